@@ -1,0 +1,81 @@
+# Build helpers shared by every folder of the tree.
+
+set(CV_WARNINGS -Wall -Wextra -Wno-missing-field-initializers)
+if(CV_WERROR)
+  list(APPEND CV_WARNINGS -Werror)
+endif()
+set(CV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
+    -fno-omit-frame-pointer)
+
+# cv_common(target): warnings, sanitizers and the tree's common settings.
+function(cv_common target)
+  target_compile_options(${target} PRIVATE ${CV_WARNINGS})
+  if(CV_SANITIZE)
+    target_compile_options(${target} PRIVATE ${CV_SANITIZE_FLAGS})
+    target_link_options(${target} PRIVATE ${CV_SANITIZE_FLAGS})
+    target_compile_definitions(${target} PRIVATE CV_SANITIZE=1)
+  endif()
+endfunction()
+
+# cv_library(name [SOURCES ...] [LINKS ...]): a shared library of the tree.
+# Sources default to every *.c / *.cpp / *.S directly in the calling folder;
+# public headers live in <folder>/include.  Only symbols marked for export
+# leave the library.
+function(cv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  if(NOT A_SOURCES)
+    file(GLOB A_SOURCES CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
+      ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+  endif()
+  add_library(${name} SHARED ${A_SOURCES})
+  cv_common(${name})
+  set_target_properties(${name} PROPERTIES
+    C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden
+    VISIBILITY_INLINES_HIDDEN ON)
+  if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
+  endif()
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+endfunction()
+
+# cv_tests(name [LINKS ...]): one GoogleTest program from every
+# tests/*_test.cpp of the calling folder (plus tests/*_fixture.cpp helpers);
+# each test case runs in its own process under CTest, so global runtime state
+# never leaks between cases.
+function(cv_tests name)
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_fixture.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  cv_common(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    CV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CV_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "TZ=UTC0")
+endfunction()
+
+# cv_benchmarks(name [LINKS ...]): one Google Benchmark program from every
+# tests/*_bench.cpp of the calling folder.  Benchmarks never run under CTest.
+function(cv_benchmarks name)
+  if(NOT CV_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  cv_common(${name})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
