@@ -17,16 +17,21 @@ function(cv_common target)
   endif()
 endfunction()
 
-# cv_library(name [SOURCES ...] [LINKS ...]): a shared library of the tree.
-# Sources default to every *.c / *.cpp / *.S directly in the calling folder;
+# cv_library(name [LINKS ...] [DIRS ...] [SOURCES ...]): a shared library of
+# the tree, built from every *.c / *.cpp / *.S directly in the calling folder
+# and in each extra folder of DIRS, plus any SOURCES (generated files);
 # public headers live in <folder>/include.  Only symbols marked for export
 # leave the library.
 function(cv_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS" ${ARGN})
+  set(A_SOURCES ${A_SOURCES})
+  foreach(dir . ${A_DIRS})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.S)
+    list(APPEND A_SOURCES ${found})
+  endforeach()
   if(NOT A_SOURCES)
-    file(GLOB A_SOURCES CONFIGURE_DEPENDS
-      ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c
-      ${CMAKE_CURRENT_SOURCE_DIR}/*.S)
+    return()  # a library whose first module has not been written yet
   endif()
   add_library(${name} SHARED ${A_SOURCES})
   cv_common(${name})
@@ -40,15 +45,18 @@ function(cv_library name)
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
 endfunction()
 
-# cv_tests(name [LINKS ...]): one GoogleTest program from every
-# tests/*_test.cpp of the calling folder (plus tests/*_fixture.cpp helpers);
-# each test case runs in its own process under CTest, so global runtime state
-# never leaks between cases.
+# cv_tests(name [LINKS ...] [DIRS ...]): one GoogleTest program from every
+# tests/*_test.cpp of the calling folder and of each extra folder in DIRS
+# (plus tests/*_fixture.cpp helpers); each test case runs in its own process
+# under CTest, so global runtime state never leaks between cases.
 function(cv_tests name)
-  cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_fixture.cpp)
+  cmake_parse_arguments(A "" "" "LINKS;DIRS" ${ARGN})
+  set(srcs)
+  foreach(dir . ${A_DIRS})
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp ${dir}/tests/*_fixture.cpp)
+    list(APPEND srcs ${found})
+  endforeach()
   if(NOT srcs)
     return()
   endif()
