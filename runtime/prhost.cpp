@@ -8,6 +8,7 @@
 
 #include "win16/debug.h"
 #include "win16/memory.h"
+#include "win16/module.h"
 #include "win16/toolhelp.h"
 
 namespace {
@@ -45,6 +46,11 @@ void globalFree(void *block) {
   GlobalUnlock(h);
   GlobalFree(h);
 }
+
+// Linked into a program or loaded by name, the runtime is entered the way
+// Windows enters a library: through the module registry, which gives it its
+// instance handle.
+__attribute__((constructor)) void enterLibrary() { w16_AttachLinkedModule("basert16"); }
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "win16/memory.h"
+#include "win16/module.h"
 #include "win16/toolhelp.h"
 
 namespace {
@@ -233,4 +234,19 @@ TEST(LibraryEntry, KeepsTheInstanceHandleUntilExit) {
   EXPECT_EQ(_PR_InstanceHandle(), 0x1234);
   EXPECT_EQ(WEP(0), 1);
   EXPECT_EQ(_PR_InstanceHandle(), 0);
+}
+
+TEST(LibraryEntry, LinkedRuntimeIsEnteredThroughTheRegistryAtLoad) {
+  HINSTANCE h = GetModuleHandle("basert16");
+  ASSERT_GE(h, 32);
+  EXPECT_EQ(_PR_InstanceHandle(), h);
+  EXPECT_EQ(GetModuleUsage(h), 1);  // the program's own reference
+  EXPECT_EQ(LoadLibrary("BASERT16.DLL"), h);
+  EXPECT_EQ(GetProcAddress(h, "_malloc"), reinterpret_cast<FARPROC>(rt_malloc));
+  EXPECT_EQ(GetProcAddress(h, "_sscanf"), reinterpret_cast<FARPROC>(rt_sscanf));
+  EXPECT_EQ(GetProcAddress(h, "_PR_MDInit"), reinterpret_cast<FARPROC>(PR_MDInit));
+  EXPECT_EQ(GetProcAddress(h, "__MD_Exit"), reinterpret_cast<FARPROC>(_MD_Exit));
+  FreeLibrary(h);
+  EXPECT_EQ(GetModuleUsage(h), 1);
+  EXPECT_EQ(_PR_InstanceHandle(), h);
 }
