@@ -59,6 +59,11 @@ HINSTANCE _PR_InstanceHandle(void) { return g_instance; }
 
 void PR_MDInit(const PRHostServices *table) { g_host = table; }
 
+void _PR_DebugOutput(const char *text) {
+  if (auto debugOutput = _PR_HostSlot(&PRHostServices::debugOutput)) debugOutput(text);
+  else OutputDebugString(text);
+}
+
 intn LibMain(HINSTANCE instance, WORD, WORD, char *) {
   g_instance = instance;
   return 1;

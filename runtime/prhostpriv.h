@@ -10,6 +10,10 @@
 
 const PRHostServices *_PR_HostServices(void);
 
+/* Text that is already formatted, to the host's debug output (slot 9), or
+ * to OutputDebugString without one. */
+void _PR_DebugOutput(const char *text);
+
 /* One slot of the installed table, or null when there is no table or the
  * slot is empty; either way the caller runs the slot's fallback. */
 template <typename Slot>
