@@ -78,14 +78,14 @@ void recordTerminate(HTASK, WORD flags, void *) { g_terminatedWith = flags; }
 
 }  // namespace
 
-TEST(HostServices, TableHasThirtySixSlots) {
+TEST(RuntimeServices, TableHasThirtySixSlots) {
   EXPECT_EQ(sizeof(PRHostServices), PR_HOST_SERVICE_SLOTS * sizeof(void *));
   EXPECT_EQ(offsetof(PRHostServices, formatTime), 11 * sizeof(void *));
   EXPECT_EQ(offsetof(PRHostServices, wsCloseSocket), 14 * sizeof(void *));
   EXPECT_EQ(offsetof(PRHostServices, wsSetLastError), 35 * sizeof(void *));
 }
 
-TEST(HostServices, FallbackHeapGivesZeroFilledLockedGlobalBlocks) {
+TEST(RuntimeServices, FallbackHeapGivesZeroFilledLockedGlobalBlocks) {
   DWORD before = w16_GlobalBlockCount();
   auto *p = static_cast<char *>(rt_malloc(100));
   ASSERT_NE(p, nullptr);
@@ -116,7 +116,7 @@ TEST(HostServices, FallbackHeapGivesZeroFilledLockedGlobalBlocks) {
   EXPECT_EQ(rt_realloc(nullptr, 10), nullptr);
 }
 
-TEST(HostServices, FallbackCallocComputesTheProductIn32Bits) {
+TEST(RuntimeServices, FallbackCallocComputesTheProductIn32Bits) {
   // 300 x 300 wraps to 24464 in 16 bits; the block must hold all 90000.
   auto *p = static_cast<char *>(rt_calloc(300, 300));
   ASSERT_NE(p, nullptr);
@@ -129,7 +129,7 @@ TEST(HostServices, FallbackCallocComputesTheProductIn32Bits) {
   EXPECT_EQ(w16_GlobalBlockCount(), before);
 }
 
-TEST(HostServices, FailedFallbackReallocKeepsTheOldBlockUsable) {
+TEST(RuntimeServices, FailedFallbackReallocKeepsTheOldBlockUsable) {
   auto *p = static_cast<char *>(rt_malloc(100));
   std::strcpy(p, "still here");
   w16_SetGlobalHeapLimit(1000);
@@ -142,7 +142,7 @@ TEST(HostServices, FailedFallbackReallocKeepsTheOldBlockUsable) {
   rt_free(p);
 }
 
-TEST(HostServices, SizesBeyondSixteenBitsFailInsteadOfWrapping) {
+TEST(RuntimeServices, SizesBeyondSixteenBitsFailInsteadOfWrapping) {
   PRHostServices table = fakeTable();
   for (bool withTable : {false, true}) {
     PR_MDInit(withTable ? &table : nullptr);
@@ -156,7 +156,7 @@ TEST(HostServices, SizesBeyondSixteenBitsFailInsteadOfWrapping) {
   PR_MDInit(nullptr);
 }
 
-TEST(HostServices, InstalledTableReceivesEveryCall) {
+TEST(RuntimeServices, InstalledTableReceivesEveryCall) {
   PRHostServices table = fakeTable();
   PR_MDInit(&table);
   struct tm when = {};
@@ -185,7 +185,7 @@ TEST(HostServices, InstalledTableReceivesEveryCall) {
   EXPECT_EQ(g_calls.log.size(), expected.size());
 }
 
-TEST(HostServices, EmptySlotsFallBackOneByOne) {
+TEST(RuntimeServices, EmptySlotsFallBackOneByOne) {
   PRHostServices table = fakeTable();
   table.allocate = nullptr;
   table.exit = nullptr;
@@ -201,7 +201,7 @@ TEST(HostServices, EmptySlotsFallBackOneByOne) {
   rt_free(p);
 }
 
-TEST(HostServices, ExitWithoutTableEndsTheTaskThroughTerminateApp) {
+TEST(RuntimeServices, ExitWithoutTableEndsTheTaskThroughTerminateApp) {
   w16_SetTerminateHandler(recordTerminate, nullptr);
   EXPECT_EQ(_MD_Exit(1), 0);
   W16TerminateRecord r = w16_TerminateRecord();
@@ -210,7 +210,7 @@ TEST(HostServices, ExitWithoutTableEndsTheTaskThroughTerminateApp) {
   EXPECT_EQ(r.lastFlags, 1);
 }
 
-TEST(HostServices, AllocClampedLimitsTheRequest) {
+TEST(RuntimeServices, AllocClampedLimitsTheRequest) {
   const struct { uint32 asked, granted; } cases[] = {
       {65000, 61440}, {0xFFFFFFFFu, 61440}, {61440, 61440}, {1000, 1000}};
   for (const auto &c : cases) {
@@ -224,7 +224,7 @@ TEST(HostServices, AllocClampedLimitsTheRequest) {
   EXPECT_EQ(_PR_AllocClamped(nullptr), nullptr);
 }
 
-TEST(HostServices, PrintfAndPerrorDoNothing) {
+TEST(RuntimeServices, PrintfAndPerrorDoNothing) {
   EXPECT_EQ(rt_printf("%s", "x"), 0);
   rt_perror("nothing");
 }

@@ -30,12 +30,13 @@ typedef uint16 WSSocket;
 #define WS_MSG_DONTROUTE 0x4
 
 /* ioctlsocket commands. */
-#define WS_FIONREAD 0x4004667FL
-#define WS_FIONBIO 0x8004667EL
-#define WS_SIOCATMARK 0x40047307L
+#define WS_FIONREAD ((int32)0x4004667FUL)
+#define WS_FIONBIO ((int32)0x8004667EUL)
+#define WS_SIOCATMARK ((int32)0x40047307UL)
 
-/* Socket options: level WS_SOL_SOCKET, or WS_IPPROTO_TCP for TCP_NODELAY. */
-#define WS_SOL_SOCKET 0xFFFF
+/* Socket options: level WS_SOL_SOCKET, or WS_IPPROTO_TCP for TCP_NODELAY.
+ * Levels and options travel as 16-bit ints, so 0xFFFF arrives as -1. */
+#define WS_SOL_SOCKET ((int16)0xFFFF)
 #define WS_SO_DEBUG 0x0001
 #define WS_SO_ACCEPTCONN 0x0002
 #define WS_SO_REUSEADDR 0x0004
@@ -44,7 +45,7 @@ typedef uint16 WSSocket;
 #define WS_SO_BROADCAST 0x0020
 #define WS_SO_LINGER 0x0080
 #define WS_SO_OOBINLINE 0x0100
-#define WS_SO_DONTLINGER ((uint16)(~WS_SO_LINGER))
+#define WS_SO_DONTLINGER ((int16)(uint16)(~WS_SO_LINGER))
 #define WS_SO_SNDBUF 0x1001
 #define WS_SO_RCVBUF 0x1002
 #define WS_SO_ERROR 0x1007
