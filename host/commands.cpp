@@ -4,6 +4,8 @@
 
 #include "basert16/prclock.h"
 
+#include "hostservices.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -60,6 +62,7 @@ int usage() {
 }  // namespace
 
 int corvane_main(int argc, char **argv) {
+  HostStart();
   if (argc < 2) return usage();
   for (const Command &c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
