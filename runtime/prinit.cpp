@@ -10,9 +10,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#if __has_include("prhostpriv.h")
+#include "basert16/prsystem.h"
 #include "prhostpriv.h"
-#endif
 
 using namespace prk;
 
@@ -62,25 +61,14 @@ void empty_queues() {
 
 namespace prk {
 
-#ifdef _PR_HAVE_HOST_SERVICES
 void *alloc(size_t size) { return rt_malloc(size); }
 void *alloc_zeroed(size_t size) { return rt_calloc(1, size); }
 void release(void *block) {
   if (block != nullptr) rt_free(block);
 }
 void exit_service(intn code) { _MD_Exit(code); }
-#else
-void *alloc(size_t size) { return size <= 0xFFFF ? malloc(size) : nullptr; }
-void *alloc_zeroed(size_t size) { return size <= 0xFFFF ? calloc(1, size) : nullptr; }
-void release(void *block) { free(block); }
-void exit_service(intn code) { exit(code); }
-#endif
 
-#if __has_include("prhostpriv.h")
 HINSTANCE instance() { return _PR_InstanceHandle(); }
-#else
-HINSTANCE instance() { return 0; }
-#endif
 
 char *copy_text(const char *text) {
   size_t n = strlen(text) + 1;
@@ -91,7 +79,8 @@ char *copy_text(const char *text) {
 
 void fatal(const char *text) {
   OutputDebugString(text);
-  abort();
+  PR_Abort();
+  __builtin_unreachable();  // the C library's abort does not return
 }
 
 }  // namespace prk
@@ -106,6 +95,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
   s.initialized = PR_TRUE;
 
   _PR_InitEventWindow();
+  PR_InitPageStuff();
   empty_queues();
 
   s.stackTop = top;
@@ -136,7 +126,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
   if (idle != nullptr) idle->flags |= _PR_SYSTEM;
   if (idle == nullptr || PR_Start(idle, idle_loop, nullptr, nullptr) != 0) {
     OutputDebugString("PR_Init: can't start idle thread\n");
-    abort();
+    PR_Abort();
   }
   s.idle = idle;
 

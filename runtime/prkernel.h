@@ -10,10 +10,7 @@
 #include "basert16/prmon.h"
 #include "win16/win16.h"
 
-#if __has_include("basert16/prhost.h")
 #include "basert16/prhost.h"
-#define _PR_HAVE_HOST_SERVICES 1
-#endif
 
 namespace prk {
 
