@@ -665,21 +665,49 @@ int32 roundExactDigits(char *digits, int32 n, int32 limit, int32 &point) {
   return trimZeros(digits, n);
 }
 
+// "00" to "99": decimal digits go two at a time.
+constexpr std::array<char, 200> makeDigitPairs() {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; i++) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr std::array<char, 200> kDigitPairs = makeDigitPairs();
+
+// Writes the decimal digits of n backwards from end; returns where they
+// start.  n = 0 writes nothing.
+char *digitsBackwards(uint32 n, char *end) {
+  for (; n >= 100; n /= 100) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * (n % 100)], 2);
+  }
+  if (n >= 10) {
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[2 * n], 2);
+  } else if (n > 0) {
+    *--end = static_cast<char>('0' + n);
+  }
+  return end;
+}
+
 // The decimal digits of n > 0; returns their count.  One 64-bit division
 // per eight digits: the rest is 32-bit arithmetic.
 int32 integerDigits(uint64 n, char *digits) {
-  char reversed[20];
-  int32 len = 0;
+  char text[24];
+  char *end = text + sizeof text, *p = end;
   while (n >> 32 != 0) {
     uint64 q = n / 100000000;
     uint32 r = static_cast<uint32>(n - q * 100000000);
-    for (int32 i = 0; i < 8; i++, r /= 10) reversed[len++] = static_cast<char>('0' + r % 10);
+    char *group = p - 8;
+    p = digitsBackwards(r, p);
+    while (p > group) *--p = '0';
     n = q;
   }
-  for (uint32 m = static_cast<uint32>(n); m != 0; m /= 10) {
-    reversed[len++] = static_cast<char>('0' + m % 10);
-  }
-  for (int32 i = 0; i < len; i++) digits[i] = reversed[len - 1 - i];
+  p = digitsBackwards(static_cast<uint32>(n), p);
+  int32 len = static_cast<int32>(end - p);
+  std::memcpy(digits, p, static_cast<size_t>(len));
   return len;
 }
 
@@ -778,43 +806,76 @@ bool exactPow5(int32 q) { return q >= 0 && q <= kPow5ExactMax; }
 // interval)) the interval, scaled by 10^-k, is 1 to 10 units wide, so it
 // holds at most one multiple of 10, which is then the answer, else the
 // answer is the nearer of floor(x) and floor(x) + 1 that lies inside.
+//
+// With that k, v · 10^-k = 4f · T / 2^S with S from 126 to 129 for every
+// double; the multipliers are shifted so the scaled values have exactly 129
+// fraction bits, leaving the integer part in the top word.
+constexpr int32 kShortestFractionBits = 129;
+
+// The integer part and fraction of N / 2^129.
+inline Split split129(const U192 &p, bool exact) {
+  Split x{p.high >> 1, false, 0, false};
+  bool half = (p.high & 1) != 0, restZero = (p.mid | p.low) == 0;
+  if (exact) {
+    x.fractionZero = !half && restZero;
+    x.vsHalf = !half ? -1 : restZero ? 0 : 1;
+  } else {
+    // The fraction's top 64 bits are half:mid[63..1]; within one unit of
+    // 0, 1/2 or 1 the error may cross it.
+    uint64 top = p.mid >> 1;
+    bool edge = top == 0 || top == (~0ull >> 1);
+    x.vsHalf = half ? 1 : -1;
+    x.unsettled = edge;
+  }
+  return x;
+}
+
+// n mod 10 in 32-bit steps (2^32 mod 10 is 6).
+inline uint32 lastDigit(uint64 n) {
+  return (static_cast<uint32>(n >> 32) % 10 * 6 + static_cast<uint32>(n) % 10) % 10;
+}
+
+U192 shiftedPow5(const Pow5 &t, int32 shift) {  // shift from 0 to 3
+  return shift == 0 ? U192{t.lo, t.hi, 0}
+                    : U192{t.lo << shift, t.hi << shift | t.lo >> (64 - shift), t.hi >> (64 - shift)};
+}
+
 bool shortestByProduct(const Binary &v, bool closed, uint64 &n, int32 &k) {
   k = static_cast<int32>((static_cast<int64>(v.e) * 1292913986) >> 32);  // floor(e · log10 2)
-  for (int32 attempt = 0; attempt < 2; attempt++) {
-    const Pow5 &t = pow5(-k);
-    int32 S = k + 2 - v.e - t.e2;
-    if (S < 64 || S >= 192) return false;
-    U192 x = mulPow5(4 * v.f, t);
-    U192 twice{t.lo << 1, t.hi << 1 | t.lo >> 63, t.hi >> 63};
-    U192 r = add192(x, twice);
-    U192 l = sub192(x, v.boundary ? U192{t.lo, t.hi, 0} : twice);
-    uint64 width = bitsAt(sub192(r, l), S);
-    if (width == 0) {  // the narrow gap below a power of two: one decade down
-      k--;
-      continue;
-    }
-    bool exact = exactPow5(-k);
-    Split sx = split(x, S, exact), sl = split(l, S, exact), sr = split(r, S, exact);
-    if (sx.unsettled || sl.unsettled || sr.unsettled) return false;
-    uint64 top = sr.fractionZero && !closed ? sr.whole - 1 : sr.whole;
-    uint64 tens = top - top % 10;
-    if (tens > sl.whole || (tens == sl.whole && sl.fractionZero && closed)) {
-      n = tens;
-      return true;
-    }
-    uint64 below = sx.whole, above = sx.whole + 1;
-    bool belowIn = below > sl.whole || (below == sl.whole && sl.fractionZero && closed);
-    bool aboveIn = above < sr.whole || (above == sr.whole && (!sr.fractionZero || closed));
-    if (belowIn && aboveIn) {
-      n = sx.vsHalf < 0 || (sx.vsHalf == 0 && (below & 1) == 0) ? below : above;
-    } else if (belowIn || aboveIn) {
-      n = belowIn ? below : above;
-    } else {
-      return false;
-    }
+  const Pow5 *t = &pow5(-k);
+  int32 shift = kShortestFractionBits - (k + 2 - v.e - t->e2);
+  U192 unit = shiftedPow5(*t, shift);  // one quarter unit of the mantissa, scaled
+  if (v.boundary && add192(unit, add192(unit, unit)).high >> 1 == 0) {
+    // The interval below a power of two is 3/4 as wide: one decade down.
+    k--;
+    t = &pow5(-k);
+    shift = kShortestFractionBits - (k + 2 - v.e - t->e2);
+    unit = shiftedPow5(*t, shift);
+  }
+  if (shift < 0 || shift > 3) return false;
+  U192 x = mulPow5(4 * v.f << shift, *t);
+  U192 twice = add192(unit, unit);
+  U192 r = add192(x, twice), l = sub192(x, v.boundary ? unit : twice);
+  bool exact = exactPow5(-k);
+  Split sx = split129(x, exact), sl = split129(l, exact), sr = split129(r, exact);
+  if (sx.unsettled || sl.unsettled || sr.unsettled) return false;
+  uint64 top = sr.fractionZero && !closed ? sr.whole - 1 : sr.whole;
+  uint64 tens = top - lastDigit(top);
+  if (tens > sl.whole || (tens == sl.whole && sl.fractionZero && closed)) {
+    n = tens;
     return true;
   }
-  return false;
+  uint64 below = sx.whole, above = sx.whole + 1;
+  bool belowIn = below > sl.whole || (below == sl.whole && sl.fractionZero && closed);
+  bool aboveIn = above < sr.whole || (above == sr.whole && (!sr.fractionZero || closed));
+  if (belowIn && aboveIn) {
+    n = sx.vsHalf < 0 || (sx.vsHalf == 0 && (below & 1) == 0) ? below : above;
+  } else if (belowIn || aboveIn) {
+    n = belowIn ? below : above;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 // round(v · 10^count) to nearest, ties to even, with the integer part

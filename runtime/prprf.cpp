@@ -10,6 +10,7 @@
 // 16-bit sizes and results.
 #include "basert16/prprf.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdio>
@@ -20,64 +21,88 @@
 namespace {
 
 // ---------------------------------------------------------------------------
-// Sinks.
+// Sinks: where one call's pieces go.  put takes the next piece and answers
+// 0, or a negative value to stop the call; `used` counts what was stored
+// (or handed on) so far, which %n reports.  The engine is a template over
+// the sink, so the common bounded copy is inlined.
 
-// One call's output state.  emit takes the next piece and answers 0, or a
-// negative value to stop the call.
-struct PrintState {
-  intn (*emit)(PrintState &state, const char *text, uint32 count);
-  char *base;      // start of the output (bounded buffer or heap string)
-  uint32 used;     // bytes stored, or handed on for PR_sxprintf
-  uint32 capacity; // bytes the buffer holds
-  bool bytewise;   // the format's plain text goes one byte per piece
-  PROutputFunc output;
-  void *closure;
+// Copies a short piece byte by byte: cheaper than a library call for the
+// few bytes most pieces have.
+inline void copyBytes(char *to, const char *from, uint32 count) {
+  if (count > 8) {
+    std::memcpy(to, from, count);
+    return;
+  }
+  for (uint32 i = 0; i < count; i++) to[i] = from[i];
+}
+
+// PR_snprintf: stores what still fits of each piece and never fails.
+struct BoundedSink {
+  static constexpr bool kBytewise = false;
+  char *base;
+  uint32 used;
+  uint32 capacity;
+
+  intn put(const char *text, uint32 count) {
+    uint32 room = capacity - used;
+    if (count > room) count = room;
+    copyBytes(base + used, text, count);
+    used += count;
+    return 0;
+  }
 };
 
-intn emitBounded(PrintState &state, const char *text, uint32 count) {
-  uint32 room = state.capacity - state.used;
-  if (count > room) count = room;
-  std::memcpy(state.base + state.used, text, count);
-  state.used += count;
-  return 0;
-}
+// PR_smprintf and PR_sprintf_append: the string grows by the larger of the
+// piece and 32 bytes whenever the piece would reach the capacity.  The
+// runtime's malloc family refuses sizes past 64 KB, which ends the call.
+struct HeapSink {
+  static constexpr bool kBytewise = false;
+  char *base;
+  uint32 used;
+  uint32 capacity;
 
-// Heap strings grow by the larger of the piece and 32 bytes whenever the
-// piece would reach the capacity; the runtime's malloc family refuses sizes
-// past 64 KB, which ends the call.
-intn emitGrowing(PrintState &state, const char *text, uint32 count) {
-  if (count == 0) return 0;
-  if (state.used + count >= state.capacity) {
-    uint32 capacity = state.capacity + (count > 32 ? count : 32);
-    char *grown = static_cast<char *>(state.base != nullptr ? rt_realloc(state.base, capacity)
-                                                            : rt_malloc(capacity));
-    if (grown == nullptr) return -1;
-    state.base = grown;
-    state.capacity = capacity;
+  intn put(const char *text, uint32 count) {
+    if (count == 0) return 0;
+    if (used + count >= capacity) {
+      uint32 grown = capacity + (count > 32 ? count : 32);
+      char *moved = static_cast<char *>(base != nullptr ? rt_realloc(base, grown) : rt_malloc(grown));
+      if (moved == nullptr) return -1;
+      base = moved;
+      capacity = grown;
+    }
+    copyBytes(base + used, text, count);
+    used += count;
+    return 0;
   }
-  std::memcpy(state.base + state.used, text, count);
-  state.used += count;
-  return 0;
-}
+};
 
-// A piece larger than the output function's 16-bit count goes in parts.
-intn emitToOutput(PrintState &state, const char *text, uint32 count) {
-  while (count > 0) {
-    uint32 part = count < 0xFFFF ? count : 0xFFFF;
-    if (state.output(state.closure, text, static_cast<uintn>(part)) < 0) return -1;
-    state.used += part;
-    text += part;
-    count -= part;
+// PR_sxprintf: hands each piece on, one larger than the output function's
+// 16-bit count in parts; the format's plain text goes a byte at a time.
+struct OutputSink {
+  static constexpr bool kBytewise = true;
+  PROutputFunc output;
+  void *closure;
+  uint32 used;
+
+  intn put(const char *text, uint32 count) {
+    while (count > 0) {
+      uint32 part = count < 0xFFFF ? count : 0xFFFF;
+      if (output(closure, text, static_cast<uintn>(part)) < 0) return -1;
+      used += part;
+      text += part;
+      count -= part;
+    }
+    return 0;
   }
-  return 0;
-}
+};
 
-intn emitRepeated(PrintState &state, char c, int32 count) {
+template <class Sink>
+intn putRepeated(Sink &sink, char c, int32 count) {
   static const char kSpaces[] = "                                ";
   static const char kZeros[] = "00000000000000000000000000000000";
   const char *run = c == ' ' ? kSpaces : kZeros;
   for (; count > 0; count -= 32) {
-    if (intn rc = state.emit(state, run, count < 32 ? count : 32)) return rc;
+    if (intn rc = sink.put(run, static_cast<uint32>(count < 32 ? count : 32))) return rc;
   }
   return 0;
 }
@@ -268,22 +293,53 @@ ArgValue fetch(Arguments &args, int16 kind) {
   }
 }
 
-intn emitInteger(PrintState &state, const Conversion &c, uint64 magnitude, bool isSigned) {
-  if (c.precision == 0 && magnitude == 0) return 0;
-  const char *digitSet = c.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-  char digits[24];
-  char *end = digits + sizeof digits, *p = end;
+// "00" to "99": decimal digits go two at a time.
+constexpr std::array<char, 200> makeDigitPairs() {
+  std::array<char, 200> t{};
+  for (int i = 0; i < 100; i++) {
+    t[2 * i] = static_cast<char>('0' + i / 10);
+    t[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return t;
+}
+constexpr std::array<char, 200> kDigitPairs = makeDigitPairs();
+
+// Writes the digits of magnitude in the conversion's radix backwards from
+// end; returns where they start.
+char *integerDigits(const Conversion &c, uint64 magnitude, char *end) {
+  char *p = end;
   if (c.letter == 'o' || c.letter == 'x' || c.letter == 'X' || c.letter == 'p') {
+    const char *digitSet = c.letter == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     int32 bits = c.letter == 'o' ? 3 : 4;
     uint32 mask = (1u << bits) - 1;
     do *--p = digitSet[magnitude & mask];
     while ((magnitude >>= bits) != 0);
-  } else {
-    for (; magnitude >> 32 != 0; magnitude /= 10) *--p = digitSet[magnitude % 10];
-    uint32 small = static_cast<uint32>(magnitude);
-    do *--p = digitSet[small % 10];
-    while ((small /= 10) != 0);
+    return p;
   }
+  for (; magnitude >> 32 != 0; magnitude /= 10) *--p = static_cast<char>('0' + magnitude % 10);
+  uint32 small = static_cast<uint32>(magnitude);
+  for (; small >= 100; small /= 100) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * (small % 100)], 2);
+  }
+  if (small >= 10) {
+    p -= 2;
+    std::memcpy(p, &kDigitPairs[2 * small], 2);
+  } else {
+    *--p = static_cast<char>('0' + small);
+  }
+  return p;
+}
+
+// Padding, in order: spaces on the left when right-justified, the sign,
+// zeros up to the precision, or up to the width when zero-filling without a
+// precision, the digits, spaces on the right when left-justified.
+template <class Sink>
+intn putInteger(Sink &sink, const Conversion &c, uint64 magnitude, bool isSigned) {
+  if (c.precision == 0 && magnitude == 0) return 0;
+  char digits[24];
+  char *end = digits + sizeof digits;
+  char *p = integerDigits(c, magnitude, end);
   int32 count = static_cast<int32>(end - p);
   char sign = c.flags & kNegative ? '-' : isSigned && (c.flags & kSigned) ? '+' : '\0';
   int32 signLength = sign != '\0' ? 1 : 0;
@@ -292,16 +348,21 @@ intn emitInteger(PrintState &state, const Conversion &c, uint64 magnitude, bool 
     zeros = c.width - signLength - count;
   }
   int32 pad = c.width - signLength - zeros - count;
+  if (pad <= 0 && zeros == 0) {  // the common case: at most a sign and the digits
+    if (signLength != 0) *--p = sign;
+    return sink.put(p, static_cast<uint32>(end - p));
+  }
   intn rc = 0;
-  if (!(c.flags & kLeft) && pad > 0) rc = emitRepeated(state, ' ', pad);
-  if (rc == 0 && sign != '\0') rc = state.emit(state, &sign, 1);
-  if (rc == 0 && zeros > 0) rc = emitRepeated(state, '0', zeros);
-  if (rc == 0) rc = state.emit(state, p, static_cast<uint32>(count));
-  if (rc == 0 && (c.flags & kLeft) && pad > 0) rc = emitRepeated(state, ' ', pad);
+  if (!(c.flags & kLeft) && pad > 0) rc = putRepeated(sink, ' ', pad);
+  if (rc == 0 && sign != '\0') rc = sink.put(&sign, 1);
+  if (rc == 0 && zeros > 0) rc = putRepeated(sink, '0', zeros);
+  if (rc == 0) rc = sink.put(p, static_cast<uint32>(count));
+  if (rc == 0 && (c.flags & kLeft) && pad > 0) rc = putRepeated(sink, ' ', pad);
   return rc;
 }
 
-intn emitString(PrintState &state, const Conversion &c, const char *s) {
+template <class Sink>
+intn putString(Sink &sink, const Conversion &c, const char *s) {
   if (c.precision == 0) return 0;
   if (s == nullptr) s = "(null)";
   size_t length = c.precision > 0 ? strnlen(s, static_cast<size_t>(c.precision)) : std::strlen(s);
@@ -309,9 +370,9 @@ intn emitString(PrintState &state, const Conversion &c, const char *s) {
                   ? c.width - static_cast<int32>(length)
                   : 0;
   intn rc = 0;
-  if (!(c.flags & kLeft) && pad > 0) rc = emitRepeated(state, c.flags & kZeroFill ? '0' : ' ', pad);
-  if (rc == 0) rc = state.emit(state, s, static_cast<uint32>(length));
-  if (rc == 0 && (c.flags & kLeft) && pad > 0) rc = emitRepeated(state, ' ', pad);
+  if (!(c.flags & kLeft) && pad > 0) rc = putRepeated(sink, c.flags & kZeroFill ? '0' : ' ', pad);
+  if (rc == 0) rc = sink.put(s, static_cast<uint32>(length));
+  if (rc == 0 && (c.flags & kLeft) && pad > 0) rc = putRepeated(sink, ' ', pad);
   return rc;
 }
 
@@ -322,7 +383,19 @@ intn emitString(PrintState &state, const Conversion &c, const char *s) {
 // (a * or a size letter) reaches the C library.
 constexpr int32 kPrecisionCap = 1100;
 
-intn emitDouble(PrintState &state, const Conversion &c, double value) {
+// A double's text and how it is laid out: left pad (spaces, or zeros after
+// the sign), the body up to zerosAt, extra zeros, the rest, right pad.
+struct DoubleText {
+  char body[kPrecisionCap + 400];  // sign, 309 digits, point, places, exponent
+  int32 length;
+  int32 signLength;  // the sign that goes before zero padding
+  int32 zerosAt;     // where the extra zeros go: before the exponent of %e, else at the end
+  int32 zeros;
+  int32 pad;
+  bool zeroPad;
+};
+
+void formatDouble(const Conversion &c, double value, DoubleText &t) {
   char pattern[16], *p = pattern;
   *p++ = '%';
   if (c.flags & kSigned) *p++ = '+';
@@ -331,36 +404,37 @@ intn emitDouble(PrintState &state, const Conversion &c, double value) {
   if (precision >= 0) p += std::snprintf(p, 8, ".%d", static_cast<int>(precision));
   *p++ = c.letter;
   *p = '\0';
-  char body[kPrecisionCap + 400];  // sign, 309 digits, point, places, exponent
-  int32 length = std::snprintf(body, sizeof body, pattern, value);
+  t.length = std::snprintf(t.body, sizeof t.body, pattern, value);
   bool finite = std::isfinite(value);
-  int32 zeros = finite && c.letter != 'g' && c.precision > kPrecisionCap
-                    ? c.precision - kPrecisionCap
-                    : 0;
-  int32 zerosAt = length;  // before the exponent of %e, else at the end
-  if (c.letter == 'e' && zeros > 0) zerosAt = static_cast<int32>(std::strchr(body, 'e') - body);
-  int32 pad = c.width - length - zeros;
-  int32 signLength = body[0] == '-' || body[0] == '+' || body[0] == ' ' ? 1 : 0;
+  t.zeros = finite && c.letter != 'g' && c.precision > kPrecisionCap ? c.precision - kPrecisionCap : 0;
+  t.zerosAt = c.letter == 'e' && t.zeros > 0 ? static_cast<int32>(std::strchr(t.body, 'e') - t.body)
+                                             : t.length;
+  t.pad = c.width - t.length - t.zeros;
+  t.zeroPad = (c.flags & kZeroFill) && finite;
+  bool signed_ = t.body[0] == '-' || t.body[0] == '+' || t.body[0] == ' ';
+  t.signLength = t.zeroPad && signed_ ? 1 : 0;
+}
+
+template <class Sink>
+intn putDouble(Sink &sink, const Conversion &c, double value) {
+  DoubleText t;
+  formatDouble(c, value, t);
+  bool right = !(c.flags & kLeft) && t.pad > 0;
+  int32 head = right && t.zeroPad ? t.signLength : 0;
   intn rc = 0;
-  if (!(c.flags & kLeft) && pad > 0) {
-    if ((c.flags & kZeroFill) && finite) {
-      rc = state.emit(state, body, static_cast<uint32>(signLength));
-      if (rc == 0) rc = emitRepeated(state, '0', pad);
-    } else {
-      rc = emitRepeated(state, ' ', pad);
-      signLength = 0;
-    }
-  } else {
-    signLength = 0;
+  if (right) {
+    rc = sink.put(t.body, static_cast<uint32>(head));
+    if (rc == 0) rc = putRepeated(sink, t.zeroPad ? '0' : ' ', t.pad);
   }
-  if (rc == 0) rc = state.emit(state, body + signLength, static_cast<uint32>(zerosAt - signLength));
-  if (rc == 0 && zeros > 0) rc = emitRepeated(state, '0', zeros);
-  if (rc == 0) rc = state.emit(state, body + zerosAt, static_cast<uint32>(length - zerosAt));
-  if (rc == 0 && (c.flags & kLeft) && pad > 0) rc = emitRepeated(state, ' ', pad);
+  if (rc == 0) rc = sink.put(t.body + head, static_cast<uint32>(t.zerosAt - head));
+  if (rc == 0 && t.zeros > 0) rc = putRepeated(sink, '0', t.zeros);
+  if (rc == 0) rc = sink.put(t.body + t.zerosAt, static_cast<uint32>(t.length - t.zerosAt));
+  if (rc == 0 && (c.flags & kLeft) && t.pad > 0) rc = putRepeated(sink, ' ', t.pad);
   return rc;
 }
 
-intn convert(PrintState &state, Conversion &c, ArgValue v) {
+template <class Sink>
+intn convert(Sink &sink, Conversion &c, ArgValue v) {
   switch (c.letter) {
     case 'd':
     case 'i': {
@@ -369,7 +443,7 @@ intn convert(PrintState &state, Conversion &c, ArgValue v) {
                                         : static_cast<int16>(static_cast<uint16>(v.bits));
       if (value < 0) c.flags |= kNegative;
       uint64 magnitude = value < 0 ? 0 - static_cast<uint64>(value) : static_cast<uint64>(value);
-      return emitInteger(state, c, magnitude, true);
+      return putInteger(sink, c, magnitude, true);
     }
     case 'o':
     case 'u':
@@ -378,25 +452,25 @@ intn convert(PrintState &state, Conversion &c, ArgValue v) {
       uint64 value = c.kind == kUnsignedLongLong ? v.bits
                      : c.kind == kUnsignedLong   ? static_cast<uint32>(v.bits)
                                                  : static_cast<uint16>(v.bits);
-      return emitInteger(state, c, value, false);
+      return putInteger(sink, c, value, false);
     }
     case 'p':
-      return emitInteger(state, c, static_cast<uint32>(v.bits), false);
+      return putInteger(sink, c, static_cast<uint32>(v.bits), false);
     case 'c': {
       char byte = static_cast<char>(v.bits);
-      return state.emit(state, &byte, 1);
+      return sink.put(&byte, 1);
     }
     case 's':
-      return emitString(state, c, reinterpret_cast<const char *>(static_cast<prword>(v.bits)));
+      return putString(sink, c, reinterpret_cast<const char *>(static_cast<prword>(v.bits)));
     case 'e':
     case 'f':
     case 'g':
-      return emitDouble(state, c, std::bit_cast<double>(v.bits));
+      return putDouble(sink, c, std::bit_cast<double>(v.bits));
     case 'n':
       // The distance from the start of the output (an appended-to string
       // included), as far as a platform int reaches.
       if (intn *where = reinterpret_cast<intn *>(static_cast<prword>(v.bits))) {
-        *where = static_cast<intn>(state.used > 32767 ? 32767 : state.used);
+        *where = static_cast<intn>(sink.used > 32767 ? 32767 : sink.used);
       }
       return 0;
     default:
@@ -437,8 +511,8 @@ int32 reject(const char *message, const char *format) {
 int32 countNumbered(const char *format) {
   int32 numbered = 0;
   bool unnumbered = false;
-  for (const char *p = format; (p = std::strchr(p, '%')) != nullptr;) {
-    p++;
+  for (const char *p = format; *p != '\0';) {
+    if (*p++ != '%') continue;
     if (*p == '%') {
       p++;
       continue;
@@ -511,9 +585,10 @@ int32 readNumbered(const char *format, Arguments &args, NumberedTable &table) {
 // ---------------------------------------------------------------------------
 // The engine.
 
-// Formats into the state.  Returns 0, or -1 when the format was rejected or
+// Formats into the sink.  Returns 0, or -1 when the format was rejected or
 // the sink stopped the call.
-int32 run(PrintState &state, const char *format, va_list list) {
+template <class Sink>
+int32 run(Sink &sink, const char *format, va_list list) {
   if (format == nullptr) return -1;
   readDiagnosticsSetting();
   Arguments args;
@@ -523,16 +598,16 @@ int32 run(PrintState &state, const char *format, va_list list) {
   for (const char *p = format; rc >= 0 && *p != '\0';) {
     if (*p != '%') {
       const char *run = p + 1;
-      if (!state.bytewise) {
+      if (!Sink::kBytewise) {
         while (*run != '\0' && *run != '%') run++;
       }
-      rc = state.emit(state, p, static_cast<uint32>(run - p));
+      rc = sink.put(p, static_cast<uint32>(run - p));
       p = run;
       continue;
     }
     p++;
     if (*p == '%') {
-      rc = state.emit(state, p++, 1);
+      rc = sink.put(p++, 1);
       continue;
     }
     Conversion c;
@@ -544,7 +619,7 @@ int32 run(PrintState &state, const char *format, va_list list) {
     }
     p = parseConversion(p, c);
     if (c.letter == '\0') {  // the format ends inside the conversion
-      rc = state.emit(state, "%", 1);
+      rc = sink.put("%", 1);
       break;
     }
     if (c.widthStar) {
@@ -557,86 +632,88 @@ int32 run(PrintState &state, const char *format, va_list list) {
     if (c.kind == kNone) {
       if (c.letter != 'C' && c.letter != 'E' && c.letter != 'G' && c.letter != 'S') {
         char text[2] = {'%', c.letter};
-        rc = state.emit(state, text, 2);
+        rc = sink.put(text, 2);
       }
       continue;
     }
     ArgValue value = numbered != nullptr ? numbered->value : fetch(args, c.kind);
-    rc = convert(state, c, value);
+    rc = convert(sink, c, value);
   }
-  if (rc >= 0) rc = state.emit(state, "", 1);
+  if (rc >= 0) rc = sink.put("", 1);
   va_end(args.list);
   return rc < 0 ? -1 : 0;
 }
 
-PrintState growingState(char *string) {
+uintn printBounded(char *buffer, uintn bufferSize, const char *format, va_list args) {
+  if (buffer == nullptr || bufferSize == 0) return 0;
+  BoundedSink sink{buffer, 0, bufferSize};
+  int32 rc = run(sink, format, args);
+  buffer[bufferSize - 1] = '\0';
+  return static_cast<uintn>(rc < 0 || sink.used == 0 ? 0 : sink.used - 1);
+}
+
+// Appends to string (null for a new one); on failure frees it.
+char *printHeap(char *string, const char *format, va_list args) {
   uint32 length = string != nullptr ? static_cast<uint32>(std::strlen(string)) : 0;
-  return {emitGrowing, string, length, length, false, nullptr, nullptr};
+  HeapSink sink{string, length, length};
+  if (run(sink, format, args) < 0) {
+    if (sink.base != nullptr) rt_free(sink.base);
+    return nullptr;
+  }
+  return sink.base;
+}
+
+uintn printToOutput(PROutputFunc output, void *closure, const char *format, va_list args) {
+  if (output == nullptr) return PR_SXPRINTF_FAILED;
+  OutputSink sink{output, closure, 0};
+  if (run(sink, format, args) < 0) return PR_SXPRINTF_FAILED;
+  return static_cast<uintn>(sink.used < 0xFFFE ? sink.used : 0xFFFE);
 }
 
 }  // namespace
 
 uintn PR_vsnprintf(char *buffer, uintn bufferSize, const char *format, va_list args) {
-  if (buffer == nullptr || bufferSize == 0) return 0;
-  PrintState state{emitBounded, buffer, 0, bufferSize, false, nullptr, nullptr};
-  int32 rc = run(state, format, args);
-  buffer[bufferSize - 1] = '\0';
-  return static_cast<uintn>(rc < 0 || state.used == 0 ? 0 : state.used - 1);
+  return printBounded(buffer, bufferSize, format, args);
 }
 
 uintn PR_snprintf(char *buffer, uintn bufferSize, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  uintn n = PR_vsnprintf(buffer, bufferSize, format, args);
+  uintn n = printBounded(buffer, bufferSize, format, args);
   va_end(args);
   return n;
 }
 
-char *PR_vsmprintf(const char *format, va_list args) {
-  PrintState state = growingState(nullptr);
-  if (run(state, format, args) < 0) {
-    if (state.base != nullptr) rt_free(state.base);
-    return nullptr;
-  }
-  return state.base;
-}
+char *PR_vsmprintf(const char *format, va_list args) { return printHeap(nullptr, format, args); }
 
 char *PR_smprintf(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  char *s = PR_vsmprintf(format, args);
+  char *s = printHeap(nullptr, format, args);
   va_end(args);
   return s;
 }
 
 char *PR_vsprintf_append(char *string, const char *format, va_list args) {
-  PrintState state = growingState(string);
-  if (run(state, format, args) < 0) {
-    if (state.base != nullptr) rt_free(state.base);
-    return nullptr;
-  }
-  return state.base;
+  return printHeap(string, format, args);
 }
 
 char *PR_sprintf_append(char *string, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  char *s = PR_vsprintf_append(string, format, args);
+  char *s = printHeap(string, format, args);
   va_end(args);
   return s;
 }
 
 uintn PR_vsxprintf(PROutputFunc output, void *closure, const char *format, va_list args) {
-  if (output == nullptr) return PR_SXPRINTF_FAILED;
-  PrintState state{emitToOutput, nullptr, 0, 0, true, output, closure};
-  if (run(state, format, args) < 0) return PR_SXPRINTF_FAILED;
-  return static_cast<uintn>(state.used < 0xFFFE ? state.used : 0xFFFE);
+  return printToOutput(output, closure, format, args);
 }
 
 uintn PR_sxprintf(PROutputFunc output, void *closure, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  uintn n = PR_vsxprintf(output, closure, format, args);
+  uintn n = printToOutput(output, closure, format, args);
   va_end(args);
   return n;
 }

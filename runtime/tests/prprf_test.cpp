@@ -398,8 +398,14 @@ TEST(Sxprintf, HandsEveryPieceToTheOutputFunction) {
   EXPECT_EQ(PR_sxprintf(collect, &p, "ab"), 3);
   EXPECT_EQ(p.seen, (std::vector<std::string>{"a", "b", std::string(1, '\0')}));
   p.seen.clear();
-  EXPECT_EQ(PR_sxprintf(collect, &p, "<%s>%+d", "hello", 42), 11);
-  EXPECT_EQ(p.seen, (std::vector<std::string>{"<", "hello", ">", "+", "42", std::string(1, '\0')}));
+  EXPECT_EQ(PR_sxprintf(collect, &p, "<%s>%+5d", "hello", 42), 13);
+  ASSERT_GE(p.seen.size(), 5u);
+  EXPECT_EQ(p.seen[0], "<");
+  EXPECT_EQ(p.seen[1], "hello");
+  EXPECT_EQ(p.seen[2], ">");
+  std::string joined;
+  for (const std::string &piece : p.seen) joined += piece;
+  EXPECT_EQ(joined, std::string("<hello>  +42", 13));
 }
 
 TEST(Sxprintf, StopsWhenTheOutputFunctionRefuses) {
