@@ -721,10 +721,11 @@ uint64 smallInteger(const Binary &v) {
 // ---------------------------------------------------------------------------
 // Fast paths of writing: v · 10^-j as one product of the mantissa with a
 // table entry, N / 2^S with a 192-bit N.  An entry of 5^q is exact for q in
-// 0 to 55; otherwise the product errs by less than the multiplier (under
-// 2^56 units of N, below one unit of the fraction's top 64 bits since S is
-// at least 120), and any decision the error could change falls back to
-// exact arithmetic.
+// 0 to 55; otherwise the product errs by less than its multiplier m.  Every
+// path here wants an integer part below 2^58, and N ≥ m · 2^127 makes
+// 2^S > m · 2^69: the error stays below one unit of the fraction's top 64
+// bits.  Any decision an error that small could change falls back to exact
+// arithmetic.
 
 struct U192 {
   uint64 low, mid, high;

@@ -138,7 +138,7 @@ enum ArgKind : int16 {
   kInt = 2,
   kUnsignedInt = 3,
   kLong = 4,
-  kUnsignedLong = 5,  // %p prints as this kind
+  kUnsignedLong = 5,  // also the kind %p prints as
   kLongLong = 6,
   kUnsignedLongLong = 7,
   kString = 8,
@@ -191,12 +191,18 @@ const char *readNumber(const char *p, int32 &value) {
   return p;
 }
 
-int16 integerKind(int32 size, bool isSigned) {
-  int16 kind = size == 'h' ? kShort : size == 'l' ? kLong : size == 'q' ? kLongLong : kInt;
+// The size letters: none, h, l, and ll or L.
+enum Size { kPlainSize, kShortSize, kLongSize, kLongLongSize };
+
+int16 integerKind(Size size, bool isSigned) {
+  int16 kind = size == kShortSize      ? kShort
+               : size == kLongSize     ? kLong
+               : size == kLongLongSize ? kLongLong
+                                       : kInt;
   return static_cast<int16>(isSigned ? kind : kind + 1);
 }
 
-int16 kindOfLetter(char letter, int32 size) {
+int16 kindOfLetter(char letter, Size size) {
   switch (letter) {
     case 'd':
     case 'i':
@@ -246,18 +252,18 @@ const char *parseConversion(const char *p, Conversion &c) {
     if (c.precisionStar) p++;
     else p = readNumber(p, c.precision);
   }
-  int32 size = 0;
+  Size size = kPlainSize;
   if (*p == 'h') {
-    size = 'h';
+    size = kShortSize;
     p++;
   } else if (*p == 'L') {
-    size = 'q';
+    size = kLongLongSize;
     p++;
   } else if (*p == 'l') {
-    size = 'l';
+    size = kLongSize;
     p++;
     if (*p == 'l') {
-      size = 'q';
+      size = kLongLongSize;
       p++;
     }
   }
