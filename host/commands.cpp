@@ -1,6 +1,8 @@
 // commands.cpp: the subcommand table of the host program.
 #include "commands.h"
 
+#include "hostservices.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -29,6 +31,7 @@ int usage() {
 }  // namespace
 
 int corvane_main(int argc, char **argv) {
+  HostStart();
   if (argc < 2) return usage();
   for (const Command &c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);

@@ -1,0 +1,69 @@
+/*
+ * memory.h: the KERNEL global heap.
+ *
+ * Blocks are named by 16-bit handles and reached through GlobalLock, which
+ * counts locks; GlobalUnlock counts them down.  Blocks that are not asked for
+ * zero-filled come back filled with 0xA5, so code that forgets GMEM_ZEROINIT
+ * shows it.  One block holds at most W16_GLOBAL_MAX_BLOCK bytes (the 386
+ * enhanced-mode limit); a test may also cap the heap's total to make
+ * allocations fail on purpose.
+ *
+ * GlobalHandle takes a flat pointer anywhere inside a block (the selector of
+ * the 16-bit form has no meaning with 32-bit flat addresses).
+ */
+#ifndef WIN16_MEMORY_H
+#define WIN16_MEMORY_H
+
+#include "win16/win16.h"
+
+#define GMEM_FIXED 0x0000
+#define GMEM_MOVEABLE 0x0002
+#define GMEM_NOCOMPACT 0x0010
+#define GMEM_NODISCARD 0x0020
+#define GMEM_ZEROINIT 0x0040
+#define GMEM_DISCARDABLE 0x0100
+#define GMEM_SHARE 0x2000
+#define GMEM_DDESHARE 0x2000
+#define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
+#define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
+
+/* GlobalFlags: the lock count is in the low byte. */
+#define GMEM_LOCKCOUNT 0x00FF
+
+/* The largest single block: 16 MB less 64 KB. */
+#define W16_GLOBAL_MAX_BLOCK 0x00FF0000UL
+
+/* A new block of `size` bytes, or 0.  A size of 0 or above the largest
+ * block fails. */
+WIN16_API HGLOBAL GlobalAlloc(UINT flags, DWORD size);
+
+/* Resizes a block, keeping its contents up to the smaller size; growth is
+ * zero-filled with GMEM_ZEROINIT.  A locked block grows only when `flags`
+ * has GMEM_MOVEABLE (it may move).  Returns the handle, or 0 on failure, in
+ * which case the block is unchanged. */
+WIN16_API HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
+
+/* The block's address with its lock count raised, or null for a bad handle. */
+WIN16_API void *GlobalLock(HGLOBAL mem);
+
+/* Lowers the lock count; TRUE while the block stays locked. */
+WIN16_API BOOL GlobalUnlock(HGLOBAL mem);
+
+/* Frees the block: 0 on success, the handle itself when it names no block. */
+WIN16_API HGLOBAL GlobalFree(HGLOBAL mem);
+
+/* The handle of the block that holds `address`, or 0. */
+WIN16_API HGLOBAL GlobalHandle(const void *address);
+
+/* The block's size in bytes, 0 for a bad handle. */
+WIN16_API DWORD GlobalSize(HGLOBAL mem);
+
+/* The lock count (GMEM_LOCKCOUNT) and GMEM_DISCARDABLE of the block. */
+WIN16_API UINT GlobalFlags(HGLOBAL mem);
+
+/* Test hooks: the number of live blocks, and a cap on the total bytes the
+ * heap may hold (0 removes the cap). */
+WIN16_API DWORD w16_GlobalBlockCount(void);
+WIN16_API void w16_SetGlobalHeapLimit(DWORD total);
+
+#endif

@@ -1,0 +1,150 @@
+// memory.cpp: the global heap behind 16-bit handles.
+#include "win16/memory.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <vector>
+
+namespace {
+
+// Handles start at 0x20 so that no valid handle looks like a Win16 error
+// number; the handle minus that base indexes the block table.
+constexpr DWORD kFirstHandle = 0x20;
+constexpr DWORD kHandleCount = 0x10000 - kFirstHandle;
+constexpr unsigned char kFillByte = 0xA5;
+
+struct Block {
+  unsigned char *data;  // null while the slot is free
+  DWORD size;
+  UINT flags;           // GlobalAlloc flags, for GlobalFlags
+  unsigned locks;
+};
+
+struct Heap {
+  std::vector<Block> blocks;             // indexed by handle - kFirstHandle
+  std::vector<DWORD> freeSlots;          // indexes of free table slots
+  std::map<const unsigned char *, HGLOBAL> byAddress;  // block start -> handle
+  DWORD live = 0;
+  DWORD totalBytes = 0;
+  DWORD limit = 0;                       // 0: no cap on totalBytes
+};
+
+Heap &heap() {
+  static Heap *h = new Heap;  // never destroyed: blocks may be freed at exit
+  return *h;
+}
+
+Block *find(HGLOBAL mem) {
+  Heap &h = heap();
+  if (mem < kFirstHandle) return nullptr;
+  DWORD index = mem - kFirstHandle;
+  if (index >= h.blocks.size() || h.blocks[index].data == nullptr) return nullptr;
+  return &h.blocks[index];
+}
+
+bool fits(DWORD oldSize, DWORD newSize) {
+  Heap &h = heap();
+  if (newSize == 0 || newSize > W16_GLOBAL_MAX_BLOCK) return false;
+  if (h.limit == 0) return true;
+  return h.totalBytes - oldSize + newSize <= h.limit;
+}
+
+void fill(unsigned char *from, DWORD count, UINT flags) {
+  std::memset(from, (flags & GMEM_ZEROINIT) ? 0 : kFillByte, count);
+}
+
+}  // namespace
+
+HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
+  Heap &h = heap();
+  if (!fits(0, size)) return 0;
+  DWORD index;
+  if (!h.freeSlots.empty()) {
+    index = h.freeSlots.back();
+  } else if (h.blocks.size() < kHandleCount) {
+    index = static_cast<DWORD>(h.blocks.size());
+  } else {
+    return 0;
+  }
+  auto *data = static_cast<unsigned char *>(std::malloc(size));
+  if (data == nullptr) return 0;
+  fill(data, size, flags);
+  if (index == h.blocks.size()) h.blocks.push_back({});
+  else h.freeSlots.pop_back();
+  h.blocks[index] = {data, size, flags, 0};
+  auto handle = static_cast<HGLOBAL>(index + kFirstHandle);
+  h.byAddress[data] = handle;
+  h.live++;
+  h.totalBytes += size;
+  return handle;
+}
+
+HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags) {
+  Block *b = find(mem);
+  if (b == nullptr || !fits(b->size, size)) return 0;
+  if (b->locks > 0 && size > b->size && !(flags & GMEM_MOVEABLE)) return 0;
+  auto *data = static_cast<unsigned char *>(std::realloc(b->data, size));
+  if (data == nullptr) return 0;
+  Heap &h = heap();
+  if (size > b->size) fill(data + b->size, size - b->size, flags);
+  h.byAddress.erase(b->data);
+  h.byAddress[data] = mem;
+  h.totalBytes = h.totalBytes - b->size + size;
+  b->data = data;
+  b->size = size;
+  return mem;
+}
+
+void *GlobalLock(HGLOBAL mem) {
+  Block *b = find(mem);
+  if (b == nullptr) return nullptr;
+  b->locks++;
+  return b->data;
+}
+
+BOOL GlobalUnlock(HGLOBAL mem) {
+  Block *b = find(mem);
+  if (b == nullptr || b->locks == 0) return FALSE;
+  b->locks--;
+  return b->locks > 0 ? TRUE : FALSE;
+}
+
+HGLOBAL GlobalFree(HGLOBAL mem) {
+  Block *b = find(mem);
+  if (b == nullptr) return mem;
+  Heap &h = heap();
+  h.byAddress.erase(b->data);
+  std::free(b->data);
+  h.totalBytes -= b->size;
+  h.live--;
+  *b = {};
+  h.freeSlots.push_back(mem - kFirstHandle);
+  return 0;
+}
+
+HGLOBAL GlobalHandle(const void *address) {
+  Heap &h = heap();
+  auto *p = static_cast<const unsigned char *>(address);
+  auto it = h.byAddress.upper_bound(p);
+  if (it == h.byAddress.begin()) return 0;
+  --it;
+  Block *b = find(it->second);
+  return (p < it->first + b->size) ? it->second : 0;
+}
+
+DWORD GlobalSize(HGLOBAL mem) {
+  Block *b = find(mem);
+  return b == nullptr ? 0 : b->size;
+}
+
+UINT GlobalFlags(HGLOBAL mem) {
+  Block *b = find(mem);
+  if (b == nullptr) return 0;
+  unsigned locks = b->locks > GMEM_LOCKCOUNT ? GMEM_LOCKCOUNT : b->locks;
+  return static_cast<UINT>(locks | (b->flags & GMEM_DISCARDABLE));
+}
+
+DWORD w16_GlobalBlockCount(void) { return heap().live; }
+
+void w16_SetGlobalHeapLimit(DWORD total) { heap().limit = total; }

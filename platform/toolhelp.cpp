@@ -1,0 +1,32 @@
+// toolhelp.cpp: TerminateApp with a replaceable action and a call record.
+#include "win16/toolhelp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+W16TerminateHandler g_handler = nullptr;
+void *g_closure = nullptr;
+W16TerminateRecord g_record = {0, 0, 0};
+}  // namespace
+
+void TerminateApp(HTASK task, WORD flags) {
+  g_record.calls++;
+  g_record.lastTask = task;
+  g_record.lastFlags = flags;
+  if (g_handler != nullptr) {
+    g_handler(task, flags, g_closure);
+    return;
+  }
+  std::fflush(nullptr);
+  std::_Exit(flags);
+}
+
+W16TerminateHandler w16_SetTerminateHandler(W16TerminateHandler handler, void *closure) {
+  W16TerminateHandler previous = g_handler;
+  g_handler = handler;
+  g_closure = closure;
+  return previous;
+}
+
+W16TerminateRecord w16_TerminateRecord(void) { return g_record; }
