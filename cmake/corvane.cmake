@@ -6,12 +6,16 @@ if(CV_WERROR)
 endif()
 set(CV_SANITIZE_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined
     -fno-omit-frame-pointer)
+# The runtime's threads share one stack region that is copied out and in at
+# every switch; frames the address checker moved to its own "fake stacks"
+# would escape the copies, so code is built without them.
+set(CV_SANITIZE_COMPILE_FLAGS --param=asan-use-after-return=0)
 
 # cv_common(target): warnings, sanitizers and the tree's common settings.
 function(cv_common target)
   target_compile_options(${target} PRIVATE ${CV_WARNINGS})
   if(CV_SANITIZE)
-    target_compile_options(${target} PRIVATE ${CV_SANITIZE_FLAGS})
+    target_compile_options(${target} PRIVATE ${CV_SANITIZE_FLAGS} ${CV_SANITIZE_COMPILE_FLAGS})
     target_link_options(${target} PRIVATE ${CV_SANITIZE_FLAGS})
     target_compile_definitions(${target} PRIVATE CV_SANITIZE=1)
   endif()

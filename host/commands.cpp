@@ -1,5 +1,8 @@
 // commands.cpp: the subcommand table of the host program.
 #include "commands.h"
+#include "runtime.h"
+
+#include "basert16/prclock.h"
 
 #include "hostservices.h"
 
@@ -19,8 +22,36 @@ int run_info(int, char **) {
   return 0;
 }
 
+// `threads`: two runtime threads sleep and count while the host pumps the
+// clock's messages, as the shell does.
+int g_threadsDone = 0;
+
+void count_down(void *name, void *sleepMs) {
+  for (int i = 1; i <= 3; ++i) {
+    PR_Sleep(static_cast<int64>(reinterpret_cast<intptr_t>(sleepMs)) * 1000);
+    std::printf("%s: %d\n", static_cast<const char *>(name), i);
+  }
+  ++g_threadsDone;
+}
+
+int threads_body(void *) {
+  const char *names[] = {"slow", "fast"};
+  const intptr_t sleeps[] = {250, 100};
+  for (int i = 0; i < 2; ++i) {
+    PRThread *t = PR_CreateThread(names[i], 10, 0);
+    if (t == nullptr) return 1;
+    PR_Start(t, count_down, const_cast<char *>(names[i]), reinterpret_cast<void *>(sleeps[i]));
+  }
+  corvane_PumpMessages([](void *) { return g_threadsDone == 2; }, nullptr);
+  std::printf("threads: done\n");
+  return 0;
+}
+
+int run_threads(int, char **) { return corvane_RunInRuntime("corvane", threads_body, nullptr); }
+
 const Command kCommands[] = {
     {"info", "info", run_info},
+    {"threads", "threads", run_threads},
 };
 
 int usage() {

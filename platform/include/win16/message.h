@@ -1,0 +1,70 @@
+/*
+ * message.h: the task's message queue.
+ *
+ * One queue serves the task.  Posted messages come out first in the order
+ * they were posted; when none matches, a due window timer yields WM_TIMER
+ * (see timer.h), and WM_QUIT comes out last once PostQuitMessage has asked
+ * for it.  A retrieval filters by window (0: every message of the task) and
+ * by a message range (0, 0: all).  Registered messages are numbered from
+ * 0xC000 upward, one number per name whatever its case.
+ *
+ * Waiting: GetMessage waits for a message.  With the real clock it sleeps
+ * until the next timer is due; with a driven clock (clock.h) time moves on
+ * to the next due timer at once.  With a driven clock that skips idle time,
+ * PeekMessage does the same when it finds nothing.  A wait that nothing
+ * could ever end (no message, no timer) aborts the program: the stand-in
+ * has no user to type something.
+ */
+#ifndef WIN16_MESSAGE_H
+#define WIN16_MESSAGE_H
+
+#include "win16/window.h"
+
+typedef struct POINT {
+  INT16 x;
+  INT16 y;
+} POINT;
+
+typedef struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+} MSG;
+
+#define WM_QUIT 0x0012
+#define WM_TIMER 0x0113
+#define WM_USER 0x0400
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
+
+/* The number of a registered message (0xC000 to 0xFFFF), the same for every
+ * spelling of the name; 0 for a null or empty name or a full table. */
+WIN16_API UINT RegisterWindowMessage(const char *name);
+
+/* Appends a message to the queue; FALSE when `hwnd` is neither 0 nor a window. */
+WIN16_API BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Makes the queue deliver WM_QUIT with `exitCode` once it is otherwise empty. */
+WIN16_API void PostQuitMessage(INT16 exitCode);
+
+/* Looks for a matching message; TRUE and the message when there is one,
+ * removed from the queue with PM_REMOVE. */
+WIN16_API BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags);
+
+/* Removes the next matching message, waiting for one; FALSE for WM_QUIT. */
+WIN16_API BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last);
+
+/* Hands a message to its window's procedure, or a WM_TIMER message to its
+ * timer's callback (only a live timer's: a posted WM_TIMER naming any other
+ * address calls nothing); the procedure's answer, else 0. */
+WIN16_API LRESULT DispatchMessage(const MSG *msg);
+
+/* Number of posted messages waiting (timers and WM_QUIT not counted). */
+WIN16_API UINT w16_QueuedMessageCount(void);
+
+#endif

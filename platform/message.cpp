@@ -1,0 +1,128 @@
+// message.cpp: the task's message queue, registered messages and dispatch.
+#include "w16queue.h"
+#include "win16/clock.h"
+
+#include <strings.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kFirstRegistered = 0xC000;
+
+std::deque<MSG> g_queue;
+std::vector<std::string> g_registered;  // index i is message 0xC000 + i
+bool g_quitPosted = false;
+INT16 g_quitCode = 0;
+
+bool in_range(UINT message, UINT first, UINT last) {
+  if (first == 0 && last == 0) return true;
+  return message >= first && message <= last;
+}
+
+bool matches(const MSG &m, HWND filter, UINT first, UINT last) {
+  return (filter == 0 || m.hwnd == filter) && in_range(m.message, first, last);
+}
+
+// The next message for this filter without waiting: posted ones first, then
+// a due timer, then WM_QUIT.
+bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+    if (!matches(*it, filter, first, last)) continue;
+    *msg = *it;
+    if (remove) g_queue.erase(it);
+    return true;
+  }
+  if (in_range(WM_TIMER, first, last) && w16timer_TakeDue(filter, remove, msg)) return true;
+  if (g_quitPosted && in_range(WM_QUIT, first, last)) {
+    *msg = {0, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, GetTickCount(), {0, 0}};
+    if (remove) g_quitPosted = false;
+    return true;
+  }
+  return false;
+}
+
+// Lets time pass until the next timer of this filter is due: a driven clock
+// jumps there, the real one is slept on.  False when no timer could end the
+// wait.
+bool wait_for_timer(HWND filter, UINT first, UINT last) {
+  DWORD due;
+  if (!in_range(WM_TIMER, first, last) || !w16timer_NextDue(filter, &due)) return false;
+  DWORD now = GetTickCount();
+  if (w16_TickReached(now, due)) return true;
+  if (w16_ClockIsDriven()) {
+    w16_AdvanceClock(due - now);
+  } else {
+    timespec ts = {static_cast<time_t>((due - now) / 1000),
+                   static_cast<long>((due - now) % 1000) * 1000000L};
+    nanosleep(&ts, nullptr);
+  }
+  return true;
+}
+
+}  // namespace
+
+UINT RegisterWindowMessage(const char *name) {
+  if (name == nullptr || name[0] == '\0') return 0;
+  for (size_t i = 0; i < g_registered.size(); ++i)
+    if (strcasecmp(g_registered[i].c_str(), name) == 0) return static_cast<UINT>(kFirstRegistered + i);
+  if (g_registered.size() > 0xFFFFu - kFirstRegistered) return 0;
+  g_registered.emplace_back(name);
+  return static_cast<UINT>(kFirstRegistered + g_registered.size() - 1);
+}
+
+BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd != 0 && !IsWindow(hwnd)) return FALSE;
+  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+  return TRUE;
+}
+
+void PostQuitMessage(INT16 exitCode) {
+  g_quitPosted = true;
+  g_quitCode = exitCode;
+}
+
+BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags) {
+  MSG found;
+  bool remove = (flags & PM_REMOVE) != 0;
+  bool ready = take_ready(&found, hwnd, first, last, remove);
+  if (!ready && w16_ClockSkipsIdle() && wait_for_timer(hwnd, first, last))
+    ready = take_ready(&found, hwnd, first, last, remove);
+  if (!ready) return FALSE;
+  if (msg != nullptr) *msg = found;
+  return TRUE;
+}
+
+BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last) {
+  MSG found;
+  while (!take_ready(&found, hwnd, first, last, true)) {
+    if (!wait_for_timer(hwnd, first, last)) {
+      std::fputs("GetMessage: no message and no timer: the wait could never end\n", stderr);
+      std::abort();
+    }
+  }
+  if (msg != nullptr) *msg = found;
+  return found.message == WM_QUIT ? FALSE : TRUE;
+}
+
+LRESULT DispatchMessage(const MSG *msg) {
+  if (msg == nullptr) return 0;
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    TIMERPROC proc = reinterpret_cast<TIMERPROC>(static_cast<uintptr_t>(msg->lParam));
+    if (!w16timer_IsLive(msg->hwnd, msg->wParam, proc)) return 0;
+    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    return 0;
+  }
+  return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }
+
+void w16msg_DropWindow(HWND hwnd) {
+  std::erase_if(g_queue, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
+}

@@ -1,0 +1,52 @@
+/*
+ * prcmon.h: the monitor cache, a monitor for any address on demand.
+ *
+ * Entries live in a hash table keyed by the address while their use count
+ * (enters not yet matched by exits, blocked enterers and waiters included)
+ * is above zero; then they go, monitor and all, to a free list for reuse.
+ * The table doubles (32, 64, 128 ... buckets, each growth adding as many
+ * entries) when a new address finds fewer than 5 free entries, and never
+ * shrinks.  The "monitor-cache-lock" guards it and is never held while a
+ * caller blocks.
+ */
+#ifndef BASERT16_PRCMON_H
+#define BASERT16_PRCMON_H
+
+#include "basert16/prmon.h"
+
+typedef struct PRCacheEntry {
+  struct PRCacheEntry *next; /* in the bucket or in the free list */
+  prword address;            /* the key */
+  PRMonitor *monitor;        /* made with the entry, never destroyed */
+  uint32 useCount;
+} PRCacheEntry;
+
+typedef struct PRMonitorCache {
+  PRCacheEntry **buckets;
+  uint32 size;               /* 2^k buckets */
+  uint32 mask;
+  intn log2;                 /* k */
+  PRCacheEntry *freeList;
+  uint32 freeCount;
+  PRMonitor *lock;           /* "monitor-cache-lock" */
+  prword lastAddress;        /* all bits set when none */
+  PRCacheEntry **lastLink;   /* the link that points at the remembered entry */
+  PRBool growing;
+} PRMonitorCache;
+
+PR_PUBLIC_DATA(PRMonitorCache) _pr_mcache;
+
+PR_PUBLIC_API(intn) PR_CEnterMonitor(void *address);
+PR_PUBLIC_API(intn) PR_CExitMonitor(void *address);
+PR_PUBLIC_API(intn) PR_CWait(void *address, int64 timeout);
+PR_PUBLIC_API(intn) PR_CNotify(void *address);
+PR_PUBLIC_API(intn) PR_CNotifyAll(void *address);
+PR_PUBLIC_API(PRMonitor *) _PR_CEnterMonitorGet(void *address);
+
+/* Start-up: the cache lock and the first 32 buckets; -1 on failure. */
+PR_PUBLIC_API(intn) _PR_InitMonitorCache(void);
+
+/* The bucket of an address under the current mask. */
+PR_PUBLIC_API(uint32) _PR_MonitorCacheBucket(prword address);
+
+#endif

@@ -1,0 +1,75 @@
+/*
+ * prevent.h: event queues and the hidden event window.
+ *
+ * A thread posts an event record whose handler the queue's owner runs
+ * later, asynchronously or waiting for the result.  Posting to the main
+ * queue (made by PR_Init, owned by the primordial thread) also posts the
+ * registered message "CVPR_PostEvent" to the hidden window
+ * "CVPR:EventReceiver", whose procedure runs the main queue's events from
+ * whatever message loop dispatches it.  Each queue's list is guarded by its
+ * monitor; handlers run outside it.  A synchronous poster meets the handler
+ * on the event's cached monitor.
+ */
+#ifndef BASERT16_PREVENT_H
+#define BASERT16_PREVENT_H
+
+#include "basert16/prmon.h"
+#include "win16/window.h"
+
+typedef struct PREvent PREvent;
+typedef struct PREventQueue PREventQueue;
+
+typedef int32 (*PRHandleEventProc)(PREvent *event);
+typedef void (*PRDestroyEventProc)(PREvent *event);
+typedef void (*PREventFunProc)(PREvent *event, void *arg, PREventQueue *queue);
+
+/* Callers put it at the head of their own event records. */
+struct PREvent {
+  PRCList link;                  /* in a queue; self-linked when not queued */
+  PRHandleEventProc handler;
+  PRDestroyEventProc destructor; /* frees the caller's record */
+  void *owner;                   /* the poster's choice; PR_RevokeEvents selects by it */
+  int32 syncResult;              /* 0 asynchronous; 1 while a poster waits; then the result */
+};
+
+struct PREventQueue {
+  const char *name;              /* the creator's text, not copied */
+  PRMonitor *monitor;            /* named like the queue; guards the list */
+  PRCList events;                /* oldest first */
+  PRThread *owner;               /* handles the events */
+  uint16 users;                  /* threads inside a call that uses the monitor */
+  PRBool dying;                  /* being destroyed: waits until `users` is 0 */
+};
+
+PR_PUBLIC_API(PREventQueue *) PR_CreateEventQueue(const char *name, PRThread *owner);
+PR_PUBLIC_API(void) PR_DestroyEventQueue(PREventQueue *queue);
+PR_PUBLIC_API(PREventQueue *) PR_GetMainEventQueue(void);
+PR_PUBLIC_API(PRMonitor *) PR_GetEventQueueMonitor(PREventQueue *queue);
+
+PR_PUBLIC_API(void) PR_InitEvent(PREvent *event, void *owner, PRHandleEventProc handler,
+                                 PRDestroyEventProc destructor);
+PR_PUBLIC_API(void *) PR_GetEventOwner(PREvent *event);
+PR_PUBLIC_API(intn) PR_PostEvent(PREventQueue *queue, PREvent *event);
+PR_PUBLIC_API(int32) PR_PostSynchronousEvent(PREventQueue *queue, PREvent *event);
+PR_PUBLIC_API(PREvent *) PR_GetEvent(PREventQueue *queue);
+PR_PUBLIC_API(PRBool) PR_EventAvailable(PREventQueue *queue);
+PR_PUBLIC_API(void) PR_MapEvents(PREventQueue *queue, PREventFunProc fn, void *arg);
+PR_PUBLIC_API(void) PR_RevokeEvents(PREventQueue *queue, void *owner);
+PR_PUBLIC_API(void) PR_ProcessPendingEvents(PREventQueue *queue);
+PR_PUBLIC_API(void) PR_HandleEvent(PREvent *event);
+PR_PUBLIC_API(void) PR_DestroyEvent(PREvent *event);
+PR_PUBLIC_API(void) PR_DequeueEvent(PREvent *event, PREventQueue *queue);
+
+/* The event window's procedure. */
+PR_PUBLIC_API(LRESULT) MD_EVENTRECEIVERPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* Start and end of the event window: its class, its window and the
+ * registered message; false when the window can't be made. */
+PR_PUBLIC_API(PRBool) _PR_InitEventWindow(void);
+PR_PUBLIC_API(void) _PR_DestroyEventWindow(void);
+PR_PUBLIC_API(HWND) _PR_EventWindow(void);
+PR_PUBLIC_API(UINT) _PR_PostEventMessage(void);
+/* Start-up: the main queue. */
+PR_PUBLIC_API(PRBool) _PR_InitMainEventQueue(const char *name, PRThread *owner);
+
+#endif

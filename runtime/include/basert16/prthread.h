@@ -1,0 +1,218 @@
+/*
+ * prthread.h: user-level threads, the scheduler and the runtime's start.
+ *
+ * All threads run on one processor thread and share one stack region that
+ * runs down from the position of PR_Init's first argument.  Whichever thread
+ * runs uses the region; at a switch the live part of it (from the top down
+ * to the switch routine) is copied into the outgoing thread's save buffer
+ * and the incoming thread's saved bytes are copied back.  Switches happen
+ * only inside runtime calls: when a thread blocks, yields, or ends a section
+ * in which switching was held off while a switch was pending.
+ *
+ * Invariants: the current thread is RUNNING and on no queue; a RUNNABLE
+ * thread is on the run queue of its priority and bit p of the ready mask is
+ * set exactly when run queue p is non-empty; the idle thread is runnable
+ * whenever it is not running, so the mask is never empty when a thread
+ * blocks.  Every change to the queues, the mask and the thread records is
+ * made between _PR_IntsOff and _PR_IntsOn.
+ */
+#ifndef BASERT16_PRTHREAD_H
+#define BASERT16_PRTHREAD_H
+
+#include <stdio.h>
+
+#include "basert16/prclist.h"
+#include "basert16/prtypes.h"
+#include "win16/context.h"
+
+typedef struct PRThread PRThread;
+typedef struct PRMonitor PRMonitor;
+
+/* Thread states (the dumps print the names without the prefix). */
+enum {
+  _PR_UNBORN = 0,    /* created, not started; on no queue */
+  _PR_RUNNING = 1,   /* the current thread; on no queue */
+  _PR_RUNNABLE = 2,  /* on the run queue of its priority */
+  _PR_COND_WAIT = 4, /* on a monitor's condition queue and on the sleep queue */
+  _PR_MON_WAIT = 5,  /* on a monitor's entry queue and on the monitor queue */
+  _PR_SLEEPING = 6,  /* on the sleep queue */
+  _PR_SUSPENDED = 7, /* on the suspend list */
+  _PR_ZOMBIE = 8     /* exited; on the zombie list until freed */
+};
+
+/* Thread flags. */
+enum {
+  _PR_ON_SLEEPQ = 1,   /* on the sleep queue, with a sleep delta */
+  _PR_SUSPENDING = 2,  /* stays suspended once its current wait ends */
+  _PR_SYSTEM = 4       /* a system thread: not counted as a user thread */
+};
+
+#define PR_MAXPRIORITY 31
+#define PR_MINPRIORITY 0
+#define PR_NUM_PRIORITIES 32
+
+/* Requests above this many bytes are refused: the save buffer's 16-bit
+ * size could not hold them. */
+#define PR_MAX_STACK_SIZE 61440
+
+/* The save area of a thread's stack image.  The collector scans a
+ * switched-away thread's stack from lowestSaved up to bufferTop. */
+typedef struct PRThreadStack {
+  char *saveBuffer;  /* block of stackSize + 512 bytes */
+  uint16 bufferSize; /* stackSize + 512 */
+  char *bufferFloor; /* saveBuffer + 256: the image never goes below it */
+  char *bufferTop;   /* saveBuffer + stackSize + 256; holds the region's top byte */
+  uint16 stackSize;  /* multiple of the 4096-byte page */
+  uint16 inUse;      /* 1 */
+  char *lowestSaved; /* one below the last byte of the last copy-out */
+} PRThreadStack;
+
+/* One thread-private value. */
+typedef struct PRThreadPrivate {
+  uint32 id;
+  void *value;
+  struct PRThreadPrivate *next;
+} PRThreadPrivate;
+
+/* The thread's one socket wait record; the socket layer gives it meaning. */
+typedef struct PRSocketWait {
+  PRCList link;
+  int16 socket;
+  int16 event;
+  int16 result;
+  PRMonitor *monitor;
+} PRSocketWait;
+
+typedef void (*PRThreadStart)(void *arg1, void *arg2);
+typedef void (*PRThreadDumpProc)(PRThread *thread, FILE *stream);
+
+struct PRThread {
+  PRCList queueLink;      /* run queue, sleep queue, zombie, suspend or monitor queue */
+  PRCList monitorLink;    /* a monitor's entry or condition queue */
+  PRCList ownedMonitors;  /* head of the monitors this thread holds */
+  PRMonitor *monitor;     /* the monitor of a MON_WAIT or COND_WAIT thread */
+  int16 savedEntryCount;  /* entry count to restore when it gets the monitor back */
+  int64 sleepDelta;       /* microseconds after the previous sleeper wakes */
+  char *name;
+  PRThreadStack *stack;
+  uint8 state;
+  uint8 flags;
+  uint8 priority;
+  uint32 id;              /* 1, 2, 3 ... in order of creation */
+  PRThreadStart startFunc; /* set by PR_Start, cleared when the thread begins */
+  void *startArg1;
+  void *startArg2;
+  uint16 pendingExceptions;
+  PRThreadDumpProc dump;  /* filled in by the Java virtual machine */
+  PRThreadPrivate *privateData;
+  int16 errorCode;        /* the C library's error number while switched away */
+  const char *errorText;  /* last failed library operation's text, not owned */
+  CATCHBUF context;       /* where the thread resumes */
+  int64 scheduledAt;      /* clock time it last got the processor */
+  PRSocketWait *socketWait;
+};
+
+/* The scheduler's state, one for the library (read by the dumps). */
+typedef struct PRKernel {
+  PRCList runQueues[PR_NUM_PRIORITIES];
+  uint32 readyMask;       /* bit p set exactly when run queue p is non-empty */
+  PRCList sleepQueue;
+  PRCList suspendList;
+  PRCList zombieList;
+  PRCList monitorQueue;   /* every MON_WAIT thread */
+  PRCList allMonitors;    /* every initialised monitor */
+  PRThread *current;
+  PRThread *primordial;   /* the thread that ran PR_Init */
+  PRThread *idle;
+  PRThread *starving;     /* the thread the anti-starvation rule protects */
+  int32 userThreads;      /* started and not destroyed */
+  int32 systemThreads;
+  uint32 lastThreadId;
+  intn intsOff;           /* switching held off */
+  intn switchPending;     /* a clock tick asked for a switch */
+  char *stackTop;         /* highest byte of the shared stack region */
+  intn starvationCount;   /* switches in a row to threads other than `starving` */
+  int16 starvingSavedPriority; /* its own priority while raised, else -1 */
+  PRBool initialized;
+} PRKernel;
+
+PR_PUBLIC_DATA(PRKernel) _pr_kernel;
+
+/* Monitors made at start-up, in the order they are made. */
+PR_PUBLIC_DATA(PRMonitor *) _pr_heap_lock;
+PR_PUBLIC_DATA(PRMonitor *) _pr_general_lock;
+PR_PUBLIC_DATA(PRMonitor *) _pr_dns_lock;
+PR_PUBLIC_DATA(PRMonitor *) _pr_child_intr;
+PR_PUBLIC_DATA(PRMonitor *) _pr_async_io_intr;
+PR_PUBLIC_DATA(PRMonitor *) _pr_tempname_lock;
+PR_PUBLIC_DATA(PRMonitor *) _pr_single_lock;
+
+/* Start and end. */
+PR_PUBLIC_API(void) PR_Init(const char *name, intn priority, ...);
+PR_PUBLIC_API(PRBool) PR_Initialized(void);
+PR_PUBLIC_API(void) PR_Shutdown(void);
+/* The diagnostic stream opened at start on the null device, or null. */
+PR_PUBLIC_API(FILE *) _PR_DiagnosticStream(void);
+
+/* Creation, start and end. */
+PR_PUBLIC_API(PRThread *) PR_CreateThread(const char *name, intn priority, uint32 stackSize);
+PR_PUBLIC_API(PRThread *) PR_AttachThread(const char *name, intn priority, PRThreadStack *stack);
+PR_PUBLIC_API(intn) PR_Start(PRThread *thread, PRThreadStart function, void *arg1, void *arg2);
+PR_PUBLIC_API(void) PR_DestroyThread(PRThread *thread);
+PR_PUBLIC_API(void) PR_Exit(void) __attribute__((noreturn));
+PR_PUBLIC_API(void) PR_DetachThread(void);
+
+/* Scheduling. */
+PR_PUBLIC_API(void) PR_Yield(void);
+PR_PUBLIC_API(intn) PR_Suspend(PRThread *thread);
+PR_PUBLIC_API(intn) PR_Resume(PRThread *thread);
+PR_PUBLIC_API(intn) PR_GetThreadPriority(PRThread *thread);
+PR_PUBLIC_API(void) PR_SetThreadPriority(PRThread *thread, intn priority);
+
+/* Queries. */
+PR_PUBLIC_API(PRThread *) PR_CurrentThread(void);
+PR_PUBLIC_API(uint32) PR_GetCurrentThreadID(void);
+PR_PUBLIC_API(const char *) PR_GetThreadName(PRThread *thread);
+PR_PUBLIC_API(intn) PR_ActiveCount(void);
+
+/* Calls fn(thread, index, arg) for the current thread, run queues 0 to 31,
+ * the sleep queue, the suspend list and the monitor queue, until a call
+ * returns 0; the number of calls that returned non-zero. */
+typedef PRBool (*PREnumerator)(PRThread *thread, intn index, void *arg);
+PR_PUBLIC_API(intn) PR_EnumerateThreads(PREnumerator fn, void *arg);
+
+/* Thread-private data. */
+PR_PUBLIC_API(uint32) PR_NewThreadPrivateID(void);
+PR_PUBLIC_API(PRBool) PR_SetThreadPrivate(PRThread *thread, uint32 id, void *value);
+PR_PUBLIC_API(void *) PR_GetThreadPrivate(PRThread *thread, uint32 id);
+
+/* Error code and text of the current thread. */
+PR_PUBLIC_API(void) PR_SetError(int16 code);
+PR_PUBLIC_API(int16) PR_GetError(void);
+PR_PUBLIC_API(const char *) PR_GetErrorString(void);
+
+/* Pending exceptions. */
+PR_PUBLIC_API(void) PR_SetPendingException(PRThread *thread);
+PR_PUBLIC_API(uint16) PR_PendingException(PRThread *thread);
+PR_PUBLIC_API(void) PR_ClearPendingException(PRThread *thread);
+
+/* The "single-lock": while any thread holds it, clock ticks ask for no switch. */
+PR_PUBLIC_API(void) PR_SingleThread(void);
+PR_PUBLIC_API(void) PR_MultiThread(void);
+
+/* Internal operations shared by the runtime's modules. */
+PR_PUBLIC_API(intn) _PR_IntsOff(void);
+PR_PUBLIC_API(intn) _PR_IntsOn(intn previous, intn wantSwitch);
+PR_PUBLIC_API(void) _PR_Switch(PRThread *thread);
+PR_PUBLIC_API(void) _PR_Reschedule(void) __attribute__((noreturn));
+PR_PUBLIC_API(void) _PR_AddToRunQueue(PRThread *thread);
+PR_PUBLIC_API(void) _PR_FreeZombies(void);
+PR_PUBLIC_API(DWORD *) _PR_ThreadContext(PRThread *thread, PRBool isCurrent, int32 *count);
+
+/* The collector's word callback, called with each 32-bit value that
+ * _PR_ScanRange finds; null when no collector is running. */
+typedef void (*PRScanWordProc)(prword value);
+PR_PUBLIC_API(void) _PR_SetScanWordProc(PRScanWordProc proc);
+PR_PUBLIC_API(void) _PR_ScanRange(const char *low, const char *high);
+
+#endif

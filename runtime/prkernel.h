@@ -1,0 +1,55 @@
+/*
+ * prkernel.h: what the thread kernel's modules (threads, monitors, clock,
+ * monitor cache, events) share and do not export.
+ */
+#ifndef BASERT16_PRKERNEL_H
+#define BASERT16_PRKERNEL_H
+
+#include <stddef.h>
+
+#include "basert16/prmon.h"
+#include "win16/win16.h"
+
+#include "basert16/prhost.h"
+
+namespace prk {
+
+/* The longest wait: a 64-bit timeout of all bits but the sign. */
+constexpr int64 kForever = 0x7FFFFFFFFFFFFFFFLL;
+
+inline PRKernel &k() { return _pr_kernel; }
+
+inline PRThread *thread_of_queue_link(PRCList *l) { return reinterpret_cast<PRThread *>(l); }
+inline PRThread *thread_of_monitor_link(PRCList *l) {
+  return reinterpret_cast<PRThread *>(reinterpret_cast<char *>(l) - offsetof(PRThread, monitorLink));
+}
+inline PRMonitor *monitor_of_owner_link(PRCList *l) { return reinterpret_cast<PRMonitor *>(l); }
+
+/* Memory of the runtime's heap. */
+void *alloc(size_t size);
+void *alloc_zeroed(size_t size);
+void release(void *block);
+char *copy_text(const char *text);
+
+/* The runtime library's instance handle, owner of its window classes. */
+HINSTANCE instance();
+
+/* Ends the process after a fatal fault, with a line of diagnosis. */
+[[noreturn]] void fatal(const char *text);
+
+/* The exit service (0 when the last user thread ends). */
+void exit_service(intn code);
+
+/* True when a runnable thread has at least the current thread's priority. */
+inline bool ready_at_or_above(uintn priority) {
+  return (k().readyMask >> priority) != 0;
+}
+
+void remove_from_run_queue(PRThread *t);
+
+}  // namespace prk
+
+/* Start-up: the "anon" monitor and counter of thread-private ids. */
+void _PR_InitThreadPrivate(void);
+
+#endif
