@@ -205,3 +205,7 @@ void PR_ExplodeGMTTime(PRExplodedTime *to, int64 time) {
   to->tm_mday = static_cast<int8>(r - before[month]);
   to->tm_usec = static_cast<int32>(usec);
 }
+
+intn PR_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedTime *tm) {
+  return mjcal_FormatTime(buf, buflen, fmt, tm);
+}

@@ -19,3 +19,7 @@ int64 PRMJ_ComputeTime(PRMJTime *tm) { return mjcal_ComputeTime(MJCAL_ENGINE, tm
 int64 PRMJ_mktime(PRMJTime *tm) { return mjcal_MkTime(MJCAL_ENGINE, tm); }
 void PRMJ_localtime(int64 seconds, PRMJTime *tm) { mjcal_LocalTime(seconds, tm); }
 void PRMJ_gmtime(int64 seconds, PRMJTime *tm) { mjcal_GMTime(MJCAL_ENGINE, seconds, tm); }
+
+intn PRMJ_FormatTime(char *buf, intn buflen, const char *fmt, const PRMJTime *tm) {
+  return mjcal_FormatTime(buf, buflen, fmt, tm);
+}

@@ -1,6 +1,8 @@
 // mjcal.cpp: the extended-range calendar of the MJ_PR_ and PRMJ_ families.
 #include "mjcal.h"
 
+#include "basert16/prhost.h"
+
 const char *const mjcal_weekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
 const char *const mjcal_monthNames[12] = {"January", "February", "March",     "April",
@@ -125,6 +127,8 @@ bool mjcal_StdLocalTime(int64 seconds, struct tm *out) {
 }
 
 void mjcal_ReadClock(int64 *seconds, int32 *millis) {
+  // What ftime gives (glibc marks ftime obsolete): the wall clock cut to
+  // whole milliseconds.
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   *seconds = now.tv_sec;
@@ -242,4 +246,11 @@ void mjcal_LocalTime(int64 seconds, PRExplodedTime *rec) {
 
 void mjcal_GMTime(MjcalFamily family, int64 seconds, PRExplodedTime *rec) {
   calendarExplode(mjcal_ToGMT(family, mjcal_Mul(seconds, kUsPerSec)) / kUsPerSec, rec);
+}
+
+intn mjcal_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedTime *rec) {
+  if (buflen < 1) return 0;
+  tm b;
+  mjcal_ToTm(rec, &b);
+  return static_cast<intn>(rt_strftime(buf, static_cast<size_t>(buflen), fmt, &b));
 }

@@ -1,7 +1,10 @@
 #include "basert16/prtime.h"
 
+#include "basert16/prhost.h"
+
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -281,6 +284,51 @@ TEST(PRToGMT, AddsTheZonesDistanceAtThatMoment) {
     pinZone(c.zone);
     EXPECT_EQ(PR_ToGMT(c.time) - c.time, c.shift) << c.zone << " " << c.time;
   }
+}
+
+// 4 July 1997 09:05:03, a Friday.
+PRExplodedTime independenceDay() {
+  PRExplodedTime r = record(1997, 6, 4, 9, 5, 3);
+  r.tm_wday = 5;
+  r.tm_yday = 184;
+  r.tm_isdst = 1;
+  return r;
+}
+
+// A host whose strftime slot records what it was handed.
+struct tm g_seen;
+int g_calls;
+
+uint16 recordingStrftime(char *buffer, uint16 size, const char *format, const struct tm *time) {
+  g_seen = *time;
+  ++g_calls;
+  if (strcmp(format, "%Z") == 0) return static_cast<uint16>(snprintf(buffer, size, "%s", time->tm_isdst ? "PDT" : "PST"));
+  return static_cast<uint16>(strftime(buffer, size, format, time));
+}
+
+TEST(PRFormatTime, GoesThroughTheHostsSlot) {
+  const PRExplodedTime day = independenceDay();
+  char buf[40] = "untouched";
+  EXPECT_EQ(PR_FormatTime(buf, sizeof buf, "%Y", &day), 0) << "no services table";
+
+  PRHostServices host{};
+  host.formatTime = recordingStrftime;
+  PR_MDInit(&host);
+  EXPECT_EQ(PR_FormatTime(buf, sizeof buf, "%Y %j %a %H", &day), 15);
+  EXPECT_STREQ(buf, "1997 185 Fri 09");
+  EXPECT_EQ(g_seen.tm_year, 97);
+  EXPECT_EQ(g_seen.tm_mon, 6);
+  EXPECT_EQ(g_seen.tm_isdst, 1);
+
+  PRExplodedTime old = record(1960, 0, 1);
+  PR_FormatTime(buf, sizeof buf, "%Y", &old);
+  EXPECT_EQ(g_seen.tm_year, 60) << "no clamping when formatting";
+
+  int calls = g_calls;
+  EXPECT_EQ(PR_FormatTime(buf, 0, "%Y", &day), 0);
+  EXPECT_EQ(PR_FormatTime(buf, -5, "%Y", &day), 0);
+  EXPECT_EQ(g_calls, calls) << "no size, no call";
+  PR_MDInit(nullptr);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "ecmavm16/prmjtime.h"
 
 #include "basert16/mjprtime.h"
+#include "basert16/prhost.h"
 
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
@@ -410,6 +412,25 @@ TEST(PRMJMktime, OwnCalendarWhenTheLibraryAnswersBefore1970) {
   EXPECT_EQ(PRMJ_mktime(&r), -36000 + 75);
   EXPECT_EQ(r.tm_sec, 75);
   EXPECT_EQ(r.tm_min, 0);
+}
+
+uint16 zoneStrftime(char *buffer, uint16 size, const char *format, const struct tm *time) {
+  return static_cast<uint16>(snprintf(buffer, size, "[%s %d %d]", format, time->tm_year, time->tm_isdst));
+}
+
+TEST(PRMJFormatTime, GoesThroughTheHostsSlot) {
+  PRMJTime r = record(2040, 1, 29, 13, 7, 9, 0);
+  r.tm_wday = 3;
+  r.tm_yday = 59;
+  char buf[64];
+  EXPECT_EQ(PRMJ_FormatTime(buf, sizeof buf, "%c", &r), 0) << "no services table";
+
+  PRHostServices host{};
+  host.formatTime = zoneStrftime;
+  PR_MDInit(&host);
+  EXPECT_EQ(PRMJ_FormatTime(buf, sizeof buf, "%x", &r), 10);
+  EXPECT_STREQ(buf, "[%x 140 0]");
+  PR_MDInit(nullptr);
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ PR_PUBLIC_API(int64) PRMJ_ToLocal(int64 time);
 PR_PUBLIC_API(void) PRMJ_ExplodeTime(PRMJTime *to, int64 time);
 /* PRMJ_mktime x 1000000 + tm_usec (sign-extended). */
 PR_PUBLIC_API(int64) PRMJ_ComputeTime(PRMJTime *tm);
+/* The host's strftime on the record (0 without a services table). */
+PR_PUBLIC_API(intn) PRMJ_FormatTime(char *buf, intn buflen, const char *fmt, const PRMJTime *tm);
 /* Seconds since 1970 GMT of local fields.  From 1970 to 2037 mktime answers
  * when it can (a result of 0 or more), and the record takes its normalised
  * fields; otherwise the own calendar counts on the standard clock, the

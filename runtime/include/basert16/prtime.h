@@ -53,6 +53,11 @@ PR_PUBLIC_API(int64) PR_ComputeTime(PRExplodedTime *tm);
  * less when daylight saving is in effect there). */
 PR_PUBLIC_API(int64) PR_ToGMT(int64 time);
 
+/* The C library's strftime through the host services table (0 without one,
+ * or for a size below 1).  The year goes over as tm_year - 1900, the
+ * daylight flag from tm_isdst. */
+PR_PUBLIC_API(intn) PR_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedTime *tm);
+
 /* Subtracts the offsets from the hour and minute, then carries every field
  * into range and recomputes tm_yday and tm_wday (tm_isdst is not touched). */
 PR_PUBLIC_API(void) PR_NormalizeTime(PRExplodedTime *time, int8 hourOffset, int8 minOffset);
