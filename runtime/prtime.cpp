@@ -209,3 +209,7 @@ void PR_ExplodeGMTTime(PRExplodedTime *to, int64 time) {
 intn PR_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedTime *tm) {
   return mjcal_FormatTime(buf, buflen, fmt, tm);
 }
+
+uintn PR_FormatTimeUSEnglish(char *buf, uintn buflen, const char *fmt, const PRExplodedTime *tm) {
+  return mjcal_FormatUSEnglish(buf, buflen, fmt, tm);
+}

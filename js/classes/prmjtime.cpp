@@ -23,3 +23,7 @@ void PRMJ_gmtime(int64 seconds, PRMJTime *tm) { mjcal_GMTime(MJCAL_ENGINE, secon
 intn PRMJ_FormatTime(char *buf, intn buflen, const char *fmt, const PRMJTime *tm) {
   return mjcal_FormatTime(buf, buflen, fmt, tm);
 }
+
+uintn PRMJ_FormatTimeUSEnglish(char *buf, uintn buflen, const char *fmt, const PRMJTime *tm) {
+  return mjcal_FormatUSEnglish(buf, buflen, fmt, tm);
+}

@@ -2,6 +2,9 @@
 #include "mjcal.h"
 
 #include "basert16/prhost.h"
+#include "basert16/prprf.h"
+
+#include <string.h>
 
 const char *const mjcal_weekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
@@ -253,4 +256,100 @@ intn mjcal_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedT
   tm b;
   mjcal_ToTm(rec, &b);
   return static_cast<intn>(rt_strftime(buf, static_cast<size_t>(buflen), fmt, &b));
+}
+
+namespace {
+
+// The scratch buffer of one conversion of the US-English formatter.
+constexpr uintn kScratch = 40;
+
+// The week of the year as the C library counts it: the days before the
+// first `firstDay` (0 Sunday, 1 Monday) of the year are week 0.
+int32 weekOfYear(const PRExplodedTime *rec, int32 firstDay) {
+  int32 intoWeek = rec->tm_wday - firstDay;
+  if (intoWeek < 0) intoWeek += 7;
+  return (rec->tm_yday - intoWeek + 7) / 7;
+}
+
+// A name from a table, or "?" for an index the table does not have.
+const char *nameOf(const char *const *table, int32 count, int32 index, bool abbreviated,
+                   char *scratch) {
+  if (index < 0 || index >= count) return "?";
+  if (!abbreviated) return table[index];
+  memcpy(scratch, table[index], 3);
+  scratch[3] = 0;
+  return scratch;
+}
+
+const char *number(char *scratch, const char *format, int32 value) {
+  PR_snprintf(scratch, kScratch, format, static_cast<intn>(value));
+  return scratch;
+}
+
+const char *nested(char *scratch, const char *format, const PRExplodedTime *rec) {
+  mjcal_FormatUSEnglish(scratch, kScratch, format, rec);
+  return scratch;
+}
+
+// The text of one conversion, made in `scratch` unless it is a constant.
+const char *conversion(char letter, const PRExplodedTime *rec, char *scratch) {
+  switch (letter) {
+    case '%': return "%";
+    case 'a': return nameOf(mjcal_weekdayNames, 7, rec->tm_wday, true, scratch);
+    case 'A': return nameOf(mjcal_weekdayNames, 7, rec->tm_wday, false, scratch);
+    case 'b': return nameOf(mjcal_monthNames, 12, rec->tm_month, true, scratch);
+    case 'B': return nameOf(mjcal_monthNames, 12, rec->tm_month, false, scratch);
+    case 'c': return nested(scratch, "%a %b %d %H:%M:%S %Y", rec);
+    case 'd': return number(scratch, "%.2d", rec->tm_mday);
+    case 'H': return number(scratch, "%.2d", rec->tm_hour);
+    case 'I': return number(scratch, "%.2d", rec->tm_hour % 12 == 0 ? 12 : rec->tm_hour % 12);
+    case 'j': return number(scratch, "%.3d", rec->tm_yday + 1);
+    case 'm': return number(scratch, "%.2d", rec->tm_month + 1);
+    case 'M': return number(scratch, "%.2d", rec->tm_min);
+    case 'p': return rec->tm_hour < 12 ? "AM" : "PM";
+    case 'S': return number(scratch, "%.2d", rec->tm_sec);
+    case 'U': return number(scratch, "%.2d", weekOfYear(rec, 0));
+    case 'w': return number(scratch, "%d", rec->tm_wday);
+    case 'W': return number(scratch, "%.2d", weekOfYear(rec, 1));
+    case 'x': return nested(scratch, "%m/%d/%y", rec);
+    case 'X': return nested(scratch, "%H:%M:%S", rec);
+    case 'y': return number(scratch, "%.2d", rec->tm_year % 100);
+    case 'Y': return number(scratch, "%.4d", rec->tm_year);
+    case 'Z':
+      if (mjcal_FormatTime(scratch, kScratch, "%Z", rec) == 0) scratch[0] = 0;
+      return scratch;
+    default:
+      scratch[0] = '%';
+      scratch[1] = letter;
+      scratch[2] = 0;
+      return scratch;
+  }
+}
+
+}  // namespace
+
+uintn mjcal_FormatUSEnglish(char *buf, uintn buflen, const char *fmt, const PRExplodedTime *rec) {
+  if (buflen == 0) return 0;  // not even room for the terminator
+  uintn used = 0;
+  for (const char *p = fmt; *p != 0; ++p) {
+    char scratch[kScratch];
+    const char *text = p;
+    size_t length = 1;
+    if (*p == '%' && p[1] != 0) {  // a lone % at the end stands for itself
+      text = conversion(*++p, rec, scratch);
+      length = strlen(text);
+    }
+    if (length > static_cast<size_t>(buflen - used)) {
+      buf[used < buflen ? used : buflen - 1] = 0;
+      return 0;
+    }
+    memcpy(buf + used, text, length);
+    used = static_cast<uintn>(used + length);
+  }
+  if (used < buflen) {
+    buf[used] = 0;
+    return used;
+  }
+  buf[buflen - 1] = 0;
+  return 0;
 }

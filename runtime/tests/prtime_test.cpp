@@ -9,6 +9,8 @@
 #include <string.h>
 #include <time.h>
 
+#include <string>
+
 namespace {
 
 constexpr int64 kUs = 1000000;
@@ -295,6 +297,90 @@ PRExplodedTime independenceDay() {
   return r;
 }
 
+std::string usEnglish(const char *format, const PRExplodedTime &r) {
+  char buf[200];
+  uintn n = PR_FormatTimeUSEnglish(buf, sizeof buf, format, &r);
+  EXPECT_EQ(n, strlen(buf)) << format;
+  return buf;
+}
+
+TEST(PRFormatTimeUSEnglish, Conversions) {
+  const PRExplodedTime day = independenceDay();
+  const struct {
+    const char *format, *text;
+  } cases[] = {
+      {"%a %A", "Fri Friday"},
+      {"%b %B", "Jul July"},
+      {"%c", "Fri Jul 04 09:05:03 1997"},
+      {"%d|%H|%I|%j|%m|%M|%p|%S|%w|%y|%Y", "04|09|09|185|07|05|AM|03|5|97|1997"},
+      {"%x %X", "07/04/97 09:05:03"},
+      {"%U %W", "26 26"},
+      {"100%% sure", "100% sure"},
+      {"%q%Q", "%q%Q"},
+      {"ends in %", "ends in %"},
+      {"%Z", ""},  // no host services table
+      {"", ""},
+  };
+  for (const auto &c : cases) EXPECT_EQ(usEnglish(c.format, day), c.text) << c.format;
+
+  const struct {
+    int hour;
+    const char *text;
+  } hours[] = {{0, "12 AM"}, {11, "11 AM"}, {12, "12 PM"}, {13, "01 PM"}, {23, "11 PM"}};
+  for (const auto &h : hours) {
+    PRExplodedTime r = day;
+    r.tm_hour = static_cast<int8>(h.hour);
+    EXPECT_EQ(usEnglish("%I %p", r), h.text) << h.hour;
+  }
+
+  PRExplodedTime r = record(999, 0, 1);
+  r.tm_yday = 0;
+  EXPECT_EQ(usEnglish("%j %Y %y", r), "001 0999 99");
+  r.tm_wday = 9;
+  r.tm_month = -1;
+  EXPECT_EQ(usEnglish("%a %B", r), "? ?") << "names outside the tables";
+}
+
+// Every conversion the C locale's strftime defines the same way, on every
+// day of forty years: names, numbers and both week numbers.
+TEST(PRFormatTimeUSEnglish, AgreesWithTheCLibrary) {
+  const char *format = "%a %A %b %B %d %H %I %j %m %M %p %S %U %w %W %x %X %y %Y %%";
+  for (int64 s = gmtSeconds(1990, 1, 1); s < gmtSeconds(2030, 1, 1); s += 86400 + 3599) {
+    PRExplodedTime r;
+    PR_ExplodeGMTTime(&r, s * kUs);
+    time_t ts = s;
+    tm t;
+    gmtime_r(&ts, &t);
+    char expected[200];
+    strftime(expected, sizeof expected, format, &t);
+    ASSERT_EQ(usEnglish(format, r), expected) << s;
+  }
+}
+
+TEST(PRFormatTimeUSEnglish, CutsWhatDoesNotFit) {
+  const PRExplodedTime day = independenceDay();
+  const struct {
+    uintn size;
+    const char *text;
+    uintn result;
+  } cases[] = {
+      {12, "1997-07-04", 10}, {11, "1997-07-04", 10},
+      {10, "1997-07-0", 0},   // the text fits exactly, the terminator not
+      {9, "1997-07-", 0},     // "04" does not fit the one byte left
+      {5, "1997", 0},         {4, "199", 0},
+      {3, "", 0},             {1, "", 0},
+  };
+  for (const auto &c : cases) {
+    char buf[20];
+    memset(buf, 'x', sizeof buf);
+    EXPECT_EQ(PR_FormatTimeUSEnglish(buf, c.size, "%Y-%m-%d", &day), c.result) << c.size;
+    EXPECT_STREQ(buf, c.text) << c.size;
+  }
+  char untouched[4] = "abc";
+  EXPECT_EQ(PR_FormatTimeUSEnglish(untouched, 0, "%Y", &day), 0);
+  EXPECT_STREQ(untouched, "abc");
+}
+
 // A host whose strftime slot records what it was handed.
 struct tm g_seen;
 int g_calls;
@@ -328,6 +414,8 @@ TEST(PRFormatTime, GoesThroughTheHostsSlot) {
   EXPECT_EQ(PR_FormatTime(buf, 0, "%Y", &day), 0);
   EXPECT_EQ(PR_FormatTime(buf, -5, "%Y", &day), 0);
   EXPECT_EQ(g_calls, calls) << "no size, no call";
+
+  EXPECT_EQ(usEnglish("%H:%M %Z", day), "09:05 PDT");
   PR_MDInit(nullptr);
 }
 

@@ -418,18 +418,22 @@ uint16 zoneStrftime(char *buffer, uint16 size, const char *format, const struct 
   return static_cast<uint16>(snprintf(buffer, size, "[%s %d %d]", format, time->tm_year, time->tm_isdst));
 }
 
-TEST(PRMJFormatTime, GoesThroughTheHostsSlot) {
+TEST(PRMJFormatTime, HostSlotAndUSEnglish) {
   PRMJTime r = record(2040, 1, 29, 13, 7, 9, 0);
   r.tm_wday = 3;
   r.tm_yday = 59;
   char buf[64];
   EXPECT_EQ(PRMJ_FormatTime(buf, sizeof buf, "%c", &r), 0) << "no services table";
+  EXPECT_EQ(PRMJ_FormatTimeUSEnglish(buf, sizeof buf, "%c|%j|%U|%W|%Z", &r), 35u);
+  EXPECT_STREQ(buf, "Wed Feb 29 13:07:09 2040|060|09|09|");
 
   PRHostServices host{};
   host.formatTime = zoneStrftime;
   PR_MDInit(&host);
   EXPECT_EQ(PRMJ_FormatTime(buf, sizeof buf, "%x", &r), 10);
   EXPECT_STREQ(buf, "[%x 140 0]");
+  EXPECT_EQ(PRMJ_FormatTimeUSEnglish(buf, sizeof buf, "%p %Z", &r), 13u);
+  EXPECT_STREQ(buf, "PM [%Z 140 0]");
   PR_MDInit(nullptr);
 }
 

@@ -62,5 +62,9 @@ PR_PUBLIC_API(void) PRMJ_localtime(int64 seconds, PRMJTime *tm);
 /* The own calendar's explode of PRMJ_ToGMT(seconds); tm_isdst is not
  * written. */
 PR_PUBLIC_API(void) PRMJ_gmtime(int64 seconds, PRMJTime *tm);
+/* The runtime's US-English strftime on the record (as
+ * PR_FormatTimeUSEnglish, with PRMJ_FormatTime for %Z). */
+PR_PUBLIC_API(uintn) PRMJ_FormatTimeUSEnglish(char *buf, uintn buflen, const char *fmt,
+                                              const PRMJTime *tm);
 
 #endif

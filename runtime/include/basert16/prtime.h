@@ -57,6 +57,13 @@ PR_PUBLIC_API(int64) PR_ToGMT(int64 time);
  * or for a size below 1).  The year goes over as tm_year - 1900, the
  * daylight flag from tm_isdst. */
 PR_PUBLIC_API(intn) PR_FormatTime(char *buf, intn buflen, const char *fmt, const PRExplodedTime *tm);
+/* The runtime's own strftime with English names (the conversions of the C
+ * locale's strftime but %c, which is "%a %b %d %H:%M:%S %Y"; %Z asks
+ * PR_FormatTime).  `buflen` counts the terminating zero.  Answers the
+ * characters written, or 0 when the text did not fit: the buffer then holds
+ * the part that did, terminated. */
+PR_PUBLIC_API(uintn) PR_FormatTimeUSEnglish(char *buf, uintn buflen, const char *fmt,
+                                            const PRExplodedTime *tm);
 
 /* Subtracts the offsets from the hour and minute, then carries every field
  * into range and recomputes tm_yday and tm_wday (tm_isdst is not touched). */
