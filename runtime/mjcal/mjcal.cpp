@@ -1,6 +1,8 @@
 // mjcal.cpp: the extended-range calendar of the MJ_PR_ and PRMJ_ families.
 #include "mjcal.h"
 
+#include "win16/clock.h"
+
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 
@@ -130,12 +132,13 @@ bool mjcal_StdLocalTime(int64 seconds, struct tm *out) {
 }
 
 void mjcal_ReadClock(int64 *seconds, int32 *millis) {
-  // What ftime gives (glibc marks ftime obsolete): the wall clock cut to
-  // whole milliseconds.
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  *seconds = now.tv_sec;
-  *millis = static_cast<int32>(now.tv_nsec / 1000000);
+  // What ftime gives: the machine's wall clock cut to whole milliseconds.
+  // It is the same clock the window timers and the scheduler read, so a test
+  // that drives the clock drives every time source at once.
+  int64 micros = w16_ClockMicros();
+  int64 ms = micros / 1000 - (micros % 1000 < 0 ? 1 : 0);
+  *seconds = ms / 1000 - (ms % 1000 < 0 ? 1 : 0);
+  *millis = static_cast<int32>(ms - *seconds * 1000);
 }
 
 int32 mjcal_LocalGMTDifference(void) {

@@ -1,6 +1,7 @@
 #include "basert16/prtime.h"
 
 #include "basert16/prhost.h"
+#include "win16/clock.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,19 @@ TEST(PRNow, MillisecondStepsAndConsistentUnits) {
   // PR_LocalTime is the round trip of the clock through the local calendar.
   EXPECT_GE(local, before - kUs);
   EXPECT_LE(local, after + kUs);
+}
+
+TEST(PRNow, FollowsTheMachineClockWhenATestDrivesIt) {
+  // One clock serves the scheduler, the window timers and the time of day.
+  const int64 start = gmtSeconds(1997, 6, 30) * kUs + 123456;
+  w16_DriveClock(start, 0, FALSE);
+  EXPECT_EQ(PR_Now(), start - 456);  // whole milliseconds, as the DOS clock
+  w16_AdvanceClock(1500);
+  EXPECT_EQ(PR_Now(), start - 456 + 1500 * 1000);
+  w16_StepWallClock(-3 * kUs);
+  EXPECT_EQ(PR_NowS(), (start + 1500 * 1000 - 3 * kUs) / kUs);
+  w16_DriveClock(-1500, 0, FALSE);  // before 1970 the cut still goes down
+  EXPECT_EQ(PR_Now(), -2000);
 }
 
 TEST(PRExplodeGMTTime, FixedMoments) {
