@@ -306,3 +306,20 @@ TEST(GCStress, EnvironmentSwitchesEachNewRuntime)
     JS_DestroyContext(cx);
     JS_Finish(rt);
 }
+
+TEST_F(GCTest, AtomsHeldByCallersSurviveAllocatorCollections)
+{
+    JS_SetGCStress(rt, 1);
+    JSAtom *atom = js_Atomize(cx, "held-by-a-caller", 16, 0);
+    ASSERT_NE(atom, nullptr);
+    for (int i = 0; i < 10; i++)
+        ASSERT_NE(js_NewDouble(cx, i), nullptr);  // each runs a full collection
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(atom)), "held-by-a-caller");
+    EXPECT_EQ(js_Atomize(cx, "held-by-a-caller", 16, 0), atom);
+    JS_SetGCStress(rt, 0);
+
+    uint32 number = atom->number;
+    JS_GC(cx);  // an explicit collection drops it
+    JSAtom *again = js_Atomize(cx, "held-by-a-caller", 16, 0);
+    EXPECT_GT(again->number, number);
+}

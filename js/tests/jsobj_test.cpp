@@ -483,3 +483,37 @@ TEST_F(ObjTest, ValuesToObjects)
     EXPECT_EQ(js_ValueToNonNullObject(cx, JSVAL_NULL), nullptr);
     EXPECT_EQ(js_test_errors.back(), "null has no properties");
 }
+
+static JSBool self_deleting_getter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    if (!JS_DeleteProperty(cx, obj, JS_GetStringBytes(JSVAL_TO_STRING(id))))
+        return JS_FALSE;
+    *vp = INT_TO_JSVAL(5);
+    return JS_TRUE;
+}
+
+static JSBool self_deleting_setter(JSContext *cx, JSObject *obj, jsval id, jsval *)
+{
+    return JS_DeleteProperty(cx, obj, JS_GetStringBytes(JSVAL_TO_STRING(id)));
+}
+
+TEST_F(ObjTest, HooksMayDeleteTheirOwnProperty)
+{
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_DefineProperty(cx, obj, "once", INT_TO_JSVAL(1), self_deleting_getter,
+                                  nullptr, 0));
+    ASSERT_TRUE(JS_DefineProperty(cx, obj, "gone", INT_TO_JSVAL(1), nullptr,
+                                  self_deleting_setter, 0));
+    ASSERT_TRUE(JS_DefineProperty(cx, obj, "other", INT_TO_JSVAL(2), nullptr, nullptr, 0));
+    jsval v;
+    ASSERT_TRUE(JS_GetProperty(cx, obj, "once", &v));
+    EXPECT_EQ(v, INT_TO_JSVAL(5));
+    ASSERT_TRUE(JS_LookupProperty(cx, obj, "once", &v));
+    EXPECT_TRUE(JSVAL_IS_VOID(v));
+    v = INT_TO_JSVAL(3);
+    ASSERT_TRUE(JS_SetProperty(cx, obj, "gone", &v));
+    ASSERT_TRUE(JS_LookupProperty(cx, obj, "gone", &v));
+    EXPECT_TRUE(JSVAL_IS_VOID(v));
+    ASSERT_TRUE(JS_GetProperty(cx, obj, "other", &v));  // its slot was not overwritten
+    EXPECT_EQ(v, INT_TO_JSVAL(2));
+}

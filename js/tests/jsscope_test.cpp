@@ -124,3 +124,14 @@ TEST_F(ScopeTest, IdsHashByIntegerOrSerialNumber)
     EXPECT_EQ(js_IdToValue(ATOM_TO_JSID(atom)), ATOM_KEY(atom));
     EXPECT_EQ(js_IdToValue(INT_TO_JSVAL(-4)), INT_TO_JSVAL(-4));
 }
+
+TEST_F(ScopeTest, ClearingASharingObjectLeavesThePrototypeAlone)
+{
+    JSObject *proto = Plain();
+    Define(proto, "kept", 1);
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);
+    ASSERT_EQ(obj->map, proto->map);
+    JS_ClearScope(cx, obj);
+    EXPECT_EQ(Get(proto, "kept"), 1);
+    EXPECT_EQ(Get(obj, "kept"), 1);
+}
