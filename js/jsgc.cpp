@@ -388,6 +388,7 @@ static void gc_sweep(JSContext *cx)
     char *mark = PR_ARENA_MARK(pool);
     GCFinalRecord *first = NULL, **tailp = &first;
     JSBool complete = JS_TRUE;
+    uint32 recorded = 0;
 
     gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
         if (*flagp & GCF_MARK) {
@@ -406,10 +407,12 @@ static void gc_sweep(JSContext *cx)
         rec->next = NULL;
         *tailp = rec;
         tailp = &rec->next;
-        rt->gcBytes -= GC_THING_SIZE + 1;
+        recorded++;
     });
 
+    /* Without room for every record nothing is freed this time. */
     if (complete) {
+        rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
         for (GCFinalRecord *rec = first; rec; rec = rec->next) {
             uintn type = *rec->flagp & GCF_TYPEMASK;
             if (gc_finalizers[type]) {

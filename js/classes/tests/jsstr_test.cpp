@@ -4,6 +4,7 @@
 
 #include <stdio.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -216,7 +217,8 @@ TEST(UnicodeTables, RegenerateMatchesCommittedFile)
     if (!std::ifstream(data) || !std::ifstream(age) || system("python3 --version >/dev/null 2>&1"))
         GTEST_SKIP() << "no Unicode character database or no python3";
     std::string src = CV_SOURCE_DIR;
-    std::string out = ::testing::TempDir() + "jsunitab_regenerated.cpp";
+    std::string out =
+        ::testing::TempDir() + "jsunitab_" + std::to_string(getpid()) + ".cpp";  // runs in parallel
     std::string cmd = "python3 " + src + "/js/classes/gen/jsunigen.py " + ucd + " " + out;
     ASSERT_EQ(system(cmd.c_str()), 0);
     auto slurp = [](const std::string &path) {
