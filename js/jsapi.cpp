@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <basert16/prhost.h>
+#include <win16/module.h>
 
 #include "jsatom.h"
 #include "jsbool.h"
@@ -22,6 +23,24 @@
 #include "jsobj.h"
 #include "jsscope.h"
 #include "jsstr.h"
+
+/* Library entry: nothing to start or stop.  A program linked against the
+ * engine finds it loaded in the module registry. */
+
+__attribute__((constructor)) static void api_enter_library(void)
+{
+    w16_AttachLinkedModule("ecmavm16");
+}
+
+JS_PUBLIC_API(intn) LibMain(HINSTANCE, WORD, WORD, char *)
+{
+    return 1;
+}
+
+JS_PUBLIC_API(intn) WEP(intn)
+{
+    return 1;
+}
 
 /* Runtime and contexts. */
 

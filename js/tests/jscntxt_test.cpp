@@ -1,6 +1,8 @@
 // Runtime and context life, the context list, versions and error reporting.
 #include "jstest.h"
 
+#include <win16/module.h>
+
 #include "jshooks.h"
 #include "jsinterp.h"
 #include "jsscript.h"
@@ -165,4 +167,18 @@ TEST_F(JSTest, ContextPrivateAndGlobal)
     EXPECT_EQ(JS_GetRuntime(cx), rt);
     EXPECT_EQ(JS_GetGlobalObject(cx), global);
     EXPECT_EQ(JS_GetScopeChain(cx), nullptr);
+}
+
+TEST(JSLibrary, RegisteredWithItsExportsAndTrivialEntry)
+{
+    HINSTANCE module = GetModuleHandle("ECMAVM16.DLL");
+    ASSERT_NE(module, 0);
+    EXPECT_EQ(LoadLibrary("ecmavm16"), module);
+    EXPECT_EQ(GetProcAddress(module, "_JS_Init"), (FARPROC)JS_Init);
+    EXPECT_EQ(GetProcAddress(module, "_JS_NewContext"), (FARPROC)JS_NewContext);
+    auto wep = (intn(*)(intn))GetProcAddress(module, "WEP");
+    ASSERT_NE(wep, nullptr);
+    EXPECT_EQ(wep(0), 1);
+    FreeLibrary(module);
+    EXPECT_EQ(GetModuleUsage(module), 1);  // still held by the program
 }
