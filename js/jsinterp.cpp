@@ -846,6 +846,15 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         }                                                                   \
     } while (0)
 
+/* The table's lengths, expanded here from the same list so the loop reads
+ * them from the library's own data rather than through the exported
+ * table's indirection. */
+static const int8 interp_lengths[JSOP_LIMIT] = {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) length,
+#include "jsopcode.tbl"
+#undef OPDEF
+};
+
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
     JSRuntime *rt = cx->runtime;
@@ -887,7 +896,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         ptrdiff_t len;
 
     do_op:
-        len = op < JSOP_LIMIT ? js_OpcodeInfoTable[op].length : 1;
+        len = op < JSOP_LIMIT ? interp_lengths[op] : 1;
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
             SAVE_SP();
