@@ -204,54 +204,6 @@ uint32 object_size(uint32 bytes, uint32 pad) { return round4(bytes) + 4 + pad; }
 
 namespace prgc {
 
-HeapSegment *find_segment(const void *p) {
-  const char *c = static_cast<const char *>(p);
-  if (c < info.lowAddress || c >= info.highAddress) return nullptr;
-  HeapSegment *r = g.remembered;
-  if (r != nullptr && c >= r->start && c < r->end) return r;
-  for (uint16 i = 0; i < g.segmentCount; ++i) {
-    HeapSegment *s = &g.segments[i];
-    if (c >= s->start && c < s->end) {
-      g.remembered = s;
-      return s;
-    }
-  }
-  return nullptr;
-}
-
-uint32 *find_header(const HeapSegment *seg, const void *p) {
-  uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
-  uint32 word = index / 32;
-  uint32 bits = seg->hbits[word] & (0xFFFFFFFFu >> (31 - index % 32));
-  while (bits == 0) {
-    if (word == 0) return nullptr;
-    bits = seg->hbits[--word];
-  }
-  uint32 bit = 31 - static_cast<uint32>(__builtin_clz(bits));
-  return reinterpret_cast<uint32 *>(seg->start + (word * 32 + bit) * 4);
-}
-
-namespace {
-uint32 bit_index(const HeapSegment *seg, const uint32 *h) {
-  return static_cast<uint32>(reinterpret_cast<const char *>(h) - seg->start) / 4;
-}
-}  // namespace
-
-void set_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
-  seg->hbits[i / 32] |= uint32{1} << (i % 32);
-}
-
-void clear_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
-  seg->hbits[i / 32] &= ~(uint32{1} << (i % 32));
-}
-
-bool has_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
-  return (seg->hbits[i / 32] >> (i % 32) & 1) != 0;
-}
-
 intn bin_of(uint32 size) {
   if (size < 128) return static_cast<intn>(size / 4);
   intn bin = static_cast<intn>(27 + (31 - __builtin_clz(size / 4)));

@@ -102,15 +102,53 @@ struct GCState {
 extern GCState g;
 extern PRGCInfo info;
 
-/* Address lookup: the segment holding `p` (the remembered one first), and
- * the header of the block holding `p` (null when no header bit lies at or
- * below it in its segment). */
-HeapSegment *find_segment(const void *p);
-uint32 *find_header(const HeapSegment *seg, const void *p);
+/* Address lookup (inline: the markers call it for every word they see):
+ * the segment holding `p` (the remembered one first), and the header of
+ * the block holding `p` (null when no header bit lies at or below it in
+ * its segment). */
+inline HeapSegment *find_segment(const void *p) {
+  const char *c = static_cast<const char *>(p);
+  if (c < info.lowAddress || c >= info.highAddress) return nullptr;
+  HeapSegment *r = g.remembered;
+  if (r != nullptr && c >= r->start && c < r->end) return r;
+  for (uint16 i = 0; i < g.segmentCount; ++i) {
+    HeapSegment *s = &g.segments[i];
+    if (c >= s->start && c < s->end) {
+      g.remembered = s;
+      return s;
+    }
+  }
+  return nullptr;
+}
 
-void set_header_bit(const HeapSegment *seg, const uint32 *header);
-void clear_header_bit(const HeapSegment *seg, const uint32 *header);
-bool has_header_bit(const HeapSegment *seg, const uint32 *header);
+inline uint32 *find_header(const HeapSegment *seg, const void *p) {
+  uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
+  uint32 word = index / 32;
+  uint32 bits = seg->hbits[word] & (0xFFFFFFFFu >> (31 - index % 32));
+  while (bits == 0) {
+    if (word == 0) return nullptr;
+    bits = seg->hbits[--word];
+  }
+  uint32 bit = 31 - static_cast<uint32>(__builtin_clz(bits));
+  return reinterpret_cast<uint32 *>(seg->start + (word * 32 + bit) * 4);
+}
+
+/* The header-bit map: bit (h - start) / 4. */
+inline uint32 bit_index(const HeapSegment *seg, const uint32 *h) {
+  return static_cast<uint32>(reinterpret_cast<const char *>(h) - seg->start) / 4;
+}
+inline void set_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  seg->hbits[i / 32] |= uint32{1} << (i % 32);
+}
+inline void clear_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  seg->hbits[i / 32] &= ~(uint32{1} << (i % 32));
+}
+inline bool has_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  return (seg->hbits[i / 32] >> (i % 32) & 1) != 0;
+}
 
 /* The bin of a chunk of `size` bytes; putting a chunk at the front of it. */
 intn bin_of(uint32 size);
