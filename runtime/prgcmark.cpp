@@ -179,6 +179,9 @@ void sweep() {
 void scan_word(prword value) { info.rootPointer(reinterpret_cast<void *>(value)); }
 
 PRBool scan_thread(PRThread *t, intn, void *) {
+  if (info.dumpStream != nullptr)
+    rt_fprintf(info.dumpStream, "\n\tRoots for cvpr thread 0x%lx: %s\n",
+               static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), t->name);
   PRBool current = t == PR_CurrentThread() ? PR_TRUE : PR_FALSE;
   int32 count = 0;
   DWORD *context = _PR_ThreadContext(t, current, &count);
@@ -250,14 +253,27 @@ void finalizer_main(void *, void *) {
 
 namespace prgc {
 
+namespace {
+void mark_header(uint32 *h) {
+  if ((*h & kMark) != 0) return;
+  *h |= kMark;
+  if (info.types[header_type(*h)].type.scan != nullptr) push(h);
+}
+}  // namespace
+
 void mark_pointer(void *pointer) {
   if (g_current == nullptr) return;
   HeapSegment *seg = find_segment(pointer);
   if (seg == nullptr) return;
   uint32 *h = find_header(seg, pointer);
-  if (h == nullptr || (*h & kMark) != 0) return;
-  *h |= kMark;
-  if (info.types[header_type(*h)].type.scan != nullptr) push(h);
+  if (h == nullptr) return;
+  // The body of an empty object is the next block's address: a pointer
+  // there keeps the empty object as well.
+  if (h == pointer && reinterpret_cast<char *>(h) > seg->start) {
+    uint32 *before = find_header(seg, h - 1);
+    if (before != nullptr && before + 1 == h) mark_header(before);
+  }
+  mark_header(h);
 }
 
 void mark_block(void **base, int32 count) {

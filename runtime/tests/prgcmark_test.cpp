@@ -198,6 +198,22 @@ TEST(GCMark, InteriorPointersKeepObjectsAndFreeSpaceKeepsNothing) {
   });
 }
 
+TEST(GCMark, AnEmptyObjectIsKeptByItsBodyPointer) {
+  gct::RunGC([] {
+    InCallee([] {
+      made(PR_AllocMemory(0, T().leaf, 1));
+      made(PR_AllocMemory(8, T().leaf, 1));  // starts where the empty body does
+      ASSERT_EQ(static_cast<char *>(g_made[1]) - 4, g_made[0]);
+      gct::Roots()[0] = g_made[0];
+    });
+    gct::Collect();
+    EXPECT_FALSE(freed(0));
+    EXPECT_FALSE(freed(1));  // the address is the next block's too: both are kept
+    EXPECT_EQ(PR_SetObjectHeader(gct::Roots()[0], 2), 0);  // still its own object
+    EXPECT_EQ(gct::TypeOf(gct::Roots()[0]), static_cast<uint32>(T().leaf));
+  });
+}
+
 // A node with more scanned children than a mark block holds, each with
 // more children again: the full blocks are processed by nested calls.
 TEST(GCMark, FanOutWiderThanTheMarkBlockIsMarkedCompletely) {
