@@ -10,7 +10,9 @@ using kt::Trace;
 using Lines = std::vector<std::string>;
 
 namespace {
-alignas(4) char g_objects[4096];
+// Aligned so object(0) and object(32) share the address bits above 10,
+// whatever else the test program links.
+alignas(1024) char g_objects[4096];
 void *object(int i) { return &g_objects[i * 4]; }
 }  // namespace
 
