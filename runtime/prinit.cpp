@@ -3,6 +3,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prcmon.h"
 #include "basert16/prevent.h"
+#include "basert16/prlog.h"
 #include "prkernel.h"
 #include "win16/debug.h"
 #include "win16/message.h"
@@ -139,6 +140,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
 PRBool PR_Initialized(void) { return g_initialized; }
 
 void PR_Shutdown(void) {
+  PR_LogFlush();
   _PR_DestroyEventWindow();
   PR_DetachThread();
 }
