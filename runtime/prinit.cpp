@@ -3,6 +3,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prcmon.h"
 #include "basert16/prevent.h"
+#include "basert16/prlink.h"
 #include "basert16/prlog.h"
 #include "prkernel.h"
 #include "win16/debug.h"
@@ -142,6 +143,7 @@ PRBool PR_Initialized(void) { return g_initialized; }
 void PR_Shutdown(void) {
   PR_LogFlush();
   _PR_DestroyEventWindow();
+  _PR_ShutdownLinker();
   PR_DetachThread();
 }
 
