@@ -3,6 +3,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prcmon.h"
 #include "basert16/prevent.h"
+#include "basert16/prfile.h"
 #include "basert16/prlink.h"
 #include "basert16/prlog.h"
 #include "prkernel.h"
@@ -123,6 +124,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
 
   _PR_InitMonitorCache();
   _PR_InitThreadPrivate();
+  _PR_InitFileDescriptors();
 
   PRThread *idle = PR_CreateThread("idle", 0, 0);
   if (idle != nullptr) idle->flags |= _PR_SYSTEM;
