@@ -3,6 +3,7 @@
 #include "runtime.h"
 
 #include "basert16/prclock.h"
+#include "basert16/prsystem.h"
 
 #include "hostservices.h"
 
@@ -17,8 +18,24 @@ struct Command {
   int (*run)(int argc, char **argv);
 };
 
+// `info`: the runtime's system information, one labelled field a line.
+struct InfoField {
+  const char *label;
+  intn selector;
+};
+const InfoField kInfoFields[] = {
+    {"host name", PR_SI_HOSTNAME},
+    {"system name", PR_SI_SYSNAME},
+    {"system release", PR_SI_RELEASE},
+    {"architecture", PR_SI_ARCHITECTURE},
+};
+
 int run_info(int, char **) {
-  std::printf("corvane: runtime host\n");
+  for (const InfoField &f : kInfoFields) {
+    char text[256];
+    PR_GetSystemInfo(f.selector, text, sizeof text);
+    std::printf("%s: %s\n", f.label, text);
+  }
   return 0;
 }
 

@@ -50,7 +50,7 @@ constexpr int32 kPow5ExactMax = 55;  // 5^55 < 2^128: exact from 0 to here
 
 // A small unsigned integer for building the table during compilation.
 struct ConstBig {
-  uint32 word[36] = {};
+  uint32 word[90] = {};
   int32 used = 0;
 };
 
@@ -124,6 +124,47 @@ constexpr Pow5Table makePow5Table() {
 constexpr Pow5Table kPow5 = makePow5Table();
 
 const Pow5 &pow5(int32 q) { return kPow5[q - kPow5Min]; }
+
+// Exact powers 5^(32 j), j from 0 to 35, for the multiple-precision passes:
+// 5^n is one entry times at most 5^31.  Reading needs up to 5^1124.
+constexpr int32 kBigPow5Step = 32;
+constexpr int32 kBigPow5Entries = 36;
+
+constexpr void constMulPow5Step(ConstBig &b) {  // b · 5^32
+  constMul(b, 1220703125);  // 5^13
+  constMul(b, 1220703125);
+  constMul(b, 15625);  // 5^6
+}
+
+constexpr int32 bigPow5Words() {
+  ConstBig power;
+  power.word[0] = 1;
+  power.used = 1;
+  int32 total = 0;
+  for (int32 j = 0; j < kBigPow5Entries; j++, constMulPow5Step(power)) total += power.used;
+  return total;
+}
+
+struct BigPow5Table {
+  std::array<uint32, bigPow5Words()> words;
+  std::array<uint16, kBigPow5Entries> offset, used;
+};
+
+constexpr BigPow5Table makeBigPow5Table() {
+  BigPow5Table table{};
+  ConstBig power;
+  power.word[0] = 1;
+  power.used = 1;
+  int32 at = 0;
+  for (int32 j = 0; j < kBigPow5Entries; j++, constMulPow5Step(power)) {
+    table.offset[j] = static_cast<uint16>(at);
+    table.used[j] = static_cast<uint16>(power.used);
+    for (int32 i = 0; i < power.used; i++) table.words[at++] = power.word[i];
+  }
+  return table;
+}
+
+constexpr BigPow5Table kBigPow5 = makeBigPow5Table();
 
 constexpr std::array<double, 23> makeExactPow10() {
   std::array<double, 23> t{};
@@ -237,9 +278,41 @@ void bigMulU64(Big &b, uint64 m) {
 constexpr uint32 kPow5Small[14] = {1, 5, 25, 125, 625, 3125, 15625, 78125, 390625, 1953125,
                                    9765625, 48828125, 244140625, 1220703125};
 
-void bigMulPow5(Big &b, int32 n) {
-  for (; n >= 13; n -= 13) bigMulAdd(b, kPow5Small[13], 0);
+// b = 5^n
+void bigSetPow5(Big &b, int32 n) {
+  int32 j = n / kBigPow5Step;
+  b.used = kBigPow5.used[j];
+  std::memcpy(b.word, &kBigPow5.words[kBigPow5.offset[j]], sizeof(uint32) * b.used);
+  for (n %= kBigPow5Step; n >= 13; n -= 13) bigMulAdd(b, kPow5Small[13], 0);
   if (n > 0) bigMulAdd(b, kPow5Small[n], 0);
+}
+
+// b = b · m (schoolbook)
+void bigMultiply(Big &b, const Big &m) {
+  Big product;
+  product.used = b.used + m.used;
+  std::memset(product.word, 0, sizeof(uint32) * product.used);
+  for (int32 i = 0; i < b.used; i++) {
+    uint64 carry = 0;
+    for (int32 j = 0; j < m.used; j++) {
+      uint64 t = static_cast<uint64>(b.word[i]) * m.word[j] + product.word[i + j] + carry;
+      product.word[i + j] = static_cast<uint32>(t);
+      carry = t >> 32;
+    }
+    product.word[i + m.used] = static_cast<uint32>(carry);
+  }
+  bigTrim(product);
+  bigCopy(b, product);
+}
+
+void bigMulPow5(Big &b, int32 n) {
+  if (n <= 13) {
+    if (n > 0) bigMulAdd(b, kPow5Small[n], 0);
+    return;
+  }
+  Big power;
+  bigSetPow5(power, n);
+  bigMultiply(b, power);
 }
 
 void bigMulPow10(Big &b, int32 n) {
@@ -319,12 +392,18 @@ uint32 bigQuotientDigit(Big &r, const Big &s) {
 
 inline bool isDigit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
+// What a product tells about RN(w · 10^q).
+enum class Product {
+  kSettled,  // bits is the answer
+  kPair,     // the answer is bits or the double above it
+  kNear,     // bits is within a few units of the answer (denormal results)
+};
+
 // The 192-bit product of the leading 19 digits w with the table entry of
 // 5^q decides RN(w · 10^q) unless a halfway point may lie in the product's
-// error interval.  Returns true with the double's bits when settled; else
-// leaves in `bits` a double within one unit of the answer.  Subnormal
-// results are never settled here.
-bool readByProduct(uint64 w, int32 q, uint64 &bits) {
+// error interval; then the answer is the product rounded down or the double
+// above it.
+Product readByProduct(uint64 w, int32 q, uint64 &bits) {
   const Pow5 &t = pow5(q);
   int32 lz = std::countl_zero(w);
   w <<= lz;
@@ -347,16 +426,16 @@ bool readByProduct(uint64 w, int32 q, uint64 &bits) {
   if (field <= 0) {
     int32 drop = 1 - field;
     bits = drop < 64 ? mantissa >> drop : 0;
-    return false;
+    return Product::kNear;
   }
-  mantissa += up ? 1 : 0;
+  if (settled && up) mantissa++;
   if (mantissa >> 53 != 0) {
     mantissa >>= 1;
     field++;
   }
   bits = field >= 2047 ? kInfinityBits
                        : static_cast<uint64>(field) << 52 | (mantissa & kFractionMask);
-  return settled;
+  return settled ? Product::kSettled : Product::kPair;
 }
 
 // An exact decimal value digits · 10^exponent, held as digits · 5^max(e, 0)
@@ -389,8 +468,9 @@ int32 compareWithHalfway(const ExactDecimal &x, uint64 bits) {
 constexpr int32 kExactDigits = 800;
 
 // RN(digits · 10^exponent) for `count` significant digits from `first`
-// (a '.' among them is skipped), starting from the candidate `bits`.
-uint64 readExactly(const char *first, int32 count, int32 exponent, uint64 bits) {
+// (a '.' among them is skipped), from the candidate `bits`: when `pair`,
+// the answer is bits or the double above it.
+uint64 readExactly(const char *first, int32 count, int32 exponent, uint64 bits, bool pair) {
   ExactDecimal x;
   bigSet(x.scaled, 0);
   int32 kept = count < kExactDigits ? count : kExactDigits;
@@ -413,8 +493,13 @@ uint64 readExactly(const char *first, int32 count, int32 exponent, uint64 bits) 
   }
   bigSet(x.fives, 1);
   if (x.exponent > 0) bigMulPow5(x.scaled, x.exponent);
-  else bigMulPow5(x.fives, -x.exponent);
+  else bigSetPow5(x.fives, -x.exponent);
 
+  if (pair) {
+    if (bits >= kInfinityBits) return bits;
+    int32 above = compareWithHalfway(x, bits);
+    return above > 0 || (above == 0 && (bits & 1) != 0) ? bits + 1 : bits;
+  }
   if (bits >= kInfinityBits) bits = kInfinityBits - 1;  // move up from the largest double
   for (;;) {
     int32 above = compareWithHalfway(x, bits);
@@ -460,13 +545,19 @@ double readDigits(const char *first, int32 count, int32 exponent, uint64 lead) {
       return d * kExactPow10[q - 22] * kExactPow10[22];  // first product exact
     }
   }
-  uint64 bits;
-  bool settled = readByProduct(lead, q, bits);
-  if (settled && !exact) {
-    uint64 upper;
-    settled = readByProduct(lead + 1, q, upper) && upper == bits;
+  // With more than 19 digits the value lies strictly between lead · 10^q
+  // and (lead + 1) · 10^q, whose roundings differ by a unit at most.
+  uint64 bits, upper;
+  Product product = readByProduct(lead, q, bits);
+  if (!exact && product == Product::kSettled) {
+    if (readByProduct(lead + 1, q, upper) != Product::kSettled) product = Product::kNear;
+    else if (upper != bits) product = Product::kPair;
+  } else if (!exact && product == Product::kPair) {
+    product = Product::kNear;
   }
-  if (!settled) bits = readExactly(first, count, exponent, bits);
+  if (product != Product::kSettled) {
+    bits = readExactly(first, count, exponent, bits, product == Product::kPair);
+  }
   if (bits == kInfinityBits || bits == 0) errno = ERANGE;
   return fromBits(bits);
 }

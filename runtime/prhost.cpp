@@ -2,8 +2,11 @@
 // C-library exports with their fallbacks.
 #include "prhostpriv.h"
 
+#include "basert16/prprf.h"
+
 #include <cctype>
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "win16/debug.h"
@@ -122,6 +125,18 @@ size_t rt_strftime(char *buffer, size_t size, const char *format, const struct t
   // A buffer larger than 16 bits can describe is used up to 65535 bytes.
   auto size16 = static_cast<uint16>(size > kMaxBlock ? kMaxBlock : size);
   return formatTime(buffer, size16, format, time);
+}
+
+intn rt_fprintf(FILE *stream, const char *format, ...) {
+  if (format == nullptr) return 0;
+  char text[1024];
+  va_list args;
+  va_start(args, format);
+  uintn length = PR_vsnprintf(text, sizeof text, format, args);
+  va_end(args);
+  if (stream != nullptr) std::fwrite(text, length, 1, stream);
+  else _PR_DebugOutput(text);
+  return 0;
 }
 
 intn rt_printf(const char *, ...) { return 0; }

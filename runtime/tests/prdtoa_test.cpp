@@ -73,6 +73,8 @@ TEST(Strtod, ReadsNumbersAndStopsWhereTheyEnd) {
       // Rounding, ties to even, and the ends of the range.
       {"9007199254740993", 9007199254740992.0, 16, false},
       {"9007199254740995", 9007199254740996.0, 16, false},
+      {"4503599627370496.5", 4503599627370496.0, 18, false},  // ties below 10^0
+      {"4503599627370497.5", 4503599627370498.0, 18, false},
       {"1e23", 1e23, 4, false},
       {"4.9e-324", kTiny, 8, false},
       {"2.4703282292062328e-324", kTiny, 23, false},

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "win16/debug.h"
 #include "win16/memory.h"
 #include "win16/module.h"
 #include "win16/toolhelp.h"
@@ -249,4 +251,44 @@ TEST(LibraryEntry, LinkedRuntimeIsEnteredThroughTheRegistryAtLoad) {
   FreeLibrary(h);
   EXPECT_EQ(GetModuleUsage(h), 1);
   EXPECT_EQ(_PR_InstanceHandle(), h);
+}
+
+namespace {
+void collectDebug(const char *text, void *closure) {
+  static_cast<std::string *>(closure)->append(text);
+}
+std::string g_hostDebug;
+void hostDebug(const char *text) { g_hostDebug += text; }
+}  // namespace
+
+TEST(RuntimeServices, FprintfToTheDebuggerWithoutAStream) {
+  std::string debugger;
+  w16_SetDebugSink(collectDebug, &debugger);
+  EXPECT_EQ(rt_fprintf(nullptr, "%s=%d;", "a", 5), 0);  // no table
+  PRHostServices table = {};
+  PR_MDInit(&table);
+  EXPECT_EQ(rt_fprintf(nullptr, "%s=%d;", "b", 6), 0);  // a table without a debug slot
+  table.debugOutput = hostDebug;
+  EXPECT_EQ(rt_fprintf(nullptr, "%s=%d;", "c", 7), 0);
+  EXPECT_EQ(rt_fprintf(nullptr, "100%%"), 0);
+  PR_MDInit(nullptr);
+  w16_SetDebugSink(nullptr, nullptr);
+  EXPECT_EQ(debugger, "a=5;b=6;");
+  EXPECT_EQ(g_hostDebug, "c=7;100%");
+}
+
+TEST(RuntimeServices, FprintfWritesToAStreamAndCutsLongOutput) {
+  FILE *f = std::tmpfile();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(rt_fprintf(f, "x%ldy", 70000L), 0);
+  std::string longText(2000, 'q');
+  EXPECT_EQ(rt_fprintf(f, "%s", longText.c_str()), 0);
+  std::rewind(f);
+  char back[4096] = {};
+  size_t n = std::fread(back, 1, sizeof back, f);
+  std::fclose(f);
+  EXPECT_EQ(n, 7u + 1023u);
+  EXPECT_EQ(std::string(back, 7), "x70000y");
+  EXPECT_EQ(std::string(back + 7, n - 7), std::string(1023, 'q'));
+  EXPECT_EQ(rt_fprintf(nullptr, nullptr), 0);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "basert16/prhost.h"
@@ -91,4 +93,84 @@ TEST(SystemServices, AssertReportsAndReturns) {
 
 TEST(SystemServices, AbortEndsTheProcess) {
   EXPECT_DEATH(PR_Abort(), "");
+}
+
+TEST(LongIntegers, ToTextByRadix) {
+  const struct { int64 value; intn radix; const char *text; } cases[] = {
+      {-1, 16, "ffffffffffffffff"},
+      {-1, 10, "-1"},
+      {-1, -10, "18446744073709551615"},
+      {-1, 8, "1777777777777777777777"},
+      {255, 16, "ff"},
+      {INT64_MIN, 10, "-9223372036854775808"},
+      {1234567890123ll, 7, "1234567890123"},  // any other radix is signed decimal
+      {0, 16, "0"},
+  };
+  for (const auto &c : cases) {
+    char buffer[32];
+    EXPECT_EQ(LL_TO_S(c.value, c.radix, buffer, sizeof buffer), buffer);
+    EXPECT_STREQ(buffer, c.text) << c.radix;
+  }
+  char small[5];
+  LL_TO_S(-1, 16, small, sizeof small);
+  EXPECT_STREQ(small, "ffff");
+  EXPECT_EQ(LL_TO_S(1, 10, nullptr, 10), nullptr);
+}
+
+namespace {
+
+const char *g_hostName = "";
+intn g_hostNameResult = 0;
+intn fakeGetHostName(char *buffer, intn length) {
+  std::snprintf(buffer, static_cast<size_t>(length), "%s", g_hostName);
+  return g_hostNameResult;
+}
+
+}  // namespace
+
+TEST(SystemInfo, FixedTextsCutToTheBuffer) {
+  const struct { intn selector; uintn length; const char *text; intn result; } cases[] = {
+      {PR_SI_SYSNAME, 64, "16-bit Windows", 14},
+      {PR_SI_SYSNAME, 6, "16-bi", 5},
+      {PR_SI_RELEASE, 64, "3.1", 3},
+      {PR_SI_ARCHITECTURE, 64, "x86", 3},
+      {PR_SI_ARCHITECTURE, 1, "", 0},
+  };
+  for (const auto &c : cases) {
+    char buffer[64];
+    std::memset(buffer, 'z', sizeof buffer);
+    EXPECT_EQ(PR_GetSystemInfo(c.selector, buffer, c.length), c.result) << c.selector;
+    EXPECT_STREQ(buffer, c.text) << c.selector;
+  }
+  char untouched[8] = "keep";
+  for (intn selector : {-1, 4, 100}) EXPECT_EQ(PR_GetSystemInfo(selector, untouched, 8), 0);
+  EXPECT_STREQ(untouched, "keep");
+  EXPECT_EQ(PR_GetSystemInfo(PR_SI_SYSNAME, nullptr, 8), 0);
+  EXPECT_EQ(PR_GetSystemInfo(PR_SI_SYSNAME, untouched, 0), 0);
+}
+
+TEST(SystemInfo, HostNameUpToItsFirstDot) {
+  char buffer[64];
+  EXPECT_EQ(PR_GetSystemInfo(PR_SI_HOSTNAME, buffer, sizeof buffer), 0);  // no table
+
+  PRHostServices table = {};
+  table.getHostName = fakeGetHostName;
+  PR_MDInit(&table);
+  const struct { const char *name; intn status; uintn length; const char *text; intn result; }
+      cases[] = {
+          {"corvane.example.com", 0, 64, "corvane", 7},
+          {"plain", 0, 64, "plain", 5},
+          {"", 0, 64, "", 0},
+          {"longhostname", 0, 5, "long", 4},  // always ends inside the buffer
+          {"down", -1, 64, nullptr, 0},
+      };
+  for (const auto &c : cases) {
+    g_hostName = c.name;
+    g_hostNameResult = c.status;
+    EXPECT_EQ(PR_GetSystemInfo(PR_SI_HOSTNAME, buffer, c.length), c.result) << c.name;
+    if (c.text != nullptr) {
+      EXPECT_STREQ(buffer, c.text) << c.name;
+    }
+  }
+  PR_MDInit(nullptr);
 }

@@ -104,6 +104,11 @@ PR_PUBLIC_API(intn) rt_putenv(const char *text);
 PR_PUBLIC_API(size_t) rt_strftime(char *buffer, size_t size, const char *format,
                                   const struct tm *time);
 
+/* Formats with PR_vsnprintf into 1024 bytes (longer output is cut) and
+ * writes the text to the stream, or with a null stream to the host's debug
+ * output (OutputDebugString without one).  Always 0. */
+PR_PUBLIC_API(intn) rt_fprintf(FILE *stream, const char *format, ...);
+
 /* Does nothing (there is no console): 0. */
 PR_PUBLIC_API(intn) rt_printf(const char *format, ...);
 /* Does nothing. */

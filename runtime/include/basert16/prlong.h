@@ -19,4 +19,9 @@ PR_PUBLIC_DATA(const int64) LL_ZERO;
 PR_PUBLIC_API(void) ll_udivmod(uint64 *quotient, uint64 *remainder, uint64 dividend,
                                uint64 divisor);
 
+/* The value as text in the buffer: octal for radix 8, hexadecimal for 16,
+ * unsigned decimal for -10 and signed decimal for any other radix.  Returns
+ * the buffer. */
+PR_PUBLIC_API(char *) LL_TO_S(int64 value, intn radix, char *buffer, uintn length);
+
 #endif

@@ -25,4 +25,17 @@ PR_PUBLIC_API(void) _PR_Assert(const char *text, const char *file, intn line);
 PR_PUBLIC_API(char *) PR_GetEnv(const char *name);
 PR_PUBLIC_API(intn) PR_PutEnv(const char *text);
 
+/* PR_GetSystemInfo selectors. */
+typedef enum PRSysInfo {
+  PR_SI_HOSTNAME = 0,     /* the host's name up to its first dot */
+  PR_SI_SYSNAME = 1,      /* "16-bit Windows" */
+  PR_SI_RELEASE = 2,      /* "3.1" */
+  PR_SI_ARCHITECTURE = 3  /* "x86" */
+} PRSysInfo;
+
+/* Writes the selected text into the buffer, cut to fit and terminated, and
+ * returns its length; 0 with nothing written for another selector, and 0
+ * for the host name when the host has none to give. */
+PR_PUBLIC_API(intn) PR_GetSystemInfo(intn selector, char *buffer, uintn length);
+
 #endif

@@ -1,0 +1,143 @@
+/*
+ * jsbool.cpp: the Boolean class and the value-to-boolean conversion.
+ */
+#include "jsbool.h"
+
+#include <basert16/prprf.h>
+
+#include "jsatom.h"
+#include "jscntxt.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsnum.h"
+#include "jsobj.h"
+#include "jsstr.h"
+
+JSClass js_BooleanClass = {
+    "Boolean", JSCLASS_HAS_PRIVATE, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub,
+    NULL, NULL, NULL, NULL, NULL, NULL,
+};
+
+JSBool js_ValueToBoolean(JSContext *cx, jsval v, JSBool *bp)
+{
+    if (!bp)
+        return JS_TRUE;
+    JSBool b;
+    if (JSVAL_IS_NULL(v) || JSVAL_IS_VOID(v)) {
+        b = JS_FALSE;
+    } else if (JSVAL_IS_OBJECT(v)) {
+        b = JS_TRUE;
+        if (cx->version == JSVERSION_1_2) {
+            if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(v), JSTYPE_BOOLEAN, &v))
+                return JS_FALSE;
+            if (JSVAL_IS_BOOLEAN(v))
+                b = JSVAL_TO_BOOLEAN(v);
+        }
+    } else if (JSVAL_IS_STRING(v)) {
+        b = JSVAL_TO_STRING(v)->length != 0;
+    } else if (JSVAL_IS_INT(v)) {
+        b = JSVAL_TO_INT(v) != 0;
+    } else if (JSVAL_IS_DOUBLE(v)) {
+        jsdouble d = *JSVAL_TO_DOUBLE(v);
+        b = d != 0 && !JSDOUBLE_IS_NaN(d);
+    } else {
+        b = JSVAL_TO_BOOLEAN(v);
+    }
+    *bp = b;
+    return JS_TRUE;
+}
+
+JSString *js_BooleanToText(JSContext *cx, JSBool b)
+{
+    return ATOM_TO_STRING(cx->runtime->atomState.booleanAtoms[b ? 1 : 0]);
+}
+
+JSObject *js_BooleanToObject(JSContext *cx, JSBool b)
+{
+    JSObject *obj = js_NewObject(cx, &js_BooleanClass, NULL, NULL);
+    if (obj)
+        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, BOOLEAN_TO_JSVAL(b ? 1 : 0));
+    return obj;
+}
+
+static JSBool Boolean(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    JSBool b = JS_FALSE;
+    if (argc && !js_ValueToBoolean(cx, argv[0], &b))
+        return JS_FALSE;
+    jsval v = BOOLEAN_TO_JSVAL(b ? 1 : 0);
+    if (!(cx->fp && cx->fp->constructing)) {
+        *rval = v;
+        return JS_TRUE;
+    }
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, v);
+    return JS_TRUE;
+}
+
+static JSBool bool_object_text(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                               jsval *rval, JSNative native)
+{
+    if (native)
+        return native(cx, obj, argc, argv, rval);
+    char buf[80];
+    PR_snprintf(buf, sizeof buf, "[object %s]", OBJ_GET_CLASS(obj)->name);
+    JSString *str = JS_NewStringCopyZ(cx, buf);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool bool_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_BooleanClass, argv))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (!JSVAL_IS_BOOLEAN(v))
+        return bool_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToSource);
+    char buf[32];
+    PR_snprintf(buf, sizeof buf, "(new %s(%s))", js_BooleanClass.name,
+                JSVAL_TO_BOOLEAN(v) ? "true" : "false");
+    JSString *str = JS_NewStringCopyZ(cx, buf);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool bool_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_BooleanClass, argv))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (!JSVAL_IS_BOOLEAN(v))
+        return bool_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToString);
+    *rval = STRING_TO_JSVAL(js_BooleanToText(cx, JSVAL_TO_BOOLEAN(v)));
+    return JS_TRUE;
+}
+
+static JSBool bool_valueOf(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_BooleanClass, argv))
+        return JS_FALSE;
+    *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JS_TRUE;
+}
+
+static JSFunctionSpec boolean_methods[] = {
+    {"toSource", bool_toSource, 0, 0, 0},
+    {"toString", bool_toString, 0, 0, 0},
+    {"valueOf", bool_valueOf, 0, 0, 0},
+    {NULL, NULL, 0, 0, 0},
+};
+
+JSObject *js_InitBooleanClass(JSContext *cx, JSObject *obj)
+{
+    JSObject *proto = JS_InitClass(cx, obj, NULL, &js_BooleanClass, Boolean, 1, NULL,
+                                   boolean_methods, NULL, NULL);
+    if (proto)
+        OBJ_SET_SLOT(proto, JSSLOT_PRIVATE, JSVAL_FALSE);
+    return proto;
+}

@@ -1,0 +1,593 @@
+/*
+ * jsnum.cpp: collected doubles, the number conversions, the global number
+ * functions and the Number class.
+ */
+#include "jsnum.h"
+
+#include <bit>
+#include <errno.h>
+#include <fenv.h>
+#include <math.h>
+#include <string.h>
+
+#include <basert16/prdtoa.h>
+#include <basert16/prhost.h>
+#include <basert16/prprf.h>
+
+#include "jsatom.h"
+#include "jscntxt.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsobj.h"
+#include "jsstr.h"
+
+jsdouble js_NaN = std::bit_cast<jsdouble>(0x7FFFFFFFFFFFFFFFull);
+
+static const jsdouble number_infinity = std::bit_cast<jsdouble>(0x7FF0000000000000ull);
+static const jsdouble two32 = 4294967296.0;
+static const jsdouble two31 = 2147483648.0;
+static const jsdouble two53 = 9007199254740992.0;
+
+JSBool js_DoubleIsInt(jsdouble d, jsint *ip)
+{
+    if (!(d >= -two31 && d < two31))
+        return JS_FALSE;
+    jsint i = (jsint)d;
+    if ((jsdouble)i != d || JSDOUBLE_IS_NEGZERO(d))
+        return JS_FALSE;
+    *ip = i;
+    return JS_TRUE;
+}
+
+jsdouble *js_NewDouble(JSContext *cx, jsdouble d)
+{
+    jsdouble *dp = (jsdouble *)js_AllocGCThing(cx, GCX_DOUBLE);
+    if (dp)
+        *dp = d;
+    return dp;
+}
+
+void js_FinalizeNumber(JSContext *, jsdouble *dp)
+{
+    *dp = js_NaN;
+}
+
+JSBool js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval)
+{
+    jsdouble *dp = js_NewDouble(cx, d);
+    if (!dp)
+        return JS_FALSE;
+    *rval = DOUBLE_TO_JSVAL(dp);
+    return JS_TRUE;
+}
+
+JSBool js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval)
+{
+    jsint i;
+    if (js_DoubleIsInt(d, &i) && INT_FITS_IN_JSVAL(i)) {
+        *rval = INT_TO_JSVAL(i);
+        return JS_TRUE;
+    }
+    return js_NewDoubleValue(cx, d, rval);
+}
+
+JSString *js_NumberToString(JSContext *cx, jsdouble d)
+{
+    char buf[32];
+    jsint i;
+    if (js_DoubleIsInt(d, &i))
+        PR_snprintf(buf, sizeof buf, "%ld", (long)i);
+    else
+        PR_cnvtf(buf, sizeof buf, 20, d);
+    return JS_NewStringCopyZ(cx, buf);
+}
+
+JSString *js_NumberToRadixString(JSContext *cx, jsdouble d, jsint radix)
+{
+    int32 ival;
+    js_DoubleToECMAInt32(cx, js_DoubleToInteger(d), &ival);
+    uint32 u = ival < 0 ? 0u - (uint32)ival : (uint32)ival;
+    char buf[34];
+    char *cp = buf + sizeof buf;
+    *--cp = 0;
+    do {
+        uint32 digit = u % (uint32)radix;
+        *--cp = (char)(digit < 10 ? '0' + digit : 'a' + digit - 10);
+        u /= (uint32)radix;
+    } while (u);
+    if (ival < 0)
+        *--cp = '-';
+    return JS_NewStringCopyZ(cx, cp);
+}
+
+JSBool js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp)
+{
+    if (!JSVAL_IS_PRIMITIVE(v) &&
+        !OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(v), JSTYPE_NUMBER, &v))
+        return JS_FALSE;
+    if (JSVAL_IS_NULL(v)) {
+        *dp = 0;
+    } else if (JSVAL_IS_INT(v)) {
+        *dp = (jsdouble)JSVAL_TO_INT(v);
+    } else if (JSVAL_IS_DOUBLE(v)) {
+        *dp = *JSVAL_TO_DOUBLE(v);
+    } else if (JSVAL_IS_BOOLEAN(v)) {
+        *dp = JSVAL_TO_BOOLEAN(v) ? 1 : 0;
+    } else if (JSVAL_IS_STRING(v)) {
+        JSString *str = JSVAL_TO_STRING(v);
+        const jschar *end = str->chars + str->length;
+        const jschar *ep;
+        jsdouble d;
+        if (!js_strtod(cx, str->chars, &ep, &d))
+            return JS_FALSE;
+        if (js_SkipWhiteSpace(ep) != end) {
+            if (!js_ParseInteger(cx, str->chars, &ep, 0, &d))
+                return JS_FALSE;
+            if (js_SkipWhiteSpace(ep) != end)
+                d = js_NaN;
+        }
+        *dp = d;
+    } else {
+        *dp = js_NaN;
+    }
+    return JS_TRUE;
+}
+
+JSBool js_DoubleToECMAInt32(JSContext *, jsdouble d, int32 *ip)
+{
+    if (!isfinite(d) || d == 0) {
+        *ip = 0;
+        return JS_TRUE;
+    }
+    jsdouble r = fmod(d, two32);
+    if (r < 0)
+        r += two32;
+    *ip = r < two31 ? (int32)r : (int32)(r - two32);
+    return JS_TRUE;
+}
+
+JSBool js_DoubleToECMAUint32(JSContext *, jsdouble d, uint32 *ip)
+{
+    if (!isfinite(d) || d == 0) {
+        *ip = 0;
+        return JS_TRUE;
+    }
+    d = d < 0 ? -floor(-d) : floor(d);
+    d = fmod(d, two32);
+    if (d < 0)
+        d += two32;
+    *ip = (uint32)d;
+    return JS_TRUE;
+}
+
+JSBool js_ValueToECMAInt32(JSContext *cx, jsval v, int32 *ip)
+{
+    jsdouble d;
+    return js_ValueToNumber(cx, v, &d) && js_DoubleToECMAInt32(cx, d, ip);
+}
+
+JSBool js_ValueToECMAUint32(JSContext *cx, jsval v, uint32 *ip)
+{
+    jsdouble d;
+    return js_ValueToNumber(cx, v, &d) && js_DoubleToECMAUint32(cx, d, ip);
+}
+
+JSBool js_ValueToInt32(JSContext *cx, jsval v, int32 *ip)
+{
+    jsdouble d;
+    if (!js_ValueToNumber(cx, v, &d))
+        return JS_FALSE;
+    /* Numbers that round to 2^31 do not fit either. */
+    jsdouble rounded = floor(d + 0.5);
+    if (!isfinite(d) || !(d > -2147483649.0 && d < two31) || rounded >= two31) {
+        js_ReportValueError(cx, "can't convert %s to an integer", v);
+        return JS_FALSE;
+    }
+    *ip = (int32)rounded;
+    return JS_TRUE;
+}
+
+JSBool js_ValueToUint16(JSContext *cx, jsval v, uint16 *ip)
+{
+    jsdouble d;
+    if (!js_ValueToNumber(cx, v, &d))
+        return JS_FALSE;
+    if (d == 0 || !isfinite(d)) {
+        *ip = 0;
+        return JS_TRUE;
+    }
+    if (d >= 0 && d < two32 && d == (jsdouble)(uint32)d) {
+        *ip = (uint16)(uint32)d;
+        return JS_TRUE;
+    }
+    d = d < 0 ? -floor(-d) : floor(d);
+    d = fmod(d, 65536.0);
+    if (d < 0)
+        d += 65536.0;
+    *ip = (uint16)d;
+    return JS_TRUE;
+}
+
+jsdouble js_DoubleToInteger(jsdouble d)
+{
+    if (d == 0 || isinf(d))
+        return d;
+    if (JSDOUBLE_IS_NaN(d))
+        return 0;
+    return d < 0 ? -floor(-d) : floor(d);
+}
+
+/* An 8-bit copy of chars up to the terminator or the first code unit
+ * above 255; null (unreported) when memory runs out. */
+static char *num_narrow_copy(const jschar *s, size_t limit)
+{
+    size_t n = 0;
+    while (n < limit && s[n] && s[n] <= 255)
+        n++;
+    if (n >= 0xFFFF)
+        n = 0xFFFE;
+    char *cstr = (char *)rt_malloc((uint16)(n + 1));
+    if (!cstr)
+        return NULL;
+    for (size_t i = 0; i < n; i++)
+        cstr[i] = (char)s[i];
+    cstr[n] = 0;
+    return cstr;
+}
+
+JSBool js_strtod(JSContext *, const jschar *s, const jschar **ep, jsdouble *dp)
+{
+    const jschar *s1 = js_SkipWhiteSpace(s);
+    char *cstr = num_narrow_copy(s1, (size_t)-1);
+    if (!cstr)
+        return JS_FALSE;
+    size_t i = (cstr[0] == '-' || cstr[0] == '+') ? 1 : 0;
+    char *estr;
+    jsdouble d;
+    if (!strncmp(cstr + i, "Infinity", 8)) {
+        d = cstr[0] == '-' ? -number_infinity : number_infinity;
+        estr = cstr + i + 8;
+    } else {
+        errno = 0;
+        d = PR_strtod(cstr, &estr);
+        if (errno == ERANGE && d != 0)
+            d = d < 0 ? -number_infinity : number_infinity;
+    }
+    size_t used = (size_t)(estr - cstr);
+    rt_free(cstr);
+    *ep = used ? s1 + used : s;
+    *dp = d;
+    return JS_TRUE;
+}
+
+static intn num_digit_value(jschar c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A' + 10;
+    return 99;
+}
+
+/* The exact value of the digits in a power-of-two radix: the first 53
+ * significant bits, rounded to even by the 54th bit and a sticky bit. */
+static jsdouble num_binary_value(const jschar *start, const jschar *end, intn radix)
+{
+    intn bitsPerDigit = 0;
+    while ((1 << bitsPerDigit) < radix)
+        bitsPerDigit++;
+    jsdouble value = 0;
+    intn kept = 0;            /* significant bits taken, up to 53 */
+    intn b54 = 0, sticky = 0;
+    jsdouble scale = 1;       /* 2 for every bit after the 53rd */
+    intn lastBit = 0;
+    for (const jschar *cp = start; cp < end; cp++) {
+        intn digit = num_digit_value(*cp);
+        for (intn b = bitsPerDigit - 1; b >= 0; b--) {
+            intn bit = (digit >> b) & 1;
+            if (kept == 0 && !bit)
+                continue;
+            if (kept < 53) {
+                value = value * 2 + bit;
+                lastBit = bit;
+                kept++;
+            } else {
+                if (kept == 53)
+                    b54 = bit;
+                else
+                    sticky |= bit;
+                kept++;
+                scale *= 2;
+            }
+        }
+    }
+    if (kept > 53)
+        value += b54 & (lastBit | sticky);
+    return value * scale;
+}
+
+JSBool js_ParseInteger(JSContext *, const jschar *s, const jschar **ep, jsint radix,
+                       jsdouble *dp)
+{
+    const jschar *s1 = js_SkipWhiteSpace(s);
+    JSBool negative = *s1 == '-';
+    if (*s1 == '-' || *s1 == '+')
+        s1++;
+    JSBool hexPrefix = s1[0] == '0' && (s1[1] == 'x' || s1[1] == 'X');
+    if (radix == 0) {
+        if (hexPrefix) {
+            radix = 16;
+            s1 += 2;
+        } else {
+            radix = s1[0] == '0' ? 8 : 10;
+        }
+    } else if (radix == 16 && hexPrefix) {
+        s1 += 2;
+    }
+
+    const jschar *start = s1;
+    jsdouble value = 0;
+    for (; num_digit_value(*s1) < radix; s1++)
+        value = value * radix + num_digit_value(*s1);
+
+    if (s1 == start) {
+        *dp = 0;
+        *ep = s;
+        return JS_TRUE;
+    }
+    if (value >= two53) {
+        if (radix == 10) {
+            char *cstr = num_narrow_copy(start, (size_t)(s1 - start));
+            if (!cstr)
+                return JS_FALSE;
+            errno = 0;
+            value = PR_strtod(cstr, NULL);
+            if (errno == ERANGE && value != 0)
+                value = number_infinity;
+            rt_free(cstr);
+        } else if ((radix & (radix - 1)) == 0) {
+            value = num_binary_value(start, s1, radix);
+        }
+    }
+    *dp = negative ? -value : value;
+    *ep = s1;
+    return JS_TRUE;
+}
+
+/* The Number class. */
+
+JSClass js_NumberClass = {
+    "Number", JSCLASS_HAS_PRIVATE, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub,
+    NULL, NULL, NULL, NULL, NULL, NULL,
+};
+
+static JSBool num_constructing(JSContext *cx)
+{
+    return cx->fp && cx->fp->constructing;
+}
+
+static JSBool Number(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    jsdouble d = 0;
+    if (argc && !js_ValueToNumber(cx, argv[0], &d))
+        return JS_FALSE;
+    jsval v;
+    if (!js_NewNumberValue(cx, d, &v))
+        return JS_FALSE;
+    if (!num_constructing(cx)) {
+        *rval = v;
+        return JS_TRUE;
+    }
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, v);
+    return JS_TRUE;
+}
+
+/* Object.prototype's toString and toSource for objects of other kinds. */
+static JSBool num_object_text(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                              jsval *rval, JSNative native)
+{
+    if (native)
+        return native(cx, obj, argc, argv, rval);
+    char buf[80];
+    PR_snprintf(buf, sizeof buf, "[object %s]", OBJ_GET_CLASS(obj)->name);
+    JSString *str = JS_NewStringCopyZ(cx, buf);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool num_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_NumberClass, argv))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (!JSVAL_IS_NUMBER(v))
+        return num_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToSource);
+    jsdouble d = JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
+    char buf[64];
+    size_t n = PR_snprintf(buf, sizeof buf, "(new %s(", js_NumberClass.name);
+    PR_cnvtf(buf + n, (uint16)(sizeof buf - n), 20, d);
+    n = strlen(buf);
+    PR_snprintf(buf + n, (uint16)(sizeof buf - n), "))");
+    JSString *str = JS_NewStringCopyZ(cx, buf);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool num_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_NumberClass, argv))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (!JSVAL_IS_NUMBER(v))
+        return num_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToString);
+    jsdouble d = JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
+    jsint radix = 10;
+    if (argc != 0) {
+        if (!js_ValueToECMAInt32(cx, argv[0], &radix))
+            return JS_FALSE;
+        if (radix < 2 || radix > 36) {
+            JS_ReportError(cx, "illegal radix %d", (int)radix);
+            return JS_FALSE;
+        }
+    }
+    JSString *str = (radix == 10 || !isfinite(d)) ? js_NumberToString(cx, d)
+                                                  : js_NumberToRadixString(cx, d, radix);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool num_valueOf(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
+{
+    if (!JS_InstanceOf(cx, obj, &js_NumberClass, argv))
+        return JS_FALSE;
+    *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JS_TRUE;
+}
+
+/* Global functions. */
+
+static JSBool num_isNaN(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *rval)
+{
+    jsdouble d;
+    if (!js_ValueToNumber(cx, argv[0], &d))
+        return JS_FALSE;
+    *rval = BOOLEAN_TO_JSVAL(JSDOUBLE_IS_NaN(d));
+    return JS_TRUE;
+}
+
+static JSBool num_isFinite(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *rval)
+{
+    jsdouble d;
+    if (!js_ValueToNumber(cx, argv[0], &d))
+        return JS_FALSE;
+    *rval = BOOLEAN_TO_JSVAL(isfinite(d) != 0);
+    return JS_TRUE;
+}
+
+static JSBool num_result(JSContext *cx, const jschar *start, const jschar *end, jsdouble d,
+                         jsval *rval)
+{
+    if (end == start) {
+        *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
+        return JS_TRUE;
+    }
+    return js_NewNumberValue(cx, d, rval);
+}
+
+static JSBool num_parseFloat(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *rval)
+{
+    JSString *str = js_ValueToString(cx, argv[0]);
+    if (!str)
+        return JS_FALSE;
+    const jschar *ep;
+    jsdouble d;
+    if (!js_strtod(cx, str->chars, &ep, &d))
+        return JS_FALSE;
+    return num_result(cx, str->chars, ep, d, rval);
+}
+
+static JSBool num_parseInt(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
+{
+    JSString *str = js_ValueToString(cx, argv[0]);
+    if (!str)
+        return JS_FALSE;
+    jsint radix = 0;
+    if (argc > 1 && !js_ValueToECMAInt32(cx, argv[1], &radix))
+        return JS_FALSE;
+    if (radix != 0 && (radix < 2 || radix > 36)) {
+        *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
+        return JS_TRUE;
+    }
+    const jschar *ep;
+    jsdouble d;
+    if (!js_ParseInteger(cx, str->chars, &ep, radix, &d))
+        return JS_FALSE;
+    return num_result(cx, str->chars, ep, d, rval);
+}
+
+static JSFunctionSpec number_functions[] = {
+    {"isNaN", num_isNaN, 1, 0, 0},
+    {"isFinite", num_isFinite, 1, 0, 0},
+    {"parseFloat", num_parseFloat, 1, 0, 0},
+    {"parseInt", num_parseInt, 2, 0, 0},
+    {NULL, NULL, 0, 0, 0},
+};
+
+static JSFunctionSpec number_methods[] = {
+    {"toSource", num_toSource, 0, 0, 0},
+    {"toString", num_toString, 0, 0, 0},
+    {"valueOf", num_valueOf, 0, 0, 0},
+    {NULL, NULL, 0, 0, 0},
+};
+
+static JSConstDoubleSpec number_constants[] = {
+    {js_NaN, "NaN", 0, {0, 0, 0}},
+    {number_infinity, "POSITIVE_INFINITY", 0, {0, 0, 0}},
+    {-number_infinity, "NEGATIVE_INFINITY", 0, {0, 0, 0}},
+    {1.7976931348623157e308, "MAX_VALUE", 0, {0, 0, 0}},
+    {std::bit_cast<jsdouble>(1ull), "MIN_VALUE", 0, {0, 0, 0}},
+    {0, NULL, 0, {0, 0, 0}},
+};
+
+/* The runtime's NaN and infinities, made once and locked for its life. */
+static JSBool num_make_runtime_values(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    fedisableexcept(FE_ALL_EXCEPT);
+    number_constants[0].dval = js_NaN;
+    jsdouble **slots[] = {&rt->jsNaN, &rt->jsNegativeInfinity, &rt->jsPositiveInfinity};
+    const jsdouble values[] = {js_NaN, -number_infinity, number_infinity};
+    for (uintn i = 0; i < 3; i++) {
+        jsdouble *dp = js_NewDouble(cx, values[i]);
+        if (!dp || !js_LockGCThing(cx, dp))
+            return JS_FALSE;
+        *slots[i] = dp;
+    }
+    return JS_TRUE;
+}
+
+JSObject *js_InitNumberClass(JSContext *cx, JSObject *obj)
+{
+    JSRuntime *rt = cx->runtime;
+    if (!rt->jsNaN && !num_make_runtime_values(cx))
+        return NULL;
+    if (!JS_DefineFunctions(cx, obj, number_functions))
+        return NULL;
+    JSObject *proto = JS_InitClass(cx, obj, NULL, &js_NumberClass, Number, 1, NULL,
+                                   number_methods, NULL, NULL);
+    if (!proto)
+        return NULL;
+    OBJ_SET_SLOT(proto, JSSLOT_PRIVATE, JSVAL_ZERO);
+    JSObject *ctor = JS_GetConstructor(cx, proto);
+    if (!ctor || !JS_DefineConstDoubles(cx, ctor, number_constants))
+        return NULL;
+    if (!JS_DefineProperty(cx, obj, "NaN", DOUBLE_TO_JSVAL(rt->jsNaN), NULL, NULL, 0) ||
+        !JS_DefineProperty(cx, obj, "Infinity", DOUBLE_TO_JSVAL(rt->jsPositiveInfinity), NULL,
+                           NULL, 0))
+        return NULL;
+    return proto;
+}
+
+JSObject *js_NumberToObject(JSContext *cx, jsdouble d)
+{
+    JSObject *obj = js_NewObject(cx, &js_NumberClass, NULL, NULL);
+    if (!obj)
+        return NULL;
+    jsval v;
+    if (!js_NewNumberValue(cx, d, &v)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, v);
+    return obj;
+}

@@ -1,0 +1,85 @@
+// Booleans: the value-to-boolean conversion by version and the Boolean
+// class.
+#include "jstest.h"
+
+#include <math.h>
+
+#include "jsbool.h"
+#include "jshooks.h"
+
+class BoolTest : public JSTest {
+protected:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        TestFunctions::install();
+        proto = js_InitBooleanClass(cx, global);
+        ASSERT_NE(proto, nullptr);
+    }
+    bool ToBool(jsval v)
+    {
+        JSBool b = 2;
+        EXPECT_TRUE(JS_ValueToBoolean(cx, v, &b));
+        return b == JS_TRUE;
+    }
+    JSObject *proto = nullptr;
+};
+
+TEST_F(BoolTest, ValuesToBooleans)
+{
+    jsval nan, negzero, half;
+    ASSERT_TRUE(JS_NewDoubleValue(cx, NAN, &nan));
+    Keep(nan);
+    ASSERT_TRUE(JS_NewDoubleValue(cx, -0.0, &negzero));
+    Keep(negzero);
+    ASSERT_TRUE(JS_NewDoubleValue(cx, 0.5, &half));
+    Keep(half);
+    const std::pair<jsval, bool> rows[] = {
+        {Str(""), false},     {Str("0"), true},    {nan, false},         {negzero, false},
+        {half, true},         {JSVAL_ZERO, false}, {INT_TO_JSVAL(-1), true},
+        {JSVAL_NULL, false},  {JSVAL_VOID, false}, {JSVAL_TRUE, true},   {JSVAL_FALSE, false},
+    };
+    for (auto [v, b] : rows)
+        EXPECT_EQ(ToBool(v), b) << js_test_text(cx, v);
+    EXPECT_TRUE(JS_ValueToBoolean(cx, JSVAL_TRUE, nullptr));
+}
+
+TEST_F(BoolTest, ObjectsAreTrueExceptByValueInVersion12)
+{
+    JSObject *falseObj = js_BooleanToObject(cx, JS_FALSE);
+    ASSERT_NE(falseObj, nullptr);
+    EXPECT_EQ(JS_GetPrototype(cx, falseObj), proto);
+    EXPECT_TRUE(ToBool(OBJECT_TO_JSVAL(falseObj)));
+    JS_SetVersion(cx, JSVERSION_1_2);
+    EXPECT_FALSE(ToBool(OBJECT_TO_JSVAL(falseObj)));       // its valueOf answers false
+    EXPECT_TRUE(ToBool(OBJECT_TO_JSVAL(js_BooleanToObject(cx, JS_TRUE))));
+    EXPECT_TRUE(ToBool(OBJECT_TO_JSVAL(global)));         // no boolean: true
+}
+
+TEST_F(BoolTest, ConstructorAndMethods)
+{
+    jsval rval;
+    ASSERT_TRUE(Call(global, "Boolean", {Str("")}, &rval));
+    EXPECT_EQ(rval, JSVAL_FALSE);
+    ASSERT_TRUE(Call(global, "Boolean", {}, &rval));
+    EXPECT_EQ(rval, JSVAL_FALSE);
+    ASSERT_TRUE(Call(global, "Boolean", {INT_TO_JSVAL(1)}, &rval));
+    EXPECT_EQ(rval, JSVAL_TRUE);
+
+    JSObject *t = js_BooleanToObject(cx, JS_TRUE);
+    ASSERT_TRUE(Call(t, "toString", {}, &rval));
+    EXPECT_EQ(js_test_text(cx, rval), "true");
+    EXPECT_EQ(JSVAL_TO_STRING(rval), ATOM_TO_STRING(rt->atomState.booleanAtoms[1]));
+    ASSERT_TRUE(Call(t, "toSource", {}, &rval));
+    EXPECT_EQ(js_test_text(cx, rval), "(new Boolean(true))");
+    ASSERT_TRUE(Call(proto, "toSource", {}, &rval));
+    EXPECT_EQ(js_test_text(cx, rval), "(new Boolean(false))");
+    ASSERT_TRUE(Call(proto, "valueOf", {}, &rval));
+    EXPECT_EQ(rval, JSVAL_FALSE);
+
+    jsval fval;
+    ASSERT_TRUE(JS_GetProperty(cx, proto, "toString", &fval));
+    JSObject *other = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    EXPECT_FALSE(js_LayerHooks.callFunctionValue(cx, other, fval, 0, nullptr, &rval));
+    EXPECT_EQ(js_test_errors.back(), "Boolean.prototype.toString called on incompatible global");
+}

@@ -1,0 +1,445 @@
+/*
+ * jsatom.cpp: the atom table, interning, atom lists and atom maps.
+ */
+#include "jsatom.h"
+
+#include <string.h>
+
+#include <basert16/prhost.h>
+
+#include <basert16/prarena.h>
+#include "jscntxt.h"
+#include "jsgc.h"
+#include "jsnum.h"
+#include "jsstr.h"
+
+const char *const js_type_str[JSTYPE_LIMIT] = {
+    "undefined", "object", "function", "string", "number", "boolean",
+};
+
+/* The common names, in the order of their JSAtomState fields from
+ * anonymousAtom on. */
+static const char *const common_names[] = {
+    "anonymous", "arguments", "arity", "assign", "callee", "caller", "prototype",
+    "constructor", "__count__", "index", "input", "length", "name", "__parent__",
+    "__proto__", "toSource", "toString", "valueOf",
+};
+
+static PRHashNumber js_hash_atom_key(const void *key)
+{
+    jsval v = (jsval)(prword)key;
+    if (JSVAL_IS_STRING(v))
+        return js_HashString(JSVAL_TO_STRING(v));
+    if (JSVAL_IS_INT(v))
+        return (PRHashNumber)JSVAL_TO_INT(v);
+    if (JSVAL_IS_DOUBLE(v)) {
+        uint32 w[2];
+        memcpy(w, JSVAL_TO_DOUBLE(v), sizeof w);
+        return w[0] ^ w[1];
+    }
+    if (JSVAL_IS_OBJECT(v) || JSVAL_IS_BOOLEAN(v))
+        return (PRHashNumber)(v >> 3);
+    return (PRHashNumber)v;
+}
+
+/*
+ * Doubles are equal when they are the same number: NaN equals only NaN, and
+ * 0 and -0 stay two atoms (their texts and reciprocals differ).
+ */
+static JSBool js_same_double(jsdouble a, jsdouble b)
+{
+    if (JSDOUBLE_IS_NaN(a) || JSDOUBLE_IS_NaN(b))
+        return JSDOUBLE_IS_NaN(a) && JSDOUBLE_IS_NaN(b);
+    return a == b && __builtin_signbit(a) == __builtin_signbit(b);
+}
+
+static intn js_compare_atom_keys(const void *k1, const void *k2)
+{
+    jsval v1 = (jsval)(prword)k1, v2 = (jsval)(prword)k2;
+    if (JSVAL_IS_STRING(v1) && JSVAL_IS_STRING(v2))
+        return js_CompareStrings(JSVAL_TO_STRING(v1), JSVAL_TO_STRING(v2)) == 0;
+    if (JSVAL_IS_DOUBLE(v1) && JSVAL_IS_DOUBLE(v2))
+        return js_same_double(*JSVAL_TO_DOUBLE(v1), *JSVAL_TO_DOUBLE(v2));
+    return v1 == v2;
+}
+
+static intn js_compare_stub(const void *, const void *)
+{
+    return 1;
+}
+
+static void *js_alloc_atom_space(void *, size_t size)
+{
+    return size <= 0xFFFF ? rt_malloc((uint16)size) : NULL;
+}
+
+static void js_free_atom_space(void *, void *item)
+{
+    rt_free(item);
+}
+
+static PRHashEntry *js_alloc_atom(void *priv, const void *key)
+{
+    JSAtomState *state = (JSAtomState *)priv;
+    JSAtom *atom = (JSAtom *)rt_malloc(sizeof(JSAtom));
+    if (!atom)
+        return NULL;
+    memset(atom, 0, sizeof *atom);
+    atom->entry.key = key;
+    atom->kwindex = ATOM_NOT_KEYWORD;
+    atom->number = state->tablegen++;
+    return &atom->entry;
+}
+
+static void js_free_atom(void *, PRHashEntry *he, uintn flag)
+{
+    if (flag == HT_FREE_ENTRY)
+        rt_free(he);
+}
+
+static PRHashAllocOps atom_alloc_ops = {
+    js_alloc_atom_space, js_free_atom_space, js_alloc_atom, js_free_atom,
+};
+
+JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
+{
+    state->runtime = cx->runtime;
+    state->tablegen = 0;
+    state->table = PR_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
+                                   js_compare_stub, &atom_alloc_ops, state);
+    if (!state->table) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+
+    JSAtom **slots[JSTYPE_LIMIT + 3 + 3 + 18];
+    uintn n = 0;
+    for (uintn i = 0; i < JSTYPE_LIMIT; i++)
+        slots[n++] = &state->typeAtoms[i];
+    slots[n++] = &state->booleanAtoms[0];
+    slots[n++] = &state->booleanAtoms[1];
+    slots[n++] = &state->nullAtom;
+    slots[n++] = &state->ArrayAtom;
+    slots[n++] = &state->MathAtom;
+    slots[n++] = &state->ObjectAtom;
+    JSAtom **common = &state->anonymousAtom;
+    for (uintn i = 0; i < sizeof common_names / sizeof common_names[0]; i++)
+        slots[n++] = &common[i];
+
+    const char *names[sizeof slots / sizeof slots[0]];
+    for (uintn i = 0; i < JSTYPE_LIMIT; i++)
+        names[i] = js_type_str[i];
+    names[JSTYPE_LIMIT] = "false";
+    names[JSTYPE_LIMIT + 1] = "true";
+    names[JSTYPE_LIMIT + 2] = "null";
+    names[JSTYPE_LIMIT + 3] = "Array";
+    names[JSTYPE_LIMIT + 4] = "Math";
+    names[JSTYPE_LIMIT + 5] = "Object";
+    for (uintn i = 0; i < sizeof common_names / sizeof common_names[0]; i++)
+        names[JSTYPE_LIMIT + 6 + i] = common_names[i];
+
+    for (uintn i = 0; i < n; i++) {
+        *slots[i] = js_Atomize(cx, names[i], (uint16)strlen(names[i]), ATOM_PINNED);
+        if (!*slots[i]) {
+            js_DestroyAtomState(cx, state);
+            return JS_FALSE;
+        }
+    }
+    return JS_TRUE;
+}
+
+void js_DestroyAtomState(JSContext *, JSAtomState *state)
+{
+    state->runtime = NULL;
+    if (state->table)
+        PR_HashTableDestroy(state->table);
+    state->table = NULL;
+    state->tablegen = 0;
+}
+
+typedef struct MarkArgs {
+    JSRuntime *runtime;
+    JSGCThingMarker mark;
+    uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
+} MarkArgs;
+
+static intn js_atom_marker(PRHashEntry *he, intn, void *arg)
+{
+    JSAtom *atom = (JSAtom *)he;
+    MarkArgs *args = (MarkArgs *)arg;
+    if ((atom->flags & args->need) == args->need) {
+        atom->flags |= ATOM_MARK;
+        jsval key = ATOM_KEY(atom);
+        if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
+            args->mark(args->runtime, JSVAL_TO_GCTHING(key));
+    }
+    return HT_ENUMERATE_NEXT;
+}
+
+void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
+{
+    if (!state->table)
+        return;
+    MarkArgs args = {state->runtime, mark, ATOM_PINNED};
+    PR_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+}
+
+void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
+{
+    if (!state->table)
+        return;
+    MarkArgs args = {state->runtime, mark, 0};
+    PR_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+}
+
+static intn js_atom_sweeper(PRHashEntry *he, intn, void *)
+{
+    JSAtom *atom = (JSAtom *)he;
+    if (atom->flags & ATOM_MARK) {
+        atom->flags &= ~ATOM_MARK;
+        return HT_ENUMERATE_NEXT;
+    }
+    atom->entry.key = NULL;
+    atom->flags = 0;
+    return HT_ENUMERATE_REMOVE;
+}
+
+void js_SweepUnmarkedAtoms(JSAtomState *state)
+{
+    if (state->table)
+        PR_HashTableEnumerateEntries(state->table, js_atom_sweeper, NULL);
+}
+
+static intn js_atom_unpinner(PRHashEntry *he, intn, void *)
+{
+    ((JSAtom *)he)->flags &= ~ATOM_PINNED;
+    return HT_ENUMERATE_NEXT;
+}
+
+void js_UnpinAllAtoms(JSAtomState *state)
+{
+    if (state->table)
+        PR_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
+}
+
+JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
+{
+    PRHashTable *table = cx->runtime->atomState.table;
+    PRHashNumber keyHash = js_HashString(str);
+    jsval key = STRING_TO_JSVAL(str);
+    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+    JSAtom *atom = (JSAtom *)*hep;
+    if (atom) {
+        atom->flags |= (uint8)(flags & ATOM_PINNED);
+        return atom;
+    }
+    if (flags & ATOM_TMPSTR) {
+        if (flags & ATOM_NOCOPY) {
+            JSString *tmp = str;
+            str = js_NewString(cx, tmp->chars, tmp->length, 0);
+            if (str)
+                tmp->chars = NULL;  /* the new string owns them now */
+            flags &= ~(ATOM_NOCOPY | ATOM_TMPSTR);
+        } else {
+            str = js_NewStringCopyN(cx, str->chars, str->length, 0);
+            flags &= ~ATOM_TMPSTR;
+        }
+        if (!str)
+            return NULL;
+        key = STRING_TO_JSVAL(str);
+        /* Making the string may have collected and rehashed the table. */
+        hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+    }
+    atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
+    if (!atom) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    return atom;
+}
+
+/* A temporary string record on the stack, 8-byte aligned so that its
+ * address can carry the string tag. */
+typedef struct alignas(8) JSTempString {
+    JSString str;
+} JSTempString;
+
+JSAtom *js_Atomize(JSContext *cx, const char *bytes, uint16 length, uintn flags)
+{
+    jschar *chars = js_BytesToChars(cx, bytes, length);
+    if (!chars)
+        return NULL;
+    JSTempString tmp;
+    tmp.str.length = length;
+    tmp.str.chars = chars;
+    JSAtom *atom = js_AtomizeString(cx, &tmp.str, flags | ATOM_TMPSTR | ATOM_NOCOPY);
+    if (tmp.str.chars)
+        JS_free(cx, tmp.str.chars);  /* the atom existed, or interning failed */
+    return atom;
+}
+
+JSAtom *js_AtomizeChars(JSContext *cx, const jschar *chars, uint16 length, uintn flags)
+{
+    JSTempString tmp;
+    tmp.str.length = length;
+    tmp.str.chars = (jschar *)chars;
+    return js_AtomizeString(cx, &tmp.str, flags | ATOM_TMPSTR);
+}
+
+JSAtom *js_AtomizeHashedValue(JSContext *cx, jsval value, PRHashNumber keyHash, uintn flags)
+{
+    PRHashTable *table = cx->runtime->atomState.table;
+    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)value);
+    JSAtom *atom = (JSAtom *)*hep;
+    if (!atom) {
+        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)value, NULL);
+        if (!atom) {
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+    }
+    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    return atom;
+}
+
+JSAtom *js_AtomizeObjectKey(JSContext *cx, JSObject *obj, uintn flags)
+{
+    return js_AtomizeHashedValue(cx, OBJECT_TO_JSVAL(obj), (PRHashNumber)(prword)obj >> 3,
+                                 flags);
+}
+
+JSAtom *js_AtomizeBooleanKey(JSContext *cx, JSBool b, uintn flags)
+{
+    return js_AtomizeHashedValue(cx, BOOLEAN_TO_JSVAL(b), (PRHashNumber)b, flags);
+}
+
+JSAtom *js_AtomizeIntKey(JSContext *cx, jsint i, uintn flags)
+{
+    return js_AtomizeHashedValue(cx, INT_TO_JSVAL(i), (PRHashNumber)i, flags);
+}
+
+JSAtom *js_AtomizeDoubleKey(JSContext *cx, jsdouble d, uintn flags)
+{
+    PRHashTable *table = cx->runtime->atomState.table;
+    if (JSDOUBLE_IS_NaN(d))
+        d = js_NaN;  /* one NaN, so that every NaN hashes alike */
+    uint32 w[2];
+    memcpy(w, &d, sizeof w);
+    PRHashNumber keyHash = w[0] ^ w[1];
+
+    alignas(8) jsdouble tmp = d;
+    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash,
+                                              (void *)(prword)DOUBLE_TO_JSVAL(&tmp));
+    JSAtom *atom = (JSAtom *)*hep;
+    if (!atom) {
+        jsval key;
+        if (!js_NewDoubleValue(cx, d, &key))
+            return NULL;
+        hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
+        if (!atom) {
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+    }
+    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    return atom;
+}
+
+JSAtom *js_AtomizeAnyValue(JSContext *cx, jsval value, uintn flags)
+{
+    if (JSVAL_IS_STRING(value))
+        return js_AtomizeString(cx, JSVAL_TO_STRING(value), flags);
+    if (JSVAL_IS_INT(value))
+        return js_AtomizeIntKey(cx, JSVAL_TO_INT(value), flags);
+    if (JSVAL_IS_OBJECT(value))
+        return js_AtomizeObjectKey(cx, JSVAL_TO_OBJECT(value), flags);
+    if (JSVAL_IS_DOUBLE(value))
+        return js_AtomizeDoubleKey(cx, *JSVAL_TO_DOUBLE(value), flags);
+    if (JSVAL_IS_BOOLEAN(value))
+        return js_AtomizeBooleanKey(cx, JSVAL_TO_BOOLEAN(value), flags);
+    return js_AtomizeHashedValue(cx, value, (PRHashNumber)value, flags);
+}
+
+JSAtom *js_StringAtomOfValue(JSContext *cx, jsval value)
+{
+    JSString *str = js_ValueToString(cx, value);
+    if (!str)
+        return NULL;
+    return js_AtomizeString(cx, str, 0);
+}
+
+JSAtomListEntry *js_AtomListIndex(JSContext *cx, JSAtom *atom, JSAtomList *al)
+{
+    JSAtomListEntry *ale, **alep;
+    for (alep = &al->list; (ale = *alep) != NULL; alep = &ale->next) {
+        if (ale->atom == atom) {
+            *alep = ale->next;
+            ale->next = al->list;
+            al->list = ale;
+            return ale;
+        }
+    }
+    ale = (JSAtomListEntry *)PR_ARENA_ALLOCATE(&cx->tempPool, sizeof(JSAtomListEntry));
+    if (!ale) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    ale->atom = atom;
+    ale->index = al->count++;
+    ale->next = al->list;
+    al->list = ale;
+    return ale;
+}
+
+JSBool js_InitAtomMap(JSContext *cx, JSAtomMap *map, JSAtomList *al)
+{
+    if (!al->list) {
+        map->vector = NULL;
+        map->length = 0;
+        return JS_TRUE;
+    }
+    uint32 count = al->count;
+    if (count >= 65536) {
+        JS_ReportError(cx, "too many literals");
+        return JS_FALSE;
+    }
+    uint32 nbytes = count * (uint32)sizeof(JSAtom *);
+    JSAtom **vector = NULL;
+    if (nbytes <= 0xFFFF)
+        vector = (JSAtom **)JS_malloc(cx, (uint16)nbytes);
+    else
+        JS_ReportOutOfMemory(cx);
+    if (!vector)
+        return JS_FALSE;
+    JSAtomListEntry *ale = al->list;
+    while (ale) {
+        JSAtomListEntry *next = ale->next;
+        vector[ale->index] = ale->atom;
+        ale->next = NULL;
+        ale = next;
+    }
+    al->list = NULL;
+    al->count = 0;
+    map->vector = vector;
+    map->length = count;
+    return JS_TRUE;
+}
+
+JSAtom *js_GetAtom(JSContext *cx, JSAtomMap *map, uint32 index)
+{
+    if (!map->vector || index >= map->length) {
+        JS_ReportError(cx, "internal error: no index for atom %ld", (long)index);
+        return NULL;
+    }
+    return map->vector[index];
+}
+
+void js_FreeAtomMap(JSContext *, JSAtomMap *map)
+{
+    if (map->vector)
+        rt_free(map->vector);
+    map->vector = NULL;
+    map->length = 0;
+}

@@ -1,0 +1,130 @@
+/*
+ * jsatom.h: atoms, the values interned in one table per runtime.
+ *
+ * Equal strings, numbers and objects are one JSAtom, so property names and
+ * literals compare by address.  A property id is a tagged integer or the
+ * address of a string atom; two names are the same id exactly when they are
+ * the same atom.  An atom lives until a collection finds it neither pinned
+ * nor marked; the common atoms, the keywords and interned strings are
+ * pinned until the runtime's last context goes.
+ */
+#ifndef ECMAVM16_JSATOM_H
+#define ECMAVM16_JSATOM_H
+
+#include <basert16/prhash.h>
+#include "jsprvtd.h"
+
+/* Flags of a stored atom, and request flags of the interning calls. */
+#define ATOM_NOCOPY 0x01   /* request: the engine takes the temporary's chars */
+#define ATOM_TMPSTR 0x02   /* request: the string record is temporary */
+#define ATOM_MARK 0x04     /* marked by the running collection */
+#define ATOM_PINNED 0x08   /* never collected */
+
+#define ATOM_NOT_KEYWORD 255
+
+/* An atom is an entry of the runtime's hash table plus three fields. */
+struct JSAtom {
+    PRHashEntry entry;  /* next, key hash, key (a jsval), value (always 0) */
+    uint8 flags;
+    uint8 kwindex;      /* keyword table row, or ATOM_NOT_KEYWORD */
+    uint32 number;      /* serial number: the table generation at creation */
+};
+
+#define ATOM_KEY(atom) ((jsval)(prword)(atom)->entry.key)
+#define ATOM_IS_STRING(atom) JSVAL_IS_STRING(ATOM_KEY(atom))
+#define ATOM_TO_STRING(atom) JSVAL_TO_STRING(ATOM_KEY(atom))
+#define ATOM_IS_INT(atom) JSVAL_IS_INT(ATOM_KEY(atom))
+#define ATOM_IS_DOUBLE(atom) JSVAL_IS_DOUBLE(ATOM_KEY(atom))
+#define ATOM_IS_OBJECT(atom) JSVAL_IS_OBJECT(ATOM_KEY(atom))
+#define ATOM_TO_OBJECT(atom) JSVAL_TO_OBJECT(ATOM_KEY(atom))
+
+/* Ids: a tagged integer, or an untagged atom address. */
+#define JSID_IS_INT(id) JSVAL_IS_INT(id)
+#define JSID_IS_ATOM(id) (!JSVAL_IS_INT(id))
+#define JSID_TO_ATOM(id) ((JSAtom *)(prword)(id))
+#define ATOM_TO_JSID(atom) ((jsid)(prword)(atom))
+
+/* The runtime's table and its common atoms (inside JSRuntime). */
+struct JSAtomState {
+    JSRuntime *runtime;
+    PRHashTable *table;
+    uint32 tablegen;    /* creation counter: each new atom's number */
+
+    JSAtom *typeAtoms[JSTYPE_LIMIT];  /* "undefined" ... "boolean" by type number */
+    JSAtom *booleanAtoms[2];          /* "false", "true" */
+    JSAtom *nullAtom;
+
+    JSAtom *ArrayAtom;
+    JSAtom *MathAtom;
+    JSAtom *ObjectAtom;
+
+    JSAtom *anonymousAtom;
+    JSAtom *argumentsAtom;
+    JSAtom *arityAtom;
+    JSAtom *assignAtom;
+    JSAtom *calleeAtom;
+    JSAtom *callerAtom;
+    JSAtom *classPrototypeAtom;  /* "prototype" */
+    JSAtom *constructorAtom;
+    JSAtom *countAtom;           /* "__count__" */
+    JSAtom *indexAtom;
+    JSAtom *inputAtom;
+    JSAtom *lengthAtom;
+    JSAtom *nameAtom;
+    JSAtom *parentAtom;          /* "__parent__" */
+    JSAtom *protoAtom;           /* "__proto__" */
+    JSAtom *toSourceAtom;
+    JSAtom *toStringAtom;
+    JSAtom *valueOfAtom;
+};
+
+/* The code generator's list of one script's literals (temp pool entries). */
+struct JSAtomListEntry {
+    JSAtomListEntry *next;
+    uint32 index;   /* position in the future atom map */
+    JSAtom *atom;
+};
+
+struct JSAtomList {
+    JSAtomListEntry *list;
+    uint32 count;
+};
+
+/* A script's vector of atoms (C heap). */
+struct JSAtomMap {
+    JSAtom **vector;
+    uint32 length;
+};
+
+/* The type names by type number, also those of JS_GetTypeName. */
+extern const char *const js_type_str[JSTYPE_LIMIT];
+
+JSBool js_InitAtomState(JSContext *cx, JSAtomState *state);
+void js_DestroyAtomState(JSContext *cx, JSAtomState *state);
+typedef void (*JSGCThingMarker)(JSRuntime *rt, void *thing);
+void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark);
+/* The same for every atom, pinned or not. */
+void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark);
+void js_SweepUnmarkedAtoms(JSAtomState *state);
+void js_UnpinAllAtoms(JSAtomState *state);
+
+JS_FRIEND_API(JSAtom *) js_AtomizeString(JSContext *cx, JSString *str, uintn flags);
+JS_FRIEND_API(JSAtom *) js_Atomize(JSContext *cx, const char *bytes, uint16 length,
+                                   uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeChars(JSContext *cx, const jschar *chars, uint16 length,
+                                        uintn flags);
+JSAtom *js_AtomizeHashedValue(JSContext *cx, jsval value, PRHashNumber keyHash, uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeObjectKey(JSContext *cx, JSObject *obj, uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeBooleanKey(JSContext *cx, JSBool b, uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeIntKey(JSContext *cx, jsint i, uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeDoubleKey(JSContext *cx, jsdouble d, uintn flags);
+JS_FRIEND_API(JSAtom *) js_AtomizeAnyValue(JSContext *cx, jsval value, uintn flags);
+JS_FRIEND_API(JSAtom *) js_StringAtomOfValue(JSContext *cx, jsval value);
+
+JS_FRIEND_API(JSAtomListEntry *) js_AtomListIndex(JSContext *cx, JSAtom *atom,
+                                                  JSAtomList *al);
+JS_FRIEND_API(JSBool) js_InitAtomMap(JSContext *cx, JSAtomMap *map, JSAtomList *al);
+JS_FRIEND_API(JSAtom *) js_GetAtom(JSContext *cx, JSAtomMap *map, uint32 index);
+JS_FRIEND_API(void) js_FreeAtomMap(JSContext *cx, JSAtomMap *map);
+
+#endif

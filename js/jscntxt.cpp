@@ -1,0 +1,159 @@
+/*
+ * jscntxt.cpp: runtime contexts, the context list and error reporting.
+ */
+#include "jscntxt.h"
+
+#include <string.h>
+
+#include <basert16/prhost.h>
+#include <basert16/prprf.h>
+
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsobj.h"
+#include "jsscript.h"
+
+JSInterpreterHooks *js_InterpreterHooks;
+
+JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize)
+{
+    JSContext *cx = (JSContext *)rt_malloc(sizeof(JSContext));
+    if (!cx)
+        return NULL;
+    memset(cx, 0, sizeof *cx);
+    cx->runtime = rt;
+    cx->version = JSVERSION_DEFAULT;
+    cx->jsop_eq = JSOP_EQ;
+    cx->jsop_ne = JSOP_NE;
+    /* The pools come first: a collection run while the atoms are made
+     * keeps its records in the temp pool. */
+    PR_InitArenaPool(&cx->stackPool, "stack", stackChunkSize, sizeof(jsval));
+    PR_InitArenaPool(&cx->codePool, "code", 1024, 1);
+    PR_InitArenaPool(&cx->tempPool, "temp", 1024, 8);
+
+    if (PR_CLIST_IS_EMPTY(&rt->contextList)) {
+        if (!js_InitAtomState(cx, &rt->atomState) ||
+            (js_LayerHooks.initScanner && !js_LayerHooks.initScanner(cx))) {
+            if (rt->atomState.table)
+                js_DestroyAtomState(cx, &rt->atomState);
+            PR_FinishArenaPool(&cx->tempPool);
+            rt_free(cx);
+            return NULL;
+        }
+    }
+    PR_APPEND_LINK(&cx->links, &rt->contextList);
+
+    if (js_LayerHooks.initRegExpStatics &&
+        !js_LayerHooks.initRegExpStatics(cx, &cx->regExpStatics)) {
+        js_DestroyContext(cx);
+        return NULL;
+    }
+    return cx;
+}
+
+void js_DestroyContext(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+
+    PR_REMOVE_AND_INIT_LINK(&cx->links);
+    JSBool last = PR_CLIST_IS_EMPTY(&rt->contextList);
+
+    if (js_InterpreterHooks && js_InterpreterHooks->destroyContext)
+        js_InterpreterHooks->destroyContext(cx);
+
+    if (last) {
+        js_UnpinAllAtoms(&rt->atomState);
+        js_UnlockGCThing(cx, rt->jsNaN);
+        js_UnlockGCThing(cx, rt->jsNegativeInfinity);
+        js_UnlockGCThing(cx, rt->jsPositiveInfinity);
+        js_UnlockGCThing(cx, rt->emptyString);
+        rt->jsNaN = rt->jsNegativeInfinity = rt->jsPositiveInfinity = NULL;
+        rt->emptyString = NULL;
+        if (js_LayerHooks.clearAllTraps)
+            js_LayerHooks.clearAllTraps(cx);
+        if (js_LayerHooks.clearAllWatchPoints)
+            js_LayerHooks.clearAllWatchPoints(cx);
+    }
+
+    if (js_LayerHooks.freeRegExpStatics)
+        js_LayerHooks.freeRegExpStatics(cx, &cx->regExpStatics);
+
+    js_ForceGC(cx);
+
+    if (last)
+        js_DestroyAtomState(cx, &rt->atomState);
+
+    PR_FinishArenaPool(&cx->stackPool);
+    PR_FinishArenaPool(&cx->codePool);
+    PR_FinishArenaPool(&cx->tempPool);
+    rt_free(cx->lastMessage);
+    rt_free(cx);
+}
+
+JSContext *js_ContextIterator(JSRuntime *rt, JSContext **iterp)
+{
+    PRCList *link = *iterp ? (*iterp)->links.next : rt->contextList.next;
+    if (link == &rt->contextList)
+        return NULL;
+    /* The list links are the context's first field. */
+    JSContext *cx = (JSContext *)link;
+    *iterp = cx;
+    return cx;
+}
+
+void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
+{
+    JSErrorReport report, *reportp = NULL;
+    JSStackFrame *fp = cx->fp;
+    if (fp && fp->script && fp->pc) {
+        memset(&report, 0, sizeof report);
+        report.filename = fp->script->filename;
+        report.lineno = js_LayerHooks.pcToLineNumber
+                            ? js_LayerHooks.pcToLineNumber(fp->script, fp->pc)
+                            : fp->script->lineno;
+        reportp = &report;
+    }
+
+    char *message = PR_vsmprintf(format, ap);
+    if (!message)
+        return;
+    js_ReportErrorAgain(cx, message, reportp);
+    rt_free(message);
+}
+
+void js_ReportErrorAgain(JSContext *cx, const char *message, JSErrorReport *report)
+{
+    if (!message)
+        return;
+    rt_free(cx->lastMessage);
+    /*
+     * The copy is made without JS_strdup: a failure there would report
+     * "out of memory" through this very function and recurse.  A copy that
+     * cannot be made is not reported.
+     */
+    size_t n = strlen(message) + 1;
+    cx->lastMessage = n <= 0xFFFF ? (char *)rt_malloc((uint16)n) : NULL;
+    if (!cx->lastMessage)
+        return;
+    memcpy(cx->lastMessage, message, n);
+    if (cx->errorReporter)
+        cx->errorReporter(cx, cx->lastMessage, report);
+}
+
+void js_ReportIsNotDefined(JSContext *cx, const char *name)
+{
+    JS_ReportError(cx, "%s is not defined", name);
+}
+
+void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
+{
+    js_InterpreterHooks = hooks;
+}
+
+void js_ReportValueError(JSContext *cx, const char *format, jsval v)
+{
+    JSString *text = js_ValueErrorText(cx, v, NULL);
+    if (text)
+        JS_ReportError(cx, format, JS_GetStringBytes(text));
+}

@@ -1,0 +1,146 @@
+/*
+ * jscntxt.h: the runtime (one engine instance) and its contexts.
+ *
+ * A JSRuntime is one collected heap, one atom table, one property cache and
+ * the circular list of its contexts.  A JSContext is one thread of script
+ * execution on a runtime: its version, its three arena pools, its frames,
+ * its global object, its error reporter and the per-context state of the
+ * standard classes.  The first context of a runtime creates the atom table
+ * and the last one destroyed takes it down.  Single-threaded: no locks.
+ */
+#ifndef ECMAVM16_JSCNTXT_H
+#define ECMAVM16_JSCNTXT_H
+
+#include <basert16/prarena.h>
+#include <basert16/prhash.h>
+#include "jsatom.h"
+#include "jspcache.h"
+
+typedef struct JSGCThing JSGCThing;
+
+/* The Math object's generator state. */
+typedef struct JSRandomState {
+    uint16 initialized;
+    uint64 multiplier;
+    uint64 addend;
+    uint64 mask;
+    uint64 seed;
+    jsdouble scale;
+} JSRandomState;
+
+struct JSRuntime {
+    PRArenaPool gcArenaPool;     /* "gc-arena": the things */
+    PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
+    PRHashTable *gcRootsHash;    /* root address -> name */
+    JSGCThing *gcFreeList;
+    uint32 gcBytes;              /* 9 per thing in use (thing and flag) */
+    uint32 gcLastBytes;          /* gcBytes when the last collection ended */
+    uint32 gcMaxBytes;           /* new arenas only below this */
+    uint32 gcLevel;              /* 0 idle; counts nested requests */
+    uint32 gcNumber;             /* marking passes */
+    uint16 gcPoke;               /* collect-needed: something may have died */
+    JSGCCallback gcCallback;
+    JSAtomState atomState;
+    JSRandomState rngState;
+    jsdouble *jsNaN;             /* locked doubles made by the Number class */
+    jsdouble *jsNegativeInfinity;
+    jsdouble *jsPositiveInfinity;
+    JSString *emptyString;       /* locked, made by the String class */
+    PRCList contextList;
+    JSTrapHandler interruptHandler;
+    void *interruptHandlerData;
+    JSNewScriptHook newScriptHook;
+    void *newScriptHookData;
+    JSDestroyScriptHook destroyScriptHook;
+    void *destroyScriptHookData;
+    PRCList trapList;
+    PRCList watchPointList;
+    JSPropertyCache propertyCache;
+    uint16 gcStress;             /* non-zero: collect before every allocation */
+    uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
+                                    holds atoms that nothing marks yet) */
+};
+
+/* A part of a string (RegExp statics). */
+typedef struct RegExpSpan {
+    uint16 length;
+    const jschar *chars;
+} RegExpSpan;
+
+#define REGEXP_PAREN_SLOTS 9
+
+/* Last match state of regular expressions, per context. */
+struct JSRegExpStatics {
+    JSString *input;           /* a root named "res->input" */
+    JSBool multiline;
+    uint16 parenCount;
+    uint16 moreLength;
+    RegExpSpan parens[REGEXP_PAREN_SLOTS];
+    RegExpSpan *moreParens;
+    RegExpSpan lastMatch;
+    RegExpSpan lastParen;
+    RegExpSpan leftContext;
+    RegExpSpan rightContext;
+};
+
+/* State of the toSource walk over sharp objects. */
+struct JSSharpObjectMap {
+    int32 depth;
+    int32 sharpgen;
+    PRHashTable *table;
+};
+
+struct JSContext {
+    PRCList links;               /* place in the runtime's context list */
+    int16 interpLevel;           /* interpreter nesting (limit 30) */
+    JSVersion version;
+    uint8 jsop_eq;               /* opcode emitted for == : 18, or 72 under 1.2 */
+    uint8 jsop_ne;               /* opcode emitted for != : 19, or 73 under 1.2 */
+    JSRuntime *runtime;
+    PRArenaPool stackPool;       /* "stack": interpreter stacks */
+    JSStackFrame *fp;            /* running frame, null when no script runs */
+    PRArenaPool codePool;        /* "code": bytecode and notes being built */
+    PRArenaPool tempPool;        /* "temp": token streams, nodes, lists */
+    JSObject *globalObject;
+    void *newborn[4];            /* last thing allocated of each type; roots */
+    JSRegExpStatics regExpStatics;
+    JSSharpObjectMap sharpObjectMap;
+    char *lastMessage;           /* copy of the last error message */
+    JSBranchCallback branchCallback;
+    JSErrorReporter errorReporter;
+    void *data;                  /* the host's private pointer */
+    void *javaErrors;            /* chain owned by the script-Java bridge */
+};
+
+#define JSOP_EQ 18
+#define JSOP_NE 19
+#define JSOP_NEW_EQ 72
+#define JSOP_NEW_NE 73
+
+/* Tables of hooks the script-Java bridge installs, one per library. */
+struct JSInterpreterHooks {
+    void (*destroyContext)(JSContext *cx);
+    void (*destroyScript)(JSContext *cx, JSScript *script);
+    void (*callEnded)(JSContext *cx, JSStackFrame *fp);
+};
+
+extern JSInterpreterHooks *js_InterpreterHooks;
+
+JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize);
+void js_DestroyContext(JSContext *cx);
+JSContext *js_ContextIterator(JSRuntime *rt, JSContext **iterp);
+void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
+JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
+                                        JSErrorReport *report);
+JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
+JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
+
+/* Reports fmt with the value's error text (decompiled or its string form)
+ * in the first %s. */
+void js_ReportValueError(JSContext *cx, const char *format, jsval v);
+
+/* Versions under which writes to read-only and deletes of permanent
+ * properties are errors. */
+#define JSVERSION_IS_STRICT_PROP(v) ((v) >= 100 && (v) <= 129)
+
+#endif

@@ -1,0 +1,497 @@
+/*
+ * jsgc.cpp: allocation, roots, locks and the mark-and-sweep collection of
+ * the script heap.
+ */
+#include "jsgc.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+#include <basert16/prhost.h>
+
+#include <basert16/prarena.h>
+#include "jscntxt.h"
+#include "jsfun.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsnum.h"
+#include "jsobj.h"
+#include "jspcache.h"
+#include "jsscope.h"
+#include "jsscript.h"
+#include "jsstr.h"
+
+typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
+
+static GCFinalizeOp gc_finalizers[GCX_NTYPES];
+
+static PRHashNumber gc_hash_root(const void *key)
+{
+    return (PRHashNumber)(prword)key >> 2;
+}
+
+JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
+{
+    if (!gc_finalizers[GCX_OBJECT]) {
+        gc_finalizers[GCX_OBJECT] = (GCFinalizeOp)js_FinalizeObject;
+        gc_finalizers[GCX_STRING] = (GCFinalizeOp)js_StringFinalizer;
+        gc_finalizers[GCX_DOUBLE] = (GCFinalizeOp)js_FinalizeNumber;
+    }
+    PR_InitArenaPool(&rt->gcArenaPool, "gc-arena", GC_ARENA_SIZE, GC_THING_SIZE);
+    PR_InitArenaPool(&rt->gcFlagsPool, "gc-flags", GC_FLAGS_SIZE, 1);
+    rt->gcRootsHash = PR_NewHashTable(256, gc_hash_root, PR_CompareValues, PR_CompareValues,
+                                      NULL, NULL);
+    if (!rt->gcRootsHash)
+        return JS_FALSE;
+    rt->gcMaxBytes = maxbytes;
+    /* The stress switch is a debugging aid read from the process itself. */
+    const char *stress = getenv("JS_GC_STRESS");
+    rt->gcStress = stress ? (uint16)atoi(stress) : 0;
+    return JS_TRUE;
+}
+
+void js_FinishGC(JSRuntime *rt)
+{
+    PR_FinishArenaPool(&rt->gcArenaPool);
+    PR_FinishArenaPool(&rt->gcFlagsPool);
+    PR_ArenaFinish();
+    if (rt->gcRootsHash)
+        PR_HashTableDestroy(rt->gcRootsHash);
+    rt->gcRootsHash = NULL;
+    rt->gcFreeList = NULL;
+}
+
+JSBool js_AddRoot(JSContext *cx, void *rp, const char *name)
+{
+    if (!PR_HashTableAdd(cx->runtime->gcRootsHash, rp, (void *)name)) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+JSBool js_RemoveRoot(JSContext *cx, void *rp)
+{
+    PR_HashTableRemove(cx->runtime->gcRootsHash, rp);
+    return JS_TRUE;
+}
+
+static void gc_arena_give_back(PRArenaPool *pool, void *p)
+{
+    PRArena *a = pool->current;
+    if ((prword)p >= a->base && (prword)p < a->avail)
+        a->avail = (prword)p;
+    else
+        PR_ArenaRelease(pool, (char *)p);
+}
+
+void *js_AllocGCThing(JSContext *cx, uintn flags)
+{
+    JSRuntime *rt = cx->runtime;
+    JSGCThing *thing = NULL;
+    uint8 *flagp = NULL;
+
+    /*
+     * A collection run from here may find the caller holding atoms in C
+     * variables that nothing marks yet (a name being defined, a class being
+     * registered): it keeps every atom.
+     */
+    rt->gcKeepAtoms++;
+    if (rt->gcStress && rt->gcLevel == 0) {
+        rt->gcPoke = JS_TRUE;
+        js_GC(cx);
+    }
+    for (JSBool triedGC = JS_FALSE;; triedGC = JS_TRUE) {
+        if (rt->gcFreeList) {
+            thing = rt->gcFreeList;
+            rt->gcFreeList = thing->next;
+            flagp = thing->flagp;
+            break;
+        }
+        if (rt->gcBytes < rt->gcMaxBytes) {
+            thing = (JSGCThing *)PR_ARENA_ALLOCATE(&rt->gcArenaPool, GC_THING_SIZE);
+            if (thing) {
+                flagp = (uint8 *)PR_ARENA_ALLOCATE(&rt->gcFlagsPool, 1);
+                if (flagp)
+                    break;
+                gc_arena_give_back(&rt->gcArenaPool, thing);
+            }
+        }
+        if (triedGC) {
+            rt->gcKeepAtoms--;
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+        js_GC(cx);
+    }
+    rt->gcKeepAtoms--;
+    *flagp = (uint8)flags;
+    rt->gcBytes += GC_THING_SIZE + 1;
+    cx->newborn[flags & GCF_TYPEMASK] = thing;
+    thing->next = NULL;
+    thing->flagp = NULL;
+    return thing;
+}
+
+uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
+{
+    prword p = (prword)thing;
+    uint32 index = 0;
+    PRArena *a;
+    for (a = rt->gcArenaPool.first.next; a; a = a->next) {
+        if (p >= a->base && p < a->avail) {
+            index += (p - a->base) / GC_THING_SIZE;
+            break;
+        }
+        index += (a->avail - a->base) / GC_THING_SIZE;
+    }
+    if (!a)
+        return NULL;
+    for (a = rt->gcFlagsPool.first.next; a; a = a->next) {
+        uint32 n = a->avail - a->base;
+        if (index < n)
+            return (uint8 *)(a->base + index);
+        index -= n;
+    }
+    return NULL;
+}
+
+/*
+ * Walks every thing with its flag byte, in position order: the k-th thing
+ * of the thing arenas owns the k-th byte of the flag arenas.
+ */
+template <typename Visit>
+static void gc_walk_things(JSRuntime *rt, Visit visit)
+{
+    PRArena *fa = rt->gcFlagsPool.first.next;
+    prword fp = fa ? fa->base : 0;
+    for (PRArena *ta = rt->gcArenaPool.first.next; ta; ta = ta->next) {
+        for (prword tp = ta->base; tp < ta->avail; tp += GC_THING_SIZE) {
+            while (fa && fp >= fa->avail) {
+                fa = fa->next;
+                fp = fa ? fa->base : 0;
+            }
+            if (!fa)
+                return;
+            visit((void *)tp, (uint8 *)fp++);
+        }
+    }
+}
+
+void js_MarkAtom(JSRuntime *rt, JSAtom *atom)
+{
+    if (!atom || (atom->flags & ATOM_MARK))
+        return;
+    atom->flags |= ATOM_MARK;
+    jsval key = ATOM_KEY(atom);
+    GC_MARK_VALUE(rt, key);
+}
+
+void js_MarkScript(JSRuntime *rt, JSScript *script)
+{
+    JSAtomMap *map = &script->atomMap;
+    for (uint32 i = 0; i < map->length; i++)
+        js_MarkAtom(rt, map->vector[i]);
+}
+
+static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (!(clasp->flags & JSCLASS_HAS_PRIVATE))
+        return;
+    jsval v = obj->slots[JSSLOT_PRIVATE];
+    if (!JSVAL_IS_INT(v))
+        return;
+    void *priv = JSVAL_TO_PRIVATE(v);
+    if (!priv)
+        return;
+    if (clasp == js_LayerHooks.scriptClass) {
+        js_MarkScript(rt, (JSScript *)priv);
+    } else if (clasp == js_LayerHooks.functionClass) {
+        JSFunction *fun = (JSFunction *)priv;
+        js_MarkAtom(rt, fun->atom);
+        if (fun->script)
+            js_MarkScript(rt, fun->script);
+    }
+}
+
+static void gc_mark_object(JSRuntime *rt, JSObject *obj)
+{
+    JSObjectMap *map = obj->map;
+    uint32 nslots = map->freeslot;
+    if (MAP_IS_NATIVE(map)) {
+        JSScope *scope = (JSScope *)map;
+        gc_mark_object_private(rt, obj);
+        for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+            for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+                if (JSID_IS_ATOM(sym_id(sym)))
+                    js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
+            }
+        }
+        if (scope->object != obj)
+            nslots = JS_INITIAL_NSLOTS;
+    }
+    for (uint32 i = 0; i < nslots; i++) {
+        jsval v = obj->slots[i];
+        GC_MARK_VALUE(rt, v);
+    }
+}
+
+void js_MarkGCThing(JSRuntime *rt, void *thing)
+{
+    if (!thing)
+        return;
+    uint8 *flagp = js_GetGCThingFlags(rt, thing);
+    if (!flagp || *flagp == GCF_FINAL || (*flagp & GCF_MARK))
+        return;
+    *flagp |= GCF_MARK;
+    if ((*flagp & GCF_TYPEMASK) == GCX_OBJECT) {
+        JSObject *obj = (JSObject *)thing;
+        if (obj->map && obj->slots)
+            gc_mark_object(rt, obj);
+    }
+}
+
+static intn gc_root_marker(PRHashEntry *he, intn, void *arg)
+{
+    jsval v = *(jsval *)he->key;
+    if (v != 0)
+        GC_MARK_VALUE((JSRuntime *)arg, v);
+    return HT_ENUMERATE_NEXT;
+}
+
+static void gc_mark_stack(JSRuntime *rt, JSContext *acx)
+{
+    prword top = (prword)acx->fp->sp;
+    for (PRArena *a = acx->stackPool.first.next; a; a = a->next) {
+        JSBool holdsTop = top >= a->base && top <= a->avail;
+        prword end = holdsTop ? top : a->avail;
+        for (prword p = a->base; p < end; p += sizeof(jsval)) {
+            jsval v = *(jsval *)p;
+            GC_MARK_VALUE(rt, v);
+        }
+        if (holdsTop)
+            break;
+    }
+    for (JSStackFrame *fp = acx->fp; fp; fp = fp->down) {
+        js_MarkGCThing(rt, fp->scopeChain);
+        js_MarkGCThing(rt, fp->thisp);
+        GC_MARK_VALUE(rt, fp->rval);
+        js_MarkGCThing(rt, fp->callObject);
+        js_MarkGCThing(rt, fp->argsObject);
+        if (fp->script)
+            js_MarkScript(rt, fp->script);
+        js_MarkGCThing(rt, fp->sharpArray);
+    }
+}
+
+static void gc_mark(JSRuntime *rt)
+{
+    rt->gcNumber++;
+    PR_HashTableEnumerateEntries(rt->gcRootsHash, gc_root_marker, rt);
+    /* A locked thing is a root: what it reaches must stay alive with it. */
+    gc_walk_things(rt, [rt](void *thing, uint8 *flagp) {
+        if ((*flagp & GCF_LOCKMASK) && !(*flagp & GCF_MARK))
+            js_MarkGCThing(rt, thing);
+    });
+    if (rt->gcKeepAtoms)
+        js_MarkAllAtoms(&rt->atomState, js_MarkGCThing);
+    else
+        js_MarkPinnedAtoms(&rt->atomState, js_MarkGCThing);
+    JSContext *acx, *iter = NULL;
+    while ((acx = js_ContextIterator(rt, &iter)) != NULL) {
+        if (acx->fp)
+            gc_mark_stack(rt, acx);
+        js_MarkGCThing(rt, acx->globalObject);
+        for (uintn i = 0; i < GCX_NTYPES; i++)
+            js_MarkGCThing(rt, acx->newborn[i]);
+    }
+}
+
+/* A dead thing waiting for its finalizer, in the temp pool. */
+typedef struct GCFinalRecord GCFinalRecord;
+struct GCFinalRecord {
+    void *thing;
+    uint8 *flagp;
+    GCFinalRecord *next;
+};
+
+static void gc_unlink_arena(PRArenaPool *pool, PRArena **ap)
+{
+    PRArena *a = *ap;
+    *ap = a->next;
+    if (pool->current == a)
+        pool->current = &pool->first;
+    rt_free(a);
+}
+
+/*
+ * Rebuilds the free list from the flag bytes (free things have exactly
+ * GCF_FINAL) and gives wholly free arenas back to the C heap: a thing arena
+ * goes together with the one flag arena that holds exactly its flags, so
+ * that things and flags stay paired by position.
+ */
+static void gc_rebuild_free_list(JSRuntime *rt)
+{
+    JSGCThing **tailp = &rt->gcFreeList;
+    PRArena **tap = &rt->gcArenaPool.first.next;
+    PRArena **fap = &rt->gcFlagsPool.first.next;
+    prword fp = *fap ? (*fap)->base : 0;
+    PRArena *ta;
+
+    while ((ta = *tap) != NULL) {
+        while (*fap && fp >= (*fap)->avail) {
+            fap = &(*fap)->next;
+            fp = *fap ? (*fap)->base : 0;
+        }
+        JSGCThing **arenaStart = tailp;
+        PRArena **firstFap = fap;
+        prword firstFp = fp;
+        JSBool allFree = JS_TRUE;
+        for (prword tp = ta->base; tp < ta->avail; tp += GC_THING_SIZE) {
+            while (*fap && fp >= (*fap)->avail) {
+                fap = &(*fap)->next;
+                fp = *fap ? (*fap)->base : 0;
+            }
+            if (!*fap)
+                break;
+            uint8 *flagp = (uint8 *)fp++;
+            if (*flagp == GCF_FINAL) {
+                JSGCThing *thing = (JSGCThing *)tp;
+                thing->flagp = flagp;
+                *tailp = thing;
+                tailp = &thing->next;
+            } else {
+                allFree = JS_FALSE;
+            }
+        }
+        PRArena *fa = *firstFap;
+        JSBool wholeFlagArena = ta->avail > ta->base && fa && firstFp == fa->base &&
+                                fap == firstFap && fp == fa->avail &&
+                                fa->avail - fa->base == (ta->avail - ta->base) / GC_THING_SIZE;
+        if (allFree && wholeFlagArena) {
+            tailp = arenaStart;
+            gc_unlink_arena(&rt->gcArenaPool, tap);
+            gc_unlink_arena(&rt->gcFlagsPool, fap);
+            fp = *fap ? (*fap)->base : 0;
+            continue;
+        }
+        tap = &ta->next;
+    }
+    *tailp = NULL;
+}
+
+static void gc_sweep(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    PRArenaPool *pool = &cx->tempPool;
+    char *mark = PR_ARENA_MARK(pool);
+    GCFinalRecord *first = NULL, **tailp = &first;
+    JSBool complete = JS_TRUE;
+    uint32 recorded = 0;
+
+    gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
+        if (*flagp & GCF_MARK) {
+            *flagp &= ~GCF_MARK;
+            return;
+        }
+        if (*flagp >= GCF_FINAL || !complete)
+            return;
+        GCFinalRecord *rec = (GCFinalRecord *)PR_ARENA_ALLOCATE(pool, sizeof(GCFinalRecord));
+        if (!rec) {
+            complete = JS_FALSE;
+            return;
+        }
+        rec->thing = thing;
+        rec->flagp = flagp;
+        rec->next = NULL;
+        *tailp = rec;
+        tailp = &rec->next;
+        recorded++;
+    });
+
+    /* Without room for every record nothing is freed this time. */
+    if (complete) {
+        rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
+        for (GCFinalRecord *rec = first; rec; rec = rec->next) {
+            uintn type = *rec->flagp & GCF_TYPEMASK;
+            if (gc_finalizers[type]) {
+                *rec->flagp |= GCF_FINAL;
+                gc_finalizers[type](cx, rec->thing);
+            }
+            *rec->flagp = GCF_FINAL;
+        }
+        rt->gcFreeList = NULL;
+        gc_rebuild_free_list(rt);
+    }
+    PR_ARENA_RELEASE(pool, mark);
+}
+
+void js_GC(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+
+    if (rt->gcCallback && !rt->gcCallback(cx, JSGC_BEGIN))
+        return;
+    if (!rt->gcPoke)
+        return;
+    rt->gcPoke = JS_FALSE;
+    if (++rt->gcLevel > 1)
+        return;
+
+    js_ClearPropertyCache(cx);
+    do {
+        gc_mark(rt);
+        js_SweepUnmarkedAtoms(&rt->atomState);
+        gc_sweep(cx);
+        if (rt->gcLevel > 1) {
+            rt->gcLevel = 1;
+            continue;
+        }
+        break;
+    } while (JS_TRUE);
+
+    rt->gcLevel = 0;
+    rt->gcLastBytes = rt->gcBytes;
+    if (rt->gcCallback)
+        rt->gcCallback(cx, JSGC_END);
+}
+
+void js_ForceGC(JSContext *cx)
+{
+    for (uintn i = 0; i < GCX_NTYPES; i++)
+        cx->newborn[i] = NULL;
+    cx->runtime->gcPoke = JS_TRUE;
+    js_GC(cx);
+    PR_ArenaFinish();
+}
+
+static uint8 *gc_lock_flags(JSContext *cx, void *thing)
+{
+    return js_GetGCThingFlags(cx->runtime, thing);
+}
+
+JSBool js_LockGCThing(JSContext *cx, void *thing)
+{
+    if (!thing)
+        return JS_TRUE;
+    uint8 *flagp = gc_lock_flags(cx, thing);
+    if (!flagp)
+        return JS_FALSE;
+    if ((*flagp & GCF_LOCKMASK) != GCF_LOCKMASK)
+        *flagp += GCF_LOCKBIT;
+    return JS_TRUE;
+}
+
+JSBool js_UnlockGCThing(JSContext *cx, void *thing)
+{
+    if (!thing)
+        return JS_TRUE;
+    uint8 *flagp = gc_lock_flags(cx, thing);
+    if (!flagp)
+        return JS_FALSE;
+    uintn lock = *flagp & GCF_LOCKMASK;
+    if (lock != GCF_LOCKMASK && lock != 0)
+        *flagp -= GCF_LOCKBIT;
+    return JS_TRUE;
+}

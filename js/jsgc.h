@@ -1,0 +1,62 @@
+/*
+ * jsgc.h: the mark-and-sweep collector of the script heap.
+ *
+ * Objects, strings and doubles are 8-byte things in the runtime's
+ * "gc-arena" pool, each with one flag byte at the same position in the
+ * "gc-flags" pool (the k-th thing owns the k-th flag byte).  Everything
+ * reachable must come from the roots, the locked things, the contexts'
+ * stacks and frames, the pinned atoms, the global objects and the newborn
+ * things: the machine stack is not scanned.  A collection runs only when a
+ * write since the last one may have freed something (the collect-needed
+ * flag), never nested: a request during a collection repeats it once.
+ */
+#ifndef ECMAVM16_JSGC_H
+#define ECMAVM16_JSGC_H
+
+#include "jsprvtd.h"
+
+/* Thing types (flag bits 0-1). */
+#define GCX_OBJECT 0
+#define GCX_STRING 1
+#define GCX_DOUBLE 2
+#define GCX_NTYPES 3
+
+/* Flag byte: type, mark, free, and a lock count in bits 4-7 (15 sticks). */
+#define GCF_TYPEMASK 0x03
+#define GCF_MARK 0x04
+#define GCF_FINAL 0x08
+#define GCF_LOCKBIT 0x10
+#define GCF_LOCKMASK 0xF0
+#define GCF_LOCK GCF_LOCKBIT  /* allocation flag: the thing starts locked once */
+
+#define GC_THING_SIZE 8
+#define GC_ARENA_SIZE 8192
+#define GC_FLAGS_SIZE 1024
+
+/* A free thing: the next free thing and the address of its own flag byte. */
+typedef struct JSGCThing JSGCThing;
+struct JSGCThing {
+    JSGCThing *next;
+    uint8 *flagp;
+};
+
+JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes);
+void js_FinishGC(JSRuntime *rt);
+JSBool js_AddRoot(JSContext *cx, void *rp, const char *name);
+JSBool js_RemoveRoot(JSContext *cx, void *rp);
+JS_FRIEND_API(void *) js_AllocGCThing(JSContext *cx, uintn flags);
+JSBool js_LockGCThing(JSContext *cx, void *thing);
+JSBool js_UnlockGCThing(JSContext *cx, void *thing);
+JS_FRIEND_API(uint8 *) js_GetGCThingFlags(JSRuntime *rt, void *thing);
+JS_FRIEND_API(void) js_MarkGCThing(JSRuntime *rt, void *thing);
+void js_MarkAtom(JSRuntime *rt, JSAtom *atom);
+void js_MarkScript(JSRuntime *rt, JSScript *script);
+JS_FRIEND_API(void) js_GC(JSContext *cx);
+JS_FRIEND_API(void) js_ForceGC(JSContext *cx);
+
+/* Marks a value when it points at a thing. */
+#define GC_MARK_VALUE(rt, v) \
+    ((JSVAL_IS_GCTHING(v) && (v) != JSVAL_NULL) ? js_MarkGCThing(rt, JSVAL_TO_GCTHING(v)) \
+                                                : (void)0)
+
+#endif

@@ -1,0 +1,100 @@
+/*
+ * jshooks.h: the seams between this core and the engine's later layers.
+ *
+ * The values, collector, atoms, scopes, objects, strings and numbers call
+ * into components that sit above them: the function layer, the invoker,
+ * the scanner's keyword table, the RegExp statics, the debugger, the
+ * decompiler, scripts and the String and Object classes.  Each such call
+ * goes through one slot of js_LayerHooks, which the owning layer fills in
+ * when it is built.  An empty slot keeps the core working on its own: the
+ * fallback of each slot is stated beside it (error texts fall back to the
+ * value's string form).
+ */
+#ifndef ECMAVM16_JSHOOKS_H
+#define ECMAVM16_JSHOOKS_H
+
+#include "jsprvtd.h"
+
+typedef struct JSLayerHooks {
+    /* Scanner: recompute the keyword index of the keyword atoms for cx's
+     * version.  Empty: no atom is a keyword. */
+    JSBool (*initScanner)(JSContext *cx);
+
+    /* RegExp statics of a new context and their release.  Empty: the
+     * statics stay zero-filled. */
+    JSBool (*initRegExpStatics)(JSContext *cx, JSRegExpStatics *res);
+    void (*freeRegExpStatics)(JSContext *cx, JSRegExpStatics *res);
+
+    /* Debugger: clear every trap and watch point of cx's runtime, and the
+     * watch points on one object.  `watchPointSetter` is the setter of
+     * watched properties; `findWatchPoint` answers the property record a
+     * watch point on (obj, id) keeps, or null.  Empty: nothing is watched. */
+    void (*clearAllTraps)(JSContext *cx);
+    void (*clearAllWatchPoints)(JSContext *cx);
+    void (*clearObjectWatchPoints)(JSContext *cx, JSObject *obj);
+    JSPropertyOp watchPointSetter;
+    JSScopeProperty *(*findWatchPoint)(JSRuntime *rt, JSObject *obj, jsid id);
+
+    /* Scripts: the source line of a bytecode address.  Empty: the
+     * script's first line. */
+    uintn (*pcToLineNumber)(JSScript *script, jsbytecode *pc);
+
+    /* Bytecode: the format word of an opcode (its access mode under
+     * OPFMT_MODEMASK, OPFMT_SET for assignments).  Empty: the resolve flags
+     * stay 0. */
+    uint32 (*opcodeFormat)(jsbytecode op);
+
+    /* Decompiler: the source text of the expression that produced v, else
+     * the fallback, else v as a string; and a string quoted with the quote
+     * character.  Empty: the fallback or the value's string form, and the
+     * string between two quote characters. */
+    JSString *(*decompileValueGenerator)(JSContext *cx, jsval v, JSString *fallback);
+    JSString *(*quoteString)(JSContext *cx, JSString *str, jschar quote);
+
+    /* Function layer: the Function class, making a native function defined
+     * as a property (js_DefineFunctionProperty), converting a value slot to
+     * a function (reports through reportNotAFunction), and the frame's Call
+     * object.  Empty: no value is a function, and defining one fails with
+     * "%s is not a function". */
+    JSClass *functionClass;
+    JSFunction *(*defineFunction)(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
+                                  uint8 nargs, uintn attrs);
+    JSFunction *(*convertToFunction)(JSContext *cx, jsval *vp, JSBool constructing);
+    void (*reportNotAFunction)(JSContext *cx, jsval *vp, JSBool constructing);
+    JSObject *(*frameCallObject)(JSContext *cx, JSStackFrame *fp, JSObject *parent,
+                                 JSObject *withobj);
+
+    /* Invoker: calling a function value from C, reserving stack slots and
+     * invoking what ends at the frame's sp.  Empty: no call is made (quiet
+     * method calls leave their result alone; other callers report that the
+     * value is not a function). */
+    JSBool (*callFunctionValue)(JSContext *cx, JSObject *obj, jsval fval, uintn argc,
+                                jsval *argv, jsval *rval);
+    jsval *(*allocStack)(JSContext *cx, uintn nslots, void **markp);
+    void (*freeStack)(JSContext *cx, void *mark);
+    JSBool (*invoke)(JSContext *cx, uintn argc, JSBool constructing);
+
+    /* Classes of other layers: With (skipped by js_FindVariableScope) and
+     * Script (whose private script the collector marks).  Empty: none. */
+    JSClass *withClass;
+    JSClass *scriptClass;
+
+    /* String objects for js_ValueToObject.  Empty: converting a string to
+     * an object reports "can't convert %s to %s". */
+    JSObject *(*stringToObject)(JSContext *cx, JSString *str);
+
+    /* Object.prototype.toString and toSource, which the Number and Boolean
+     * methods hand foreign objects to.  Empty: "[object Class]" for
+     * toString and the same text for toSource. */
+    JSNative objectToString;
+    JSNative objectToSource;
+} JSLayerHooks;
+
+/* Bits of an opcode's format word that the object operations read. */
+#define OPFMT_NAME 0x10
+#define OPFMT_MODEMASK 0x30
+#define OPFMT_SET 0x40
+
+JS_FRIEND_DATA(JSLayerHooks) js_LayerHooks;
+
+#endif

@@ -1,0 +1,1036 @@
+/*
+ * jsobj.cpp: object creation and finalization, slots, and the native
+ * object operations with the order of their class hooks.
+ */
+#include "jsobj.h"
+
+#include <string.h>
+
+#include <basert16/prprf.h>
+
+#include "jsbool.h"
+#include "jscntxt.h"
+#include "jsfun.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsnum.h"
+#include "jspcache.h"
+#include "jsscope.h"
+#include "jsstr.h"
+
+JSObjectOps js_ObjectOps = {
+    js_NewObjectMap, js_DestroyObjectMap, js_LookupProperty, js_DefineProperty,
+    js_GetProperty, js_SetProperty, js_GetAttributes, js_SetAttributes,
+    js_DeleteProperty, js_DefaultValue, js_Enumerate, js_CheckAccess,
+    NULL, NULL, js_Call, js_Construct, NULL, js_HasInstance,
+};
+
+#define ATOM_ID(cx, name) ATOM_TO_JSID((cx)->runtime->atomState.name)
+
+/* Maps. */
+
+void js_InitObjectMap(JSObjectMap *map, int32 nrefs, JSObjectOps *ops, JSClass *clasp)
+{
+    map->nrefs = nrefs;
+    map->ops = ops;
+    map->nslots = 0;
+    map->freeslot = JSSLOT_START(clasp);
+}
+
+JSObjectMap *js_HoldObjectMap(JSContext *, JSObjectMap *map)
+{
+    map->nrefs++;
+    return map;
+}
+
+JSObjectMap *js_DropObjectMap(JSContext *cx, JSObjectMap *map, JSObject *obj)
+{
+    if (--map->nrefs == 0) {
+        map->ops->destroyObjectMap(cx, map);
+        return NULL;
+    }
+    if (MAP_IS_NATIVE(map) && ((JSScope *)map)->object == obj)
+        ((JSScope *)map)->object = NULL;
+    return map;
+}
+
+JSObjectMap *js_NewObjectMap(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clasp,
+                             JSObject *obj)
+{
+    return (JSObjectMap *)js_NewScope(cx, nrefs, ops, clasp, obj);
+}
+
+void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map)
+{
+    js_DestroyScope(cx, (JSScope *)map);
+}
+
+/* Helpers. */
+
+static JSBool js_is_function_value(jsval v)
+{
+    return !JSVAL_IS_PRIMITIVE(v) && js_LayerHooks.functionClass &&
+           OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == js_LayerHooks.functionClass;
+}
+
+JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback)
+{
+    if (js_LayerHooks.decompileValueGenerator)
+        return js_LayerHooks.decompileValueGenerator(cx, v, fallback);
+    return fallback ? fallback : js_ValueToString(cx, v);
+}
+
+static void js_report_id_error(JSContext *cx, const char *format, jsid id)
+{
+    js_ReportValueError(cx, format, js_IdToValue(id));
+}
+
+static void js_report_not_a_function(JSContext *cx, jsval *vp, JSBool constructing)
+{
+    if (js_LayerHooks.reportNotAFunction) {
+        js_LayerHooks.reportNotAFunction(cx, vp, constructing);
+        return;
+    }
+    JSString *text = js_ValueErrorText(cx, *vp, NULL);
+    if (text)
+        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
+                       constructing ? "constructor" : "function");
+}
+
+/* Creation and finalization. */
+
+JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
+{
+    /*
+     * The prototype and parent are found before the object is allocated:
+     * finding them may run hooks that allocate, and the new object would
+     * have no root but the newborn one.
+     */
+    if (!proto) {
+        if (!js_GetClassPrototype(cx, clasp->name, &proto))
+            goto bad;
+        if (!proto && !js_GetClassPrototype(cx, "Object", &proto))
+            goto bad;
+    }
+    {
+        JSObjectOps *ops = clasp->getObjectOps ? clasp->getObjectOps(cx, clasp) : NULL;
+        if (!ops)
+            ops = &js_ObjectOps;
+        JSBool share = proto && proto->map->ops == ops;
+        if (share && !parent) {
+            jsval ctor;
+            if (!OBJ_GET_PROPERTY(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
+                goto bad;
+            if (!JSVAL_IS_PRIMITIVE(ctor))
+                parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
+        }
+
+        JSObject *obj = (JSObject *)js_AllocGCThing(cx, GCX_OBJECT);
+        if (!obj)
+            return NULL;
+        if (share) {
+            obj->map = js_HoldObjectMap(cx, proto->map);
+        } else {
+            JSObjectMap *map = ops->newObjectMap(cx, 1, ops, clasp, obj);
+            if (!map)
+                goto bad;
+            if (map->nslots == 0)
+                map->nslots = JS_INITIAL_NSLOTS;
+            obj->map = map;
+        }
+        jsval *slots = (jsval *)JS_malloc(cx, JS_INITIAL_NSLOTS * sizeof(jsval));
+        if (!slots)
+            goto bad;
+        slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
+        slots[JSSLOT_PARENT] = OBJECT_TO_JSVAL(parent);
+        slots[JSSLOT_CLASS] = PRIVATE_TO_JSVAL(clasp);
+        slots[JSSLOT_PRIVATE] = JSVAL_VOID;
+        slots[JSSLOT_PRIVATE + 1] = JSVAL_VOID;
+        obj->slots = slots;
+        return obj;
+    }
+
+bad:
+    cx->newborn[GCX_OBJECT] = NULL;
+    return NULL;
+}
+
+void js_FinalizeObject(JSContext *cx, JSObject *obj)
+{
+    if (!obj->map)
+        return;
+    if (js_LayerHooks.clearObjectWatchPoints)
+        js_LayerHooks.clearObjectWatchPoints(cx, obj);
+    if (obj->slots) {
+        JSClass *clasp = OBJ_GET_CLASS(obj);
+        if (clasp->finalize)
+            clasp->finalize(cx, obj);
+    }
+    js_DropObjectMap(cx, obj->map, obj);
+    obj->map = NULL;
+    JS_free(cx, obj->slots);
+    obj->slots = NULL;
+}
+
+JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
+{
+    JSAtom *atom = js_Atomize(cx, name, (uint16)strlen(name), 0);
+    if (!atom)
+        return JS_FALSE;
+
+    JSObject *obj = NULL;
+    if (cx->fp && cx->fp->scopeChain) {
+        obj = cx->fp->scopeChain;
+        for (JSObject *parent; (parent = OBJ_GET_PARENT(obj)) != NULL;)
+            obj = parent;
+    } else {
+        obj = cx->globalObject;
+    }
+    *vp = JSVAL_VOID;
+    if (!obj)
+        return JS_TRUE;
+
+    JSObject *pobj;
+    JSProperty *prop;
+    jsid id = ATOM_TO_JSID(atom);
+    if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
+        return JS_FALSE;
+    if (!prop)
+        return JS_TRUE;
+    JSBool ok = JS_TRUE;
+    if (OBJ_IS_NATIVE(pobj))
+        *vp = OBJ_GET_SLOT(pobj, ((JSScopeProperty *)prop)->slot);
+    else
+        ok = OBJ_GET_PROPERTY(cx, pobj, id, vp);
+    OBJ_DROP_PROPERTY(cx, pobj, prop);
+    return ok;
+}
+
+JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
+{
+    jsval v;
+    if (!js_FindConstructor(cx, name, &v))
+        return JS_FALSE;
+    if (js_is_function_value(v)) {
+        JSObject *ctor = JSVAL_TO_OBJECT(v);
+        if (!OBJ_GET_PROPERTY(cx, ctor, ATOM_ID(cx, classPrototypeAtom), &v))
+            return JS_FALSE;
+    }
+    *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
+    return JS_TRUE;
+}
+
+JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uintn attrs)
+{
+    return OBJ_DEFINE_PROPERTY(cx, ctor, ATOM_ID(cx, classPrototypeAtom), OBJECT_TO_JSVAL(proto),
+                               NULL, NULL, attrs, NULL) &&
+           OBJ_DEFINE_PROPERTY(cx, proto, ATOM_ID(cx, constructorAtom), OBJECT_TO_JSVAL(ctor),
+                               NULL, NULL, 0, NULL);
+}
+
+/* Calls cval as a constructor with obj as `this` and no arguments, on two
+ * slots above the running frame's stack pointer. */
+static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, jsval *rval)
+{
+    if (!js_LayerHooks.allocStack || !js_LayerHooks.invoke) {
+        js_report_not_a_function(cx, &cval, JS_TRUE);
+        return JS_FALSE;
+    }
+    /* Without a running frame, a blank one stands in for the call. */
+    JSStackFrame blank;
+    JSBool borrowed = cx->fp == NULL;
+    if (borrowed) {
+        memset(&blank, 0, sizeof blank);
+        cx->fp = &blank;
+    }
+    void *mark;
+    jsval *sp = js_LayerHooks.allocStack(cx, 2, &mark);
+    JSBool ok = sp != NULL;
+    if (ok) {
+        JSStackFrame *fp = cx->fp;
+        jsval *oldsp = fp->sp;
+        sp[0] = cval;
+        sp[1] = OBJECT_TO_JSVAL(obj);
+        fp->sp = sp + 2;
+        ok = js_LayerHooks.invoke(cx, 0, JS_TRUE);
+        *rval = sp[0];
+        fp->sp = oldsp;
+        js_LayerHooks.freeStack(cx, mark);
+    }
+    if (borrowed)
+        cx->fp = NULL;
+    return ok;
+}
+
+JSObject *js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
+{
+    JSObject *obj = js_NewObject(cx, clasp, proto, parent);
+    /* Rooted while the constructor is found and run. */
+    if (!obj || !js_AddRoot(cx, &obj, "js_ConstructObject"))
+        return NULL;
+    jsval cval, rval;
+    JSBool ok = js_FindConstructor(cx, clasp->name, &cval) &&
+                js_invoke_constructor(cx, cval, obj, &rval);
+    js_RemoveRoot(cx, &obj);
+    if (!ok) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    return JSVAL_IS_OBJECT(rval) ? JSVAL_TO_OBJECT(rval) : obj;
+}
+
+/* Slots. */
+
+static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
+{
+    uint32 nbytes = nslots * (uint32)sizeof(jsval);
+    if (nbytes > JS_MAX_SLOT_BYTES) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    jsval *slots = obj->slots ? (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes)
+                              : (jsval *)JS_malloc(cx, (uint16)nbytes);
+    if (!slots)
+        return JS_FALSE;
+    obj->slots = slots;
+    obj->map->nslots = nslots;
+    return JS_TRUE;
+}
+
+JSBool js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp)
+{
+    JSObjectMap *map = obj->map;
+    if (map->freeslot >= map->nslots) {
+        uint32 n = map->freeslot;
+        uint32 nslots = n < JS_INITIAL_NSLOTS ? JS_INITIAL_NSLOTS : n + (n + 1) / 2;
+        if (!js_resize_slots(cx, obj, nslots))
+            return JS_FALSE;
+    }
+    *slotp = map->freeslot++;
+    return JS_TRUE;
+}
+
+void js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot)
+{
+    JSObjectMap *map = obj->map;
+    obj->slots[slot] = JSVAL_VOID;
+    if (map->freeslot == slot + 1)
+        map->freeslot = slot;
+    if (map->nslots > JS_INITIAL_NSLOTS && map->freeslot < map->nslots / 2) {
+        uint32 nslots = map->freeslot + map->freeslot / 2;
+        uint32 nbytes = nslots * (uint32)sizeof(jsval);
+        jsval *slots = (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes);
+        if (slots) {
+            obj->slots = slots;
+            map->nslots = nslots;
+        }
+    }
+}
+
+/* Ids. */
+
+jsid js_CheckForStringIndex(jsid id)
+{
+    if (!JSID_IS_ATOM(id))
+        return id;
+    JSAtom *atom = JSID_TO_ATOM(id);
+    if (!ATOM_IS_STRING(atom))
+        return id;
+    JSString *str = ATOM_TO_STRING(atom);
+    const jschar *cp = str->chars;
+    uintn n = str->length;
+    if (n == 0 || n > 10 || (cp[0] == '0' && n != 1))
+        return id;
+    jsuint index = 0;
+    for (uintn i = 0; i < n; i++) {
+        if (cp[i] < '0' || cp[i] > '9')
+            return id;
+        jsuint digit = cp[i] - '0';
+        if (i == n - 1 && !(index < 107374182 || (index == 107374182 && digit < 3)))
+            return id;
+        index = index * 10 + digit;
+    }
+    return INT_TO_JSVAL(index);
+}
+
+/* Lookup. */
+
+static uintn js_resolve_flags(JSContext *cx)
+{
+    JSStackFrame *fp = cx->fp;
+    if (!fp || !fp->pc || !js_LayerHooks.opcodeFormat)
+        return 0;
+    uint32 format = js_LayerHooks.opcodeFormat(*fp->pc);
+    uintn flags = 0;
+    if ((format & OPFMT_MODEMASK) != OPFMT_NAME)
+        flags |= JSRESOLVE_QUALIFIED;
+    if (format & OPFMT_SET)
+        flags |= JSRESOLVE_ASSIGNING;
+    return flags;
+}
+
+static JSSymbol *js_lookup_native(JSContext *cx, JSObject *obj, jsid id, PRHashNumber hash)
+{
+    if (!OBJ_IS_NATIVE(obj))
+        return NULL;
+    JSScope *scope = OBJ_SCOPE(obj);
+    return scope->ops->lookup(cx, scope, id, hash);
+}
+
+JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
+                         JSProperty **propp)
+{
+    id = js_CheckForStringIndex(id);
+    PRHashNumber hash = js_HashId(id);
+    JSScope *lastScope = NULL;
+
+    for (;;) {
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (scope != lastScope) {
+            JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+            JSClass *clasp = OBJ_GET_CLASS(obj);
+            if (!sym && clasp->resolve != JS_ResolveStub) {
+                if (clasp->flags & JSCLASS_NEW_RESOLVE) {
+                    JSObject *holder = NULL;
+                    JSNewResolveOp resolve = (JSNewResolveOp)(void (*)(void))clasp->resolve;
+                    if (!resolve(cx, obj, js_IdToValue(id), js_resolve_flags(cx), &holder))
+                        return JS_FALSE;
+                    if (holder) {
+                        sym = js_lookup_native(cx, holder, id, hash);
+                        if (sym)
+                            scope = OBJ_SCOPE(holder);
+                    }
+                } else {
+                    if (!clasp->resolve(cx, obj, js_IdToValue(id)))
+                        return JS_FALSE;
+                    sym = js_lookup_native(cx, obj, id, hash);
+                    if (sym)
+                        scope = OBJ_SCOPE(obj);
+                }
+            }
+            if (sym && sym_property(sym)) {
+                *objp = scope->object;
+                *propp = (JSProperty *)sym_property(sym);
+                return JS_TRUE;
+            }
+            lastScope = OBJ_SCOPE(obj);
+        }
+        JSObject *proto = OBJ_GET_PROTO(obj);
+        if (!proto) {
+            *objp = NULL;
+            *propp = NULL;
+            return JS_TRUE;
+        }
+        if (!OBJ_IS_NATIVE(proto))
+            return OBJ_LOOKUP_PROPERTY(cx, proto, id, objp, propp);
+        obj = proto;
+    }
+}
+
+/* Define, get, set. */
+
+JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
+                         JSPropertyOp getter, JSPropertyOp setter, uintn attrs,
+                         JSProperty **propp)
+{
+    id = js_CheckForStringIndex(id);
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (!getter)
+        getter = clasp->getProperty;
+    if (!setter)
+        setter = clasp->setProperty;
+
+    JSScopeProperty *sprop;
+    JSScope *scope = js_GetMutableScope(cx, obj, id, getter, setter, attrs, &sprop);
+    if (!scope)
+        return JS_FALSE;
+    sprop = js_NewScopeProperty(cx, scope, id, getter, setter, attrs);
+    if (!sprop)
+        return JS_FALSE;
+    if (!clasp->addProperty(cx, obj, sprop->id, &value) ||
+        !scope->ops->add(cx, scope, id, sprop)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    js_PropertyCacheFill(cx, obj, (prword)sprop);
+    OBJ_SET_SLOT(obj, sprop->slot, value);
+    if (propp)
+        *propp = (JSProperty *)sprop;
+    return JS_TRUE;
+}
+
+JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    JSObject *obj2;
+    JSProperty *prop;
+    if (!js_LookupProperty(cx, obj, id, &obj2, &prop))
+        return JS_FALSE;
+    if (!prop) {
+        id = js_CheckForStringIndex(id);
+        *vp = JSVAL_VOID;
+        return OBJ_GET_CLASS(obj)->getProperty(cx, obj, js_IdToValue(id), vp);
+    }
+    if (!OBJ_IS_NATIVE(obj2)) {
+        OBJ_DROP_PROPERTY(cx, obj2, prop);
+        return OBJ_GET_PROPERTY(cx, obj2, id, vp);
+    }
+
+    /* The hold keeps the record alive should the getter delete it. */
+    JSScope *scope = OBJ_SCOPE(obj2);
+    JSScopeProperty *sprop = js_HoldScopeProperty(cx, scope, (JSScopeProperty *)prop);
+    *vp = OBJ_GET_SLOT(obj2, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols) {
+        OBJ_SET_SLOT(obj2, sprop->slot, *vp);
+        js_PropertyCacheFill(cx, obj2, (prword)sprop);
+    }
+    js_DropScopeProperty(cx, OBJ_SCOPE(obj2), sprop);
+    return ok;
+}
+
+static JSBool js_read_only(JSContext *cx, jsid id)
+{
+    if (!JSVERSION_IS_STRICT_PROP(cx->version))
+        return JS_TRUE;
+    js_report_id_error(cx, "%s is read-only", id);
+    return JS_FALSE;
+}
+
+/* The first property for id found in the scopes of obj's native
+ * prototypes, or null. */
+static JSScopeProperty *js_find_proto_property(JSContext *cx, JSObject *obj, jsid id,
+                                               PRHashNumber hash)
+{
+    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
+         proto = OBJ_GET_PROTO(proto)) {
+        JSSymbol *sym = js_lookup_native(cx, proto, id, hash);
+        if (sym && sym_property(sym))
+            return sym_property(sym);
+    }
+    return NULL;
+}
+
+/* Lets the old object value's assign method take the write; true when it
+ * did (then *vp is its result). */
+static JSBool js_call_assign(JSContext *cx, JSObject *target, jsval *vp)
+{
+    if (!js_LayerHooks.callFunctionValue)
+        return JS_FALSE;
+    JSErrorReporter older = cx->errorReporter;
+    cx->errorReporter = NULL;
+    jsval fval, rval = JSVAL_VOID;
+    JSBool ok = OBJ_GET_PROPERTY(cx, target, ATOM_ID(cx, assignAtom), &fval) &&
+                js_is_function_value(fval) &&
+                js_LayerHooks.callFunctionValue(cx, target, fval, 1, vp, &rval);
+    cx->errorReporter = older;
+    if (ok)
+        *vp = rval;
+    return ok;
+}
+
+JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    JSRuntime *rt = cx->runtime;
+    JSScopeProperty *sprop;
+    JSScope *scope = js_GetMutableScope(cx, obj, id, NULL, NULL, 0, &sprop);
+    if (!scope)
+        return JS_FALSE;
+
+    id = js_CheckForStringIndex(id);
+    PRHashNumber hash = js_HashId(id);
+    JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+    sprop = sym ? sym_property(sym) : NULL;
+
+    if (sym && !sprop && js_LayerHooks.findWatchPoint) {
+        /* The placeholder of a deleted watched property: the watch point's
+         * record comes back with its slot. */
+        sprop = js_LayerHooks.findWatchPoint(rt, obj, id);
+        if (sprop) {
+            JSObjectMap *map = obj->map;
+            uint32 slot = sprop->slot;
+            if (slot >= map->nslots && !js_resize_slots(cx, obj, slot + slot / 2 + 1))
+                return JS_FALSE;
+            /* Never move the next free slot back over slots in use. */
+            if (map->freeslot < slot + 1)
+                map->freeslot = slot + 1;
+            if (!scope->ops->add(cx, scope, id, sprop))
+                return JS_FALSE;
+        }
+    }
+
+    if (!sprop) {
+        JSClass *clasp = OBJ_GET_CLASS(obj);
+        JSScopeProperty *protoprop = js_find_proto_property(cx, obj, id, hash);
+        if (protoprop) {
+            if (protoprop->attrs & JSPROP_READONLY)
+                return js_read_only(cx, id);
+            sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, protoprop->setter,
+                                        protoprop->attrs);
+            if (!sprop)
+                return JS_FALSE;
+            sprop->id = protoprop->id;
+        } else {
+            sprop = js_NewScopeProperty(cx, scope, id, clasp->getProperty, clasp->setProperty,
+                                        JSPROP_ENUMERATE);
+            if (!sprop)
+                return JS_FALSE;
+        }
+        if (!clasp->addProperty(cx, obj, sprop->id, vp)) {
+            js_DestroyScopeProperty(cx, scope, sprop);
+            return JS_FALSE;
+        }
+        OBJ_SET_SLOT(obj, sprop->slot, JSVAL_VOID);
+        if (!scope->ops->add(cx, scope, id, sprop)) {
+            js_DestroyScopeProperty(cx, scope, sprop);
+            return JS_FALSE;
+        }
+        if (!sym)
+            js_PropertyCacheFill(cx, obj, (prword)sprop);
+    }
+
+    jsval pval = OBJ_GET_SLOT(obj, sprop->slot);
+    if (!JSVAL_IS_PRIMITIVE(pval) && js_call_assign(cx, JSVAL_TO_OBJECT(pval), vp)) {
+        sprop->attrs |= JSPROP_ASSIGNHACK;
+        return JS_TRUE;
+    }
+    if (sprop->attrs & JSPROP_READONLY)
+        return js_read_only(cx, id);
+
+    js_HoldScopeProperty(cx, scope, sprop);
+    JSBool ok = sprop->setter(cx, obj, sprop->id, vp);
+    if (ok) {
+        rt->gcPoke = JS_TRUE;
+        if (sprop->symbols)
+            OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    }
+    js_DropScopeProperty(cx, OBJ_SCOPE(obj), sprop);
+    return ok;
+}
+
+/* Attributes. */
+
+static JSBool js_attributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
+                            uintn *attrsp, JSBool set)
+{
+    JSBool lookedUp = !prop;
+    if (lookedUp) {
+        if (!js_LookupProperty(cx, obj, id, &obj, &prop))
+            return JS_FALSE;
+        if (!prop)
+            return JS_TRUE;
+        if (!OBJ_IS_NATIVE(obj)) {
+            JSBool ok = set ? OBJ_SET_ATTRIBUTES(cx, obj, id, prop, attrsp)
+                            : OBJ_GET_ATTRIBUTES(cx, obj, id, prop, attrsp);
+            OBJ_DROP_PROPERTY(cx, obj, prop);
+            return ok;
+        }
+    }
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (set)
+        sprop->attrs = (uint8)*attrsp;
+    else
+        *attrsp = sprop->attrs;
+    if (lookedUp)
+        OBJ_DROP_PROPERTY(cx, obj, prop);
+    return JS_TRUE;
+}
+
+JSBool js_GetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
+                        uintn *attrsp)
+{
+    return js_attributes(cx, obj, id, prop, attrsp, JS_FALSE);
+}
+
+JSBool js_SetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
+                        uintn *attrsp)
+{
+    return js_attributes(cx, obj, id, prop, attrsp, JS_TRUE);
+}
+
+/* Delete. */
+
+JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
+{
+    *rval = JSVERSION_IS_STRICT_PROP(cx->version) ? JSVAL_VOID : JSVAL_TRUE;
+    id = js_CheckForStringIndex(id);
+
+    JSObject *proto;
+    JSProperty *prop;
+    if (!js_LookupProperty(cx, obj, id, &proto, &prop))
+        return JS_FALSE;
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (!prop || proto != obj) {
+        if (prop)
+            OBJ_DROP_PROPERTY(cx, proto, prop);
+        return clasp->delProperty(cx, obj, js_IdToValue(id), rval);
+    }
+
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (sprop->attrs & JSPROP_PERMANENT) {
+        OBJ_DROP_PROPERTY(cx, obj, prop);
+        if (!JSVERSION_IS_STRICT_PROP(cx->version)) {
+            *rval = JSVAL_FALSE;
+            return JS_TRUE;
+        }
+        js_report_id_error(cx, "%s is permanent", id);
+        return JS_FALSE;
+    }
+    if (!clasp->delProperty(cx, obj, sprop->id, rval)) {
+        OBJ_DROP_PROPERTY(cx, obj, prop);
+        return JS_FALSE;
+    }
+
+    cx->runtime->gcPoke = JS_TRUE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (sprop->nrefs != 1)
+        js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
+
+    JSSymbol *watched = NULL;
+    if (js_LayerHooks.watchPointSetter && sprop->setter == js_LayerHooks.watchPointSetter) {
+        for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+            if (sym_id(sym) == id) {
+                watched = sym;
+                break;
+            }
+        }
+    }
+    if (watched)
+        js_ClearSymbolProperty(cx, watched);
+    else
+        scope->ops->remove(cx, scope, id);
+    return JS_TRUE;
+}
+
+/* Default value. */
+
+static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
+{
+    JSString *fallback = NULL;
+    if (hint == JSTYPE_STRING) {
+        fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
+        if (!fallback)
+            return JS_FALSE;
+    }
+    JSString *text = js_ValueErrorText(cx, OBJECT_TO_JSVAL(obj), fallback);
+    if (text) {
+        const char *type = hint == JSTYPE_VOID ? "primitive type" : js_type_str[hint];
+        JS_ReportError(cx, "can't convert %s to %s", JS_GetStringBytes(text), type);
+    }
+    return JS_FALSE;
+}
+
+JSBool js_DefaultValue(JSContext *cx, JSObject *obj, JSType hint, jsval *vp)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    jsval v = OBJECT_TO_JSVAL(obj);
+
+    if (hint == JSTYPE_STRING) {
+        js_CallMethodQuietly(cx, obj, cx->runtime->atomState.toStringAtom, 0, NULL, &v);
+        if (!JSVAL_IS_PRIMITIVE(v)) {
+            if (!clasp->convert(cx, obj, hint, &v))
+                return JS_FALSE;
+            if (!JSVAL_IS_PRIMITIVE(v) && cx->version == JSVERSION_1_2) {
+                char buf[80];
+                PR_snprintf(buf, sizeof buf, "[object %s]", clasp->name);
+                JSString *str = JS_NewStringCopyZ(cx, buf);
+                if (!str)
+                    return JS_FALSE;
+                *vp = STRING_TO_JSVAL(str);
+                return JS_TRUE;
+            }
+        }
+    } else {
+        if (!clasp->convert(cx, obj, hint, &v))
+            return JS_FALSE;
+        if (!JSVAL_IS_PRIMITIVE(v)) {
+            JSType type = JS_TypeOfValue(cx, v);
+            if (type == hint || (hint == JSTYPE_BOOLEAN && cx->version == JSVERSION_1_2)) {
+                *vp = v;
+                return JS_TRUE;
+            }
+            js_CallMethodQuietly(cx, obj, cx->runtime->atomState.toStringAtom, 0, NULL, &v);
+        }
+    }
+    if (!JSVAL_IS_PRIMITIVE(v)) {
+        *vp = OBJECT_TO_JSVAL(obj);
+        return js_report_cant_convert(cx, obj, hint);
+    }
+    *vp = v;
+    return JS_TRUE;
+}
+
+/* Enumeration. */
+
+typedef struct JSNativeIteratorState {
+    uint32 cursor;
+    JSIdArray *ida;
+} JSNativeIteratorState;
+
+static JSIdArray *js_new_id_array(JSContext *cx, uint32 length)
+{
+    uint32 nbytes = (length + 1) * (uint32)sizeof(jsid);
+    if (nbytes > 0xFFFF) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    JSIdArray *ida = (JSIdArray *)JS_malloc(cx, (uint16)nbytes);
+    if (ida)
+        ida->length = (jsint)length;
+    return ida;
+}
+
+JSBool js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op, jsval *statep, jsid *idp)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (clasp->flags & JSCLASS_NEW_ENUMERATE)
+        return ((JSNewEnumerateOp)(void (*)(void))clasp->enumerate)(cx, obj, op, statep, idp);
+
+    JSNativeIteratorState *state;
+    switch (op) {
+    case JSENUMERATE_INIT: {
+        if (!clasp->enumerate(cx, obj)) {
+            *statep = JSVAL_NULL;
+            return JS_FALSE;
+        }
+        JSScope *scope = OBJ_SCOPE(obj);
+        JSBool own = scope->object == obj;
+        uint32 length = 0;
+        if (own) {
+            for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+                if ((sprop->attrs & JSPROP_ENUMERATE) && sprop->symbols)
+                    length++;
+            }
+        }
+        JSIdArray *ida = js_new_id_array(cx, length);
+        if (!ida) {
+            *statep = JSVAL_NULL;
+            return JS_FALSE;
+        }
+        uint32 i = 0;
+        if (own) {
+            for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+                if ((sprop->attrs & JSPROP_ENUMERATE) && sprop->symbols)
+                    ida->vector[i++] = sym_id(sprop->symbols);
+            }
+        }
+        state = (JSNativeIteratorState *)JS_malloc(cx, sizeof *state);
+        if (!state) {
+            JS_free(cx, ida);
+            *statep = JSVAL_NULL;
+            return JS_FALSE;
+        }
+        state->cursor = 0;
+        state->ida = ida;
+        *statep = PRIVATE_TO_JSVAL(state);
+        if (idp)
+            *idp = INT_TO_JSVAL(length);
+        return JS_TRUE;
+    }
+    case JSENUMERATE_NEXT:
+        state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
+        if (state->cursor < (uint32)state->ida->length) {
+            *idp = state->ida->vector[state->cursor++];
+            return JS_TRUE;
+        }
+        [[fallthrough]];
+    case JSENUMERATE_DESTROY:
+        state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
+        JS_free(cx, state->ida);
+        JS_free(cx, state);
+        *statep = JSVAL_NULL;
+        return JS_TRUE;
+    default:
+        return JS_FALSE;
+    }
+}
+
+/* Access checks, calls. */
+
+JSBool js_CheckAccess(JSContext *cx, JSObject *obj, jsid id, JSAccessMode mode, jsval *vp,
+                      uintn *attrsp)
+{
+    JSObject *pobj;
+    JSProperty *prop;
+    if (!js_LookupProperty(cx, obj, id, &pobj, &prop))
+        return JS_FALSE;
+    if (!prop) {
+        *vp = JSVAL_VOID;
+        *attrsp = 0;
+        return JS_TRUE;
+    }
+    if (!OBJ_IS_NATIVE(pobj)) {
+        OBJ_DROP_PROPERTY(cx, pobj, prop);
+        return OBJ_CHECK_ACCESS(cx, pobj, id, mode, vp, attrsp);
+    }
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    *vp = OBJ_GET_SLOT(pobj, sprop->slot);
+    *attrsp = sprop->attrs;
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    JSBool ok = clasp->checkAccess ? clasp->checkAccess(cx, obj, sprop->id, mode, vp) : JS_TRUE;
+    OBJ_DROP_PROPERTY(cx, pobj, prop);
+    return ok;
+}
+
+static JSBool js_call_hook(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
+                           JSBool constructing)
+{
+    JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(argv[-2]));
+    JSNative native = constructing ? clasp->construct : clasp->call;
+    if (!native) {
+        js_report_not_a_function(cx, &argv[-2], constructing);
+        return JS_FALSE;
+    }
+    return native(cx, obj, argc, argv, rval);
+}
+
+JSBool js_Call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    return js_call_hook(cx, obj, argc, argv, rval, JS_FALSE);
+}
+
+JSBool js_Construct(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    return js_call_hook(cx, obj, argc, argv, rval, JS_TRUE);
+}
+
+JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (clasp->hasInstance)
+        return clasp->hasInstance(cx, obj, v, bp);
+    *bp = JS_FALSE;
+    return JS_TRUE;
+}
+
+/* Scope-chain searches. */
+
+JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
+                       JSProperty **propp)
+{
+    id = js_CheckForStringIndex(id);
+    JSObject *lastobj = NULL;
+    for (JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL; obj; obj = OBJ_GET_PARENT(obj)) {
+        prword entry = js_PropertyCacheTest(cx, obj, id);
+        if (entry && !(entry & 1)) {
+            *objp = *pobjp = obj;
+            *propp = (JSProperty *)entry;
+            return JS_TRUE;
+        }
+        lastobj = obj;
+        if (entry)
+            continue;  /* the id is known to be absent on obj */
+        JSObject *pobj;
+        JSProperty *prop;
+        if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
+            return JS_FALSE;
+        if (prop) {
+            if (OBJ_IS_NATIVE(pobj))
+                js_PropertyCacheFill(cx, pobj, (prword)prop);
+            *objp = obj;
+            *pobjp = pobj;
+            *propp = prop;
+            return JS_TRUE;
+        }
+        js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
+    }
+    *objp = lastobj;
+    *pobjp = NULL;
+    *propp = NULL;
+    return JS_TRUE;
+}
+
+JSBool js_FindVariable(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
+                       JSProperty **propp)
+{
+    if (!js_FindProperty(cx, id, objp, pobjp, propp))
+        return JS_FALSE;
+    if (*propp || !*objp)
+        return JS_TRUE;
+    JSObject *obj = *objp;
+    if (!OBJ_DEFINE_PROPERTY(cx, obj, id, JSVAL_VOID, NULL, NULL, JSPROP_ENUMERATE, propp))
+        return JS_FALSE;
+    *pobjp = obj;
+    return JS_TRUE;
+}
+
+JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
+{
+    JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL;
+    JSObject *withobj = NULL;
+    while (obj && js_LayerHooks.withClass && OBJ_GET_CLASS(obj) == js_LayerHooks.withClass) {
+        withobj = obj;
+        obj = OBJ_GET_PARENT(obj);
+    }
+    *funp = NULL;
+    if (obj && js_is_function_value(OBJECT_TO_JSVAL(obj))) {
+        JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, obj);
+        if (fun && fun->script) {
+            *funp = fun;
+            for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
+                if (fp->fun == fun && js_LayerHooks.frameCallObject)
+                    return js_LayerHooks.frameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);
+            }
+        }
+    }
+    return obj;
+}
+
+/* Conversions. */
+
+JSBool js_ValueToObject(JSContext *cx, jsval v, JSObject **objp)
+{
+    JSObject *obj;
+    if (JSVAL_IS_NULL(v) || JSVAL_IS_VOID(v)) {
+        obj = NULL;
+    } else if (JSVAL_IS_OBJECT(v)) {
+        obj = JSVAL_TO_OBJECT(v);
+        if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_OBJECT, &v))
+            return JS_FALSE;
+        if (JSVAL_IS_OBJECT(v))
+            obj = JSVAL_TO_OBJECT(v);
+    } else {
+        if (JSVAL_IS_STRING(v))
+            obj = js_StringToObject(cx, JSVAL_TO_STRING(v));
+        else if (JSVAL_IS_INT(v))
+            obj = js_NumberToObject(cx, (jsdouble)JSVAL_TO_INT(v));
+        else if (JSVAL_IS_DOUBLE(v))
+            obj = js_NumberToObject(cx, *JSVAL_TO_DOUBLE(v));
+        else
+            obj = js_BooleanToObject(cx, JSVAL_TO_BOOLEAN(v));
+        if (!obj)
+            return JS_FALSE;
+    }
+    *objp = obj;
+    return JS_TRUE;
+}
+
+JSObject *js_ValueToNonNullObject(JSContext *cx, jsval v)
+{
+    JSObject *obj;
+    if (!js_ValueToObject(cx, v, &obj))
+        return NULL;
+    if (!obj)
+        js_ReportValueError(cx, "%s has no properties", v);
+    return obj;
+}
+
+void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc, jsval *argv,
+                          jsval *rval)
+{
+    JSErrorReporter older = cx->errorReporter;
+    cx->errorReporter = NULL;
+    jsval fval;
+    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
+        js_LayerHooks.callFunctionValue) {
+        js_LayerHooks.callFunctionValue(cx, obj, fval, argc, argv, rval);
+    }
+    cx->errorReporter = older;
+}
+
+void js_CallValueOfQuietly(JSContext *cx, JSObject *obj, JSType type, jsval *rval)
+{
+    jsval argv[1];
+    argv[0] = ATOM_KEY(cx->runtime->atomState.typeAtoms[type]);
+    js_CallMethodQuietly(cx, obj, cx->runtime->atomState.valueOfAtom, 1, argv, rval);
+}

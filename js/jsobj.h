@@ -1,0 +1,128 @@
+/*
+ * jsobj.h: objects, maps, slots and the native object operations.
+ *
+ * An object is an 8-byte collected thing: a map and a slot vector from the
+ * C heap.  Slot 0 is the prototype, 1 the parent, 2 the class (low bit
+ * set), 3 the private pointer (low bit set) for classes with a private
+ * slot, the first property slot otherwise.  The map says how properties are
+ * found: native objects carry a scope (jsscope.h) and the operations of
+ * js_ObjectOps; a class may supply its own table.  An object without own
+ * properties shares its prototype's map until its first write or define.
+ */
+#ifndef ECMAVM16_JSOBJ_H
+#define ECMAVM16_JSOBJ_H
+
+#include "jsprvtd.h"
+
+struct JSObjectMap {
+    int32 nrefs;        /* objects holding this map */
+    JSObjectOps *ops;
+    uint32 nslots;      /* entries in the owner's slot vector */
+    uint32 freeslot;    /* next free slot */
+};
+
+struct JSObject {
+    JSObjectMap *map;
+    jsval *slots;
+};
+
+#define JSSLOT_PROTO 0
+#define JSSLOT_PARENT 1
+#define JSSLOT_CLASS 2
+#define JSSLOT_PRIVATE 3
+#define JSSLOT_START(clasp) (((clasp)->flags & JSCLASS_HAS_PRIVATE) ? JSSLOT_PRIVATE + 1 \
+                                                                    : JSSLOT_PRIVATE)
+#define JS_INITIAL_NSLOTS 5
+/* Slot vectors over this many bytes are refused ("out of memory"). */
+#define JS_MAX_SLOT_BYTES 60000u
+
+#define OBJ_GET_SLOT(obj, slot) ((obj)->slots[slot])
+#define OBJ_SET_SLOT(obj, slot, v) ((obj)->slots[slot] = (v))
+#define OBJ_GET_PROTO(obj) JSVAL_TO_OBJECT(OBJ_GET_SLOT(obj, JSSLOT_PROTO))
+#define OBJ_GET_PARENT(obj) JSVAL_TO_OBJECT(OBJ_GET_SLOT(obj, JSSLOT_PARENT))
+#define OBJ_GET_CLASS(obj) ((JSClass *)JSVAL_TO_PRIVATE(OBJ_GET_SLOT(obj, JSSLOT_CLASS)))
+#define MAP_IS_NATIVE(map) ((map)->ops == &js_ObjectOps)
+#define OBJ_IS_NATIVE(obj) MAP_IS_NATIVE((obj)->map)
+
+/* Operations through the object's own table. */
+#define OBJ_LOOKUP_PROPERTY(cx, obj, id, objp, propp) \
+    (obj)->map->ops->lookupProperty(cx, obj, id, objp, propp)
+#define OBJ_DEFINE_PROPERTY(cx, obj, id, value, getter, setter, attrs, propp) \
+    (obj)->map->ops->defineProperty(cx, obj, id, value, getter, setter, attrs, propp)
+#define OBJ_GET_PROPERTY(cx, obj, id, vp) (obj)->map->ops->getProperty(cx, obj, id, vp)
+#define OBJ_SET_PROPERTY(cx, obj, id, vp) (obj)->map->ops->setProperty(cx, obj, id, vp)
+#define OBJ_GET_ATTRIBUTES(cx, obj, id, prop, attrsp) \
+    (obj)->map->ops->getAttributes(cx, obj, id, prop, attrsp)
+#define OBJ_SET_ATTRIBUTES(cx, obj, id, prop, attrsp) \
+    (obj)->map->ops->setAttributes(cx, obj, id, prop, attrsp)
+#define OBJ_DELETE_PROPERTY(cx, obj, id, rval) (obj)->map->ops->deleteProperty(cx, obj, id, rval)
+#define OBJ_DEFAULT_VALUE(cx, obj, hint, vp) (obj)->map->ops->defaultValue(cx, obj, hint, vp)
+#define OBJ_ENUMERATE(cx, obj, op, statep, idp) \
+    (obj)->map->ops->enumerate(cx, obj, op, statep, idp)
+#define OBJ_CHECK_ACCESS(cx, obj, id, mode, vp, attrsp) \
+    (obj)->map->ops->checkAccess(cx, obj, id, mode, vp, attrsp)
+#define OBJ_DROP_PROPERTY(cx, obj, prop) \
+    ((obj)->map->ops->dropProperty ? (obj)->map->ops->dropProperty(cx, obj, prop) : (void)0)
+
+JS_FRIEND_DATA(JSObjectOps) js_ObjectOps;
+
+void js_InitObjectMap(JSObjectMap *map, int32 nrefs, JSObjectOps *ops, JSClass *clasp);
+JSObjectMap *js_HoldObjectMap(JSContext *cx, JSObjectMap *map);
+JSObjectMap *js_DropObjectMap(JSContext *cx, JSObjectMap *map, JSObject *obj);
+JSObjectMap *js_NewObjectMap(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clasp,
+                             JSObject *obj);
+void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map);
+
+JS_FRIEND_API(JSObject *) js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto,
+                                       JSObject *parent);
+void js_FinalizeObject(JSContext *cx, JSObject *obj);
+JS_FRIEND_API(JSObject *) js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto,
+                                             JSObject *parent);
+JS_FRIEND_API(JSBool) js_FindConstructor(JSContext *cx, const char *name, jsval *vp);
+JS_FRIEND_API(JSBool) js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop);
+JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto,
+                                           uintn attrs);
+JS_FRIEND_API(JSBool) js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp);
+JS_FRIEND_API(void) js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot);
+
+/* Turns an atom id whose string is a canonical index into an integer id. */
+JS_FRIEND_API(jsid) js_CheckForStringIndex(jsid id);
+
+JS_FRIEND_API(JSBool) js_LookupProperty(JSContext *cx, JSObject *obj, jsid id,
+                                        JSObject **objp, JSProperty **propp);
+JS_FRIEND_API(JSBool) js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
+                                        JSPropertyOp getter, JSPropertyOp setter, uintn attrs,
+                                        JSProperty **propp);
+JS_FRIEND_API(JSBool) js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+JS_FRIEND_API(JSBool) js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+JS_FRIEND_API(JSBool) js_GetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
+                                       uintn *attrsp);
+JS_FRIEND_API(JSBool) js_SetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
+                                       uintn *attrsp);
+JS_FRIEND_API(JSBool) js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval);
+JS_FRIEND_API(JSBool) js_DefaultValue(JSContext *cx, JSObject *obj, JSType hint, jsval *vp);
+JS_FRIEND_API(JSBool) js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op,
+                                   jsval *statep, jsid *idp);
+JS_FRIEND_API(JSBool) js_CheckAccess(JSContext *cx, JSObject *obj, jsid id, JSAccessMode mode,
+                                     jsval *vp, uintn *attrsp);
+JSBool js_Call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval);
+JSBool js_Construct(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval);
+JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp);
+
+JS_FRIEND_API(JSBool) js_FindProperty(JSContext *cx, jsid id, JSObject **objp,
+                                      JSObject **pobjp, JSProperty **propp);
+JS_FRIEND_API(JSBool) js_FindVariable(JSContext *cx, jsid id, JSObject **objp,
+                                      JSObject **pobjp, JSProperty **propp);
+JS_FRIEND_API(JSObject *) js_FindVariableScope(JSContext *cx, JSFunction **funp);
+
+JS_FRIEND_API(JSBool) js_ValueToObject(JSContext *cx, jsval v, JSObject **objp);
+JS_FRIEND_API(JSObject *) js_ValueToNonNullObject(JSContext *cx, jsval v);
+void js_CallValueOfQuietly(JSContext *cx, JSObject *obj, JSType type, jsval *rval);
+void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc,
+                          jsval *argv, jsval *rval);
+
+/* "%s ..." texts of a value for error messages (the decompiled expression,
+ * or the value's string form); null when even that fails. */
+JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback);
+
+#endif

@@ -1,0 +1,45 @@
+/*
+ * jspcache.h: the runtime's property cache.
+ *
+ * A direct-mapped table of 1024 (object, property) entries that the object
+ * operations fill and the interpreter reads, so that a repeated access
+ * skips the lookup.  The property field is a JSScopeProperty pointer (low
+ * bit 0), a negative entry id | 1 meaning "the object lacks this id", or 0
+ * for a free entry.  Every collection clears it and destroying a property
+ * clears its entries, so no entry points at a freed property.
+ */
+#ifndef ECMAVM16_JSPCACHE_H
+#define ECMAVM16_JSPCACHE_H
+
+#include "jsprvtd.h"
+
+#define PROPERTY_CACHE_LOG2 10
+#define PROPERTY_CACHE_SIZE (1 << PROPERTY_CACHE_LOG2)
+#define PROPERTY_CACHE_MASK (PROPERTY_CACHE_SIZE - 1)
+
+typedef struct JSPropertyCacheEntry {
+    JSObject *object;
+    prword property;  /* JSScopeProperty *, id | 1, or 0 */
+} JSPropertyCacheEntry;
+
+struct JSPropertyCache {
+    JSPropertyCacheEntry table[PROPERTY_CACHE_SIZE];
+    uint16 empty;   /* 1 when no entry is in use */
+    uint32 fills;
+    uint32 recycles;
+    uint32 tests;
+    uint32 misses;
+    uint32 flushes;
+};
+
+#define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
+
+/* Probe (obj, id): the entry's property field on a hit (possibly a negative
+ * entry), else 0. */
+JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id);
+/* Fill the entry of (obj, the id the field stands for) with the field. */
+JS_FRIEND_API(void) js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property);
+JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
+JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
+
+#endif

@@ -1,0 +1,375 @@
+/*
+ * jsscope.cpp: scopes, symbols and property records; the list and hash
+ * forms of a scope's symbol table.
+ */
+#include "jsscope.h"
+
+#include <string.h>
+
+#include "jscntxt.h"
+#include "jsatom.h"
+#include "jspcache.h"
+
+/* A list scope switches to a hash table on an add that passes this many. */
+#define SCOPE_HASH_THRESHOLD 5
+
+/* The hash table's multiplier: a key's bucket is (hash * it) >> shift. */
+#define SCOPE_GOLDEN_RATIO 0x9E3779B9u
+
+JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clasp,
+                     JSObject *obj)
+{
+    JSScope *scope = (JSScope *)JS_malloc(cx, sizeof(JSScope));
+    if (!scope)
+        return NULL;
+    js_InitObjectMap(&scope->map, nrefs, ops, clasp);
+    scope->object = obj;
+    scope->props = NULL;
+    scope->proptail = &scope->props;
+    scope->ops = &js_list_scope_ops;
+    scope->data = NULL;
+    return scope;
+}
+
+void js_DestroyScope(JSContext *cx, JSScope *scope)
+{
+    scope->ops->clear(cx, scope);
+    JS_free(cx, scope);
+}
+
+PRHashNumber js_HashId(jsid id)
+{
+    if (JSID_IS_INT(id))
+        return (PRHashNumber)JSVAL_TO_INT(id);
+    return JSID_TO_ATOM(id)->number;
+}
+
+jsval js_IdToValue(jsid id)
+{
+    if (JSID_IS_INT(id))
+        return id;
+    return ATOM_KEY(JSID_TO_ATOM(id));
+}
+
+JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
+                                     JSPropertyOp getter, JSPropertyOp setter, uintn attrs)
+{
+    uint32 slot;
+    if (!js_AllocSlot(cx, scope->object, &slot))
+        return NULL;
+    JSScopeProperty *sprop = (JSScopeProperty *)JS_malloc(cx, sizeof(JSScopeProperty));
+    if (!sprop) {
+        js_FreeSlot(cx, scope->object, slot);
+        return NULL;
+    }
+    sprop->nrefs = 0;
+    sprop->id = js_IdToValue(id);
+    sprop->getter = getter;
+    sprop->setter = setter;
+    sprop->slot = slot;
+    sprop->attrs = (uint8)attrs;
+    sprop->spare = 0;
+    sprop->symbols = NULL;
+    sprop->next = NULL;
+    sprop->prevp = scope->proptail;
+    *scope->proptail = sprop;
+    scope->proptail = &sprop->next;
+    return sprop;
+}
+
+void js_DestroyScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
+{
+    if (scope) {
+        if (scope->object)
+            js_FreeSlot(cx, scope->object, sprop->slot);
+        *sprop->prevp = sprop->next;
+        if (sprop->next)
+            sprop->next->prevp = sprop->prevp;
+        else
+            scope->proptail = sprop->prevp;
+    }
+    js_ClearPropertyCacheEntries(cx, sprop);
+    JS_free(cx, sprop);
+}
+
+JSScopeProperty *js_HoldScopeProperty(JSContext *, JSScope *, JSScopeProperty *sprop)
+{
+    if (sprop)
+        sprop->nrefs++;
+    return sprop;
+}
+
+JSScopeProperty *js_DropScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
+{
+    if (sprop && --sprop->nrefs == 0) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return NULL;
+    }
+    return sprop;
+}
+
+/* Lets go of a symbol's property (unlinking the symbol from the property's
+ * chain when the property survives) and frees the symbol when asked. */
+static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
+{
+    JSScopeProperty *sprop = sym_property(sym);
+    if (sprop) {
+        sym->entry.value = NULL;
+        sprop = js_DropScopeProperty(cx, sym->scope, sprop);
+        if (sprop) {
+            JSSymbol **symp = &sprop->symbols;
+            while (*symp && *symp != sym)
+                symp = &(*symp)->next;
+            if (*symp)
+                *symp = sym->next;
+        }
+    }
+    sym->next = NULL;
+    if (freeit)
+        JS_free(cx, sym);
+}
+
+/* A new symbol, or an existing one pointed at another property, takes a
+ * hold on sprop and joins the end of its symbol chain. */
+static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
+{
+    if (!sprop) {
+        sym->entry.value = NULL;
+        return sym;
+    }
+    sym->entry.value = js_HoldScopeProperty(cx, sym->scope, sprop);
+    JSSymbol **symp = &sprop->symbols;
+    while (*symp)
+        symp = &(*symp)->next;
+    *symp = sym;
+    sym->next = NULL;
+    return sym;
+}
+
+/* Hash form. */
+
+typedef struct ScopePrivate {
+    JSContext *context;
+    JSScope *scope;
+} ScopePrivate;
+
+static PRHashNumber scope_hash_id(const void *key)
+{
+    return js_HashId((jsid)(prword)key);
+}
+
+static void *scope_alloc_table(void *priv, size_t size)
+{
+    JSContext *cx = ((ScopePrivate *)priv)->context;
+    if (size > 0xFFFF) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    return JS_malloc(cx, (uint16)size);
+}
+
+static void scope_free_table(void *priv, void *item)
+{
+    JS_free(((ScopePrivate *)priv)->context, item);
+}
+
+static PRHashEntry *scope_alloc_entry(void *priv, const void *key)
+{
+    ScopePrivate *sp = (ScopePrivate *)priv;
+    JSSymbol *sym = (JSSymbol *)JS_malloc(sp->context, sizeof(JSSymbol));
+    if (!sym)
+        return NULL;
+    memset(sym, 0, sizeof *sym);
+    sym->entry.key = key;
+    sym->scope = sp->scope;
+    return &sym->entry;
+}
+
+static void scope_free_entry(void *priv, PRHashEntry *he, uintn flag)
+{
+    scope_release_symbol(((ScopePrivate *)priv)->context, (JSSymbol *)he,
+                         flag == HT_FREE_ENTRY);
+}
+
+static PRHashAllocOps scope_hash_alloc_ops = {
+    scope_alloc_table, scope_free_table, scope_alloc_entry, scope_free_entry,
+};
+
+static PRHashTable *scope_table(JSContext *cx, JSScope *scope)
+{
+    PRHashTable *table = (PRHashTable *)scope->data;
+    ((ScopePrivate *)table->allocPriv)->context = cx;
+    return table;
+}
+
+static JSSymbol *js_hash_scope_lookup(JSContext *cx, JSScope *scope, jsid id,
+                                      PRHashNumber hash)
+{
+    PRHashTable *table = scope_table(cx, scope);
+    return (JSSymbol *)*PR_HashTableRawLookup(table, hash, (void *)(prword)id);
+}
+
+static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
+                                   JSScopeProperty *sprop)
+{
+    PRHashTable *table = scope_table(cx, scope);
+    PRHashNumber hash = js_HashId(id);
+    PRHashEntry **hep = PR_HashTableRawLookup(table, hash, (void *)(prword)id);
+    JSSymbol *sym = (JSSymbol *)*hep;
+    if (sym) {
+        if (sym_property(sym) == sprop)
+            return sym;
+        scope_release_symbol(cx, sym, JS_FALSE);
+    } else {
+        sym = (JSSymbol *)PR_HashTableRawAdd(table, hep, hash, (void *)(prword)id, NULL);
+        if (!sym)
+            return NULL;
+    }
+    return scope_point_symbol(cx, sym, sprop);
+}
+
+static JSBool js_hash_scope_remove(JSContext *cx, JSScope *scope, jsid id)
+{
+    return PR_HashTableRemove(scope_table(cx, scope), (void *)(prword)id) != 0;
+}
+
+static void js_hash_scope_clear(JSContext *cx, JSScope *scope)
+{
+    PRHashTable *table = scope_table(cx, scope);
+    void *priv = table->allocPriv;
+    PR_HashTableDestroy(table);
+    JS_free(cx, priv);
+    scope->ops = &js_list_scope_ops;
+    scope->data = NULL;
+}
+
+JSScopeOps js_hash_scope_ops = {
+    js_hash_scope_lookup, js_hash_scope_add, js_hash_scope_remove, js_hash_scope_clear,
+};
+
+/* List form. */
+
+static JSSymbol *js_list_scope_lookup(JSContext *, JSScope *scope, jsid id, PRHashNumber)
+{
+    for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
+        if (sym_id(sym) == id)
+            return sym;
+    }
+    return NULL;
+}
+
+/* Moves every symbol of the list into a new hash table; false leaves the
+ * scope in list form. */
+static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHint)
+{
+    ScopePrivate *priv = (ScopePrivate *)JS_malloc(cx, sizeof(ScopePrivate));
+    if (!priv)
+        return JS_FALSE;
+    priv->context = cx;
+    priv->scope = scope;
+    PRHashTable *table = PR_NewHashTable(sizeHint, scope_hash_id, PR_CompareValues,
+                                         PR_CompareValues, &scope_hash_alloc_ops, priv);
+    if (!table) {
+        JS_free(cx, priv);
+        return JS_FALSE;
+    }
+    uint32 moved = 0;
+    JSSymbol *next;
+    for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = next) {
+        next = (JSSymbol *)sym->entry.next;
+        PRHashNumber hash = js_HashId(sym_id(sym));
+        PRHashEntry **bucket = &table->buckets[(uint32)(hash * SCOPE_GOLDEN_RATIO) >> table->shift];
+        sym->entry.keyHash = hash;
+        sym->entry.next = *bucket;
+        *bucket = &sym->entry;
+        moved++;
+    }
+    table->nentries = (uint16)moved;
+    scope->ops = &js_hash_scope_ops;
+    scope->data = table;
+    return JS_TRUE;
+}
+
+static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
+                                   JSScopeProperty *sprop)
+{
+    uint32 passed = 0;
+    JSSymbol *sym;
+    for (sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
+        if (sym_id(sym) == id)
+            break;
+        passed++;
+    }
+    if (passed >= SCOPE_HASH_THRESHOLD && scope_switch_to_hash(cx, scope, passed))
+        return js_hash_scope_add(cx, scope, id, sprop);
+
+    if (sym) {
+        if (sym_property(sym) == sprop)
+            return sym;
+        scope_release_symbol(cx, sym, JS_FALSE);
+    } else {
+        sym = (JSSymbol *)JS_malloc(cx, sizeof(JSSymbol));
+        if (!sym)
+            return NULL;
+        memset(sym, 0, sizeof *sym);
+        sym->entry.key = (void *)(prword)id;
+        sym->scope = scope;
+        sym->entry.next = (PRHashEntry *)scope->data;
+        scope->data = sym;
+    }
+    return scope_point_symbol(cx, sym, sprop);
+}
+
+static JSBool js_list_scope_remove(JSContext *cx, JSScope *scope, jsid id)
+{
+    for (JSSymbol **symp = (JSSymbol **)&scope->data; *symp;
+         symp = (JSSymbol **)&(*symp)->entry.next) {
+        JSSymbol *sym = *symp;
+        if (sym_id(sym) == id) {
+            *symp = (JSSymbol *)sym->entry.next;
+            scope_release_symbol(cx, sym, JS_TRUE);
+            return JS_TRUE;
+        }
+    }
+    return JS_FALSE;
+}
+
+static void js_list_scope_clear(JSContext *cx, JSScope *scope)
+{
+    JSSymbol *next;
+    for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = next) {
+        next = (JSSymbol *)sym->entry.next;
+        scope_release_symbol(cx, sym, JS_TRUE);
+    }
+    scope->data = NULL;
+}
+
+JSScopeOps js_list_scope_ops = {
+    js_list_scope_lookup, js_list_scope_add, js_list_scope_remove, js_list_scope_clear,
+};
+
+JSScope *js_MakeScopeOwn(JSContext *cx, JSObject *obj)
+{
+    JSObjectMap *map = obj->map;
+    if (MAP_IS_NATIVE(map) && ((JSScope *)map)->object == obj)
+        return (JSScope *)map;
+    JSScope *scope = js_NewScope(cx, 0, map->ops, OBJ_GET_CLASS(obj), obj);
+    if (!scope)
+        return NULL;
+    scope->map.nslots = JS_INITIAL_NSLOTS;  /* the slots the object was made with */
+    obj->map = js_HoldObjectMap(cx, &scope->map);
+    js_DropObjectMap(cx, map, obj);
+    return scope;
+}
+
+JSScope *js_GetMutableScope(JSContext *cx, JSObject *obj, jsid, JSPropertyOp, JSPropertyOp,
+                            uintn, JSScopeProperty **propp)
+{
+    *propp = NULL;
+    return js_MakeScopeOwn(cx, obj);
+}
+
+void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
+{
+    scope_release_symbol(cx, sym, JS_FALSE);
+}

@@ -1,0 +1,90 @@
+/*
+ * jsscope.h: scopes, the property tables of native objects.
+ *
+ * A scope is a native object's map.  Symbols map ids to reference-counted
+ * property records, so several ids may name one property (aliases); the
+ * record holds getter, setter, slot and attributes.  A scope starts as a
+ * list of symbols and turns into a hash table on the first add that passes
+ * five symbols; it goes back to a list only when cleared.  Properties stay
+ * in creation order on the scope's property list.  A property lives while
+ * a symbol, a watch point or a caller holds it; its slot is released when
+ * the last hold goes.
+ */
+#ifndef ECMAVM16_JSSCOPE_H
+#define ECMAVM16_JSSCOPE_H
+
+#include <basert16/prhash.h>
+#include "jsobj.h"
+
+struct JSScopeOps {
+    JSSymbol *(*lookup)(JSContext *cx, JSScope *scope, jsid id, PRHashNumber hash);
+    JSSymbol *(*add)(JSContext *cx, JSScope *scope, jsid id, JSScopeProperty *sprop);
+    JSBool (*remove)(JSContext *cx, JSScope *scope, jsid id);
+    void (*clear)(JSContext *cx, JSScope *scope);
+};
+
+struct JSScope {
+    JSObjectMap map;              /* the common map header */
+    JSObject *object;             /* owner: whose slots hold the values; cleared
+                                     when it is finalized while others share */
+    JSScopeProperty *props;       /* first property, in creation order */
+    JSScopeProperty **proptail;   /* the last property's next field */
+    JSScopeOps *ops;              /* list form or hash form */
+    void *data;                   /* list: first JSSymbol; hash: the PRHashTable */
+};
+
+struct JSScopeProperty {
+    int32 nrefs;          /* holds by symbols, watch points and callers */
+    jsval id;             /* id in value form, or the tiny id under JSPROP_TINYID */
+    JSPropertyOp getter;
+    JSPropertyOp setter;
+    uint32 slot;          /* index of the value in the owner's slots */
+    uint8 attrs;
+    uint8 spare;
+    JSSymbol *symbols;    /* first symbol naming this property */
+    JSScopeProperty *next;
+    JSScopeProperty **prevp; /* the field that points to this property */
+};
+
+/* One per (scope, id): a hash-table entry extended by two fields; the list
+ * form uses the same record. */
+struct JSSymbol {
+    PRHashEntry entry;    /* next (chain or list), key hash, key (the id),
+                             value (the property, or null for the placeholder
+                             left by deleting a watched property) */
+    JSScope *scope;
+    JSSymbol *next;       /* next symbol naming the same property */
+};
+
+#define sym_id(sym) ((jsid)(prword)(sym)->entry.key)
+#define sym_property(sym) ((JSScopeProperty *)(sym)->entry.value)
+
+#define OBJ_SCOPE(obj) ((JSScope *)(obj)->map)
+#define SPROP_HAS_VALID_SLOT(sprop) ((sprop)->slot != 0)
+
+JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
+JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
+
+JS_FRIEND_API(JSScope *) js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops,
+                                     JSClass *clasp, JSObject *obj);
+JS_FRIEND_API(void) js_DestroyScope(JSContext *cx, JSScope *scope);
+JS_FRIEND_API(PRHashNumber) js_HashId(jsid id);
+JS_FRIEND_API(jsval) js_IdToValue(jsid id);
+JS_FRIEND_API(JSScopeProperty *) js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
+                                                     JSPropertyOp getter, JSPropertyOp setter,
+                                                     uintn attrs);
+JS_FRIEND_API(void) js_DestroyScopeProperty(JSContext *cx, JSScope *scope,
+                                            JSScopeProperty *sprop);
+JS_FRIEND_API(JSScopeProperty *) js_HoldScopeProperty(JSContext *cx, JSScope *scope,
+                                                      JSScopeProperty *sprop);
+JS_FRIEND_API(JSScopeProperty *) js_DropScopeProperty(JSContext *cx, JSScope *scope,
+                                                      JSScopeProperty *sprop);
+JS_FRIEND_API(JSScope *) js_MakeScopeOwn(JSContext *cx, JSObject *obj);
+JS_FRIEND_API(JSScope *) js_GetMutableScope(JSContext *cx, JSObject *obj, jsid id,
+                                            JSPropertyOp getter, JSPropertyOp setter,
+                                            uintn attrs, JSScopeProperty **propp);
+/* Makes sym a placeholder: it lets go of its property, which keeps living
+ * while other holds remain. */
+void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym);
+
+#endif

@@ -1,0 +1,184 @@
+// Runtime and context life, the context list, versions and error reporting.
+#include "jstest.h"
+
+#include <win16/module.h>
+
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsscript.h"
+
+TEST(JSContextLife, FirstContextMakesAtomsAndLastOneDestroysThem)
+{
+    JSRuntime *rt = JS_Init(0xFFFFFFFFu);
+    ASSERT_NE(rt, nullptr);
+    EXPECT_EQ(rt->atomState.table, nullptr);
+
+    JSContext *a = JS_NewContext(rt, 8192);
+    ASSERT_NE(a, nullptr);
+    JSAtom *lengthAtom = rt->atomState.lengthAtom;
+    ASSERT_NE(lengthAtom, nullptr);
+    EXPECT_EQ(std::string(JS_GetStringBytes(ATOM_TO_STRING(rt->atomState.typeAtoms[2]))),
+              "function");
+    EXPECT_TRUE(lengthAtom->flags & ATOM_PINNED);
+
+    JSContext *b = JS_NewContext(rt, 4096);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(rt->atomState.lengthAtom, lengthAtom);  // shared, not remade
+    JS_DestroyContext(b);
+    EXPECT_NE(rt->atomState.table, nullptr);
+
+    JS_DestroyContext(a);
+    EXPECT_EQ(rt->atomState.table, nullptr);
+    EXPECT_EQ(rt->gcBytes, 0u);  // the last collection freed the unpinned atoms' strings
+
+    JSContext *c = JS_NewContext(rt, 8192);
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(rt->atomState.table, nullptr);
+    EXPECT_EQ(rt->atomState.typeAtoms[0]->number, 0u);  // fresh counter
+    JS_DestroyContext(c);
+    JS_Finish(rt);
+}
+
+TEST(JSContextLife, IteratorWalksContextsInCreationOrder)
+{
+    JSRuntime *rt = JS_Init(0xFFFFFFFFu);
+    JSContext *a = JS_NewContext(rt, 8192), *b = JS_NewContext(rt, 8192),
+              *c = JS_NewContext(rt, 8192);
+    std::vector<JSContext *> seen;
+    JSContext *iter = nullptr, *acx;
+    while ((acx = JS_ContextIterator(rt, &iter)) != nullptr)
+        seen.push_back(acx);
+    EXPECT_EQ(seen, (std::vector<JSContext *>{a, b, c}));
+
+    JS_DestroyContext(b);
+    seen.clear();
+    iter = nullptr;
+    while ((acx = JS_ContextIterator(rt, &iter)) != nullptr)
+        seen.push_back(acx);
+    EXPECT_EQ(seen, (std::vector<JSContext *>{a, c}));
+    JS_DestroyContext(a);
+    JS_DestroyContext(c);
+    JS_Finish(rt);
+}
+
+TEST_F(JSTest, DestroyingOneContextCollectsTheSharedHeap)
+{
+    JSContext *other = JS_NewContext(rt, 8192);
+    ASSERT_NE(other, nullptr);
+    JSObject *obj = JS_NewObject(other, &js_test_recording_class, nullptr, nullptr);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(js_test_finalized, 0);
+    JS_DestroyContext(other);  // its newborn object is no root any more
+    EXPECT_EQ(js_test_finalized, 1);
+}
+
+TEST_F(JSTest, VersionChoosesEqualityOpcodes)
+{
+    EXPECT_EQ(JS_GetVersion(cx), JSVERSION_DEFAULT);
+    EXPECT_EQ(cx->jsop_eq, 18);
+    EXPECT_EQ(cx->jsop_ne, 19);
+    EXPECT_EQ(JS_SetVersion(cx, JSVERSION_1_2), JSVERSION_DEFAULT);
+    EXPECT_EQ(cx->jsop_eq, 72);
+    EXPECT_EQ(cx->jsop_ne, 73);
+    EXPECT_EQ(JS_SetVersion(cx, JSVERSION_1_3), JSVERSION_1_2);
+    EXPECT_EQ(cx->jsop_eq, 18);
+    EXPECT_EQ(JS_SetVersion(cx, JSVERSION_DEFAULT), JSVERSION_1_3);
+    EXPECT_EQ(cx->jsop_ne, 19);
+}
+
+TEST_F(JSTest, SecondErrorReplacesTheFirstCopy)
+{
+    JS_ReportError(cx, "first %s", "error");
+    ASSERT_EQ(js_test_errors.size(), 1u);
+    EXPECT_EQ(js_test_errors[0], "first error");
+    const char *firstCopy = cx->lastMessage;
+    EXPECT_STREQ(firstCopy, "first error");
+
+    JS_ReportError(cx, "second %ld", (long)2);
+    ASSERT_EQ(js_test_errors.size(), 2u);
+    EXPECT_EQ(js_test_errors[1], "second 2");
+    EXPECT_STREQ(cx->lastMessage, "second 2");
+
+    JS_ReportOutOfMemory(cx);
+    EXPECT_EQ(js_test_errors.back(), "out of memory");
+}
+
+TEST_F(JSTest, ErrorsWithoutReporterAreSilentButFail)
+{
+    EXPECT_EQ(JS_SetErrorReporter(cx, nullptr), js_test_reporter);
+    JSBool found;
+    uintn attrs;
+    JS_ReportError(cx, "nobody hears %s", "this");
+    EXPECT_STREQ(cx->lastMessage, "nobody hears this");  // still kept for the host
+    EXPECT_FALSE(JS_AliasProperty(cx, global, "missing", "alias"));
+    EXPECT_TRUE(js_test_errors.empty());
+    EXPECT_TRUE(JS_GetPropertyAttributes(cx, global, "missing", &attrs, &found));
+    EXPECT_FALSE(found);
+}
+
+TEST_F(JSTest, ErrorsCarryAReportOnlyWhileAScriptRuns)
+{
+    JS_ReportError(cx, "no script");
+    ASSERT_EQ(js_test_error_has_report.size(), 1u);
+    EXPECT_FALSE(js_test_error_has_report[0]);
+
+    // A frame running a script at some instruction: the report names the
+    // script's file and line.
+    static JSErrorReport seen;
+    JS_SetErrorReporter(cx, [](JSContext *, const char *, JSErrorReport *report) {
+        ASSERT_NE(report, nullptr);
+        seen = *report;
+    });
+    jsbytecode code[1] = {0};
+    JSScript script = {};
+    script.code = code;
+    script.filename = (char *)"page.js";
+    script.lineno = 12;
+    JSStackFrame frame = {};
+    frame.script = &script;
+    frame.pc = code;
+    cx->fp = &frame;
+    JS_ReportError(cx, "in a script");
+    cx->fp = nullptr;
+    EXPECT_STREQ(seen.filename, "page.js");
+    EXPECT_EQ(seen.lineno, 12);
+    EXPECT_EQ(seen.linebuf, nullptr);
+    EXPECT_EQ(seen.uctokenptr, nullptr);
+}
+
+TEST_F(JSTest, InterpreterHookSeesContextDestruction)
+{
+    static JSContext *destroyed;
+    static JSInterpreterHooks hooks = {[](JSContext *acx) { destroyed = acx; }, nullptr,
+                                       nullptr};
+    js_SetInterpreterHooks(&hooks);
+    JSContext *other = JS_NewContext(rt, 1024);
+    JS_DestroyContext(other);
+    js_SetInterpreterHooks(nullptr);
+    EXPECT_EQ(destroyed, other);
+}
+
+TEST_F(JSTest, ContextPrivateAndGlobal)
+{
+    int token;
+    EXPECT_EQ(JS_GetContextPrivate(cx), nullptr);
+    JS_SetContextPrivate(cx, &token);
+    EXPECT_EQ(JS_GetContextPrivate(cx), &token);
+    EXPECT_EQ(JS_GetRuntime(cx), rt);
+    EXPECT_EQ(JS_GetGlobalObject(cx), global);
+    EXPECT_EQ(JS_GetScopeChain(cx), nullptr);
+}
+
+TEST(JSLibrary, RegisteredWithItsExportsAndTrivialEntry)
+{
+    HINSTANCE module = GetModuleHandle("ECMAVM16.DLL");
+    ASSERT_NE(module, 0);
+    EXPECT_EQ(LoadLibrary("ecmavm16"), module);
+    EXPECT_EQ(GetProcAddress(module, "_JS_Init"), (FARPROC)JS_Init);
+    EXPECT_EQ(GetProcAddress(module, "_JS_NewContext"), (FARPROC)JS_NewContext);
+    auto wep = (intn(*)(intn))GetProcAddress(module, "WEP");
+    ASSERT_NE(wep, nullptr);
+    EXPECT_EQ(wep(0), 1);
+    FreeLibrary(module);
+    EXPECT_EQ(GetModuleUsage(module), 1);  // still held by the program
+}

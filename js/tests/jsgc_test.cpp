@@ -1,0 +1,325 @@
+// The script heap: roots, locks, finalization, triggers and stress mode.
+#include "jstest.h"
+
+#include <stdlib.h>
+
+static int gc_ends;
+static JSBool count_ends(JSContext *, JSGCStatus status)
+{
+    if (status == JSGC_END)
+        gc_ends++;
+    return JS_TRUE;
+}
+
+class GCTest : public JSTest {
+protected:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        gc_ends = 0;
+    }
+    JSObject *Garbage() { return NewRecording(); }
+    /* Allocates unreachable doubles until the heap holds at least n bytes. */
+    void FillTo(uint32 n)
+    {
+        while (rt->gcBytes < n)
+            ASSERT_NE(js_NewDouble(cx, 1.5), nullptr);
+    }
+};
+
+TEST_F(GCTest, FinalizesUnrootedAndUnlockedThingsOnly)
+{
+    jsval rooted = OBJECT_TO_JSVAL(Garbage());
+    ASSERT_TRUE(JS_AddNamedRoot(cx, &rooted, "rooted"));
+    JSObject *locked = Garbage();
+    ASSERT_TRUE(JS_LockGCThing(cx, locked));
+    Garbage();
+    Garbage();  // the newborn root holds only this one
+
+    JS_GC(cx);  // also clears the newborn roots
+    EXPECT_EQ(js_test_finalized, 2);
+
+    JS_UnlockGCThing(cx, locked);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 3);
+
+    JS_RemoveRoot(cx, &rooted);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 4);
+}
+
+TEST_F(GCTest, ALockedThingKeepsWhatItReaches)
+{
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_LockGCThing(cx, holder));
+    jsval inner = OBJECT_TO_JSVAL(Garbage());
+    ASSERT_TRUE(JS_DefineProperty(cx, holder, "inner", inner, nullptr, nullptr, 0));
+    jsval text = Str("kept by the holder");
+    ASSERT_TRUE(JS_SetProperty(cx, holder, "text", &text));
+
+    JS_GC(cx);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 0);
+    jsval v;
+    ASSERT_TRUE(JS_GetProperty(cx, holder, "text", &v));
+    EXPECT_EQ(js_test_text(cx, v), "kept by the holder");
+    ASSERT_TRUE(JS_GetProperty(cx, holder, "inner", &v));
+    EXPECT_EQ(JS_GetClass(JSVAL_TO_OBJECT(v)), &js_test_recording_class);
+
+    JS_UnlockGCThing(cx, holder);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 1);
+}
+
+TEST_F(GCTest, LockCountSticksAtFifteen)
+{
+    JSObject *obj = Garbage();
+    for (int i = 0; i < 20; i++)
+        ASSERT_TRUE(JS_LockGCThing(cx, obj));
+    EXPECT_EQ(*js_GetGCThingFlags(rt, obj) & GCF_LOCKMASK, GCF_LOCKMASK);
+    for (int i = 0; i < 20; i++)
+        JS_UnlockGCThing(cx, obj);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 0);  // a saturated lock never comes off
+
+    int outside;
+    EXPECT_FALSE(JS_LockGCThing(cx, &outside));
+    EXPECT_FALSE(JS_UnlockGCThing(cx, &outside));
+    EXPECT_EQ(js_test_errors,
+              (std::vector<std::string>{"can't lock memory", "can't unlock memory"}));
+    EXPECT_TRUE(JS_LockGCThing(cx, nullptr));
+}
+
+TEST_F(GCTest, RootsHoldTaggedValuesAndNullRootsNothing)
+{
+    jsval str = Str("rooted text");
+    JSObject *nothing = nullptr;
+    ASSERT_TRUE(JS_AddRoot(cx, &str));
+    ASSERT_TRUE(JS_AddRoot(cx, &nothing));
+    Garbage();
+    JS_GC(cx);
+    EXPECT_EQ(JS_GetStringLength(JSVAL_TO_STRING(str)), 11);
+    EXPECT_EQ(js_test_text(cx, str), "rooted text");
+    EXPECT_EQ(js_test_finalized, 1);
+    JS_RemoveRoot(cx, &str);
+    JS_RemoveRoot(cx, &nothing);
+}
+
+TEST_F(GCTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    JS_SetGCCallback(cx, count_ends);
+    ASSERT_EQ(rt->gcLastBytes, 0u);
+    FillTo(8192 - GC_THING_SIZE);  // the last thing that keeps it at or below 8192
+    ASSERT_LE(rt->gcBytes, 8192u);
+    JS_MaybeGC(cx);
+    EXPECT_EQ(gc_ends, 0);
+    FillTo(8193);
+    JS_MaybeGC(cx);
+    EXPECT_EQ(gc_ends, 1);
+}
+
+TEST_F(GCTest, MaybeGCAfterGrowingByHalf)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    JS_SetGCCallback(cx, count_ends);
+    while (rt->gcBytes < 10000)
+        ASSERT_TRUE(JS_LockGCThing(cx, js_NewDouble(cx, 2.5)));
+    JS_GC(cx);
+    uint32 last = rt->gcLastBytes;
+    ASSERT_GT(last, 8192u);
+    gc_ends = 0;
+    while (rt->gcBytes + GC_THING_SIZE + 1 <= last + last / 2)
+        ASSERT_NE(js_NewDouble(cx, 1.5), nullptr);
+    JS_MaybeGC(cx);
+    EXPECT_EQ(gc_ends, 0);
+    ASSERT_NE(js_NewDouble(cx, 1.5), nullptr);
+    JS_MaybeGC(cx);
+    EXPECT_EQ(gc_ends, 1);
+    EXPECT_EQ(rt->gcBytes, last);
+}
+
+TEST_F(GCTest, CallbackRefusingKeepsHeapAndCollectNeededFlag)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    static int begins;
+    begins = 0;
+    JS_SetGCCallback(cx, [](JSContext *, JSGCStatus status) -> JSBool {
+        if (status == JSGC_BEGIN)
+            begins++;
+        return JS_FALSE;
+    });
+    Garbage();
+    Garbage();
+    JS_GC(cx);
+    EXPECT_EQ(begins, 1);
+    EXPECT_EQ(js_test_finalized, 0);
+    EXPECT_TRUE(rt->gcPoke);
+    JS_SetGCCallback(cx, nullptr);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 2);
+}
+
+TEST_F(GCTest, CollectionWithNothingWrittenDoesNothing)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    Garbage();
+    cx->newborn[GCX_OBJECT] = nullptr;
+    rt->gcPoke = JS_FALSE;
+    js_GC(cx);
+    EXPECT_EQ(js_test_finalized, 0);
+    rt->gcPoke = JS_TRUE;
+    js_GC(cx);
+    EXPECT_EQ(js_test_finalized, 1);
+}
+
+static JSContext *nesting_cx;
+static void finalize_and_collect(JSContext *cx, JSObject *)
+{
+    js_test_finalized++;
+    cx->runtime->gcPoke = JS_TRUE;
+    js_GC(nesting_cx);  // folded into one repeat of the running collection
+}
+
+TEST_F(GCTest, CollectionAskedForByAFinalizerRepeatsOnce)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    static JSClass nesting = {"Nesting", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+                              JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
+                              JS_ConvertStub, finalize_and_collect, nullptr, nullptr, nullptr,
+                              nullptr, nullptr, nullptr};
+    nesting_cx = cx;
+    JS_SetGCCallback(cx, count_ends);
+    JS_NewObject(cx, &nesting, nullptr, nullptr);
+    JS_NewObject(cx, &nesting, nullptr, nullptr);
+    uint32 passes = rt->gcNumber;
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, 2);
+    EXPECT_EQ(rt->gcNumber - passes, 2u);  // one repeat, however many requests
+    EXPECT_EQ(gc_ends, 1);
+    EXPECT_EQ(rt->gcLevel, 0u);
+}
+
+TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
+{
+    JSRuntime *rt = JS_Init(4000);
+    JSContext *cx = JS_NewContext(rt, 8192);
+    ASSERT_NE(cx, nullptr);
+    JS_SetErrorReporter(cx, js_test_reporter);
+    js_test_errors.clear();
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &obj));
+
+    // Fill the heap with values the object holds, so nothing can go.
+    int n = 0;
+    for (;; n++) {
+        jsval v;
+        if (!js_NewDoubleValue(cx, n, &v))
+            break;
+        ASSERT_TRUE(JS_SetElement(cx, obj, n, &v));
+        ASSERT_LE(n, 1000);
+    }
+    EXPECT_EQ(js_test_errors.back(), "out of memory");
+
+    // Dropping the values and saying so lets the next allocation collect.
+    for (int i = 0; i < n; i++)
+        ASSERT_TRUE(JS_DeleteElement(cx, obj, i));
+    EXPECT_NE(js_NewDouble(cx, 1.0), nullptr);
+    JS_RemoveRoot(cx, &obj);
+    JS_DestroyContext(cx);
+    JS_Finish(rt);
+}
+
+TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
+{
+    std::vector<jsdouble *> kept;
+    for (int i = 0; i < 3000; i++) {
+        jsdouble *dp = js_NewDouble(cx, i);
+        ASSERT_NE(dp, nullptr);
+        if (i >= 2500 && i % 100 == 0) {
+            ASSERT_TRUE(JS_LockGCThing(cx, dp));
+            kept.push_back(dp);
+        }
+    }
+    JS_GC(cx);
+    int arenas = 0;
+    for (PRArena *a = rt->gcArenaPool.first.next; a; a = a->next)
+        arenas++;
+    EXPECT_LE(arenas, 2);  // the first arenas held only garbage
+    for (size_t i = 0; i < kept.size(); i++) {
+        EXPECT_EQ(*kept[i], 2500.0 + 100 * i);
+        EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
+    }
+    // New things land in reused and new arenas with their own flags.
+    for (int i = 0; i < 2000; i++) {
+        JSString *str = JS_NewStringCopyZ(cx, "x");
+        ASSERT_NE(str, nullptr);
+        uint8 *flagp = js_GetGCThingFlags(rt, str);
+        ASSERT_NE(flagp, nullptr);
+        ASSERT_EQ(*flagp & GCF_TYPEMASK, GCX_STRING);
+    }
+    for (size_t i = 0; i < kept.size(); i++)
+        EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
+}
+
+TEST_F(GCTest, StressModeCollectsBeforeEveryAllocation)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    JS_SetGCCallback(cx, count_ends);
+    EXPECT_EQ(JS_SetGCStress(rt, 1), 0);
+    Garbage();
+    js_NewDouble(cx, 1);  // collects first: the object is still the newborn one
+    EXPECT_EQ(js_test_finalized, 0);
+    Garbage();            // replaces the first as the newborn object
+    js_NewDouble(cx, 2);  // collects: the first object is unreachable now
+    EXPECT_EQ(js_test_finalized, 1);
+    EXPECT_GE(gc_ends, 3);
+    JS_SetGCStress(rt, 0);
+}
+
+TEST(GCStress, EnvironmentSwitchesEachNewRuntime)
+{
+    setenv("JS_GC_STRESS", "1", 1);
+    JSRuntime *rt = JS_Init(0xFFFFFFFFu);
+    unsetenv("JS_GC_STRESS");
+    EXPECT_EQ(rt->gcStress, 1);
+    JSContext *cx = JS_NewContext(rt, 8192);
+    ASSERT_NE(cx, nullptr);
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &obj));
+    for (int i = 0; i < 50; i++) {
+        jsval v = STRING_TO_JSVAL(JS_NewStringCopyZ(cx, "value"));
+        ASSERT_TRUE(JS_SetElement(cx, obj, i, &v));
+    }
+    for (int i = 0; i < 50; i++) {
+        jsval v;
+        ASSERT_TRUE(JS_GetElement(cx, obj, i, &v));
+        EXPECT_EQ(js_test_text(cx, v), "value");
+    }
+    JS_RemoveRoot(cx, &obj);
+    JS_DestroyContext(cx);
+    JS_Finish(rt);
+}
+
+TEST_F(GCTest, AtomsHeldByCallersSurviveAllocatorCollections)
+{
+    JS_SetGCStress(rt, 1);
+    JSAtom *atom = js_Atomize(cx, "held-by-a-caller", 16, 0);
+    ASSERT_NE(atom, nullptr);
+    for (int i = 0; i < 10; i++)
+        ASSERT_NE(js_NewDouble(cx, i), nullptr);  // each runs a full collection
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(atom)), "held-by-a-caller");
+    EXPECT_EQ(js_Atomize(cx, "held-by-a-caller", 16, 0), atom);
+    JS_SetGCStress(rt, 0);
+
+    uint32 number = atom->number;
+    JS_GC(cx);  // an explicit collection drops it
+    JSAtom *again = js_Atomize(cx, "held-by-a-caller", 16, 0);
+    EXPECT_GT(again->number, number);
+}
