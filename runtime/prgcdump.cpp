@@ -1,6 +1,7 @@
 // prgcdump.cpp: heap dumps, the roots of a detailed dump, and summaries.
 #include "prgcpriv.h"
 
+#include "basert16/prdump.h"
 #include "basert16/prhost.h"
 
 using namespace prgc;
@@ -172,4 +173,20 @@ void PR_DumpIndent(FILE *stream, intn count) {
 
 void PR_DumpApplicationHeaps(void) {
   rt_fprintf(_PR_DiagnosticStream(), "Native heap dumping is currently implemented only for Windows32.\n");
+}
+
+namespace {
+void dump_heap_to(FILE *stream, void *detailed) {
+  PR_DumpGCHeap(stream, static_cast<PRBool>(reinterpret_cast<intptr_t>(detailed)));
+}
+void dump_summary_to(FILE *stream, void *) { PR_DumpGCSummary(stream, PR_FALSE); }
+}  // namespace
+
+void PR_DumpMemory(PRBool detailed) {
+  PR_DumpToFile("memory.out", "Dumping memory", dump_heap_to,
+                reinterpret_cast<void *>(static_cast<intptr_t>(detailed)));
+}
+
+void PR_DumpMemorySummary(void) {
+  PR_DumpToFile("memory.out", "Memory Summary", dump_summary_to, nullptr);
 }

@@ -288,6 +288,13 @@ TEST(GCAlloc, ClientFlagBitsAreTwoBitsOfTheHeader) {
   });
 }
 
+TEST(GCAllocDeathTest, HeaderOperationsStopWhenNoHeaderLiesBelowThePointer) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  // Free space at the start of a fresh segment has no object below it.
+  EXPECT_DEATH(gct::RunGC([] { PR_GetObjectHeader(info()->lowAddress + 64); }), "");
+  EXPECT_DEATH(gct::RunGC([] { PR_SetObjectHeader(info()->lowAddress + 64, 1); }), "");
+}
+
 TEST(GCAlloc, AnEmptyBodyNamesItsOwnHeaderNotItsNeighbours) {
   gct::RunGC([] {
     void *empty = PR_AllocMemory(0, T().leaf, 1);

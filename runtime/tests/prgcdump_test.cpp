@@ -13,6 +13,7 @@
 #include "basert16/prhost.h"
 #include "gc_fixture.h"
 #include "kernel_fixture.h"
+#include "services_fixture.h"
 #include "win16/debug.h"
 
 using gct::InCallee;
@@ -292,6 +293,47 @@ TEST(GCSummary, SummaryGoesThroughTheTypesAndThePrinter) {
       EXPECT_EQ(out.Text(), c.expected);
       EXPECT_EQ(g_summary.size(), c.printer ? 2u : 0u);
     }
+  });
+}
+
+// The memory forms append the same texts to memory.out under a dated
+// heading and a rule.
+class GCMemoryOut : public st::ServicesTest {};
+
+std::string framed(const std::string &file, const char *title, const std::string &body) {
+  std::string heading = std::string(title) + " on ";
+  // The date in asctime form ends with its own line feed.
+  size_t dateEnd = file.find("\n\n");
+  EXPECT_EQ(file.compare(0, heading.size(), heading), 0) << file.substr(0, 40);
+  if (dateEnd == std::string::npos) return "";
+  std::string rest = file.substr(dateEnd + 2);
+  std::string trailer = "\n\n" + std::string(80, '=') + "\n\n";
+  EXPECT_EQ(rest, body + trailer);
+  return file.substr(0, dateEnd + 2);
+}
+
+TEST_F(GCMemoryOut, DumpMemoryAndTheSummaryAppendToMemoryOut) {
+  gct::RunGC([&] {
+    register_dump_types();
+    auto *n = static_cast<Node *>(PR_AllocMemory(8, g_dumped, 1));
+    n->tag = 4;
+    gct::Roots()[0] = n;
+    PR_RegisterSummaryPrinter(print_summary, const_cast<char *>("file"));
+    Capture heap, summary;
+    PR_DumpGCHeap(heap.stream(), PR_FALSE);
+    g_summary.clear();
+    PR_DumpGCSummary(summary.stream(), PR_FALSE);
+    g_summary.clear();
+
+    PR_DumpMemory(PR_FALSE);
+    std::string first = hostBytes("memory.out");
+    std::string heading = framed(first, "Dumping memory", heap.Text());
+    PR_DumpMemorySummary();
+    std::string both = hostBytes("memory.out");
+    ASSERT_EQ(both.compare(0, first.size(), first), 0);  // appended
+    framed(both.substr(first.size()), "Memory Summary", summary.Text());
+    EXPECT_NE(summary.Text().find("node 4 size 12"), std::string::npos);
+    EXPECT_NE(heading.find(" 2023\n\n"), std::string::npos);  // the clock's date, asctime form
   });
 }
 
