@@ -176,7 +176,12 @@ void sweep() {
 
 // --- built-in root finders
 
-void scan_word(prword value) { info.rootPointer(reinterpret_cast<void *>(value)); }
+// Most stack words point nowhere near the heap: both the marker and the
+// dump's stand-in would ignore them, so they stop here.
+void scan_word(prword value) {
+  auto *p = reinterpret_cast<char *>(value);
+  if (p >= info.lowAddress && p < info.highAddress) info.rootPointer(p);
+}
 
 PRBool scan_thread(PRThread *t, intn, void *) {
   if (info.dumpStream != nullptr)
@@ -213,12 +218,18 @@ void scan_weak_free_list(void *) {
 
 // --- the finalizer thread
 
-__attribute__((noinline)) void finalize_one(FinalizableLink *link) {
-  // The header stays in this frame, which the stack scan sees, so the
-  // object outlives a collection that runs while it is being finalized.
-  uint32 *volatile h = link->header;
-  rt_free(link);
+// Takes the first queued object off with the lock held and finalizes it
+// without the lock.  Its header is read into this frame first: once off
+// the queue only the finalizer's stack keeps the object, and leaving the
+// lock can already switch to a thread that collects.
+__attribute__((noinline)) void finalize_first() {
+  PRCList *l = g.finalQueue.next;
+  PR_REMOVE_AND_INIT_LINK(l);
+  uint32 *volatile h = link_of<FinalizableLink>(l)->header;
+  PR_ExitMonitor(info.lock);
+  rt_free(l);
   info.types[header_type(*h)].type.finalize(body_of(h));
+  h = nullptr;  // finalized: the slot must not keep the object any longer
 }
 
 // Clears the stack the last finalize call used: its dead frames lie where
@@ -237,10 +248,7 @@ void finalizer_main(void *, void *) {
   PR_EnterMonitor(info.lock);
   for (;;) {
     while (!PR_CLIST_IS_EMPTY(&g.finalQueue)) {
-      PRCList *l = g.finalQueue.next;
-      PR_REMOVE_AND_INIT_LINK(l);
-      PR_ExitMonitor(info.lock);
-      finalize_one(link_of<FinalizableLink>(l));
+      finalize_first();
       clear_dead_frames();
       PR_EnterMonitor(info.lock);
     }

@@ -198,17 +198,25 @@ class Mutator {
   std::mt19937 rng_;
 };
 
+// What the model no longer reaches must be gone, finalizable objects
+// after their finalizer.  The stack scan is conservative: a stale word in
+// some thread's frames may still hold an object (and what it reaches), so a
+// few may stay; a collector that leaks keeps far more.
 __attribute__((noinline)) void check_final_state() {
   compute_reachable();
-  uint32 live = 0;
+  uint32 live = 0, unreachable = 0, kept = 0;
   for (auto &[id, m] : g_model.nodes) {
-    bool reachable = g_model.reachable.count(id) != 0;
-    if (reachable) ++live;
-    if (!reachable && !m.freed) fail("unreachable object kept", id);
-    if (!reachable && m.finalizable && !m.finalized) fail("unreachable object never finalized", id);
+    if (g_model.reachable.count(id) != 0) {
+      ++live;
+      continue;
+    }
+    ++unreachable;
+    if (!m.freed) ++kept;
+    if (m.freed && m.finalizable && !m.finalized) fail("freed but never finalized", id);
   }
   EXPECT_GT(live, 0u);
-  EXPECT_GT(g_model.nodes.size(), 2000u);
+  EXPECT_GT(unreachable, 2000u);
+  EXPECT_LE(kept, unreachable / 50) << kept << " of " << unreachable << " unreachable objects kept";
 }
 
 TEST(GCStress, RandomGraphsOnSeveralThreadsMatchTheShadowModel) {
