@@ -269,6 +269,38 @@ TEST(GCFinalize, ACycleOfFinalizableObjectsIsFinalizedOnceThenFreed) {
   });
 }
 
+// Leaving the lock after taking an object off the queue hands the lock to
+// a higher-priority thread that collects at once: the object, no longer on
+// any list, must still survive until its finalizer has run.
+TEST(GCFinalize, AnObjectTakenOffTheQueueSurvivesACollectionBeforeItsFinalizer) {
+  static PRGCType trigger{};
+  static int collections;
+  gct::RunGC([] {
+    trigger.finalize = [](void *) {
+      kt::Spawn("collector", 12, [] {
+        PRMonitor *lock = PR_GetGCInfo()->lock;
+        PR_EnterMonitor(lock);
+        PR_Sleep(kt::kMs);      // the finalizer queues up behind this thread
+        PR_ExitMonitor(lock);   // handed to the finalizer,
+        PR_EnterMonitor(lock);  // which hands it back when it next leaves
+        PR_GC();
+        ++collections;
+        PR_ExitMonitor(lock);
+      });
+    };
+    intn triggerType = PR_RegisterType(&trigger);
+    InCallee([&] {
+      PR_AllocMemory(4, triggerType, 1);  // queued first
+      made(gct::NewNode(0, 1, T().finalNode));
+    });
+    gct::Collect();
+    EXPECT_EQ(PR_ForceFinalize(), 1);
+    EXPECT_EQ(collections, 1);
+    EXPECT_TRUE(finalized_are({0}));
+    EXPECT_FALSE(freed(0));
+  });
+}
+
 TEST(GCFinalize, ForceFinalizeWithAnEmptyQueueReturnsAtOnce) {
   gct::RunGC([] {
     EXPECT_EQ(PR_ForceFinalize(), 0);
