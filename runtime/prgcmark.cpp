@@ -354,6 +354,8 @@ void PR_GC(void) {
 // the lower-priority finalizer thread.
 intn PR_ForceFinalize(void) {
   if (!g.initialized) return 0;
+  // A finalizer that asks for the queue to drain would wait for itself.
+  if (PR_CurrentThread() == info.finalizerThread) return 0;
   intn waited = 0;
   PR_EnterMonitor(info.lock);
   if (!PR_CLIST_IS_EMPTY(&g.finalQueue)) PR_Notify(info.lock);

@@ -269,6 +269,20 @@ TEST(GCFinalize, ACycleOfFinalizableObjectsIsFinalizedOnceThenFreed) {
   });
 }
 
+TEST(GCFinalize, AFinalizerAskingForTheDrainDoesNotWaitForItself) {
+  static PRGCType selfish{};
+  static intn answer;
+  gct::RunGC([] {
+    answer = -1;
+    selfish.finalize = [](void *) { answer = PR_ForceFinalize(); };
+    intn type = PR_RegisterType(&selfish);
+    InCallee([&] { PR_AllocMemory(4, type, 1); });
+    gct::Collect();
+    EXPECT_EQ(PR_ForceFinalize(), 1);
+    EXPECT_EQ(answer, 0);
+  });
+}
+
 // Leaving the lock after taking an object off the queue hands the lock to
 // a higher-priority thread that collects at once: the object, no longer on
 // any list, must still survive until its finalizer has run.
