@@ -1,5 +1,5 @@
 /*
- * jsscript.h: compiled scripts and their line mapping.
+ * jsscript.h: compiled scripts, their line mapping and the Script class.
  *
  * The record and its bytecode are one block from JS_malloc, the bytecode
  * right after the record.  A script owns its file name, notes, try notes,
@@ -27,6 +27,8 @@ struct JSScript {
     JSObject *object;        /* the Script object that owns it, or null */
 };
 
+JS_FRIEND_DATA(JSClass) js_ScriptClass;
+
 /* A zero-filled script with room for length bytes of code. */
 JS_FRIEND_API(JSScript *) js_NewScript(JSContext *cx, uint32 length);
 JS_FRIEND_API(JSScript *) js_NewScriptFromCG(JSContext *cx, JSCodeGenerator *cg,
@@ -40,5 +42,7 @@ JS_FRIEND_API(uintn) js_PCToLineNumber(JSScript *script, jsbytecode *pc);
 /* The first instruction at or after a line; null without notes. */
 JS_FRIEND_API(jsbytecode *) js_LineNumberToPC(JSScript *script, uintn lineno);
 JS_FRIEND_API(uintn) js_GetScriptLineExtent(JSScript *script);
+
+JS_FRIEND_API(JSObject *) js_InitScriptClass(JSContext *cx, JSObject *obj);
 
 #endif
