@@ -111,12 +111,21 @@ typedef struct JSLayerHooks {
      * an object reports "can't convert %s to %s". */
     JSObject *(*stringToObject)(JSContext *cx, JSString *str);
 
+    /* RegExp objects of regular-expression literals, from the source
+     * between the slashes and the flags below.  Empty: a literal is the
+     * compile error "regular expression literals are not supported". */
+    JSObject *(*newRegExpObject)(JSContext *cx, jschar *chars, size_t length, uintn flags);
+
     /* Object.prototype.toString and toSource, which the Number and Boolean
      * methods hand foreign objects to.  Empty: "[object Class]" for
      * toString and the same text for toSource. */
     JSNative objectToString;
     JSNative objectToSource;
 } JSLayerHooks;
+
+/* Flags of a regular-expression literal. */
+#define JS_REGEXP_FOLD 0x01     /* i: ignore case */
+#define JS_REGEXP_GLOBAL 0x02   /* g: every match */
 
 JS_FRIEND_DATA(JSLayerHooks) js_LayerHooks;
 
