@@ -10,6 +10,7 @@
 #include <map>
 
 #include "hostsockets.h"
+#include "win16/dosfile.h"
 
 extern char **environ;
 
@@ -86,6 +87,9 @@ const PRHostServices *HostServices(void) {
   return &table;
 }
 
-void HostStart(void) { PR_MDInit(HostServices()); }
+void HostStart(void) {
+  w16dos_SetRoot(".");
+  PR_MDInit(HostServices());
+}
 
 void HostCaptureDebugOutput(std::string *capture) { g_debugCapture = capture; }

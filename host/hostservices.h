@@ -20,7 +20,8 @@
 /* The table (all 36 slots filled; it lives as long as the program). */
 const PRHostServices *HostServices(void);
 
-/* Installs the table with PR_MDInit: the first thing the host does. */
+/* Makes the working folder drive C:'s root for the DOS file calls and
+ * installs the table with PR_MDInit: the first thing the host does. */
 void HostStart(void);
 
 /* While set, debug output is appended to *capture instead of going to

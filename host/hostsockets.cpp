@@ -13,13 +13,34 @@
 
 #include <cerrno>
 #include <cstring>
-#include <set>
+#include <map>
 #include <vector>
+
+#include "win16/message.h"
 
 namespace {
 
 intn g_lastError = 0;
-std::set<int> g_sockets;  // descriptors opened here: the only valid sockets
+
+// How far a socket's connection has come, as its notifications see it.
+enum class Phase { Idle, Listening, Connecting, Connected, PeerClosed, Failed };
+
+// What the host knows of each socket it opened.  WinSock posts each
+// notification once and then waits for the call that re-enables it: recv
+// for FD_READ, a send that would block for FD_WRITE, accept for FD_ACCEPT
+// (and a new WSAAsyncSelect for all three); FD_CONNECT and FD_CLOSE come
+// once.
+struct Socket {
+  bool stream;
+  Phase phase;
+  int pendingError;  // a reset the notifications took from the socket, for the next recv
+  HWND window;       // the WSAAsyncSelect registration; no events: none
+  uint16 message;
+  int32 events;
+  bool readArmed, writeArmed, acceptArmed, closeArmed;
+};
+
+std::map<int, Socket> g_sockets;  // descriptors opened here: the only valid sockets
 
 intn fail(intn error) {
   g_lastError = error;
@@ -58,7 +79,12 @@ intn winsockError(int posix) {
 
 intn failErrno() { return fail(winsockError(errno)); }
 
-bool known(WSSocket s) { return g_sockets.count(s) != 0; }
+Socket *find(WSSocket s) {
+  auto it = g_sockets.find(s);
+  return it != g_sockets.end() ? &it->second : nullptr;
+}
+
+bool known(WSSocket s) { return find(s) != nullptr; }
 
 // WinSock Internet address <-> POSIX.  False (with the error set) when the
 // length or family is wrong.
@@ -102,13 +128,13 @@ int posixFlags(intn flags) {
 
 bool isNonBlocking(int fd) { return (fcntl(fd, F_GETFL) & O_NONBLOCK) != 0; }
 
-WSSocket adopt(int fd) {
+WSSocket adopt(int fd, bool stream) {
   if (fd < 0) return static_cast<WSSocket>(failErrno());
   if (fd >= WS_INVALID_SOCKET) {
     close(fd);
     return static_cast<WSSocket>(fail(WSAEMFILE));
   }
-  g_sockets.insert(fd);
+  g_sockets[fd] = {stream, stream ? Phase::Idle : Phase::Connected, 0, 0, 0, 0, true, true, true, true};
   return static_cast<WSSocket>(fd);
 }
 
@@ -125,7 +151,7 @@ WSSocket wsSocket(intn family, intn type, intn protocol) {
   if (type != WS_SOCK_STREAM && type != WS_SOCK_DGRAM)
     return static_cast<WSSocket>(fail(WSAESOCKTNOSUPPORT));
   int posixType = (type == WS_SOCK_STREAM ? SOCK_STREAM : SOCK_DGRAM) | SOCK_CLOEXEC;
-  return adopt(socket(AF_INET, posixType, protocol));
+  return adopt(socket(AF_INET, posixType, protocol), type == WS_SOCK_STREAM);
 }
 
 intn wsBind(WSSocket s, const WSSockAddr *address, intn length) {
@@ -136,28 +162,52 @@ intn wsBind(WSSocket s, const WSSockAddr *address, intn length) {
 }
 
 intn wsListen(WSSocket s, intn backlog) {
-  if (!known(s)) return fail(WSAENOTSOCK);
-  return listen(s, backlog) == 0 ? 0 : failErrno();
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
+  if (listen(s, backlog) != 0) return failErrno();
+  info->phase = Phase::Listening;
+  return 0;
 }
 
+// An accepted socket takes its listener's blocking mode and registration.
 WSSocket wsAccept(WSSocket s, WSSockAddr *address, intn *length) {
-  if (!known(s)) return static_cast<WSSocket>(fail(WSAENOTSOCK));
+  Socket *listener = find(s);
+  if (listener == nullptr) return static_cast<WSSocket>(fail(WSAENOTSOCK));
+  listener->acceptArmed = true;
   if (address != nullptr && (length == nullptr || *length < intn{sizeof(WSSockAddrIn)}))
     return static_cast<WSSocket>(fail(WSAEFAULT));
   sockaddr_in peer = {};
   socklen_t peerLength = sizeof peer;
   int flags = SOCK_CLOEXEC | (isNonBlocking(s) ? SOCK_NONBLOCK : 0);
   int fd = accept4(s, reinterpret_cast<sockaddr *>(&peer), &peerLength, flags);
-  WSSocket accepted = adopt(fd);
-  if (accepted != WS_INVALID_SOCKET) fromPosix(peer, address, length);
+  HWND window = listener->window;
+  uint16 message = listener->message;
+  int32 events = listener->events;
+  WSSocket accepted = adopt(fd, true);
+  if (accepted == WS_INVALID_SOCKET) return accepted;
+  Socket &a = g_sockets[accepted];
+  a.phase = Phase::Connected;
+  a.window = window;
+  a.message = message;
+  a.events = events;
+  fromPosix(peer, address, length);
   return accepted;
 }
 
+// A registered socket's connect ends with FD_CONNECT, even when it
+// completed at once.
 intn wsConnect(WSSocket s, const WSSockAddr *address, intn length) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
   sockaddr_in in;
   if (!toPosix(address, length, &in)) return WS_SOCKET_ERROR;
-  return connect(s, reinterpret_cast<sockaddr *>(&in), sizeof in) == 0 ? 0 : failErrno();
+  int result = connect(s, reinterpret_cast<sockaddr *>(&in), sizeof in);
+  int error = errno;
+  if (!info->stream) return result == 0 ? 0 : failErrno();
+  if (result == 0) info->phase = info->events != 0 ? Phase::Connecting : Phase::Connected;
+  else if (error == EINPROGRESS) info->phase = Phase::Connecting;
+  errno = error;
+  return result == 0 ? 0 : failErrno();
 }
 
 intn wsGetSockName(WSSocket s, WSSockAddr *address, intn *length) {
@@ -169,8 +219,19 @@ intn wsGetSockName(WSSocket s, WSSockAddr *address, intn *length) {
   return fromPosix(in, address, length) ? 0 : WS_SOCKET_ERROR;
 }
 
+// A receive re-enables FD_READ, and reports a reset the notifications saw.
+bool takeReceiveError(Socket *info) {
+  info->readArmed = true;
+  if (info->pendingError == 0) return false;
+  fail(winsockError(info->pendingError));
+  info->pendingError = 0;
+  return true;
+}
+
 intn wsRecv(WSSocket s, char *buffer, intn length, intn flags) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
+  if (takeReceiveError(info)) return WS_SOCKET_ERROR;
   if (length < 0 || (buffer == nullptr && length > 0)) return fail(WSAEFAULT);
   ssize_t n = recv(s, buffer, static_cast<size_t>(length), posixFlags(flags));
   return n >= 0 ? static_cast<intn>(n) : failErrno();
@@ -178,7 +239,9 @@ intn wsRecv(WSSocket s, char *buffer, intn length, intn flags) {
 
 intn wsRecvFrom(WSSocket s, char *buffer, intn length, intn flags, WSSockAddr *from,
                 intn *fromLength) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
+  if (takeReceiveError(info)) return WS_SOCKET_ERROR;
   if (length < 0 || (buffer == nullptr && length > 0)) return fail(WSAEFAULT);
   if (from != nullptr && (fromLength == nullptr || *fromLength < intn{sizeof(WSSockAddrIn)}))
     return fail(WSAEFAULT);
@@ -191,28 +254,39 @@ intn wsRecvFrom(WSSocket s, char *buffer, intn length, intn flags, WSSockAddr *f
   return static_cast<intn>(n);
 }
 
+// A send that would block re-enables FD_WRITE.
+intn sent(Socket *info, ssize_t n) {
+  if (n >= 0) return static_cast<intn>(n);
+  failErrno();
+  if (g_lastError == WSAEWOULDBLOCK) info->writeArmed = true;
+  return WS_SOCKET_ERROR;
+}
+
 intn wsSend(WSSocket s, const char *buffer, intn length, intn flags) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
   if (length < 0 || (buffer == nullptr && length > 0)) return fail(WSAEFAULT);
-  ssize_t n = send(s, buffer, static_cast<size_t>(length), posixFlags(flags) | MSG_NOSIGNAL);
-  return n >= 0 ? static_cast<intn>(n) : failErrno();
+  return sent(info, send(s, buffer, static_cast<size_t>(length), posixFlags(flags) | MSG_NOSIGNAL));
 }
 
 intn wsSendTo(WSSocket s, const char *buffer, intn length, intn flags, const WSSockAddr *to,
               intn toLength) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
   if (length < 0 || (buffer == nullptr && length > 0)) return fail(WSAEFAULT);
   sockaddr_in in;
   if (!toPosix(to, toLength, &in)) return WS_SOCKET_ERROR;
-  ssize_t n = sendto(s, buffer, static_cast<size_t>(length), posixFlags(flags) | MSG_NOSIGNAL,
-                     reinterpret_cast<sockaddr *>(&in), sizeof in);
-  return n >= 0 ? static_cast<intn>(n) : failErrno();
+  return sent(info, sendto(s, buffer, static_cast<size_t>(length), posixFlags(flags) | MSG_NOSIGNAL,
+                           reinterpret_cast<sockaddr *>(&in), sizeof in));
 }
 
 intn wsIoctlSocket(WSSocket s, int32 command, uint32 *argument) {
-  if (!known(s)) return fail(WSAENOTSOCK);
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
   if (argument == nullptr) return fail(WSAEFAULT);
   if (command == WS_FIONBIO) {
+    // A registered socket stays non-blocking, as WinSock insists.
+    if (*argument == 0 && info->events != 0) return fail(WSAEINVAL);
     int flags = fcntl(s, F_GETFL);
     flags = *argument != 0 ? (flags | O_NONBLOCK) : (flags & ~O_NONBLOCK);
     return fcntl(s, F_SETFL, flags) == 0 ? 0 : failErrno();
@@ -392,9 +466,141 @@ uint32 wsInetAddr(const char *dotted) {
 intn wsGetLastError(void) { return g_lastError; }
 void wsSetLastError(intn error) { g_lastError = error; }
 
-intn wsAsyncSelect(WSSocket s, HWND, uint16, int32) {
-  if (!known(s)) return fail(WSAENOTSOCK);
-  return fail(WSAEOPNOTSUPP);
+// --- WSAAsyncSelect: registrations polled from the message retrievals ---
+
+int bytesWaiting(int fd) {
+  int waiting = 0;
+  return ioctl(fd, FIONREAD, &waiting) == 0 ? waiting : 0;
+}
+
+int takeSocketError(int fd) {
+  int error = 0;
+  socklen_t length = sizeof error;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 ? error : 0;
+}
+
+// Posts (socket, MAKELONG(event, error)) to the registration's window; a
+// window that has gone ends the registration.
+void post(int fd, Socket &s, int32 event, intn error) {
+  if (!PostMessage(s.window, s.message, static_cast<WPARAM>(fd), MAKELONG(event, error))) s.events = 0;
+}
+
+bool selected(const Socket &s, int32 event) { return (s.events & event) != 0; }
+
+// Posts what has happened on a registered socket, given its poll result.
+void notify(int fd, Socket &s, short revents) {
+  int waiting = bytesWaiting(fd);
+  switch (s.phase) {
+    case Phase::Listening:
+      if ((revents & POLLIN) && selected(s, WS_FD_ACCEPT) && s.acceptArmed) {
+        s.acceptArmed = false;
+        post(fd, s, WS_FD_ACCEPT, 0);
+      }
+      break;
+    case Phase::Connecting:
+      if (revents & (POLLOUT | POLLERR | POLLHUP)) {
+        int error = takeSocketError(fd);
+        s.phase = error != 0 ? Phase::Failed : Phase::Connected;
+        if (selected(s, WS_FD_CONNECT)) post(fd, s, WS_FD_CONNECT, winsockError(error));
+      }
+      break;
+    case Phase::Connected:
+      if (waiting > 0 && selected(s, WS_FD_READ) && s.readArmed) {
+        s.readArmed = false;
+        post(fd, s, WS_FD_READ, 0);
+      }
+      if ((revents & POLLOUT) && !(revents & POLLERR) && selected(s, WS_FD_WRITE) && s.writeArmed) {
+        s.writeArmed = false;
+        post(fd, s, WS_FD_WRITE, 0);
+      }
+      // The end of the stream shows once every byte before it is read.
+      if (s.stream && waiting == 0 && (revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        int error = takeSocketError(fd);
+        s.pendingError = error;
+        s.phase = Phase::PeerClosed;
+        if (selected(s, WS_FD_CLOSE) && s.closeArmed) {
+          s.closeArmed = false;
+          post(fd, s, WS_FD_CLOSE, winsockError(error));
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// What a registered socket could still post, as poll events (0: nothing
+// until the program calls something).
+short interest(int fd, const Socket &s) {
+  switch (s.phase) {
+    case Phase::Listening:
+      return selected(s, WS_FD_ACCEPT) && s.acceptArmed ? POLLIN : 0;
+    case Phase::Connecting:
+      return POLLOUT;
+    case Phase::Connected: {
+      short wanted = 0;
+      if (selected(s, WS_FD_READ) && s.readArmed) wanted |= POLLIN;
+      if (selected(s, WS_FD_WRITE) && s.writeArmed) wanted |= POLLOUT;
+      if (s.stream && bytesWaiting(fd) == 0) wanted |= POLLRDHUP;
+      return wanted;
+    }
+    default:
+      return 0;
+  }
+}
+
+// One look at every registered socket: posts what has happened; the
+// number of messages posted.
+size_t postReady() {
+  std::vector<pollfd> polls;
+  for (auto &[fd, s] : g_sockets)
+    if (s.events != 0) polls.push_back({fd, POLLIN | POLLOUT | POLLRDHUP, 0});
+  if (polls.empty() || poll(polls.data(), polls.size(), 0) < 0) return 0;
+  size_t before = w16_QueuedMessageCount();
+  for (const pollfd &p : polls) {
+    Socket *s = find(static_cast<WSSocket>(p.fd));
+    if (s != nullptr && s->events != 0) notify(p.fd, *s, p.revents);
+  }
+  return w16_QueuedMessageCount() - before;
+}
+
+// The platform's message source: posts what has happened, first waiting
+// (up to waitMillis) for it when nothing has.  Answers whether any socket
+// could still post.
+BOOL pollSockets(DWORD waitMillis, void *) {
+  if (postReady() > 0) return TRUE;
+  std::vector<pollfd> polls;
+  for (auto &[fd, s] : g_sockets) {
+    short wanted = s.events != 0 ? interest(fd, s) : 0;
+    if (wanted != 0) polls.push_back({fd, wanted, 0});
+  }
+  if (polls.empty()) return FALSE;
+  if (waitMillis == 0) return TRUE;
+  int timeout = waitMillis == W16_WAIT_FOREVER || waitMillis > 0x7FFFFFFF ? -1 : static_cast<int>(waitMillis);
+  if (poll(polls.data(), polls.size(), timeout) > 0) postReady();
+  return TRUE;
+}
+
+// Registers for notifications (no events: ends the registration).  The
+// socket becomes non-blocking and the events that are already true are
+// posted at the next look.
+intn wsAsyncSelect(WSSocket s, HWND window, uint16 message, int32 events) {
+  Socket *info = find(s);
+  if (info == nullptr) return fail(WSAENOTSOCK);
+  if (events != 0 && !IsWindow(window)) return fail(WSAEINVAL);
+  info->window = window;
+  info->message = message;
+  info->events = events;
+  if (events == 0) return 0;
+  int flags = fcntl(s, F_GETFL);
+  if (fcntl(s, F_SETFL, flags | O_NONBLOCK) != 0) return failErrno();
+  info->readArmed = info->writeArmed = info->acceptArmed = true;
+  static bool installed = false;
+  if (!installed) {
+    w16_SetMessageSource(pollSockets, nullptr);
+    installed = true;
+  }
+  return 0;
 }
 
 // --- host name and lookups (slots 4 to 6, 33) ---

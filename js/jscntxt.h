@@ -82,6 +82,8 @@ struct JSRegExpStatics {
     RegExpSpan lastParen;
     RegExpSpan leftContext;
     RegExpSpan rightContext;
+    JSString *matched;         /* the string the spans point into; a root named
+                                  "res->matched" that keeps it alive */
 };
 
 /* State of the toSource walk over sharp objects. */

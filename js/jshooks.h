@@ -4,9 +4,9 @@
  * The values, collector, atoms, scopes, objects, strings and numbers call
  * into components that sit above them: the function layer, the invoker,
  * the scanner's keyword table, the RegExp statics, the debugger, the
- * decompiler, scripts and the String and Object classes.  Each such call
- * goes through one slot of js_LayerHooks, which the owning layer fills in
- * when it is built.  An empty slot keeps the core working on its own: the
+ * decompiler, scripts and the String, Object and Array classes.  Each such
+ * call goes through one slot of js_LayerHooks, which the owning layer fills
+ * in when it is built.  An empty slot keeps the core working on its own: the
  * fallback of each slot is stated beside it (error texts fall back to the
  * value's string form).
  */
@@ -111,12 +111,26 @@ typedef struct JSLayerHooks {
      * an object reports "can't convert %s to %s". */
     JSObject *(*stringToObject)(JSContext *cx, JSString *str);
 
+    /* RegExp objects of regular-expression literals, from the source
+     * between the slashes and the flags below.  Empty: a literal is the
+     * compile error "regular expression literals are not supported". */
+    JSObject *(*newRegExpObject)(JSContext *cx, jschar *chars, size_t length, uintn flags);
+
     /* Object.prototype.toString and toSource, which the Number and Boolean
      * methods hand foreign objects to.  Empty: "[object Class]" for
      * toString and the same text for toSource. */
     JSNative objectToString;
     JSNative objectToSource;
+
+    /* Array class: a new Array object of length elements from vector (the
+     * match arrays of regular expressions).  Empty: making one reports
+     * "Array is not defined". */
+    JSObject *(*newArrayObject)(JSContext *cx, jsint length, jsval *vector);
 } JSLayerHooks;
+
+/* Flags of a regular-expression literal. */
+#define JS_REGEXP_FOLD 0x01     /* i: ignore case */
+#define JS_REGEXP_GLOBAL 0x02   /* g: every match */
 
 JS_FRIEND_DATA(JSLayerHooks) js_LayerHooks;
 

@@ -20,6 +20,19 @@ std::vector<std::string> g_registered;  // index i is message 0xC000 + i
 bool g_quitPosted = false;
 INT16 g_quitCode = 0;
 
+W16MessageSource g_source = nullptr;
+void *g_sourceClosure = nullptr;
+bool g_sourceWatches = false;  // what the source said at its last call
+
+// A driven clock jumps to the next timer at once; while the source watches
+// something it is first given this much real time, so that what the host's
+// side is doing (a loopback peer answering) can arrive.
+constexpr DWORD kDrivenSourceWait = 10;
+
+void poll_source(DWORD waitMillis) {
+  if (g_source != nullptr) g_sourceWatches = g_source(waitMillis, g_sourceClosure) != FALSE;
+}
+
 bool in_range(UINT message, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
   return message >= first && message <= last;
@@ -32,6 +45,7 @@ bool matches(const MSG &m, HWND filter, UINT first, UINT last) {
 // The next message for this filter without waiting: posted ones first, then
 // a due timer, then WM_QUIT.
 bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  poll_source(0);
   for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
     if (!matches(*it, filter, first, last)) continue;
     *msg = *it;
@@ -47,16 +61,23 @@ bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
-// Lets time pass until the next timer of this filter is due: a driven clock
-// jumps there, the real one is slept on.  False when no timer could end the
-// wait.
+// Lets time pass until the next timer of this filter is due or the source
+// posts: a driven clock jumps to the timer, the real one is waited on.
+// False when neither could end the wait.
 bool wait_for_timer(HWND filter, UINT first, UINT last) {
-  DWORD due;
-  if (!in_range(WM_TIMER, first, last) || !w16timer_NextDue(filter, &due)) return false;
+  DWORD due = 0;
+  bool timer = in_range(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
+  bool source = g_source != nullptr && g_sourceWatches;
+  if (!timer && !source) return false;
   DWORD now = GetTickCount();
-  if (w16_TickReached(now, due)) return true;
-  if (w16_ClockIsDriven()) {
+  if (timer && w16_TickReached(now, due)) return true;
+  if (!timer) {
+    poll_source(W16_WAIT_FOREVER);
+  } else if (w16_ClockIsDriven()) {
+    if (source) poll_source(kDrivenSourceWait);
     w16_AdvanceClock(due - now);
+  } else if (source) {
+    poll_source(due - now);
   } else {
     timespec ts = {static_cast<time_t>((due - now) / 1000),
                    static_cast<long>((due - now) % 1000) * 1000000L};
@@ -119,6 +140,14 @@ LRESULT DispatchMessage(const MSG *msg) {
     return 0;
   }
   return SendMessage(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+W16MessageSource w16_SetMessageSource(W16MessageSource source, void *closure) {
+  W16MessageSource previous = g_source;
+  g_source = source;
+  g_sourceClosure = closure;
+  g_sourceWatches = source != nullptr;
+  return previous;
 }
 
 UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }

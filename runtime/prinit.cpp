@@ -3,6 +3,10 @@
 #include "basert16/prclock.h"
 #include "basert16/prcmon.h"
 #include "basert16/prevent.h"
+#include "basert16/prfile.h"
+#include "basert16/prlink.h"
+#include "basert16/prlog.h"
+#include "basert16/prsocket.h"
 #include "prkernel.h"
 #include "win16/debug.h"
 #include "win16/message.h"
@@ -95,6 +99,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
   s.initialized = PR_TRUE;
 
   _PR_InitEventWindow();
+  _MD_RegisterSocketMessage();
   PR_InitPageStuff();
   empty_queues();
 
@@ -121,6 +126,8 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
 
   _PR_InitMonitorCache();
   _PR_InitThreadPrivate();
+  _PR_InitFileDescriptors();
+  _MD_InitSockets();
 
   PRThread *idle = PR_CreateThread("idle", 0, 0);
   if (idle != nullptr) idle->flags |= _PR_SYSTEM;
@@ -139,7 +146,10 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
 PRBool PR_Initialized(void) { return g_initialized; }
 
 void PR_Shutdown(void) {
+  PR_LogFlush();
   _PR_DestroyEventWindow();
+  _MD_ShutdownSockets();
+  _PR_ShutdownLinker();
   PR_DetachThread();
 }
 

@@ -510,8 +510,13 @@ void *PR_GetThreadPrivate(PRThread *t, uint32 id) {
   return nullptr;
 }
 
+// While a thread runs, its error number lives in the C library's errno,
+// which every switch saves into the thread's word.  The code goes to both,
+// so a switch before the caller reads it keeps it.
 void PR_SetError(int16 code) {
-  if (k().current != nullptr) k().current->errorCode = code;
+  if (k().current == nullptr) return;
+  k().current->errorCode = code;
+  errno = code;
 }
 
 int16 PR_GetError(void) { return k().current != nullptr ? k().current->errorCode : 0; }

@@ -224,12 +224,12 @@ TEST(HostSockets, BadArgumentsGetWinSockErrors) {
       run(ws().wsRecv(s, buffer, -1, 0)),
       run(ws().wsIoctlSocket(s, 0x12345678, &arg)),
       run(ws().wsIoctlSocket(s, WS_FIONBIO, nullptr)),
-      run(ws().wsAsyncSelect(s, 0x20, 0x400, WS_FD_READ)),
+      run(ws().wsAsyncSelect(s, 0x20, 0x400, WS_FD_READ)),  // 0x20 is no window
       run(static_cast<intn>(ws().wsSocket(23, WS_SOCK_STREAM, 0))),
       run(static_cast<intn>(ws().wsSocket(WS_AF_INET, 5, 0))),
   };
   const intn expected[] = {WSAENOTSOCK, WSAENOTSOCK, WSAENOTSOCK, WSAEAFNOSUPPORT, WSAEFAULT,
-                           WSAEFAULT,   WSAEINVAL,   WSAEFAULT,   WSAEOPNOTSUPP, WSAEAFNOSUPPORT,
+                           WSAEFAULT,   WSAEINVAL,   WSAEFAULT,   WSAEINVAL,   WSAEAFNOSUPPORT,
                            WSAESOCKTNOSUPPORT};
   for (size_t i = 0; i < std::size(rows); i++) {
     EXPECT_EQ(rows[i].result, -1) << i;

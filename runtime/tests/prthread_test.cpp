@@ -278,8 +278,10 @@ TEST(Threads, PrivateDataErrorsAndPendingExceptions) {
     EXPECT_STREQ(PR_GetErrorString(), "error 2");
     EXPECT_STREQ(PR_GetErrorString(), "");
 
-    // The error code word holds until the next switch, which stores errno.
+    // A code set survives a switch; the C library's errno is per thread.
     PR_SetError(42);
+    EXPECT_EQ(PR_GetError(), 42);
+    PR_Yield();
     EXPECT_EQ(PR_GetError(), 42);
     errno = 7;
     PR_Yield();

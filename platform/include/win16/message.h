@@ -14,6 +14,10 @@
  * PeekMessage does the same when it finds nothing.  A wait that nothing
  * could ever end (no message, no timer) aborts the program: the stand-in
  * has no user to type something.
+ *
+ * A message source outside the task (the host's socket notifications) can
+ * be installed: every retrieval first lets it post what has happened, and
+ * a wait sleeps in it rather than idly, so that its messages end the wait.
  */
 #ifndef WIN16_MESSAGE_H
 #define WIN16_MESSAGE_H
@@ -63,6 +67,16 @@ WIN16_API BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last);
  * timer's callback (only a live timer's: a posted WM_TIMER naming any other
  * address calls nothing); the procedure's answer, else 0. */
 WIN16_API LRESULT DispatchMessage(const MSG *msg);
+
+/* A source of messages from outside the task: it posts what has happened,
+ * first waiting up to `waitMillis` (W16_WAIT_FOREVER: no limit; 0: not at
+ * all) for something to happen, and answers whether it watches anything
+ * that could still post. */
+#define W16_WAIT_FOREVER 0xFFFFFFFFUL
+typedef BOOL (*W16MessageSource)(DWORD waitMillis, void *closure);
+
+/* Installs the source (null removes it); returns the previous one. */
+WIN16_API W16MessageSource w16_SetMessageSource(W16MessageSource source, void *closure);
 
 /* Number of posted messages waiting (timers and WM_QUIT not counted). */
 WIN16_API UINT w16_QueuedMessageCount(void);

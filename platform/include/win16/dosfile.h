@@ -1,0 +1,126 @@
+/*
+ * dosfile.h: the DOS C library's file handles, path calls and directory
+ * searches.
+ *
+ * DOS paths ("C:\JAVA\LIB\FOO.TXT", "lib/foo.txt", "NUL") name files in one
+ * folder of the host that stands for drive C: (w16dos_SetRoot; the process's
+ * working folder until one is set).  The current directory is always the
+ * root.  Either slash separates; other drive letters don't exist.  Each name
+ * is cut to DOS's 8.3 form (8 letters, a dot, 3 letters) and compared
+ * without regard to case: an existing host entry that matches is used, a new
+ * one is made in the letter case given.  "." and ".." are resolved in the
+ * path itself and a path that climbs above the root names nothing; a host
+ * symbolic link on the way is refused, so nothing outside the root can be
+ * reached.  A last name of "NUL" (with any extension) is the null device.
+ *
+ * Handles are DOS handles: 0 to 2 are the host's standard streams (binary),
+ * 3 (AUX) and 4 (PRN) are null devices, and opened files take the lowest
+ * free number from 5 to 254.  A handle opened without DOS_O_BINARY is in
+ * text mode, as the DOS C library's default is: a read turns CR LF into LF
+ * and ends at a Ctrl-Z, a write turns LF into CR LF.  A file without the
+ * owner's write permission is read-only, whoever the host process runs as.
+ *
+ * Directory searches see the 8.3 names only, in upper case, in name order;
+ * a directory other than the root begins with "." and "..".  Failures answer
+ * -1 (the searches: a non-zero DOS error) with errno set to the DOS C
+ * library's number (ENOENT, EACCES, EBADF, EMFILE, EEXIST, EINVAL), which is
+ * the host's number too.
+ */
+#ifndef WIN16_DOSFILE_H
+#define WIN16_DOSFILE_H
+
+#include <stdio.h>
+
+#include "win16/win16.h"
+
+/* Open flags of the DOS C library. */
+#define DOS_O_RDONLY 0x0000
+#define DOS_O_WRONLY 0x0001
+#define DOS_O_RDWR 0x0002
+#define DOS_O_APPEND 0x0008
+#define DOS_O_CREAT 0x0100
+#define DOS_O_TRUNC 0x0200
+#define DOS_O_EXCL 0x0400
+#define DOS_O_TEXT 0x4000
+#define DOS_O_BINARY 0x8000
+
+/* Permission and file-type bits of a mode. */
+#define DOS_S_IFMT 0xF000
+#define DOS_S_IFDIR 0x4000
+#define DOS_S_IFCHR 0x2000
+#define DOS_S_IFREG 0x8000
+#define DOS_S_IREAD 0x0100
+#define DOS_S_IWRITE 0x0080
+#define DOS_S_IEXEC 0x0040
+
+/* dos_access modes. */
+#define DOS_F_OK 0
+#define DOS_W_OK 2
+#define DOS_R_OK 4
+
+/* File attributes of a directory search. */
+#define DOS_A_NORMAL 0x00
+#define DOS_A_RDONLY 0x01
+#define DOS_A_HIDDEN 0x02
+#define DOS_A_SYSTEM 0x04
+#define DOS_A_SUBDIR 0x10
+#define DOS_A_ARCH 0x20
+
+/* DOS error codes of the searches. */
+#define DOS_ERROR_FILE_NOT_FOUND 2
+#define DOS_ERROR_PATH_NOT_FOUND 3
+#define DOS_ERROR_NO_MORE_FILES 18
+
+/* What the status calls report (the C library's stat record; its field
+ * names are macros of the host's headers, so these are spelt out). */
+typedef struct W16Stat {
+  INT16 drive;     /* drive number: 2 for C: */
+  WORD mode;       /* file type and permission bits */
+  INT16 links;
+  LONG size;       /* bytes; 0 for a folder or device */
+  LONG accessed;   /* seconds since 1970 */
+  LONG modified;
+  LONG created;
+} W16Stat;
+
+/* The find data of a directory search: DOS's 43-byte record, the name at
+ * offset 30.  The reserved bytes carry the search between calls. */
+typedef struct __attribute__((packed)) W16FindData {
+  char reserved[21];
+  BYTE attrib;
+  WORD wr_time;  /* hour << 11 | minute << 5 | second / 2, local time */
+  WORD wr_date;  /* (year - 1980) << 9 | month << 5 | day */
+  DWORD size;
+  char name[13];
+} W16FindData;
+
+/* Handle calls.  Counts above 65534 are not possible (UINT); a read or
+ * write answers the caller's bytes moved, or -1. */
+WIN16_API INT16 dos_open(const char *path, UINT flags, UINT mode);
+WIN16_API INT16 dos_close(INT16 handle);
+WIN16_API LONG dos_read(INT16 handle, void *buffer, UINT count);
+WIN16_API LONG dos_write(INT16 handle, const void *buffer, UINT count);
+WIN16_API LONG dos_lseek(INT16 handle, LONG offset, INT16 origin);
+WIN16_API INT16 dos_fstat(INT16 handle, W16Stat *status);
+
+/* Path calls (0 or -1).  dos_mkdir fails with EACCES on an existing name,
+ * dos_rename when the new name exists. */
+WIN16_API INT16 dos_stat(const char *path, W16Stat *status);
+WIN16_API INT16 dos_access(const char *path, INT16 mode);
+WIN16_API INT16 dos_mkdir(const char *path);
+WIN16_API INT16 dos_rename(const char *oldPath, const char *newPath);
+
+/* Directory searches: a pattern of ? and * in the last name; files are
+ * found always, directories only with DOS_A_SUBDIR among the attributes.
+ * 0, or a DOS error code (no match: 2 or 18). */
+WIN16_API UINT dos_findfirst(const char *pattern, UINT attributes, W16FindData *found);
+WIN16_API UINT dos_findnext(W16FindData *found);
+
+/* A C stream on a DOS path, as fopen opens it (null and errno on failure). */
+WIN16_API FILE *dos_fopen(const char *path, const char *mode);
+
+/* Makes a host folder drive C:'s root (null: the working folder again);
+ * FALSE when it is not a folder. */
+WIN16_API BOOL w16dos_SetRoot(const char *hostFolder);
+
+#endif

@@ -1,0 +1,295 @@
+#include "win16/dosfile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fresh host folder as drive C: for each test.
+class DosFile : public ::testing::Test {
+ protected:
+  std::string root;
+
+  void SetUp() override {
+    char tmpl[] = "/tmp/dosfile-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    root = tmpl;
+    ASSERT_TRUE(w16dos_SetRoot(root.c_str()));
+  }
+  void TearDown() override {
+    w16dos_SetRoot(nullptr);
+    std::string command = "rm -rf " + root;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  void hostFile(const std::string &name, const std::string &bytes) {
+    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
+  }
+  void hostFolder(const std::string &name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0); }
+  std::string hostBytes(const std::string &name) {
+    std::ifstream in(root + "/" + name, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool hostExists(const std::string &name) { return access((root + "/" + name).c_str(), F_OK) == 0; }
+
+  // Every name a search of `pattern` finds, in order.
+  std::vector<std::string> search(const char *pattern, UINT attributes) {
+    std::vector<std::string> names;
+    W16FindData f;
+    for (UINT r = dos_findfirst(pattern, attributes, &f); r == 0; r = dos_findnext(&f))
+      names.push_back(f.name);
+    return names;
+  }
+};
+
+TEST_F(DosFile, DosPathsReachTheFileInsideTheRoot) {
+  hostFolder("sub");
+  hostFile("sub/file.txt", "12345");
+  const char *paths[] = {"C:\\SUB\\FILE.TXT", "sub/file.txt", "\\Sub\\File.Txt",
+                         "c:/sub/./file.txt", "sub\\..\\sub\\file.txt", "SUB\\FILE.TXTX",
+                         "sub\\filename.txt\\..\\file.txt"};
+  for (const char *p : paths) {
+    W16Stat st;
+    ASSERT_EQ(dos_stat(p, &st), 0) << p;
+    EXPECT_EQ(st.mode & DOS_S_IFMT, DOS_S_IFREG) << p;
+    EXPECT_EQ(st.size, 5) << p;
+  }
+}
+
+TEST_F(DosFile, PathsOutsideTheRootOrOfNoDriveNameNothing) {
+  hostFolder("sub");
+  hostFile("sub/file.txt", "x");
+  ASSERT_EQ(symlink("/etc", (root + "/etc").c_str()), 0);
+  ASSERT_EQ(symlink("/etc/passwd", (root + "/pw").c_str()), 0);
+  struct Case {
+    const char *path;
+    int error;
+  } cases[] = {
+      {"D:\\SUB\\FILE.TXT", ENOENT}, {"..\\file.txt", ENOENT},
+      {"sub\\..\\..\\etc\\passwd", ENOENT}, {"\\..\\sub\\file.txt", ENOENT},
+      {"ETC\\PASSWD", EACCES},       {"pw", EACCES},
+      {"bad*name", ENOENT},          {"", ENOENT},
+      {"missing\\file.txt", ENOENT}, {"sub\\file.txt\\deeper", ENOENT},
+  };
+  for (const Case &c : cases) {
+    W16Stat st;
+    errno = 0;
+    EXPECT_EQ(dos_stat(c.path, &st), -1) << c.path;
+    EXPECT_EQ(errno, c.error) << c.path;
+    EXPECT_EQ(dos_open(c.path, DOS_O_RDONLY, 0), -1) << c.path;
+  }
+  EXPECT_EQ(dos_open("pw", DOS_O_WRONLY | DOS_O_TRUNC, 0), -1);
+  EXPECT_NE(hostBytes("pw").size(), 0u);  // the link's target was not touched
+  EXPECT_EQ(dos_fopen("ETC\\PASSWD", "r"), nullptr);
+}
+
+TEST_F(DosFile, NewNamesAreCutToEightDotThree) {
+  INT16 h = dos_open("LongFileName.Text", DOS_O_CREAT | DOS_O_WRONLY | DOS_O_BINARY, DOS_S_IWRITE);
+  ASSERT_GE(h, 5);
+  EXPECT_EQ(dos_write(h, "abc", 3), 3);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_EQ(hostBytes("LongFile.Tex"), "abc");
+  EXPECT_EQ(dos_access("LONGFILE.TEX", DOS_F_OK), 0);
+}
+
+TEST_F(DosFile, TheNullDeviceSwallowsWritesAndEndsReads) {
+  for (const char *p : {"NUL", "C:\\nul.txt"}) {
+    INT16 h = dos_open(p, DOS_O_RDWR, 0);
+    ASSERT_GE(h, 5) << p;
+    char buffer[4];
+    EXPECT_EQ(dos_write(h, "data", 4), 4);
+    EXPECT_EQ(dos_read(h, buffer, 4), 0);
+    W16Stat st;
+    ASSERT_EQ(dos_fstat(h, &st), 0);
+    EXPECT_EQ(st.mode & DOS_S_IFMT, DOS_S_IFCHR);
+    EXPECT_EQ(dos_close(h), 0);
+  }
+  EXPECT_FALSE(hostExists("nul.txt"));
+  EXPECT_FALSE(hostExists("NUL"));
+}
+
+TEST_F(DosFile, TextModeTranslatesLineEndsAndStopsAtControlZ) {
+  INT16 h = dos_open("t.txt", DOS_O_CREAT | DOS_O_WRONLY | DOS_O_TEXT, DOS_S_IWRITE);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_write(h, "a\nb\n", 4), 4);
+  dos_close(h);
+  EXPECT_EQ(hostBytes("t.txt"), "a\r\nb\r\n");
+
+  h = dos_open("t.txt", DOS_O_RDONLY, 0);  // text is the default
+  char buffer[16] = {};
+  EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 4);
+  EXPECT_EQ(std::string(buffer, 4), "a\nb\n");
+  dos_close(h);
+
+  h = dos_open("t.txt", DOS_O_RDONLY | DOS_O_BINARY, 0);
+  EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 6);
+  dos_close(h);
+
+  // A CR at the end of one read pairs with the LF that follows it.
+  hostFile("edge.txt", "a\r\nb\rc\x1A" "after");
+  h = dos_open("edge.txt", DOS_O_RDONLY, 0);
+  EXPECT_EQ(dos_read(h, buffer, 2), 2);
+  EXPECT_EQ(std::string(buffer, 2), "a\n");
+  EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 3);
+  EXPECT_EQ(std::string(buffer, 3), "b\rc");
+  EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 0);  // Ctrl-Z ends the file for good
+  EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 0);
+  dos_close(h);
+}
+
+TEST_F(DosFile, ReadOnlyFilesRefuseWritesWhateverTheHostUserIs) {
+  hostFile("ro.txt", "keep");
+  ASSERT_EQ(chmod((root + "/ro.txt").c_str(), 0444), 0);
+  errno = 0;
+  EXPECT_EQ(dos_open("ro.txt", DOS_O_WRONLY, 0), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(dos_open("ro.txt", DOS_O_RDONLY | DOS_O_TRUNC, 0), -1);
+  EXPECT_EQ(dos_access("ro.txt", DOS_W_OK), -1);
+  EXPECT_EQ(dos_access("ro.txt", DOS_R_OK), 0);
+  EXPECT_EQ(dos_fopen("ro.txt", "a"), nullptr);
+  INT16 h = dos_open("ro.txt", DOS_O_RDONLY, 0);
+  EXPECT_GE(h, 0);
+  dos_close(h);
+  EXPECT_EQ(hostBytes("ro.txt"), "keep");
+
+  // A file created without write permission is read-only once made.
+  h = dos_open("new.txt", DOS_O_CREAT | DOS_O_WRONLY, DOS_S_IREAD);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_write(h, "x", 1), 1);
+  dos_close(h);
+  W16Stat st;
+  ASSERT_EQ(dos_stat("new.txt", &st), 0);
+  EXPECT_EQ(st.mode & DOS_S_IWRITE, 0);
+}
+
+TEST_F(DosFile, OpenFlagsAndHandleNumbers) {
+  errno = 0;
+  EXPECT_EQ(dos_open("none.txt", DOS_O_RDONLY, 0), -1);
+  EXPECT_EQ(errno, ENOENT);
+  INT16 a = dos_open("a.txt", DOS_O_CREAT | DOS_O_RDWR | DOS_O_BINARY, DOS_S_IWRITE);
+  INT16 b = dos_open("b.txt", DOS_O_CREAT | DOS_O_RDWR | DOS_O_BINARY, DOS_S_IWRITE);
+  EXPECT_EQ(a, 5);  // 0 to 4 are DOS's own
+  EXPECT_EQ(b, 6);
+  EXPECT_EQ(dos_open("a.txt", DOS_O_CREAT | DOS_O_EXCL | DOS_O_WRONLY, DOS_S_IWRITE), -1);
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_EQ(dos_open("C:\\", DOS_O_RDONLY, 0), -1);
+  EXPECT_EQ(dos_write(a, "0123456789", 10), 10);
+  EXPECT_EQ(dos_lseek(a, 0, SEEK_CUR), 10);
+  EXPECT_EQ(dos_lseek(a, 4, SEEK_SET), 4);
+  char c;
+  EXPECT_EQ(dos_read(a, &c, 1), 1);
+  EXPECT_EQ(c, '4');
+  W16Stat st;
+  ASSERT_EQ(dos_fstat(a, &st), 0);
+  EXPECT_EQ(st.size, 10);
+  EXPECT_EQ(st.mode & DOS_S_IFMT, DOS_S_IFREG);
+  EXPECT_EQ(dos_close(a), 0);
+  EXPECT_EQ(dos_open("a.txt", DOS_O_WRONLY | DOS_O_APPEND | DOS_O_BINARY, 0), 5);  // reused
+  EXPECT_EQ(dos_write(5, "!", 1), 1);
+  EXPECT_EQ(hostBytes("a.txt"), "0123456789!");
+  EXPECT_EQ(dos_open("a.txt", DOS_O_WRONLY | DOS_O_TRUNC, 0), 7);
+  EXPECT_EQ(hostBytes("a.txt"), "");
+
+  for (INT16 bad : {INT16(-1), INT16(99), INT16(255), INT16(300)}) {
+    errno = 0;
+    EXPECT_EQ(dos_close(bad), -1) << bad;
+    EXPECT_EQ(errno, EBADF) << bad;
+    EXPECT_EQ(dos_read(bad, &c, 1), -1) << bad;
+    EXPECT_EQ(dos_write(bad, &c, 1), -1) << bad;
+  }
+  ASSERT_EQ(dos_fstat(1, &st), 0);
+  EXPECT_EQ(st.mode & DOS_S_IFMT, DOS_S_IFCHR);
+}
+
+TEST_F(DosFile, HandlesRunOutAtTwoHundredAndFiftyFour) {
+  hostFile("f", "");
+  int opened = 0;
+  while (dos_open("f", DOS_O_RDONLY, 0) >= 0) ++opened;
+  EXPECT_EQ(errno, EMFILE);
+  EXPECT_EQ(opened, 250);  // 5 to 254
+  EXPECT_EQ(dos_close(254), 0);
+  EXPECT_EQ(dos_open("f", DOS_O_RDONLY, 0), 254);
+}
+
+TEST_F(DosFile, MakeDirectoryAndRenameFollowDosRules) {
+  EXPECT_EQ(dos_mkdir("C:\\NEW"), 0);
+  EXPECT_TRUE(hostExists("NEW"));
+  errno = 0;
+  EXPECT_EQ(dos_mkdir("new"), -1);
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(dos_mkdir("none\\sub"), -1);
+  EXPECT_EQ(errno, ENOENT);
+
+  hostFile("a.txt", "A");
+  hostFile("b.txt", "B");
+  EXPECT_EQ(dos_rename("a.txt", "b.txt"), -1);  // DOS never replaces
+  EXPECT_EQ(errno, EACCES);
+  EXPECT_EQ(dos_rename("none.txt", "c.txt"), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_EQ(dos_rename("A.TXT", "new\\moved.txt"), 0);
+  EXPECT_EQ(hostBytes("NEW/moved.txt"), "A");
+  EXPECT_FALSE(hostExists("a.txt"));
+}
+
+TEST_F(DosFile, SearchesListDosNamesInOrderWithDotsOutsideTheRoot) {
+  W16FindData f;
+  EXPECT_EQ(dos_findfirst("*.*", DOS_A_RDONLY | DOS_A_SUBDIR, &f), DOS_ERROR_FILE_NOT_FOUND);
+  hostFile("b.txt", "bb");
+  hostFile("a.txt", "a");
+  hostFile("readme", "r");
+  hostFile("toolongname.txt", "");  // DOS can't see it
+  hostFolder("sub");
+  hostFile("sub/x.dat", "");
+  ASSERT_EQ(symlink("/etc", (root + "/etc").c_str()), 0);
+  using V = std::vector<std::string>;
+  EXPECT_EQ(search("*.*", DOS_A_RDONLY | DOS_A_SUBDIR), (V{"A.TXT", "B.TXT", "README", "SUB"}));
+  EXPECT_EQ(search("C:\\*.*", DOS_A_RDONLY), (V{"A.TXT", "B.TXT", "README"}));
+  EXPECT_EQ(search("*.txt", 0), (V{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(search("?.TXT", 0), (V{"A.TXT", "B.TXT"}));
+  EXPECT_EQ(search("*", DOS_A_SUBDIR), (V{"README", "SUB"}));
+  EXPECT_EQ(search("b*.*", 0), (V{"B.TXT"}));
+  EXPECT_EQ(search("sub/*.*", DOS_A_RDONLY | DOS_A_SUBDIR), (V{".", "..", "X.DAT"}));
+  EXPECT_EQ(search("sub\\*.*", 0), (V{"X.DAT"}));
+
+  ASSERT_EQ(dos_findfirst("B.TXT", 0, &f), 0u);
+  EXPECT_EQ(f.size, 2u);
+  EXPECT_EQ(f.attrib, DOS_A_ARCH);
+  EXPECT_EQ(dos_findnext(&f), DOS_ERROR_NO_MORE_FILES);
+  ASSERT_EQ(chmod((root + "/a.txt").c_str(), 0444), 0);
+  ASSERT_EQ(dos_findfirst("a.txt", 0, &f), 0u);
+  EXPECT_EQ(f.attrib, DOS_A_ARCH | DOS_A_RDONLY);
+  EXPECT_EQ(dos_findfirst("none\\*.*", 0, &f), DOS_ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(dos_findfirst("*.zip", 0, &f), DOS_ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(offsetof(W16FindData, name), 30u);
+  EXPECT_EQ(sizeof(W16FindData), 43u);
+}
+
+TEST_F(DosFile, StreamsOpenDosPaths) {
+  FILE *f = dos_fopen("C:\\LOG.OUT", "a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("one\n", f);
+  std::fclose(f);
+  f = dos_fopen("log.out", "a");
+  ASSERT_NE(f, nullptr);
+  std::fputs("two\n", f);
+  std::fclose(f);
+  EXPECT_EQ(hostBytes("LOG.OUT"), "one\ntwo\n");
+  errno = 0;
+  EXPECT_EQ(dos_fopen("none.txt", "r"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_FALSE(w16dos_SetRoot((root + "/LOG.OUT").c_str()));
+}
+
+}  // namespace
