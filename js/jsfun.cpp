@@ -14,6 +14,7 @@
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsopcode.h"
+#include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
@@ -39,12 +40,6 @@ JSClass *js_ObjectClassOf(JSContext *cx)
         return NULL;
     return objectProto ? OBJ_GET_CLASS(objectProto) : &js_PlainObjectClass;
 }
-
-/* Token kinds the Function constructor reads from the scanner. */
-#define FUN_TOK_ERROR (-1)
-#define FUN_TOK_EOF 0
-#define FUN_TOK_COMMA 9
-#define FUN_TOK_NAME 29
 
 /* The function object a frame runs: its callee slot when it has one. */
 static JSObject *fun_frame_object(JSStackFrame *fp)
@@ -536,23 +531,22 @@ static JSBool fun_add_parameter(JSContext *cx, JSObject *obj, JSFunction *fun, J
 static JSBool fun_scan_parameters(JSContext *cx, JSObject *obj, JSFunction *fun,
                                   JSTokenStream *ts)
 {
-    JSAtom *atom = NULL;
-    int16 tt = js_LayerHooks.getToken(cx, ts, &atom);
-    if (tt == FUN_TOK_EOF)
+    JSTokenType tt = js_GetToken(cx, ts);
+    if (tt == TokEof)
         return JS_TRUE;
     for (;;) {
-        if (tt != FUN_TOK_NAME) {
-            if (tt != FUN_TOK_ERROR)
+        if (tt != TokName) {
+            if (tt != TokError)
                 JS_ReportError(cx, "missing formal parameter");
             return JS_FALSE;
         }
-        if (!fun_add_parameter(cx, obj, fun, atom))
+        if (!fun_add_parameter(cx, obj, fun, ts->token.u.s.atom))
             return JS_FALSE;
-        tt = js_LayerHooks.getToken(cx, ts, &atom);
-        if (tt == FUN_TOK_EOF)
+        tt = js_GetToken(cx, ts);
+        if (tt == TokEof)
             return JS_TRUE;
-        if (tt == FUN_TOK_COMMA)
-            tt = js_LayerHooks.getToken(cx, ts, &atom);
+        if (tt == TokComma)
+            tt = js_GetToken(cx, ts);
     }
 }
 
@@ -620,7 +614,7 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         lineno = js_PCToLineNumber(caller->script, caller->pc);
         principals = caller->script->principals;
     }
-    if (!js_LayerHooks.newTokenStream || !js_LayerHooks.compileFunctionBody)
+    if (!js_LayerHooks.compileFunctionBody)
         return fun_no_compiler(cx);
 
     if (argc > 1) {
@@ -628,11 +622,12 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         jschar *chars = fun_join_parameters(cx, argc - 1, argv, &length);
         if (!chars)
             return JS_FALSE;
-        JSTokenStream *ts = js_LayerHooks.newTokenStream(cx, chars, (uint16)length, filename,
-                                                         lineno, principals);
+        void *mark = PR_ARENA_MARK(&cx->tempPool);
+        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
         JSBool ok = ts && fun_scan_parameters(cx, obj, fun, ts);
-        if (ts && !js_LayerHooks.closeTokenStream(cx, ts))
+        if (ts && !js_CloseTokenStream(cx, ts))
             ok = JS_FALSE;
+        PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
         JS_free(cx, chars);
         if (!ok)
             return JS_FALSE;
@@ -649,13 +644,17 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         if (!body)
             return JS_FALSE;
     }
-    JSTokenStream *ts = js_LayerHooks.newTokenStream(cx, body->chars, body->length, filename,
-                                                     lineno, principals);
-    if (!ts)
-        return JS_FALSE;
-    /* Closed either way, so the stream's hold on the principals goes. */
-    JSBool ok = js_LayerHooks.compileFunctionBody(cx, ts, fun);
-    return js_LayerHooks.closeTokenStream(cx, ts) && ok;
+    void *mark = PR_ARENA_MARK(&cx->tempPool);
+    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, filename, lineno,
+                                          principals);
+    JSBool ok = ts != NULL;
+    if (ok) {
+        /* Closed either way, so the stream's hold on the principals goes. */
+        ok = js_LayerHooks.compileFunctionBody(cx, ts, fun);
+        ok = js_CloseTokenStream(cx, ts) && ok;
+    }
+    PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+    return ok;
 }
 
 static JSPropertySpec function_props[] = {

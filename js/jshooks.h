@@ -77,22 +77,14 @@ typedef struct JSLayerHooks {
     void (*freeStack)(JSContext *cx, void *mark);
     JSBool (*invoke)(JSContext *cx, uintn argc, JSBool constructing);
 
-    /* Compiler.  compileScript compiles a program on an object
-     * (JS_CompileUCScriptForPrincipals); the Function constructor scans its
-     * parameter list through newTokenStream, getToken (the kind of the next
-     * token: TokEof 0, TokComma 9, TokName 29 with its atom in *atomp,
-     * TokError -1 after a report) and closeTokenStream, and compiles its
-     * body from a stream with compileFunctionBody (js_CompileFunctionBody).
-     * Empty: the Function constructor and Script.prototype.compile report
+    /* Compiler: a program compiled on an object
+     * (JS_CompileUCScriptForPrincipals), and a function body compiled from
+     * a token stream into the function's script (js_CompileFunctionBody).
+     * Empty: Script.prototype.compile and the Function constructor report
      * "no compiler". */
     JSScript *(*compileScript)(JSContext *cx, JSObject *obj, JSPrincipals *principals,
                                const jschar *chars, uint16 length, const char *filename,
                                uintn lineno);
-    JSTokenStream *(*newTokenStream)(JSContext *cx, const jschar *chars, uint16 length,
-                                     const char *filename, uintn lineno,
-                                     JSPrincipals *principals);
-    int16 (*getToken)(JSContext *cx, JSTokenStream *ts, JSAtom **atomp);
-    JSBool (*closeTokenStream)(JSContext *cx, JSTokenStream *ts);
     JSBool (*compileFunctionBody)(JSContext *cx, JSTokenStream *ts, JSFunction *fun);
 
     /* Decompiler: the source text of a script (JS_DecompileScript, under

@@ -1,6 +1,6 @@
 // Functions: the Function class's reflected properties, call and apply,
 // Arguments and Call objects, closures, the Closure class and the Function
-// constructor (over a stand-in scanner).
+// constructor (the scanner's parameter lists over a stand-in body compiler).
 #include "jsexec.h"
 
 #include <string.h>
@@ -8,6 +8,7 @@
 #include "jscntxt.h"
 #include "jshooks.h"
 #include "jsobj.h"
+#include "jsscan.h"
 #include "jsscope.h"
 #include "jsstr.h"
 
@@ -317,52 +318,12 @@ TEST_F(Functions, StringIsIdentifier)
     }
 }
 
-/* A stand-in scanner for the Function constructor's parameter lists:
- * names, commas and blanks, anything else one "other" token (30). */
-struct FakeStream {
-    const jschar *cp, *end;
-};
 static std::vector<std::string> compiled_bodies;
 
-static JSTokenStream *fake_open(JSContext *cx, const jschar *chars, uint16 length, const char *,
-                                uintn, JSPrincipals *)
-{
-    FakeStream *fs = (FakeStream *)JS_malloc(cx, sizeof(FakeStream));
-    fs->cp = chars;
-    fs->end = chars + length;
-    return (JSTokenStream *)fs;
-}
-static int16 fake_get(JSContext *cx, JSTokenStream *ts, JSAtom **atomp)
-{
-    FakeStream *fs = (FakeStream *)ts;
-    while (fs->cp < fs->end && *fs->cp == ' ')
-        fs->cp++;
-    if (fs->cp == fs->end)
-        return 0;
-    if (*fs->cp == ',') {
-        fs->cp++;
-        return 9;
-    }
-    const jschar *start = fs->cp;
-    while (fs->cp < fs->end && ((*fs->cp >= 'a' && *fs->cp <= 'z') || *fs->cp == '_'))
-        fs->cp++;
-    if (fs->cp == start) {
-        fs->cp++;
-        return 30;
-    }
-    *atomp = js_AtomizeChars(cx, start, (uint16)(fs->cp - start), 0);
-    return 29;
-}
-static JSBool fake_close(JSContext *cx, JSTokenStream *ts)
-{
-    JS_free(cx, ts);
-    return JS_TRUE;
-}
 /* Compiles the one body the tests use: "return a + b". */
 static JSBool fake_compile_body(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
 {
-    FakeStream *fs = (FakeStream *)ts;
-    std::string text(fs->cp, fs->end);
+    std::string text(ts->userbuf.base, ts->userbuf.limit);
     compiled_bodies.push_back(text);
     JSAsm a(cx);
     if (text == "return a + b")
@@ -377,16 +338,10 @@ protected:
     {
         Functions::SetUp();
         compiled_bodies.clear();
-        js_LayerHooks.newTokenStream = fake_open;
-        js_LayerHooks.getToken = fake_get;
-        js_LayerHooks.closeTokenStream = fake_close;
         js_LayerHooks.compileFunctionBody = fake_compile_body;
     }
     void TearDown() override
     {
-        js_LayerHooks.newTokenStream = nullptr;
-        js_LayerHooks.getToken = nullptr;
-        js_LayerHooks.closeTokenStream = nullptr;
         js_LayerHooks.compileFunctionBody = nullptr;
         Functions::TearDown();
     }
@@ -424,7 +379,7 @@ TEST_F(FunctionConstructor, ParametersFromStrings)
     EXPECT_EQ(Made()->nargs, 0);
     EXPECT_EQ(compiled_bodies.back(), "");
 
-    for (auto params : {"a,", "a,,b", "1"}) {
+    for (auto params : {"a,", "a,,b", "1", "a.b", "if"}) {
         EXPECT_FALSE(Make({params, "return a + b"})) << params;
         EXPECT_EQ(js_test_errors.back(), "missing formal parameter") << params;
     }
