@@ -13,7 +13,10 @@
 #ifndef ECMAVM16_JSHOOKS_H
 #define ECMAVM16_JSHOOKS_H
 
+#include "jsopcode.h"
 #include "jsprvtd.h"
+
+typedef struct JSTokenStream JSTokenStream;
 
 typedef struct JSLayerHooks {
     /* Scanner: recompute the keyword index of the keyword atoms for cx's
@@ -74,6 +77,31 @@ typedef struct JSLayerHooks {
     void (*freeStack)(JSContext *cx, void *mark);
     JSBool (*invoke)(JSContext *cx, uintn argc, JSBool constructing);
 
+    /* Compiler.  compileScript compiles a program on an object
+     * (JS_CompileUCScriptForPrincipals); the Function constructor scans its
+     * parameter list through newTokenStream, getToken (the kind of the next
+     * token: TokEof 0, TokComma 9, TokName 29 with its atom in *atomp,
+     * TokError -1 after a report) and closeTokenStream, and compiles its
+     * body from a stream with compileFunctionBody (js_CompileFunctionBody).
+     * Empty: the Function constructor and Script.prototype.compile report
+     * "no compiler". */
+    JSScript *(*compileScript)(JSContext *cx, JSObject *obj, JSPrincipals *principals,
+                               const jschar *chars, uint16 length, const char *filename,
+                               uintn lineno);
+    JSTokenStream *(*newTokenStream)(JSContext *cx, const jschar *chars, uint16 length,
+                                     const char *filename, uintn lineno,
+                                     JSPrincipals *principals);
+    int16 (*getToken)(JSContext *cx, JSTokenStream *ts, JSAtom **atomp);
+    JSBool (*closeTokenStream)(JSContext *cx, JSTokenStream *ts);
+    JSBool (*compileFunctionBody)(JSContext *cx, JSTokenStream *ts, JSFunction *fun);
+
+    /* Decompiler: the source text of a script (JS_DecompileScript, under
+     * the given name for errors) and of a function (JS_DecompileFunction),
+     * indented by indent spaces.  Empty: the empty string. */
+    JSString *(*decompileScript)(JSContext *cx, JSScript *script, const char *name,
+                                 uintn indent);
+    JSString *(*decompileFunction)(JSContext *cx, JSFunction *fun, uintn indent);
+
     /* Classes of other layers: With (skipped by js_FindVariableScope) and
      * Script (whose private script the collector marks).  Empty: none. */
     JSClass *withClass;
@@ -82,6 +110,11 @@ typedef struct JSLayerHooks {
     /* String objects for js_ValueToObject.  Empty: converting a string to
      * an object reports "can't convert %s to %s". */
     JSObject *(*stringToObject)(JSContext *cx, JSString *str);
+
+    /* RegExp objects of regular-expression literals, from the source
+     * between the slashes and the flags below.  Empty: a literal is the
+     * compile error "regular expression literals are not supported". */
+    JSObject *(*newRegExpObject)(JSContext *cx, jschar *chars, size_t length, uintn flags);
 
     /* Object.prototype.toString and toSource, which the Number and Boolean
      * methods hand foreign objects to.  Empty: "[object Class]" for
@@ -95,10 +128,9 @@ typedef struct JSLayerHooks {
     JSObject *(*newArrayObject)(JSContext *cx, jsint length, jsval *vector);
 } JSLayerHooks;
 
-/* Bits of an opcode's format word that the object operations read. */
-#define OPFMT_NAME 0x10
-#define OPFMT_MODEMASK 0x30
-#define OPFMT_SET 0x40
+/* Flags of a regular-expression literal. */
+#define JS_REGEXP_FOLD 0x01     /* i: ignore case */
+#define JS_REGEXP_GLOBAL 0x02   /* g: every match */
 
 JS_FRIEND_DATA(JSLayerHooks) js_LayerHooks;
 

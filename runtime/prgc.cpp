@@ -1,0 +1,482 @@
+// prgc.cpp: the collected heap: set-up, types, root finders, hooks,
+// segments, bins and allocation.
+#include "prgcpriv.h"
+
+#include "basert16/prhost.h"
+#include "basert16/prsystem.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+namespace prgc {
+
+GCState g{.initialized = false, .allocationOn = true, .maxSegmentSize = kMaxBlock};
+PRGCInfo info;
+
+}  // namespace prgc
+
+using namespace prgc;
+
+namespace {
+
+constexpr uint32 kDefaultPageSize = 4096;
+
+uint32 round4(uint32 n) { return (n + 3) & ~uint32{3}; }
+
+bool is_double_aligned(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+
+void lock() { PR_EnterMonitor(info.lock); }
+void unlock() { PR_ExitMonitor(info.lock); }
+
+// The row of a registered type, or null: allocation never trusts the index.
+const PRGCTypeRow *registered_row(intn type) {
+  if (info.types == nullptr || type < 0 || type >= PR_GC_FREE_TYPE) return nullptr;
+  const PRGCTypeRow *row = &info.types[type];
+  return (row->flags & PR_GC_TYPE_BUSY) != 0 ? row : nullptr;
+}
+
+// True when the caller is inside a collection or a heap walk of its own:
+// an allocation there would nest a collection into it.
+bool walking_here() { return g.walker != nullptr && g.walker == PR_CurrentThread(); }
+
+void widen_bounds(const HeapSegment *seg) {
+  if (info.lowAddress == nullptr || seg->start < info.lowAddress) info.lowAddress = seg->start;
+  if (seg->end > info.highAddress) info.highAddress = seg->end;
+}
+
+// Adds a segment of `size` bytes; an ordinary one becomes one free chunk,
+// an own-block one is left for its single object.  Null on failure.
+HeapSegment *grow(uint32 size, bool ownBlock) {
+  if (g.segmentCount >= kMaxSegments || size > g.maxSegmentSize) return nullptr;
+  auto *rel = static_cast<SegmentRelease *>(rt_malloc(sizeof(SegmentRelease)));
+  if (rel == nullptr) return nullptr;
+  char *memory;
+  if (ownBlock) {
+    memory = static_cast<char *>(rt_malloc(size));
+  } else {
+    uint32 page = _pr_pageSize > 0 ? static_cast<uint32>(_pr_pageSize) : kDefaultPageSize;
+    size = (size + page - 1) / page * page;
+    memory = static_cast<char *>(_PR_AllocClamped(&size));
+  }
+  uint32 mapWords = ((size + 3) / 4 + 31) / 32;
+  auto *hbits = memory != nullptr ? static_cast<uint32 *>(rt_calloc(mapWords, sizeof(uint32))) : nullptr;
+  if (hbits == nullptr) {
+    if (memory != nullptr) rt_free(memory);
+    rt_free(rel);
+    return nullptr;
+  }
+  memset(memory, 0, size);
+  *rel = SegmentRelease{nullptr, memory, memory + size, hbits, static_cast<int16>(ownBlock)};
+  HeapSegment *seg = &g.segments[g.segmentCount++];
+  *seg = HeapSegment{memory, memory + size, hbits, rel};
+  info.heapBytes += size;
+  info.freeBytes += size;
+  if (!ownBlock) add_chunk(seg, memory, size);
+  widen_bounds(seg);
+  return seg;
+}
+
+// Writes an object's (or free piece's) header and sets its header bit; the
+// block's bytes move from free to busy.
+uint32 *place_block(HeapSegment *seg, char *at, uint32 size, uint32 type) {
+  auto *h = reinterpret_cast<uint32 *>(at);
+  *h = make_header(type, size);
+  set_header_bit(seg, h);
+  info.freeBytes -= size;
+  info.busyBytes += size;
+  return h;
+}
+
+// Leaves a 4-byte free piece at *at when a double-aligned block must start
+// past it; the block and its request shrink by 4.
+void align_for_doubles(HeapSegment *seg, char **at, uint32 *avail, uint32 *size) {
+  if (is_double_aligned(*at)) return;
+  place_block(seg, *at, 4, PR_GC_FREE_TYPE);
+  *at += 4;
+  *avail -= 4;
+  *size -= 4;
+}
+
+// Takes `size` bytes from the chunk *link points at (which has room).
+uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 type) {
+  HeapSegment *seg = chunk->segment;
+  FreeChunk *next = chunk->next;
+  uint32 avail = chunk->size;
+  intn oldBin = bin_of(avail);
+  char *at = reinterpret_cast<char *>(chunk);
+  if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  if (avail - size < kMinChunk) {
+    size = avail;  // the object takes the whole chunk
+    *link = next;
+  } else {
+    auto *rest = reinterpret_cast<FreeChunk *>(at + size);
+    rest->segment = seg;
+    rest->size = avail - size;
+    intn restBin = bin_of(rest->size);
+    if (restBin == oldBin) {
+      rest->next = next;
+      *link = rest;
+    } else {
+      *link = next;
+      rest->next = g.bins[restBin];
+      g.bins[restBin] = rest;
+      if (restBin < g.lowestBin) g.lowestBin = restBin;
+    }
+  }
+  return place_block(seg, at, size, type);
+}
+
+uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
+  intn first = bin_of(size);
+  if (first < g.lowestBin) first = g.lowestBin;
+  for (intn b = first; b <= kLastBin; ++b) {
+    for (FreeChunk **link = &g.bins[b]; *link != nullptr; link = &(*link)->next) {
+      if ((*link)->size >= size) return carve(link, *link, size, dbl, type);
+    }
+  }
+  return nullptr;
+}
+
+// A segment of its own for one large object.
+uint32 *take_own_block(uint32 size, bool dbl, uint32 type) {
+  if (g.ownBlockBytes >= kOwnBlockBudget) collect();
+  g.ownBlockBytes += size;
+  HeapSegment *seg = grow(size, true);
+  if (seg == nullptr) return nullptr;
+  char *at = seg->start;
+  uint32 avail = size;
+  if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  return place_block(seg, at, size, type);
+}
+
+uint32 *take(uint32 size, bool dbl, uint32 type) {
+  if (size >= kOwnBlockSize && g.segmentCount < kMaxSegments) return take_own_block(size, dbl, type);
+  return take_from_bins(size, dbl, type);
+}
+
+// Steps 3 and 4 of an allocation, with the lock held: the bins or an own
+// block, then a collection and growth, then growth regardless.
+uint32 *allocate_locked(uint32 size, bool dbl, uint32 type, bool growForSize) {
+  uint32 *h = take(size, dbl, type);
+  if (h != nullptr) return h;
+  collect();
+  uint32 growth = size > g.maxSegmentSize ? size : g.maxSegmentSize;
+  bool lowOnFree = info.freeBytes * uint64{5} < info.heapBytes;
+  if (info.heapBytes < info.heapLimit && (lowOnFree || (growForSize && size > info.freeBytes)))
+    grow(growth, false);
+  h = take(size, dbl, type);
+  if (h != nullptr) return h;
+  grow(growth, false);
+  return take_from_bins(size, dbl, type);
+}
+
+// Frees what the collections left waiting: released segments, then the
+// weak free list.
+void do_release_work() {
+  if (!g.releasePending) return;
+  lock();
+  g.releasePending = false;
+  unlock();
+  for (;;) {
+    lock();
+    SegmentRelease *rel = g.waitingRelease;
+    if (rel != nullptr) g.waitingRelease = rel->next;
+    unlock();
+    if (rel == nullptr) break;
+    rt_free(rel->start);
+    rt_free(rel->hbits);
+    rt_free(rel);
+  }
+  release_weak_free_list();
+}
+
+// Bodies start zero-filled; the allocator clears the two words after the
+// header that the free-chunk record used.
+void clear_chunk_words(uint32 *h) {
+  uint32 size = header_size(*h);
+  if (size > 4) h[1] = 0;
+  if (size > 8) h[2] = 0;
+}
+
+uint32 object_size(uint32 bytes, uint32 pad) { return round4(bytes) + 4 + pad; }
+
+}  // namespace
+
+namespace prgc {
+
+intn bin_of(uint32 size) {
+  if (size < 128) return static_cast<intn>(size / 4);
+  intn bin = static_cast<intn>(27 + (31 - __builtin_clz(size / 4)));
+  return bin > kLastBin ? kLastBin : bin;
+}
+
+void add_chunk(HeapSegment *seg, char *at, uint32 size) {
+  intn bin = bin_of(size);
+  auto *chunk = reinterpret_cast<FreeChunk *>(at);
+  chunk->next = g.bins[bin];
+  chunk->segment = seg;
+  chunk->size = size;
+  g.bins[bin] = chunk;
+  if (bin < g.lowestBin) g.lowestBin = bin;
+}
+
+void release_segment(uint16 index) {
+  HeapSegment *seg = &g.segments[index];
+  SegmentRelease *rel = seg->release;
+  rel->next = g.waitingRelease;
+  g.waitingRelease = rel;
+  g.releasePending = true;
+  info.heapBytes -= static_cast<uint32>(seg->end - seg->start);
+  if (g.remembered == seg) g.remembered = nullptr;
+  HeapSegment *last = &g.segments[--g.segmentCount];
+  if (last != seg) {
+    *seg = *last;
+    if (g.remembered == last) g.remembered = seg;
+  }
+  *last = HeapSegment{};
+  info.lowAddress = info.highAddress = nullptr;
+  for (uint16 i = 0; i < g.segmentCount; ++i) widen_bounds(&g.segments[i]);
+}
+
+void release_weak_free_list() {
+  PRCList mine;
+  PR_INIT_CLIST(&mine);
+  lock();
+  if (!PR_CLIST_IS_EMPTY(&g.weakFree)) {
+    mine.next = g.weakFree.next;
+    mine.prev = g.weakFree.prev;
+    mine.next->prev = &mine;
+    mine.prev->next = &mine;
+    PR_INIT_CLIST(&g.weakFree);
+  }
+  unlock();
+  while (!PR_CLIST_IS_EMPTY(&mine)) {
+    PRCList *e = mine.next;
+    PR_REMOVE_AND_INIT_LINK(e);
+    rt_free(e);
+  }
+}
+
+intn add_root_finder(PRGCRootFinder finder, const char *name, void *argument) {
+  auto *e = static_cast<RootFinderEntry *>(rt_calloc(1, sizeof(RootFinderEntry)));
+  if (e == nullptr) return -1;
+  e->finder = finder;
+  e->name = name;
+  e->argument = argument;
+  lock();
+  e->next = info.rootFinders;
+  info.rootFinders = e;
+  unlock();
+  return 0;
+}
+
+}  // namespace prgc
+
+void PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize) {
+  if (g.initialized) return;
+  g.initialized = true;
+  if (segmentSize != 0) g.maxSegmentSize = segmentSize;
+  if (initialHeapSize < g.maxSegmentSize) initialHeapSize = g.maxSegmentSize;
+  uint64 limit = uint64{g.maxSegmentSize} * kMaxSegments;
+  info.heapLimit = limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32>(limit);
+
+  info.markBlock = info.rootBlock = mark_block;
+  info.markPointer = info.rootPointer = mark_pointer;
+  info.dumpStream = nullptr;
+  init_lists();
+
+  info.logLevel = logLevel;
+  const char *level = logLevel == 0 ? PR_GetEnv("GCLOG") : nullptr;
+  if (level != nullptr && *level != '\0') info.logLevel = static_cast<int32>(strtol(level, nullptr, 10));
+  info.lock = PR_NewNamedMonitor("gc-lock");
+  info.types = static_cast<PRGCTypeRow *>(rt_calloc(PR_GC_TYPE_COUNT, sizeof(PRGCTypeRow)));
+  register_builtin_finders_before_heap();
+
+  start_finalizer();
+  g.lowestBin = kLastExactBin;
+  lock();
+  grow(initialHeapSize, false);  // too large a size leaves the heap empty until needed
+  unlock();
+  register_weak_free_finder();
+}
+
+PRGCInfo *PR_GetGCInfo(void) { return &info; }
+
+intn PR_RegisterType(const PRGCType *type) {
+  if (info.types == nullptr || type == nullptr) return -1;
+  intn index = -1;
+  lock();
+  for (intn i = 0; i < PR_GC_FREE_TYPE; ++i) {
+    PRGCTypeRow *row = &info.types[i];
+    if ((row->flags & PR_GC_TYPE_BUSY) != 0) continue;
+    row->type = *type;
+    row->flags = PR_GC_TYPE_BUSY | (type->finalize != nullptr ? PR_GC_TYPE_FINAL : 0) |
+                 (type->getWeakLinkOffset != nullptr ? PR_GC_TYPE_WEAK : 0);
+    index = i;
+    break;
+  }
+  unlock();
+  return index;
+}
+
+intn PR_RegisterRootFinder(PRGCRootFinder finder, const char *name, void *argument) {
+  if (!g.initialized) return -1;
+  return add_root_finder(finder, name, argument);
+}
+
+namespace {
+void set_hook(PRGCHook *slot, void **argSlot, PRGCHook hook, void *argument) {
+  lock();
+  *slot = hook;
+  *argSlot = argument;
+  unlock();
+}
+void get_hook(PRGCHook *slot, void **argSlot, PRGCHook *hook, void **argument) {
+  lock();
+  if (hook != nullptr) *hook = *slot;
+  if (argument != nullptr) *argument = *argSlot;
+  unlock();
+}
+}  // namespace
+
+void PR_SetBeginGCHook(PRGCHook hook, void *argument) {
+  set_hook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
+}
+void PR_GetBeginGCHook(PRGCHook *hook, void **argument) {
+  get_hook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
+}
+void PR_SetEndGCHook(PRGCHook hook, void *argument) {
+  set_hook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
+}
+void PR_GetEndGCHook(PRGCHook *hook, void **argument) {
+  get_hook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
+}
+void PR_SetBeginFinalizeHook(PRGCHook hook, void *argument) {
+  set_hook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
+}
+void PR_GetBeginFinalizeHook(PRGCHook *hook, void **argument) {
+  get_hook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
+}
+void PR_SetEndFinalizeHook(PRGCHook hook, void *argument) {
+  set_hook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
+}
+void PR_GetEndFinalizeHook(PRGCHook *hook, void **argument) {
+  get_hook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
+}
+
+void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
+  if (!g.allocationOn) return nullptr;
+  const PRGCTypeRow *row = registered_row(type);
+  // Sizes are checked before rounding, which would wrap near 4 GB.
+  if (row == nullptr || walking_here() || bytes >= kMaxBlock) return nullptr;
+  bool dbl = (flags & PR_ALLOC_DOUBLE_ALIGN) != 0;
+  uint32 size = object_size(bytes, dbl ? 4 : 0);
+  if (size >= kMaxBlock) return nullptr;
+
+  FinalizableLink *fin = nullptr;
+  WeakLinkEntry *weak = nullptr;
+  if ((row->flags & PR_GC_TYPE_FINAL) != 0) {
+    fin = static_cast<FinalizableLink *>(rt_calloc(1, sizeof(FinalizableLink)));
+    if (fin == nullptr) return nullptr;
+  }
+  if ((row->flags & PR_GC_TYPE_WEAK) != 0) {
+    release_weak_free_list();
+    weak = static_cast<WeakLinkEntry *>(rt_calloc(1, sizeof(WeakLinkEntry)));
+    if (weak == nullptr) {
+      rt_free(fin);
+      return nullptr;
+    }
+  }
+
+  lock();
+  uint32 *h = allocate_locked(size, dbl, static_cast<uint32>(type), true);
+  if (h == nullptr) {
+    unlock();
+    rt_free(fin);
+    rt_free(weak);
+    do_release_work();
+    return nullptr;
+  }
+  clear_chunk_words(h);
+  if (fin != nullptr) {
+    fin->header = h;
+    PR_APPEND_LINK(&fin->links, &g.finalizable);
+  }
+  if (weak != nullptr) {
+    weak->header = h;
+    PR_APPEND_LINK(&weak->links, &g.weakLinks);
+  }
+  unlock();
+  do_release_work();
+  return body_of(h);
+}
+
+void *PR_AllocSimpleMemory(uint32 bytes, intn type) {
+  if (!g.allocationOn) return nullptr;
+  if (registered_row(type) == nullptr || walking_here() || bytes >= kMaxBlock) return nullptr;
+  uint32 size = object_size(bytes, 4);
+  if (size >= kMaxBlock) return nullptr;
+  lock();
+  uint32 *h = allocate_locked(size, true, static_cast<uint32>(type), false);
+  if (h != nullptr) clear_chunk_words(h);
+  unlock();
+  do_release_work();
+  return h != nullptr ? body_of(h) : nullptr;
+}
+
+void PR_EnableAllocation(intn on) { g.allocationOn = on != 0; }
+
+namespace {
+// The header of the object whose body is `body`: found from the word
+// before the body, so that an empty body (whose address is the next
+// block's) still names its own object.  Null outside the heap; a heap
+// without a header below the address is corrupt and ends the process.
+uint32 *header_of_body(void *body) {
+  char *word = static_cast<char *>(body) - 4;
+  HeapSegment *seg = find_segment(word);
+  if (seg == nullptr) return nullptr;
+  uint32 *h = find_header(seg, word);
+  if (h == nullptr) abort();
+  return h;
+}
+}  // namespace
+
+intn PR_GetObjectHeader(void *body) {
+  if (body == nullptr || !g.initialized) return 0;
+  lock();
+  uint32 *h = header_of_body(body);
+  intn bits = h != nullptr ? static_cast<intn>((*h & kClientMask) >> kClientShift) : 0;
+  unlock();
+  return bits;
+}
+
+intn PR_SetObjectHeader(void *body, intn bits) {
+  if (body == nullptr || !g.initialized) return 0;
+  lock();
+  uint32 *h = header_of_body(body);
+  intn old = 0;
+  if (h != nullptr) {
+    old = static_cast<intn>((*h & kClientMask) >> kClientShift);
+    *h = (*h & ~kClientMask) | (static_cast<uint32>(bits) & 3) << kClientShift;
+  }
+  unlock();
+  return old;
+}
+
+PRBool PR_GC_In_Heap(void *pointer) {
+  if (!g.initialized) return PR_FALSE;
+  lock();
+  PRBool in = find_segment(pointer) != nullptr ? PR_TRUE : PR_FALSE;
+  unlock();
+  return in;
+}
+
+int32 PR_StackSpaceLeft(PRThread *thread) {
+  PRThreadStack *st = thread->stack;
+  if (thread == PR_CurrentThread()) {
+    volatile char here = 0;
+    const char *floor = _pr_kernel.stackTop - st->stackSize;
+    return static_cast<int32>(const_cast<const char *>(&here) - floor);
+  }
+  return static_cast<int32>(st->lowestSaved - (st->bufferTop - st->stackSize));
+}

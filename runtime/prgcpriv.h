@@ -1,0 +1,180 @@
+/*
+ * prgcpriv.h: what the collector's modules (the heap, the collection, the
+ * dumps) share and do not export.
+ *
+ * Free space outside a collection lies in chunks of at least 12 bytes kept
+ * in 59 bins by size; space too small for a chunk stays in place as a
+ * headed free piece of type 255.  A collection turns every chunk into a
+ * free piece first, so during it every piece of a segment starts with a
+ * header bit; the sweep builds the bins anew.
+ */
+#ifndef BASERT16_PRGCPRIV_H
+#define BASERT16_PRGCPRIV_H
+
+#include "basert16/prgc.h"
+
+namespace prgc {
+
+constexpr uint32 kMaxBlock = 61440;         /* no object or segment reaches past it */
+constexpr uint16 kMaxSegments = 400;
+constexpr uint32 kOwnBlockSize = 16384;     /* objects this large get a segment of their own */
+constexpr uint32 kOwnBlockBudget = 0x3C000; /* own-block bytes between forced collections */
+constexpr uint32 kMinChunk = 12;            /* a chunk's three words */
+constexpr intn kBinCount = 59;
+constexpr intn kLastBin = 58;
+constexpr intn kLastExactBin = 31;          /* bins 0 to 31 hold one size each */
+
+/* Header bits. */
+constexpr uint32 kMark = 1;
+constexpr uint32 kFinalPending = 2;
+constexpr uint32 kSizeMask = 0x003FFFFC;
+constexpr uint32 kClientShift = 22;
+constexpr uint32 kClientMask = uint32{3} << kClientShift;
+constexpr uint32 kTypeShift = 24;
+
+inline uint32 header_size(uint32 h) { return h & kSizeMask; }
+inline uint32 header_type(uint32 h) { return h >> kTypeShift; }
+inline uint32 make_header(uint32 type, uint32 size) { return type << kTypeShift | size; }
+inline void *body_of(uint32 *header) { return header + 1; }
+
+/* What a released segment's memory waits on until the release work frees
+ * it outside the collection; made with the segment. */
+struct SegmentRelease {
+  SegmentRelease *next; /* the list of segments waiting to be released */
+  char *start;
+  char *end;
+  uint32 *hbits;
+  int16 ownBlock;       /* the segment was made for one large object */
+};
+
+struct HeapSegment {
+  char *start;
+  char *end;
+  uint32 *hbits;        /* one bit per 4 bytes: set at every header */
+  SegmentRelease *release;
+};
+
+/* Free space outside collections: no header, no header bit. */
+struct FreeChunk {
+  FreeChunk *next;      /* in the same bin */
+  HeapSegment *segment; /* whose header-bit map the allocation marks */
+  uint32 size;
+};
+
+/* One allocated per object of a finalizable type: on the finalizable list
+ * until found unreachable, then on the finalization queue until the
+ * finalizer thread takes it. */
+struct FinalizableLink {
+  PRCList links;
+  uint32 *header;
+};
+
+/* One per object of a weak-link type: on the weak-link list while the
+ * object lives, then on the weak free list until the release work. */
+struct WeakLinkEntry {
+  PRCList links;
+  uint32 *header;
+};
+
+struct GCState {
+  bool initialized;
+  bool allocationOn;
+  HeapSegment segments[kMaxSegments]; /* in no particular order */
+  uint16 segmentCount;
+  HeapSegment *remembered;            /* the segment of the last successful lookup */
+  FreeChunk *bins[kBinCount];
+  intn lowestBin;                     /* no bin below it holds a chunk */
+  uint32 ownBlockBytes;               /* given to own-block segments since the last collection */
+  bool releasePending;                /* a segment or weak entry waits to be freed */
+  uint32 maxSegmentSize;
+  SegmentRelease *waitingRelease;
+  PRCList finalizable;                /* links of live finalizable objects, allocation order */
+  PRCList finalQueue;                 /* links of objects waiting for their finalizer */
+  PRCList weakLinks;
+  PRCList weakFree;
+  /* The thread inside a collection or a heap walk: its allocations get
+   * null, so callbacks never nest a collection into a walk. */
+  PRThread *walker;
+  PRGCSummaryPrinter printer;
+  void *printerClosure;
+};
+
+extern GCState g;
+extern PRGCInfo info;
+
+/* Address lookup (inline: the markers call it for every word they see):
+ * the segment holding `p` (the remembered one first), and the header of
+ * the block holding `p` (null when no header bit lies at or below it in
+ * its segment). */
+inline HeapSegment *find_segment(const void *p) {
+  const char *c = static_cast<const char *>(p);
+  if (c < info.lowAddress || c >= info.highAddress) return nullptr;
+  HeapSegment *r = g.remembered;
+  if (r != nullptr && c >= r->start && c < r->end) return r;
+  for (uint16 i = 0; i < g.segmentCount; ++i) {
+    HeapSegment *s = &g.segments[i];
+    if (c >= s->start && c < s->end) {
+      g.remembered = s;
+      return s;
+    }
+  }
+  return nullptr;
+}
+
+inline uint32 *find_header(const HeapSegment *seg, const void *p) {
+  uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
+  uint32 word = index / 32;
+  uint32 bits = seg->hbits[word] & (0xFFFFFFFFu >> (31 - index % 32));
+  while (bits == 0) {
+    if (word == 0) return nullptr;
+    bits = seg->hbits[--word];
+  }
+  uint32 bit = 31 - static_cast<uint32>(__builtin_clz(bits));
+  return reinterpret_cast<uint32 *>(seg->start + (word * 32 + bit) * 4);
+}
+
+/* The header-bit map: bit (h - start) / 4. */
+inline uint32 bit_index(const HeapSegment *seg, const uint32 *h) {
+  return static_cast<uint32>(reinterpret_cast<const char *>(h) - seg->start) / 4;
+}
+inline void set_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  seg->hbits[i / 32] |= uint32{1} << (i % 32);
+}
+inline void clear_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  seg->hbits[i / 32] &= ~(uint32{1} << (i % 32));
+}
+inline bool has_header_bit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bit_index(seg, h);
+  return (seg->hbits[i / 32] >> (i % 32) & 1) != 0;
+}
+
+/* The bin of a chunk of `size` bytes; putting a chunk at the front of it. */
+intn bin_of(uint32 size);
+void add_chunk(HeapSegment *seg, char *at, uint32 size);
+
+/* Takes the segment at `index` out of the heap; its memory waits for the
+ * release work.  The last segment moves into its place. */
+void release_segment(uint16 index);
+
+/* Frees the entries of the weak free list (takes the lock itself). */
+void release_weak_free_list();
+
+/* The collector's own mark operations, and one collection (lock held). */
+void mark_pointer(void *pointer);
+void mark_block(void **base, int32 count);
+void collect();
+
+/* Start-up parts of the collection module. */
+void init_lists();
+void register_builtin_finders_before_heap();
+void register_weak_free_finder();
+void start_finalizer();
+
+/* Root finder registration without the public checks. */
+intn add_root_finder(PRGCRootFinder finder, const char *name, void *argument);
+
+}  // namespace prgc
+
+#endif
