@@ -14,6 +14,7 @@
 #include <basert16/prarena.h>
 #include <basert16/prhash.h>
 #include "jsatom.h"
+#include "jsopcode.h"
 #include "jspcache.h"
 
 typedef struct JSGCThing JSGCThing;
@@ -81,6 +82,8 @@ struct JSRegExpStatics {
     RegExpSpan lastParen;
     RegExpSpan leftContext;
     RegExpSpan rightContext;
+    JSString *matched;         /* the string the spans point into; a root named
+                                  "res->matched" that keeps it alive */
 };
 
 /* State of the toSource walk over sharp objects. */
@@ -112,11 +115,6 @@ struct JSContext {
     void *javaErrors;            /* chain owned by the script-Java bridge */
 };
 
-#define JSOP_EQ 18
-#define JSOP_NE 19
-#define JSOP_NEW_EQ 72
-#define JSOP_NEW_NE 73
-
 /* Tables of hooks the script-Java bridge installs, one per library. */
 struct JSInterpreterHooks {
     void (*destroyContext)(JSContext *cx);
@@ -142,5 +140,10 @@ void js_ReportValueError(JSContext *cx, const char *format, jsval v);
 /* Versions under which writes to read-only and deletes of permanent
  * properties are errors. */
 #define JSVERSION_IS_STRICT_PROP(v) ((v) >= 100 && (v) <= 129)
+
+/* Versions 1 to 129 (as JS_SetVersion takes them): actual argument counts
+ * are reflected, `arguments` is read-only outside its frame, and a host
+ * constructor may answer a primitive to new. */
+#define JSVERSION_IS_1_X(v) ((v) > 0 && (v) < 130)
 
 #endif

@@ -1,10 +1,15 @@
 /*
- * jsfun.h: the function record.
+ * jsfun.h: functions, closures, and the Call and Arguments objects.
  *
  * A function object is an object of class "Function" whose private data is
  * a JSFunction; clones share the record and each counts in its reference
  * count.  The collector marks the name atom and the script's atoms through
- * it.
+ * it.  Arguments and Call objects are made on first use, at most one of
+ * each per frame; while the frame runs they read and write it (their
+ * private data), and when it returns they keep copies of the values as
+ * their own properties.  Reflected properties use small negative tiny ids;
+ * once a script assigns one, the frame's override bit for it keeps the
+ * assigned value.
  */
 #ifndef ECMAVM16_JSFUN_H
 #define ECMAVM16_JSFUN_H
@@ -16,12 +21,61 @@ struct JSFunction {
     JSObject *object;   /* the first function object linked to it */
     JSNative call;      /* native implementation, or null when scripted */
     uint8 nargs;        /* declared parameters */
-    uint8 flags;        /* only 0x40 and 0x80 survive creation */
+    uint8 flags;        /* only JSFUN_BOUND_METHOD and JSFUN_GLOBAL_PARENT */
     uint16 extra;       /* extra argument slots a native wants */
     uint16 nvars;       /* local variables */
     uint16 spare;
     JSAtom *atom;       /* name, or null ("anonymous") */
     JSScript *script;   /* compiled body, or null */
 };
+
+/* Function flags: `this` is always the function object's parent; a call
+ * without `this` gets the global object rather than the parent. */
+#define JSFUN_BOUND_METHOD 0x40
+#define JSFUN_GLOBAL_PARENT 0x80
+#define JSFUN_FLAGS_MASK 0xC0
+
+/* Tiny ids of the reflected properties; override bit -id - 1. */
+#define FUN_ARGUMENTS (-1)
+#define FUN_LENGTH (-2)
+#define FUN_CALLEE (-3)
+#define FUN_CALLER (-4)
+#define FUN_ARITY (-5)
+#define FUN_NAME (-6)
+#define FUN_CALL (-7)
+#define FUN_OVERRIDE_BIT(tinyid) (1 << (-(tinyid) - 1))
+
+JS_FRIEND_DATA(JSClass) js_FunctionClass;
+JS_FRIEND_DATA(JSClass) js_ArgumentsClass;
+JS_FRIEND_DATA(JSClass) js_CallClass;
+JS_FRIEND_DATA(JSClass) js_ClosureClass;
+
+JS_FRIEND_API(JSFunction *) js_NewFunction(JSContext *cx, JSObject *funobj, JSNative native,
+                                           uintn nargs, uintn flags, JSObject *parent,
+                                           JSAtom *atom);
+JS_FRIEND_API(JSBool) js_AttachFunctionObject(JSContext *cx, JSFunction *fun, JSObject *obj);
+JS_FRIEND_API(JSFunction *) js_DefineFunctionProperty(JSContext *cx, JSObject *obj,
+                                                      JSAtom *atom, JSNative native,
+                                                      uint8 nargs, uintn flags);
+JS_FRIEND_API(JSFunction *) js_ConvertToFunction(JSContext *cx, jsval *vp,
+                                                 JSBool constructing);
+JS_FRIEND_API(void) js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing);
+
+JS_FRIEND_API(JSObject *) js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp);
+JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp);
+JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
+                                             JSObject *withobj);
+JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+
+JS_FRIEND_API(JSObject *) js_InitFunctionClass(JSContext *cx, JSObject *obj);
+/* Arguments (whose prototype inherits from argsProto, the Array class's
+ * prototype), Call and Closure. */
+JS_FRIEND_API(JSBool) js_InitCallClasses(JSContext *cx, JSObject *obj, JSObject *argsProto);
+
+JS_FRIEND_API(JSBool) js_StringIsIdentifier(JSString *str);
+
+/* The class of Object.prototype (the Object class), or a plain class named
+ * "Object" before the Object class exists; null on a reported failure. */
+JS_FRIEND_API(JSClass *) js_ObjectClassOf(JSContext *cx);
 
 #endif

@@ -4,16 +4,19 @@
  * The values, collector, atoms, scopes, objects, strings and numbers call
  * into components that sit above them: the function layer, the invoker,
  * the scanner's keyword table, the RegExp statics, the debugger, the
- * decompiler, scripts and the String and Object classes.  Each such call
- * goes through one slot of js_LayerHooks, which the owning layer fills in
- * when it is built.  An empty slot keeps the core working on its own: the
+ * decompiler, scripts and the String, Object and Array classes.  Each such
+ * call goes through one slot of js_LayerHooks, which the owning layer fills
+ * in when it is built.  An empty slot keeps the core working on its own: the
  * fallback of each slot is stated beside it (error texts fall back to the
  * value's string form).
  */
 #ifndef ECMAVM16_JSHOOKS_H
 #define ECMAVM16_JSHOOKS_H
 
+#include "jsopcode.h"
 #include "jsprvtd.h"
+
+typedef struct JSTokenStream JSTokenStream;
 
 typedef struct JSLayerHooks {
     /* Scanner: recompute the keyword index of the keyword atoms for cx's
@@ -74,6 +77,23 @@ typedef struct JSLayerHooks {
     void (*freeStack)(JSContext *cx, void *mark);
     JSBool (*invoke)(JSContext *cx, uintn argc, JSBool constructing);
 
+    /* Compiler: a program compiled on an object
+     * (JS_CompileUCScriptForPrincipals), and a function body compiled from
+     * a token stream into the function's script (js_CompileFunctionBody).
+     * Empty: Script.prototype.compile and the Function constructor report
+     * "no compiler". */
+    JSScript *(*compileScript)(JSContext *cx, JSObject *obj, JSPrincipals *principals,
+                               const jschar *chars, uint16 length, const char *filename,
+                               uintn lineno);
+    JSBool (*compileFunctionBody)(JSContext *cx, JSTokenStream *ts, JSFunction *fun);
+
+    /* Decompiler: the source text of a script (JS_DecompileScript, under
+     * the given name for errors) and of a function (JS_DecompileFunction),
+     * indented by indent spaces.  Empty: the empty string. */
+    JSString *(*decompileScript)(JSContext *cx, JSScript *script, const char *name,
+                                 uintn indent);
+    JSString *(*decompileFunction)(JSContext *cx, JSFunction *fun, uintn indent);
+
     /* Classes of other layers: With (skipped by js_FindVariableScope) and
      * Script (whose private script the collector marks).  Empty: none. */
     JSClass *withClass;
@@ -83,17 +103,26 @@ typedef struct JSLayerHooks {
      * an object reports "can't convert %s to %s". */
     JSObject *(*stringToObject)(JSContext *cx, JSString *str);
 
+    /* RegExp objects of regular-expression literals, from the source
+     * between the slashes and the flags below.  Empty: a literal is the
+     * compile error "regular expression literals are not supported". */
+    JSObject *(*newRegExpObject)(JSContext *cx, jschar *chars, size_t length, uintn flags);
+
     /* Object.prototype.toString and toSource, which the Number and Boolean
      * methods hand foreign objects to.  Empty: "[object Class]" for
      * toString and the same text for toSource. */
     JSNative objectToString;
     JSNative objectToSource;
+
+    /* Array class: a new Array object of length elements from vector (the
+     * match arrays of regular expressions).  Empty: making one reports
+     * "Array is not defined". */
+    JSObject *(*newArrayObject)(JSContext *cx, jsint length, jsval *vector);
 } JSLayerHooks;
 
-/* Bits of an opcode's format word that the object operations read. */
-#define OPFMT_NAME 0x10
-#define OPFMT_MODEMASK 0x30
-#define OPFMT_SET 0x40
+/* Flags of a regular-expression literal. */
+#define JS_REGEXP_FOLD 0x01     /* i: ignore case */
+#define JS_REGEXP_GLOBAL 0x02   /* g: every match */
 
 JS_FRIEND_DATA(JSLayerHooks) js_LayerHooks;
 

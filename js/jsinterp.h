@@ -1,11 +1,14 @@
 /*
- * jsinterp.h: the stack frame of a running script or function.
+ * jsinterp.h: stack frames, calls and the interpreter.
  *
- * Frames are built on the machine stack by the routine that starts code and
- * linked by `down` from the context's frame field (the innermost).  Their
- * values live on the context's "stack" arena pool.  The collector walks the
- * frames and the stack pool; the object operations read the frame's scope
- * chain and, for resolve flags and error lines, its script and pc.
+ * Frames are built on the machine stack by the routine that starts code
+ * (js_Invoke, js_Execute, js_CallFunctionValue) and linked by `down` from
+ * the context's frame field (the innermost).  Their values (arguments,
+ * variables and the operand stack) live on the context's "stack" arena
+ * pool, reserved and released last in, first out; the collector marks that
+ * pool up to the innermost frame's sp, so every value in use sits below
+ * it.  A call's block is [callee, this, arguments...] ending at the caller's
+ * sp; js_Invoke replaces it by one result slot.
  */
 #ifndef ECMAVM16_JSINTERP_H
 #define ECMAVM16_JSINTERP_H
@@ -35,5 +38,41 @@ struct JSStackFrame {
     uint8 debuggerEval;     /* 1 for a frame made by a debugger evaluation */
     uint8 spare;
 };
+
+/* Nested interpreter activations allowed on one context. */
+#define JS_MAX_INTERP_LEVEL 30
+
+/* Reports "stack overflow in %s" for the running function (or "script"). */
+JS_FRIEND_API(void) js_ReportStackOverflow(JSContext *cx);
+
+/* Slots on the stack pool; the mark (when asked for) releases them. */
+JS_FRIEND_API(jsval *) js_AllocStack(JSContext *cx, uintn nslots, void **markp);
+JS_FRIEND_API(void) js_FreeStack(JSContext *cx, void *mark);
+
+/* Calls what the argc + 2 values ending at the current frame's sp hold
+ * (callee, this, arguments); leaves one result slot in their place. */
+JS_FRIEND_API(JSBool) js_Invoke(JSContext *cx, uintn argc, JSBool constructing);
+/* Calls fval with obj as this from C. */
+JS_FRIEND_API(JSBool) js_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval,
+                                           uintn argc, jsval *argv, jsval *rval);
+/* Runs a script on a scope chain in a new frame; with a calling frame
+ * `down` the new frame shares its this, arguments and variables. */
+JS_FRIEND_API(JSBool) js_Execute(JSContext *cx, JSObject *chain, JSScript *script,
+                                 JSFunction *fun, JSStackFrame *down, uint8 debuggerEval,
+                                 jsval *result);
+
+/* Accessors of a function object's argument and variable properties: the
+ * id is the index; they reach the innermost scripted frame of the function
+ * and change nothing otherwise.  All answer true. */
+JS_FRIEND_API(JSBool) js_GetArgumentProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_SetArgumentProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_GetVariableProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_SetVariableProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+
+/* Runs the current frame's script; *result is the last popv value. */
+JS_FRIEND_API(JSBool) js_Interpret(JSContext *cx, jsval *result);
+/* Pop the current frame's top value as an ECMA 32-bit integer. */
+JS_FRIEND_API(JSBool) js_PopInt32(JSContext *cx, int32 *ip);
+JS_FRIEND_API(JSBool) js_PopUint32(JSContext *cx, uint32 *ip);
 
 #endif

@@ -33,12 +33,21 @@ prword js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id)
     return 0;
 }
 
+static uintn pcache_negative_bucket(jsid id)
+{
+    return (((prword)id >> 3) ^ ((prword)id >> 11)) & (PROPERTY_CACHE_NEGATIVE_BUCKETS - 1);
+}
+
 void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     JSPropertyCacheEntry *pce = &cache->table[pcache_hash(obj, pcache_entry_id(property))];
     if (pce->property && pce->property != property)
         cache->recycles++;
+    if (pce->property & 1)
+        cache->negatives[pcache_negative_bucket(pcache_entry_id(pce->property))]--;
+    if (property & 1)
+        cache->negatives[pcache_negative_bucket(pcache_entry_id(property))]++;
     pce->object = obj;
     pce->property = property;
     cache->empty = JS_FALSE;
@@ -51,8 +60,26 @@ void js_ClearPropertyCache(JSContext *cx)
     if (cache->empty)
         return;
     memset(cache->table, 0, sizeof cache->table);
+    memset(cache->negatives, 0, sizeof cache->negatives);
     cache->empty = JS_TRUE;
     cache->flushes++;
+}
+
+void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    uint16 *count = &cache->negatives[pcache_negative_bucket(id)];
+    if (*count == 0)
+        return;
+    prword negative = PROPERTY_CACHE_NEGATIVE(id);
+    for (uintn i = 0; i < PROPERTY_CACHE_SIZE && *count; i++) {
+        JSPropertyCacheEntry *pce = &cache->table[i];
+        if (pce->property == negative) {
+            pce->object = NULL;
+            pce->property = 0;
+            (*count)--;
+        }
+    }
 }
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)

@@ -22,6 +22,12 @@ typedef struct JSPropertyCacheEntry {
     prword property;  /* JSScopeProperty *, id | 1, or 0 */
 } JSPropertyCacheEntry;
 
+/* Negative entries are counted by a hash of their id, so that an object
+ * gaining a property can find out cheaply whether some other object (one
+ * that has it as prototype or as With target) holds a negative entry for
+ * the id that the gain makes stale. */
+#define PROPERTY_CACHE_NEGATIVE_BUCKETS 256
+
 struct JSPropertyCache {
     JSPropertyCacheEntry table[PROPERTY_CACHE_SIZE];
     uint16 empty;   /* 1 when no entry is in use */
@@ -30,6 +36,7 @@ struct JSPropertyCache {
     uint32 tests;
     uint32 misses;
     uint32 flushes;
+    uint16 negatives[PROPERTY_CACHE_NEGATIVE_BUCKETS];  /* negative entries by id hash */
 };
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
@@ -40,6 +47,9 @@ JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id
 /* Fill the entry of (obj, the id the field stands for) with the field. */
 JS_FRIEND_API(void) js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property);
 JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
+/* An object gained a property named id: every negative entry for id goes,
+ * since the objects it was made for may see the property now. */
+JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
 
 #endif

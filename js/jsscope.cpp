@@ -137,6 +137,7 @@ static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopePropert
         sym->entry.value = NULL;
         return sym;
     }
+    js_PropertyCacheIdAdded(cx, sym_id(sym));
     sym->entry.value = js_HoldScopeProperty(cx, sym->scope, sprop);
     JSSymbol **symp = &sprop->symbols;
     while (*symp)

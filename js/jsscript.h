@@ -1,17 +1,18 @@
 /*
- * jsscript.h: the compiled script record.
+ * jsscript.h: compiled scripts, their line mapping and the Script class.
  *
  * The record and its bytecode are one block from JS_malloc, the bytecode
  * right after the record.  A script owns its file name, notes, try notes,
- * atom map and one reference to its principals.  The collector marks the
- * atoms of its map; errors take their file name from it.
+ * atom map and one reference to its principals; it belongs to its function,
+ * to the Script object in its `object` field, or to the embedding that
+ * compiled it.  Lines are found by walking the source notes: setline notes
+ * set the line, newline notes add one.
  */
 #ifndef ECMAVM16_JSSCRIPT_H
 #define ECMAVM16_JSSCRIPT_H
 
 #include "jsatom.h"
-
-typedef struct JSTryNote JSTryNote;
+#include "jsemit.h"
 
 struct JSScript {
     jsbytecode *code;        /* first bytecode byte, inside the same block */
@@ -20,10 +21,28 @@ struct JSScript {
     char *filename;          /* own copy, or null */
     uint16 lineno;           /* first source line */
     uint16 depth;            /* maximum operand stack depth */
-    uint8 *notes;            /* source notes ending with a 0 byte, or null */
+    jssrcnote *notes;        /* source notes ending with a 0 byte, or null */
     JSTryNote *trynotes;     /* try notes ending with a zero entry, or null */
     JSPrincipals *principals;
     JSObject *object;        /* the Script object that owns it, or null */
 };
+
+JS_FRIEND_DATA(JSClass) js_ScriptClass;
+
+/* A zero-filled script with room for length bytes of code. */
+JS_FRIEND_API(JSScript *) js_NewScript(JSContext *cx, uint32 length);
+JS_FRIEND_API(JSScript *) js_NewScriptFromCG(JSContext *cx, JSCodeGenerator *cg,
+                                             JSFunction *fun);
+JS_FRIEND_API(void) js_DestroyScript(JSContext *cx, JSScript *script);
+
+/* The note that annotates exactly the instruction at pc (not a line or
+ * xdelta note), or null. */
+JS_FRIEND_API(jssrcnote *) js_GetSrcNote(JSScript *script, jsbytecode *pc);
+JS_FRIEND_API(uintn) js_PCToLineNumber(JSScript *script, jsbytecode *pc);
+/* The first instruction at or after a line; null without notes. */
+JS_FRIEND_API(jsbytecode *) js_LineNumberToPC(JSScript *script, uintn lineno);
+JS_FRIEND_API(uintn) js_GetScriptLineExtent(JSScript *script);
+
+JS_FRIEND_API(JSObject *) js_InitScriptClass(JSContext *cx, JSObject *obj);
 
 #endif

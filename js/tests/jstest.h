@@ -5,9 +5,8 @@
  * every message (and whether a report record came with it), and a global
  * object.  The recording class logs each of its hooks with the id it gets,
  * so tests can check the order in which the object operations call them.
- * TestFunctions stands in for the function layer and the invoker, which
- * are built above this core: native function objects whose calls run the
- * native directly.
+ * TestFunctions takes the function layer's hook slots out of the core and
+ * puts them back, for tests of the core without functions.
  */
 #ifndef JS_TESTS_JSTEST_H
 #define JS_TESTS_JSTEST_H
@@ -46,7 +45,7 @@ void js_test_reporter(JSContext *cx, const char *message, JSErrorReport *report)
 /* The text of an id or value for logs and checks. */
 std::string js_test_text(JSContext *cx, jsval v);
 
-/* Installs and removes the stand-in function layer. */
+/* Puts the function layer's slots back, or takes them out. */
 struct TestFunctions {
     static void install();
     static void remove();

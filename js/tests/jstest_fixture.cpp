@@ -115,73 +115,27 @@ JSClass js_test_global_class = {
     nullptr, nullptr, nullptr, nullptr,
 };
 
-/* The stand-in function layer. */
+/* The function layer: the engine's own, whose slots TestFunctions takes out
+ * and puts back, so that tests can also run the core without it. */
 
-static void fun_finalize(JSContext *, JSObject *obj)
+static JSLayerHooks &real_layer_hooks()
 {
-    JSFunction *fun = (JSFunction *)JS_GetPrivate(nullptr, obj);
-    if (fun && --fun->nrefs == 0)
-        free(fun);
-}
-
-static JSClass test_function_class = {
-    "Function", JSCLASS_HAS_PRIVATE, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-    JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, fun_finalize, nullptr,
-    nullptr, nullptr, nullptr, nullptr, nullptr,
-};
-
-static JSFunction *fun_define(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
-                              uint8 nargs, uintn attrs)
-{
-    JSObject *fobj = JS_NewObject(cx, &test_function_class, nullptr, obj);
-    if (!fobj)
-        return nullptr;
-    JSFunction *fun = (JSFunction *)calloc(1, sizeof(JSFunction));
-    fun->nrefs = 1;
-    fun->object = fobj;
-    fun->call = call;
-    fun->nargs = nargs;
-    fun->atom = atom;
-    JS_SetPrivate(cx, fobj, fun);
-    if (!OBJ_DEFINE_PROPERTY(cx, obj, ATOM_TO_JSID(atom), OBJECT_TO_JSVAL(fobj), nullptr,
-                             nullptr, attrs, nullptr))
-        return nullptr;
-    return fun;
-}
-
-static JSFunction *fun_convert(JSContext *cx, jsval *vp, JSBool constructing)
-{
-    if (!JSVAL_IS_PRIMITIVE(*vp) && JS_GetClass(JSVAL_TO_OBJECT(*vp)) == &test_function_class)
-        return (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(*vp));
-    JS_ReportError(cx, "%s is not a %s", js_test_text(cx, *vp).c_str(),
-                   constructing ? "constructor" : "function");
-    return nullptr;
-}
-
-static JSBool fun_call_value(JSContext *cx, JSObject *obj, jsval fval, uintn argc, jsval *argv,
-                             jsval *rval)
-{
-    JSFunction *fun = fun_convert(cx, &fval, JS_FALSE);
-    if (!fun)
-        return JS_FALSE;
-    std::vector<jsval> frame(2 + (argc > fun->nargs ? argc : fun->nargs), JSVAL_VOID);
-    frame[0] = fval;
-    frame[1] = OBJECT_TO_JSVAL(obj);
-    for (uintn i = 0; i < argc; i++)
-        frame[2 + i] = argv[i];
-    return fun->call(cx, obj, argc, &frame[2], rval);
+    static JSLayerHooks real = js_LayerHooks;  /* as the library filled them */
+    return real;
 }
 
 void TestFunctions::install()
 {
-    js_LayerHooks.functionClass = &test_function_class;
-    js_LayerHooks.defineFunction = fun_define;
-    js_LayerHooks.convertToFunction = fun_convert;
-    js_LayerHooks.callFunctionValue = fun_call_value;
+    const JSLayerHooks &real = real_layer_hooks();
+    js_LayerHooks.functionClass = real.functionClass;
+    js_LayerHooks.defineFunction = real.defineFunction;
+    js_LayerHooks.convertToFunction = real.convertToFunction;
+    js_LayerHooks.callFunctionValue = real.callFunctionValue;
 }
 
 void TestFunctions::remove()
 {
+    real_layer_hooks();
     js_LayerHooks.functionClass = nullptr;
     js_LayerHooks.defineFunction = nullptr;
     js_LayerHooks.convertToFunction = nullptr;

@@ -98,12 +98,15 @@ JSObject *DateTest::New(std::vector<jsval> args)
 {
     JSObject *obj = JS_NewObject(cx, &js_DateClass, nullptr, nullptr);
     Keep(OBJECT_TO_JSVAL(obj));
-    jsval fval, rval = JSVAL_VOID;
+    jsval fval;
     EXPECT_TRUE(JS_GetProperty(cx, global, "Date", &fval));
+    // The call block [callee, this, arguments...] of a `new` expression.
+    std::vector<jsval> block = {fval, OBJECT_TO_JSVAL(obj)};
+    block.insert(block.end(), args.begin(), args.end());
     JSStackFrame frame = {};
-    frame.constructing = 1;
+    frame.sp = block.data() + block.size();
     cx->fp = &frame;
-    ok = js_LayerHooks.callFunctionValue(cx, obj, fval, (uintn)args.size(), args.data(), &rval);
+    ok = js_Invoke(cx, (uintn)args.size(), JS_TRUE);
     cx->fp = nullptr;
     return ok ? obj : nullptr;
 }

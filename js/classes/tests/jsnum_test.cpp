@@ -200,15 +200,17 @@ TEST_F(NumTest, ConstructorAsFunctionAndWithNew)
 
     JSObject *obj = JS_NewObject(cx, &js_NumberClass, nullptr, nullptr);
     EXPECT_EQ(JS_GetPrototype(cx, obj), proto);
-    jsval fval, arg = Str("2.5");
+    jsval fval;
     ASSERT_TRUE(JS_GetProperty(cx, global, "Number", &fval));
+    // Called by new: the value goes to the object, which stays the result.
     JSStackFrame frame = {};
-    frame.constructing = 1;  // called by new: the value goes to the object
+    jsval block[3] = {fval, OBJECT_TO_JSVAL(obj), Str("2.5")};
+    frame.sp = block + 3;
     cx->fp = &frame;
-    rval = JSVAL_NULL;
-    ASSERT_TRUE(js_LayerHooks.callFunctionValue(cx, obj, fval, 1, &arg, &rval));
+    ASSERT_TRUE(js_Invoke(cx, 1, JS_TRUE));
     cx->fp = nullptr;
-    EXPECT_EQ(rval, JSVAL_NULL);
+    EXPECT_EQ(frame.sp, block + 1);
+    EXPECT_EQ(block[0], OBJECT_TO_JSVAL(obj));
     EXPECT_EQ(*JSVAL_TO_DOUBLE(OBJ_GET_SLOT(obj, JSSLOT_PRIVATE)), 2.5);
 }
 

@@ -35,7 +35,7 @@ PR_BEGIN_EXTERN_C
 #define JSVAL_INT_POW2(n) ((jsval)1 << (n))
 #define JSVAL_INT_MAX ((jsint)(JSVAL_INT_POW2(30) - 1))
 #define JSVAL_INT_MIN ((jsint)(1 - JSVAL_INT_POW2(30)))
-#define INT_FITS_IN_JSVAL(i) ((jsuint)((i) + JSVAL_INT_MAX) <= 2u * (jsuint)JSVAL_INT_MAX)
+#define INT_FITS_IN_JSVAL(i) ((jsuint)(i) + (jsuint)JSVAL_INT_MAX <= 2u * (jsuint)JSVAL_INT_MAX)
 #define INT_TO_JSVAL(i) (((jsval)(jsint)(i) << 1) | JSVAL_INT)
 #define JSVAL_TO_INT(v) ((jsint)(v) >> 1)
 

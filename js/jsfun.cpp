@@ -1,0 +1,1171 @@
+/*
+ * jsfun.cpp: function records, the Function, Arguments, Call and Closure
+ * classes, and the Function constructor.
+ */
+#include "jsfun.h"
+
+#include <string.h>
+
+#include "jsatom.h"
+#include "jscntxt.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsnum.h"
+#include "jsobj.h"
+#include "jsopcode.h"
+#include "jsscan.h"
+#include "jsscope.h"
+#include "jsscript.h"
+#include "jsstr.h"
+
+#define ATOM_ID(cx, name) ATOM_TO_JSID((cx)->runtime->atomState.name)
+
+
+static const char js_Function_str[] = "Function";
+static const char js_arguments_str[] = "arguments";
+
+/* Prototypes of functions are Objects; without the Object class (an engine
+ * that never initialised it) they are of this plain class. */
+static JSClass js_PlainObjectClass = {
+    "Object", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, NULL, NULL, NULL,
+    NULL, NULL, NULL,
+};
+
+JSClass *js_ObjectClassOf(JSContext *cx)
+{
+    JSObject *objectProto;
+    if (!js_GetClassPrototype(cx, "Object", &objectProto))
+        return NULL;
+    return objectProto ? OBJ_GET_CLASS(objectProto) : &js_PlainObjectClass;
+}
+
+/* The function object a frame runs: its callee slot when it has one. */
+static JSObject *fun_frame_object(JSStackFrame *fp)
+{
+    if (fp->argv && !JSVAL_IS_PRIMITIVE(fp->argv[-2]))
+        return JSVAL_TO_OBJECT(fp->argv[-2]);
+    return fp->fun->object;
+}
+
+static JSFunction *fun_of(JSContext *cx, JSObject *obj)
+{
+    return (JSFunction *)JS_GetPrivate(cx, obj);
+}
+
+/* The innermost frame running fun that is not a debugger evaluation. */
+static JSStackFrame *fun_find_frame(JSContext *cx, JSFunction *fun)
+{
+    for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
+        if (fp->fun == fun && !fp->debuggerEval)
+            return fp;
+    }
+    return NULL;
+}
+
+/* Records. */
+
+JSFunction *js_NewFunction(JSContext *cx, JSObject *funobj, JSNative native, uintn nargs,
+                           uintn flags, JSObject *parent, JSAtom *atom)
+{
+    JSFunction *fun = (JSFunction *)JS_malloc(cx, sizeof(JSFunction));
+    if (!fun)
+        return NULL;
+    memset(fun, 0, sizeof *fun);
+    if (funobj) {
+        OBJ_SET_SLOT(funobj, JSSLOT_PARENT, OBJECT_TO_JSVAL(parent));
+    } else {
+        funobj = js_NewObject(cx, &js_FunctionClass, NULL, parent);
+        if (!funobj) {
+            JS_free(cx, fun);
+            return NULL;
+        }
+    }
+    if (!js_AttachFunctionObject(cx, fun, funobj)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        JS_free(cx, fun);
+        return NULL;
+    }
+    fun->call = native;
+    fun->nargs = (uint8)nargs;
+    fun->flags = (uint8)(flags & JSFUN_FLAGS_MASK);
+    fun->atom = atom;
+    return fun;
+}
+
+JSBool js_AttachFunctionObject(JSContext *cx, JSFunction *fun, JSObject *obj)
+{
+    if (!fun->object)
+        fun->object = obj;
+    if (!JS_SetPrivate(cx, obj, fun))
+        return JS_FALSE;
+    fun->nrefs++;
+    return JS_TRUE;
+}
+
+JSFunction *js_DefineFunctionProperty(JSContext *cx, JSObject *obj, JSAtom *atom,
+                                      JSNative native, uint8 nargs, uintn flags)
+{
+    JSFunction *fun = js_NewFunction(cx, NULL, native, nargs, flags, obj, atom);
+    if (!fun)
+        return NULL;
+    /* The function bits of the flags are no property attributes. */
+    if (!OBJ_DEFINE_PROPERTY(cx, obj, ATOM_TO_JSID(atom), OBJECT_TO_JSVAL(fun->object), NULL,
+                             NULL, flags & ~JSFUN_FLAGS_MASK, NULL))
+        return NULL;
+    return fun;
+}
+
+JSFunction *js_ConvertToFunction(JSContext *cx, jsval *vp, JSBool constructing)
+{
+    jsval v = *vp;
+    if (!JSVAL_IS_PRIMITIVE(v)) {
+        JSObject *obj = JSVAL_TO_OBJECT(v);
+        if (OBJ_GET_CLASS(obj) != &js_FunctionClass) {
+            if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &v))
+                return NULL;
+        }
+        if (!JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass)
+            return fun_of(cx, JSVAL_TO_OBJECT(v));
+    }
+    js_ReportNotAFunction(cx, vp, constructing);
+    return NULL;
+}
+
+void js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing)
+{
+    /* The value stays rooted while the frame's stack is cut at its slot. */
+    jsval v = *vp;
+    JSBool rooted = js_AddRoot(cx, &v, "js_ReportNotAFunction");
+    JSStackFrame *fp = cx->fp;
+    jsval *sp = fp ? fp->sp : NULL;
+    if (fp)
+        fp->sp = vp;
+    JSString *text = js_ValueErrorText(cx, v, NULL);
+    if (fp)
+        fp->sp = sp;
+    if (text) {
+        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
+                       constructing ? "constructor" : "function");
+    }
+    if (rooted)
+        js_RemoveRoot(cx, &v);
+}
+
+/* The Function class. */
+
+static JSBool fun_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSAtomState *atoms = &cx->runtime->atomState;
+    jsint slot;
+    if (JSVAL_IS_STRING(id)) {
+        if (id == ATOM_KEY(atoms->arityAtom))
+            slot = FUN_ARITY;
+        else if (id == ATOM_KEY(atoms->lengthAtom))
+            slot = FUN_LENGTH;
+        else if (id == ATOM_KEY(atoms->callerAtom))
+            slot = FUN_CALLER;
+        else if (id == ATOM_KEY(atoms->nameAtom))
+            slot = FUN_NAME;
+        else
+            return JS_TRUE;
+    } else if (JSVAL_IS_INT(id)) {
+        slot = JSVAL_TO_INT(id);
+    } else {
+        return JS_TRUE;
+    }
+
+    JSFunction *fun = fun_of(cx, obj);
+    if (!fun)
+        return JS_TRUE;
+    JSStackFrame *fp = fun_find_frame(cx, fun);
+
+    switch (slot) {
+    case FUN_CALL:
+        if (fp && fp->fun) {
+            JSObject *callobj = js_FrameCallObject(cx, fp, NULL, NULL);
+            if (!callobj)
+                return JS_FALSE;
+            *vp = OBJECT_TO_JSVAL(callobj);
+        } else {
+            *vp = JSVAL_NULL;
+        }
+        break;
+    case FUN_NAME:
+        if (fun->atom) {
+            *vp = ATOM_KEY(fun->atom);
+        } else {
+            JSString *empty = js_GetEmptyString(cx);
+            if (!empty)
+                return JS_FALSE;
+            *vp = STRING_TO_JSVAL(empty);
+        }
+        break;
+    case FUN_ARITY:
+        *vp = INT_TO_JSVAL(fun->nargs);
+        break;
+    case FUN_CALLER:
+        if (fp && fp->down && fp->down->fun)
+            *vp = OBJECT_TO_JSVAL(fun_frame_object(fp->down));
+        else
+            *vp = JSVAL_NULL;
+        break;
+    case FUN_LENGTH:
+        if (JSVERSION_IS_1_X(cx->version) && fp)
+            *vp = INT_TO_JSVAL(fp->argc);
+        else
+            *vp = INT_TO_JSVAL(fun->nargs);
+        break;
+    case FUN_ARGUMENTS:
+        if (fp) {
+            JSObject *argsobj = js_FrameArgumentsObject(cx, fp);
+            if (!argsobj)
+                return JS_FALSE;
+            *vp = OBJECT_TO_JSVAL(argsobj);
+        } else {
+            *vp = JSVAL_NULL;
+        }
+        break;
+    default:
+        if (slot >= 0 && fp && slot < (jsint)fp->argc)
+            *vp = fp->argv[slot];
+        break;
+    }
+    return JS_TRUE;
+}
+
+static JSBool fun_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    if (id != INT_TO_JSVAL(FUN_ARGUMENTS))
+        return JS_TRUE;
+    JSFunction *fun = fun_of(cx, obj);
+    for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
+        if (fp->fun == fun && fun && !fp->debuggerEval) {
+            if (fp->pc && (js_OpcodeInfoTable[*fp->pc].format & OPFMT_SET)) {
+                JSObject *callobj = js_FrameCallObject(cx, fp, NULL, NULL);
+                if (!callobj)
+                    return JS_FALSE;
+                return js_SetProperty(cx, callobj, ATOM_ID(cx, argumentsAtom), vp);
+            }
+            break;
+        }
+        if (fp->script)
+            break;
+    }
+    if (JSVERSION_IS_1_X(cx->version)) {
+        JS_ReportError(cx, "%s is read-only", js_arguments_str);
+        return JS_FALSE;
+    }
+    return fun_getProperty(cx, obj, id, vp);
+}
+
+/* Whether id names one of the properties the class reflects by name. */
+static JSBool fun_is_reflected_name(JSContext *cx, jsval id)
+{
+    JSAtomState *atoms = &cx->runtime->atomState;
+    return id == ATOM_KEY(atoms->arityAtom) || id == ATOM_KEY(atoms->lengthAtom) ||
+           id == ATOM_KEY(atoms->callerAtom) || id == ATOM_KEY(atoms->nameAtom);
+}
+
+static JSBool fun_delProperty(JSContext *cx, JSObject *, jsval id, jsval *vp)
+{
+    if (JSVAL_IS_STRING(id) && fun_is_reflected_name(cx, id))
+        *vp = JSVAL_FALSE;
+    return JS_TRUE;
+}
+
+static JSBool fun_enumerate(JSContext *cx, JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!OBJ_IS_NATIVE(obj) || scope->object != obj)
+        return JS_TRUE;
+    for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+        for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+            if (fun_is_reflected_name(cx, js_IdToValue(sym_id(sym))))
+                sprop->attrs &= ~JSPROP_ENUMERATE;
+        }
+    }
+    return JS_TRUE;
+}
+
+static JSBool fun_resolve(JSContext *cx, JSObject *obj, jsval id, uintn flags, JSObject **objp)
+{
+    JSFunction *fun = fun_of(cx, obj);
+    if (!JSVAL_IS_STRING(id) || !fun || !fun->object ||
+        (flags & (JSRESOLVE_QUALIFIED | JSRESOLVE_ASSIGNING)) ==
+            (JSRESOLVE_QUALIFIED | JSRESOLVE_ASSIGNING))
+        return JS_TRUE;
+    if (!(flags & JSRESOLVE_QUALIFIED) && cx->fp && cx->fp->fun == fun && !cx->fp->callObject)
+        return JS_TRUE;
+    JSAtom *protoAtom = cx->runtime->atomState.classPrototypeAtom;
+    if (id != ATOM_KEY(protoAtom))
+        return JS_TRUE;
+
+    /* A clone's prototype inherits from the prototype of its original. */
+    JSObject *parentProto = NULL;
+    if (obj != fun->object) {
+        jsval pval;
+        if (!OBJ_GET_PROPERTY(cx, fun->object, ATOM_TO_JSID(protoAtom), &pval))
+            return JS_FALSE;
+        if (!JSVAL_IS_PRIMITIVE(pval))
+            parentProto = JSVAL_TO_OBJECT(pval);
+    }
+    JSClass *clasp = parentProto ? OBJ_GET_CLASS(parentProto) : js_ObjectClassOf(cx);
+    if (!clasp)
+        return JS_FALSE;
+    JSObject *proto = js_NewObject(cx, clasp, parentProto, NULL);
+    if (!proto)
+        return JS_FALSE;
+    if (!js_SetClassPrototype(cx, fun->object, proto, 0)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return JS_FALSE;
+    }
+    *objp = obj;
+    return JS_TRUE;
+}
+
+static JSBool fun_convert(JSContext *, JSObject *obj, JSType type, jsval *vp)
+{
+    if (type == JSTYPE_FUNCTION)
+        *vp = OBJECT_TO_JSVAL(obj);
+    return JS_TRUE;
+}
+
+static void fun_finalize(JSContext *cx, JSObject *obj)
+{
+    JSFunction *fun = fun_of(cx, obj);
+    if (!fun)
+        return;
+    if (fun->object == obj)
+        fun->object = NULL;
+    if (--fun->nrefs == 0) {
+        if (fun->script)
+            js_DestroyScript(cx, fun->script);
+        JS_free(cx, fun);
+    }
+}
+
+JSClass js_FunctionClass = {
+    js_Function_str, JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE, JS_PropertyStub,
+    fun_delProperty, fun_getProperty, fun_setProperty, fun_enumerate,
+    (JSResolveOp)(void (*)(void))fun_resolve, fun_convert, fun_finalize, NULL, NULL, NULL,
+    NULL, NULL, NULL,
+};
+
+/* Function.prototype methods. */
+
+/* Object.prototype.toString for things that are no functions. */
+static JSBool fun_object_to_string(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                                   jsval *rval)
+{
+    if (js_LayerHooks.objectToString)
+        return js_LayerHooks.objectToString(cx, obj, argc, argv, rval);
+    const char *name = OBJ_GET_CLASS(obj)->name;
+    size_t n = strlen(name) + 9;
+    char *bytes = (char *)JS_malloc(cx, (uint16)(n + 1));
+    if (!bytes)
+        return JS_FALSE;
+    strcpy(bytes, "[object ");
+    strcat(bytes, name);
+    strcat(bytes, "]");
+    JSString *str = JS_NewString(cx, bytes, (uint16)n);
+    if (!str) {
+        JS_free(cx, bytes);
+        return JS_FALSE;
+    }
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
+        return JS_FALSE;
+    jsval fval = argv[-1];
+    if (JSVAL_IS_PRIMITIVE(fval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) != &js_FunctionClass)
+        return fun_object_to_string(cx, obj, argc, argv, rval);
+    JSFunction *fun = fun_of(cx, JSVAL_TO_OBJECT(fval));
+    if (!fun)
+        return JS_TRUE;
+    uint32 indent = 0;
+    if (argc && !js_ValueToECMAUint32(cx, argv[0], &indent))
+        return JS_FALSE;
+    JSString *str = js_LayerHooks.decompileFunction
+                        ? js_LayerHooks.decompileFunction(cx, fun, (uintn)(indent & 0xFFFF))
+                        : js_GetEmptyString(cx);
+    if (!str)
+        return JS_FALSE;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+/* Calls fval with thisobj and elements 0 .. argc - 1 of arrayobj as the
+ * arguments, on a block above the running native's frame. */
+static JSBool fun_apply_block(JSContext *cx, jsval fval, JSObject *thisobj, uintn argc,
+                              JSObject *arrayobj, jsval *rval)
+{
+    void *mark;
+    jsval *sp = js_AllocStack(cx, argc + 2, &mark);
+    if (!sp)
+        return JS_FALSE;
+    JSStackFrame *fp = cx->fp;
+    jsval *oldsp = fp->sp;
+    sp[0] = fval;
+    sp[1] = OBJECT_TO_JSVAL(thisobj);
+    for (uintn i = 0; i < argc; i++)
+        sp[2 + i] = JSVAL_VOID;
+    fp->sp = sp + 2 + argc;  /* the fetched elements stay rooted */
+    JSBool ok = JS_TRUE;
+    for (uintn i = 0; i < argc && ok; i++)
+        ok = JS_GetElement(cx, arrayobj, (jsint)i, &sp[2 + i]);
+    if (ok) {
+        ok = js_Invoke(cx, argc, JS_FALSE);
+        *rval = fp->sp[-1];
+    }
+    fp->sp = oldsp;
+    js_FreeStack(cx, mark);
+    return ok;
+}
+
+static JSBool fun_call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
+        return JS_FALSE;
+    jsval fval = argv[-1];
+    JSObject *thisobj;
+    if (argc == 0) {
+        thisobj = JSVAL_IS_PRIMITIVE(fval) ? NULL : OBJ_GET_PARENT(JSVAL_TO_OBJECT(fval));
+    } else {
+        if (!js_ValueToObject(cx, argv[0], &thisobj))
+            return JS_FALSE;
+        argc--;
+        argv++;
+    }
+    return js_CallFunctionValue(cx, thisobj, fval, argc, argv, rval);
+}
+
+/* Calls this bound to more than a 16-bit count of stack slots holds. */
+#define FUN_APPLY_MAX_ARGS (0xFFFFu - 2)
+
+/* The array-like length of obj, asked with the error reporter off. */
+static JSBool fun_has_length(JSContext *cx, JSObject *obj, uint32 *lengthp)
+{
+    JSErrorReporter older = JS_SetErrorReporter(cx, NULL);
+    jsval v;
+    JSBool ok = OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v);
+    if (ok) {
+        if (JSVAL_IS_INT(v))
+            *lengthp = (uint32)JSVAL_TO_INT(v);
+        else if (JSVAL_IS_DOUBLE(v))
+            ok = js_ValueToECMAUint32(cx, v, lengthp);
+        else
+            ok = JS_FALSE;
+    }
+    JS_SetErrorReporter(cx, older);
+    return ok;
+}
+
+static JSBool fun_apply(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    uint32 length;
+    if (argc != 2 || JSVAL_IS_PRIMITIVE(argv[1]) ||
+        !fun_has_length(cx, JSVAL_TO_OBJECT(argv[1]), &length))
+        return fun_call(cx, obj, argc, argv, rval);
+    if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
+        return JS_FALSE;
+    JSObject *thisobj;
+    if (!js_ValueToObject(cx, argv[0], &thisobj))
+        return JS_FALSE;
+    if (length > FUN_APPLY_MAX_ARGS) {
+        js_ReportStackOverflow(cx);
+        return JS_FALSE;
+    }
+    return fun_apply_block(cx, argv[-1], thisobj, (uintn)length, JSVAL_TO_OBJECT(argv[1]),
+                           rval);
+}
+
+/* The Function constructor. */
+
+/* Makes name the next parameter of the function object; a name given
+ * twice moves the earlier parameter to the integer name of its index. */
+static JSBool fun_add_parameter(JSContext *cx, JSObject *obj, JSFunction *fun, JSAtom *atom)
+{
+    jsid id = ATOM_TO_JSID(atom);
+    JSObject *pobj;
+    JSProperty *prop;
+    if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
+        return JS_FALSE;
+    if (prop) {
+        JSScopeProperty *sprop = (JSScopeProperty *)prop;
+        JSBool earlier = pobj == obj && OBJ_IS_NATIVE(obj) &&
+                         sprop->getter == js_GetArgumentProperty;
+        if (earlier) {
+            JSScope *scope = OBJ_SCOPE(obj);
+            jsid index = sprop->id;
+            if (!scope->ops->add(cx, scope, index, sprop)) {
+                OBJ_DROP_PROPERTY(cx, pobj, prop);
+                return JS_FALSE;
+            }
+            scope->ops->remove(cx, scope, id);
+            sprop->id = ATOM_KEY(atom);
+            sprop->attrs = (sprop->attrs & ~JSPROP_TINYID) | JSPROP_ENUMERATE | JSPROP_PERMANENT;
+        }
+        OBJ_DROP_PROPERTY(cx, pobj, prop);
+    }
+    if (fun->nargs == 0xFF) {
+        JS_ReportError(cx, "too many function arguments");
+        return JS_FALSE;
+    }
+    if (!js_DefineProperty(cx, obj, id, JSVAL_VOID, js_GetArgumentProperty,
+                           js_SetArgumentProperty, JSPROP_ENUMERATE | JSPROP_PERMANENT, &prop))
+        return JS_FALSE;
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    sprop->id = INT_TO_JSVAL(fun->nargs);
+    sprop->attrs |= JSPROP_TINYID;
+    fun->nargs++;
+    return JS_TRUE;
+}
+
+/* Scans the parameter list of the joined parameter strings. */
+static JSBool fun_scan_parameters(JSContext *cx, JSObject *obj, JSFunction *fun,
+                                  JSTokenStream *ts)
+{
+    JSTokenType tt = js_GetToken(cx, ts);
+    if (tt == TokEof)
+        return JS_TRUE;
+    for (;;) {
+        if (tt != TokName) {
+            if (tt != TokError)
+                JS_ReportError(cx, "missing formal parameter");
+            return JS_FALSE;
+        }
+        if (!fun_add_parameter(cx, obj, fun, ts->token.u.s.atom))
+            return JS_FALSE;
+        tt = js_GetToken(cx, ts);
+        if (tt == TokEof)
+            return JS_TRUE;
+        if (tt == TokComma)
+            tt = js_GetToken(cx, ts);
+    }
+}
+
+/* The parameter strings argv[0 .. n-1] (converted in their slots) joined
+ * by commas into one JS_malloc'd buffer. */
+static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *lengthp)
+{
+    uint32 length = n - 1;
+    for (uintn i = 0; i < n; i++) {
+        JSString *str = js_ValueToString(cx, argv[i]);
+        if (!str)
+            return NULL;
+        argv[i] = STRING_TO_JSVAL(str);
+        length += str->length;
+    }
+    if ((length + 1) * sizeof(jschar) > 0xFFFF) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    if (!chars)
+        return NULL;
+    jschar *cp = chars;
+    for (uintn i = 0; i < n; i++) {
+        JSString *str = JSVAL_TO_STRING(argv[i]);
+        if (i)
+            *cp++ = ',';
+        memcpy(cp, str->chars, str->length * sizeof(jschar));
+        cp += str->length;
+    }
+    *cp = 0;
+    *lengthp = length;
+    return chars;
+}
+
+static JSBool fun_no_compiler(JSContext *cx)
+{
+    JS_ReportError(cx, "no compiler");
+    return JS_FALSE;
+}
+
+static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (cx->fp && !cx->fp->constructing) {
+        obj = js_NewObject(cx, &js_FunctionClass, NULL, NULL);
+        if (!obj)
+            return JS_FALSE;
+        *rval = OBJECT_TO_JSVAL(obj);
+    }
+    if (fun_of(cx, obj))
+        return JS_TRUE;
+
+    JSObject *parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(argv[-2]));
+    JSAtom *atom = JSVERSION_IS_1_X(cx->version) ? NULL : cx->runtime->atomState.anonymousAtom;
+    JSFunction *fun = js_NewFunction(cx, obj, NULL, 0, 0, parent, atom);
+    if (!fun)
+        return JS_FALSE;
+
+    const char *filename = NULL;
+    uintn lineno = 0;
+    JSPrincipals *principals = NULL;
+    JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
+    if (caller && caller->script) {
+        filename = caller->script->filename;
+        lineno = js_PCToLineNumber(caller->script, caller->pc);
+        principals = caller->script->principals;
+    }
+    if (!js_LayerHooks.compileFunctionBody)
+        return fun_no_compiler(cx);
+
+    if (argc > 1) {
+        uint32 length;
+        jschar *chars = fun_join_parameters(cx, argc - 1, argv, &length);
+        if (!chars)
+            return JS_FALSE;
+        void *mark = PR_ARENA_MARK(&cx->tempPool);
+        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
+        JSBool ok = ts && fun_scan_parameters(cx, obj, fun, ts);
+        if (ts && !js_CloseTokenStream(cx, ts))
+            ok = JS_FALSE;
+        PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+        JS_free(cx, chars);
+        if (!ok)
+            return JS_FALSE;
+    }
+
+    JSString *body;
+    if (argc) {
+        body = js_ValueToString(cx, argv[argc - 1]);
+        if (!body)
+            return JS_FALSE;
+        argv[argc - 1] = STRING_TO_JSVAL(body);
+    } else {
+        body = js_GetEmptyString(cx);
+        if (!body)
+            return JS_FALSE;
+    }
+    void *mark = PR_ARENA_MARK(&cx->tempPool);
+    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, filename, lineno,
+                                          principals);
+    JSBool ok = ts != NULL;
+    if (ok) {
+        /* Closed either way, so the stream's hold on the principals goes. */
+        ok = js_LayerHooks.compileFunctionBody(cx, ts, fun);
+        ok = js_CloseTokenStream(cx, ts) && ok;
+    }
+    PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+    return ok;
+}
+
+static JSPropertySpec function_props[] = {
+    {js_arguments_str, FUN_ARGUMENTS, JSPROP_PERMANENT, NULL, NULL},
+    {"__arity__", FUN_ARITY, JSPROP_READONLY | JSPROP_PERMANENT, NULL, NULL},
+    {"__length__", FUN_LENGTH, JSPROP_READONLY | JSPROP_PERMANENT, NULL, NULL},
+    {"__caller__", FUN_CALLER, JSPROP_READONLY | JSPROP_PERMANENT, NULL, NULL},
+    {"__name__", FUN_NAME, JSPROP_READONLY | JSPROP_PERMANENT, NULL, NULL},
+    {"__call__", FUN_CALL, JSPROP_READONLY | JSPROP_PERMANENT, NULL, NULL},
+    {NULL, 0, 0, NULL, NULL},
+};
+
+static JSFunctionSpec function_methods[] = {
+    {"toSource", fun_toString, 0, 0, 0},
+    {"toString", fun_toString, 1, 0, 0},
+    {"apply", fun_apply, 1, 0, 0},
+    {"call", fun_call, 1, 0, 0},
+    {NULL, NULL, 0, 0, 0},
+};
+
+JSObject *js_InitFunctionClass(JSContext *cx, JSObject *obj)
+{
+    JSObject *proto = JS_InitClass(cx, obj, NULL, &js_FunctionClass, Function, 1,
+                                   function_props, function_methods, NULL, NULL);
+    if (!proto)
+        return NULL;
+    JSAtom *atom = js_Atomize(cx, js_Function_str, sizeof js_Function_str - 1, 0);
+    JSFunction *fun = atom ? js_NewFunction(cx, proto, NULL, 0, 0, obj, atom) : NULL;
+    if (!fun || !(fun->script = js_NewScript(cx, 0))) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    return proto;
+}
+
+/* The Arguments class. */
+
+static JSStackFrame *fun_private_frame(JSContext *cx, JSObject *obj)
+{
+    return (JSStackFrame *)JS_GetPrivate(cx, obj);
+}
+
+JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)
+{
+    if (fp->argsObject)
+        return fp->argsObject;
+    JSObject *argsobj = js_NewObject(cx, &js_ArgumentsClass, NULL, NULL);
+    if (!argsobj || !JS_SetPrivate(cx, argsobj, fp)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    fp->argsObject = argsobj;
+    return argsobj;
+}
+
+static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_INT(id) || !fp)
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    switch (slot) {
+    case FUN_CALLER:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
+            if (fp->down && fp->down->fun) {
+                JSObject *argsobj = js_FrameArgumentsObject(cx, fp->down);
+                if (!argsobj)
+                    return JS_FALSE;
+                *vp = OBJECT_TO_JSVAL(argsobj);
+            } else {
+                *vp = JSVAL_NULL;
+            }
+        }
+        break;
+    case FUN_CALLEE:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
+            *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
+        break;
+    case FUN_LENGTH:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_LENGTH)))
+            *vp = INT_TO_JSVAL(fp->argc);
+        break;
+    default:
+        if (slot >= 0 && slot < (jsint)fp->argc)
+            *vp = fp->argv[slot];
+        break;
+    }
+    return JS_TRUE;
+}
+
+static JSBool args_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_INT(id) || !fp)
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    switch (slot) {
+    case FUN_CALLER:
+    case FUN_CALLEE:
+        fp->overrideBits |= FUN_OVERRIDE_BIT(slot);
+        break;
+    case FUN_LENGTH: {
+        jsdouble d;
+        if (!js_ValueToNumber(cx, *vp, &d))
+            return JS_FALSE;
+        d = js_DoubleToInteger(d);
+        if (d >= 0 && d < fp->argc)
+            fp->argc = (uint16)d;
+        fp->overrideBits |= FUN_OVERRIDE_BIT(FUN_LENGTH);
+        break;
+    }
+    default:
+        if (slot >= 0 && slot < (jsint)fp->argc)
+            fp->argv[slot] = *vp;
+        break;
+    }
+    return JS_TRUE;
+}
+
+static JSBool args_enumerate(JSContext *cx, JSObject *obj)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!fp)
+        return JS_TRUE;
+    uintn attrs = JSVERSION_IS_1_X(cx->version) ? JSPROP_ENUMERATE : 0;
+    for (uintn i = 0; i < fp->argc; i++) {
+        if (!js_DefineProperty(cx, obj, INT_TO_JSVAL(i), fp->argv[i], NULL, NULL, attrs, NULL))
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+/* Copies the reflected value of a property into the object's own one. */
+static JSBool fun_keep_property(JSContext *cx, JSObject *obj, JSAtom *atom)
+{
+    jsval v;
+    return OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &v) &&
+           OBJ_SET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &v);
+}
+
+JSBool js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
+{
+    JSObject *argsobj = fp->argsObject;
+    if (!argsobj)
+        return JS_TRUE;
+    JSAtomState *atoms = &cx->runtime->atomState;
+    JSBool ok = args_enumerate(cx, argsobj);
+    ok &= fun_keep_property(cx, argsobj, atoms->calleeAtom);
+    ok &= fun_keep_property(cx, argsobj, atoms->callerAtom);
+    ok &= fun_keep_property(cx, argsobj, atoms->lengthAtom);
+    ok &= JS_SetPrivate(cx, argsobj, NULL);
+    fp->argsObject = NULL;
+    return ok;
+}
+
+/* A constructor of a class whose objects the engine makes itself: called
+ * without new it answers a new object of its class. */
+static JSBool fun_plain_constructor(JSContext *cx, JSClass *clasp, jsval *rval)
+{
+    if (cx->fp && !cx->fp->constructing) {
+        JSObject *obj = js_NewObject(cx, clasp, NULL, NULL);
+        if (!obj)
+            return JS_FALSE;
+        *rval = OBJECT_TO_JSVAL(obj);
+    }
+    return JS_TRUE;
+}
+
+static JSBool Arguments(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
+{
+    return fun_plain_constructor(cx, &js_ArgumentsClass, rval);
+}
+
+JSClass js_ArgumentsClass = {
+    "Arguments", JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE, JS_PropertyStub, JS_PropertyStub,
+    args_getProperty, args_setProperty, args_enumerate, JS_ResolveStub, JS_ConvertStub,
+    JS_FinalizeStub, NULL, NULL, NULL, NULL, NULL, NULL,
+};
+
+static JSPropertySpec args_props[] = {
+    {"length", FUN_LENGTH, 0, NULL, NULL},
+    {"callee", FUN_CALLEE, 0, NULL, NULL},
+    {"caller", FUN_CALLER, 0, NULL, NULL},
+    {NULL, 0, 0, NULL, NULL},
+};
+
+/* The Call class. */
+
+JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
+                             JSObject *withobj)
+{
+    if (fp->callObject)
+        return fp->callObject;
+    JSObject *funobj = fun_frame_object(fp);
+    if (!parent && funobj)
+        parent = OBJ_GET_PARENT(funobj);
+    JSObject *callobj = js_NewObject(cx, &js_CallClass, NULL, parent);
+    if (!callobj || !JS_SetPrivate(cx, callobj, fp)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    fp->callObject = callobj;
+    JSClass *withClass = js_LayerHooks.withClass;
+    for (JSObject *obj = fp->scopeChain; !withobj && obj && withClass &&
+                                         OBJ_GET_CLASS(obj) == withClass;
+         obj = OBJ_GET_PARENT(obj)) {
+        if (OBJ_GET_PARENT(obj) == funobj)
+            withobj = obj;
+    }
+    if (withobj)
+        OBJ_SET_SLOT(withobj, JSSLOT_PARENT, OBJECT_TO_JSVAL(callobj));
+    else
+        fp->scopeChain = callobj;
+    return callobj;
+}
+
+static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    if (!JSVAL_IS_INT(id))
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    if (slot == FUN_CALL) {
+        *vp = OBJECT_TO_JSVAL(obj);
+        return JS_TRUE;
+    }
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!fp)
+        return JS_TRUE;
+    switch (slot) {
+    case FUN_CALLER:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
+            if (fp->down && fp->down->fun) {
+                JSObject *callobj = js_FrameCallObject(cx, fp->down, NULL, NULL);
+                if (!callobj)
+                    return JS_FALSE;
+                *vp = OBJECT_TO_JSVAL(callobj);
+            } else {
+                *vp = JSVAL_NULL;
+            }
+        }
+        break;
+    case FUN_CALLEE:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
+            *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
+        break;
+    case FUN_ARGUMENTS:
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_ARGUMENTS))) {
+            JSObject *argsobj = js_FrameArgumentsObject(cx, fp);
+            if (!argsobj)
+                return JS_FALSE;
+            *vp = OBJECT_TO_JSVAL(argsobj);
+        }
+        break;
+    default:
+        if (slot >= 0 && slot < (jsint)fp->argc)
+            *vp = fp->argv[slot];
+        break;
+    }
+    return JS_TRUE;
+}
+
+static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_INT(id) || !fp)
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    switch (slot) {
+    case FUN_CALL:
+    case FUN_CALLER:
+    case FUN_CALLEE:
+    case FUN_ARGUMENTS:
+        fp->overrideBits |= FUN_OVERRIDE_BIT(slot);
+        break;
+    default:
+        if (slot >= 0 && slot < (jsint)fp->argc)
+            fp->argv[slot] = *vp;
+        break;
+    }
+    return JS_TRUE;
+}
+
+static JSBool call_getVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
+        *vp = fp->vars[JSVAL_TO_INT(id)];
+    return JS_TRUE;
+}
+
+static JSBool call_setVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
+        fp->vars[JSVAL_TO_INT(id)] = *vp;
+    return JS_TRUE;
+}
+
+static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_STRING(id) || !fp || !fp->fun || !fp->fun->object)
+        return JS_TRUE;
+    JSObject *funobj = fun_frame_object(fp);
+    JSAtom *atom = js_AtomizeString(cx, JSVAL_TO_STRING(id), 0);
+    if (!atom)
+        return JS_FALSE;
+    JSObject *pobj;
+    JSProperty *prop;
+    if (!OBJ_LOOKUP_PROPERTY(cx, funobj, ATOM_TO_JSID(atom), &pobj, &prop))
+        return JS_FALSE;
+    if (!prop)
+        return JS_TRUE;
+    if (!OBJ_IS_NATIVE(pobj)) {
+        OBJ_DROP_PROPERTY(cx, pobj, prop);
+        return JS_TRUE;
+    }
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    uint32 index = JSVAL_IS_INT(sprop->id) ? (uint32)JSVAL_TO_INT(sprop->id) : 0xFFFFFFFFu;
+    JSPropertyOp getter = sprop->getter;
+    OBJ_DROP_PROPERTY(cx, pobj, prop);
+
+    jsval *vector;
+    uint32 count;
+    JSPropertyOp callGetter, callSetter;
+    if (getter == js_GetArgumentProperty) {
+        vector = fp->argv;
+        count = fp->argc;
+        callGetter = callSetter = NULL;
+    } else if (getter == js_GetVariableProperty) {
+        vector = fp->vars;
+        count = fp->nvars;
+        callGetter = call_getVariable;
+        callSetter = call_setVariable;
+    } else {
+        return JS_TRUE;
+    }
+    jsval value = index < count ? vector[index] : JSVAL_VOID;
+    if (!js_DefineProperty(cx, obj, ATOM_TO_JSID(atom), value, callGetter, callSetter,
+                           JSPROP_ENUMERATE | JSPROP_PERMANENT, &prop))
+        return JS_FALSE;
+    if (index < count) {
+        sprop = (JSScopeProperty *)prop;
+        sprop->id = INT_TO_JSVAL(index);
+        sprop->attrs |= JSPROP_TINYID;
+    }
+    OBJ_DROP_PROPERTY(cx, obj, prop);
+    *objp = obj;
+    return JS_TRUE;
+}
+
+static JSBool call_enumerate(JSContext *cx, JSObject *obj)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!fp || !fp->fun || !fp->fun->script)
+        return JS_TRUE;
+    JSObject *funobj = fun_frame_object(fp);
+    if (!funobj || !OBJ_IS_NATIVE(funobj) || OBJ_SCOPE(funobj)->object != funobj)
+        return JS_TRUE;
+    for (JSScopeProperty *sprop = OBJ_SCOPE(funobj)->props; sprop; sprop = sprop->next) {
+        if ((sprop->getter != js_GetArgumentProperty &&
+             sprop->getter != js_GetVariableProperty) || !sprop->symbols)
+            continue;
+        JSObject *pobj;
+        JSProperty *prop;
+        if (!OBJ_LOOKUP_PROPERTY(cx, obj, sym_id(sprop->symbols), &pobj, &prop))
+            return JS_FALSE;
+        if (prop)
+            OBJ_DROP_PROPERTY(cx, pobj, prop);
+    }
+    return JS_TRUE;
+}
+
+static JSBool call_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (type == JSTYPE_FUNCTION && fp && fp->fun)
+        *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
+    return JS_TRUE;
+}
+
+JSBool js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp)
+{
+    JSObject *callobj = fp->callObject;
+    if (!callobj)
+        return JS_TRUE;
+    JSBool ok = call_enumerate(cx, callobj);
+    ok &= fun_keep_property(cx, callobj, cx->runtime->atomState.argumentsAtom);
+    ok &= js_ReleaseArgumentsObject(cx, fp);
+    ok &= JS_SetPrivate(cx, callobj, NULL);
+    fp->callObject = NULL;
+    return ok;
+}
+
+static JSBool Call(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
+{
+    return fun_plain_constructor(cx, &js_CallClass, rval);
+}
+
+JSClass js_CallClass = {
+    "Call", JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE, JS_PropertyStub, JS_PropertyStub,
+    call_getProperty, call_setProperty, call_enumerate,
+    (JSResolveOp)(void (*)(void))call_resolve, call_convert, JS_FinalizeStub, NULL, NULL,
+    NULL, NULL, NULL, NULL,
+};
+
+static JSPropertySpec call_props[] = {
+    {js_arguments_str, FUN_ARGUMENTS, JSPROP_PERMANENT, NULL, NULL},
+    {"__callee__", FUN_CALLEE, 0, NULL, NULL},
+    {"__caller__", FUN_CALLER, 0, NULL, NULL},
+    {"__call__", FUN_CALL, 0, NULL, NULL},
+    {NULL, 0, 0, NULL, NULL},
+};
+
+/* The Closure class. */
+
+static JSBool closure_convert(JSContext *, JSObject *obj, JSType type, jsval *vp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (type == JSTYPE_FUNCTION && proto)
+        *vp = OBJECT_TO_JSVAL(proto);
+    return JS_TRUE;
+}
+
+static JSBool closure_call(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
+{
+    JSStackFrame *fp = cx->fp;
+    JSObject *closure = JSVAL_TO_OBJECT(argv[-2]);
+    JSFunction *fun = fp->fun;
+    JSObject *callobj = js_FrameCallObject(cx, fp, OBJ_GET_PARENT(closure), NULL);
+    if (!callobj)
+        return JS_FALSE;
+    fp->scopeChain = callobj;
+    argv[-2] = OBJECT_TO_JSVAL(fun->object);
+    if (fun->call)
+        return fun->call(cx, fp->thisp, argc, argv, rval);
+    if (fun->script) {
+        jsval result;
+        return js_Interpret(cx, &result);
+    }
+    return JS_TRUE;
+}
+
+static JSBool Closure(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (cx->fp && !cx->fp->constructing) {
+        obj = js_NewObject(cx, &js_ClosureClass, NULL, NULL);
+        if (!obj)
+            return JS_FALSE;
+        *rval = OBJECT_TO_JSVAL(obj);
+    }
+    JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
+    if (!caller || !caller->scopeChain)
+        return JS_TRUE;
+    JSFunction *scopeFun;
+    if (!js_FindVariableScope(cx, &scopeFun))
+        return JS_FALSE;
+    JSObject *parent = caller->scopeChain;
+    if (argc >= 1) {
+        JSFunction *fun = js_ConvertToFunction(cx, &argv[0], JS_FALSE);
+        if (!fun || !JS_SetPrototype(cx, obj, fun->object))
+            return JS_FALSE;
+        if (argc >= 2 && !js_ValueToObject(cx, argv[1], &parent))
+            return JS_FALSE;
+    }
+    return JS_SetParent(cx, obj, parent) &&
+           OBJ_DEFINE_PROPERTY(cx, obj, ATOM_ID(cx, constructorAtom), argv[-2], NULL, NULL,
+                               JSPROP_READONLY | JSPROP_PERMANENT, NULL);
+}
+
+JSClass js_ClosureClass = {
+    "Closure", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_EnumerateStub, JS_ResolveStub, closure_convert, JS_FinalizeStub, NULL, NULL,
+    closure_call, closure_call, NULL, NULL,
+};
+
+JSBool js_InitCallClasses(JSContext *cx, JSObject *obj, JSObject *argsProto)
+{
+    return JS_InitClass(cx, obj, argsProto, &js_ArgumentsClass, Arguments, 0, args_props, NULL,
+                        NULL, NULL) &&
+           JS_InitClass(cx, obj, NULL, &js_CallClass, Call, 0, call_props, NULL, NULL, NULL) &&
+           JS_InitClass(cx, obj, NULL, &js_ClosureClass, Closure, 0, NULL, NULL, NULL, NULL);
+}
+
+JSBool js_StringIsIdentifier(JSString *str)
+{
+    uint16 n = str->length;
+    if (n == 0)
+        return JS_FALSE;
+    for (uint16 i = 0; i < n; i++) {
+        jschar c = str->chars[i];
+        JSBool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+        if (!letter && (i == 0 || c < '0' || c > '9'))
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+/* The function layer's slots. */
+
+static JSFunction *fun_define_hook(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
+                                   uint8 nargs, uintn attrs)
+{
+    return js_DefineFunctionProperty(cx, obj, atom, call, nargs, attrs);
+}
+
+__attribute__((constructor)) static void fun_fill_layer_hooks(void)
+{
+    js_LayerHooks.functionClass = &js_FunctionClass;
+    js_LayerHooks.defineFunction = fun_define_hook;
+    js_LayerHooks.convertToFunction = js_ConvertToFunction;
+    js_LayerHooks.reportNotAFunction = js_ReportNotAFunction;
+    js_LayerHooks.frameCallObject = js_FrameCallObject;
+}

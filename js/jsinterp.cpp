@@ -1,0 +1,1574 @@
+/*
+ * jsinterp.cpp: stack slots, frames and calls (js_Invoke, js_Execute,
+ * js_CallFunctionValue), the argument and variable accessors, and the
+ * interpreter loop with its operators and its name, property, element,
+ * call and scope opcodes.
+ */
+#include "jsinterp.h"
+
+#include <math.h>
+#include <string.h>
+
+#include "jsatom.h"
+#include "jsbool.h"
+#include "jscntxt.h"
+#include "jsdbgapi.h"
+#include "jsfun.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsnum.h"
+#include "jsobj.h"
+#include "jsopcode.h"
+#include "jspcache.h"
+#include "jsscope.h"
+#include "jsscript.h"
+#include "jsstr.h"
+
+/* Stack slots. */
+
+void js_ReportStackOverflow(JSContext *cx)
+{
+    JSStackFrame *fp = cx->fp;
+    JS_ReportError(cx, "stack overflow in %s",
+                   fp && fp->fun ? JS_GetFunctionName(fp->fun) : "script");
+}
+
+jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
+{
+    if (markp)
+        *markp = PR_ARENA_MARK(&cx->stackPool);
+    jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, (prword)nslots * sizeof(jsval));
+    if (!sp)
+        js_ReportStackOverflow(cx);
+    return sp;
+}
+
+void js_FreeStack(JSContext *cx, void *mark)
+{
+    PR_ARENA_RELEASE(&cx->stackPool, (char *)mark);
+}
+
+/* Reserves the n slots from sp, using the slack already reserved above sp
+ * first: 1 when they continue there, 0 when the current arena cannot hold
+ * them at sp, -1 on a reported failure. */
+static int interp_extend_stack(JSContext *cx, jsval *sp, uintn n)
+{
+    PRArena *a = cx->stackPool.current;
+    prword start = (prword)sp, end = (prword)(sp + n);
+    if (start < a->base || start > a->avail || end > a->limit)
+        return 0;
+    if (end > a->avail && !js_AllocStack(cx, (uintn)((end - a->avail) / sizeof(jsval)), NULL))
+        return -1;
+    return 1;
+}
+
+static void interp_set_void(jsval *vp, uintn n)
+{
+    for (uintn i = 0; i < n; i++)
+        vp[i] = JSVAL_VOID;
+}
+
+/* Calls. */
+
+JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
+{
+    JSStackFrame *fp = cx->fp;
+    jsval *sp = fp->sp;
+    jsval *vp = sp - argc - 2;
+    JSBool ok = JS_FALSE;
+    JSStackFrame frame;
+    void *mark;
+
+    if (JSVAL_IS_PRIMITIVE(vp[0])) {
+        js_ReportNotAFunction(cx, vp, constructing);
+        goto out;
+    }
+    {
+        JSObject *funobj = JSVAL_TO_OBJECT(vp[0]);
+        JSObject *parent = OBJ_GET_PARENT(funobj);
+        JSObject *thisp = JSVAL_TO_OBJECT(vp[1]);
+        JSClass *clasp = OBJ_GET_CLASS(funobj);
+        JSFunction *fun = NULL;
+        JSNative native = NULL;
+        JSScript *script = NULL;
+        uintn nargs = 0, nvars = 0;
+
+        if (clasp != &js_FunctionClass) {
+            jsval fval = vp[0];
+            if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
+                goto out;
+            JSObjectOps *ops = funobj->map->ops;
+            JSBool isfun = !JSVAL_IS_PRIMITIVE(fval) &&
+                           OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) == &js_FunctionClass;
+            if (isfun && clasp == &js_ClosureClass) {
+                fun = (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(fval));
+                if (fun) {
+                    script = fun->script;
+                    nargs = fun->nargs + fun->extra;
+                    nvars = fun->nvars;
+                }
+                native = constructing ? ops->construct : ops->call;
+            } else if (isfun) {
+                vp[0] = fval;
+                funobj = JSVAL_TO_OBJECT(fval);
+                parent = OBJ_GET_PARENT(funobj);
+                clasp = &js_FunctionClass;
+            } else {
+                native = constructing ? ops->construct : ops->call;
+                if (!native) {
+                    js_ReportNotAFunction(cx, vp, constructing);
+                    goto out;
+                }
+            }
+        }
+        if (clasp == &js_FunctionClass) {
+            fun = (JSFunction *)JS_GetPrivate(cx, funobj);
+            if (fun) {
+                native = fun->call;
+                script = fun->script;
+                nargs = fun->nargs + fun->extra;
+                nvars = fun->nvars;
+                if (fun->flags & JSFUN_BOUND_METHOD)
+                    thisp = parent;
+                else if (fun->flags)
+                    parent = NULL;
+            }
+        }
+
+        frame.callObject = frame.argsObject = NULL;
+        frame.script = script;
+        frame.fun = fun;
+        frame.argc = (uint16)argc;
+        frame.argv = vp + 2;
+        frame.rval = constructing ? OBJECT_TO_JSVAL(thisp) : JSVAL_VOID;
+        frame.nvars = (uint16)nvars;
+        frame.vars = sp;
+        frame.down = fp;
+        frame.annotation = NULL;
+        frame.scopeChain = NULL;
+        frame.pc = NULL;
+        frame.sp = sp;
+        frame.sharpDepth = 0;
+        frame.sharpArray = NULL;
+        frame.constructing = (uint8)constructing;
+        frame.overrideBits = 0;
+        frame.debuggerEval = 0;
+        frame.spare = 0;
+
+        if (thisp && thisp->map->ops->thisObject) {
+            thisp = thisp->map->ops->thisObject(cx, thisp);
+            if (!thisp)
+                goto out;
+        } else if (!thisp) {
+            thisp = parent ? parent : cx->globalObject;
+        }
+        frame.thisp = thisp;
+
+        cx->fp = &frame;
+        mark = PR_ARENA_MARK(&cx->stackPool);
+
+        /* Missing arguments, then local variables, after the arguments. */
+        if (nargs > argc) {
+            uintn n = nargs - argc;
+            int extended = interp_extend_stack(cx, sp, n);
+            if (extended < 0)
+                goto release;
+            if (!extended) {
+                /* A fresh block with the callee, this and the arguments. */
+                jsval *block = js_AllocStack(cx, 2 + nargs, NULL);
+                if (!block)
+                    goto release;
+                memcpy(block, vp, (2 + argc) * sizeof(jsval));
+                frame.argv = block + 2;
+                sp = frame.argv + argc;
+            }
+            interp_set_void(sp, n);
+            sp += n;
+            frame.vars = sp;
+        }
+        if (nvars) {
+            int extended = interp_extend_stack(cx, sp, nvars);
+            if (extended < 0)
+                goto release;
+            if (!extended) {
+                sp = js_AllocStack(cx, nvars, NULL);
+                if (!sp)
+                    goto release;
+                frame.vars = sp;
+            }
+            interp_set_void(sp, nvars);
+            sp += nvars;
+        }
+        frame.sp = sp;
+
+        if (native) {
+            frame.scopeChain = fp->scopeChain;
+            ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
+        } else if (script) {
+            frame.scopeChain = funobj;
+            ok = parent || js_FrameCallObject(cx, &frame, cx->globalObject, NULL);
+            if (ok) {
+                jsval result;
+                ok = js_Interpret(cx, &result);
+            }
+        } else {
+            ok = JS_TRUE;
+        }
+
+    release:
+        if (frame.annotation && js_InterpreterHooks && js_InterpreterHooks->callEnded)
+            js_InterpreterHooks->callEnded(cx, &frame);
+        if (frame.callObject && !js_ReleaseCallObject(cx, &frame))
+            ok = JS_FALSE;
+        if (frame.argsObject && !js_ReleaseArgumentsObject(cx, &frame))
+            ok = JS_FALSE;
+        js_FreeStack(cx, mark);
+        cx->fp = fp;
+        vp[0] = frame.rval;
+    }
+out:
+    fp->sp = vp + 1;
+    return ok;
+}
+
+JSBool js_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval, uintn argc, jsval *argv,
+                            jsval *rval)
+{
+    JSStackFrame blank;
+    JSBool borrowed = cx->fp == NULL;
+    if (borrowed) {
+        memset(&blank, 0, sizeof blank);
+        cx->fp = &blank;
+    }
+    JSStackFrame *fp = cx->fp;
+    jsval *oldsp = fp->sp;
+    void *mark;
+    JSBool ok = JS_FALSE;
+    jsval *sp = js_AllocStack(cx, argc + 2, &mark);
+    if (sp) {
+        sp[0] = fval;
+        sp[1] = OBJECT_TO_JSVAL(obj);
+        if (argc)
+            memcpy(sp + 2, argv, argc * sizeof(jsval));
+        fp->sp = sp + 2 + argc;
+        ok = js_Invoke(cx, argc, JS_FALSE);
+        if (ok)
+            *rval = fp->sp[-1];
+        js_FreeStack(cx, mark);
+    }
+    fp->sp = oldsp;
+    if (borrowed)
+        cx->fp = NULL;
+    return ok;
+}
+
+JSBool js_Execute(JSContext *cx, JSObject *chain, JSScript *script, JSFunction *fun,
+                  JSStackFrame *down, uint8 debuggerEval, jsval *result)
+{
+    JSStackFrame frame;
+    memset(&frame, 0, sizeof frame);
+    frame.script = script;
+    frame.fun = fun;
+    if (down) {
+        frame.thisp = down->thisp;
+        frame.argc = down->argc;
+        frame.argv = down->argv;
+        frame.nvars = down->nvars;
+        frame.vars = down->vars;
+        frame.annotation = down->annotation;
+        frame.sharpArray = down->sharpArray;
+    } else {
+        frame.thisp = chain;
+    }
+    frame.rval = JSVAL_VOID;
+    frame.down = down;
+    frame.scopeChain = chain;
+    frame.sp = cx->fp ? cx->fp->sp : NULL;
+    frame.debuggerEval = debuggerEval;
+
+    JSStackFrame *oldfp = cx->fp;
+    cx->fp = &frame;
+    JSBool ok = js_Interpret(cx, result);
+    /* Code run for a function's frame (eval) may have made Call or
+     * Arguments objects of this frame: they must not outlive it bound. */
+    if (frame.callObject && !js_ReleaseCallObject(cx, &frame))
+        ok = JS_FALSE;
+    if (frame.argsObject && !js_ReleaseArgumentsObject(cx, &frame))
+        ok = JS_FALSE;
+    cx->fp = oldfp;
+    return ok;
+}
+
+/* Argument and variable accessors. */
+
+/* The innermost frame running a scripted function, when it runs obj's. */
+static JSStackFrame *interp_accessor_frame(JSContext *cx, JSObject *obj)
+{
+    for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
+        if (!fp->fun || fp->fun->call || !fp->fun->script)
+            continue;
+        return fp->fun == (JSFunction *)JS_GetPrivate(cx, obj) ? fp : NULL;
+    }
+    return NULL;
+}
+
+/* The slot an argument accessor reaches, or null. */
+static jsval *interp_argument_slot(JSContext *cx, JSObject *obj, jsval id)
+{
+    JSStackFrame *fp = interp_accessor_frame(cx, obj);
+    if (!fp || !JSVAL_IS_INT(id))
+        return NULL;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    uint32 limit = fp->argc > fp->fun->nargs ? fp->argc : fp->fun->nargs;
+    return index < limit ? &fp->argv[index] : NULL;
+}
+
+static jsval *interp_variable_slot(JSContext *cx, JSObject *obj, jsval id)
+{
+    JSStackFrame *fp = interp_accessor_frame(cx, obj);
+    if (!fp || !JSVAL_IS_INT(id))
+        return NULL;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    return index < fp->nvars ? &fp->vars[index] : NULL;
+}
+
+JSBool js_GetArgumentProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    jsval *slot = interp_argument_slot(cx, obj, id);
+    if (slot)
+        *vp = *slot;
+    return JS_TRUE;
+}
+
+JSBool js_SetArgumentProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    jsval *slot = interp_argument_slot(cx, obj, id);
+    if (slot)
+        *slot = *vp;
+    return JS_TRUE;
+}
+
+JSBool js_GetVariableProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    jsval *slot = interp_variable_slot(cx, obj, id);
+    if (slot)
+        *vp = *slot;
+    return JS_TRUE;
+}
+
+JSBool js_SetVariableProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    jsval *slot = interp_variable_slot(cx, obj, id);
+    if (slot)
+        *slot = *vp;
+    return JS_TRUE;
+}
+
+/* Popping integers. */
+
+JSBool js_PopInt32(JSContext *cx, int32 *ip)
+{
+    JSStackFrame *fp = cx->fp;
+    jsval v = *--fp->sp;
+    if (JSVAL_IS_INT(v)) {
+        *ip = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return js_ValueToECMAInt32(cx, v, ip);
+}
+
+JSBool js_PopUint32(JSContext *cx, uint32 *ip)
+{
+    JSStackFrame *fp = cx->fp;
+    jsval v = *--fp->sp;
+    if (JSVAL_IS_INT(v) && JSVAL_TO_INT(v) >= 0) {
+        *ip = (uint32)JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return js_ValueToECMAUint32(cx, v, ip);
+}
+
+/* The interpreter. */
+
+/* Keeps every atom through a collection while an element id made from a
+ * value is an atom that nothing else marks yet. */
+class InterpKeepAtoms {
+public:
+    explicit InterpKeepAtoms(JSRuntime *rt) : rt_(rt) {}
+    ~InterpKeepAtoms()
+    {
+        if (on_)
+            rt_->gcKeepAtoms--;
+    }
+    void Keep()
+    {
+        if (!on_) {
+            on_ = true;
+            rt_->gcKeepAtoms++;
+        }
+    }
+
+private:
+    JSRuntime *rt_;
+    bool on_ = false;
+};
+
+/* The id of an element: an integer value is its own id, anything else the
+ * atom of its string form. */
+static JSBool interp_element_id(JSContext *cx, InterpKeepAtoms &keep, jsval v, jsid *idp)
+{
+    if (JSVAL_IS_INT(v)) {
+        *idp = v;
+        return JS_TRUE;
+    }
+    keep.Keep();
+    JSAtom *atom = js_StringAtomOfValue(cx, v);
+    if (!atom)
+        return JS_FALSE;
+    *idp = ATOM_TO_JSID(atom);
+    return JS_TRUE;
+}
+
+/* The object of the base value in *vp (converted in place, so it stays
+ * rooted).  For null and undefined the frame's sp points at the value, so
+ * the "%s has no properties" report names its expression. */
+static JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsval *vp)
+{
+    jsval v = *vp;
+    if (!JSVAL_IS_PRIMITIVE(v))
+        return JSVAL_TO_OBJECT(v);
+    jsval *sp = fp->sp;
+    fp->sp = (JSVAL_IS_NULL(v) || JSVAL_IS_VOID(v)) ? vp : vp + 1;
+    JSObject *obj = js_ValueToNonNullObject(cx, v);
+    fp->sp = sp;
+    if (obj)
+        *vp = OBJECT_TO_JSVAL(obj);
+    return obj;
+}
+
+/* Reads (obj, id) through the property cache, else the get operation. */
+static JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    prword entry = js_PropertyCacheTest(cx, obj, id);
+    if (!entry || (entry & 1))
+        return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    JSScope *scope = OBJ_SCOPE(obj);
+    js_HoldScopeProperty(cx, scope, sprop);
+    *vp = OBJ_GET_SLOT(obj, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
+/* Writes (obj, id) through the property cache, else the set operation;
+ * read-only properties and those whose writes went to an assign method
+ * always take the set operation. */
+static JSBool interp_cached_write(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    prword entry = js_PropertyCacheTest(cx, obj, id);
+    JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
+        return OBJ_SET_PROPERTY(cx, obj, id, vp);
+    JSScope *scope = OBJ_SCOPE(obj);
+    js_HoldScopeProperty(cx, scope, sprop);
+    JSBool ok = sprop->setter(cx, obj, sprop->id, vp);
+    if (ok) {
+        cx->runtime->gcPoke = JS_TRUE;
+        if (sprop->symbols)
+            OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    }
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
+/* Truth test: null is false, a boolean its bit, else js_ValueToBoolean. */
+static inline JSBool interp_truth(JSContext *cx, jsval v, JSBool *bp)
+{
+    if (JSVAL_IS_BOOLEAN(v)) {
+        *bp = JSVAL_TO_BOOLEAN(v);
+        return JS_TRUE;
+    }
+    if (JSVAL_IS_NULL(v)) {
+        *bp = JS_FALSE;
+        return JS_TRUE;
+    }
+    return js_ValueToBoolean(cx, v, bp);
+}
+
+static inline JSBool interp_number(JSContext *cx, jsval v, jsdouble *dp)
+{
+    if (JSVAL_IS_INT(v)) {
+        *dp = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    if (JSVAL_IS_DOUBLE(v)) {
+        *dp = *JSVAL_TO_DOUBLE(v);
+        return JS_TRUE;
+    }
+    return js_ValueToNumber(cx, v, dp);
+}
+
+static inline JSBool interp_int32(JSContext *cx, jsval v, int32 *ip)
+{
+    if (JSVAL_IS_INT(v)) {
+        *ip = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return js_ValueToECMAInt32(cx, v, ip);
+}
+
+static inline JSBool interp_uint32(JSContext *cx, jsval v, uint32 *ip)
+{
+    if (JSVAL_IS_INT(v) && JSVAL_TO_INT(v) >= 0) {
+        *ip = (uint32)JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return js_ValueToECMAUint32(cx, v, ip);
+}
+
+static inline JSBool interp_int_value(JSContext *cx, int32 i, jsval *vp)
+{
+    if (INT_FITS_IN_JSVAL(i)) {
+        *vp = INT_TO_JSVAL(i);
+        return JS_TRUE;
+    }
+    return js_NewDoubleValue(cx, (jsdouble)i, vp);
+}
+
+/* One of the runtime's shared doubles, or a new one before the Number
+ * class made them. */
+static JSBool interp_shared_double(JSContext *cx, jsdouble *shared, jsdouble d, jsval *vp)
+{
+    if (shared) {
+        *vp = DOUBLE_TO_JSVAL(shared);
+        return JS_TRUE;
+    }
+    return js_NewDoubleValue(cx, d, vp);
+}
+
+/* Concatenation of two strings; null on a reported failure. */
+static JSString *interp_concat(JSContext *cx, JSString *left, JSString *right)
+{
+    if (left->length == 0)
+        return right;
+    if (right->length == 0)
+        return left;
+    uint32 n = (uint32)left->length + right->length;
+    if (n > JSSTRING_MAX) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((n + 1) * sizeof(jschar)));
+    if (!chars)
+        return NULL;
+    memcpy(chars, left->chars, left->length * sizeof(jschar));
+    memcpy(chars + left->length, right->chars, right->length * sizeof(jschar));
+    chars[n] = 0;
+    JSString *str = js_NewString(cx, chars, n, 0);
+    if (!str)
+        JS_free(cx, chars);
+    return str;
+}
+
+/* The addition of the values in slots sp[-2] (left) and sp[-1] (right),
+ * which it may overwrite with their conversions. */
+static JSBool interp_add(JSContext *cx, jsval *sp, jsval *vp)
+{
+    jsval lval = sp[-2], rval = sp[-1];
+    jsval ltmp = lval, rtmp = rval;
+    if (!JSVAL_IS_PRIMITIVE(ltmp)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(ltmp), JSTYPE_VOID, &ltmp))
+            return JS_FALSE;
+        if (JSVAL_IS_STRING(ltmp))
+            sp[-2] = ltmp;
+    }
+    if (!JSVAL_IS_PRIMITIVE(rtmp)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(rtmp), JSTYPE_VOID, &rtmp))
+            return JS_FALSE;
+        if (JSVAL_IS_STRING(rtmp))
+            sp[-1] = rtmp;
+    }
+    if (!JSVAL_IS_STRING(ltmp) && !JSVAL_IS_STRING(rtmp)) {
+        jsdouble d1, d2;
+        if (!interp_number(cx, lval, &d1) || !interp_number(cx, rval, &d2))
+            return JS_FALSE;
+        return js_NewNumberValue(cx, d1 + d2, vp);
+    }
+    JSString *str1, *str2;
+    if (JSVAL_IS_STRING(ltmp)) {
+        str1 = JSVAL_TO_STRING(ltmp);
+        str2 = js_ValueToString(cx, rtmp);
+        if (!str2)
+            return JS_FALSE;
+        sp[-1] = STRING_TO_JSVAL(str2);
+    } else {
+        str2 = JSVAL_TO_STRING(rtmp);
+        str1 = js_ValueToString(cx, ltmp);
+        if (!str1)
+            return JS_FALSE;
+        sp[-2] = STRING_TO_JSVAL(str1);
+    }
+    JSString *str = interp_concat(cx, str1, str2);
+    if (!str)
+        return JS_FALSE;
+    *vp = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+static JSBool interp_same_strings(JSString *a, JSString *b)
+{
+    return a == b || js_CompareStrings(a, b) == 0;
+}
+
+/* Loose equality (opcode 18) of the values in sp[-2] and sp[-1]. */
+static JSBool interp_loose_equal(JSContext *cx, jsval *sp, JSBool *eqp)
+{
+    jsval lval = sp[-2], rval = sp[-1];
+    if (JSVAL_TAG(lval) == JSVAL_TAG(rval)) {
+        if (JSVAL_IS_STRING(lval))
+            *eqp = interp_same_strings(JSVAL_TO_STRING(lval), JSVAL_TO_STRING(rval));
+        else if (JSVAL_IS_DOUBLE(lval))
+            *eqp = *JSVAL_TO_DOUBLE(lval) == *JSVAL_TO_DOUBLE(rval);
+        else
+            *eqp = lval == rval;
+        return JS_TRUE;
+    }
+    if (JSVAL_IS_NULL(lval) || JSVAL_IS_VOID(lval)) {
+        *eqp = JSVAL_IS_NULL(rval) || JSVAL_IS_VOID(rval);
+        return JS_TRUE;
+    }
+    if (JSVAL_IS_NULL(rval) || JSVAL_IS_VOID(rval)) {
+        *eqp = JS_FALSE;
+        return JS_TRUE;
+    }
+    if (!JSVAL_IS_PRIMITIVE(lval)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(lval), JSTYPE_VOID, &sp[-2]))
+            return JS_FALSE;
+        lval = sp[-2];
+    } else if (!JSVAL_IS_PRIMITIVE(rval)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(rval), JSTYPE_VOID, &sp[-1]))
+            return JS_FALSE;
+        rval = sp[-1];
+    }
+    if (JSVAL_IS_STRING(lval) && JSVAL_IS_STRING(rval)) {
+        *eqp = interp_same_strings(JSVAL_TO_STRING(lval), JSVAL_TO_STRING(rval));
+        return JS_TRUE;
+    }
+    jsdouble d1, d2;
+    if (!interp_number(cx, lval, &d1) || !interp_number(cx, rval, &d2))
+        return JS_FALSE;
+    *eqp = d1 == d2;  /* false when either is NaN */
+    return JS_TRUE;
+}
+
+/* Strict equality (opcode 72): no conversions. */
+static JSBool interp_strict_equal(jsval lval, jsval rval)
+{
+    if (JSVAL_TAG(lval) == JSVAL_TAG(rval)) {
+        if (JSVAL_IS_STRING(lval))
+            return interp_same_strings(JSVAL_TO_STRING(lval), JSVAL_TO_STRING(rval));
+        if (JSVAL_IS_DOUBLE(lval))
+            return *JSVAL_TO_DOUBLE(lval) == *JSVAL_TO_DOUBLE(rval);
+        return lval == rval;
+    }
+    if (JSVAL_IS_DOUBLE(lval) && JSVAL_IS_INT(rval))
+        return *JSVAL_TO_DOUBLE(lval) == (jsdouble)JSVAL_TO_INT(rval);
+    if (JSVAL_IS_INT(lval) && JSVAL_IS_DOUBLE(rval))
+        return (jsdouble)JSVAL_TO_INT(lval) == *JSVAL_TO_DOUBLE(rval);
+    return JS_FALSE;
+}
+
+/* Relational comparison of sp[-2] op sp[-1]. */
+static JSBool interp_compare(JSContext *cx, JSOp op, jsval *sp, JSBool *bp)
+{
+    jsval lval = sp[-2], rval = sp[-1];
+    if ((lval & rval & JSVAL_INT) != 0) {
+        if (JSVAL_IS_VOID(lval) || JSVAL_IS_VOID(rval)) {
+            *bp = JS_FALSE;
+            return JS_TRUE;
+        }
+        jsint l = JSVAL_TO_INT(lval), r = JSVAL_TO_INT(rval);
+        *bp = op == JSOP_LT ? l < r : op == JSOP_LE ? l <= r : op == JSOP_GT ? l > r : l >= r;
+        return JS_TRUE;
+    }
+    if (!JSVAL_IS_PRIMITIVE(lval)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(lval), JSTYPE_NUMBER, &sp[-2]))
+            return JS_FALSE;
+        lval = sp[-2];
+    }
+    if (!JSVAL_IS_PRIMITIVE(rval)) {
+        if (!OBJ_DEFAULT_VALUE(cx, JSVAL_TO_OBJECT(rval), JSTYPE_NUMBER, &sp[-1]))
+            return JS_FALSE;
+        rval = sp[-1];
+    }
+    if (JSVAL_IS_STRING(lval) && JSVAL_IS_STRING(rval)) {
+        int32 c = js_CompareStrings(JSVAL_TO_STRING(lval), JSVAL_TO_STRING(rval));
+        *bp = op == JSOP_LT ? c < 0 : op == JSOP_LE ? c <= 0 : op == JSOP_GT ? c > 0 : c >= 0;
+        return JS_TRUE;
+    }
+    jsdouble l, r;
+    if (!interp_number(cx, lval, &l) || !interp_number(cx, rval, &r))
+        return JS_FALSE;
+    *bp = op == JSOP_LT ? l < r : op == JSOP_LE ? l <= r : op == JSOP_GT ? l > r : l >= r;
+    return JS_TRUE;
+}
+
+/* The binary arithmetic of sub, mul, div and mod on numbers. */
+static JSBool interp_arith(JSContext *cx, JSOp op, jsdouble d1, jsdouble d2, jsval *vp)
+{
+    JSRuntime *rt = cx->runtime;
+    switch (op) {
+    case JSOP_SUB:
+        return js_NewNumberValue(cx, d1 - d2, vp);
+    case JSOP_MUL:
+        return js_NewNumberValue(cx, d1 * d2, vp);
+    case JSOP_DIV:
+        if (d2 == 0 || JSDOUBLE_IS_NaN(d2)) {
+            if (JSDOUBLE_IS_NaN(d2) || d1 == 0 || JSDOUBLE_IS_NaN(d1))
+                return interp_shared_double(cx, rt->jsNaN, js_NaN, vp);
+            if (__builtin_signbit(d1) != __builtin_signbit(d2))
+                return interp_shared_double(cx, rt->jsNegativeInfinity, -HUGE_VAL, vp);
+            return interp_shared_double(cx, rt->jsPositiveInfinity, HUGE_VAL, vp);
+        }
+        return js_NewNumberValue(cx, d1 / d2, vp);
+    default:  /* JSOP_MOD */
+        if (d2 == 0 || JSDOUBLE_IS_NaN(d2))
+            return interp_shared_double(cx, rt->jsNaN, js_NaN, vp);
+        if (isfinite(d1) && isinf(d2))
+            return js_NewNumberValue(cx, d1, vp);
+        return js_NewNumberValue(cx, fmod(d1, d2), vp);
+    }
+}
+
+/* Builds the object of a construction and runs the constructor on the
+ * block of argc arguments ending at sp; answers the result in vp[0]. */
+static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn argc)
+{
+    jsval *vp = sp - argc - 2;
+    JSObject *ctor = NULL;
+    JSFunction *fun = NULL;
+    jsval lval = vp[0];
+    fp->sp = sp;
+    if (!JSVAL_IS_PRIMITIVE(lval)) {
+        JSObject *obj = JSVAL_TO_OBJECT(lval);
+        JSClass *clasp = OBJ_GET_CLASS(obj);
+        if (clasp != &js_FunctionClass && clasp != &js_ClosureClass && obj->map->ops->construct)
+            ctor = obj;
+    }
+    if (!ctor) {
+        fun = js_ConvertToFunction(cx, vp, JS_TRUE);
+        if (!fun)
+            return JS_FALSE;
+        ctor = fun->object;
+    }
+    JSObject *proto = NULL, *parent = NULL;
+    if (ctor) {
+        jsval pval;
+        if (!OBJ_GET_PROPERTY(cx, ctor, ATOM_TO_JSID(cx->runtime->atomState.classPrototypeAtom),
+                              &pval))
+            return JS_FALSE;
+        proto = JSVAL_IS_OBJECT(pval) ? JSVAL_TO_OBJECT(pval) : NULL;
+        parent = OBJ_GET_PARENT(ctor);
+    }
+    JSClass *clasp = proto ? OBJ_GET_CLASS(proto) : js_ObjectClassOf(cx);
+    if (!clasp)
+        return JS_FALSE;
+    JSObject *obj = js_NewObject(cx, clasp, proto, parent);
+    if (!obj)
+        return JS_FALSE;
+    vp[1] = OBJECT_TO_JSVAL(obj);
+    if (!js_Invoke(cx, argc, JS_TRUE)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return JS_FALSE;
+    }
+    jsval rval = vp[0];
+    if (JSVAL_IS_PRIMITIVE(rval)) {
+        if (!fun && !JSVERSION_IS_1_X(cx->version)) {
+            JSString *str = js_ValueToString(cx, rval);
+            if (str)
+                JS_ReportError(cx, "invalid new expression result %s", JS_GetStringBytes(str));
+            return JS_FALSE;
+        }
+        vp[0] = OBJECT_TO_JSVAL(obj);
+    }
+    return JS_TRUE;
+}
+
+/* The interpreter's operand stack: depth slots above a shadow of depth
+ * slots, each shadow slot holding the address of the instruction that
+ * pushed the operand depth slots above it (the decompiler reads it), and
+ * below both one slot that keeps the popv result rooted. */
+#define PUSH_OPND(v) (sp[-depth] = (jsval)(prword)pc, *sp++ = (v))
+#define POP_OPND() (*--sp)
+#define SAVE_SP() (fp->sp = sp)
+#define RESTORE_SP() (sp = fp->sp)
+
+#define FAIL()      \
+    do {            \
+        ok = JS_FALSE; \
+        goto out;   \
+    } while (0)
+
+#define CHECK(expr)   \
+    do {              \
+        if (!(expr))  \
+            FAIL();   \
+    } while (0)
+
+/* Replaces the top n operands by a number value (the number-result rule). */
+#define SET_NUMBER_RESULT(n, d)                    \
+    do {                                           \
+        jsval nv_;                                 \
+        SAVE_SP();                                 \
+        CHECK(js_NewNumberValue(cx, d, &nv_));     \
+        sp -= (n);                                 \
+        PUSH_OPND(nv_);                            \
+    } while (0)
+
+#define SET_INT_RESULT(n, i)                       \
+    do {                                           \
+        jsval iv_;                                 \
+        SAVE_SP();                                 \
+        CHECK(interp_int_value(cx, i, &iv_));      \
+        sp -= (n);                                 \
+        PUSH_OPND(iv_);                            \
+    } while (0)
+
+/* Calls the branch callback on a backward jump; false stops silently. */
+#define BRANCH_CHECK()                                                      \
+    do {                                                                    \
+        if (len < 0 && cx->branchCallback) {                                \
+            SAVE_SP();                                                      \
+            CHECK(cx->branchCallback(cx, script));                          \
+        }                                                                   \
+    } while (0)
+
+/* The table's lengths, expanded here from the same list so the loop reads
+ * them from the library's own data rather than through the exported
+ * table's indirection. */
+static const int8 interp_lengths[JSOP_LIMIT] = {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) length,
+#include "jsopcode.tbl"
+#undef OPDEF
+};
+
+JSBool js_Interpret(JSContext *cx, jsval *result)
+{
+    JSRuntime *rt = cx->runtime;
+    JSStackFrame *fp = cx->fp;
+    JSScript *script = fp->script;
+
+    if (cx->interpLevel == JS_MAX_INTERP_LEVEL) {
+        JS_ReportError(cx, "too much recursion");
+        return JS_FALSE;
+    }
+    cx->interpLevel++;
+    *result = JSVAL_VOID;
+
+    JSBool ok = JS_TRUE;
+    jsval *entrysp = fp->sp;
+    ptrdiff_t depth = script->depth;
+    void *mark;
+    jsval *base = NULL;
+    jsval *sp = NULL;
+    jsbytecode *pc = script->code;
+    jsbytecode *endpc = pc + script->length;
+    JSObject *obj = fp->scopeChain;
+
+    if (2 * depth + 1 > 0xFFFF) {
+        mark = PR_ARENA_MARK(&cx->stackPool);
+        js_ReportStackOverflow(cx);
+        FAIL();
+    }
+    base = js_AllocStack(cx, (uintn)(2 * depth + 1), &mark);
+    if (!base)
+        FAIL();
+    base[0] = JSVAL_VOID;  /* the popv result */
+    sp = base + 1 + depth;
+    SAVE_SP();
+
+    while (pc < endpc) {
+        fp->pc = pc;
+        JSOp op = (JSOp)*pc;
+        ptrdiff_t len;
+
+    do_op:
+        len = op < JSOP_LIMIT ? interp_lengths[op] : 1;
+        if (rt->interruptHandler) {
+            jsval hval = JSVAL_VOID;
+            SAVE_SP();
+            switch (rt->interruptHandler(cx, script, pc, &hval, rt->interruptHandlerData)) {
+            case JSTRAP_ERROR:
+                FAIL();
+            case JSTRAP_RETURN:
+                fp->rval = hval;
+                goto out;
+            default:
+                break;
+            }
+        }
+
+        switch (op) {
+        /* Stack and control. */
+        case JSOP_NOP:
+            break;
+        case JSOP_PUSH:
+            PUSH_OPND(JSVAL_VOID);
+            break;
+        case JSOP_POP:
+            sp--;
+            break;
+        case JSOP_POP2:
+            sp -= 2;
+            break;
+        case JSOP_POPV:
+            base[0] = POP_OPND();
+            break;
+        case JSOP_DUP: {
+            jsval v = sp[-1];
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_DUP2: {
+            jsval a = sp[-2], b = sp[-1];
+            PUSH_OPND(a);
+            PUSH_OPND(b);
+            break;
+        }
+        case JSOP_GOTO:
+            len = GET_JUMP_OFFSET(pc);
+            BRANCH_CHECK();
+            break;
+        case JSOP_IFEQ:
+        case JSOP_IFNE: {
+            JSBool b;
+            SAVE_SP();
+            CHECK(interp_truth(cx, sp[-1], &b));
+            sp--;
+            if (b == (op == JSOP_IFNE)) {
+                len = GET_JUMP_OFFSET(pc);
+                BRANCH_CHECK();
+            }
+            break;
+        }
+        case JSOP_OR:
+        case JSOP_AND: {
+            JSBool b;
+            SAVE_SP();
+            CHECK(interp_truth(cx, sp[-1], &b));
+            if (b == (op == JSOP_OR)) {
+                sp[-1 - depth] = (jsval)(prword)pc;
+                len = GET_JUMP_OFFSET(pc);
+            } else {
+                sp--;
+            }
+            break;
+        }
+        case JSOP_TABLESWITCH: {
+            jsbytecode *p = pc + 1;
+            len = GET_INT16_AT(p);
+            int32 i;
+            if (JSVAL_IS_INT(sp[-1])) {
+                i = JSVAL_TO_INT(sp[-1]);
+                sp--;
+            } else {
+                SAVE_SP();
+                CHECK(js_PopInt32(cx, &i));
+                RESTORE_SP();
+            }
+            int32 low = GET_INT16_AT(p + 2);
+            int32 high = GET_INT16_AT(p + 4);
+            /* Unsigned, so no value overflows on its way into the table. */
+            uint32 index = (uint32)i - (uint32)low;
+            if (high >= low && index <= (uint32)(high - low)) {
+                int32 off = GET_INT16_AT(p + 6 + 2 * index);
+                if (off)
+                    len = off;
+            }
+            break;
+        }
+        case JSOP_LOOKUPSWITCH: {
+            jsval v = POP_OPND();
+            jsbytecode *p = pc + 1;
+            len = GET_INT16_AT(p);
+            uintn npairs = GET_UINT16_AT(p + 2);
+            if (!(JSVAL_IS_NUMBER(v) || JSVAL_IS_STRING(v) || JSVAL_IS_BOOLEAN(v)))
+                break;
+            p += 4;
+            for (uintn k = 0; k < npairs; k++, p += 4) {
+                jsval key = ATOM_KEY(script->atomMap.vector[GET_UINT16_AT(p)]);
+                JSBool match;
+                if (JSVAL_IS_STRING(v))
+                    match = JSVAL_IS_STRING(key) &&
+                            interp_same_strings(JSVAL_TO_STRING(v), JSVAL_TO_STRING(key));
+                else if (JSVAL_IS_DOUBLE(v))
+                    match = JSVAL_IS_DOUBLE(key) && *JSVAL_TO_DOUBLE(v) == *JSVAL_TO_DOUBLE(key);
+                else
+                    match = v == key;
+                if (match) {
+                    len = GET_INT16_AT(p + 2);
+                    break;
+                }
+            }
+            break;
+        }
+        case JSOP_RETURN:
+            if (cx->branchCallback) {
+                SAVE_SP();
+                CHECK(cx->branchCallback(cx, script));
+            }
+            fp->rval = POP_OPND();
+            goto out;
+        case JSOP_TRAP: {
+            jsval tval = JSVAL_VOID;
+            SAVE_SP();
+            switch (JS_HandleTrap(cx, script, pc, &tval)) {
+            case JSTRAP_ERROR:
+                FAIL();
+            case JSTRAP_CONTINUE:
+                op = (JSOp)JSVAL_TO_INT(tval);
+                goto do_op;
+            case JSTRAP_RETURN:
+                fp->rval = tval;
+                goto out;
+            default:
+                len = 1;
+                break;
+            }
+            break;
+        }
+
+        /* Constants. */
+        case JSOP_NUMBER:
+        case JSOP_STRING:
+        case JSOP_OBJECT:
+            PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
+            break;
+        case JSOP_UINT16:
+            PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
+            break;
+        case JSOP_ZERO:
+            PUSH_OPND(JSVAL_ZERO);
+            break;
+        case JSOP_ONE:
+            PUSH_OPND(JSVAL_ONE);
+            break;
+        case JSOP_NULL:
+            PUSH_OPND(JSVAL_NULL);
+            break;
+        case JSOP_THIS:
+            PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
+            break;
+        case JSOP_FALSE:
+            PUSH_OPND(JSVAL_FALSE);
+            break;
+        case JSOP_TRUE:
+            PUSH_OPND(JSVAL_TRUE);
+            break;
+
+        /* Operators. */
+        case JSOP_BITOR:
+        case JSOP_BITXOR:
+        case JSOP_BITAND: {
+            int32 l, r;
+            SAVE_SP();
+            CHECK(interp_int32(cx, sp[-1], &r));
+            CHECK(interp_int32(cx, sp[-2], &l));
+            int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
+            SET_INT_RESULT(2, i);
+            break;
+        }
+        case JSOP_LSH:
+        case JSOP_RSH: {
+            int32 l, r;
+            SAVE_SP();
+            CHECK(interp_int32(cx, sp[-1], &r));
+            CHECK(interp_int32(cx, sp[-2], &l));
+            int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
+            SET_INT_RESULT(2, i);
+            break;
+        }
+        case JSOP_URSH: {
+            int32 r;
+            uint32 l;
+            SAVE_SP();
+            CHECK(interp_int32(cx, sp[-1], &r));
+            CHECK(interp_uint32(cx, sp[-2], &l));
+            SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
+            break;
+        }
+        case JSOP_ADD: {
+            jsval lval = sp[-2], rval = sp[-1];
+            if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+                SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
+                break;
+            }
+            jsval v;
+            SAVE_SP();
+            CHECK(interp_add(cx, sp, &v));
+            sp -= 2;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_SUB:
+        case JSOP_MUL:
+        case JSOP_DIV:
+        case JSOP_MOD: {
+            jsval lval = sp[-2], rval = sp[-1];
+            if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+                SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
+                break;
+            }
+            jsdouble d1, d2;
+            jsval v;
+            SAVE_SP();
+            CHECK(interp_number(cx, rval, &d2));
+            CHECK(interp_number(cx, lval, &d1));
+            CHECK(interp_arith(cx, op, d1, d2, &v));
+            sp -= 2;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_NOT: {
+            JSBool b;
+            SAVE_SP();
+            CHECK(interp_truth(cx, sp[-1], &b));
+            sp--;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
+            break;
+        }
+        case JSOP_BITNOT: {
+            int32 i;
+            SAVE_SP();
+            CHECK(interp_int32(cx, sp[-1], &i));
+            SET_INT_RESULT(1, ~i);
+            break;
+        }
+        case JSOP_NEG:
+        case JSOP_POS: {
+            jsval v = sp[-1];
+            if (JSVAL_IS_INT(v) && (op == JSOP_POS || v != JSVAL_ZERO)) {
+                sp--;
+                PUSH_OPND(op == JSOP_POS ? v : INT_TO_JSVAL(-JSVAL_TO_INT(v)));
+                break;
+            }
+            jsdouble d;
+            SAVE_SP();
+            CHECK(interp_number(cx, v, &d));
+            SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
+            break;
+        }
+        case JSOP_TYPEOF: {
+            JSType type = JS_TypeOfValue(cx, sp[-1]);
+            sp--;
+            PUSH_OPND(ATOM_KEY(rt->atomState.typeAtoms[type]));
+            break;
+        }
+        case JSOP_VOID:
+            sp--;
+            PUSH_OPND(JSVAL_VOID);
+            break;
+        case JSOP_EQ:
+        case JSOP_NE: {
+            JSBool eq;
+            SAVE_SP();
+            CHECK(interp_loose_equal(cx, sp, &eq));
+            sp -= 2;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
+            break;
+        }
+        case JSOP_NEW_EQ:
+        case JSOP_NEW_NE: {
+            JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
+            sp -= 2;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
+            break;
+        }
+        case JSOP_LT:
+        case JSOP_LE:
+        case JSOP_GT:
+        case JSOP_GE: {
+            JSBool b;
+            SAVE_SP();
+            CHECK(interp_compare(cx, op, sp, &b));
+            sp -= 2;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(b));
+            break;
+        }
+
+        /* Names. */
+        case JSOP_NAME: {
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
+            JSObject *obj2;
+            JSProperty *prop;
+            SAVE_SP();
+            CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
+            if (!prop) {
+                /* typeof lets an undeclared name through. */
+                jsbytecode *next = pc + len;
+                while (next < endpc && *next == JSOP_NOP)
+                    next++;
+                if (next < endpc && *next == JSOP_TYPEOF) {
+                    PUSH_OPND(JSVAL_VOID);
+                    break;
+                }
+                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                FAIL();
+            }
+            jsval v;
+            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
+                JSScopeProperty *sprop = (JSScopeProperty *)prop;
+                JSScope *scope = OBJ_SCOPE(obj2);
+                js_HoldScopeProperty(cx, scope, sprop);
+                v = OBJ_GET_SLOT(obj2, sprop->slot);
+                JSBool got = sprop->getter(cx, obj, sprop->id, &v);
+                if (got && sprop->symbols)
+                    OBJ_SET_SLOT(obj2, sprop->slot, v);
+                js_DropScopeProperty(cx, scope, sprop);
+                CHECK(got);
+            } else {
+                OBJ_DROP_PROPERTY(cx, obj2, prop);
+                CHECK(OBJ_GET_PROPERTY(cx, obj, id, &v));
+            }
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_BINDNAME:
+        case JSOP_SETNAME: {
+            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            JSObject *obj2;
+            JSProperty *prop;
+            SAVE_SP();
+            CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+            if (prop)
+                OBJ_DROP_PROPERTY(cx, obj2, prop);
+            if (!obj) {
+                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(JSID_TO_ATOM(id))));
+                FAIL();
+            }
+            if (op == JSOP_BINDNAME) {
+                PUSH_OPND(OBJECT_TO_JSVAL(obj));
+                break;
+            }
+            jsval v = sp[-1];
+            CHECK(interp_cached_write(cx, obj, id, &v));
+            sp--;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_SETNAME2:
+        case JSOP_SETPROP: {
+            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            SAVE_SP();
+            if (op == JSOP_SETNAME2)
+                obj = JSVAL_TO_OBJECT(sp[-2]);
+            else
+                CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
+            jsval v = sp[-1];
+            CHECK(interp_cached_write(cx, obj, id, &v));
+            sp -= 2;
+            PUSH_OPND(v);
+            break;
+        }
+
+        /* Properties and elements. */
+        case JSOP_GETPROP: {
+            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            jsval v;
+            CHECK(interp_cached_read(cx, obj, id, &v));
+            sp--;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_GETELEM: {
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
+            CHECK(interp_element_id(cx, keep, sp[-1], &id));
+            jsval v;
+            CHECK(interp_cached_read(cx, obj, id, &v));
+            sp -= 2;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_SETELEM: {
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-3]));
+            CHECK(interp_element_id(cx, keep, sp[-2], &id));
+            jsval v = sp[-1];
+            CHECK(interp_cached_write(cx, obj, id, &v));
+            sp -= 3;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_PUSHOBJ:
+            PUSH_OPND(OBJECT_TO_JSVAL(obj));
+            break;
+        case JSOP_DELNAME: {
+            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            JSObject *obj2;
+            JSProperty *prop;
+            SAVE_SP();
+            CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
+            jsval v = JSVAL_TRUE;
+            if (prop) {
+                OBJ_DROP_PROPERTY(cx, obj2, prop);
+                CHECK(OBJ_DELETE_PROPERTY(cx, obj, id, &v));
+            }
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_DELPROP:
+        case JSOP_DELELEM: {
+            uintn n = op == JSOP_DELPROP ? 1 : 2;
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-(ptrdiff_t)n]));
+            if (op == JSOP_DELPROP)
+                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            else
+                CHECK(interp_element_id(cx, keep, sp[-1], &id));
+            jsval v = JSVAL_TRUE;
+            CHECK(OBJ_DELETE_PROPERTY(cx, obj, id, &v));
+            sp -= n;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_IN: {
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            CHECK(interp_element_id(cx, keep, sp[-2], &id));
+            JSObject *obj2;
+            JSProperty *prop;
+            CHECK(OBJ_LOOKUP_PROPERTY(cx, obj, id, &obj2, &prop));
+            if (prop)
+                OBJ_DROP_PROPERTY(cx, obj2, prop);
+            sp -= 2;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(prop != NULL));
+            break;
+        }
+        case JSOP_TOOBJECT: {
+            SAVE_SP();
+            CHECK(js_ValueToObject(cx, sp[-1], &obj));
+            sp[-1] = OBJECT_TO_JSVAL(obj);
+            break;
+        }
+
+        /* Increments and decrements of names, properties and elements. */
+        case JSOP_INCNAME:
+        case JSOP_DECNAME:
+        case JSOP_NAMEINC:
+        case JSOP_NAMEDEC:
+        case JSOP_INCPROP:
+        case JSOP_DECPROP:
+        case JSOP_PROPINC:
+        case JSOP_PROPDEC:
+        case JSOP_INCELEM:
+        case JSOP_DECELEM:
+        case JSOP_ELEMINC:
+        case JSOP_ELEMDEC: {
+            uint32 format = js_OpcodeInfoTable[op].format;
+            uint32 mode = format & OPFMT_MODEMASK;
+            uintn n = mode == OPFMT_NAME ? 0 : mode == OPFMT_PROP ? 1 : 2;
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            if (mode == OPFMT_NAME) {
+                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+                id = ATOM_TO_JSID(atom);
+                JSObject *obj2;
+                JSProperty *prop;
+                CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
+                if (!prop) {
+                    js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                    FAIL();
+                }
+                OBJ_DROP_PROPERTY(cx, obj2, prop);
+            } else {
+                CHECK(obj = interp_base_object(cx, fp, &sp[-(ptrdiff_t)n]));
+                if (mode == OPFMT_PROP)
+                    id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+                else
+                    CHECK(interp_element_id(cx, keep, sp[-1], &id));
+            }
+            jsval v, newv;
+            CHECK(interp_cached_read(cx, obj, id, &v));
+            JSBool inc = (format & OPFMT_INC) != 0;
+            JSBool post = (format & OPFMT_POST) != 0;
+            jsdouble d;
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
+                newv = inc ? v + 2 : v - 2;  /* one up or down in the integer encoding */
+                CHECK(interp_cached_write(cx, obj, id, &newv));
+                sp -= n;
+                PUSH_OPND(post ? v : newv);
+                break;
+            }
+            CHECK(interp_number(cx, v, &d));
+            CHECK(js_NewNumberValue(cx, inc ? d + 1 : d - 1, &newv));
+            CHECK(interp_cached_write(cx, obj, id, &newv));
+            if (post) {
+                SET_NUMBER_RESULT(n, d);
+            } else {
+                sp -= n;
+                PUSH_OPND(newv);
+            }
+            break;
+        }
+
+        /* Arguments and variables. */
+        case JSOP_GETARG:
+            obj = NULL;
+            PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
+            break;
+        case JSOP_SETARG:
+            obj = NULL;
+            fp->argv[GET_ARGNO(pc)] = sp[-1];
+            rt->gcPoke = JS_TRUE;
+            break;
+        case JSOP_GETVAR:
+            obj = NULL;
+            PUSH_OPND(fp->vars[GET_VARNO(pc)]);
+            break;
+        case JSOP_SETVAR:
+            obj = NULL;
+            fp->vars[GET_VARNO(pc)] = sp[-1];
+            rt->gcPoke = JS_TRUE;
+            break;
+        case JSOP_INCARG:
+        case JSOP_DECARG:
+        case JSOP_ARGINC:
+        case JSOP_ARGDEC:
+        case JSOP_INCVAR:
+        case JSOP_DECVAR:
+        case JSOP_VARINC:
+        case JSOP_VARDEC: {
+            uint32 format = js_OpcodeInfoTable[op].format;
+            jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
+                                                                     : &fp->vars[GET_VARNO(pc)];
+            JSBool inc = (format & OPFMT_INC) != 0;
+            JSBool post = (format & OPFMT_POST) != 0;
+            jsval v = *slot;
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
+                *slot = inc ? v + 2 : v - 2;
+                PUSH_OPND(post ? v : *slot);
+                break;
+            }
+            jsdouble d;
+            SAVE_SP();
+            CHECK(interp_number(cx, v, &d));
+            CHECK(js_NewNumberValue(cx, inc ? d + 1 : d - 1, slot));
+            if (post) {
+                SET_NUMBER_RESULT(0, d);
+            } else {
+                PUSH_OPND(*slot);
+            }
+            break;
+        }
+
+        /* Calls, construction, scopes and functions. */
+        case JSOP_CALL:
+            SAVE_SP();
+            ok = js_Invoke(cx, GET_ARGC(pc), JS_FALSE);
+            RESTORE_SP();
+            obj = NULL;
+            if (!ok)
+                goto out;
+            break;
+        case JSOP_NEW: {
+            uintn argc = GET_ARGC(pc);
+            ok = interp_construct(cx, fp, sp, argc);
+            RESTORE_SP();
+            if (!ok)
+                goto out;
+            obj = JSVAL_TO_OBJECT(sp[-1]);
+            break;
+        }
+        case JSOP_ENTERWITH: {
+            JSClass *withClass = js_LayerHooks.withClass;
+            if (!withClass)
+                goto unimplemented;
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            JSObject *withobj = js_NewObject(cx, withClass, obj, fp->scopeChain);
+            CHECK(withobj);
+            fp->scopeChain = withobj;
+            sp--;
+            PUSH_OPND(OBJECT_TO_JSVAL(withobj));
+            break;
+        }
+        case JSOP_LEAVEWITH: {
+            JSObject *withobj = JSVAL_TO_OBJECT(POP_OPND());
+            fp->scopeChain = OBJ_GET_PARENT(withobj);
+            break;
+        }
+        case JSOP_CLOSURE: {
+            JSFunction *varfun;
+            SAVE_SP();
+            JSObject *varobj = js_FindVariableScope(cx, &varfun);
+            CHECK(varobj);
+            JSObject *target = varobj;
+            if (varobj != fp->scopeChain) {
+                target = fp->scopeChain;
+                while (js_LayerHooks.withClass && OBJ_GET_CLASS(target) == js_LayerHooks.withClass &&
+                       OBJ_GET_PROTO(target))
+                    target = OBJ_GET_PROTO(target);
+            }
+            JSObject *funobj = ATOM_TO_OBJECT(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, funobj);
+            JSObject *closure = js_ConstructObject(cx, &js_ClosureClass, funobj, fp->scopeChain);
+            CHECK(closure);
+            if (fun && fun->atom &&
+                !OBJ_DEFINE_PROPERTY(cx, target, ATOM_TO_JSID(fun->atom),
+                                     OBJECT_TO_JSVAL(closure), NULL, NULL, JSPROP_ENUMERATE,
+                                     NULL)) {
+                cx->newborn[GCX_OBJECT] = NULL;
+                FAIL();
+            }
+            obj = varobj;
+            PUSH_OPND(OBJECT_TO_JSVAL(closure));
+            break;
+        }
+
+        default:
+        unimplemented:
+            JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
+            FAIL();
+        }
+        pc += len;
+    }
+
+out:
+    if (base)
+        *result = base[0];
+    js_FreeStack(cx, mark);
+    fp->sp = entrysp;
+    cx->interpLevel--;
+    return ok;
+}
+
+/* The invoker's slots. */
+
+static jsval *interp_alloc_stack_hook(JSContext *cx, uintn nslots, void **markp)
+{
+    return js_AllocStack(cx, nslots, markp);
+}
+
+__attribute__((constructor)) static void interp_fill_layer_hooks(void)
+{
+    js_LayerHooks.callFunctionValue = js_CallFunctionValue;
+    js_LayerHooks.allocStack = interp_alloc_stack_hook;
+    js_LayerHooks.freeStack = js_FreeStack;
+    js_LayerHooks.invoke = js_Invoke;
+}

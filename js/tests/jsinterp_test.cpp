@@ -1,0 +1,320 @@
+// The interpreter loop: stack and control opcodes, the switches, the
+// branch callback, the interrupt hook, traps, the recursion limit and the
+// operand stack's reservation.
+#include "jsexec.h"
+
+#include "jscntxt.h"
+#include "jsdbgapi.h"
+#include "jsnum.h"
+
+namespace {
+
+class Interp : public ExecTest {};
+
+TEST_F(Interp, EmptyScriptAndReturnInGlobalCode)
+{
+    jsval result = JSVAL_NULL;
+    JSAsm empty(cx);
+    EXPECT_TRUE(Run(empty.Finish(), &result));
+    EXPECT_EQ(result, JSVAL_VOID);
+
+    // return ends the script; the result stays the last popv value.
+    JSAsm a(cx);
+    a.Op(JSOP_ONE).Op(JSOP_POPV).Op(JSOP_ZERO).Op(JSOP_RETURN).String("late").Op(JSOP_POPV);
+    EXPECT_EQ(RunText(a.Finish()), "1");
+}
+
+TEST_F(Interp, StackOpcodes)
+{
+    const struct {
+        std::vector<JSOp> ops;
+        std::string expected;
+    } cases[] = {
+        // zero one dup2 -> 0 1 0 1; add -> 0 1 1; add -> 0 2; sub -> -2
+        {{JSOP_ZERO, JSOP_ONE, JSOP_DUP2, JSOP_ADD, JSOP_ADD, JSOP_SUB, JSOP_POPV}, "-2"},
+        {{JSOP_ONE, JSOP_DUP, JSOP_ADD, JSOP_POPV}, "2"},
+        {{JSOP_ONE, JSOP_TRUE, JSOP_NULL, JSOP_POP2, JSOP_POPV}, "1"},
+        {{JSOP_ONE, JSOP_TRUE, JSOP_POP, JSOP_POPV}, "1"},
+        {{JSOP_ONE, JSOP_VOID, JSOP_POPV}, "undefined"},
+        {{JSOP_PUSH, JSOP_TYPEOF, JSOP_POPV}, "undefined"},
+        {{JSOP_NULL, JSOP_TYPEOF, JSOP_POPV}, "object"},
+        {{JSOP_ZERO, JSOP_NOT, JSOP_POPV}, "true"},
+        {{JSOP_THIS, JSOP_TYPEOF, JSOP_POPV}, "object"},
+        {{JSOP_FALSE, JSOP_NOP, JSOP_POPV}, "false"},
+    };
+    for (const auto &c : cases) {
+        JSAsm a(cx);
+        for (JSOp op : c.ops)
+            a.Op(op);
+        EXPECT_EQ(RunText(a.Finish()), c.expected) << js_OpcodeInfoTable[c.ops[0]].name;
+    }
+    JSAsm u(cx);
+    u.U16(JSOP_UINT16, 65535).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(u.Finish()), "65535");
+}
+
+/* A loop counting down from n in a variable of global code:
+ *   n; top: dup ifeq out; one sub; goto top; out: popv */
+static JSScript *countdown(JSContext *cx, jsint n)
+{
+    JSAsm a(cx);
+    JSAsm::Label top, out;
+    a.Atom(JSOP_NUMBER, INT_TO_JSVAL(n)).Bind(top).Op(JSOP_DUP).Jump(JSOP_IFEQ, out);
+    a.Op(JSOP_ONE).Op(JSOP_SUB).Jump(JSOP_GOTO, top).Bind(out).Op(JSOP_POPV);
+    return a.Finish();
+}
+
+static int branches;
+static int branch_budget;
+static JSBool count_branch(JSContext *, JSScript *)
+{
+    return ++branches <= branch_budget;
+}
+
+TEST_F(Interp, BranchCallbackOnBackwardJumpsAndReturn)
+{
+    cx->branchCallback = count_branch;
+    branches = 0;
+    branch_budget = 1000;
+    EXPECT_EQ(RunText(countdown(cx, 5)), "0");
+    EXPECT_EQ(branches, 5);  // one per backward goto; the forward ifeq does not count
+
+    // A runaway loop ends when the callback says so, without a message.
+    branches = 0;
+    branch_budget = 50;
+    JSAsm a(cx);
+    JSAsm::Label top;
+    a.Bind(top).Op(JSOP_NOP).Jump(JSOP_GOTO, top);
+    EXPECT_EQ(RunText(a.Finish()), "error");
+    EXPECT_EQ(branches, 51);
+    EXPECT_TRUE(js_test_errors.empty());
+    EXPECT_EQ(cx->interpLevel, 0);
+
+    // return asks too.
+    branches = 0;
+    branch_budget = 0;
+    JSAsm r(cx);
+    r.Op(JSOP_ONE).Op(JSOP_RETURN);
+    EXPECT_EQ(RunText(r.Finish()), "error");
+    EXPECT_EQ(branches, 1);
+    cx->branchCallback = nullptr;
+}
+
+TEST_F(Interp, ConditionalJumps)
+{
+    // or and and leave the deciding value; ifne jumps on true.
+    const struct {
+        JSOp op;
+        jsval v;
+        std::string expected;
+    } cases[] = {
+        {JSOP_OR, INT_TO_JSVAL(7), "7"},  {JSOP_OR, JSVAL_ZERO, "right"},
+        {JSOP_AND, JSVAL_NULL, "null"},   {JSOP_AND, JSVAL_TRUE, "right"},
+        {JSOP_IFNE, JSVAL_TRUE, "jumped"}, {JSOP_IFNE, JSVAL_ZERO, "right"},
+        {JSOP_IFEQ, JSVAL_VOID, "jumped"}, {JSOP_IFEQ, Str("x"), "right"},
+    };
+    for (const auto &c : cases) {
+        JSAsm a(cx);
+        JSAsm::Label out;
+        Push(a, c.v);
+        a.Jump(c.op, out);
+        if (c.op == JSOP_IFNE || c.op == JSOP_IFEQ) {
+            a.String("right");
+            JSAsm::Label end;
+            a.Jump(JSOP_GOTO, end).Bind(out).String("jumped").Bind(end);
+        } else {
+            a.String("right").Bind(out);
+        }
+        a.Op(JSOP_POPV);
+        EXPECT_EQ(RunText(a.Finish()), c.expected) << js_OpcodeInfoTable[c.op].name;
+    }
+}
+
+TEST_F(Interp, TableSwitchConvertsToAnInteger)
+{
+    auto run = [&](jsval v, int16 low, int16 high, bool withHole) {
+        JSAsm a(cx);
+        JSAsm::Label dflt, c0, c1, c2, end;
+        Push(a, v);
+        std::vector<JSAsm::Label *> cases;
+        if (high >= low)
+            cases = {&c0, withHole ? nullptr : &c1, &c2};
+        a.TableSwitch(dflt, low, high, cases);
+        const char *names[] = {"first", "second", "third"};
+        JSAsm::Label *labels[] = {&c0, &c1, &c2};
+        for (int i = 0; i < 3; i++)
+            a.Bind(*labels[i]).String(names[i]).Jump(JSOP_GOTO, end);
+        a.Bind(dflt).String("default").Bind(end).Op(JSOP_POPV);
+        return RunText(a.Finish());
+    };
+    jsval d27, big;
+    ASSERT_TRUE(JS_NewNumberValue(cx, 2.7, &d27));
+    ASSERT_TRUE(JS_NewNumberValue(cx, 2147483647.0, &big));
+    Keep(d27);
+    Keep(big);
+    EXPECT_EQ(run(INT_TO_JSVAL(1), 1, 3, false), "first");
+    EXPECT_EQ(run(Str("2"), 1, 3, false), "second");
+    EXPECT_EQ(run(d27, 1, 3, false), "second");
+    EXPECT_EQ(run(INT_TO_JSVAL(3), 1, 3, false), "third");
+    EXPECT_EQ(run(INT_TO_JSVAL(2), 1, 3, true), "default");  // offset 0: no case
+    EXPECT_EQ(run(INT_TO_JSVAL(0), 1, 3, false), "default");
+    EXPECT_EQ(run(INT_TO_JSVAL(4), 1, 3, false), "default");
+    EXPECT_EQ(run(JSVAL_VOID, 0, 2, false), "first");         // NaN converts to 0
+    EXPECT_EQ(run(INT_TO_JSVAL(-3), -4, -2, false), "second");
+    EXPECT_EQ(run(INT_TO_JSVAL(1), 5, 4, false), "default");  // no case table at all
+    // value - low beyond 32 bits signed: still out of the table.
+    EXPECT_EQ(run(big, -1, 1, false), "default");
+    EXPECT_EQ(run(INT_TO_JSVAL(-1), INT16_MAX - 2, INT16_MAX, false), "default");
+}
+
+TEST_F(Interp, LookupSwitchMatchesConstantsByKind)
+{
+    jsval half, nan;
+    ASSERT_TRUE(JS_NewNumberValue(cx, 0.5, &half));
+    ASSERT_TRUE(JS_NewDoubleValue(cx, js_NaN, &nan));
+    Keep(half);
+    Keep(nan);
+    auto run = [&](jsval v) {
+        JSAsm a(cx);
+        JSAsm::Label dflt, s, d, i, b, n, end;
+        Push(a, v);
+        a.LookupSwitch(dflt, {{Str("key"), &s}, {half, &d}, {INT_TO_JSVAL(3), &i},
+                              {JSVAL_TRUE, &b}, {nan, &n}});
+        std::pair<JSAsm::Label *, const char *> bodies[] = {
+            {&s, "string"}, {&d, "double"}, {&i, "int"}, {&b, "bool"}, {&n, "nan"}};
+        for (auto [label, text] : bodies)
+            a.Bind(*label).String(text).Jump(JSOP_GOTO, end);
+        a.Bind(dflt).String("default").Bind(end).Op(JSOP_POPV);
+        return RunText(a.Finish());
+    };
+    jsval other_half;
+    ASSERT_TRUE(JS_NewDoubleValue(cx, 0.5, &other_half));
+    Keep(other_half);
+    EXPECT_EQ(run(Str("key")), "string");  // equal characters, another string
+    EXPECT_EQ(run(other_half), "double");
+    EXPECT_EQ(run(INT_TO_JSVAL(3)), "int");
+    EXPECT_EQ(run(JSVAL_TRUE), "bool");
+    EXPECT_EQ(run(nan), "default");
+    EXPECT_EQ(run(Str("3")), "default");
+    EXPECT_EQ(run(JSVAL_ONE), "default");  // true is no integer
+    EXPECT_EQ(run(JSVAL_NULL), "default");
+    EXPECT_EQ(run(JSVAL_VOID), "default");
+    EXPECT_EQ(run(OBJECT_TO_JSVAL(global)), "default");
+}
+
+TEST_F(Interp, UnimplementedBytecodes)
+{
+    for (jsbytecode op : {(jsbytecode)JSOP_THROW, (jsbytecode)JSOP_INSTANCEOF, (jsbytecode)200}) {
+        JSScript *script = js_NewScript(cx, 2);
+        script->code[0] = JSOP_ZERO;
+        script->code[1] = op;
+        script->depth = 2;
+        EXPECT_EQ(RunText(script), "error");
+        EXPECT_EQ(js_test_errors.back(), "unimplemented JavaScript bytecode " + std::to_string(op));
+    }
+}
+
+static std::vector<std::string> visits;
+static intn interrupt_log(JSContext *, JSScript *, jsbytecode *pc, jsval *rval, void *closure)
+{
+    visits.push_back(js_OpcodeInfoTable[*pc].name);
+    if (closure && *pc == JSOP_POPV) {
+        *rval = INT_TO_JSVAL(42);
+        return *(intn *)closure;
+    }
+    return JSTRAP_CONTINUE;
+}
+
+TEST_F(Interp, InterruptHookSeesEveryInstruction)
+{
+    visits.clear();
+    JS_SetInterrupt(rt, interrupt_log, nullptr);
+    JSAsm a(cx);
+    a.Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(a.Finish()), "1");
+    EXPECT_EQ(visits, (std::vector<std::string>{"one", "zero", "add", "popv"}));
+
+    // Answering "return" ends the script; the value goes to the frame.
+    intn answer = JSTRAP_RETURN;
+    JS_SetInterrupt(rt, interrupt_log, &answer);
+    JSAsm r(cx);
+    r.Op(JSOP_ONE).Op(JSOP_POPV).Op(JSOP_TRUE).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(r.Finish()), "undefined");
+    answer = JSTRAP_ERROR;
+    JSAsm e(cx);
+    e.Op(JSOP_ONE).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(e.Finish()), "error");
+    EXPECT_TRUE(js_test_errors.empty());
+
+    JSTrapHandler handler;
+    void *closure;
+    JS_ClearInterrupt(rt, &handler, &closure);
+    EXPECT_EQ(handler, interrupt_log);
+    EXPECT_EQ(closure, &answer);
+    EXPECT_EQ(rt->interruptHandler, nullptr);
+}
+
+static intn trap_answer;
+static intn trap_handler(JSContext *, JSScript *, jsbytecode *, jsval *rval, void *)
+{
+    visits.push_back("trap");
+    *rval = INT_TO_JSVAL(9);
+    return trap_answer;
+}
+
+TEST_F(Interp, TrapAnswers)
+{
+    // one one [zero] add popv, the trap over zero.  The interrupt hook is
+    // asked at the trap and again before the instruction it covers runs.
+    const struct {
+        intn answer;
+        std::string result;
+        std::vector<std::string> visits;
+    } cases[] = {
+        {JSTRAP_CONTINUE, "1", {"one", "one", "trap", "trap", "trap", "add", "popv"}},
+        {JSTRAP_RETURN, "undefined", {"one", "one", "trap", "trap"}},
+        {JSTRAP_ERROR, "error", {"one", "one", "trap", "trap"}},
+        {7, "2", {"one", "one", "trap", "trap", "add", "popv"}},  // skips the byte
+    };
+    for (const auto &c : cases) {
+        JSAsm a(cx);
+        a.Op(JSOP_ONE).Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).Op(JSOP_POPV);
+        JSScript *script = Own(a.Finish());
+        ASSERT_TRUE(JS_SetTrap(cx, script, script->code + 2, trap_handler, nullptr));
+        trap_answer = c.answer;
+        visits.clear();
+        JS_SetInterrupt(rt, interrupt_log, nullptr);
+        jsval result = JSVAL_VOID;
+        JSBool ok = js_Execute(cx, global, script, nullptr, nullptr, 0, &result);
+        JS_ClearInterrupt(rt, nullptr, nullptr);
+        EXPECT_EQ(ok ? js_test_text(cx, result) : "error", c.result) << c.answer;
+        EXPECT_EQ(visits, c.visits) << c.answer;
+        JS_ClearTrap(cx, script, script->code + 2, nullptr, nullptr);
+        EXPECT_EQ(script->code[2], JSOP_ZERO);
+    }
+}
+
+TEST_F(Interp, RecursionStopsAtThirtyActivations)
+{
+    // function f() { f(); }
+    JSAsm body(cx);
+    body.Name(JSOP_NAME, "f").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POP);
+    ASSERT_NE(DefineScripted(global, "f", {}, {}, body.Finish()), nullptr);
+    JSAsm a(cx);
+    a.Name(JSOP_NAME, "f").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(a.Finish()), "error");
+    EXPECT_EQ(js_test_errors, (std::vector<std::string>{"too much recursion"}));
+    EXPECT_EQ(cx->interpLevel, 0);
+    EXPECT_EQ(cx->fp, nullptr);
+}
+
+TEST_F(Interp, OperandStackThatCannotBeReserved)
+{
+    JSAsm a(cx);
+    a.Op(JSOP_ONE).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(a.Finish(20000)), "error");  // 2 x 20000 slots: over 64K bytes
+    EXPECT_EQ(js_test_errors.back(), "stack overflow in script");
+    EXPECT_EQ(cx->interpLevel, 0);
+}
+
+}  // namespace
