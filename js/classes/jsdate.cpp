@@ -280,6 +280,14 @@ static JSBool date_SetResult(JSContext *cx, JSObject *obj, jsdouble t, jsval *rv
     return date_SetTime(cx, obj, t) && js_NewNumberValue(cx, t, rval);
 }
 
+/* The runtime's NaN as the result of a method that leaves an invalid date
+ * invalid. */
+static JSBool date_NaNResult(JSContext *cx, jsval *rval)
+{
+    *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
+    return JS_TRUE;
+}
+
 /* Getters. */
 
 static jsdouble date_TimeValue(jsdouble t) { return t; }
@@ -304,10 +312,8 @@ static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsva
     if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
-    if (JSDOUBLE_IS_NaN(t)) {
-        *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
-        return JS_TRUE;
-    }
+    if (JSDOUBLE_IS_NaN(t))
+        return date_NaNResult(cx, rval);
     return js_NewNumberValue(cx, F(t), rval);
 }
 
@@ -358,10 +364,8 @@ static JSBool date_setTimeFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
-    if (JSDOUBLE_IS_NaN(t)) {
-        *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
-        return JS_TRUE;
-    }
+    if (JSDOUBLE_IS_NaN(t))
+        return date_NaNResult(cx, rval);
     jsdouble args[4];
     uintn count;
     JSBool finite;
@@ -393,10 +397,8 @@ static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
-    if (JSDOUBLE_IS_NaN(t) && Max < 3) {
-        *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
-        return JS_TRUE;
-    }
+    if (JSDOUBLE_IS_NaN(t) && Max < 3)
+        return date_NaNResult(cx, rval);
     jsdouble args[4];
     uintn count;
     JSBool finite;
