@@ -1434,11 +1434,10 @@ static const jschar *rx_match_group_start(RegExpMatchState *st, const uint8 *pc,
         if (!rx_set_final(st, n))
             return NULL;
         /* A group opened before the scan moved the match start is cut to
-         * the match. */
+         * the match; it holds the scanning op, so it ends after the cut. */
         const jschar *matchStart = st->cpBegin + st->start + st->skipped;
         if (cp < matchStart) {
-            size_t cut = (size_t)(matchStart - cp);
-            span->length = span->length > cut ? (uint16)(span->length - cut) : 0;
+            span->length = (uint16)(span->length - (matchStart - cp));
             cp = matchStart;
         }
         span->chars = cp;

@@ -526,6 +526,38 @@ TEST_F(RegExpTest, TestFormIndexAndStart)
     EXPECT_EQ(js_test_errors, std::vector<std::string>{"Array is not defined"});
 }
 
+static JSBool refuse_add(JSContext *cx, JSObject *, jsval, jsval *)
+{
+    JS_ReportError(cx, "no elements here");
+    return JS_FALSE;
+}
+
+static JSClass refusing_array_class = {
+    "Array", 0, refuse_add, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr,
+};
+
+// A result that cannot be built fails the call, lets the half-made array
+// and its strings be collected, and leaves the statics alone.
+TEST_F(RegExpTest, FailedResultClearsNewbornsAndKeepsStatics)
+{
+    JSRegExp *re = Compile(u"b(c)");
+    ASSERT_TRUE(Exec(re, u"abc").matched);
+    js_LayerHooks.newArrayObject = [](JSContext *cx, jsint, jsval *) {
+        return JS_NewObject(cx, &refusing_array_class, nullptr, nullptr);
+    };
+    size_t index = 0;
+    jsval rval = JSVAL_VOID;
+    EXPECT_FALSE(js_ExecuteRegExp(cx, re, U(u"xbcx"), &index, JS_FALSE, &rval));
+    EXPECT_EQ(js_test_errors, std::vector<std::string>{"no elements here"});
+    EXPECT_EQ(cx->newborn[GCX_OBJECT], nullptr);
+    EXPECT_EQ(cx->newborn[GCX_STRING], nullptr);
+    EXPECT_EQ(index, 0u);
+    EXPECT_EQ(Text(Statics().rightContext), u"");
+    EXPECT_EQ(Text(Statics().leftContext), u"a");
+}
+
 TEST_F(RegExpTest, StaticsOfTheLastMatch)
 {
     JSRegExp *re = Compile(u"(\\w+)@(\\w+)");
