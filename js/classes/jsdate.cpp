@@ -578,9 +578,10 @@ static JSBool date_valueOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
  * and zone names.  The search runs from the last entry, so a short token
  * takes the later word ("ma" is May, "ut" is UTC). */
 enum {
-    WORD_NONE = 0,           /* "am" and the day names */
-    WORD_PM = 1,             /* adds 12 to an hour up to 12 */
+    WORD_NONE = 0,           /* the day names */
+    WORD_PM = 1,             /* the afternoon marker: 1 PM is 13:00, 12 PM noon */
     WORD_MONTH = 2,          /* WORD_MONTH + m names month m */
+    WORD_AM = 14,            /* the morning marker: 12 AM is midnight */
     WORD_ZONE = 10000        /* WORD_ZONE + m: m minutes west of GMT */
 };
 
@@ -588,7 +589,7 @@ static const struct DateWord {
     const char *word;
     int32 action;
 } dateWords[] = {
-    {"am", WORD_NONE},           {"pm", WORD_PM},
+    {"am", WORD_AM},             {"pm", WORD_PM},
     {"monday", WORD_NONE},       {"tuesday", WORD_NONE},
     {"wednesday", WORD_NONE},    {"thursday", WORD_NONE},
     {"friday", WORD_NONE},       {"saturday", WORD_NONE},
@@ -712,7 +713,11 @@ static JSBool date_ParseWord(DateParse *p, const jschar *s, size_t length, size_
     if (action == WORD_PM) {
         if (p->hour < 0 || p->hour > 12)
             return JS_FALSE;
-        p->hour = (int16)(p->hour + 12);
+        if (p->hour < 12)
+            p->hour = (int16)(p->hour + 12);
+    } else if (action == WORD_AM) {
+        if (p->hour == 12)
+            p->hour = 0;
     } else if (action >= WORD_MONTH && action < WORD_MONTH + 12) {
         if (p->mon != DATE_UNSET)
             return JS_FALSE;

@@ -93,8 +93,10 @@ TEST_F(DateParseTest, GrammarWithZones)
         {"1 Jan 1995 GMT+1 +2", nan},          // a second signed zone
         {"1 Jan 1995 EST+1", nan},             // a signed zone after a zone word
         {"1 Jan 1995 GMT+1", Gmt(1994, 12, 31, 23)},
-        {"1 Jan 1995 12:00 pm gmt", Gmt(1995, 1, 2)},   // 12 PM is the next midnight
-        {"1 Jan 1995 12:00 am gmt", Gmt(1995, 1, 1, 12)},  // AM changes nothing
+        {"1 Jan 1995 12:00 pm gmt", Gmt(1995, 1, 1, 12)},  // 12 PM is noon
+        {"1 Jan 1995 12:30 am gmt", Gmt(1995, 1, 1, 0, 30)},  // 12 AM is midnight
+        {"1 Jan 1995 11:00 am gmt", Gmt(1995, 1, 1, 11)},
+        {"1 Jan 1995 13:00 am gmt", Gmt(1995, 1, 1, 13)},  // AM leaves other hours
         {"1 Jan 1995 10:00 PM gmt", Gmt(1995, 1, 1, 22)},
         {"1 Jan 1995 13:00 pm gmt", nan},
         {"1 Jan 1995 pm gmt", nan},            // no hour to move
@@ -177,7 +179,7 @@ TEST_F(DateParseTest, LocalTimeAndTwoDigitYears)
         {"Jan 2 69", nan},                          // 69 alone is the day again
         {"Jan 2 70", Gmt(1970, 1, 2, 8)},
         {"10:00 pm 1/1/1990", Gmt(1990, 1, 2, 6)},
-        {"12:00 pm 1/1/1990", Gmt(1990, 1, 2, 8)},
+        {"12:00 pm 1/1/1990", Gmt(1990, 1, 1, 20)},
         {"13:00 pm 1/1/1990", nan},
         {"1 Jan 2040 12:00", Gmt(2040, 1, 1, 20)},   // own calendar years
         {"1 Jul 2040 12:00", Gmt(2040, 7, 1, 20)},   // ... and 2037's last offset (PST)
