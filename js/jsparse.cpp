@@ -1038,29 +1038,9 @@ JSBool js_CompileFunctionBody(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
     return ok;
 }
 
-/* The compiler's entries for the Function constructor. */
-
-static JSTokenStream *parse_new_token_stream(JSContext *cx, const jschar *chars, uint16 length,
-                                             const char *filename, uintn lineno,
-                                             JSPrincipals *principals)
-{
-    return js_NewTokenStream(cx, chars, length, filename, lineno, principals);
-}
-
-static int16 parse_get_token(JSContext *cx, JSTokenStream *ts, JSAtom **atomp)
-{
-    JSTokenType tt = js_GetToken(cx, ts);
-    if (tt == TokName)
-        *atomp = ts->token.u.s.atom;
-    return tt;
-}
-
 __attribute__((constructor)) static void parse_install_hooks(void)
 {
     js_LayerHooks.compileScript = JS_CompileUCScriptForPrincipals;
-    js_LayerHooks.newTokenStream = parse_new_token_stream;
-    js_LayerHooks.getToken = parse_get_token;
-    js_LayerHooks.closeTokenStream = js_CloseTokenStream;
     js_LayerHooks.compileFunctionBody = js_CompileFunctionBody;
 }
 
