@@ -19,7 +19,9 @@
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
+#include "jsdate.h"
 #include "jsinterp.h"
+#include "jsmath.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
@@ -162,7 +164,8 @@ JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
     if (!OBJ_GET_PROTO(obj))
         OBJ_SET_SLOT(obj, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
     return js_InitCallClasses(cx, obj, NULL) && js_InitBooleanClass(cx, obj) &&
-           js_InitNumberClass(cx, obj) && js_InitScriptClass(cx, obj);
+           js_InitNumberClass(cx, obj) && js_InitScriptClass(cx, obj) &&
+           js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
 }
 
 /* Values. */
