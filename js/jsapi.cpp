@@ -15,13 +15,20 @@
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
+#include "jsemit.h"
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
+#include "jsdate.h"
 #include "jsinterp.h"
+#include "jsmath.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
+#include "jsopcode.h"
+#include "jsparse.h"
 #include "jsscope.h"
+#include "jsscript.h"
 #include "jsstr.h"
 
 /* Library entry: nothing to start or stop.  A program linked against the
@@ -137,6 +144,28 @@ JS_PUBLIC_API(void) JS_SetGlobalObject(JSContext *cx, JSObject *obj)
 JS_PUBLIC_API(JSObject *) JS_GetScopeChain(JSContext *cx)
 {
     return cx->fp ? cx->fp->scopeChain : NULL;
+}
+
+/* The classes of the layers built so far, in the order that lets each
+ * find the prototypes it inherits from. */
+JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
+{
+    if (!cx->globalObject)
+        cx->globalObject = obj;
+    JSAtom *undefinedAtom = cx->runtime->atomState.typeAtoms[JSTYPE_VOID];
+    if (!OBJ_DEFINE_PROPERTY(cx, obj, ATOM_TO_JSID(undefinedAtom), JSVAL_VOID, NULL, NULL, 0,
+                             NULL))
+        return JS_FALSE;
+    JSObject *funProto = js_InitFunctionClass(cx, obj);
+    JSObject *objProto = funProto ? js_InitObjectClass(cx, obj) : NULL;
+    if (!objProto)
+        return JS_FALSE;
+    OBJ_SET_SLOT(funProto, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
+    if (!OBJ_GET_PROTO(obj))
+        OBJ_SET_SLOT(obj, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
+    return js_InitCallClasses(cx, obj, NULL) && js_InitBooleanClass(cx, obj) &&
+           js_InitNumberClass(cx, obj) && js_InitScriptClass(cx, obj) &&
+           js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
 }
 
 /* Values. */
@@ -606,6 +635,315 @@ JS_PUBLIC_API(JSBool) JS_DefineFunctions(JSContext *cx, JSObject *obj, JSFunctio
 JS_PUBLIC_API(const char *) JS_GetFunctionName(JSFunction *fun)
 {
     return fun->atom ? JS_GetStringBytes(ATOM_TO_STRING(fun->atom)) : "anonymous";
+}
+
+JS_PUBLIC_API(JSFunction *) JS_NewFunction(JSContext *cx, JSNative call, uintn nargs,
+                                           uintn flags, JSObject *parent, const char *name)
+{
+    JSAtom *atom = NULL;
+    if (name && !(atom = api_atomize(cx, name)))
+        return NULL;
+    return js_NewFunction(cx, NULL, call, nargs, flags, parent, atom);
+}
+
+JS_PUBLIC_API(JSObject *) JS_CloneFunctionObject(JSContext *cx, JSObject *funobj,
+                                                 JSObject *parent)
+{
+    if (OBJ_GET_CLASS(funobj) != &js_FunctionClass)
+        return NULL;
+    JSObject *clone = js_NewObject(cx, &js_FunctionClass, funobj, parent);
+    if (!clone)
+        return NULL;
+    JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, funobj);
+    if (!js_AttachFunctionObject(cx, fun, clone)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    return clone;
+}
+
+JS_PUBLIC_API(JSObject *) JS_GetFunctionObject(JSFunction *fun)
+{
+    return fun->object;
+}
+
+/* Compiling and running.  The compile raises the collector's keep-atoms
+ * count: parse trees and the generator's atom list hold atoms that nothing
+ * marks until the script's atom map does. */
+
+/* Runs an 8-bit text through a 16-bit entry point, widened byte by byte. */
+template <typename Result, typename Compile>
+static Result api_widened(JSContext *cx, const char *bytes, uint16 length, Result failed,
+                          Compile compile)
+{
+    jschar *chars = js_BytesToChars(cx, bytes, length);
+    if (!chars)
+        return failed;
+    Result result = compile(chars);
+    JS_free(cx, chars);
+    return result;
+}
+
+JS_PUBLIC_API(JSScript *) JS_CompileUCScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                          JSPrincipals *principals,
+                                                          const jschar *chars, uint16 length,
+                                                          const char *filename, uintn lineno)
+{
+    char *mark = PR_ARENA_MARK(&cx->tempPool);
+    JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
+    if (!ts)
+        return NULL;
+    JSRuntime *rt = cx->runtime;
+    rt->gcKeepAtoms++;
+    JSScript *script = NULL;
+    JSCodeGenerator cg;
+    if (js_InitCodeGenerator(cx, &cg, ts->filename, ts->lineno, ts->principals)) {
+        if (js_Parse(cx, obj, ts, &cg))
+            script = js_NewScriptFromCG(cx, &cg, NULL);
+        cg.tempMark = mark;
+        js_CloseTokenStream(cx, ts);
+        js_ResetCodeGenerator(cx, &cg);
+    } else {
+        js_CloseTokenStream(cx, ts);
+        PR_ARENA_RELEASE(&cx->tempPool, mark);
+    }
+    rt->gcKeepAtoms--;
+    return script;
+}
+
+JS_PUBLIC_API(JSScript *) JS_CompileUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                             uint16 length, const char *filename, uintn lineno)
+{
+    return JS_CompileUCScriptForPrincipals(cx, obj, NULL, chars, length, filename, lineno);
+}
+
+JS_PUBLIC_API(JSScript *) JS_CompileScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                        JSPrincipals *principals,
+                                                        const char *bytes, uint16 length,
+                                                        const char *filename, uintn lineno)
+{
+    return api_widened(cx, bytes, length, (JSScript *)NULL, [&](jschar *chars) {
+        return JS_CompileUCScriptForPrincipals(cx, obj, principals, chars, length, filename,
+                                               lineno);
+    });
+}
+
+JS_PUBLIC_API(JSScript *) JS_CompileScript(JSContext *cx, JSObject *obj, const char *bytes,
+                                           uint16 length, const char *filename, uintn lineno)
+{
+    return JS_CompileScriptForPrincipals(cx, obj, NULL, bytes, length, filename, lineno);
+}
+
+/* Defines the named parameters of a function being compiled from text. */
+static JSBool api_define_parameters(JSContext *cx, JSFunction *fun, uintn nargs,
+                                    const char **argnames)
+{
+    for (uintn i = 0; i < nargs; i++) {
+        JSAtom *atom = api_atomize(cx, argnames[i]);
+        JSProperty *prop;
+        if (!atom || !js_DefineProperty(cx, fun->object, ATOM_TO_JSID(atom), JSVAL_VOID,
+                                        js_GetArgumentProperty, js_SetArgumentProperty,
+                                        JSPROP_ENUMERATE | JSPROP_PERMANENT, &prop))
+            return JS_FALSE;
+        ((JSScopeProperty *)prop)->id = INT_TO_JSVAL(i);
+        OBJ_DROP_PROPERTY(cx, fun->object, prop);
+    }
+    return JS_TRUE;
+}
+
+JS_PUBLIC_API(JSFunction *) JS_CompileUCFunctionForPrincipals(JSContext *cx, JSObject *obj,
+                                                              JSPrincipals *principals,
+                                                              const char *name, uintn nargs,
+                                                              const char **argnames,
+                                                              const jschar *chars,
+                                                              uint16 length,
+                                                              const char *filename,
+                                                              uintn lineno)
+{
+    if (nargs > 255) {
+        JS_ReportError(cx, "too many formal parameters");
+        return NULL;
+    }
+    char *mark = PR_ARENA_MARK(&cx->tempPool);
+    JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
+    if (!ts)
+        return NULL;
+    JSRuntime *rt = cx->runtime;
+    rt->gcKeepAtoms++;
+    JSAtom *atom = api_atomize(cx, name);
+    JSFunction *fun = atom ? js_DefineFunctionProperty(cx, obj, atom, NULL, (uint8)nargs, 0)
+                           : NULL;
+    if (fun && !(api_define_parameters(cx, fun, nargs, argnames) &&
+                 js_CompileFunctionBody(cx, ts, fun))) {
+        jsval junk;
+        OBJ_DELETE_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &junk);
+        fun = NULL;
+    }
+    js_CloseTokenStream(cx, ts);
+    PR_ARENA_RELEASE(&cx->tempPool, mark);
+    rt->gcKeepAtoms--;
+    return fun;
+}
+
+JS_PUBLIC_API(JSFunction *) JS_CompileUCFunction(JSContext *cx, JSObject *obj, const char *name,
+                                                 uintn nargs, const char **argnames,
+                                                 const jschar *chars, uint16 length,
+                                                 const char *filename, uintn lineno)
+{
+    return JS_CompileUCFunctionForPrincipals(cx, obj, NULL, name, nargs, argnames, chars,
+                                             length, filename, lineno);
+}
+
+JS_PUBLIC_API(JSFunction *) JS_CompileFunctionForPrincipals(JSContext *cx, JSObject *obj,
+                                                            JSPrincipals *principals,
+                                                            const char *name, uintn nargs,
+                                                            const char **argnames,
+                                                            const char *bytes, uint16 length,
+                                                            const char *filename,
+                                                            uintn lineno)
+{
+    return api_widened(cx, bytes, length, (JSFunction *)NULL, [&](jschar *chars) {
+        return JS_CompileUCFunctionForPrincipals(cx, obj, principals, name, nargs, argnames,
+                                                 chars, length, filename, lineno);
+    });
+}
+
+JS_PUBLIC_API(JSFunction *) JS_CompileFunction(JSContext *cx, JSObject *obj, const char *name,
+                                               uintn nargs, const char **argnames,
+                                               const char *bytes, uint16 length,
+                                               const char *filename, uintn lineno)
+{
+    return JS_CompileFunctionForPrincipals(cx, obj, NULL, name, nargs, argnames, bytes, length,
+                                           filename, lineno);
+}
+
+JS_PUBLIC_API(JSObject *) JS_NewScriptObject(JSContext *cx, JSScript *script)
+{
+    JSObject *obj = js_NewObject(cx, &js_ScriptClass, NULL, NULL);
+    if (obj && script) {
+        JS_SetPrivate(cx, obj, script);
+        script->object = obj;
+    }
+    return obj;
+}
+
+JS_PUBLIC_API(void) JS_DestroyScript(JSContext *cx, JSScript *script)
+{
+    js_DestroyScript(cx, script);
+}
+
+JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
+                                             uintn indent)
+{
+    if (js_LayerHooks.decompileScript)
+        return js_LayerHooks.decompileScript(cx, script, name, indent);
+    return js_GetEmptyString(cx);
+}
+
+JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent)
+{
+    if (js_LayerHooks.decompileFunction)
+        return js_LayerHooks.decompileFunction(cx, fun, indent);
+    return js_GetEmptyString(cx);
+}
+
+JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
+                                                   uintn indent)
+{
+    if (!fun->script)
+        return js_GetEmptyString(cx);
+    return JS_DecompileScript(cx, fun->script, JS_GetFunctionName(fun), indent);
+}
+
+JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *script,
+                                       jsval *rval)
+{
+    return js_Execute(cx, obj, script, NULL, NULL, 0, rval);
+}
+
+JS_PUBLIC_API(JSBool) JS_EvaluateUCScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                       JSPrincipals *principals,
+                                                       const jschar *chars, uint16 length,
+                                                       const char *filename, uintn lineno,
+                                                       jsval *rval)
+{
+    JSScript *script =
+        JS_CompileUCScriptForPrincipals(cx, obj, principals, chars, length, filename, lineno);
+    if (!script)
+        return JS_FALSE;
+    JSBool ok = JS_ExecuteScript(cx, obj, script, rval);
+    JS_DestroyScript(cx, script);
+    return ok;
+}
+
+JS_PUBLIC_API(JSBool) JS_EvaluateUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                          uint16 length, const char *filename, uintn lineno,
+                                          jsval *rval)
+{
+    return JS_EvaluateUCScriptForPrincipals(cx, obj, NULL, chars, length, filename, lineno,
+                                            rval);
+}
+
+JS_PUBLIC_API(JSBool) JS_EvaluateScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                     JSPrincipals *principals,
+                                                     const char *bytes, uint16 length,
+                                                     const char *filename, uintn lineno,
+                                                     jsval *rval)
+{
+    return api_widened(cx, bytes, length, JS_FALSE, [&](jschar *chars) {
+        return JS_EvaluateUCScriptForPrincipals(cx, obj, principals, chars, length, filename,
+                                                lineno, rval);
+    });
+}
+
+JS_PUBLIC_API(JSBool) JS_EvaluateScript(JSContext *cx, JSObject *obj, const char *bytes,
+                                        uint16 length, const char *filename, uintn lineno,
+                                        jsval *rval)
+{
+    return JS_EvaluateScriptForPrincipals(cx, obj, NULL, bytes, length, filename, lineno, rval);
+}
+
+JS_PUBLIC_API(JSBool) JS_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval,
+                                           uintn argc, jsval *argv, jsval *rval)
+{
+    return js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
+}
+
+JS_PUBLIC_API(JSBool) JS_CallFunction(JSContext *cx, JSObject *obj, JSFunction *fun, uintn argc,
+                                      jsval *argv, jsval *rval)
+{
+    return js_CallFunctionValue(cx, obj, OBJECT_TO_JSVAL(fun->object), argc, argv, rval);
+}
+
+JS_PUBLIC_API(JSBool) JS_CallFunctionName(JSContext *cx, JSObject *obj, const char *name,
+                                          uintn argc, jsval *argv, jsval *rval)
+{
+    jsval fval;
+    return JS_GetProperty(cx, obj, name, &fval) &&
+           js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
+}
+
+JS_PUBLIC_API(JSBranchCallback) JS_SetBranchCallback(JSContext *cx, JSBranchCallback cb)
+{
+    JSBranchCallback old = cx->branchCallback;
+    cx->branchCallback = cb;
+    return old;
+}
+
+JS_PUBLIC_API(JSBool) JS_IsRunning(JSContext *cx)
+{
+    return cx->fp != NULL;
+}
+
+JS_PUBLIC_API(JSBool) JS_IsConstructing(JSContext *cx)
+{
+    return cx->fp && cx->fp->constructing;
+}
+
+JS_PUBLIC_API(JSBool) JS_IsAssigning(JSContext *cx)
+{
+    JSStackFrame *fp = cx->fp;
+    return fp && fp->pc && (js_OpcodeInfoTable[*fp->pc].format & OPFMT_SET) != 0;
 }
 
 /* Classes and objects. */

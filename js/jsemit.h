@@ -12,6 +12,7 @@
 #define ECMAVM16_JSEMIT_H
 
 #include "jsatom.h"
+#include "jsopcode.h"
 #include "jsprvtd.h"
 
 typedef uint8 jssrcnote;
@@ -87,5 +88,31 @@ typedef struct JSCodeGenerator {
 
 #define CG_OFFSET(cg) ((uint32)((cg)->next - (cg)->base))
 #define CG_CODE(cg, offset) ((cg)->base + (offset))
+
+/* The code generator (jsemit.cpp). */
+
+typedef struct JSParseNode JSParseNode;
+
+/* An empty generator with a 256-byte code buffer; the pool marks taken
+ * here are where js_ResetCodeGenerator releases to. */
+JS_FRIEND_API(JSBool) js_InitCodeGenerator(JSContext *cx, JSCodeGenerator *cg,
+                                           const char *filename, uintn lineno,
+                                           JSPrincipals *principals);
+JS_FRIEND_API(void) js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg);
+
+/* Appends an instruction; the offset of its opcode, or -1 after a report. */
+JS_FRIEND_API(int32) js_Emit1(JSContext *cx, JSCodeGenerator *cg, JSOp op);
+JS_FRIEND_API(int32) js_Emit2(JSContext *cx, JSCodeGenerator *cg, JSOp op, jsbytecode op1);
+JS_FRIEND_API(int32) js_Emit3(JSContext *cx, JSCodeGenerator *cg, JSOp op, jsbytecode op1,
+                              jsbytecode op2);
+/* An opcode and `extra` operand bytes, zeroed (the switches). */
+JS_FRIEND_API(int32) js_EmitN(JSContext *cx, JSCodeGenerator *cg, JSOp op, uint32 extra);
+
+JS_FRIEND_API(JSBool) js_EmitTree(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn);
+/* Emits a function body and makes it fun's script. */
+JS_FRIEND_API(JSBool) js_EmitFunctionBody(JSContext *cx, JSCodeGenerator *cg, JSParseNode *body,
+                                          JSFunction *fun);
+/* Patches the top statement's break and continue chains and pops it. */
+JS_FRIEND_API(JSBool) js_PopStatementCG(JSContext *cx, JSCodeGenerator *cg);
 
 #endif

@@ -219,7 +219,7 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
 {
     JSObjectMap *map = obj->map;
     uint32 nslots = map->freeslot;
-    if (MAP_IS_NATIVE(map)) {
+    if (MAP_IS_SCOPE(map)) {
         JSScope *scope = (JSScope *)map;
         gc_mark_object_private(rt, obj);
         for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {

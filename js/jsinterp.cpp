@@ -16,6 +16,7 @@
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
+#include "jsiter.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsopcode.h"
@@ -1538,6 +1539,118 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             obj = varobj;
             PUSH_OPND(OBJECT_TO_JSVAL(closure));
+            break;
+        }
+
+        /* Iteration, initialisers, sharp variables, import and export
+         * (jsiter.h).  A for-in step takes its target first, then works on
+         * the state slot below its operands; the operands stay on the
+         * stack, rooted, until the step is done. */
+        case JSOP_FORNAME:
+        case JSOP_FORPROP:
+        case JSOP_FORELEM:
+        case JSOP_FORNAME2:
+        case JSOP_FORPROP2:
+        case JSOP_FORELEM2: {
+            uint32 format = js_OpcodeInfoTable[op].format;
+            JSBool keepsObject = (format & OPFMT_KEEP) != 0;
+            jsval *vp = keepsObject ? sp : sp - 1;
+            jsval base;
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            switch (format & OPFMT_MODEMASK) {
+            case OPFMT_NAME: {
+                JSObject *obj2;
+                JSProperty *prop;
+                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
+                base = OBJECT_TO_JSVAL(obj);
+                break;
+            }
+            case OPFMT_PROP:
+                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+                base = *--vp;
+                break;
+            default:
+                vp -= 2;
+                CHECK(interp_element_id(cx, keep, vp[1], &id));
+                base = vp[0];
+                break;
+            }
+            jsval iterval = keepsObject ? vp[-1] : sp[-1];
+            jsval *statep = keepsObject ? &vp[-2] : &vp[-1];
+            JSBool found;
+            CHECK(js_ForInStep(cx, statep, iterval, !keepsObject, base, id, &obj, &found));
+            sp = vp;
+            PUSH_OPND(BOOLEAN_TO_JSVAL(found));
+            break;
+        }
+        case JSOP_NEWINIT:
+            fp->sharpDepth++;
+            ok = interp_construct(cx, fp, sp, 0);
+            RESTORE_SP();
+            if (!ok)
+                goto out;
+            obj = JSVAL_TO_OBJECT(sp[-1]);
+            break;
+        case JSOP_ENDINIT:
+            if (--fp->sharpDepth == 0)
+                fp->sharpArray = NULL;
+            break;
+        case JSOP_INITPROP:
+        case JSOP_INITELEM: {
+            uintn n = op == JSOP_INITPROP ? 1 : 2;
+            jsid id;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            if (op == JSOP_INITPROP)
+                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            else
+                CHECK(interp_element_id(cx, keep, sp[-2], &id));
+            obj = JSVAL_TO_OBJECT(sp[-1 - (ptrdiff_t)n]);
+            jsval v = sp[-1];
+            CHECK(OBJ_SET_PROPERTY(cx, obj, id, &v));
+            sp -= n;
+            break;
+        }
+        case JSOP_DEFSHARP:
+            SAVE_SP();
+            CHECK(js_DefineSharp(cx, fp, GET_UINT16(pc), sp[-1]));
+            obj = fp->sharpArray;
+            break;
+        case JSOP_USESHARP: {
+            jsval v;
+            SAVE_SP();
+            CHECK(js_UseSharp(cx, fp, GET_UINT16(pc), &v));
+            obj = fp->sharpArray;
+            PUSH_OPND(v);
+            break;
+        }
+        case JSOP_EXPORTALL:
+            SAVE_SP();
+            CHECK(js_ExportAll(cx, &obj));
+            break;
+        case JSOP_EXPORTNAME:
+            SAVE_SP();
+            CHECK(js_ExportName(cx, script->atomMap.vector[GET_ATOM_INDEX(pc)], &obj));
+            break;
+        case JSOP_IMPORTALL:
+        case JSOP_IMPORTPROP:
+        case JSOP_IMPORTELEM: {
+            uintn n = op == JSOP_IMPORTELEM ? 2 : 1;
+            jsid id = JSVAL_VOID;
+            InterpKeepAtoms keep(rt);
+            SAVE_SP();
+            CHECK(obj = interp_base_object(cx, fp, &sp[-(ptrdiff_t)n]));
+            if (op == JSOP_IMPORTPROP)
+                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+            else if (op == JSOP_IMPORTELEM)
+                CHECK(interp_element_id(cx, keep, sp[-1], &id));
+            CHECK(js_ImportProperties(cx, obj, id));
+            sp -= n;
             break;
         }
 

@@ -50,7 +50,7 @@ JSObjectMap *js_DropObjectMap(JSContext *cx, JSObjectMap *map, JSObject *obj)
         map->ops->destroyObjectMap(cx, map);
         return NULL;
     }
-    if (MAP_IS_NATIVE(map) && ((JSScope *)map)->object == obj)
+    if (MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
         ((JSScope *)map)->object = NULL;
     return map;
 }
@@ -964,9 +964,11 @@ JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
     }
     *funp = NULL;
     if (obj && js_is_function_value(OBJECT_TO_JSVAL(obj))) {
+        /* The function is answered while its body compiles, too (it has
+         * no script then): declarations go to its local variables. */
         JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, obj);
+        *funp = fun;
         if (fun && fun->script) {
-            *funp = fun;
             for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
                 if (fp->fun == fun && js_LayerHooks.frameCallObject)
                     return js_LayerHooks.frameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);

@@ -42,6 +42,9 @@ struct JSObject {
 #define OBJ_GET_PARENT(obj) JSVAL_TO_OBJECT(OBJ_GET_SLOT(obj, JSSLOT_PARENT))
 #define OBJ_GET_CLASS(obj) ((JSClass *)JSVAL_TO_PRIVATE(OBJ_GET_SLOT(obj, JSSLOT_CLASS)))
 #define MAP_IS_NATIVE(map) ((map)->ops == &js_ObjectOps)
+/* The map is a scope (jsscope.h), also under a class's own operations
+ * table that keeps the native map (the With class). */
+#define MAP_IS_SCOPE(map) ((map)->ops->destroyObjectMap == js_DestroyObjectMap)
 #define OBJ_IS_NATIVE(obj) MAP_IS_NATIVE((obj)->map)
 
 /* Operations through the object's own table. */

@@ -352,7 +352,7 @@ JSScopeOps js_list_scope_ops = {
 JSScope *js_MakeScopeOwn(JSContext *cx, JSObject *obj)
 {
     JSObjectMap *map = obj->map;
-    if (MAP_IS_NATIVE(map) && ((JSScope *)map)->object == obj)
+    if (MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
         return (JSScope *)map;
     JSScope *scope = js_NewScope(cx, 0, map->ops, OBJ_GET_CLASS(obj), obj);
     if (!scope)

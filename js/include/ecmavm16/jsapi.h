@@ -118,6 +118,9 @@ JS_PUBLIC_API(JSVersion) JS_SetVersion(JSContext *cx, JSVersion version);
 JS_PUBLIC_API(JSObject *) JS_GetGlobalObject(JSContext *cx);
 JS_PUBLIC_API(void) JS_SetGlobalObject(JSContext *cx, JSObject *obj);
 JS_PUBLIC_API(JSObject *) JS_GetScopeChain(JSContext *cx);
+/* Makes obj the global object when there is none, and defines undefined
+ * and every standard class on it. */
+JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj);
 
 /* Values. */
 JS_PUBLIC_API(jsval) JS_GetNaNValue(JSContext *cx);
@@ -259,6 +262,94 @@ JS_PUBLIC_API(JSFunction *) JS_DefineFunction(JSContext *cx, JSObject *obj, cons
                                               JSNative call, uintn nargs, uintn attrs);
 JS_PUBLIC_API(JSBool) JS_DefineFunctions(JSContext *cx, JSObject *obj, JSFunctionSpec *fs);
 JS_PUBLIC_API(const char *) JS_GetFunctionName(JSFunction *fun);
+JS_PUBLIC_API(JSFunction *) JS_NewFunction(JSContext *cx, JSNative call, uintn nargs,
+                                           uintn flags, JSObject *parent, const char *name);
+/* A new function object for fun's record, with funobj as its prototype;
+ * null (unreported) when funobj is no function. */
+JS_PUBLIC_API(JSObject *) JS_CloneFunctionObject(JSContext *cx, JSObject *funobj,
+                                                 JSObject *parent);
+JS_PUBLIC_API(JSObject *) JS_GetFunctionObject(JSFunction *fun);
+
+/* Compiling: a whole program, or a function body defined as a function
+ * property of obj.  Lengths are 16-bit character (or byte) counts. */
+JS_PUBLIC_API(JSScript *) JS_CompileScript(JSContext *cx, JSObject *obj, const char *bytes,
+                                           uint16 length, const char *filename, uintn lineno);
+JS_PUBLIC_API(JSScript *) JS_CompileScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                        JSPrincipals *principals,
+                                                        const char *bytes, uint16 length,
+                                                        const char *filename, uintn lineno);
+JS_PUBLIC_API(JSScript *) JS_CompileUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                             uint16 length, const char *filename,
+                                             uintn lineno);
+JS_PUBLIC_API(JSScript *) JS_CompileUCScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                          JSPrincipals *principals,
+                                                          const jschar *chars, uint16 length,
+                                                          const char *filename, uintn lineno);
+JS_PUBLIC_API(JSFunction *) JS_CompileFunction(JSContext *cx, JSObject *obj, const char *name,
+                                               uintn nargs, const char **argnames,
+                                               const char *bytes, uint16 length,
+                                               const char *filename, uintn lineno);
+JS_PUBLIC_API(JSFunction *) JS_CompileFunctionForPrincipals(JSContext *cx, JSObject *obj,
+                                                            JSPrincipals *principals,
+                                                            const char *name, uintn nargs,
+                                                            const char **argnames,
+                                                            const char *bytes, uint16 length,
+                                                            const char *filename,
+                                                            uintn lineno);
+JS_PUBLIC_API(JSFunction *) JS_CompileUCFunction(JSContext *cx, JSObject *obj, const char *name,
+                                                 uintn nargs, const char **argnames,
+                                                 const jschar *chars, uint16 length,
+                                                 const char *filename, uintn lineno);
+JS_PUBLIC_API(JSFunction *) JS_CompileUCFunctionForPrincipals(JSContext *cx, JSObject *obj,
+                                                              JSPrincipals *principals,
+                                                              const char *name, uintn nargs,
+                                                              const char **argnames,
+                                                              const jschar *chars,
+                                                              uint16 length,
+                                                              const char *filename,
+                                                              uintn lineno);
+
+/* Scripts: a Script object takes over the script it is given. */
+JS_PUBLIC_API(JSObject *) JS_NewScriptObject(JSContext *cx, JSScript *script);
+JS_PUBLIC_API(void) JS_DestroyScript(JSContext *cx, JSScript *script);
+JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
+                                             uintn indent);
+JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent);
+JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
+                                                   uintn indent);
+
+/* Running: obj is the scope and `this`; the evaluate calls compile, run
+ * and destroy one script. */
+JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *script,
+                                       jsval *rval);
+JS_PUBLIC_API(JSBool) JS_EvaluateScript(JSContext *cx, JSObject *obj, const char *bytes,
+                                        uint16 length, const char *filename, uintn lineno,
+                                        jsval *rval);
+JS_PUBLIC_API(JSBool) JS_EvaluateScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                     JSPrincipals *principals,
+                                                     const char *bytes, uint16 length,
+                                                     const char *filename, uintn lineno,
+                                                     jsval *rval);
+JS_PUBLIC_API(JSBool) JS_EvaluateUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                          uint16 length, const char *filename, uintn lineno,
+                                          jsval *rval);
+JS_PUBLIC_API(JSBool) JS_EvaluateUCScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                       JSPrincipals *principals,
+                                                       const jschar *chars, uint16 length,
+                                                       const char *filename, uintn lineno,
+                                                       jsval *rval);
+
+/* Calling, and what a native may ask about the running frame. */
+JS_PUBLIC_API(JSBool) JS_CallFunction(JSContext *cx, JSObject *obj, JSFunction *fun, uintn argc,
+                                      jsval *argv, jsval *rval);
+JS_PUBLIC_API(JSBool) JS_CallFunctionName(JSContext *cx, JSObject *obj, const char *name,
+                                          uintn argc, jsval *argv, jsval *rval);
+JS_PUBLIC_API(JSBool) JS_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval,
+                                           uintn argc, jsval *argv, jsval *rval);
+JS_PUBLIC_API(JSBranchCallback) JS_SetBranchCallback(JSContext *cx, JSBranchCallback cb);
+JS_PUBLIC_API(JSBool) JS_IsRunning(JSContext *cx);
+JS_PUBLIC_API(JSBool) JS_IsConstructing(JSContext *cx);
+JS_PUBLIC_API(JSBool) JS_IsAssigning(JSContext *cx);
 
 /* Strings. */
 JS_PUBLIC_API(JSString *) JS_NewString(JSContext *cx, char *bytes, uint16 length);
