@@ -15,6 +15,7 @@
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsscope.h"
 #include "jsstr.h"
 
@@ -501,6 +502,7 @@ static JSBool array_finish_text(JSContext *cx, ArrayText *text, jsval *rval)
 typedef struct ArrayJoining {
     JSObject *obj;
     struct ArrayJoining *down;
+    uint32 depth;  /* joins open, this one included */
 } ArrayJoining;
 
 static ArrayJoining *array_joining;
@@ -514,9 +516,23 @@ static JSBool array_is_joining(JSObject *obj)
     return JS_FALSE;
 }
 
-/* Appends the elements of obj to text, sep between them. */
+static JSBool array_append_bytes(JSContext *cx, ArrayText *text, const char *s)
+{
+    jschar chars[4];
+    size_t n = 0;
+    while (s[n]) {
+        chars[n] = (unsigned char)s[n];
+        n++;
+    }
+    return array_append(cx, text, chars, n);
+}
+
+/* Appends the elements of obj to text, sep between them: undefined and null
+ * as nothing, others by their string or (in the source form) source text.
+ * *lastVoidp tells whether the last one was undefined. */
 static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
-                                  const jschar *sep, size_t seplen, ArrayText *text)
+                                  const jschar *sep, size_t seplen, JSBool source,
+                                  JSBool *lastVoidp, ArrayText *text)
 {
     ArrayTemps temps;
     jsval *tvp = array_hold_temps(cx, 1, &temps);
@@ -524,30 +540,70 @@ static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
     for (jsuint i = 0; ok && i < length; i++) {
         ok = (i == 0 || array_append(cx, text, sep, seplen)) && array_get(cx, obj, i, tvp);
         if (ok && !JSVAL_IS_VOID(*tvp) && !JSVAL_IS_NULL(*tvp)) {
-            JSString *str = js_ValueToString(cx, *tvp);
+            JSString *str = source ? js_ValueToSource(cx, *tvp) : js_ValueToString(cx, *tvp);
             ok = str && array_append(cx, text, str->chars, str->length);
         }
     }
+    *lastVoidp = ok && length > 0 && JSVAL_IS_VOID(*tvp);
     array_drop_temps(cx, &temps);
     return ok;
 }
 
+/* The source form: "[" and the elements' source texts, with the sharp
+ * definition in front when the object is met more than once, or its sharp
+ * reference alone when it is being written already (a cycle). */
+static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, ArrayText *text)
+{
+    jschar *sharp;
+    PRHashEntry *he = js_EnterSharpObject(cx, obj, NULL, &sharp);
+    if (!he)
+        return JS_FALSE;
+    JSBool ok = !sharp || array_append(cx, text, sharp, js_strlen(sharp));
+    if (ok && !IS_SHARP(he)) {
+        MAKE_SHARP(he);
+        JSBool lastVoid = JS_FALSE;
+        ok = array_append_bytes(cx, text, "[") &&
+             array_join_elements(cx, obj, length, array_comma_space, 2, JS_TRUE, &lastVoid,
+                                 text) &&
+             (!lastVoid || array_append(cx, text, array_comma_space, 2)) &&
+             array_append_bytes(cx, text, "]");
+    }
+    JS_free(cx, sharp);
+    js_LeaveSharpObject(cx, NULL);
+    return ok;
+}
+
+/* Join nesting past this is "too much recursion": each level holds a few
+ * C frames. */
+#define ARRAY_JOIN_DEPTH_LIMIT 400
+
 static JSBool array_join_text(JSContext *cx, JSObject *obj, const jschar *sep, size_t seplen,
-                              jsval *rval)
+                              JSBool source, jsval *rval)
 {
     jsuint length;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
-    if (length == 0 || array_is_joining(obj)) {
-        *rval = STRING_TO_JSVAL(cx->runtime->emptyString);
-        return JS_TRUE;
-    }
-    ArrayJoining joining = {obj, array_joining};
-    array_joining = &joining;
     ArrayText text = {NULL, 0};
-    JSBool ok = array_join_elements(cx, obj, length, sep, seplen, &text) &&
-                array_finish_text(cx, &text, rval);
-    array_joining = joining.down;
+    JSBool ok;
+    if (source) {
+        ok = array_source_text(cx, obj, length, &text);
+    } else {
+        if (length == 0 || array_is_joining(obj)) {
+            *rval = STRING_TO_JSVAL(cx->runtime->emptyString);
+            return JS_TRUE;
+        }
+        ArrayJoining joining = {obj, array_joining,
+                                array_joining ? array_joining->depth + 1 : 1};
+        if (joining.depth > ARRAY_JOIN_DEPTH_LIMIT) {
+            JS_ReportError(cx, "too much recursion");
+            return JS_FALSE;
+        }
+        array_joining = &joining;
+        JSBool lastVoid;
+        ok = array_join_elements(cx, obj, length, sep, seplen, JS_FALSE, &lastVoid, &text);
+        array_joining = joining.down;
+    }
+    ok = ok && array_finish_text(cx, &text, rval);
     JS_free(cx, text.chars);
     return ok;
 }
@@ -602,17 +658,22 @@ static JSBool Array(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval
 static JSBool array_join(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (argc == 0)
-        return array_join_text(cx, obj, array_comma, 1, rval);
+        return array_join_text(cx, obj, array_comma, 1, JS_FALSE, rval);
     JSString *sep = js_ValueToString(cx, argv[0]);
     if (!sep)
         return JS_FALSE;
     argv[0] = STRING_TO_JSVAL(sep);
-    return array_join_text(cx, obj, sep->chars, sep->length, rval);
+    return array_join_text(cx, obj, sep->chars, sep->length, JS_FALSE, rval);
 }
 
 static JSBool array_toString(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
 {
-    return array_join_text(cx, obj, array_comma, 1, rval);
+    return array_join_text(cx, obj, array_comma, 1, cx->version == JSVERSION_1_2, rval);
+}
+
+static JSBool array_toSource(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    return array_join_text(cx, obj, array_comma_space, 2, JS_TRUE, rval);
 }
 
 static JSBool array_reverse(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
@@ -907,6 +968,7 @@ static JSBool array_slice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
 }
 
 static JSFunctionSpec array_methods[] = {
+    {"toSource", array_toSource, 0, 0, 0},
     {"toString", array_toString, 0, 0, 0},
     {"join", array_join, 1, 0, 0},
     {"reverse", array_reverse, 0, 0, 0},

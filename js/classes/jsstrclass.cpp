@@ -18,6 +18,7 @@
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsstr.h"
 
 /* "length" is served by tiny id from the prototype's one property. */
@@ -177,29 +178,13 @@ static JSBool String(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsva
     return JS_TRUE;
 }
 
-/* Object.prototype's toString or toSource for a String object without a
- * string value. */
-static JSBool str_foreign(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
-                          JSNative native)
-{
-    if (native)
-        return native(cx, obj, argc, argv, rval);
-    char buf[80];
-    PR_snprintf(buf, sizeof buf, "[object %s]", OBJ_GET_CLASS(obj)->name);
-    JSString *str = JS_NewStringCopyZ(cx, buf);
-    if (!str)
-        return JS_FALSE;
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
-}
-
 static JSBool str_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!JS_InstanceOf(cx, obj, &js_StringClass, argv))
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_STRING(v))
-        return str_foreign(cx, obj, argc, argv, rval, js_LayerHooks.objectToString);
+        return js_ObjectToString(cx, obj, argc, argv, rval);
     *rval = v;
     return JS_TRUE;
 }
@@ -218,7 +203,7 @@ static JSBool str_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_STRING(v))
-        return str_foreign(cx, obj, argc, argv, rval, js_LayerHooks.objectToSource);
+        return js_ObjectToSource(cx, obj, argc, argv, rval);
     JSString *quoted = js_ValueToSource(cx, v);
     if (!quoted)
         return JS_FALSE;

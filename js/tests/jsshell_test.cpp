@@ -1,6 +1,6 @@
 /*
  * jsshell_test.cpp: scripts run through `corvane js`, from the tables of
- * js/tests/scripts.
+ * js/tests/scripts and js/classes/tests/scripts.
  *
  * Each file holds cases of one feature:
  *
@@ -154,13 +154,16 @@ TEST_P(ScriptTable, RunsAsExpected)
     }
 }
 
+/* The tables of the core and of the standard classes. */
 std::vector<std::string> TableFiles()
 {
     std::vector<std::string> files;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/tests/scripts")) {
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path().string());
+    for (const char *dir : {CV_SOURCE_DIR "/js/tests/scripts",
+                            CV_SOURCE_DIR "/js/classes/tests/scripts"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".txt")
+                files.push_back(entry.path().string());
+        }
     }
     std::sort(files.begin(), files.end());
     return files;
