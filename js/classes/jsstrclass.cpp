@@ -503,7 +503,9 @@ static JSBool str_lastIndexOf(JSContext *cx, JSObject *obj, uintn argc, jsval *a
             return JS_FALSE;
         if (!JSDOUBLE_IS_NaN(d)) {
             d = js_DoubleToInteger(d);
-            start = d < 0 ? 0 : d > last ? last : (jsint)d;
+            if (d < 0)
+                d = 0;
+            start = d > last ? last : (jsint)d;
         }
     }
     jsint index = -1;
