@@ -516,15 +516,9 @@ static JSBool array_is_joining(JSObject *obj)
     return JS_FALSE;
 }
 
-static JSBool array_append_bytes(JSContext *cx, ArrayText *text, const char *s)
+static JSBool array_append_char(JSContext *cx, ArrayText *text, jschar c)
 {
-    jschar chars[4];
-    size_t n = 0;
-    while (s[n]) {
-        chars[n] = (unsigned char)s[n];
-        n++;
-    }
-    return array_append(cx, text, chars, n);
+    return array_append(cx, text, &c, 1);
 }
 
 /* Appends the elements of obj to text, sep between them: undefined and null
@@ -562,11 +556,11 @@ static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, Arr
     if (ok && !IS_SHARP(he)) {
         MAKE_SHARP(he);
         JSBool lastVoid = JS_FALSE;
-        ok = array_append_bytes(cx, text, "[") &&
+        ok = array_append_char(cx, text, '[') &&
              array_join_elements(cx, obj, length, array_comma_space, 2, JS_TRUE, &lastVoid,
                                  text) &&
              (!lastVoid || array_append(cx, text, array_comma_space, 2)) &&
-             array_append_bytes(cx, text, "]");
+             array_append_char(cx, text, ']');
     }
     JS_free(cx, sharp);
     js_LeaveSharpObject(cx, NULL);
