@@ -704,14 +704,15 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
 
 /* Default value. */
 
+/* The object's conversion has just failed, so the message never converts
+ * it again to name it: the class name stands in when the expression can't
+ * be named.  (Converting it again re-enters the failing methods at every
+ * level of a recursion through them, which doubles the work per level.) */
 static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
 {
-    JSString *fallback = NULL;
-    if (hint == JSTYPE_STRING) {
-        fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
-        if (!fallback)
-            return JS_FALSE;
-    }
+    JSString *fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
+    if (!fallback)
+        return JS_FALSE;
     JSString *text = js_ValueErrorText(cx, OBJECT_TO_JSVAL(obj), fallback);
     if (text) {
         const char *type = hint == JSTYPE_VOID ? "primitive type" : js_type_str[hint];
