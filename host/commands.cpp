@@ -6,6 +6,7 @@
 #include "basert16/prsystem.h"
 
 #include "hostservices.h"
+#include "prefscmd.h"
 
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,8 @@ int run_threads(int, char **) { return corvane_RunInRuntime("corvane", threads_b
 const Command kCommands[] = {
     {"info", "info", run_info},
     {"threads", "threads", run_threads},
+    {"prefs", "prefs [--user FILE] [--config FILE]... [--lock FILE] ACTION...",
+     corvane_PrefsCommand},
 };
 
 int usage() {
