@@ -274,10 +274,15 @@ TEST_F(PrefScripts, BuffersRunInPrefConfigOrTheGlobalObject) {
   // Quiet evaluations install no reporter: nothing is shown.
   EXPECT_TRUE(boxes.empty());
 
-  // A script file runs in the global object.
-  WriteFile("extra.js", "PrefConfig.pref('e', 5);\nvar fromFile = 1;\n");
+  // A config script file runs in the global object, and may lock.
+  WriteFile("extra.js",
+            "PrefConfig.pref('e', 5);\nwith (PrefConfig) lockPref('by.config', 3);\n"
+            "var fromFile = 1;\n");
   EXPECT_EQ(PREF_ReadUserJSFile("extra.js"), PrefOK);
   EXPECT_EQ(Int("e"), 5);
+  EXPECT_TRUE(PREF_PrefIsLocked("by.config"));
+  EXPECT_EQ(PREF_SetIntPref("by.config", 4), PrefOK);
+  EXPECT_EQ(Int("by.config"), 3);
   ASSERT_TRUE(JS_LookupProperty(cx, global, "fromFile", &v));
   EXPECT_TRUE(JSVAL_IS_INT(v));
   EXPECT_EQ(PREF_ReadUserJSFile("none.js"), PrefFailed);
