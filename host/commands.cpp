@@ -1,5 +1,6 @@
 // commands.cpp: the subcommand table of the host program.
 #include "commands.h"
+#include "jscommand.h"
 #include "runtime.h"
 
 #include "basert16/prclock.h"
@@ -68,6 +69,7 @@ int threads_body(void *) {
 int run_threads(int, char **) { return corvane_RunInRuntime("corvane", threads_body, nullptr); }
 
 const Command kCommands[] = {
+    {"js", "js [-v VERSION] [-e TEXT]... [FILE]...", corvane_RunJs},
     {"info", "info", run_info},
     {"threads", "threads", run_threads},
     {"prefs", "prefs [--user FILE] [--config FILE]... [--lock FILE] ACTION...",

@@ -12,6 +12,7 @@
 #include <basert16/prhost.h>
 #include <win16/module.h>
 
+#include "jsarray.h"
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
@@ -19,7 +20,9 @@
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
+#include "jsdate.h"
 #include "jsinterp.h"
+#include "jsmath.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
@@ -28,6 +31,7 @@
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
+#include "jsstrclass.h"
 
 /* Library entry: nothing to start or stop.  A program linked against the
  * engine finds it loaded in the module registry. */
@@ -161,8 +165,11 @@ JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
     OBJ_SET_SLOT(funProto, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
     if (!OBJ_GET_PROTO(obj))
         OBJ_SET_SLOT(obj, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
-    return js_InitCallClasses(cx, obj, NULL) && js_InitBooleanClass(cx, obj) &&
-           js_InitNumberClass(cx, obj) && js_InitScriptClass(cx, obj);
+    JSObject *arrayProto = js_InitArrayClass(cx, obj);
+    return arrayProto && js_InitCallClasses(cx, obj, arrayProto) &&
+           js_InitBooleanClass(cx, obj) && js_InitNumberClass(cx, obj) &&
+           js_InitStringClass(cx, obj) && js_InitScriptClass(cx, obj) &&
+           js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
 }
 
 /* Values. */

@@ -6,6 +6,7 @@
 
 #include <string.h>
 
+#include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
@@ -448,29 +449,11 @@ static JSBool fun_call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
 /* Calls this bound to more than a 16-bit count of stack slots holds. */
 #define FUN_APPLY_MAX_ARGS (0xFFFFu - 2)
 
-/* The array-like length of obj, asked with the error reporter off. */
-static JSBool fun_has_length(JSContext *cx, JSObject *obj, uint32 *lengthp)
-{
-    JSErrorReporter older = JS_SetErrorReporter(cx, NULL);
-    jsval v;
-    JSBool ok = OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v);
-    if (ok) {
-        if (JSVAL_IS_INT(v))
-            *lengthp = (uint32)JSVAL_TO_INT(v);
-        else if (JSVAL_IS_DOUBLE(v))
-            ok = js_ValueToECMAUint32(cx, v, lengthp);
-        else
-            ok = JS_FALSE;
-    }
-    JS_SetErrorReporter(cx, older);
-    return ok;
-}
-
 static JSBool fun_apply(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     uint32 length;
     if (argc != 2 || JSVAL_IS_PRIMITIVE(argv[1]) ||
-        !fun_has_length(cx, JSVAL_TO_OBJECT(argv[1]), &length))
+        !js_HasLengthProperty(cx, JSVAL_TO_OBJECT(argv[1]), &length))
         return fun_call(cx, obj, argc, argv, rval);
     if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
         return JS_FALSE;

@@ -1,0 +1,994 @@
+/*
+ * jsarray.cpp: the Array class, its length rules, its methods and the
+ * general vector sort.
+ */
+#include "jsarray.h"
+
+#include <string.h>
+
+#include <basert16/prhost.h>
+
+#include "jsatom.h"
+#include "jscntxt.h"
+#include "jsgc.h"
+#include "jshooks.h"
+#include "jsinterp.h"
+#include "jsnum.h"
+#include "jsobj.h"
+#include "jsobjclass.h"
+#include "jsscope.h"
+#include "jsstr.h"
+
+#define ATOM_ID(cx, name) ATOM_TO_JSID((cx)->runtime->atomState.name)
+
+JSClass js_ArrayClass = {
+    "Array", 0, js_ArrayAddProperty, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    JS_EnumerateStub, JS_ResolveStub, js_ArrayConvert, JS_FinalizeStub,
+    NULL, NULL, NULL, NULL, NULL, NULL,
+};
+
+/* Indexes and ids. */
+
+/* Decimal digits only, no leading "0" but "0" itself, at most the largest
+ * index. */
+static JSBool array_index_of_string(const JSString *str, jsuint *indexp)
+{
+    size_t n = str->length;
+    const jschar *cp = str->chars;
+    if (n == 0 || n > 10 || (cp[0] == '0' && n != 1))
+        return JS_FALSE;
+    uint64 index = 0;
+    for (size_t i = 0; i < n; i++) {
+        if (cp[i] < '0' || cp[i] > '9')
+            return JS_FALSE;
+        index = index * 10 + (cp[i] - '0');
+    }
+    if (index > ARRAY_INDEX_MAX)
+        return JS_FALSE;
+    *indexp = (jsuint)index;
+    return JS_TRUE;
+}
+
+JSBool js_ArrayIndexOfId(jsid id, jsuint *indexp)
+{
+    if (JSID_IS_INT(id)) {
+        jsint i = JSVAL_TO_INT(id);
+        if (i < 0)
+            return JS_FALSE;
+        *indexp = (jsuint)i;
+        return JS_TRUE;
+    }
+    JSAtom *atom = JSID_TO_ATOM(id);
+    return ATOM_IS_STRING(atom) && array_index_of_string(ATOM_TO_STRING(atom), indexp);
+}
+
+/* The same for an id in value form, as class hooks receive it. */
+static JSBool array_index_of_value(jsval id, jsuint *indexp)
+{
+    if (JSVAL_IS_STRING(id))
+        return array_index_of_string(JSVAL_TO_STRING(id), indexp);
+    return JSVAL_IS_INT(id) && js_ArrayIndexOfId(id, indexp);
+}
+
+JSBool js_ArrayIndexToValue(JSContext *cx, jsuint index, jsval *vp)
+{
+    if (index <= (jsuint)JSVAL_INT_MAX) {
+        *vp = INT_TO_JSVAL(index);
+        return JS_TRUE;
+    }
+    return js_NewDoubleValue(cx, (jsdouble)index, vp);
+}
+
+JSBool js_ArrayIndexToId(JSContext *cx, jsuint index, jsid *idp)
+{
+    if (index <= (jsuint)JSVAL_INT_MAX) {
+        *idp = INT_TO_JSVAL(index);
+        return JS_TRUE;
+    }
+    JSString *str = js_NumberToString(cx, (jsdouble)index);
+    JSAtom *atom = str ? js_AtomizeString(cx, str, 0) : NULL;
+    if (!atom)
+        return JS_FALSE;
+    *idp = ATOM_TO_JSID(atom);
+    return JS_TRUE;
+}
+
+/* Lengths. */
+
+JSBool js_LengthOfValue(JSContext *cx, jsval v, jsuint *lengthp)
+{
+    if (JSVAL_IS_INT(v)) {
+        *lengthp = (jsuint)JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return JSVAL_IS_DOUBLE(v) && js_ValueToECMAUint32(cx, v, lengthp);
+}
+
+JSBool js_ValueToArrayLength(JSContext *cx, jsval v, jsuint *lengthp)
+{
+    if (JSVAL_IS_INT(v)) {
+        *lengthp = (jsuint)JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    return js_ValueToECMAUint32(cx, v, lengthp);
+}
+
+JSBool js_GetLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp)
+{
+    jsval v;
+    return OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v) &&
+           js_ValueToArrayLength(cx, v, lengthp);
+}
+
+JSBool js_SetLengthProperty(JSContext *cx, JSObject *obj, jsuint length)
+{
+    jsval v;
+    return js_ArrayIndexToValue(cx, length, &v) &&
+           OBJ_SET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v);
+}
+
+JSBool js_HasLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp)
+{
+    JSErrorReporter older = JS_SetErrorReporter(cx, NULL);
+    jsval v;
+    JSBool ok = OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v) &&
+                js_LengthOfValue(cx, v, lengthp);
+    JS_SetErrorReporter(cx, older);
+    return ok;
+}
+
+/* Elements by index.  An index past the integer ids is the atom of its
+ * text, which nothing marks while C code holds it: the collector keeps
+ * every atom for the length of the operation. */
+
+typedef enum ArrayElementOp { ARRAY_GET, ARRAY_SET, ARRAY_DEFINE, ARRAY_DELETE } ArrayElementOp;
+
+static JSBool array_element(JSContext *cx, JSObject *obj, jsuint index, ArrayElementOp op,
+                            jsval *vp)
+{
+    jsid id;
+    if (!js_ArrayIndexToId(cx, index, &id))
+        return JS_FALSE;
+    JSRuntime *rt = cx->runtime;
+    JSBool atomized = JSID_IS_ATOM(id);
+    if (atomized)
+        rt->gcKeepAtoms++;
+    JSBool ok;
+    jsval junk;
+    switch (op) {
+    case ARRAY_GET:
+        ok = OBJ_GET_PROPERTY(cx, obj, id, vp);
+        break;
+    case ARRAY_SET:
+        ok = OBJ_SET_PROPERTY(cx, obj, id, vp);
+        break;
+    case ARRAY_DEFINE:
+        ok = OBJ_DEFINE_PROPERTY(cx, obj, id, *vp, JS_PropertyStub, JS_PropertyStub,
+                                 JSPROP_ENUMERATE, NULL);
+        break;
+    default:
+        ok = OBJ_DELETE_PROPERTY(cx, obj, id, &junk);
+        break;
+    }
+    if (atomized)
+        rt->gcKeepAtoms--;
+    return ok;
+}
+
+static JSBool array_get(JSContext *cx, JSObject *obj, jsuint index, jsval *vp)
+{
+    return array_element(cx, obj, index, ARRAY_GET, vp);
+}
+
+/* A setter may change the value it is given: v is the caller's copy. */
+static JSBool array_set(JSContext *cx, JSObject *obj, jsuint index, jsval v)
+{
+    return array_element(cx, obj, index, ARRAY_SET, &v);
+}
+
+static JSBool array_define(JSContext *cx, JSObject *obj, jsuint index, jsval v)
+{
+    return array_element(cx, obj, index, ARRAY_DEFINE, &v);
+}
+
+static JSBool array_delete(JSContext *cx, JSObject *obj, jsuint index)
+{
+    return array_element(cx, obj, index, ARRAY_DELETE, NULL);
+}
+
+/*
+ * Value slots the collector marks while a native runs: reserved on the
+ * context's stack past the running frame's sp, which covers them until they
+ * are released.  Values read from elements live here, since a getter may
+ * have made them and a nested call may collect.
+ */
+typedef struct ArrayTemps {
+    jsval *vp;
+    jsval *oldsp;
+    void *mark;
+} ArrayTemps;
+
+/* Slots a native can hold at once (the stack counts slots in 16 bits). */
+#define ARRAY_TEMPS_MAX 0xFFF0u
+
+static jsval *array_hold_temps(JSContext *cx, uint32 n, ArrayTemps *temps)
+{
+    JSStackFrame *fp = cx->fp;
+    temps->vp = NULL;
+    temps->oldsp = fp->sp;
+    if (n > ARRAY_TEMPS_MAX) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    temps->vp = js_AllocStack(cx, (uintn)n, &temps->mark);
+    if (!temps->vp)
+        return NULL;
+    for (uint32 i = 0; i < n; i++)
+        temps->vp[i] = JSVAL_VOID;
+    fp->sp = temps->vp + n;
+    return temps->vp;
+}
+
+static void array_drop_temps(JSContext *cx, ArrayTemps *temps)
+{
+    if (!temps->vp)
+        return;
+    cx->fp->sp = temps->oldsp;
+    js_FreeStack(cx, temps->mark);
+}
+
+/* Copies element from of obj to element to (of obj or another object) by
+ * get then set, through a held slot. */
+static JSBool array_move(JSContext *cx, JSObject *obj, jsuint from, JSObject *dest, jsuint to,
+                         jsval *tvp, JSBool define)
+{
+    if (!array_get(cx, obj, from, tvp))
+        return JS_FALSE;
+    return define ? array_define(cx, dest, to, *tvp) : array_set(cx, dest, to, *tvp);
+}
+
+/* The vector sort. */
+
+static void qs_range(char *v, ptrdiff_t lo, ptrdiff_t hi, size_t es, JSComparator cmp,
+                     void *arg, void *pivot)
+{
+    while (lo < hi) {
+        memcpy(pivot, v + lo * es, es);
+        ptrdiff_t i = lo, j = hi;
+        while (i < j) {
+            while (i < j && cmp(v + j * es, pivot, arg) > 0)
+                j--;
+            memmove(v + i * es, v + j * es, es);
+            while (i < j && cmp(v + i * es, pivot, arg) <= 0)
+                i++;
+            memmove(v + j * es, v + i * es, es);
+        }
+        memcpy(v + i * es, pivot, es);
+        /* The smaller side recursively, the larger one by the loop: the
+         * recursion depth stays logarithmic. */
+        if (i - lo < hi - i) {
+            qs_range(v, lo, i - 1, es, cmp, arg, pivot);
+            lo = i + 1;
+        } else {
+            qs_range(v, i + 1, hi, es, cmp, arg, pivot);
+            hi = i - 1;
+        }
+    }
+}
+
+JSBool js_QuickSort(void *vec, size_t nel, size_t elsize, JSComparator cmp, void *arg)
+{
+    void *pivot = rt_malloc(elsize);
+    if (!pivot)
+        return JS_FALSE;
+    qs_range((char *)vec, 0, (ptrdiff_t)nel - 1, elsize, cmp, arg, pivot);
+    rt_free(pivot);
+    return JS_TRUE;
+}
+
+/* Length rules. */
+
+static int array_compare_indexes(const void *a, const void *b, void *)
+{
+    jsuint x = *(const jsuint *)a, y = *(const jsuint *)b;
+    return x < y ? -1 : x > y;
+}
+
+/* Appends to the growing C vector *vecp the indexes in [lo, hi) of ids. */
+static JSBool array_collect_index(JSContext *cx, jsid id, jsuint lo, jsuint hi, jsuint **vecp,
+                                  size_t *np, size_t *capp)
+{
+    jsuint index;
+    if (!js_ArrayIndexOfId(id, &index) || index < lo || index >= hi)
+        return JS_TRUE;
+    if (*np == *capp) {
+        size_t cap = *capp ? *capp * 2 : 16;
+        size_t nbytes = cap * sizeof(jsuint);
+        jsuint *vec = (jsuint *)(*vecp ? rt_realloc(*vecp, nbytes) : rt_malloc(nbytes));
+        if (!vec) {
+            JS_ReportOutOfMemory(cx);
+            return JS_FALSE;
+        }
+        *vecp = vec;
+        *capp = cap;
+    }
+    (*vecp)[(*np)++] = index;
+    return JS_TRUE;
+}
+
+/*
+ * The own elements of obj with indexes in [lo, hi), in increasing order:
+ * every id of a native object's own scope, or the ids that another object's
+ * enumeration gives.  Only existing elements are visited, so cutting a
+ * sparse array's length costs what the array holds, not the span cut.
+ */
+static JSBool array_own_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
+                                jsuint **vecp, size_t *np)
+{
+    size_t cap = 0;
+    *vecp = NULL;
+    *np = 0;
+    JSBool ok = JS_TRUE;
+    if (OBJ_IS_NATIVE(obj)) {
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (scope->object == obj) {
+            for (JSScopeProperty *sprop = scope->props; ok && sprop; sprop = sprop->next) {
+                for (JSSymbol *sym = sprop->symbols; ok && sym; sym = sym->next)
+                    ok = array_collect_index(cx, sym_id(sym), lo, hi, vecp, np, &cap);
+            }
+        }
+    } else {
+        JSIdArray *ida = JS_Enumerate(cx, obj);
+        ok = ida != NULL;
+        for (jsint i = 0; ok && i < ida->length; i++)
+            ok = array_collect_index(cx, ida->vector[i], lo, hi, vecp, np, &cap);
+        if (ida)
+            JS_DestroyIdArray(cx, ida);
+    }
+    if (ok && !js_QuickSort(*vecp, *np, sizeof(jsuint), array_compare_indexes, NULL)) {
+        JS_ReportOutOfMemory(cx);
+        ok = JS_FALSE;
+    }
+    if (!ok) {
+        if (*vecp)
+            rt_free(*vecp);
+        *vecp = NULL;
+    }
+    return ok;
+}
+
+/* Deletes the elements of obj from lo up to hi - 1, in increasing order. */
+static JSBool array_delete_range(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi)
+{
+    jsuint *indexes;
+    size_t n;
+    if (!array_own_indexes(cx, obj, lo, hi, &indexes, &n))
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
+    for (size_t i = 0; ok && i < n; i++)
+        ok = array_delete(cx, obj, indexes[i]);
+    if (indexes)
+        rt_free(indexes);
+    return ok;
+}
+
+JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
+{
+    jsuint index, length;
+    if (!array_index_of_value(id, &index))
+        return JS_TRUE;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    return index < length || js_SetLengthProperty(cx, obj, index + 1);
+}
+
+JSBool js_ArrayLengthGetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    return OBJ_GET_CLASS(obj)->getProperty(cx, obj, id, vp);
+}
+
+JSBool js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval, jsval *vp)
+{
+    jsuint newlen, oldlen;
+    if (!js_ValueToArrayLength(cx, *vp, &newlen) || !js_GetLengthProperty(cx, obj, &oldlen))
+        return JS_FALSE;
+    if (newlen < oldlen && !array_delete_range(cx, obj, newlen, oldlen))
+        return JS_FALSE;
+    return js_ArrayIndexToValue(cx, newlen, vp);
+}
+
+JSBool js_ArrayConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
+{
+    if (cx->version != JSVERSION_1_2) {
+        js_CallValueOfQuietly(cx, obj, type, vp);
+        return JS_TRUE;
+    }
+    if (type != JSTYPE_NUMBER && type != JSTYPE_BOOLEAN)
+        return JS_TRUE;
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    if (type == JSTYPE_BOOLEAN) {
+        *vp = BOOLEAN_TO_JSVAL(length != 0);
+        return JS_TRUE;
+    }
+    return js_ArrayIndexToValue(cx, length, vp);
+}
+
+JSBool js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length, jsval *vector)
+{
+    jsval v;
+    if (!js_ArrayIndexToValue(cx, length, &v) ||
+        !OBJ_DEFINE_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), v, js_ArrayLengthGetter,
+                             js_ArrayLengthSetter, JSPROP_PERMANENT, NULL))
+        return JS_FALSE;
+    for (jsuint i = 0; vector && i < length; i++) {
+        if (!array_define(cx, obj, i, vector[i]))
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+JSObject *js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector)
+{
+    JSObject *obj = js_NewObject(cx, &js_ArrayClass, NULL, NULL);
+    if (!obj)
+        return NULL;
+    if (!js_FillArrayObject(cx, obj, length, vector)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    return obj;
+}
+
+/* A new empty array as the native's result, where it stays rooted. */
+static JSObject *array_new_result(JSContext *cx, jsval *rval)
+{
+    JSObject *obj = js_NewArrayObject(cx, 0, NULL);
+    if (obj)
+        *rval = OBJECT_TO_JSVAL(obj);
+    return obj;
+}
+
+/* Join and the source form. */
+
+/* Separators: constant spans. */
+static const jschar array_comma[] = {',', 0};
+static const jschar array_comma_space[] = {',', ' ', 0};
+
+/* A text being built on the C heap; past the string limit it is refused. */
+typedef struct ArrayText {
+    jschar *chars;
+    size_t length;
+} ArrayText;
+
+static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size_t n)
+{
+    size_t length = text->length + n;
+    if (length > JSSTRING_MAX) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    uint16 nbytes = (uint16)((length + 1) * sizeof(jschar));
+    jschar *chars = (jschar *)(text->chars ? JS_realloc(cx, text->chars, nbytes)
+                                           : JS_malloc(cx, nbytes));
+    if (!chars)
+        return JS_FALSE;
+    js_strncpy(chars + text->length, s, n);
+    text->chars = chars;
+    text->length = length;
+    return JS_TRUE;
+}
+
+static JSBool array_finish_text(JSContext *cx, ArrayText *text, jsval *rval)
+{
+    if (!text->chars && !array_append(cx, text, NULL, 0))
+        return JS_FALSE;
+    text->chars[text->length] = 0;
+    JSString *str = js_NewString(cx, text->chars, text->length, 0);
+    if (!str)
+        return JS_FALSE;
+    text->chars = NULL;
+    *rval = STRING_TO_JSVAL(str);
+    return JS_TRUE;
+}
+
+/*
+ * Arrays being joined, innermost first.  An array met again inside its own
+ * join (it holds itself, directly or not) joins there as the empty string;
+ * without this a cyclic array's toString would recurse until the machine
+ * stack runs out.  The source form finds cycles through the sharp table.
+ */
+typedef struct ArrayJoining {
+    JSObject *obj;
+    struct ArrayJoining *down;
+    uint32 depth;  /* joins open, this one included */
+} ArrayJoining;
+
+static ArrayJoining *array_joining;
+
+static JSBool array_is_joining(JSObject *obj)
+{
+    for (ArrayJoining *j = array_joining; j; j = j->down) {
+        if (j->obj == obj)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+static JSBool array_append_char(JSContext *cx, ArrayText *text, jschar c)
+{
+    return array_append(cx, text, &c, 1);
+}
+
+/* Appends the elements of obj to text, sep between them: undefined and null
+ * as nothing, others by their string or (in the source form) source text.
+ * *lastVoidp tells whether the last one was undefined. */
+static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
+                                  const jschar *sep, size_t seplen, JSBool source,
+                                  JSBool *lastVoidp, ArrayText *text)
+{
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 1, &temps);
+    JSBool ok = tvp != NULL;
+    for (jsuint i = 0; ok && i < length; i++) {
+        ok = (i == 0 || array_append(cx, text, sep, seplen)) && array_get(cx, obj, i, tvp);
+        if (ok && !JSVAL_IS_VOID(*tvp) && !JSVAL_IS_NULL(*tvp)) {
+            JSString *str = source ? js_ValueToSource(cx, *tvp) : js_ValueToString(cx, *tvp);
+            ok = str && array_append(cx, text, str->chars, str->length);
+        }
+    }
+    *lastVoidp = ok && length > 0 && JSVAL_IS_VOID(*tvp);
+    array_drop_temps(cx, &temps);
+    return ok;
+}
+
+/* The source form: "[" and the elements' source texts, with the sharp
+ * definition in front when the object is met more than once, or its sharp
+ * reference alone when it is being written already (a cycle). */
+static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, ArrayText *text)
+{
+    jschar *sharp;
+    PRHashEntry *he = js_EnterSharpObject(cx, obj, NULL, &sharp);
+    if (!he)
+        return JS_FALSE;
+    JSBool ok = !sharp || array_append(cx, text, sharp, js_strlen(sharp));
+    if (ok && !IS_SHARP(he)) {
+        MAKE_SHARP(he);
+        JSBool lastVoid = JS_FALSE;
+        ok = array_append_char(cx, text, '[') &&
+             array_join_elements(cx, obj, length, array_comma_space, 2, JS_TRUE, &lastVoid,
+                                 text) &&
+             (!lastVoid || array_append(cx, text, array_comma_space, 2)) &&
+             array_append_char(cx, text, ']');
+    }
+    JS_free(cx, sharp);
+    js_LeaveSharpObject(cx, NULL);
+    return ok;
+}
+
+/* Join nesting past this is "too much recursion": each level holds a few
+ * C frames. */
+#define ARRAY_JOIN_DEPTH_LIMIT 400
+
+static JSBool array_join_text(JSContext *cx, JSObject *obj, const jschar *sep, size_t seplen,
+                              JSBool source, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    ArrayText text = {NULL, 0};
+    JSBool ok;
+    if (source) {
+        ok = array_source_text(cx, obj, length, &text);
+    } else {
+        if (length == 0 || array_is_joining(obj)) {
+            *rval = STRING_TO_JSVAL(cx->runtime->emptyString);
+            return JS_TRUE;
+        }
+        ArrayJoining joining = {obj, array_joining,
+                                array_joining ? array_joining->depth + 1 : 1};
+        if (joining.depth > ARRAY_JOIN_DEPTH_LIMIT) {
+            JS_ReportError(cx, "too much recursion");
+            return JS_FALSE;
+        }
+        array_joining = &joining;
+        JSBool lastVoid;
+        ok = array_join_elements(cx, obj, length, sep, seplen, JS_FALSE, &lastVoid, &text);
+        array_joining = joining.down;
+    }
+    ok = ok && array_finish_text(cx, &text, rval);
+    JS_free(cx, text.chars);
+    return ok;
+}
+
+/* Natives.  The this object is used as it is; positions are integers with
+ * NaN as 0. */
+
+static JSBool array_position(JSContext *cx, jsval v, jsdouble *dp)
+{
+    if (!js_ValueToNumber(cx, v, dp))
+        return JS_FALSE;
+    *dp = js_DoubleToInteger(*dp);
+    return JS_TRUE;
+}
+
+/* A position counted from the end when negative, then within [0, length]. */
+static JSBool array_relative(JSContext *cx, jsval v, jsuint length, jsuint *indexp)
+{
+    jsdouble d;
+    if (!array_position(cx, v, &d))
+        return JS_FALSE;
+    if (d < 0) {
+        d += length;
+        if (d < 0)
+            d = 0;
+    } else if (d > length) {
+        d = length;
+    }
+    *indexp = (jsuint)d;
+    return JS_TRUE;
+}
+
+static JSBool Array(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (!(cx->fp && cx->fp->constructing)) {
+        obj = js_NewObject(cx, &js_ArrayClass, NULL, NULL);
+        if (!obj)
+            return JS_FALSE;
+        *rval = OBJECT_TO_JSVAL(obj);
+    }
+    jsuint length = 0;
+    jsval *vector = NULL;
+    if (argc == 1 && cx->version != JSVERSION_1_2 && js_LengthOfValue(cx, argv[0], &length))
+        return js_FillArrayObject(cx, obj, length, NULL);
+    if (argc > 0) {
+        length = argc;
+        vector = argv;
+    }
+    return js_FillArrayObject(cx, obj, length, vector);
+}
+
+static JSBool array_join(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (argc == 0)
+        return array_join_text(cx, obj, array_comma, 1, JS_FALSE, rval);
+    JSString *sep = js_ValueToString(cx, argv[0]);
+    if (!sep)
+        return JS_FALSE;
+    argv[0] = STRING_TO_JSVAL(sep);
+    return array_join_text(cx, obj, sep->chars, sep->length, JS_FALSE, rval);
+}
+
+static JSBool array_toString(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    return array_join_text(cx, obj, array_comma, 1, cx->version == JSVERSION_1_2, rval);
+}
+
+static JSBool array_toSource(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    return array_join_text(cx, obj, array_comma_space, 2, JS_TRUE, rval);
+}
+
+static JSBool array_reverse(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 2, &temps);
+    JSBool ok = tvp != NULL;
+    for (jsuint i = 0; ok && i < length / 2; i++) {
+        jsuint j = length - 1 - i;
+        ok = array_get(cx, obj, i, &tvp[0]) && array_get(cx, obj, j, &tvp[1]) &&
+             array_set(cx, obj, i, tvp[1]) && array_set(cx, obj, j, tvp[0]);
+    }
+    array_drop_temps(cx, &temps);
+    if (ok)
+        *rval = OBJECT_TO_JSVAL(obj);
+    return ok;
+}
+
+/* The sort's comparison state; roots holds the two values being compared
+ * and their strings, since the pivot lives only in the sort's scratch
+ * element while the comparison may collect. */
+typedef struct ArraySortState {
+    JSContext *cx;
+    jsval fval;      /* the comparison function, or null for the default order */
+    JSBool status;   /* false once a comparison failed */
+    jsval *roots;
+} ArraySortState;
+
+/* The default order: undefined last, else by string. */
+static jsdouble array_default_compare(ArraySortState *ss, jsval a, jsval b)
+{
+    if (a == b)
+        return 0;
+    if (JSVAL_IS_VOID(a))
+        return 1;
+    if (JSVAL_IS_VOID(b))
+        return -1;
+    JSString *sa = js_ValueToString(ss->cx, a);
+    if (sa)
+        ss->roots[2] = STRING_TO_JSVAL(sa);
+    JSString *sb = sa ? js_ValueToString(ss->cx, b) : NULL;
+    if (!sb) {
+        ss->status = JS_FALSE;
+        return -1;
+    }
+    return js_CompareStrings(sa, sb);
+}
+
+static jsdouble array_call_compare(ArraySortState *ss, jsval a, jsval b)
+{
+    JSContext *cx = ss->cx;
+    jsval argv[2] = {a, b};
+    jsdouble cmp = -1;
+    if (!js_CallFunctionValue(cx, OBJ_GET_PARENT(JSVAL_TO_OBJECT(ss->fval)), ss->fval, 2, argv,
+                              &ss->roots[3]) ||
+        !js_ValueToNumber(cx, ss->roots[3], &cmp)) {
+        ss->status = JS_FALSE;
+        return -1;
+    }
+    if (JSDOUBLE_IS_NaN(cmp))
+        return 0;
+    return cmp > 0 ? 1 : cmp < 0 ? -1 : 0;
+}
+
+/* Once a comparison has failed (and reported), the sort runs out without
+ * calling anything more: its result is thrown away. */
+static int array_sort_compare(const void *a, const void *b, void *arg)
+{
+    ArraySortState *ss = (ArraySortState *)arg;
+    if (!ss->status)
+        return 0;
+    ss->roots[0] = *(const jsval *)a;
+    ss->roots[1] = *(const jsval *)b;
+    jsdouble cmp = JSVAL_IS_NULL(ss->fval) ? array_default_compare(ss, ss->roots[0], ss->roots[1])
+                                           : array_call_compare(ss, ss->roots[0], ss->roots[1]);
+    return (int)cmp;
+}
+
+#define ARRAY_SORT_ROOTS 4
+
+static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    jsval fval = JSVAL_NULL;
+    if (argc > 0) {
+        if (JSVAL_IS_PRIMITIVE(argv[0])) {
+            JS_ReportError(cx, "invalid Array.prototype.sort argument");
+            return JS_FALSE;
+        }
+        fval = argv[0];
+    }
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    if (length > ARRAY_TEMPS_MAX - ARRAY_SORT_ROOTS) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    /* The vector lives on the stack, where the collector sees it. */
+    ArrayTemps temps;
+    jsval *vec = array_hold_temps(cx, length + ARRAY_SORT_ROOTS, &temps);
+    JSBool ok = vec != NULL;
+    for (jsuint i = 0; ok && i < length; i++)
+        ok = array_get(cx, obj, i, &vec[i]);
+    ArraySortState ss = {cx, fval, JS_TRUE, vec + length};
+    if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
+        JS_ReportOutOfMemory(cx);
+        ok = JS_FALSE;
+    }
+    ok = ok && ss.status && js_FillArrayObject(cx, obj, length, vec);
+    array_drop_temps(cx, &temps);
+    if (ok)
+        *rval = OBJECT_TO_JSVAL(obj);
+    return ok;
+}
+
+static JSBool array_push(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    for (uintn i = 0; i < argc; i++) {
+        if (!array_set(cx, obj, length + i, argv[i]))
+            return JS_FALSE;
+    }
+    if (!js_SetLengthProperty(cx, obj, length + argc))
+        return JS_FALSE;
+    if (cx->version == JSVERSION_1_2) {
+        *rval = argc ? argv[argc - 1] : JSVAL_VOID;
+        return JS_TRUE;
+    }
+    return js_ArrayIndexToValue(cx, length + argc, rval);
+}
+
+static JSBool array_pop(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    if (length > 0) {
+        length--;
+        if (!array_get(cx, obj, length, rval) || !array_delete(cx, obj, length))
+            return JS_FALSE;
+    }
+    return js_SetLengthProperty(cx, obj, length);
+}
+
+static JSBool array_shift(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    if (length == 0)
+        return js_SetLengthProperty(cx, obj, 0);
+    if (!array_get(cx, obj, 0, rval))
+        return JS_FALSE;
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 1, &temps);
+    JSBool ok = tvp != NULL;
+    for (jsuint i = 1; ok && i < length; i++)
+        ok = array_move(cx, obj, i, obj, i - 1, tvp, JS_FALSE);
+    array_drop_temps(cx, &temps);
+    return ok && array_delete(cx, obj, length - 1) && js_SetLengthProperty(cx, obj, length - 1);
+}
+
+static JSBool array_unshift(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    jsuint length;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    if (argc > 0) {
+        ArrayTemps temps;
+        jsval *tvp = array_hold_temps(cx, 1, &temps);
+        JSBool ok = tvp != NULL;
+        for (jsuint k = length; ok && k > 0; k--)
+            ok = array_move(cx, obj, k - 1, obj, k - 1 + argc, tvp, JS_FALSE);
+        array_drop_temps(cx, &temps);
+        for (uintn i = 0; ok && i < argc; i++)
+            ok = array_set(cx, obj, i, argv[i]);
+        length += argc;
+        if (!ok || !js_SetLengthProperty(cx, obj, length))
+            return JS_FALSE;
+    }
+    return js_ArrayIndexToValue(cx, length, rval);
+}
+
+/* Moves the elements from end on by the difference between the count of
+ * items and count: up from the last one down, or down from end upwards. */
+static JSBool array_shift_tail(JSContext *cx, JSObject *obj, jsuint end, jsuint length,
+                               jsuint count, jsuint nitems, jsval *tvp)
+{
+    JSBool ok = JS_TRUE;
+    if (nitems > count) {
+        jsuint delta = nitems - count;
+        for (jsuint k = length; ok && k > end; k--)
+            ok = array_move(cx, obj, k - 1, obj, k - 1 + delta, tvp, JS_FALSE);
+    } else if (nitems < count) {
+        jsuint delta = count - nitems;
+        for (jsuint k = end; ok && k < length; k++)
+            ok = array_move(cx, obj, k, obj, k - delta, tvp, JS_FALSE);
+    }
+    return ok;
+}
+
+static JSBool array_splice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    if (argc == 0)
+        return JS_TRUE;
+    jsuint length, begin, count;
+    if (!js_GetLengthProperty(cx, obj, &length) || !array_relative(cx, argv[0], length, &begin))
+        return JS_FALSE;
+    count = length - begin;
+    if (argc > 1) {
+        jsdouble d;
+        if (!array_position(cx, argv[1], &d))
+            return JS_FALSE;
+        if (d < count)
+            count = d < 0 ? 0 : (jsuint)d;
+    }
+    jsuint nitems = argc > 2 ? argc - 2 : 0;
+
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 1, &temps);
+    JSBool ok = tvp != NULL;
+    if (ok && cx->version == JSVERSION_1_2 && count <= 1) {
+        if (count == 1)
+            ok = array_get(cx, obj, begin, rval);
+    } else if (ok) {
+        JSObject *removed = array_new_result(cx, rval);
+        ok = removed != NULL;
+        for (jsuint i = 0; ok && i < count; i++)
+            ok = array_move(cx, obj, begin + i, removed, i, tvp, JS_TRUE);
+    }
+    ok = ok && array_shift_tail(cx, obj, begin + count, length, count, nitems, tvp);
+    array_drop_temps(cx, &temps);
+    for (jsuint i = 0; ok && i < nitems; i++)
+        ok = array_set(cx, obj, begin + i, argv[2 + i]);
+    return ok && js_SetLengthProperty(cx, obj, length - count + nitems);
+}
+
+/* Appends the elements of obj (or obj itself when it has no length) to
+ * result from *np on. */
+static JSBool array_spread(JSContext *cx, jsval v, JSObject *result, jsuint *np, jsval *tvp)
+{
+    jsuint length;
+    if (JSVAL_IS_PRIMITIVE(v) || !js_HasLengthProperty(cx, JSVAL_TO_OBJECT(v), &length))
+        return array_define(cx, result, (*np)++, v);
+    JSObject *obj = JSVAL_TO_OBJECT(v);
+    for (jsuint i = 0; i < length; i++) {
+        if (!array_move(cx, obj, i, result, (*np)++, tvp, JS_TRUE))
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+static JSBool array_concat(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    JSObject *result = array_new_result(cx, rval);
+    if (!result)
+        return JS_FALSE;
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 1, &temps);
+    jsuint n = 0;
+    JSBool ok = tvp && array_spread(cx, OBJECT_TO_JSVAL(obj), result, &n, tvp);
+    for (uintn i = 0; ok && i < argc; i++)
+        ok = array_spread(cx, argv[i], result, &n, tvp);
+    array_drop_temps(cx, &temps);
+    return ok;
+}
+
+static JSBool array_slice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    jsuint length, begin = 0, end;
+    if (!js_GetLengthProperty(cx, obj, &length))
+        return JS_FALSE;
+    end = length;
+    if ((argc > 0 && !array_relative(cx, argv[0], length, &begin)) ||
+        (argc > 1 && !array_relative(cx, argv[1], length, &end)))
+        return JS_FALSE;
+    JSObject *result = array_new_result(cx, rval);
+    if (!result)
+        return JS_FALSE;
+    ArrayTemps temps;
+    jsval *tvp = array_hold_temps(cx, 1, &temps);
+    JSBool ok = tvp != NULL;
+    for (jsuint i = begin; ok && i < end; i++)
+        ok = array_move(cx, obj, i, result, i - begin, tvp, JS_TRUE);
+    array_drop_temps(cx, &temps);
+    return ok;
+}
+
+static JSFunctionSpec array_methods[] = {
+    {"toSource", array_toSource, 0, 0, 0},
+    {"toString", array_toString, 0, 0, 0},
+    {"join", array_join, 1, 0, 0},
+    {"reverse", array_reverse, 0, 0, 0},
+    {"sort", array_sort, 1, 0, 0},
+    {"push", array_push, 1, 0, 0},
+    {"pop", array_pop, 0, 0, 0},
+    {"shift", array_shift, 0, 0, 0},
+    {"unshift", array_unshift, 1, 0, 0},
+    {"splice", array_splice, 1, 0, 0},
+    {"concat", array_concat, 0, 0, 0},
+    {"slice", array_slice, 0, 0, 0},
+    {NULL, NULL, 0, 0, 0},
+};
+
+/* The slot through which the regular-expression matcher makes arrays. */
+static JSObject *array_new_hook(JSContext *cx, jsint length, jsval *vector)
+{
+    return js_NewArrayObject(cx, (jsuint)length, vector);
+}
+
+JSObject *js_InitArrayClass(JSContext *cx, JSObject *obj)
+{
+    JSObject *proto = JS_InitClass(cx, obj, NULL, &js_ArrayClass, Array, 1, NULL,
+                                   array_methods, NULL, NULL);
+    if (!proto || !js_FillArrayObject(cx, proto, 0, NULL))
+        return NULL;
+    js_LayerHooks.newArrayObject = array_new_hook;
+    return proto;
+}

@@ -1,0 +1,266 @@
+// The Array class from C++: element ids, the length walk over existing
+// elements only, the vector sort under consistent, contradictory and
+// random comparisons, and the sort's values kept through collections.
+#include "jsstdclass.h"
+
+#include <algorithm>
+#include <random>
+
+#include "jsarray.h"
+
+class ArrayTest : public StdClassTest {};
+
+TEST_F(ArrayTest, IndexesOfIds)
+{
+    const struct {
+        const char *name;
+        bool index;
+        jsuint value;
+    } rows[] = {
+        {"0", true, 0},           {"7", true, 7},           {"4294967294", true, 4294967294u},
+        {"4294967295", false, 0}, {"99999999999", false, 0}, {"010", false, 0},
+        {"-1", false, 0},         {"1a", false, 0},          {"", false, 0},
+        {"length", false, 0},     {"1073741824", true, 1073741824u},
+    };
+    for (auto &r : rows) {
+        jsuint index = 12345;
+        EXPECT_EQ(js_ArrayIndexOfId(Id(r.name), &index) == JS_TRUE, r.index) << r.name;
+        if (r.index) {
+            EXPECT_EQ(index, r.value) << r.name;
+        }
+    }
+    jsuint index;
+    EXPECT_TRUE(js_ArrayIndexOfId(INT_TO_JSVAL(1073741823), &index));
+    EXPECT_EQ(index, 1073741823u);
+    EXPECT_FALSE(js_ArrayIndexOfId(INT_TO_JSVAL(-1), &index));
+
+    // Ids of indexes: integers up to 2^30 - 1, atoms beyond.
+    jsid id;
+    ASSERT_TRUE(js_ArrayIndexToId(cx, 1073741823, &id));
+    EXPECT_EQ(id, INT_TO_JSVAL(1073741823));
+    ASSERT_TRUE(js_ArrayIndexToId(cx, 1073741824, &id));
+    ASSERT_TRUE(JSID_IS_ATOM(id));
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(JSID_TO_ATOM(id))), "1073741824");
+}
+
+// Cutting the length deletes the existing elements past it, in increasing
+// order, and visits no index that holds nothing: the recording class logs
+// every delete that reaches its hook.
+TEST_F(ArrayTest, CuttingTheLengthVisitsOnlyExistingElements)
+{
+    JSObject *obj = NewRecording();
+    Keep(OBJECT_TO_JSVAL(obj));
+    ASSERT_TRUE(JS_DefineProperty(cx, obj, "length", INT_TO_JSVAL(0), js_ArrayLengthGetter,
+                                  js_ArrayLengthSetter, JSPROP_PERMANENT));
+    for (const char *name : {"2000000000", "7", "3", "1000000", "x"})
+        ASSERT_TRUE(JS_DefineProperty(cx, obj, name, JSVAL_TRUE, nullptr, nullptr,
+                                      JSPROP_ENUMERATE));
+    ASSERT_TRUE(JS_AliasProperty(cx, obj, "x", "9"));  // an index naming property x
+    jsval v;
+    ASSERT_TRUE(JS_NewNumberValue(cx, 4000000000.0, &v));
+    ASSERT_TRUE(JS_SetProperty(cx, obj, "length", &v));  // growing deletes nothing
+
+    js_test_hooks.clear();
+    v = INT_TO_JSVAL(5);
+    ASSERT_TRUE(JS_SetProperty(cx, obj, "length", &v));
+    std::vector<std::string> deletes;
+    for (const std::string &h : js_test_hooks) {
+        if (h.rfind("del ", 0) == 0)
+            deletes.push_back(h);
+    }
+    EXPECT_EQ(deletes, (std::vector<std::string>{"del 7", "del 9", "del 1000000",
+                                                 "del 2000000000"}));
+    ASSERT_TRUE(JS_GetProperty(cx, obj, "length", &v));
+    EXPECT_EQ(v, INT_TO_JSVAL(5));
+    for (const char *name : {"3", "x"}) {
+        ASSERT_TRUE(JS_GetProperty(cx, obj, name, &v));
+        EXPECT_EQ(v, JSVAL_TRUE) << name;
+    }
+    for (const char *name : {"7", "9", "1000000", "2000000000"}) {
+        ASSERT_TRUE(JS_LookupProperty(cx, obj, name, &v));
+        EXPECT_EQ(v, JSVAL_VOID) << name;
+    }
+}
+
+// A comparison's answer, chosen per test case.
+static std::mt19937 compare_rng;
+static int compare_mode;
+enum { COMPARE_NUMERIC, COMPARE_ALWAYS_ONE, COMPARE_ALWAYS_MINUS, COMPARE_RANDOM };
+
+static JSBool test_compare(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *rval)
+{
+    switch (compare_mode) {
+    case COMPARE_NUMERIC: {
+        jsdouble a, b;
+        if (!js_ValueToNumber(cx, argv[0], &a) || !js_ValueToNumber(cx, argv[1], &b))
+            return JS_FALSE;
+        *rval = INT_TO_JSVAL((a > b) - (a < b));
+        return JS_TRUE;
+    }
+    case COMPARE_ALWAYS_ONE:
+        *rval = INT_TO_JSVAL(1);
+        return JS_TRUE;
+    case COMPARE_ALWAYS_MINUS:
+        *rval = INT_TO_JSVAL(-1);
+        return JS_TRUE;
+    default: {
+        const jsdouble answers[] = {-1, 0, 1, 0.5, -1e300, NAN, 7};
+        return js_NewNumberValue(cx, answers[compare_rng() % 7], rval);
+    }
+    }
+}
+
+static std::vector<std::string> Sorted(std::vector<std::string> v)
+{
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+static std::vector<std::string> Split(const std::string &s)
+{
+    std::vector<std::string> parts;
+    size_t at = 0, bar;
+    while ((bar = s.find('|', at)) != std::string::npos) {
+        parts.push_back(s.substr(at, bar - at));
+        at = bar + 1;
+    }
+    parts.push_back(s.substr(at));
+    return parts;
+}
+
+// Whatever the comparison answers, the sort ends, stays inside its vector
+// and leaves a permutation of the elements; a consistent comparison sorts.
+TEST_F(ArrayTest, SortLeavesAPermutationWhateverTheComparisonAnswers)
+{
+    jsval fn = Native("compare", test_compare, 2);
+    compare_rng.seed(2024);
+    for (int trial = 0; trial < 400; trial++) {
+        compare_mode = trial % 4;
+        std::vector<jsval> values;
+        size_t n = trial % 50;
+        for (size_t i = 0; i < n; i++)
+            values.push_back(INT_TO_JSVAL((jsint)(compare_rng() % 20)));
+        JSObject *arr = NewArray(values);
+        std::string before = Elements(arr);
+        bool ok;
+        jsval r = Method(OBJECT_TO_JSVAL(arr), "sort", {fn}, &ok);
+        ASSERT_TRUE(ok);
+        EXPECT_EQ(r, OBJECT_TO_JSVAL(arr));
+        std::string after = Elements(arr);
+        if (n == 0) {
+            EXPECT_EQ(after, before);
+            continue;
+        }
+        EXPECT_EQ(Sorted(Split(after)), Sorted(Split(before))) << "trial " << trial;
+        if (compare_mode == COMPARE_NUMERIC) {
+            std::vector<std::string> parts = Split(after);
+            EXPECT_TRUE(std::is_sorted(parts.begin(), parts.end(),
+                                       [](const std::string &a, const std::string &b) {
+                                           return std::stoi(a) < std::stoi(b);
+                                       }))
+                << after;
+        }
+    }
+}
+
+// js_QuickSort on raw vectors of other element sizes, with a comparison
+// that contradicts itself: no access outside the vector (the sanitizer
+// build checks), every element kept.
+struct Wide {
+    uint32 key;
+    char pad[9];
+};
+
+TEST(QuickSort, ContradictoryComparisonsStayInsideTheVector)
+{
+    std::mt19937 rng(5);
+    auto random_sign = [](const void *, const void *, void *arg) {
+        return (int)((*(std::mt19937 *)arg)() % 3) - 1;
+    };
+    for (int trial = 0; trial < 300; trial++) {
+        std::vector<Wide> v(trial % 70);
+        for (size_t i = 0; i < v.size(); i++)
+            v[i].key = (uint32)i;
+        ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(Wide), random_sign, &rng));
+        std::vector<uint32> keys;
+        for (const Wide &w : v)
+            keys.push_back(w.key);
+        std::sort(keys.begin(), keys.end());
+        for (size_t i = 0; i < keys.size(); i++)
+            ASSERT_EQ(keys[i], i);
+    }
+    std::vector<uint32> v = {5, 3, 9, 1, 1, 7};
+    auto ascending = [](const void *a, const void *b, void *) {
+        uint32 x = *(const uint32 *)a, y = *(const uint32 *)b;
+        return (x > y) - (x < y);
+    };
+    ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(uint32), ascending, nullptr));
+    EXPECT_EQ(v, (std::vector<uint32>{1, 1, 3, 5, 7, 9}));
+}
+
+// The array's elements may be gone while the sort runs (the comparison
+// empties it and collects): the values sorted are kept alive by the sort
+// itself and written back.
+static JSObject *sorted_array;
+
+static JSBool emptying_compare(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *rval)
+{
+    jsval zero = JSVAL_ZERO;
+    if (!JS_SetProperty(cx, sorted_array, "length", &zero))
+        return JS_FALSE;
+    JS_GC(cx);
+    JSString *a = JS_ValueToString(cx, argv[0]);
+    JSString *b = a ? JS_ValueToString(cx, argv[1]) : nullptr;
+    if (!b)
+        return JS_FALSE;
+    *rval = INT_TO_JSVAL(js_CompareStrings(a, b) < 0 ? -1 : 1);
+    return JS_TRUE;
+}
+
+TEST_F(ArrayTest, SortKeepsItsValuesThroughCollections)
+{
+    std::vector<jsval> values;
+    for (const char *s : {"delta", "alpha", "echo", "charlie", "bravo"})
+        values.push_back(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, s)));  // rooted by the array only
+    sorted_array = NewArray(values);
+    values.clear();
+    jsval fn = Native("emptying", emptying_compare, 2);
+    bool ok;
+    Method(OBJECT_TO_JSVAL(sorted_array), "sort", {fn}, &ok);
+    ASSERT_TRUE(ok);
+    JS_GC(cx);
+    EXPECT_EQ(Elements(sorted_array), "alpha|bravo|charlie|delta|echo");
+
+    // The default order converts both values while collections may run.
+    values.clear();
+    for (int i = 12; i > 0; i--)
+        values.push_back(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, std::to_string(i).c_str())));
+    JSObject *arr = NewArray(values);
+    Method(OBJECT_TO_JSVAL(arr), "sort", {}, &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(Elements(arr), "1|10|11|12|2|3|4|5|6|7|8|9");
+}
+
+// A comparison that fails is reported once: the sort stops calling it
+// and the array keeps its order.
+static int failing_calls;
+
+static JSBool failing_compare(JSContext *cx, JSObject *, uintn, jsval *, jsval *)
+{
+    failing_calls++;
+    JS_ReportError(cx, "comparison failed");
+    return JS_FALSE;
+}
+
+TEST_F(ArrayTest, AFailedComparisonEndsTheSort)
+{
+    JSObject *arr = NewArray({INT_TO_JSVAL(3), INT_TO_JSVAL(1), INT_TO_JSVAL(2),
+                              INT_TO_JSVAL(5), INT_TO_JSVAL(4)});
+    jsval fn = Native("failing", failing_compare, 2);
+    bool ok = true;
+    Method(OBJECT_TO_JSVAL(arr), "sort", {fn}, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(failing_calls, 1);
+    EXPECT_EQ(js_test_errors, std::vector<std::string>{"comparison failed"});
+    EXPECT_EQ(Elements(arr), "3|1|2|5|4");
+}

@@ -1,0 +1,245 @@
+/*
+ * jsshell_test.cpp: scripts run through `corvane js`, from the tables of
+ * js/tests/scripts and js/classes/tests/scripts.
+ *
+ * Each file holds cases of one feature:
+ *
+ *   === case name
+ *   @ versions 100 110     (optional; the case runs once per version,
+ *                           default 0)
+ *   script lines ...       (passed as one -e TEXT)
+ *   --- out                (expected stdout lines)
+ *   --- err                (expected stderr lines)
+ *   --- status N           (optional; default 1 with an err block, else 0)
+ *
+ * The program runs as a child process, so these cases also run under the
+ * stressed collector when JS_GC_STRESS is set.
+ */
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern char **environ;
+
+namespace {
+
+struct ScriptCase {
+    std::string name;
+    size_t line;
+    std::vector<std::string> versions;
+    std::string script;
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+std::vector<ScriptCase> ReadCases(const std::string &path)
+{
+    std::ifstream in(path);
+    std::vector<ScriptCase> cases;
+    std::string text, *block = nullptr;
+    size_t lineno = 0;
+    while (std::getline(in, text)) {
+        lineno++;
+        if (text.rfind("=== ", 0) == 0) {
+            cases.push_back({text.substr(4), lineno, {}, "", "", "", -1});
+            block = &cases.back().script;
+            continue;
+        }
+        if (cases.empty())
+            continue;
+        ScriptCase &c = cases.back();
+        if (text.rfind("@ versions", 0) == 0 && c.script.empty()) {
+            std::istringstream words(text.substr(10));
+            std::string v;
+            while (words >> v)
+                c.versions.push_back(v);
+        } else if (text == "--- out") {
+            block = &c.out;
+        } else if (text == "--- err") {
+            block = &c.err;
+        } else if (text.rfind("--- status ", 0) == 0) {
+            c.status = atoi(text.c_str() + 11);
+            block = nullptr;
+        } else if (block) {
+            *block += text + "\n";
+        }
+    }
+    for (ScriptCase &c : cases) {
+        if (c.versions.empty())
+            c.versions.push_back("0");
+        if (c.status < 0)
+            c.status = c.err.empty() ? 0 : 1;
+        if (!c.script.empty())
+            c.script.pop_back();
+    }
+    return cases;
+}
+
+std::string ReadAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+/* Runs the corvane program with args, its output going to two files. */
+Result RunCorvane(const std::vector<std::string> &args)
+{
+    std::string dir = ::testing::TempDir();
+    std::string outPath = dir + "corvane_js_out_" + std::to_string(getpid());
+    std::string errPath = dir + "corvane_js_err_" + std::to_string(getpid());
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string program = CV_BINARY_DIR "/bin/corvane";
+    std::vector<char *> argv;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = args;
+    for (std::string &a : copies)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid;
+    Result r{-1, "", ""};
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+        int wstatus;
+        waitpid(pid, &wstatus, 0);
+        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    r.out = ReadAll(outPath);
+    r.err = ReadAll(errPath);
+    unlink(outPath.c_str());
+    unlink(errPath.c_str());
+    return r;
+}
+
+class ScriptTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(ScriptTable, RunsAsExpected)
+{
+    std::vector<ScriptCase> cases = ReadCases(GetParam());
+    ASSERT_FALSE(cases.empty());
+    for (const ScriptCase &c : cases) {
+        for (const std::string &v : c.versions) {
+            Result r = RunCorvane({"js", "-v", v, "-e", c.script});
+            std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name +
+                                " (version " + v + ")";
+            EXPECT_EQ(r.out, c.out) << where;
+            EXPECT_EQ(r.err, c.err) << where;
+            EXPECT_EQ(r.status, c.status) << where;
+        }
+    }
+}
+
+/* The tables of the core and of the standard classes. */
+std::vector<std::string> TableFiles()
+{
+    std::vector<std::string> files;
+    for (const char *dir : {CV_SOURCE_DIR "/js/tests/scripts",
+                            CV_SOURCE_DIR "/js/classes/tests/scripts"}) {
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() == ".txt")
+                files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(TableFiles()),
+                         [](const ::testing::TestParamInfo<std::string> &info) {
+                             return std::filesystem::path(info.param).stem().string();
+                         });
+
+/* The command line itself. */
+
+std::string WriteTemp(const std::string &name, const std::string &text)
+{
+    std::string path = ::testing::TempDir() + name + "_" + std::to_string(getpid());
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+}
+
+TEST(JsCommand, RunsFilesInOrderThenTexts)
+{
+    std::string a = WriteTemp("a.js", "var x = 1; print('a', x)\n");
+    std::string b = WriteTemp("b.js", "x++; print('b', x); x\n");
+    Result r = RunCorvane({"js", b, a, "-e", "x * 10", "-e", "print('e')"});
+    /* A file prints only what print writes; a text prints its result. */
+    EXPECT_EQ(r.err, b + ":1: x is not defined\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    r = RunCorvane({"js", a, b, "-e", "x * 10", "-e", "print('e')"});
+    EXPECT_EQ(r.out, "a 1\nb 2\n20\ne\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    unlink(a.c_str());
+    unlink(b.c_str());
+}
+
+TEST(JsCommand, ReadsAndWritesUtf8)
+{
+    /* Characters of one, two, three and four bytes (the last a surrogate
+     * pair inside), a lone surrogate, and a byte that is no UTF-8. */
+    std::string f = WriteTemp("u.js", "print('a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80', "
+                                      "'\\ud800', 'x\xff')\n");
+    Result r = RunCorvane({"js", f});
+    EXPECT_EQ(r.out, "a\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80 \xef\xbf\xbd x\xef\xbf\xbd\n");
+    EXPECT_EQ(r.status, 0);
+    unlink(f.c_str());
+}
+
+TEST(JsCommand, UsageAndUnreadableFiles)
+{
+    for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+             {"js"}, {"js", "-v"}, {"js", "-v", "150", "-e", "1"}, {"js", "-x", "f"}}) {
+        Result r = RunCorvane(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, "usage: corvane js [-v VERSION] [-e TEXT]... [FILE]...\n");
+        EXPECT_EQ(r.out, "");
+    }
+    Result r = RunCorvane({"js", "/nonexistent/x.js", "-e", "print(1)"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "corvane: /nonexistent/x.js: No such file or directory\n");
+    EXPECT_EQ(r.out, "");
+}
+
+TEST(JsCommand, TheLastVersionWins)
+{
+    Result r = RunCorvane({"js", "-v", "100", "-v", "120", "-e", "1 == '1'"});
+    EXPECT_EQ(r.out, "false\n");
+    r = RunCorvane({"js", "-v", "120", "-v", "100", "-e", "1 == '1'"});
+    EXPECT_EQ(r.out, "true\n");
+}
+
+TEST(JsCommand, ATextThatIsTooLongIsRefused)
+{
+    Result r = RunCorvane({"js", "-e", std::string(70000, ' ')});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "corvane: -e: longer than 65535 characters\n");
+}
+
+}  // namespace
