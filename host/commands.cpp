@@ -7,6 +7,7 @@
 #include "basert16/prsystem.h"
 
 #include "hostservices.h"
+#include "prefscmd.h"
 
 #include <cstdio>
 #include <cstring>
@@ -71,6 +72,8 @@ const Command kCommands[] = {
     {"js", "js [-v VERSION] [-e TEXT]... [FILE]...", corvane_RunJs},
     {"info", "info", run_info},
     {"threads", "threads", run_threads},
+    {"prefs", "prefs [--user FILE] [--config FILE]... [--lock FILE] ACTION...",
+     corvane_PrefsCommand},
 };
 
 int usage() {

@@ -243,6 +243,30 @@ TEST_F(DosFile, MakeDirectoryAndRenameFollowDosRules) {
   EXPECT_FALSE(hostExists("a.txt"));
 }
 
+TEST_F(DosFile, UnlinkRemovesWritableFilesOnly) {
+  hostFile("gone.txt", "x");
+  hostFile("ro.txt", "keep");
+  ASSERT_EQ(chmod((root + "/ro.txt").c_str(), 0444), 0);
+  hostFolder("dir");
+  EXPECT_EQ(dos_unlink("C:\\GONE.TXT"), 0);
+  EXPECT_FALSE(hostExists("gone.txt"));
+  struct Refusal {
+    const char *path;
+    int error;
+  };
+  const Refusal refusals[] = {
+      {"gone.txt", ENOENT}, {"ro.txt", EACCES}, {"dir", EACCES}, {"NUL", EACCES},
+      {"..\\x.txt", ENOENT}, {"\\", EACCES},
+  };
+  for (const Refusal &r : refusals) {
+    errno = 0;
+    EXPECT_EQ(dos_unlink(r.path), -1) << r.path;
+    EXPECT_EQ(errno, r.error) << r.path;
+  }
+  EXPECT_EQ(hostBytes("ro.txt"), "keep");
+  EXPECT_TRUE(hostExists("dir"));
+}
+
 TEST_F(DosFile, SearchesListDosNamesInOrderWithDotsOutsideTheRoot) {
   W16FindData f;
   EXPECT_EQ(dos_findfirst("*.*", DOS_A_RDONLY | DOS_A_SUBDIR, &f), DOS_ERROR_FILE_NOT_FOUND);

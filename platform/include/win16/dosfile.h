@@ -104,11 +104,13 @@ WIN16_API LONG dos_lseek(INT16 handle, LONG offset, INT16 origin);
 WIN16_API INT16 dos_fstat(INT16 handle, W16Stat *status);
 
 /* Path calls (0 or -1).  dos_mkdir fails with EACCES on an existing name,
- * dos_rename when the new name exists. */
+ * dos_rename when the new name exists; dos_unlink removes a file, never a
+ * folder, a read-only file or the null device (EACCES). */
 WIN16_API INT16 dos_stat(const char *path, W16Stat *status);
 WIN16_API INT16 dos_access(const char *path, INT16 mode);
 WIN16_API INT16 dos_mkdir(const char *path);
 WIN16_API INT16 dos_rename(const char *oldPath, const char *newPath);
+WIN16_API INT16 dos_unlink(const char *path);
 
 /* Directory searches: a pattern of ? and * in the last name; files are
  * found always, directories only with DOS_A_SUBDIR among the attributes.

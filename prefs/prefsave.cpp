@@ -1,0 +1,236 @@
+// prefsave.cpp: writing the user file from the table, and the HTML listing
+// of every preference.
+//
+// The user file is written in text mode (each "\n" becomes CR LF) under a
+// name beside the old file; only once it is complete and closed does it
+// take the old file's place, so a failed save leaves the old file whole.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "basert16/prhost.h"
+#include "basert16/prprf.h"
+#include "prefpriv.h"
+#include "win16/dosfile.h"
+
+namespace {
+
+const char kDefaultHeader[] = "// Corvane User Preferences\n";
+const char kSecondHeader[] = "// This is a generated file!  Do not edit.\n\n";
+constexpr uint16 kListingStart = 8192;
+constexpr uint32 kListingMax = 65535;  // a 16-bit count
+
+struct SaveLines {
+  char **lines;       // slot i: the line of the i-th entry enumerated, or null
+  bool outOfMemory;
+};
+
+struct Listing {
+  char *text;
+  uint16 capacity;
+};
+
+char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
+  switch (kind) {
+    case KindString: {
+      char *quoted = pref_QuoteString(v.stringValue);
+      char *line = quoted != nullptr
+                       ? PR_smprintf("user_pref(\"%s\", \"%s\");\n", quotedName, quoted)
+                       : nullptr;
+      rt_free(quoted);
+      return line;
+    }
+    case KindInt:
+      return PR_smprintf("user_pref(\"%s\", %ld);\n", quotedName, static_cast<long>(v.intValue));
+    default:
+      return PR_smprintf("user_pref(\"%s\", %s);\n", quotedName, v.boolValue ? "true" : "false");
+  }
+}
+
+// The error number of the C library's last failure (ENOSPC for a short
+// write that set none).
+int16 lastError() { return static_cast<int16>(errno != 0 ? errno : ENOSPC); }
+
+// The file's sibling with its extension replaced, for the new file while
+// it is written.
+char *siblingName(const char *fileName) {
+  const char *base = fileName;
+  for (const char *p = fileName; *p != '\0'; ++p)
+    if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
+  const char *dot = std::strchr(base, '.');
+  int stem = static_cast<int>((dot != nullptr ? dot : base + std::strlen(base)) - fileName);
+  const char *extension = dot != nullptr && std::strcmp(dot + 1, "$$$") == 0 ? "$$1" : "$$$";
+  return PR_smprintf("%.*s.%s", stem, fileName, extension);
+}
+
+// Writes the header and the lines to a new file: 0 or an error number.
+int16 writeFile(const char *fileName, char **lines, uint16 count) {
+  errno = 0;
+  INT16 handle = dos_open(fileName, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC,
+                          DOS_S_IREAD | DOS_S_IWRITE);
+  if (handle < 0) return lastError();
+  const char *header = pref_state.headerLine != nullptr ? pref_state.headerLine : kDefaultHeader;
+  bool ok = true;
+  auto put = [&](const char *text) {
+    UINT length = static_cast<UINT>(std::strlen(text));
+    ok = ok && dos_write(handle, text, length) == static_cast<LONG>(length);
+  };
+  put(header);
+  put(kSecondHeader);
+  for (uint16 i = 0; i < count; ++i)
+    if (lines[i] != nullptr) put(lines[i]);
+  int16 error = ok ? 0 : lastError();
+  if (dos_close(handle) != 0 && error == 0) error = lastError();
+  return error;
+}
+
+// The new file takes the old one's place: 0 or an error number.  When the
+// old file cannot go, the new one goes instead; when only the rename fails,
+// the new file stays beside, the one complete copy.
+int16 replaceFile(const char *written, const char *fileName) {
+  errno = 0;
+  if (dos_access(fileName, DOS_F_OK) == 0 && dos_unlink(fileName) != 0) {
+    int16 error = lastError();
+    dos_unlink(written);
+    return error;
+  }
+  return dos_rename(written, fileName) == 0 ? 0 : lastError();
+}
+
+int16 saveLines(const char *fileName, char **lines, uint16 count) {
+  // A file the user made read-only is refused, as an open for writing would.
+  if (dos_access(fileName, DOS_F_OK) == 0 && dos_access(fileName, DOS_W_OK) != 0)
+    return lastError();
+  char *written = siblingName(fileName);
+  if (written == nullptr) return PrefOutOfMemory;
+  int16 error = writeFile(written, lines, count);
+  if (error == 0) error = replaceFile(written, fileName);
+  else dos_unlink(written);
+  rt_free(written);
+  return error;
+}
+
+const char *listingColour(const PrefEntry *e) {
+  if (e->flags & IsLocked) return "red";
+  if (e->flags & SetByConfig) return "black";
+  return "green";
+}
+
+// The listing line of one preference, names and texts escaped for HTML.
+char *listingLine(const char *name, const PrefEntry *e) {
+  char *escapedName = pref_EscapeHTML(name);
+  if (escapedName == nullptr) return nullptr;
+  bool user = pref_UserValueDiffers(e) && !(e->flags & IsLocked);
+  const PrefValue &v = user ? e->userValue : e->defaultValue;
+  char *start = user ? PR_smprintf("<font color=\"blue\">%s = ", escapedName)
+                     : PR_smprintf("<font color=\"%s\">%s = ", listingColour(e), escapedName);
+  rt_free(escapedName);
+  if (start == nullptr) return nullptr;
+  char *line = nullptr;
+  switch (pref_Kind(e)) {
+    case KindString:
+      if (char *text = pref_EscapeHTML(v.stringValue != nullptr ? v.stringValue : "")) {
+        line = PR_smprintf("%s %s</font><br>", start, text);
+        rt_free(text);
+      }
+      break;
+    case KindInt:
+      line = PR_smprintf("%s %ld</font><br>", start, static_cast<long>(v.intValue));
+      break;
+    default:
+      line = PR_smprintf("%s %s</font><br>", start, v.boolValue ? "true" : "false");
+      break;
+  }
+  rt_free(start);
+  return line;
+}
+
+// Makes room for `more` bytes and the NUL, tripling the capacity (at most
+// to the 16-bit limit); false when the text cannot grow.
+bool growListing(Listing *r, size_t more) {
+  size_t needed = std::strlen(r->text) + more + 1;
+  uint32 capacity = r->capacity;
+  while (needed > capacity) {
+    if (capacity == kListingMax) return false;
+    capacity = capacity * 3 > kListingMax ? kListingMax : capacity * 3;
+  }
+  if (capacity == r->capacity) return true;
+  char *grown = static_cast<char *>(rt_realloc(r->text, capacity));
+  if (grown == nullptr) return false;
+  r->text = grown;
+  r->capacity = static_cast<uint16>(capacity);
+  return true;
+}
+
+}  // namespace
+
+intn pref_savePref(PRHashEntry *entry, intn index, void *record) {
+  auto *r = static_cast<SaveLines *>(record);
+  auto *e = static_cast<const PrefEntry *>(entry->value);
+  const PrefValue *v;
+  if (pref_UserValueDiffers(e)) v = &e->userValue;
+  else if (e->flags & IsLocked) v = &e->defaultValue;
+  else return HT_ENUMERATE_NEXT;
+  PrefFlags kind = pref_Kind(e);
+  if (kind == KindString && v->stringValue == nullptr) return HT_ENUMERATE_NEXT;
+  char *name = pref_QuoteString(static_cast<const char *>(entry->key));
+  char *line = name != nullptr ? saveLine(name, *v, kind) : nullptr;
+  rt_free(name);
+  if (line == nullptr) r->outOfMemory = true;
+  r->lines[index] = line;
+  return HT_ENUMERATE_NEXT;
+}
+
+int pref_CompareStrings(const void *a, const void *b) {
+  const char *x = *static_cast<char *const *>(a);
+  const char *y = *static_cast<char *const *>(b);
+  if (x == nullptr || y == nullptr) return x == y ? 0 : x == nullptr ? -1 : 1;
+  return std::strcmp(x, y);
+}
+
+int16 PREF_SavePrefFile(void) {
+  if (pref_state.table == nullptr) return PrefNotStarted;
+  return PREF_SavePrefFileAs(pref_state.userFileName);
+}
+
+int16 PREF_SavePrefFileAs(const char *fileName) {
+  if (pref_state.table == nullptr) return PrefNotStarted;
+  uint16 count = pref_state.table->nentries;
+  auto **lines = static_cast<char **>(rt_calloc(count != 0 ? count : 1, sizeof(char *)));
+  if (lines == nullptr) return PrefOutOfMemory;
+  int16 result = PrefOK;
+  if (fileName != nullptr) {
+    SaveLines record = {lines, false};
+    PR_HashTableEnumerateEntries(pref_state.table, pref_savePref, &record);
+    std::qsort(lines, count, sizeof(char *), pref_CompareStrings);
+    result = record.outOfMemory ? PrefOutOfMemory : saveLines(fileName, lines, count);
+  }
+  for (uint16 i = 0; i < count; ++i) rt_free(lines[i]);
+  rt_free(lines);
+  return result;
+}
+
+intn pref_printDebugInfo(PRHashEntry *entry, intn, void *record) {
+  auto *r = static_cast<Listing *>(record);
+  char *line = listingLine(static_cast<const char *>(entry->key),
+                           static_cast<const PrefEntry *>(entry->value));
+  if (line == nullptr || !growListing(r, std::strlen(line))) {
+    rt_free(line);
+    rt_free(r->text);
+    r->text = nullptr;
+    return HT_ENUMERATE_STOP;
+  }
+  std::strcat(r->text, line);
+  rt_free(line);
+  return HT_ENUMERATE_NEXT;
+}
+
+char *PREF_AboutConfig(void) {
+  auto *text = static_cast<char *>(rt_malloc(kListingStart));
+  if (text == nullptr) return nullptr;
+  std::strcpy(text, "<HTML>");
+  Listing record = {text, kListingStart};
+  if (pref_state.table != nullptr)
+    PR_HashTableEnumerateEntries(pref_state.table, pref_printDebugInfo, &record);
+  return record.text;
+}

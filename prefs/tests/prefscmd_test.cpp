@@ -1,0 +1,94 @@
+// `corvane prefs`: the README's session, run as it stands on a copy of
+// examples/prefs, and the command's exit statuses.
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "preftest.h"
+
+namespace {
+
+struct Step {
+  std::string command;
+  std::string output;
+};
+
+// The commands ("$ " lines) of the README's prefs session, each with the
+// output printed under it.
+std::vector<Step> readmeSession() {
+  std::ifstream in(std::string(CV_SOURCE_DIR) + "/README.md");
+  std::vector<Step> steps;
+  bool inside = false;
+  for (std::string line; std::getline(in, line);) {
+    if (line == "<!-- prefs-session -->") inside = true;
+    else if (line == "<!-- /prefs-session -->") inside = false;
+    else if (!inside || line.rfind("```", 0) == 0) continue;
+    else if (line.rfind("$ ", 0) == 0) steps.push_back({line.substr(2), ""});
+    else if (!steps.empty()) steps.back().output += line + "\n";
+  }
+  return steps;
+}
+
+// Runs a shell command in a folder with the build's programs first on the
+// path: its standard output and error together, and its exit status.
+std::string run(const std::string &folder, const std::string &command, int *status) {
+  std::string line = "cd " + folder + " && PATH=" + CV_BINARY_DIR + "/bin:$PATH " + command +
+                     " 2>&1";
+  FILE *p = popen(line.c_str(), "r");
+  std::string out;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  int raw = pclose(p);
+  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return out;
+}
+
+using PrefsCommand = PrefTest;
+
+TEST_F(PrefsCommand, TheReadmeSessionRunsAsShown) {
+  std::vector<Step> steps = readmeSession();
+  ASSERT_GE(steps.size(), 8u);
+  std::string copy = "cp " + std::string(CV_SOURCE_DIR) + "/examples/prefs/* " + root;
+  ASSERT_EQ(std::system(copy.c_str()), 0);
+  for (const Step &s : steps) {
+    int status;
+    EXPECT_EQ(run(root, s.command, &status), s.output) << s.command;
+  }
+}
+
+TEST_F(PrefsCommand, ExitStatusesTellFailuresAndBadCommandLines) {
+  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  struct Case {
+    const char *command;
+    int status;
+  };
+  const Case cases[] = {
+      {"corvane prefs", 2},
+      {"corvane prefs --user prefs.js", 2},
+      {"corvane prefs --user", 2},
+      {"corvane prefs --other x get a", 2},
+      {"corvane prefs --user prefs.js get", 2},
+      {"corvane prefs --user prefs.js set a 2 bogus save", 2},  // nothing runs
+      {"corvane prefs --user prefs.js get nothing", 1},
+      {"corvane prefs --user prefs.js set a text", 1},  // an integer preference
+      {"corvane prefs --user prefs.js clear nothing", 1},
+      {"corvane prefs --config none.js get a", 1},
+      {"corvane prefs --user prefs.js set b 2147483648 set c -7 set d false save", 0},
+  };
+  for (const Case &c : cases) {
+    int status;
+    std::string out = run(root, c.command, &status);
+    EXPECT_EQ(status, c.status) << c.command << "\n" << out;
+  }
+  EXPECT_EQ(ReadFile("prefs.js"),
+            "// h\r\n// This is a generated file!  Do not edit.\r\n\r\n"
+            "user_pref(\"a\", 1);\r\n"
+            "user_pref(\"b\", \"2147483648\");\r\n"  // too large: a string
+            "user_pref(\"c\", -7);\r\n"
+            "user_pref(\"d\", false);\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,366 @@
+// Preference scripts and files: start-up with the user file, the script
+// functions, the administrator's error boxes, scopes, and the guard on the
+// store's own functions.
+#include <cstring>
+
+#include "basert16/prhost.h"
+#include "basert16/prsystem.h"
+#include "ecmavm16/jsapi.h"
+#include "optstore/preflock.h"
+#include "preftest.h"
+#include "win16/dosfile.h"
+#include "win16/module.h"
+
+namespace {
+
+const char kAdminStart[] =
+    "An error occurred reading the startup configuration file.  Please contact your "
+    "administrator.\n\n";
+const char kWarningText[] =
+    "Error in preference file (prefs.js).  Default preferences will be used.";
+
+using PrefScripts = PrefTest;
+
+TEST_F(PrefScripts, InitReadsTheUserFileKeepingItsFirstLineUnrun) {
+  WriteFile("prefs.js", "// my header\r\nuser_pref(\"a.b\", 1);\r\n");
+  Watch watch;
+  PREF_RegisterCallback("", Watch::Hook, &watch);
+  ASSERT_TRUE(PREF_Init("prefs.js"));
+  EXPECT_EQ(Int("a.b"), 1);
+  EXPECT_EQ(PREF_GetPrefType("a.b"), KindInt);
+  EXPECT_TRUE(watch.names.empty());  // no callbacks while a file is read
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(PREF_SetIntPref("a.b", 2), PrefChanged);
+  EXPECT_EQ(watch.names.size(), 1u);  // on again afterwards
+  // A second start keeps the table and reads the file again.
+  ASSERT_TRUE(PREF_Init("prefs.js"));
+  EXPECT_EQ(Int("a.b"), 1);
+}
+
+TEST_F(PrefScripts, AFirstLineIsNeverRunWhateverItHolds) {
+  struct Case {
+    const char *file;
+    const char *unset;  // the first line would have set it
+    const char *set;    // the rest sets it
+  };
+  const Case cases[] = {
+      {"user_pref('first', 1);\nuser_pref('second', 2);\n", "first", "second"},
+      {"user_pref('first', 1);\ruser_pref('second', 2);\n", "first", "second"},  // CR alone
+      {"user_pref('first', 1); user_pref('same', 1);", "same", nullptr},  // one line only
+  };
+  for (const Case &c : cases) {
+    PREF_Cleanup();
+    WriteFile("prefs.js", c.file);
+    EXPECT_TRUE(PREF_Init("prefs.js")) << c.file;
+    EXPECT_EQ(PREF_GetPrefType("first"), -1) << c.file;
+    EXPECT_EQ(PREF_GetPrefType(c.unset), -1) << c.file;
+    if (c.set != nullptr) {
+      EXPECT_EQ(Int(c.set), 2) << c.file;
+    }
+  }
+}
+
+TEST_F(PrefScripts, SettingFunctionsTakeTheKindFromTheValue) {
+  Start();
+  ASSERT_TRUE(Run("pref('half', 1.5); pref('flag', true); pref('n', 3); pref('s', 'text');"
+                  "pref('obj', {}); pref('nul', null); pref('undef', undefined);"
+                  "pref(3, 4); pref('one'); defaultPref('d', 8);"
+                  "user_pref('n', 'x');"  // the wrong kind changes nothing
+                  "user_pref('big', 2147483647); user_pref('low', -2147483648);"
+                  "user_pref('v30', -1073741824); pref('huge', 4294967296); pref('frac', 2.25);"
+                  "config('cfg', false); var after = 1;"));
+  for (const char *none : {"half", "obj", "nul", "undef", "3", "one", "huge", "frac"})
+    EXPECT_EQ(PREF_GetPrefType(none), -1) << none;
+  EXPECT_EQ(PREF_GetPrefType("flag"), KindBool);
+  EXPECT_EQ(Int("n"), 3);
+  EXPECT_EQ(Text("s"), "text");
+  EXPECT_EQ(Int("d"), 8);
+  // Integral numbers beyond 31 bits are 32-bit integers all the same.
+  EXPECT_EQ(Int("big"), 2147483647);
+  EXPECT_EQ(Int("low"), -2147483647 - 1);
+  EXPECT_EQ(Int("v30"), -1073741824);
+  PRBool b = 7;
+  EXPECT_EQ(PREF_GetConfigBool("cfg", &b), PrefOK);
+  EXPECT_EQ(b, PR_FALSE);
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PrefScripts, GetPrefReadsTheVisibleValueWholeAndUnlockPrefShowsTheUserValue) {
+  Start();
+  PREF_SetCharPref("s", "abc");
+  PREF_SetIntPref("big", 2147483647);
+  PREF_SetIntPref("small", -7);
+  PREF_SetBoolPref("t", PR_TRUE);
+  PREF_SetDefaultCharPref("empty", nullptr);
+  ASSERT_TRUE(Run("user_pref('r.s', getPref('s') + '!');"
+                  "user_pref('r.big', getPref('big') - 1);"
+                  "user_pref('r.small', getPref('small') * 2);"
+                  "user_pref('r.t', !getPref('t'));"
+                  "user_pref('r.empty', '[' + getPref('empty') + ']');"
+                  "var kept = 'kept'; kept = getPref('nothing'); user_pref('r.none', kept);"
+                  "user_pref('r.ldap', getLDAPAttributes(1, 2, 3, 4) === null);"
+                  "lockPref('small', 1); user_pref('small', 5);"
+                  "user_pref('r.locked', getPref('small'));"
+                  "unlockPref('small'); user_pref('r.unlocked', getPref('small'));"));
+  EXPECT_EQ(Text("r.s"), "abc!");
+  EXPECT_EQ(Int("r.big"), 2147483646);
+  EXPECT_EQ(Int("r.small"), -14);
+  PRBool t = 5;
+  EXPECT_EQ(PREF_GetBoolPref("r.t", &t), PrefOK);
+  EXPECT_EQ(t, PR_FALSE);
+  EXPECT_EQ(Text("r.empty"), "[]");
+  EXPECT_EQ(PREF_GetPrefType("r.none"), -1);  // getPref of nothing left the result alone
+  PREF_GetBoolPref("r.ldap", &t);
+  EXPECT_EQ(t, PR_TRUE);
+  EXPECT_EQ(Int("r.locked"), 1);
+  EXPECT_EQ(Int("r.unlocked"), 5);
+  EXPECT_FALSE(PREF_PrefIsLocked("small"));
+}
+
+TEST_F(PrefScripts, EnvironmentFunctionsUseTheHostsCopiesAndStopOnBadArguments) {
+  Start();
+  ASSERT_TRUE(Run("user_pref('put', putenv('PREFS_TEST_VAR=' + 'value' + 1));"));
+  EXPECT_EQ(Int("put"), 0);
+  // The host keeps its own copy: the script's string is long collected.
+  JSContext *cx = nullptr;
+  ASSERT_TRUE(PREF_GetConfigContext(&cx));
+  JS_GC(cx);
+  ASSERT_NE(PR_GetEnv("PREFS_TEST_VAR"), nullptr);
+  EXPECT_STREQ(PR_GetEnv("PREFS_TEST_VAR"), "value1");
+  ASSERT_TRUE(Run("user_pref('got', getenv('PREFS_TEST_VAR'));"
+                  "user_pref('unset', getenv('PREFS_NOT_SET') === null);"));
+  EXPECT_EQ(Text("got"), "value1");
+  PRBool unset = 0;
+  PREF_GetBoolPref("unset", &unset);
+  EXPECT_EQ(unset, PR_TRUE);
+
+  // Bad arguments end the script at once, with no message.
+  for (const char *bad : {"getenv();", "getenv('A', 'B');", "getenv(1);", "putenv();",
+                          "putenv(5);"}) {
+    std::string script = std::string(bad) + " user_pref('after', 1);";
+    EXPECT_FALSE(Run(script)) << bad;
+    EXPECT_EQ(PREF_GetPrefType("after"), -1) << bad;
+  }
+  EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PrefScripts, ARunTimeErrorShowsTheAdministratorBoxThenTheWarning) {
+  WriteFile("prefs.js",
+            "// header\nuser_pref('before', 1);\nuser_pref('c', nosuch);\nuser_pref('after', 2);\n");
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
+  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 1: nosuch is not defined. ");
+  EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
+  EXPECT_EQ(boxes[1].text, kWarningText);
+  for (const ShownBox &b : boxes) {
+    EXPECT_EQ(b.style, 0u);  // OK only
+    EXPECT_EQ(b.owner, 0);
+  }
+  // The store stays usable with what ran before the error.
+  EXPECT_EQ(Int("before"), 1);
+  EXPECT_EQ(PREF_GetPrefType("after"), -1);
+  EXPECT_EQ(PREF_SetIntPref("x", 1), PrefChanged);
+
+  // Once a read has failed, every later start warns again, even a clean one.
+  WriteFile("prefs.js", "// header\nuser_pref('fine', 1);\n");
+  EXPECT_TRUE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[2].text, kWarningText);
+}
+
+TEST_F(PrefScripts, ASyntaxErrorShowsItsLineWithoutTheLessThanSigns) {
+  WriteFile("prefs.js", "// header\nuser_pref('x', 1);\nif (a < b {\n");
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
+  EXPECT_EQ(boxes[0].text,
+            std::string(kAdminStart) + "prefs.js, line 1: missing ) after condition. if (a  b {");
+  EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
+  EXPECT_EQ(boxes[1].text, kWarningText);
+  EXPECT_EQ(PREF_GetPrefType("x"), -1);  // nothing of a script that did not compile runs
+}
+
+TEST_F(PrefScripts, TheReporterKeepsTheCharacterAtTheOffendingToken) {
+  Start();
+  // The offending token is the "<" itself: it stays, the others go.
+  EXPECT_FALSE(Run("x = < 1; // a < b\n"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.substr(sizeof kAdminStart - 1), "test.js, syntax error. x = < 1; // a  b");
+}
+
+TEST_F(PrefScripts, FilesThatCannotBeReadFailQuietlyOrWithTheWarning) {
+  WriteFile("one.js", "x");
+  WriteFile("empty.js", "");
+  // Missing, empty and one-byte files fail at once, without a box.
+  for (const char *name : {"none.js", "empty.js", "one.js"}) {
+    EXPECT_FALSE(PREF_Init(name)) << name;
+    EXPECT_TRUE(boxes.empty()) << name;
+  }
+  // A file that is there but cannot be opened (no handle left) is a failed
+  // read, with the warning.
+  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  std::vector<INT16> handles;
+  for (INT16 h; (h = dos_open("one.js", DOS_O_RDONLY, 0)) >= 0;) handles.push_back(h);
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  for (INT16 h : handles) dos_close(h);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kWarningText);
+  EXPECT_EQ(PREF_GetPrefType("a"), -1);
+}
+
+TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
+  // Cut modulo 65536, this file would be read as its first two lines.
+  std::string head = "// header\nuser_pref('cut', 1);\n";
+  std::string file = head + "/*" + std::string(65536 - 4, ' ') + "*/";
+  ASSERT_EQ(file.size() % 65536, head.size());
+  WriteFile("prefs.js", file);
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  EXPECT_EQ(PREF_GetPrefType("cut"), -1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kWarningText);
+  // 65,535 bytes are refused before anything runs: no administrator box.
+  boxes.clear();
+  file = "// header\nuser_pref('cut', 1);\n/*" + std::string(65535 - 35, ' ') + "*/";
+  ASSERT_EQ(file.size(), 65535u);
+  WriteFile("prefs.js", file);
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kWarningText);
+  // A large file below the limit is read whole (the engine takes texts of
+  // up to 32K characters).
+  file.clear();
+  for (int i = 0; file.size() < 30000; ++i)
+    file += "PrefConfig.user_pref('line" + std::to_string(i) + "', " + std::to_string(i) + ");\n";
+  file += "PrefConfig.user_pref('tail', 1);\n";
+  WriteFile("big.js", file);
+  EXPECT_EQ(PREF_ReadUserJSFile("big.js"), PrefOK);
+  EXPECT_EQ(Int("tail"), 1);
+}
+
+TEST_F(PrefScripts, BuffersRunInPrefConfigOrTheGlobalObject) {
+  EXPECT_EQ(PREF_QuietEvaluateJSBuffer("1", 1), PrefNotStarted);
+  JSContext *cx = reinterpret_cast<JSContext *>(1);
+  JSObject *global = reinterpret_cast<JSObject *>(1), *config = global;
+  EXPECT_FALSE(PREF_GetConfigContext(nullptr));
+  EXPECT_TRUE(PREF_GetConfigContext(&cx));
+  EXPECT_EQ(cx, nullptr);
+  Start();
+  ASSERT_TRUE(PREF_GetConfigContext(&cx));
+  ASSERT_TRUE(PREF_GetGlobalConfigObject(&global));
+  ASSERT_TRUE(PREF_GetPrefConfigObject(&config));
+  EXPECT_FALSE(PREF_GetPrefConfigObject(nullptr));
+  ASSERT_NE(config, nullptr);
+  EXPECT_EQ(JS_GetParent(cx, config), global);
+  EXPECT_EQ(JS_GetVersion(cx), 120);
+
+  // In PrefConfig the functions are names of the scope and var lands there.
+  const char inConfig[] = "var where = 'config'; user_pref('a', typeof Object);";
+  EXPECT_EQ(PREF_QuietEvaluateJSBuffer(inConfig, sizeof inConfig - 1), 1);
+  EXPECT_EQ(Text("a"), "function");
+  jsval v;
+  ASSERT_TRUE(JS_LookupProperty(cx, config, "where", &v));
+  EXPECT_TRUE(JSVAL_IS_STRING(v));
+  // In the global object they are reached through PrefConfig.
+  const char inGlobal[] = "var where2 = 1; PrefConfig.user_pref('b', typeof user_pref);";
+  EXPECT_EQ(PREF_QuietEvaluateJSBufferWithGlobalScope(inGlobal, sizeof inGlobal - 1), 1);
+  EXPECT_EQ(Text("b"), "undefined");
+  ASSERT_TRUE(JS_LookupProperty(cx, global, "where2", &v));
+  EXPECT_TRUE(JSVAL_IS_INT(v));
+  const char bare[] = "user_pref('c', 1);";
+  EXPECT_EQ(PREF_QuietEvaluateJSBufferWithGlobalScope(bare, sizeof bare - 1), 0);
+  EXPECT_EQ(PREF_EvaluateJSBuffer(bare, sizeof bare - 1), 1);
+  EXPECT_EQ(Int("c"), 1);
+  // Quiet evaluations install no reporter: nothing is shown.
+  EXPECT_TRUE(boxes.empty());
+
+  // A config script file runs in the global object, and may lock.
+  WriteFile("extra.js",
+            "PrefConfig.pref('e', 5);\nwith (PrefConfig) lockPref('by.config', 3);\n"
+            "var fromFile = 1;\n");
+  EXPECT_EQ(PREF_ReadUserJSFile("extra.js"), PrefOK);
+  EXPECT_EQ(Int("e"), 5);
+  EXPECT_TRUE(PREF_PrefIsLocked("by.config"));
+  EXPECT_EQ(PREF_SetIntPref("by.config", 4), PrefOK);
+  EXPECT_EQ(Int("by.config"), 3);
+  ASSERT_TRUE(JS_LookupProperty(cx, global, "fromFile", &v));
+  EXPECT_TRUE(JSVAL_IS_INT(v));
+  EXPECT_EQ(PREF_ReadUserJSFile("none.js"), PrefFailed);
+}
+
+TEST_F(PrefScripts, CleanupEndsTheScriptRuntimeAndAStartBuildsItAgain) {
+  Start();
+  PREF_SetIntPref("a", 1);
+  PREF_Cleanup();
+  JSContext *cx = reinterpret_cast<JSContext *>(1);
+  EXPECT_TRUE(PREF_GetConfigContext(&cx));
+  EXPECT_EQ(cx, nullptr);
+  EXPECT_EQ(PREF_GetIntPref("a", nullptr), PrefNotStarted);
+  Start();
+  EXPECT_EQ(PREF_GetPrefType("a"), -1);
+  EXPECT_TRUE(Run("user_pref('a', 2);"));
+  EXPECT_EQ(Int("a"), 2);
+}
+
+TEST_F(PrefScripts, TheAdministrationLibraryIsLoadedByNameWhenThere) {
+  EXPECT_FALSE(PREF_IsAutoAdminEnabled());  // not one of ours, not registered
+  static const W16Export kNoExports[] = {{nullptr, nullptr}};
+  ASSERT_TRUE(w16_RegisterModule("warden16", kNoExports));
+  EXPECT_TRUE(PREF_IsAutoAdminEnabled());
+  EXPECT_TRUE(PREF_IsAutoAdminEnabled());
+  HINSTANCE module = GetModuleHandle("WARDEN16.DLL");
+  EXPECT_NE(module, 0);
+  EXPECT_EQ(GetModuleUsage(module), 1);  // loaded once, never unloaded
+}
+
+// A user file tries to disarm the administrator's locks; the lock file that
+// runs after it must still lock.
+TEST_F(PrefScripts, NoPreferenceScriptCanDisarmTheLockFile) {
+  const char lockScript[] = "PrefConfig.lockPref('locked', 42);\n";
+  char *sealed = nullptr;
+  uint16 length = 0;
+  ASSERT_EQ(pref_SealLockFile(lockScript, sizeof lockScript - 1, &sealed, &length), PrefOK);
+  WriteFile("lock.cfg", std::string(sealed, length));
+  rt_free(sealed);
+
+  struct Attack {
+    const char *script;
+    bool global;  // read with PREF_ReadUserJSFile, in the global object
+  };
+  const Attack attacks[] = {
+      {"lockPref = function() {};", false},
+      {"function lockPref() {}", false},
+      {"var lockPref = function() {};", false},
+      {"var lockPref; lockPref = null;", false},
+      {"this.lockPref = null;", false},
+      {"PrefConfig.lockPref = null;", false},
+      {"delete lockPref;", false},
+      {"delete PrefConfig;", false},
+      {"PrefConfig = null;", false},
+      {"var PrefConfig = null;", true},
+      {"function PrefConfig() {}", true},
+      {"var PrefConfig; PrefConfig = 1;", true},
+      {"delete PrefConfig;", true},
+      {"with (PrefConfig) { var lockPref = 0; }", true},
+      {"PrefConfig.lockPref = 0;", true},
+  };
+  for (const Attack &a : attacks) {
+    PREF_Cleanup();
+    std::string file = std::string("// header\n") + a.script + "\n";
+    WriteFile("prefs.js", a.global ? "// h\n" : file);
+    WriteFile("evil.js", a.script);
+    PREF_Init("prefs.js");
+    if (a.global) PREF_ReadUserJSFile("evil.js");
+    JSContext *cx;
+    PREF_GetConfigContext(&cx);
+    JS_GC(cx);  // whatever the script dropped is gone now
+    EXPECT_EQ(PREF_ReadLockFile("lock.cfg"), PrefOK) << a.script;
+    EXPECT_EQ(Int("locked"), 42) << a.script;
+    EXPECT_TRUE(PREF_PrefIsLocked("locked")) << a.script;
+    // The store's own functions still work in both scopes.
+    EXPECT_TRUE(Run("user_pref('still', 1);")) << a.script;
+    EXPECT_TRUE(RunGlobal("PrefConfig.user_pref('still.global', 1);")) << a.script;
+  }
+}
+
+}  // namespace
