@@ -77,30 +77,76 @@ intn WEP(intn) {
   return 1;
 }
 
+// Blocks of more than 65535 bytes are huge memory: the shell's slots take
+// 16-bit sizes, so such blocks always come from the global heap, with a
+// table or without one.  rt_free and rt_realloc tell the two kinds apart by
+// asking the global heap whether it owns the block.
+namespace {
+
+bool isHugeBlock(const void *block) {
+  return _PR_HostSlot(&PRHostServices::release) != nullptr && block != nullptr &&
+         GlobalHandle(block) != 0;
+}
+
+// Moves a block between the two heaps, keeping min(old, new) bytes.  A
+// host block's size is not known: it is first grown to the largest 16-bit
+// size, which keeps its contents, so that many bytes can be read.
+void *moveBlock(void *block, size_t size, bool fromHuge) {
+  auto reallocate = _PR_HostSlot(&PRHostServices::reallocate);
+  auto release = _PR_HostSlot(&PRHostServices::release);
+  void *moved;
+  size_t keep;
+  if (fromHuge) {
+    moved = rt_malloc(size);
+    keep = size;
+  } else {
+    if (reallocate == nullptr || (block = reallocate(block, kMaxBlock)) == nullptr)
+      return nullptr;
+    moved = globalAllocate(static_cast<DWORD>(size));
+    keep = kMaxBlock;
+  }
+  if (moved == nullptr) return nullptr;
+  std::memcpy(moved, block, keep);
+  if (fromHuge) globalFree(block);
+  else release(block);
+  return moved;
+}
+
+}  // namespace
+
 void *rt_malloc(size_t size) {
-  if (size > kMaxBlock) return nullptr;
+  if (size > kMaxBlock) return globalAllocate(static_cast<DWORD>(size));
   if (auto allocate = _PR_HostSlot(&PRHostServices::allocate))
     return allocate(static_cast<uint16>(size));
   return globalAllocate(static_cast<DWORD>(size));
 }
 
 void *rt_realloc(void *block, size_t size) {
-  if (size > kMaxBlock) return nullptr;
-  if (auto reallocate = _PR_HostSlot(&PRHostServices::reallocate))
-    return reallocate(block, static_cast<uint16>(size));
-  return globalReallocate(block, static_cast<DWORD>(size));
+  auto reallocate = _PR_HostSlot(&PRHostServices::reallocate);
+  if (reallocate == nullptr) return globalReallocate(block, static_cast<DWORD>(size));
+  if (block == nullptr) return rt_malloc(size);
+  bool huge = isHugeBlock(block);
+  if (huge && size > kMaxBlock) return globalReallocate(block, static_cast<DWORD>(size));
+  if (!huge && size <= kMaxBlock) return reallocate(block, static_cast<uint16>(size));
+  return moveBlock(block, size, huge);
 }
 
 void *rt_calloc(size_t count, size_t size) {
   if (count > kMaxBlock || size > kMaxBlock) return nullptr;
-  if (auto allocateZeroed = _PR_HostSlot(&PRHostServices::allocateZeroed))
-    return allocateZeroed(static_cast<uint16>(count), static_cast<uint16>(size));
   // Both factors are 16-bit, so the product fits 32 bits; the global heap
   // refuses what it can't give.
-  return globalAllocate(static_cast<DWORD>(count * size));
+  size_t bytes = count * size;
+  if (bytes > kMaxBlock) return globalAllocate(static_cast<DWORD>(bytes));
+  if (auto allocateZeroed = _PR_HostSlot(&PRHostServices::allocateZeroed))
+    return allocateZeroed(static_cast<uint16>(count), static_cast<uint16>(size));
+  return globalAllocate(static_cast<DWORD>(bytes));
 }
 
 void rt_free(void *block) {
+  if (isHugeBlock(block)) {
+    globalFree(block);
+    return;
+  }
   if (auto release = _PR_HostSlot(&PRHostServices::release)) {
     release(block);
     return;

@@ -26,7 +26,7 @@ struct Calls {
   std::vector<std::string> log;
 } g_calls;
 
-char g_block[64];
+char g_block[65536];  // as large as any host block
 char g_env[] = "value";
 
 void *fakeAllocate(uint16 size) {
@@ -144,18 +144,56 @@ TEST(RuntimeServices, FailedFallbackReallocKeepsTheOldBlockUsable) {
   rt_free(p);
 }
 
-TEST(RuntimeServices, SizesBeyondSixteenBitsFailInsteadOfWrapping) {
+TEST(RuntimeServices, BlocksBeyondSixteenBitsAreHugeGlobalBlocks) {
   PRHostServices table = fakeTable();
   for (bool withTable : {false, true}) {
     PR_MDInit(withTable ? &table : nullptr);
     g_calls.log.clear();
-    EXPECT_EQ(rt_malloc(0x10000), nullptr);
-    EXPECT_EQ(rt_realloc(g_block, 70000), nullptr);
-    EXPECT_EQ(rt_calloc(0x10000, 1), nullptr);
-    EXPECT_EQ(rt_calloc(1, 0x10000), nullptr);
-    EXPECT_TRUE(g_calls.log.empty());
+    auto *p = static_cast<char *>(rt_malloc(0x10000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GlobalSize(GlobalHandle(p)), 0x10000u);
+    p[0xFFFF] = 'z';
+    p = static_cast<char *>(rt_realloc(p, 70000));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p[0xFFFF], 'z');
+    auto *q = static_cast<char *>(rt_calloc(0x100, 0x100));
+    ASSERT_NE(q, nullptr);
+    EXPECT_TRUE(allZero(q, 0x10000));
+    DWORD before = w16_GlobalBlockCount();
+    rt_free(p);
+    rt_free(q);
+    EXPECT_EQ(w16_GlobalBlockCount(), before - 2);
+    EXPECT_TRUE(g_calls.log.empty()) << "the shell's 16-bit slots never see them";
   }
   PR_MDInit(nullptr);
+}
+
+TEST(RuntimeServices, ReallocMovesBlocksAcrossTheSixteenBitLine) {
+  PRHostServices table = fakeTable();
+  PR_MDInit(&table);
+  g_calls.log.clear();
+  std::strcpy(g_block, "kept");
+  // Growing a shell block past 65535: grown to the largest 16-bit size
+  // first (which keeps its bytes), copied into a huge block, released.
+  auto *p = static_cast<char *>(rt_realloc(g_block, 100000));
+  ASSERT_NE(p, nullptr);
+  EXPECT_NE(GlobalHandle(p), 0);
+  EXPECT_STREQ(p, "kept");
+  EXPECT_EQ(g_calls.log, (std::vector<std::string>{"reallocate 65535", "release"}));
+  // Shrinking a huge block to 16 bits gives a shell block again.
+  g_calls.log.clear();
+  std::strcpy(p, "back");
+  DWORD before = w16_GlobalBlockCount();
+  EXPECT_EQ(rt_realloc(p, 10), g_block);
+  EXPECT_STREQ(g_block, "back");
+  EXPECT_EQ(w16_GlobalBlockCount(), before - 1);
+  EXPECT_EQ(g_calls.log, (std::vector<std::string>{"allocate 10"}));
+  PR_MDInit(nullptr);
+}
+
+TEST(RuntimeServices, CallocFactorsBeyondSixteenBitsFail) {
+  EXPECT_EQ(rt_calloc(0x10000, 1), nullptr);
+  EXPECT_EQ(rt_calloc(1, 0x10000), nullptr);
 }
 
 TEST(RuntimeServices, InstalledTableReceivesEveryCall) {

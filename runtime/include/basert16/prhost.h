@@ -10,9 +10,11 @@
  *
  * The rt_ functions are what every library of the system calls in place of
  * the C library's malloc, getenv, sscanf ...; the module registry exports
- * them under the plain names (`_malloc`).  Block sizes are 16-bit: a size
- * above 65535 gets a null result rather than being cut.  A block from one
- * library may be freed by another.
+ * them under the plain names (`_malloc`).  The shell's slots take 16-bit
+ * sizes; a block of more than 65535 bytes is huge memory, taken from the
+ * global heap whether a table is installed or not, and rt_free and
+ * rt_realloc tell the two kinds apart.  A block from one library may be
+ * freed by another.
  */
 #ifndef BASERT16_PRHOST_H
 #define BASERT16_PRHOST_H
