@@ -143,7 +143,11 @@ JSBool js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert,
 JSBool js_DefineSharp(JSContext *cx, JSStackFrame *fp, uintn n, jsval v)
 {
     if (!fp->sharpArray) {
-        JSObject *array = js_NewObject(cx, &js_ObjectClass, NULL, NULL);
+        /* An Array when the Array class is there, else a plain object: the
+         * table is only read and written by element. */
+        JSObject *array = js_LayerHooks.newArrayObject
+                              ? js_LayerHooks.newArrayObject(cx, 0, NULL)
+                              : js_NewObject(cx, &js_ObjectClass, NULL, NULL);
         if (!array)
             return JS_FALSE;
         fp->sharpArray = array;

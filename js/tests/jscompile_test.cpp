@@ -1,0 +1,228 @@
+/*
+ * jscompile_test.cpp: the embedding interface's compile, evaluate and call
+ * exports, the standard classes, and what natives ask about the running
+ * frame.
+ */
+#include "jstest.h"
+
+#include <string.h>
+
+#include "jsfun.h"
+#include "jshooks.h"
+#include "jsscript.h"
+
+namespace {
+
+class EmbeddingTest : public JSTest {
+protected:
+    void SetUp() override
+    {
+        TestFunctions::install();
+        JSTest::SetUp();
+        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
+    }
+
+    /* Evaluates text on the global object; the result's text or "error". */
+    std::string Eval(const char *text)
+    {
+        jsval rval;
+        if (!JS_EvaluateScript(cx, global, text, (uint16)strlen(text), "api.js", 1, &rval))
+            return "error";
+        return js_test_text(cx, rval);
+    }
+};
+
+TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
+{
+    jsval rval;
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, "1+2", 3, "api.js", 1, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(3));
+    std::u16string text = u"var s = 'x'; s + s";
+    ASSERT_TRUE(JS_EvaluateUCScript(cx, global, (const jschar *)text.data(),
+                                    (uint16)text.size(), "api.js", 1, &rval));
+    EXPECT_EQ(js_test_text(cx, rval), "xx");
+    /* A failure is reported and answers false. */
+    EXPECT_EQ(Eval("nosuch + 1"), "error");
+    EXPECT_EQ(js_test_errors.back(), "nosuch is not defined");
+    EXPECT_EQ(Eval("x = ;"), "error");
+    EXPECT_EQ(js_test_errors.back(), "syntax error");
+    /* The length counts what is compiled. */
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, "1+2; garbage (", 3, "api.js", 1, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(3));
+}
+
+TEST_F(EmbeddingTest, AScriptRunsAgainUntilDestroyed)
+{
+    const char *text = "var n = (typeof n == 'number') ? n + 1 : 1; n";
+    JSScript *script = JS_CompileScript(cx, global, text, (uint16)strlen(text), "api.js", 1);
+    ASSERT_NE(script, nullptr);
+    jsval rval;
+    ASSERT_TRUE(JS_ExecuteScript(cx, global, script, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(1));
+    ASSERT_TRUE(JS_ExecuteScript(cx, global, script, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(2));
+    EXPECT_STREQ(script->filename, "api.js");
+    JS_DestroyScript(cx, script);
+}
+
+TEST_F(EmbeddingTest, CompiledFunctionsReadTheirArgumentsByName)
+{
+    const char *args[] = {"a", "b"};
+    JSFunction *fun = JS_CompileFunction(cx, global, "add", 2, args, "return a * 10 + b;", 18,
+                                         "api.js", 1);
+    ASSERT_NE(fun, nullptr);
+    EXPECT_STREQ(JS_GetFunctionName(fun), "add");
+    jsval argv[2] = {INT_TO_JSVAL(4), INT_TO_JSVAL(2)}, rval;
+    ASSERT_TRUE(JS_CallFunction(cx, global, fun, 2, argv, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(42));
+    ASSERT_TRUE(JS_CallFunctionName(cx, global, "add", 2, argv, &rval));
+    EXPECT_EQ(rval, INT_TO_JSVAL(42));
+    EXPECT_EQ(Eval("add(1, 2)"), "12");
+
+    /* A body that does not compile leaves no function behind. */
+    EXPECT_EQ(JS_CompileFunction(cx, global, "bad", 1, args, "return a +;", 11, "api.js", 1),
+              nullptr);
+    JSBool found = JS_TRUE;
+    uintn attrs;
+    ASSERT_TRUE(JS_GetPropertyAttributes(cx, global, "bad", &attrs, &found));
+    EXPECT_FALSE(found);
+    EXPECT_EQ(js_test_errors.back(), "syntax error");
+}
+
+TEST_F(EmbeddingTest, FunctionObjectsAndClones)
+{
+    JSFunction *fun = JS_NewFunction(cx, NULL, 0, 0, global, NULL);
+    ASSERT_NE(fun, nullptr);
+    EXPECT_STREQ(JS_GetFunctionName(fun), "anonymous");
+    EXPECT_EQ(JS_GetPrivate(cx, JS_GetFunctionObject(fun)), fun);
+
+    ASSERT_NE(JS_CompileFunction(cx, global, "g", 0, NULL, "return this.tag;", 16, "api.js", 1),
+              nullptr);
+    jsval gval;
+    ASSERT_TRUE(JS_GetProperty(cx, global, "g", &gval));
+    JSObject *parent = JS_NewObject(cx, &js_test_global_class, NULL, NULL);
+    Keep(OBJECT_TO_JSVAL(parent));
+    JSObject *clone = JS_CloneFunctionObject(cx, JSVAL_TO_OBJECT(gval), parent);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_EQ(JS_GetPrototype(cx, clone), JSVAL_TO_OBJECT(gval));
+    EXPECT_EQ(JS_GetParent(cx, clone), parent);
+    EXPECT_EQ(JS_GetPrivate(cx, clone), JS_GetPrivate(cx, JSVAL_TO_OBJECT(gval)));
+    jsval tag = Str("cloned"), rval;
+    ASSERT_TRUE(JS_SetProperty(cx, parent, "tag", &tag));
+    ASSERT_TRUE(JS_CallFunctionValue(cx, parent, OBJECT_TO_JSVAL(clone), 0, NULL, &rval));
+    EXPECT_EQ(js_test_text(cx, rval), "cloned");
+    /* Something that is no function is not cloned, and nothing is said. */
+    js_test_errors.clear();
+    EXPECT_EQ(JS_CloneFunctionObject(cx, parent, global), nullptr);
+    EXPECT_TRUE(js_test_errors.empty());
+}
+
+TEST_F(EmbeddingTest, ScriptObjectsTakeTheirScript)
+{
+    JSScript *script = JS_CompileScript(cx, global, "7", 1, "api.js", 1);
+    ASSERT_NE(script, nullptr);
+    JSObject *obj = JS_NewScriptObject(cx, script);
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(JS_GetPrivate(cx, obj), script);
+    EXPECT_EQ(script->object, obj);
+    EXPECT_EQ(JS_TypeOfValue(cx, OBJECT_TO_JSVAL(obj)), JSTYPE_FUNCTION);
+    JSObject *empty = JS_NewScriptObject(cx, NULL);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(JS_GetPrivate(cx, empty), nullptr);
+    /* The object's finalization destroys the script. */
+    JS_GC(cx);
+}
+
+static JSBool frame_questions(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
+{
+    std::string s = std::string(JS_IsRunning(cx) ? "running" : "idle") +
+                    (JS_IsConstructing(cx) ? " constructing" : " calling");
+    js_test_hooks.push_back(s);
+    *rval = JSVAL_VOID;
+    return JS_TRUE;
+}
+
+TEST_F(EmbeddingTest, NativesAskAboutTheRunningFrame)
+{
+    EXPECT_FALSE(JS_IsRunning(cx));
+    EXPECT_FALSE(JS_IsConstructing(cx));
+    EXPECT_FALSE(JS_IsAssigning(cx));
+    ASSERT_NE(JS_DefineFunction(cx, global, "ask", frame_questions, 0, 0), nullptr);
+    EXPECT_EQ(Eval("ask(); new ask(); 1"), "1");
+    EXPECT_EQ(js_test_hooks,
+              (std::vector<std::string>{"running calling", "running constructing"}));
+}
+
+static std::vector<bool> assigning;
+
+static JSBool record_assigning(JSContext *cx, JSObject *, jsval, jsval *)
+{
+    assigning.push_back(JS_IsAssigning(cx));
+    return JS_TRUE;
+}
+
+TEST_F(EmbeddingTest, IsAssigningTellsAWriteFromARead)
+{
+    static JSClass watched = {
+        "Watched", 0, JS_PropertyStub, JS_PropertyStub, record_assigning, record_assigning,
+        JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, NULL, NULL,
+        NULL, NULL, NULL, NULL,
+    };
+    assigning.clear();
+    ASSERT_NE(JS_DefineObject(cx, global, "w", &watched, NULL, 0), nullptr);
+    EXPECT_EQ(Eval("w.p = 1; w.p"), "1");
+    EXPECT_EQ(assigning, (std::vector<bool>{true, false}));
+}
+
+static JSBool stop_at_third_branch(JSContext *, JSScript *)
+{
+    static int branches;
+    return ++branches < 3;
+}
+
+TEST_F(EmbeddingTest, TheBranchCallbackStopsARunawayLoop)
+{
+    EXPECT_EQ(JS_SetBranchCallback(cx, stop_at_third_branch), nullptr);
+    js_test_errors.clear();
+    EXPECT_EQ(Eval("var i = 0; while (true) i++;"), "error");
+    EXPECT_TRUE(js_test_errors.empty());
+    EXPECT_EQ(Eval("i"), "3");  /* the third backward jump stops it */
+    EXPECT_EQ(JS_SetBranchCallback(cx, NULL), stop_at_third_branch);
+}
+
+TEST_F(EmbeddingTest, StandardClassesGoOnTheFirstGlobal)
+{
+    for (const char *name : {"undefined", "Object", "Function", "With", "Boolean", "Number",
+                             "Script"}) {
+        JSBool found = JS_FALSE;
+        uintn attrs;
+        ASSERT_TRUE(JS_GetPropertyAttributes(cx, global, name, &attrs, &found));
+        EXPECT_TRUE(found) << name;
+    }
+    EXPECT_EQ(Eval("typeof undefined"), "undefined");
+    EXPECT_EQ(Eval("Function.prototype.__proto__ == Object.prototype"), "true");
+    EXPECT_EQ(Eval("this.__proto__ == Object.prototype"), "true");
+    JSObject *second = JS_NewObject(cx, &js_test_global_class, NULL, NULL);
+    Keep(OBJECT_TO_JSVAL(second));
+    ASSERT_TRUE(JS_InitStandardClasses(cx, second));
+    EXPECT_EQ(JS_GetGlobalObject(cx), global);
+}
+
+TEST_F(EmbeddingTest, DecompilingGoesThroughTheDecompilerSlot)
+{
+    JSScript *script = JS_CompileScript(cx, global, "x", 1, "api.js", 1);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(JS_GetStringLength(JS_DecompileScript(cx, script, "s", 0)), 0);
+    js_LayerHooks.decompileScript = [](JSContext *cx, JSScript *, const char *name,
+                                       uintn indent) {
+        return JS_NewStringCopyZ(cx, (std::string(name) + "/" + std::to_string(indent)).c_str());
+    };
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 4)), "s/4");
+    JSFunction *fun = JS_CompileFunction(cx, global, "h", 0, NULL, "return 1", 8, "api.js", 1);
+    ASSERT_NE(fun, nullptr);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)), "h/2");
+    js_LayerHooks.decompileScript = nullptr;
+    JS_DestroyScript(cx, script);
+}
+
+}  // namespace

@@ -1,0 +1,40 @@
+/*
+ * jsfuzz_test.cpp: every input of the fuzz corpus (js/fuzz/corpus) runs
+ * through the fuzz harness without a fault; the sanitized build checks
+ * memory as it goes.
+ */
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "jsfuzz.h"
+
+namespace {
+
+TEST(FuzzCorpus, EveryInputRunsCleanly)
+{
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/fuzz/corpus"))
+        files.push_back(entry.path().string());
+    std::sort(files.begin(), files.end());
+    ASSERT_GE(files.size(), 10u);
+    size_t completed = 0;
+    for (const std::string &path : files) {
+        std::ifstream in(path, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(path);
+        completed += js_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+    }
+    /* The seeds are mostly valid scripts: most must run to their end. */
+    EXPECT_GT(completed, files.size() / 3);
+    /* And the runtime they shared still runs scripts. */
+    const char probe[] = "2var x = 20; x + 1";
+    EXPECT_TRUE(js_FuzzOne(reinterpret_cast<const uint8_t *>(probe), sizeof probe - 1));
+}
+
+}  // namespace
