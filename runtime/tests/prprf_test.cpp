@@ -336,14 +336,17 @@ TEST(Smprintf, MakesANewHeapString) {
   EXPECT_EQ(PR_smprintf(nullptr), nullptr);
 }
 
-TEST(Smprintf, GrowsPastManyPiecesAndStopsAtTheHeapLimit) {
+TEST(Smprintf, GrowsPastManyPiecesAndIntoHugeMemory) {
   std::string big(60000, 'q');
   HeapString s(PR_smprintf("<%s>%d", big.c_str(), 42));
   ASSERT_NE(s.text, nullptr);
   EXPECT_EQ(std::string(s.text), "<" + big + ">42");
-  // 70000 bytes do not fit a 16-bit block: the call fails instead of wrapping.
+  // 70000 bytes outgrow a 16-bit block: the string moves to huge memory
+  // whole instead of wrapping.
   std::string huge(70000, 'q');
-  EXPECT_EQ(PR_smprintf("%s", huge.c_str()), nullptr);
+  HeapString whole(PR_smprintf("%s!", huge.c_str()));
+  ASSERT_NE(whole.text, nullptr);
+  EXPECT_EQ(std::strlen(whole.text), 70001u);
   HeapString many(PR_smprintf("%s%s%s%s", big.c_str(), "", "abc", "d"));
   ASSERT_NE(many.text, nullptr);
   EXPECT_EQ(std::strlen(many.text), 60004u);
