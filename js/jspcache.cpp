@@ -22,32 +22,39 @@ static jsid pcache_entry_id(prword property)
     return sym ? sym_id(sym) : JSVAL_VOID;  /* a property no id names any more */
 }
 
-prword js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id)
-{
-    JSPropertyCache *cache = &cx->runtime->propertyCache;
-    JSPropertyCacheEntry *pce = &cache->table[pcache_hash(obj, id)];
-    cache->tests++;
-    if (pce->property && pce->object == obj && pcache_entry_id(pce->property) == id)
-        return pce->property;
-    cache->misses++;
-    return 0;
-}
-
 static uintn pcache_negative_bucket(jsid id)
 {
     return (((prword)id >> 3) ^ ((prword)id >> 11)) & (PROPERTY_CACHE_NEGATIVE_BUCKETS - 1);
 }
 
+prword js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    uintn index = pcache_hash(obj, id);
+    JSPropertyCacheEntry *pce = &cache->table[index];
+    cache->tests++;
+    prword property = pce->property;
+    if (property && pce->object == obj && pcache_entry_id(property) == id) {
+        if (!(property & 1) ||
+            cache->entryGenerations[index] == cache->generations[pcache_negative_bucket(id)])
+            return property;
+        pce->object = NULL;     /* a stale negative entry */
+        pce->property = 0;
+    }
+    cache->misses++;
+    return 0;
+}
+
 void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
-    JSPropertyCacheEntry *pce = &cache->table[pcache_hash(obj, pcache_entry_id(property))];
+    jsid id = pcache_entry_id(property);
+    uintn index = pcache_hash(obj, id);
+    JSPropertyCacheEntry *pce = &cache->table[index];
     if (pce->property && pce->property != property)
         cache->recycles++;
-    if (pce->property & 1)
-        cache->negatives[pcache_negative_bucket(pcache_entry_id(pce->property))]--;
     if (property & 1)
-        cache->negatives[pcache_negative_bucket(pcache_entry_id(property))]++;
+        cache->entryGenerations[index] = cache->generations[pcache_negative_bucket(id)];
     pce->object = obj;
     pce->property = property;
     cache->empty = JS_FALSE;
@@ -60,26 +67,13 @@ void js_ClearPropertyCache(JSContext *cx)
     if (cache->empty)
         return;
     memset(cache->table, 0, sizeof cache->table);
-    memset(cache->negatives, 0, sizeof cache->negatives);
     cache->empty = JS_TRUE;
     cache->flushes++;
 }
 
 void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
 {
-    JSPropertyCache *cache = &cx->runtime->propertyCache;
-    uint16 *count = &cache->negatives[pcache_negative_bucket(id)];
-    if (*count == 0)
-        return;
-    prword negative = PROPERTY_CACHE_NEGATIVE(id);
-    for (uintn i = 0; i < PROPERTY_CACHE_SIZE && *count; i++) {
-        JSPropertyCacheEntry *pce = &cache->table[i];
-        if (pce->property == negative) {
-            pce->object = NULL;
-            pce->property = 0;
-            (*count)--;
-        }
-    }
+    cx->runtime->propertyCache.generations[pcache_negative_bucket(id)]++;
 }
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)

@@ -22,10 +22,12 @@ typedef struct JSPropertyCacheEntry {
     prword property;  /* JSScopeProperty *, id | 1, or 0 */
 } JSPropertyCacheEntry;
 
-/* Negative entries are counted by a hash of their id, so that an object
- * gaining a property can find out cheaply whether some other object (one
- * that has it as prototype or as With target) holds a negative entry for
- * the id that the gain makes stale. */
+/* Negative entries carry the generation of their id's bucket (a hash of
+ * the id) when they are made; an object gaining a property moves its id's
+ * bucket to a new generation, which turns every negative entry made before
+ * for an id of that bucket into a miss at once.  The gain may make such an
+ * entry stale: an object that has the gaining one as prototype or as With
+ * target would see the property now. */
 #define PROPERTY_CACHE_NEGATIVE_BUCKETS 256
 
 struct JSPropertyCache {
@@ -36,7 +38,8 @@ struct JSPropertyCache {
     uint32 tests;
     uint32 misses;
     uint32 flushes;
-    uint16 negatives[PROPERTY_CACHE_NEGATIVE_BUCKETS];  /* negative entries by id hash */
+    uint32 generations[PROPERTY_CACHE_NEGATIVE_BUCKETS]; /* of each id bucket */
+    uint32 entryGenerations[PROPERTY_CACHE_SIZE];       /* of each negative entry */
 };
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
