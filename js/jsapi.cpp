@@ -438,6 +438,7 @@ JS_PUBLIC_API(void *) JS_malloc(JSContext *cx, uint16 nbytes)
     void *p = rt_malloc(nbytes);
     if (!p)
         JS_ReportOutOfMemory(cx);
+    cx->runtime->gcMallocBytes += nbytes;
     return p;
 }
 
@@ -446,6 +447,7 @@ JS_PUBLIC_API(void *) JS_realloc(JSContext *cx, void *p, uint16 nbytes)
     p = rt_realloc(p, nbytes);
     if (!p)
         JS_ReportOutOfMemory(cx);
+    cx->runtime->gcMallocBytes += nbytes;
     return p;
 }
 

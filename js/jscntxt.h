@@ -60,6 +60,11 @@ struct JSRuntime {
     uint16 gcStress;             /* non-zero: collect before every allocation */
     uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
                                     holds atoms that nothing marks yet) */
+    uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
+                                    it takes new arenas, so that the heap stays
+                                    proportional to the live data */
+    uint32 gcMallocBytes;        /* bytes taken with JS_malloc since the last
+                                    collection: memory that things own */
 };
 
 /* A part of a string (RegExp statics). */

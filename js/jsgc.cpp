@@ -5,6 +5,8 @@
 #include "jsgc.h"
 
 #include <stdlib.h>
+
+#include <algorithm>
 #include <string.h>
 
 #include <basert16/prhost.h>
@@ -22,6 +24,20 @@
 #include "jsstr.h"
 
 typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
+
+/*
+ * The allocator collects before it takes new arenas once the heap has grown
+ * to twice what the last collection left (and at least this many bytes), so
+ * a script that makes garbage reuses its things instead of growing the heap
+ * without bound, and the work of the collections stays proportional to the
+ * live data.
+ */
+#define GC_TRIGGER_FLOOR (4u << 20)
+
+/* The allocator also collects once things have taken this many bytes of C
+ * heap (strings' characters, objects' slots and scopes) since the last
+ * collection, since the heap byte count does not see them. */
+#define GC_MALLOC_TRIGGER (32u << 20)
 
 static GCFinalizeOp gc_finalizers[GCX_NTYPES];
 
@@ -44,6 +60,7 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
     if (!rt->gcRootsHash)
         return JS_FALSE;
     rt->gcMaxBytes = maxbytes;
+    rt->gcTriggerBytes = GC_TRIGGER_FLOOR;
     /* The stress switch is a debugging aid read from the process itself. */
     const char *stress = getenv("JS_GC_STRESS");
     rt->gcStress = stress ? (uint16)atoi(stress) : 0;
@@ -85,6 +102,14 @@ static void gc_arena_give_back(PRArenaPool *pool, void *p)
         PR_ArenaRelease(pool, (char *)p);
 }
 
+/* The next growth collection: when the heap has doubled again. */
+static void gc_set_trigger(JSRuntime *rt)
+{
+    rt->gcMallocBytes = 0;
+    uint32 grow = rt->gcBytes > GC_TRIGGER_FLOOR ? rt->gcBytes : GC_TRIGGER_FLOOR;
+    rt->gcTriggerBytes = rt->gcBytes + grow < rt->gcBytes ? 0xFFFFFFFFu : rt->gcBytes + grow;
+}
+
 void *js_AllocGCThing(JSContext *cx, uintn flags)
 {
     JSRuntime *rt = cx->runtime;
@@ -101,7 +126,13 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
         rt->gcPoke = JS_TRUE;
         js_GC(cx);
     }
-    for (JSBool triedGC = JS_FALSE;; triedGC = JS_TRUE) {
+    if (rt->gcLevel == 0 && (rt->gcMallocBytes >= GC_MALLOC_TRIGGER ||
+                             (!rt->gcFreeList && rt->gcBytes >= rt->gcTriggerBytes))) {
+        js_GC(cx);
+        if (rt->gcMallocBytes >= GC_MALLOC_TRIGGER || rt->gcTriggerBytes <= rt->gcBytes)
+            gc_set_trigger(rt); /* the collection did not run */
+    }
+    for (JSBool triedGC = JS_FALSE;;) {
         if (rt->gcFreeList) {
             thing = rt->gcFreeList;
             rt->gcFreeList = thing->next;
@@ -123,6 +154,7 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
             return NULL;
         }
         js_GC(cx);
+        triedGC = JS_TRUE;
     }
     rt->gcKeepAtoms--;
     *flagp = (uint8)flags;
@@ -133,9 +165,9 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
     return thing;
 }
 
-uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
+/* The linear lookup: the position of the thing counted arena by arena. */
+static uint8 *gc_find_flags_linear(JSRuntime *rt, prword p)
 {
-    prword p = (prword)thing;
     uint32 index = 0;
     PRArena *a;
     for (a = rt->gcArenaPool.first.next; a; a = a->next) {
@@ -154,6 +186,92 @@ uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
         index -= n;
     }
     return NULL;
+}
+
+/*
+ * While a collection marks, the arenas do not change, so a table of them
+ * finds a thing's flag byte by binary search: the thing arenas sorted by
+ * address with the position of their first thing, the flag arenas in pool
+ * order with the position of their first byte.  Without memory for the
+ * table the lookup stays linear.
+ */
+typedef struct GCArenaSpan {
+    prword base;
+    prword avail;
+    uint32 first;   /* position of the arena's first thing or flag byte */
+} GCArenaSpan;
+
+static struct GCFlagIndex {
+    JSRuntime *rt;          /* the runtime being marked, null when none */
+    GCArenaSpan *things;    /* sorted by base */
+    uint32 nthings;
+    GCArenaSpan *flags;     /* in pool order, so sorted by first */
+    uint32 nflags;
+} gc_index;
+
+static uint32 gc_count_arenas(PRArenaPool *pool)
+{
+    uint32 n = 0;
+    for (PRArena *a = pool->first.next; a; a = a->next)
+        n++;
+    return n;
+}
+
+static void gc_fill_spans(PRArenaPool *pool, GCArenaSpan *spans, uint32 unit)
+{
+    uint32 first = 0;
+    for (PRArena *a = pool->first.next; a; a = a->next, spans++) {
+        spans->base = a->base;
+        spans->avail = a->avail;
+        spans->first = first;
+        first += (a->avail - a->base) / unit;
+    }
+}
+
+static void gc_build_index(JSRuntime *rt)
+{
+    uint32 nthings = gc_count_arenas(&rt->gcArenaPool);
+    uint32 nflags = gc_count_arenas(&rt->gcFlagsPool);
+    GCArenaSpan *spans = (GCArenaSpan *)rt_malloc((nthings + nflags + 1) * sizeof(GCArenaSpan));
+    if (!spans)
+        return;
+    gc_fill_spans(&rt->gcArenaPool, spans, GC_THING_SIZE);
+    gc_fill_spans(&rt->gcFlagsPool, spans + nthings, 1);
+    std::sort(spans, spans + nthings,
+              [](const GCArenaSpan &a, const GCArenaSpan &b) { return a.base < b.base; });
+    gc_index = {rt, spans, nthings, spans + nthings, nflags};
+}
+
+static void gc_drop_index()
+{
+    rt_free(gc_index.things);
+    gc_index = {};
+}
+
+static uint8 *gc_find_flags_indexed(prword p)
+{
+    const GCArenaSpan *things = gc_index.things, *end = things + gc_index.nthings;
+    const GCArenaSpan *t = std::upper_bound(things, end, p,
+        [](prword v, const GCArenaSpan &s) { return v < s.base; });
+    if (t == things || p >= (--t)->avail)
+        return NULL;
+    uint32 index = t->first + (p - t->base) / GC_THING_SIZE;
+    const GCArenaSpan *flags = gc_index.flags;
+    const GCArenaSpan *f = std::upper_bound(flags, flags + gc_index.nflags, index,
+        [](uint32 v, const GCArenaSpan &s) { return v < s.first; });
+    if (f == flags)
+        return NULL;
+    --f;
+    index -= f->first;
+    return index < f->avail - f->base ? (uint8 *)(f->base + index) : NULL;
+}
+
+uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
+{
+    prword p = (prword)thing;
+    if (gc_index.rt == rt)
+        return gc_find_flags_indexed(p);
+    return gc_find_flags_linear(rt, p);
 }
 
 /*
@@ -441,7 +559,9 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     do {
+        gc_build_index(rt);
         gc_mark(rt);
+        gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
         gc_sweep(cx);
         if (rt->gcLevel > 1) {
@@ -453,6 +573,7 @@ void js_GC(JSContext *cx)
 
     rt->gcLevel = 0;
     rt->gcLastBytes = rt->gcBytes;
+    gc_set_trigger(rt);
     if (rt->gcCallback)
         rt->gcCallback(cx, JSGC_END);
 }

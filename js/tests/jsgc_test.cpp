@@ -323,3 +323,78 @@ TEST_F(GCTest, AtomsHeldByCallersSurviveAllocatorCollections)
     JSAtom *again = js_Atomize(cx, "held-by-a-caller", 16, 0);
     EXPECT_GT(again->number, number);
 }
+
+TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
+{
+    // Things reachable from one object, spread over some fifty arenas
+    // allocated between garbage: marking must find each one's flag byte.
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    const int count = 50000, step = 997;
+    for (int i = 0; i < count; i++) {
+        jsval v;
+        ASSERT_TRUE(js_NewDoubleValue(cx, i + 0.5, &v));
+        if (i % step == 0) {
+            ASSERT_TRUE(JS_SetElement(cx, holder, i / step, &v));
+        }
+    }
+    JS_GC(cx);
+    for (int k = 0; k * step < count; k++) {
+        jsval v;
+        ASSERT_TRUE(JS_GetElement(cx, holder, k, &v));
+        ASSERT_TRUE(JSVAL_IS_DOUBLE(v));
+        EXPECT_EQ(*JSVAL_TO_DOUBLE(v), k * step + 0.5);
+        EXPECT_EQ(*js_GetGCThingFlags(rt, JSVAL_TO_DOUBLE(v)), GCX_DOUBLE);
+    }
+    JS_RemoveRoot(cx, &holder);
+}
+
+TEST_F(GCTest, GrowingHeapCollectsBeforeTakingNewArenas)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    JS_SetGCCallback(cx, count_ends);
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    // Two million doubles, each replacing one of the last hundred: about
+    // 18 MB of things if none were reused, 900 bytes of live data.
+    const int count = 2000000;
+    for (int i = 0; i < count; i++) {
+        jsval v;
+        ASSERT_TRUE(js_NewDoubleValue(cx, i, &v));
+        ASSERT_TRUE(JS_SetElement(cx, holder, i % 100, &v));
+    }
+    EXPECT_GT(gc_ends, 0);
+    EXPECT_LT(rt->gcBytes, 10u << 20);
+    for (int k = 0; k < 100; k++) {
+        jsval v;
+        ASSERT_TRUE(JS_GetElement(cx, holder, k, &v));
+        EXPECT_EQ(*JSVAL_TO_DOUBLE(v), count - 100 + k);
+    }
+    JS_RemoveRoot(cx, &holder);
+}
+
+TEST_F(GCTest, MemoryThatThingsOwnCountsTowardsCollections)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    JS_SetGCCallback(cx, count_ends);
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    // Few things but much character memory: 5000 strings of 20000
+    // characters (200 MB), each replacing the last one kept.
+    std::vector<jschar> chars(20000, 'a');
+    for (int i = 0; i < 5000; i++) {
+        chars[0] = (jschar)('a' + i % 26);
+        JSString *str = JS_NewUCStringCopyN(cx, chars.data(), (uint16)chars.size());
+        ASSERT_NE(str, nullptr);
+        jsval v = STRING_TO_JSVAL(str);
+        ASSERT_TRUE(JS_SetElement(cx, holder, 0, &v));
+    }
+    EXPECT_GT(gc_ends, 0);
+    EXPECT_LT(rt->gcMallocBytes, 64u << 20);
+    jsval v;
+    ASSERT_TRUE(JS_GetElement(cx, holder, 0, &v));
+    EXPECT_EQ(JS_GetStringChars(JSVAL_TO_STRING(v))[0], 'a' + 4999 % 26);
+    JS_RemoveRoot(cx, &holder);
+}
