@@ -447,13 +447,20 @@ static JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsval *vp)
     return obj;
 }
 
-/* Reads (obj, id) through the property cache, else the get operation. */
-static JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+/* Reads (obj, id) through the property cache, else the get operation.  A
+ * property with the stub getter is read from its slot alone: the getter
+ * could do nothing, so nothing can destroy the property meanwhile and the
+ * hold that guards it is left out too. */
+static inline JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
-    prword entry = js_PropertyCacheTest(cx, obj, id);
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     if (!entry || (entry & 1))
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj, sprop->slot);
+        return JS_TRUE;
+    }
     JSScope *scope = OBJ_SCOPE(obj);
     js_HoldScopeProperty(cx, scope, sprop);
     *vp = OBJ_GET_SLOT(obj, sprop->slot);
@@ -466,13 +473,19 @@ static JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *v
 
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
- * always take the set operation. */
-static JSBool interp_cached_write(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+ * always take the set operation.  The stub setter is left out as the stub
+ * getter is in reads. */
+static inline JSBool interp_cached_write(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
-    prword entry = js_PropertyCacheTest(cx, obj, id);
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
+    if (sprop->setter == JS_PropertyStub) {
+        cx->runtime->gcPoke = JS_TRUE;
+        OBJ_SET_SLOT(obj, sprop->slot, *vp);
+        return JS_TRUE;
+    }
     JSScope *scope = OBJ_SCOPE(obj);
     js_HoldScopeProperty(cx, scope, sprop);
     JSBool ok = sprop->setter(cx, obj, sprop->id, vp);

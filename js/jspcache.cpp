@@ -10,45 +10,23 @@
 
 static uintn pcache_hash(JSObject *obj, jsid id)
 {
-    return (((prword)obj >> 3) ^ (prword)id) & PROPERTY_CACHE_MASK;
-}
-
-/* The id a non-zero property field stands for. */
-static jsid pcache_entry_id(prword property)
-{
-    if (property & 1)
-        return (jsid)(property & ~(prword)1);
-    JSSymbol *sym = ((JSScopeProperty *)property)->symbols;
-    return sym ? sym_id(sym) : JSVAL_VOID;  /* a property no id names any more */
+    return PROPERTY_CACHE_HASH(obj, id);
 }
 
 static uintn pcache_negative_bucket(jsid id)
 {
-    return (((prword)id >> 3) ^ ((prword)id >> 11)) & (PROPERTY_CACHE_NEGATIVE_BUCKETS - 1);
+    return PROPERTY_CACHE_BUCKET(id);
 }
 
 prword js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id)
 {
-    JSPropertyCache *cache = &cx->runtime->propertyCache;
-    uintn index = pcache_hash(obj, id);
-    JSPropertyCacheEntry *pce = &cache->table[index];
-    cache->tests++;
-    prword property = pce->property;
-    if (property && pce->object == obj && pcache_entry_id(property) == id) {
-        if (!(property & 1) ||
-            cache->entryGenerations[index] == cache->generations[pcache_negative_bucket(id)])
-            return property;
-        pce->object = NULL;     /* a stale negative entry */
-        pce->property = 0;
-    }
-    cache->misses++;
-    return 0;
+    return js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
 }
 
 void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
-    jsid id = pcache_entry_id(property);
+    jsid id = js_PropertyCacheEntryId(property);
     uintn index = pcache_hash(obj, id);
     JSPropertyCacheEntry *pce = &cache->table[index];
     if (pce->property && pce->property != property)

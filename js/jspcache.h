@@ -44,6 +44,10 @@ struct JSPropertyCache {
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
 
+#define PROPERTY_CACHE_HASH(obj, id) ((((prword)(obj) >> 3) ^ (prword)(id)) & PROPERTY_CACHE_MASK)
+#define PROPERTY_CACHE_BUCKET(id) \
+    ((((prword)(id) >> 3) ^ ((prword)(id) >> 11)) & (PROPERTY_CACHE_NEGATIVE_BUCKETS - 1))
+
 /* Probe (obj, id): the entry's property field on a hit (possibly a negative
  * entry), else 0. */
 JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id);

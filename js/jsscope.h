@@ -15,6 +15,7 @@
 
 #include <basert16/prhash.h>
 #include "jsobj.h"
+#include "jspcache.h"
 
 struct JSScopeOps {
     JSSymbol *(*lookup)(JSContext *cx, JSScope *scope, jsid id, PRHashNumber hash);
@@ -60,6 +61,36 @@ struct JSSymbol {
 #define sym_property(sym) ((JSScopeProperty *)(sym)->entry.value)
 
 #define OBJ_SCOPE(obj) ((JSScope *)(obj)->map)
+
+/* The id a non-zero property cache field stands for. */
+static inline jsid js_PropertyCacheEntryId(prword property)
+{
+    if (property & 1)
+        return (jsid)(property & ~(prword)1);
+    JSSymbol *sym = ((JSScopeProperty *)property)->symbols;
+    return sym ? sym_id(sym) : JSVAL_VOID;  /* a property no id names any more */
+}
+
+/* Probe (obj, id) of the property cache (js_PropertyCacheTest), inline for
+ * the interpreter: the property field on a hit, else 0.  A negative entry
+ * made before its id's bucket last gained a property is stale: a miss,
+ * and cleared. */
+static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj, jsid id)
+{
+    uintn index = PROPERTY_CACHE_HASH(obj, id);
+    JSPropertyCacheEntry *pce = &cache->table[index];
+    cache->tests++;
+    prword property = pce->property;
+    if (property && pce->object == obj && js_PropertyCacheEntryId(property) == id) {
+        if (!(property & 1) ||
+            cache->entryGenerations[index] == cache->generations[PROPERTY_CACHE_BUCKET(id)])
+            return property;
+        pce->object = NULL;
+        pce->property = 0;
+    }
+    cache->misses++;
+    return 0;
+}
 #define SPROP_HAS_VALID_SLOT(sprop) ((sprop)->slot != 0)
 
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
