@@ -32,12 +32,7 @@ typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
  * without bound, and the work of the collections stays proportional to the
  * live data.
  */
-#define GC_TRIGGER_FLOOR (4u << 20)
-
-/* The allocator also collects once things have taken this many bytes of C
- * heap (strings' characters, objects' slots and scopes) since the last
- * collection, since the heap byte count does not see them. */
-#define GC_MALLOC_TRIGGER (32u << 20)
+#define GC_TRIGGER_FLOOR (256u << 10)
 
 static GCFinalizeOp gc_finalizers[GCX_NTYPES];
 

@@ -552,6 +552,39 @@ static inline JSBool interp_int_value(JSContext *cx, int32 i, jsval *vp)
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
+/* A new double: the head of the free list when the allocator would take
+ * it without collecting first (js_AllocGCThing's common case), else the
+ * allocator itself. */
+static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
+{
+    JSRuntime *rt = cx->runtime;
+    JSGCThing *thing = rt->gcFreeList;
+    if (!thing || rt->gcStress || rt->gcMallocBytes >= GC_MALLOC_TRIGGER)
+        return js_NewDoubleValue(cx, d, vp);
+    rt->gcFreeList = thing->next;
+    *thing->flagp = GCX_DOUBLE;
+    rt->gcBytes += GC_THING_SIZE + 1;
+    cx->newborn[GCX_DOUBLE] = thing;
+    jsdouble *dp = (jsdouble *)thing;
+    *dp = d;
+    *vp = DOUBLE_TO_JSVAL(dp);
+    return JS_TRUE;
+}
+
+/* The number-result rule: an integer value when d is one that fits (not
+ * -0, not NaN), else a new double. */
+static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+{
+    if (d >= -(jsdouble)JSVAL_INT_MAX && d <= (jsdouble)JSVAL_INT_MAX) {
+        jsint i = (jsint)d;
+        if ((jsdouble)i == d && (i != 0 || !__builtin_signbit(d))) {
+            *vp = INT_TO_JSVAL(i);
+            return JS_TRUE;
+        }
+    }
+    return interp_new_double(cx, d, vp);
+}
+
 /* One of the runtime's shared doubles, or a new one before the Number
  * class made them. */
 static JSBool interp_shared_double(JSContext *cx, jsdouble *shared, jsdouble d, jsval *vp)
@@ -560,7 +593,7 @@ static JSBool interp_shared_double(JSContext *cx, jsdouble *shared, jsdouble d, 
         *vp = DOUBLE_TO_JSVAL(shared);
         return JS_TRUE;
     }
-    return js_NewDoubleValue(cx, d, vp);
+    return interp_new_double(cx, d, vp);
 }
 
 /* Concatenation of two strings; null on a reported failure. */
@@ -609,7 +642,7 @@ static JSBool interp_add(JSContext *cx, jsval *sp, jsval *vp)
         jsdouble d1, d2;
         if (!interp_number(cx, lval, &d1) || !interp_number(cx, rval, &d2))
             return JS_FALSE;
-        return js_NewNumberValue(cx, d1 + d2, vp);
+        return interp_number_value(cx, d1 + d2, vp);
     }
     JSString *str1, *str2;
     if (JSVAL_IS_STRING(ltmp)) {
@@ -736,9 +769,9 @@ static JSBool interp_arith(JSContext *cx, JSOp op, jsdouble d1, jsdouble d2, jsv
     JSRuntime *rt = cx->runtime;
     switch (op) {
     case JSOP_SUB:
-        return js_NewNumberValue(cx, d1 - d2, vp);
+        return interp_number_value(cx, d1 - d2, vp);
     case JSOP_MUL:
-        return js_NewNumberValue(cx, d1 * d2, vp);
+        return interp_number_value(cx, d1 * d2, vp);
     case JSOP_DIV:
         if (d2 == 0 || JSDOUBLE_IS_NaN(d2)) {
             if (JSDOUBLE_IS_NaN(d2) || d1 == 0 || JSDOUBLE_IS_NaN(d1))
@@ -747,13 +780,13 @@ static JSBool interp_arith(JSContext *cx, JSOp op, jsdouble d1, jsdouble d2, jsv
                 return interp_shared_double(cx, rt->jsNegativeInfinity, -HUGE_VAL, vp);
             return interp_shared_double(cx, rt->jsPositiveInfinity, HUGE_VAL, vp);
         }
-        return js_NewNumberValue(cx, d1 / d2, vp);
+        return interp_number_value(cx, d1 / d2, vp);
     default:  /* JSOP_MOD */
         if (d2 == 0 || JSDOUBLE_IS_NaN(d2))
             return interp_shared_double(cx, rt->jsNaN, js_NaN, vp);
         if (isfinite(d1) && isinf(d2))
-            return js_NewNumberValue(cx, d1, vp);
-        return js_NewNumberValue(cx, fmod(d1, d2), vp);
+            return interp_number_value(cx, d1, vp);
+        return interp_number_value(cx, fmod(d1, d2), vp);
     }
 }
 
@@ -837,7 +870,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
     do {                                           \
         jsval nv_;                                 \
         SAVE_SP();                                 \
-        CHECK(js_NewNumberValue(cx, d, &nv_));     \
+        CHECK(interp_number_value(cx, d, &nv_));     \
         sp -= (n);                                 \
         PUSH_OPND(nv_);                            \
     } while (0)
@@ -1430,7 +1463,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 break;
             }
             CHECK(interp_number(cx, v, &d));
-            CHECK(js_NewNumberValue(cx, inc ? d + 1 : d - 1, &newv));
+            CHECK(interp_number_value(cx, inc ? d + 1 : d - 1, &newv));
             CHECK(interp_cached_write(cx, obj, id, &newv));
             if (post) {
                 SET_NUMBER_RESULT(n, d);
@@ -1482,7 +1515,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsdouble d;
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
-            CHECK(js_NewNumberValue(cx, inc ? d + 1 : d - 1, slot));
+            CHECK(interp_number_value(cx, inc ? d + 1 : d - 1, slot));
             if (post) {
                 SET_NUMBER_RESULT(0, d);
             } else {
