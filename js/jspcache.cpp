@@ -23,14 +23,27 @@ prword js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id)
     return js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
 }
 
+/* A property field that points at a property (not free, not negative). */
+static JSScopeProperty *pcache_property(prword property)
+{
+    return property && !(property & 1) ? (JSScopeProperty *)property : NULL;
+}
+
 void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     jsid id = js_PropertyCacheEntryId(property);
     uintn index = pcache_hash(obj, id);
     JSPropertyCacheEntry *pce = &cache->table[index];
-    if (pce->property && pce->property != property)
+    prword old = pce->property;
+    if (old && old != property)
         cache->recycles++;
+    if (!old)
+        cache->used++;
+    if (JSScopeProperty *sprop = pcache_property(old))
+        sprop->cacheEntries--;
+    if (JSScopeProperty *sprop = pcache_property(property))
+        sprop->cacheEntries++;
     if (property & 1)
         cache->entryGenerations[index] = cache->generations[pcache_negative_bucket(id)];
     pce->object = obj;
@@ -44,7 +57,12 @@ void js_ClearPropertyCache(JSContext *cx)
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     if (cache->empty)
         return;
+    for (uintn i = 0; i < PROPERTY_CACHE_SIZE; i++) {
+        if (JSScopeProperty *sprop = pcache_property(cache->table[i].property))
+            sprop->cacheEntries = 0;
+    }
     memset(cache->table, 0, sizeof cache->table);
+    cache->used = 0;
     cache->empty = JS_TRUE;
     cache->flushes++;
 }
@@ -59,15 +77,14 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     if (cache->empty)
         return;
-    JSBool empty = JS_TRUE;
-    for (uintn i = 0; i < PROPERTY_CACHE_SIZE; i++) {
+    for (uintn i = 0; i < PROPERTY_CACHE_SIZE && sprop->cacheEntries; i++) {
         JSPropertyCacheEntry *pce = &cache->table[i];
         if (pce->property == (prword)sprop) {
             pce->object = NULL;
             pce->property = 0;
-        } else if (pce->property) {
-            empty = JS_FALSE;
+            sprop->cacheEntries--;
+            cache->used--;
         }
     }
-    cache->empty = empty;
+    cache->empty = cache->used == 0;
 }

@@ -33,6 +33,7 @@ typedef struct JSPropertyCacheEntry {
 struct JSPropertyCache {
     JSPropertyCacheEntry table[PROPERTY_CACHE_SIZE];
     uint16 empty;   /* 1 when no entry is in use */
+    uint32 used;    /* entries in use */
     uint32 fills;
     uint32 recycles;
     uint32 tests;

@@ -69,6 +69,7 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
     sprop->slot = slot;
     sprop->attrs = (uint8)attrs;
     sprop->spare = 0;
+    sprop->cacheEntries = 0;
     sprop->symbols = NULL;
     sprop->next = NULL;
     sprop->prevp = scope->proptail;

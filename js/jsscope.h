@@ -45,6 +45,9 @@ struct JSScopeProperty {
     JSSymbol *symbols;    /* first symbol naming this property */
     JSScopeProperty *next;
     JSScopeProperty **prevp; /* the field that points to this property */
+    uint32 cacheEntries;  /* entries of the property cache holding it, so that
+                             destroying a property it never entered, or whose
+                             entries are all found, ends the search at once */
 };
 
 /* One per (scope, id): a hash-table entry extended by two fields; the list
@@ -87,6 +90,7 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
             return property;
         pce->object = NULL;
         pce->property = 0;
+        cache->used--;
     }
     cache->misses++;
     return 0;
