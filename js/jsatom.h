@@ -19,6 +19,7 @@
 #define ATOM_TMPSTR 0x02   /* request: the string record is temporary */
 #define ATOM_MARK 0x04     /* marked by the running collection */
 #define ATOM_PINNED 0x08   /* never collected */
+#define ATOM_NOINDEX 0x40  /* found once not to be the string of an array index */
 
 #define ATOM_NOT_KEYWORD 255
 

@@ -335,21 +335,22 @@ jsid js_CheckForStringIndex(jsid id)
     if (!JSID_IS_ATOM(id))
         return id;
     JSAtom *atom = JSID_TO_ATOM(id);
-    if (!ATOM_IS_STRING(atom))
+    if ((atom->flags & ATOM_NOINDEX) || !ATOM_IS_STRING(atom))
         return id;
     JSString *str = ATOM_TO_STRING(atom);
     const jschar *cp = str->chars;
     uintn n = str->length;
-    if (n == 0 || n > 10 || (cp[0] == '0' && n != 1))
-        return id;
     jsuint index = 0;
-    for (uintn i = 0; i < n; i++) {
-        if (cp[i] < '0' || cp[i] > '9')
-            return id;
+    JSBool isIndex = n != 0 && n <= 10 && (cp[0] != '0' || n == 1);
+    for (uintn i = 0; isIndex && i < n; i++) {
         jsuint digit = cp[i] - '0';
-        if (i == n - 1 && !(index < 107374182 || (index == 107374182 && digit < 3)))
-            return id;
+        isIndex = cp[i] >= '0' && cp[i] <= '9' &&
+                  (i != n - 1 || index < 107374182 || (index == 107374182 && digit < 3));
         index = index * 10 + digit;
+    }
+    if (!isIndex) {
+        atom->flags |= ATOM_NOINDEX;
+        return id;
     }
     return INT_TO_JSVAL(index);
 }
