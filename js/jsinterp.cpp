@@ -433,11 +433,9 @@ static JSBool interp_element_id(JSContext *cx, InterpKeepAtoms &keep, jsval v, j
 /* The object of the base value in *vp (converted in place, so it stays
  * rooted).  For null and undefined the frame's sp points at the value, so
  * the "%s has no properties" report names its expression. */
-static JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsval *vp)
+static JSObject *interp_convert_base(JSContext *cx, JSStackFrame *fp, jsval *vp)
 {
     jsval v = *vp;
-    if (!JSVAL_IS_PRIMITIVE(v))
-        return JSVAL_TO_OBJECT(v);
     jsval *sp = fp->sp;
     fp->sp = (JSVAL_IS_NULL(v) || JSVAL_IS_VOID(v)) ? vp : vp + 1;
     JSObject *obj = js_ValueToNonNullObject(cx, v);
@@ -445,6 +443,14 @@ static JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsval *vp)
     if (obj)
         *vp = OBJECT_TO_JSVAL(obj);
     return obj;
+}
+
+static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsval *vp)
+{
+    jsval v = *vp;
+    if (!JSVAL_IS_PRIMITIVE(v))
+        return JSVAL_TO_OBJECT(v);
+    return interp_convert_base(cx, fp, vp);
 }
 
 /* Reads (obj, id) through the property cache, else the get operation.  A
@@ -896,10 +902,12 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 /* The table's lengths, expanded here from the same list so the loop reads
  * them from the library's own data rather than through the exported
  * table's indirection. */
-static const int8 interp_lengths[JSOP_LIMIT] = {
+static const int8 interp_lengths[256] = {
 #define OPDEF(id, num, name, token, length, uses, defs, prec, format) length,
 #include "jsopcode.tbl"
 #undef OPDEF
+    /* the bytes past the table are unimplemented: they stop the loop
+       before their length is used */
 };
 
 JSBool js_Interpret(JSContext *cx, jsval *result)
@@ -943,7 +951,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         ptrdiff_t len;
 
     do_op:
-        len = op < JSOP_LIMIT ? interp_lengths[op] : 1;
+        len = interp_lengths[op];
+    do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
             SAVE_SP();
@@ -1077,7 +1086,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 FAIL();
             case JSTRAP_CONTINUE:
                 op = (JSOp)JSVAL_TO_INT(tval);
-                goto do_op;
+                if ((uint32)op < 256)
+                    goto do_op;
+                len = 1;
+                goto do_hook;
             case JSTRAP_RETURN:
                 fp->rval = tval;
                 goto out;
