@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <vector>
 
 #include "basert16/prsystem.h"
 
@@ -74,6 +76,46 @@ TEST(HostServices, ExitEndsTheProcessWithTheCode) {
   EXPECT_EXIT(host().exit(3), testing::ExitedWithCode(3), "");
   HostStart();
   EXPECT_EXIT(_MD_Exit(4), testing::ExitedWithCode(4), "");
+}
+
+// Blocks around every size the heap treats differently: the smallest, each
+// side of a class step, each side of the largest pooled size, and a large
+// one.  Each keeps its bytes while others are made and freed, grows and
+// shrinks with its contents, and its memory is used again once released.
+TEST(HostServices, MemoryBlocksKeepTheirContentsAcrossSizes) {
+  const uint16 sizes[] = {0, 1, 7, 8, 9, 16, 17, 100, 255, 256, 257, 1000, 60000};
+  std::vector<char *> blocks;
+  for (size_t i = 0; i < std::size(sizes); i++) {
+    auto *p = static_cast<char *>(host().allocate(sizes[i]));
+    ASSERT_NE(p, nullptr) << sizes[i];
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << sizes[i];
+    std::memset(p, 'a' + static_cast<int>(i), sizes[i]);
+    blocks.push_back(p);
+  }
+  for (size_t i = 0; i < blocks.size(); i++) {
+    for (uint16 k = 0; k < sizes[i]; k++) ASSERT_EQ(blocks[i][k], 'a' + static_cast<int>(i));
+    // Grown past its class (or its C heap size), then shrunk again.
+    uint16 grown = static_cast<uint16>(sizes[i] < 65000 ? sizes[i] + 300 : sizes[i]);
+    auto *q = static_cast<char *>(host().reallocate(blocks[i], grown));
+    ASSERT_NE(q, nullptr);
+    for (uint16 k = 0; k < sizes[i]; k++) ASSERT_EQ(q[k], 'a' + static_cast<int>(i)) << sizes[i];
+    q = static_cast<char *>(host().reallocate(q, sizes[i] / 2 + 1));
+    ASSERT_NE(q, nullptr);
+    for (uint16 k = 0; k < sizes[i] / 2; k++) ASSERT_EQ(q[k], 'a' + static_cast<int>(i));
+    host().release(q);
+  }
+  // Zeroed blocks are zero even where a released block had other bytes.
+  for (uint16 n : {1, 24, 256, 4000}) {
+    auto *p = static_cast<char *>(host().allocate(n));
+    std::memset(p, 0x5A, n);
+    host().release(p);
+    auto *z = static_cast<char *>(host().allocateZeroed(n, 1));
+    ASSERT_NE(z, nullptr);
+    for (uint16 k = 0; k < n; k++) ASSERT_EQ(z[k], 0) << n;
+    host().release(z);
+  }
+  // As the C library's realloc: size 0 frees and answers null.
+  EXPECT_EQ(host().reallocate(host().allocate(40), 0), nullptr);
 }
 
 TEST(HostServices, MemorySlotsUseTheHeap) {
