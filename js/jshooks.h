@@ -93,6 +93,10 @@ typedef struct JSLayerHooks {
     JSString *(*decompileScript)(JSContext *cx, JSScript *script, const char *name,
                                  uintn indent);
     JSString *(*decompileFunction)(JSContext *cx, JSFunction *fun, uintn indent);
+    /* The statements of a function's body (JS_DecompileFunctionBody), its
+     * parameters and variables named.  Empty: decompileScript on the
+     * function's script. */
+    JSString *(*decompileFunctionBody)(JSContext *cx, JSFunction *fun, uintn indent);
 
     /* Classes of other layers: With (skipped by js_FindVariableScope) and
      * Script (whose private script the collector marks).  Empty: none. */

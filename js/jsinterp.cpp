@@ -1486,6 +1486,9 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             obj = NULL;
             if (!ok)
                 goto out;
+            /* The result is the call's: an error naming it must not name
+             * the callee's expression. */
+            sp[-1 - depth] = (jsval)(prword)pc;
             break;
         case JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
@@ -1493,6 +1496,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             RESTORE_SP();
             if (!ok)
                 goto out;
+            sp[-1 - depth] = (jsval)(prword)pc;
             obj = JSVAL_TO_OBJECT(sp[-1]);
             break;
         }
