@@ -28,6 +28,7 @@
 #include "jsobjclass.h"
 #include "jsopcode.h"
 #include "jsparse.h"
+#include "jsregexpclass.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
@@ -168,8 +169,8 @@ JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
     JSObject *arrayProto = js_InitArrayClass(cx, obj);
     return arrayProto && js_InitCallClasses(cx, obj, arrayProto) &&
            js_InitBooleanClass(cx, obj) && js_InitNumberClass(cx, obj) &&
-           js_InitStringClass(cx, obj) && js_InitScriptClass(cx, obj) &&
-           js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
+           js_InitStringClass(cx, obj) && js_InitRegExpClass(cx, obj) &&
+           js_InitScriptClass(cx, obj) && js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
 }
 
 /* Values. */

@@ -20,6 +20,7 @@
 #include "jsobj.h"
 #include "jsobjclass.h"
 #include "jsstr.h"
+#include "jsstrpat.h"
 
 /* "length" is served by tiny id from the prototype's one property. */
 #define STRING_LENGTH (-1)
@@ -764,6 +765,10 @@ static JSFunctionSpec string_methods[] = {
     {"charCodeAt", str_charCodeAt, 1, 0, 0},
     {"indexOf", str_indexOf, 2, 0, 0},
     {"lastIndexOf", str_lastIndexOf, 2, 0, 0},
+    {"match", js_StringMatch, 1, 0, 0},
+    {"search", js_StringSearch, 1, 0, 0},
+    {"replace", js_StringReplace, 2, 0, 0},
+    {"split", js_StringSplit, 1, 0, 0},
     {"substr", str_substr, 2, 0, 0},
     {"concat", str_concat, 0, 0, 0},
     {"slice", str_slice, 0, 0, 0},

@@ -371,6 +371,16 @@ JS_PUBLIC_API(void) JS_ReportError(JSContext *cx, const char *format, ...);
 JS_PUBLIC_API(void) JS_ReportOutOfMemory(JSContext *cx);
 JS_PUBLIC_API(JSErrorReporter) JS_SetErrorReporter(JSContext *cx, JSErrorReporter er);
 
+/* RegExp objects (flags: 1 ignore case, 2 global) and the context's statics
+ * of the last match. */
+JS_PUBLIC_API(JSObject *) JS_NewRegExpObject(JSContext *cx, char *bytes, size_t length,
+                                             uintn flags);
+JS_PUBLIC_API(JSObject *) JS_NewUCRegExpObject(JSContext *cx, jschar *chars, size_t length,
+                                               uintn flags);
+JS_PUBLIC_API(void) JS_SetRegExpInput(JSContext *cx, JSString *input, JSBool multiline);
+JS_PUBLIC_API(void) JS_ClearRegExpStatics(JSContext *cx);
+JS_PUBLIC_API(void) JS_ClearRegExpRoots(JSContext *cx);
+
 /* Exceptions: this language level has none; the answers are fixed. */
 JS_PUBLIC_API(JSBool) JS_IsExceptionPending(JSContext *cx);
 JS_PUBLIC_API(JSBool) JS_GetPendingException(JSContext *cx, jsval *vp);

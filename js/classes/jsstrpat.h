@@ -1,0 +1,31 @@
+/*
+ * jsstrpat.h: the String methods that search with regular expressions:
+ * match, search, replace and split (rows of the String class's method
+ * table).
+ *
+ * A pattern argument that is a RegExp object with a compiled regexp is
+ * used as it is; any other value is converted to a string and compiled for
+ * the call, with the flags argument where the method has one.  A method
+ * runs on a private copy of an object's regexp, so a script that the call
+ * runs (a replacement function, a conversion) may recompile or drop the
+ * object without pulling the program from under the search.  For the same
+ * reason every result is built from the driver's own record of the last
+ * match, taken right after each match, never from the context's statics,
+ * which such a script may change; the statics themselves still end up
+ * holding the last match as the methods leave them.
+ */
+#ifndef ECMAVM16_JSSTRPAT_H
+#define ECMAVM16_JSSTRPAT_H
+
+#include "jsprvtd.h"
+
+JS_FRIEND_API(JSBool) js_StringMatch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                                     jsval *rval);
+JS_FRIEND_API(JSBool) js_StringSearch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                                      jsval *rval);
+JS_FRIEND_API(JSBool) js_StringReplace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                                       jsval *rval);
+JS_FRIEND_API(JSBool) js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                                     jsval *rval);
+
+#endif

@@ -1,0 +1,138 @@
+// The RegExp family of the embedding interface: RegExp objects made from
+// 8-bit and 16-bit sources, and the calls that set and clear the context's
+// statics, checked through scripts that read them back.  The class itself
+// and the String pattern methods are tables of scripts (scripts/regexp.txt
+// and scripts/strpat.txt).
+#include <string>
+
+#include "jsregexp.h"
+#include "jstest.h"
+
+namespace {
+
+class RegExpClassTest : public JSTest {
+protected:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        TestFunctions::install();
+        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
+    }
+
+    /* The string form of a script's result, or "error: " and the last report. */
+    std::string Eval(const std::string &source)
+    {
+        jsval rval;
+        if (!JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "test", 1,
+                               &rval))
+            return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
+        return js_test_text(cx, rval);
+    }
+
+    void DefineGlobal(const char *name, JSObject *obj)
+    {
+        ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(JS_DefineProperty(cx, global, name, OBJECT_TO_JSVAL(obj), nullptr, nullptr,
+                                      0));
+    }
+
+    JSString *UStr(const std::u16string &text)
+    {
+        return JSVAL_TO_STRING(Keep(STRING_TO_JSVAL(
+            JS_NewUCStringCopyN(cx, (const jschar *)text.data(), (uint16)text.size()))));
+    }
+};
+
+TEST_F(RegExpClassTest, EightBitSourcesAreWidenedAsLatin1)
+{
+    char source[] = "\xe9+b";
+    JSObject *obj = JS_NewRegExpObject(cx, source, 3, 3);
+    DefineGlobal("r", obj);
+    JSRegExp *re = (JSRegExp *)JS_GetPrivate(cx, obj);
+    ASSERT_NE(re, nullptr);
+    EXPECT_EQ(re->flags, JSREG_FOLD | JSREG_GLOB);
+    ASSERT_EQ(re->source->length, 3);
+    EXPECT_EQ(re->source->chars[0], 0xE9);
+    EXPECT_EQ(Eval("[r.global, r.ignoreCase, r.exec('x\\u00c9\\u00e9B').index, r.lastIndex]"),
+                   "true,true,1,4");
+}
+
+TEST_F(RegExpClassTest, SixteenBitSourcesKeepWideUnits)
+{
+    jschar source[] = {'(', 0x263A, ')', '|', 'q'};
+    DefineGlobal("u", JS_NewUCRegExpObject(cx, source, 5, 0));
+    EXPECT_EQ(Eval("[u.test('a\\u263a'), RegExp.$1 == '\\u263a', u.source.length, u.global]"),
+              "true,true,5,false");
+}
+
+TEST_F(RegExpClassTest, SourcesThatDoNotCompileAreReported)
+{
+    char source[] = "a**";
+    EXPECT_EQ(JS_NewRegExpObject(cx, source, 3, 0), nullptr);
+    ASSERT_FALSE(js_test_errors.empty());
+    EXPECT_EQ(js_test_errors.back(), "regular expression before * could be empty");
+    jschar wide[] = {'[', 'z', '-', 'a', ']'};
+    EXPECT_EQ(JS_NewUCRegExpObject(cx, wide, 5, 0), nullptr);
+    EXPECT_EQ(js_test_errors.back(), "invalid range in character class");
+}
+
+TEST_F(RegExpClassTest, InputAndMultilineFeedExecWithoutArguments)
+{
+    JS_SetRegExpInput(cx, UStr(u"a\nb"), JS_TRUE);
+    EXPECT_EQ(Eval("[/^b/.exec().index, RegExp.multiline, RegExp.input.length, /a$/.test()]"),
+              "2,true,3,true");
+    JS_SetRegExpInput(cx, UStr(u"a\nb"), JS_FALSE);
+    EXPECT_EQ(Eval("[/^b/.test(), RegExp['$*'], RegExp['$_'].length]"), "false,false,3");
+}
+
+TEST_F(RegExpClassTest, ClearingTheStaticsForgetsTheMatchAndTheInput)
+{
+    JS_SetRegExpInput(cx, UStr(u"xyz"), JS_TRUE);
+    ASSERT_EQ(Eval("/(b)(c)/.exec('abcd').length"), "3");
+    JS_ClearRegExpStatics(cx);
+    const JSRegExpStatics &res = cx->regExpStatics;
+    EXPECT_EQ(res.input, nullptr);
+    EXPECT_FALSE(res.multiline);
+    EXPECT_EQ(res.parenCount, 0);
+    EXPECT_EQ(res.lastMatch.length, 0);
+    EXPECT_EQ(res.rightContext.length, 0);
+    EXPECT_EQ(Eval("'[' + RegExp.lastMatch + RegExp.$1 + RegExp.lastParen + RegExp.leftContext + "
+                   "RegExp.rightContext + RegExp.input + ']' + RegExp.multiline"),
+              "[]false");
+    EXPECT_EQ(Eval("/a/.exec()"), "error: no input for /a/");
+}
+
+TEST_F(RegExpClassTest, ClearingTheRootsForgetsOnlyTheInput)
+{
+    JS_SetRegExpInput(cx, UStr(u"xyz"), JS_TRUE);
+    ASSERT_EQ(Eval("/(b)(c)/.exec('abcd').length"), "3");
+    JS_ClearRegExpRoots(cx);
+    EXPECT_EQ(cx->regExpStatics.input, nullptr);
+    EXPECT_EQ(Eval("[RegExp.input.length, RegExp.multiline, RegExp.lastMatch, RegExp.$2, "
+                   "RegExp.leftContext, RegExp.rightContext]"),
+              "0,true,bc,c,a,d");
+}
+
+TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
+{
+    JSObject *ctor = nullptr;
+    jsval v;
+    ASSERT_TRUE(JS_GetProperty(cx, global, "RegExp", &v));
+    ASSERT_TRUE(JSVAL_IS_OBJECT(v));
+    ctor = JSVAL_TO_OBJECT(v);
+    ASSERT_EQ(Eval("/(a)(b)/.exec('xaby').length"), "3");
+    struct {
+        const char *name;
+        const char *text;
+    } cases[] = {
+        {"lastMatch", "ab"}, {"$&", "ab"}, {"lastParen", "b"}, {"$+", "b"},
+        {"leftContext", "x"}, {"$`", "x"}, {"rightContext", "y"}, {"$'", "y"},
+        {"$1", "a"},         {"$2", "b"},  {"$3", ""},          {"$9", ""},
+    };
+    for (const auto &c : cases) {
+        ASSERT_TRUE(JS_GetProperty(cx, ctor, c.name, &v)) << c.name;
+        EXPECT_EQ(js_test_text(cx, v), c.text) << c.name;
+    }
+}
+
+}  // namespace
