@@ -92,9 +92,12 @@ intn JS_HandleTrap(JSContext *cx, JSScript *script, jsbytecode *pc, jsval *rval)
     if (!trap)
         return JSTRAP_ERROR;
     intn status = trap->handler(cx, script, pc, rval, (void *)(prword)trap->closure);
-    if (status == JSTRAP_CONTINUE)
-        *rval = INT_TO_JSVAL(trap->op);
-    return status;
+    if (status == JSTRAP_ERROR || status == JSTRAP_RETURN)
+        return status;
+    /* Any other answer runs the covered instruction: resuming after the
+     * trap byte would run the instruction's operands as opcodes. */
+    *rval = INT_TO_JSVAL(trap->op);
+    return JSTRAP_CONTINUE;
 }
 
 JSBool JS_SetInterrupt(JSRuntime *rt, JSTrapHandler handler, void *closure)

@@ -1029,17 +1029,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
                 FAIL();
-            case JSTRAP_CONTINUE:
-                op = (JSOp)JSVAL_TO_INT(tval);
-                goto do_op;
             case JSTRAP_RETURN:
                 fp->rval = tval;
                 goto out;
-            default:
-                len = 1;
-                break;
+            default:  /* JSTRAP_CONTINUE: run the covered opcode */
+                op = (JSOp)JSVAL_TO_INT(tval);
+                goto do_op;
             }
-            break;
         }
 
         /* Constants. */
