@@ -95,7 +95,10 @@ JS_PUBLIC_API(JSBool) JS_SetInterrupt(JSRuntime *rt, JSTrapHandler handler, void
 JS_PUBLIC_API(JSBool) JS_ClearInterrupt(JSRuntime *rt, JSTrapHandler *handlerp,
                                         void **closurep);
 
-/* Watch points; id is an integer or a string value. */
+/* Watch points; id is an integer or a string value, and two strings of
+ * the same text name the same watch point.  A property that an object
+ * inherits from a watched prototype is copied with the setter it had
+ * before it was watched: the watch point serves the prototype alone. */
 JS_PUBLIC_API(JSBool) JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id,
                                        JSWatchPointHandler handler, void *closure);
 JS_PUBLIC_API(void) JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id,
