@@ -51,7 +51,8 @@ endfunction()
 
 # cv_tests(name [LINKS ...] [DIRS ...]): one GoogleTest program from every
 # tests/*_test.cpp of the calling folder and of each extra folder in DIRS
-# (plus tests/*_fixture.cpp helpers); each test case runs in its own process
+# (plus tests/*_fixture.cpp helpers, and the header-only helpers every
+# folder shares under testing/); each test case runs in its own process
 # under CTest, so global runtime state never leaks between cases.
 function(cv_tests name)
   cmake_parse_arguments(A "" "" "LINKS;DIRS" ${ARGN})
@@ -67,7 +68,7 @@ function(cv_tests name)
   add_executable(${name} ${srcs})
   cv_common(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
-    ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+    ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/testing)
   target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CV_BINARY_DIR="${CMAKE_BINARY_DIR}")

@@ -175,6 +175,16 @@ PrefResult getColourDWord(const char *name, uint32 *colour, PRBool wantDefault) 
   return PrefOK;
 }
 
+PrefResult getColourParts(const char *name, uint8 *red, uint8 *green, uint8 *blue,
+                          PRBool wantDefault) {
+  uint8 rgb[3];
+  if (PrefResult r = getColour(name, rgb, wantDefault)) return r;
+  *red = rgb[0];
+  *green = rgb[1];
+  *blue = rgb[2];
+  return PrefOK;
+}
+
 char *colourText(uintn red, uintn green, uintn blue) {
   return PR_smprintf("#%02X%02X%02X", red & 0xFF, green & 0xFF, blue & 0xFF);
 }
@@ -463,12 +473,7 @@ PrefResult PREF_GetBoolPref(const char *name, PRBool *value) {
 }
 
 PrefResult PREF_GetColorPref(const char *name, uint8 *red, uint8 *green, uint8 *blue) {
-  uint8 rgb[3];
-  if (PrefResult r = getColour(name, rgb, PR_FALSE)) return r;
-  *red = rgb[0];
-  *green = rgb[1];
-  *blue = rgb[2];
-  return PrefOK;
+  return getColourParts(name, red, green, blue, PR_FALSE);
 }
 
 PrefResult PREF_GetColorPrefDWord(const char *name, uint32 *colour) {
@@ -521,12 +526,7 @@ PrefResult PREF_GetDefaultBoolPref(const char *name, PRBool *value) {
 }
 
 PrefResult PREF_GetDefaultColorPref(const char *name, uint8 *red, uint8 *green, uint8 *blue) {
-  uint8 rgb[3];
-  if (PrefResult r = getColour(name, rgb, PR_TRUE)) return r;
-  *red = rgb[0];
-  *green = rgb[1];
-  *blue = rgb[2];
-  return PrefOK;
+  return getColourParts(name, red, green, blue, PR_TRUE);
 }
 
 PrefResult PREF_GetDefaultColorPrefDWord(const char *name, uint32 *colour) {

@@ -77,15 +77,7 @@ void drop_event(PREvent *event) {
 
 PRBool _PR_InitEventWindow(void) {
   g_postEventMessage = RegisterWindowMessage(kPostEventMessage);
-  HINSTANCE instance = prk::instance();
-  if (!GetClassInfo(instance, kWindowClass, nullptr)) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MD_EVENTRECEIVERPROC;
-    wc.hInstance = instance;
-    wc.lpszClassName = kWindowClass;
-    RegisterClass(&wc);
-  }
-  g_eventWindow = CreateWindow(kWindowClass, kWindowTitle, 0, 0, 0, 10, 10, 0, 0, instance, nullptr);
+  g_eventWindow = prk::hidden_window(kWindowClass, kWindowTitle, MD_EVENTRECEIVERPROC);
   return static_cast<PRBool>(g_eventWindow != 0);
 }
 

@@ -74,6 +74,18 @@ void exit_service(intn code) { _MD_Exit(code); }
 
 HINSTANCE instance() { return _PR_InstanceHandle(); }
 
+HWND hidden_window(const char *className, const char *title, WNDPROC proc) {
+  HINSTANCE owner = instance();
+  if (!GetClassInfo(owner, className, nullptr)) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = owner;
+    wc.lpszClassName = className;
+    RegisterClass(&wc);
+  }
+  return CreateWindow(className, title, 0, 0, 0, 10, 10, 0, 0, owner, nullptr);
+}
+
 char *copy_text(const char *text) {
   size_t n = strlen(text) + 1;
   auto *copy = static_cast<char *>(alloc(n));

@@ -9,6 +9,7 @@
 
 #include "basert16/prmon.h"
 #include "win16/win16.h"
+#include "win16/window.h"
 
 #include "basert16/prhost.h"
 
@@ -33,6 +34,11 @@ char *copy_text(const char *text);
 
 /* The runtime library's instance handle, owner of its window classes. */
 HINSTANCE instance();
+
+/* A hidden 10 x 10 window of the runtime's own class `className` (registered
+ * on first use with `proc`), through which messages reach the runtime; 0
+ * when it can't be made. */
+HWND hidden_window(const char *className, const char *title, WNDPROC proc);
 
 /* Ends the process after a fatal fault, with a line of diagnosis. */
 [[noreturn]] void fatal(const char *text);

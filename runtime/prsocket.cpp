@@ -356,15 +356,7 @@ void _MD_RegisterSocketMessage(void) { g_message = RegisterWindowMessage(kMessag
 
 PRBool _MD_InitSockets(void) {
   if (g_ioq == nullptr) g_ioq = PR_NewNamedMonitor(kMonitorName);
-  HINSTANCE owner = instance();
-  if (!GetClassInfo(owner, kWindowClass, nullptr)) {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = MD_SOCKETEVENTRECEIVERPROC;
-    wc.hInstance = owner;
-    wc.lpszClassName = kWindowClass;
-    RegisterClass(&wc);
-  }
-  g_window = CreateWindow(kWindowClass, kWindowTitle, 0, 0, 0, 10, 10, 0, 0, owner, nullptr);
+  g_window = hidden_window(kWindowClass, kWindowTitle, MD_SOCKETEVENTRECEIVERPROC);
   return static_cast<PRBool>(g_window != 0);
 }
 

@@ -11,8 +11,8 @@
  * object without pulling the program from under the search.  For the same
  * reason every result is built from the driver's own record of the last
  * match, taken right after each match, never from the context's statics,
- * which such a script may change; the statics themselves still end up
- * holding the last match as the methods leave them.
+ * which such a script may change; the statics hold whatever matched last,
+ * the method's own match or one that the script ran.
  */
 #ifndef ECMAVM16_JSSTRPAT_H
 #define ECMAVM16_JSSTRPAT_H

@@ -4,28 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "cvtest/zones.h"
+
 #include <stdlib.h>
 #include <time.h>
 
 namespace {
 
 constexpr int64 kUs = 1000000;
-
-void pinZone(const char *tz) {
-  setenv("TZ", tz, 1);
-  tzset();
-}
-
-int64 gmtSeconds(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = min;
-  t.tm_sec = sec;
-  return timegm(&t);
-}
 
 TEST(MJPRToGMT, AddsTheStandardDifferenceOnly) {
   pinZone("PST8PDT,M3.2.0,M11.1.0");

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cvtest/zones.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -15,30 +17,6 @@
 namespace {
 
 constexpr int64 kUs = 1000000;
-
-// US Pacific with the current US rules for every year, so no zone file is
-// read; the other zones are spelled out the same way.
-constexpr const char *kPacific = "PST8PDT,M3.2.0,M11.1.0";
-constexpr const char *kPacificStd = "PST8";
-constexpr const char *kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
-constexpr const char *kUTC = "UTC0";
-
-void pinZone(const char *tz) {
-  setenv("TZ", tz, 1);
-  tzset();
-}
-
-// Seconds since 1970 of a GMT calendar date (month 1 to 12).
-int64 gmtSeconds(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = min;
-  t.tm_sec = sec;
-  return timegm(&t);
-}
 
 // A record with every field set, tm_isdst to a mark that no function writes.
 PRExplodedTime record(int year, int month0, int mday, int hour = 0, int min = 0, int sec = 0,

@@ -15,17 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "cvtest/zones.h"
 #include "jstest.h"
-
-/* Zones of the tests. */
-inline constexpr const char *kUTC = "UTC0";
-inline constexpr const char *kPacific = "PST8PDT,M3.2.0,M11.1.0";
-inline constexpr const char *kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
-inline constexpr const char *kIndia = "IST-5:30";
-inline constexpr const char *kNewfoundland = "NST3:30";
-
-/* Pins TZ for the C library's time functions. */
-void PinZone(const char *tz);
 
 /* Days from 1 January 1970 to a proleptic Gregorian date (month 1 to 12),
  * and back: an independent calendar to check the class against. */

@@ -15,12 +15,6 @@
 #include "jsinterp.h"
 #include "jsmath.h"
 
-void PinZone(const char *tz)
-{
-    setenv("TZ", tz, 1);
-    tzset();
-}
-
 long long DaysFromCivil(long long year, int month, int day)
 {
     year -= month <= 2;
@@ -68,7 +62,7 @@ void DateTest::TearDown()
 
 void DateTest::Zone(const char *tz)
 {
-    PinZone(tz);
+    pinZone(tz);
     math = js_InitMathClass(cx, global);
     ASSERT_NE(math, nullptr);
     proto = js_InitDateClass(cx, global);

@@ -3,9 +3,13 @@
 // statics, checked through scripts that read them back.  The class itself
 // and the String pattern methods are tables of scripts (scripts/regexp.txt
 // and scripts/strpat.txt).
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "jsregexp.h"
+#include "jsstrpat_fuzz.h"
 #include "jstest.h"
 
 namespace {
@@ -133,6 +137,33 @@ TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
         ASSERT_TRUE(JS_GetProperty(cx, ctor, c.name, &v)) << c.name;
         EXPECT_EQ(js_test_text(cx, v), c.text) << c.name;
     }
+}
+
+class StrPatFuzzTest : public JSTest {
+protected:
+    void SetUp() override
+    {
+        JSTest::SetUp();
+        TestFunctions::install();
+    }
+};
+
+TEST_F(StrPatFuzzTest, CorpusReplays)
+{
+    SpFuzzContext *fc = sp_fuzz_init(cx);
+    ASSERT_NE(fc, nullptr);
+    int files = 0;
+    for (auto &entry :
+         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/classes/fuzz/strpat-corpus")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const char *broken = sp_fuzz_one(fc, (const uint8_t *)data.data(), data.size());
+        EXPECT_EQ(broken, nullptr) << entry.path() << ": " << broken;
+        files++;
+    }
+    EXPECT_GE(files, 17);
+    EXPECT_TRUE(js_test_errors.empty()) << js_test_errors.front();
+    delete fc;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cvtest/zones.h"
+
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -18,28 +20,6 @@ namespace {
 constexpr int64 kUs = 1000000;
 constexpr int64 kG1970 = 62167132800000000LL;
 constexpr int64 kG2037 = 64281484783222784LL;
-
-constexpr const char *kPacific = "PST8PDT,M3.2.0,M11.1.0";
-constexpr const char *kPacificStd = "PST8";
-constexpr const char *kSydney = "AEST-10AEDT,M10.1.0,M4.1.0/3";
-constexpr const char *kBrisbane = "AEST-10";
-constexpr const char *kUTC = "UTC0";
-
-void pinZone(const char *tz) {
-  setenv("TZ", tz, 1);
-  tzset();
-}
-
-int64 gmtSeconds(int year, int month, int day, int hour = 0, int min = 0, int sec = 0) {
-  tm t{};
-  t.tm_year = year - 1900;
-  t.tm_mon = month - 1;
-  t.tm_mday = day;
-  t.tm_hour = hour;
-  t.tm_min = min;
-  t.tm_sec = sec;
-  return timegm(&t);
-}
 
 PRMJTime record(int year, int month0, int mday, int hour = 0, int min = 0, int sec = 0, int isdst = 0) {
   PRMJTime r{};
