@@ -859,6 +859,8 @@ JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fu
 {
     if (!fun->script)
         return js_GetEmptyString(cx);
+    if (js_LayerHooks.decompileFunctionBody)
+        return js_LayerHooks.decompileFunctionBody(cx, fun, indent);
     return JS_DecompileScript(cx, fun->script, JS_GetFunctionName(fun), indent);
 }
 

@@ -1,12 +1,22 @@
 /*
- * jsdbgapi.cpp: traps, the interrupt hook and the script hooks.
+ * jsdbgapi.cpp: the debugger interface: traps, the interrupt hook, watch
+ * points, lines, frames, script hooks, evaluation in a frame and property
+ * descriptions.
  */
 #include "jsdbgapi.h"
 
+#include "jsatom.h"
 #include "jscntxt.h"
+#include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
+#include "jsinterp.h"
+#include "jsobj.h"
+#include "jsscope.h"
 #include "jsscript.h"
+#include "jsstr.h"
+
+/* Traps. */
 
 static JSTrap *dbg_find_trap(JSRuntime *rt, JSScript *script, jsbytecode *pc)
 {
@@ -92,9 +102,12 @@ intn JS_HandleTrap(JSContext *cx, JSScript *script, jsbytecode *pc, jsval *rval)
     if (!trap)
         return JSTRAP_ERROR;
     intn status = trap->handler(cx, script, pc, rval, (void *)(prword)trap->closure);
-    if (status == JSTRAP_CONTINUE)
-        *rval = INT_TO_JSVAL(trap->op);
-    return status;
+    if (status == JSTRAP_ERROR || status == JSTRAP_RETURN)
+        return status;
+    /* Any other answer runs the covered instruction: resuming after the
+     * trap byte would run the instruction's operands as opcodes. */
+    *rval = INT_TO_JSVAL(trap->op);
+    return JSTRAP_CONTINUE;
 }
 
 JSBool JS_SetInterrupt(JSRuntime *rt, JSTrapHandler handler, void *closure)
@@ -115,6 +128,342 @@ JSBool JS_ClearInterrupt(JSRuntime *rt, JSTrapHandler *handlerp, void **closurep
     return JS_TRUE;
 }
 
+
+/* Watch points. */
+
+/* Ids as the callers give them: the same integer, or strings of the same
+ * text (an embedding's fresh string names the property its atom does). */
+static JSBool dbg_same_id(jsval a, jsval b)
+{
+    if (a == b)
+        return JS_TRUE;
+    return JSVAL_IS_STRING(a) && JSVAL_IS_STRING(b) &&
+           js_CompareStrings(JSVAL_TO_STRING(a), JSVAL_TO_STRING(b)) == 0;
+}
+
+static JSWatchPoint *dbg_find_watch_point(JSRuntime *rt, JSObject *obj, jsval id)
+{
+    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
+         link = link->next) {
+        JSWatchPoint *wp = (JSWatchPoint *)link;
+        if (wp->object == obj && dbg_same_id(wp->id, id))
+            return wp;
+    }
+    return NULL;
+}
+
+/* The watch point holding sprop, or null. */
+static JSWatchPoint *dbg_watch_point_of(JSRuntime *rt, JSScopeProperty *sprop)
+{
+    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
+         link = link->next) {
+        if (((JSWatchPoint *)link)->sprop == sprop)
+            return (JSWatchPoint *)link;
+    }
+    return NULL;
+}
+
+/* Lets go of one reference; the last puts the saved setter back, releases
+ * the property and frees the record. */
+static void dbg_drop_watch_point(JSContext *cx, JSWatchPoint *wp)
+{
+    if (--wp->nrefs != 0)
+        return;
+    wp->sprop->setter = wp->setter;
+    js_DropScopeProperty(cx, OBJ_SCOPE(wp->object), wp->sprop);
+    PR_REMOVE_AND_INIT_LINK(&wp->links);
+    js_RemoveRoot(cx, &wp->id);
+    js_RemoveRoot(cx, &wp->closure);
+    JS_free(cx, wp);
+}
+
+/* An id value as a property id: integers stay, anything else is interned
+ * as a string atom. */
+static JSBool dbg_make_id(JSContext *cx, jsval idval, jsid *idp)
+{
+    if (JSVAL_IS_INT(idval)) {
+        *idp = (jsid)idval;
+        return JS_TRUE;
+    }
+    JSAtom *atom = js_StringAtomOfValue(cx, idval);
+    if (!atom)
+        return JS_FALSE;
+    *idp = ATOM_TO_JSID(atom);
+    return JS_TRUE;
+}
+
+static JSBool dbg_watch_setter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+
+/* The setter a property had before it was watched; what a copy of the
+ * property on an inheriting object must take, since the watch setter only
+ * serves the watched object itself. */
+static JSPropertyOp dbg_unwatched_setter(JSRuntime *rt, JSScopeProperty *sprop)
+{
+    if (sprop->setter != dbg_watch_setter)
+        return sprop->setter;
+    JSWatchPoint *wp = dbg_watch_point_of(rt, sprop);
+    return wp ? wp->setter : sprop->setter;
+}
+
+static JSBool dbg_watch_setter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSRuntime *rt = cx->runtime;
+    JSWatchPoint *wp = NULL;
+    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
+         link = link->next) {
+        JSWatchPoint *w = (JSWatchPoint *)link;
+        if (w->object == obj && w->sprop->id == id) {
+            wp = w;
+            break;
+        }
+    }
+    if (!wp)
+        return JS_FALSE;
+
+    JSScopeProperty *sprop = wp->sprop;
+    if (!sprop->symbols) {
+        /* Deleted from the object since it was watched: it comes back. */
+        jsid propid;
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (!dbg_make_id(cx, wp->id, &propid) ||
+            !OBJ_GET_CLASS(obj)->addProperty(cx, obj, sprop->id, vp) ||
+            !scope->ops->add(cx, scope, propid, sprop))
+            return JS_FALSE;
+    }
+
+    wp->nrefs++;
+    jsval name = js_IdToValue(sym_id(sprop->symbols));
+    jsval old = OBJ_GET_SLOT(obj, sprop->slot);
+    JSBool ok = wp->handler(cx, obj, name, old, vp, (void *)(prword)wp->closure);
+    if (ok)
+        ok = wp->setter(cx, obj, id, vp);
+    dbg_drop_watch_point(cx, wp);
+    return ok;
+}
+
+/* The property for id on obj itself, moved there from a prototype or made
+ * undefined when it is nowhere; null after a reported failure. */
+static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, jsval idval)
+{
+    JSObject *holder;
+    JSProperty *prop;
+    if (!js_LookupProperty(cx, obj, id, &holder, &prop))
+        return NULL;
+    if (prop && holder == obj)
+        return (JSScopeProperty *)prop;
+
+    jsval value = JSVAL_VOID;
+    JSPropertyOp getter = NULL, setter = NULL;
+    uintn attrs = 0;
+    if (prop) {
+        JSBool ok = JS_TRUE;
+        if (OBJ_IS_NATIVE(holder)) {
+            JSScopeProperty *protoprop = (JSScopeProperty *)prop;
+            value = OBJ_GET_SLOT(holder, protoprop->slot);
+            getter = protoprop->getter;
+            setter = dbg_unwatched_setter(cx->runtime, protoprop);
+            attrs = protoprop->attrs;
+        } else {
+            ok = OBJ_GET_PROPERTY(cx, holder, id, &value) &&
+                 OBJ_GET_ATTRIBUTES(cx, holder, id, prop, &attrs);
+        }
+        OBJ_DROP_PROPERTY(cx, holder, prop);
+        if (!ok)
+            return NULL;
+    } else {
+        JSWatchPoint *wp = dbg_find_watch_point(cx->runtime, obj, idval);
+        if (wp)
+            return wp->sprop;
+    }
+    if (!js_DefineProperty(cx, obj, id, value, getter, setter, attrs, &prop))
+        return NULL;
+    return (JSScopeProperty *)prop;
+}
+
+JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHandler handler,
+                        void *closure)
+{
+    if (!OBJ_IS_NATIVE(obj)) {
+        JS_ReportError(cx, "can't watch non-native objects of class %s",
+                       OBJ_GET_CLASS(obj)->name);
+        return JS_FALSE;
+    }
+    jsid propid;
+    if (!dbg_make_id(cx, id, &propid))
+        return JS_FALSE;
+    JSScopeProperty *sprop = dbg_own_property(cx, obj, propid, id);
+    if (!sprop)
+        return JS_FALSE;
+
+    JSRuntime *rt = cx->runtime;
+    JSWatchPoint *wp = dbg_find_watch_point(rt, obj, id);
+    if (!wp) {
+        wp = (JSWatchPoint *)JS_malloc(cx, sizeof *wp);
+        if (!wp)
+            return JS_FALSE;
+        wp->id = id;
+        wp->closure = JSVAL_NULL;
+        if (!js_AddRoot(cx, &wp->id, "wp->id")) {
+            JS_free(cx, wp);
+            return JS_FALSE;
+        }
+        if (!js_AddRoot(cx, &wp->closure, "wp->closure")) {
+            js_RemoveRoot(cx, &wp->id);
+            JS_free(cx, wp);
+            return JS_FALSE;
+        }
+        PR_APPEND_LINK(&wp->links, &rt->watchPointList);
+        wp->object = obj;
+        wp->sprop = js_HoldScopeProperty(cx, OBJ_SCOPE(obj), sprop);
+        wp->setter = sprop->setter;
+        sprop->setter = dbg_watch_setter;
+        wp->nrefs = 1;
+    }
+    wp->handler = handler;
+    wp->closure = (jsval)(prword)closure;
+    return JS_TRUE;
+}
+
+void JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHandler *handlerp,
+                        void **closurep)
+{
+    JSWatchPoint *wp = dbg_find_watch_point(cx->runtime, obj, id);
+    if (handlerp)
+        *handlerp = wp ? wp->handler : NULL;
+    if (closurep)
+        *closurep = wp ? (void *)(prword)wp->closure : NULL;
+    if (wp)
+        dbg_drop_watch_point(cx, wp);
+}
+
+void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
+{
+    JSRuntime *rt = cx->runtime;
+    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
+         link = next) {
+        next = link->next;
+        if (((JSWatchPoint *)link)->object == obj)
+            dbg_drop_watch_point(cx, (JSWatchPoint *)link);
+    }
+}
+
+void JS_ClearAllWatchPoints(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
+         link = next) {
+        next = link->next;
+        dbg_drop_watch_point(cx, (JSWatchPoint *)link);
+    }
+}
+
+/* The record a watch point on (obj, id) holds, for the object layer's
+ * revival of a deleted watched property. */
+static JSScopeProperty *dbg_watched_property(JSRuntime *rt, JSObject *obj, jsid id)
+{
+    JSWatchPoint *wp = dbg_find_watch_point(rt, obj, js_IdToValue(id));
+    return wp ? wp->sprop : NULL;
+}
+
+/* Lines and scripts. */
+
+uintn JS_PCToLineNumber(JSContext *, JSScript *script, jsbytecode *pc)
+{
+    return js_PCToLineNumber(script, pc);
+}
+
+jsbytecode *JS_LineNumberToPC(JSContext *, JSScript *script, uintn lineno)
+{
+    return js_LineNumberToPC(script, lineno);
+}
+
+uintn JS_GetScriptLineExtent(JSContext *, JSScript *script)
+{
+    return js_GetScriptLineExtent(script);
+}
+
+JSScript *JS_GetFunctionScript(JSContext *, JSFunction *fun)
+{
+    return fun->script;
+}
+
+JSPrincipals *JS_GetScriptPrincipals(JSContext *, JSScript *script)
+{
+    return script->principals;
+}
+
+const char *JS_GetScriptFilename(JSContext *, JSScript *script)
+{
+    return script->filename;
+}
+
+uintn JS_GetScriptBaseLineNumber(JSContext *, JSScript *script)
+{
+    return script->lineno;
+}
+
+/* Frames. */
+
+JSStackFrame *JS_FrameIterator(JSContext *cx, JSStackFrame **iteratorp)
+{
+    *iteratorp = *iteratorp ? (*iteratorp)->down : cx->fp;
+    return *iteratorp;
+}
+
+JSScript *JS_GetFrameScript(JSContext *, JSStackFrame *fp)
+{
+    return fp->script;
+}
+
+jsbytecode *JS_GetFramePC(JSContext *, JSStackFrame *fp)
+{
+    return fp->pc;
+}
+
+JSFunction *JS_GetFrameFunction(JSContext *, JSStackFrame *fp)
+{
+    return fp->fun;
+}
+
+JSObject *JS_GetFrameThis(JSContext *, JSStackFrame *fp)
+{
+    return fp->thisp;
+}
+
+JSObject *JS_GetFrameObject(JSContext *, JSStackFrame *fp)
+{
+    return fp->scopeChain;
+}
+
+JSBool JS_IsNativeFrame(JSContext *, JSStackFrame *fp)
+{
+    return fp->fun && fp->fun->call;
+}
+
+void *JS_GetFrameAnnotation(JSContext *cx, JSStackFrame *fp)
+{
+    JSPrincipals *principals = fp->script ? fp->script->principals : NULL;
+    if (fp->annotation && principals && principals->globalPrivilegesEnabled &&
+        principals->globalPrivilegesEnabled(cx, principals))
+        return fp->annotation;
+    return NULL;
+}
+
+void JS_SetFrameAnnotation(JSContext *, JSStackFrame *fp, void *annotation)
+{
+    fp->annotation = annotation;
+}
+
+void *JS_GetFramePrincipalArray(JSContext *cx, JSStackFrame *fp)
+{
+    JSPrincipals *principals = fp->script ? fp->script->principals : NULL;
+    if (!principals || !principals->getPrincipalArray)
+        return NULL;
+    return principals->getPrincipalArray(cx, principals);
+}
+
+/* Script hooks. */
+
 void JS_SetNewScriptHookProc(JSRuntime *rt, JSNewScriptHook hook, void *callerdata)
 {
     rt->newScriptHook = hook;
@@ -127,7 +476,110 @@ void JS_SetDestroyScriptHookProc(JSRuntime *rt, JSDestroyScriptHook hook, void *
     rt->destroyScriptHookData = callerdata;
 }
 
+/* Evaluation in a frame. */
+
+JSBool JS_EvaluateInStackFrame(JSContext *cx, JSStackFrame *fp, const char *bytes,
+                               uint16 length, const char *filename, uintn lineno, jsval *rval)
+{
+    JSPrincipals *principals = fp->script ? fp->script->principals : NULL;
+    JSScript *script = JS_CompileScriptForPrincipals(cx, fp->scopeChain, principals, bytes,
+                                                     length, filename, lineno);
+    if (!script)
+        return JS_FALSE;
+    JSBool ok = js_Execute(cx, fp->scopeChain, script, fp->fun, fp, 1, rval);
+    JS_DestroyScript(cx, script);
+    return ok;
+}
+
+/* Property descriptions. */
+
+/* The properties of obj's own map: none while it shares its prototype's,
+ * whose properties and slot count belong to the prototype. */
+static JSScopeProperty *dbg_first_property(JSObject *obj)
+{
+    if (!MAP_IS_SCOPE(obj->map) || OBJ_SCOPE(obj)->object != obj)
+        return NULL;
+    return OBJ_SCOPE(obj)->props;
+}
+
+JSScopeProperty *JS_PropertyIterator(JSContext *, JSObject *obj, JSScopeProperty **iteratorp)
+{
+    *iteratorp = *iteratorp ? (*iteratorp)->next : dbg_first_property(obj);
+    return *iteratorp;
+}
+
+JSBool JS_GetPropertyDesc(JSContext *, JSObject *obj, JSScopeProperty *sprop,
+                          JSPropertyDesc *pd)
+{
+    JSSymbol *sym = sprop->symbols;
+    pd->id = sym ? js_IdToValue(sym_id(sym)) : JSVAL_VOID;
+    pd->value = OBJ_GET_SLOT(obj, sprop->slot);
+    pd->flags = (uint8)(sprop->attrs & (JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT));
+    if (sprop->getter == js_GetVariableProperty)
+        pd->flags |= JSPD_VARIABLE;
+    else if (sprop->getter == js_GetArgumentProperty)
+        pd->flags |= JSPD_ARGUMENT;
+    pd->spare = 0;
+    pd->slot = (pd->flags & (JSPD_ARGUMENT | JSPD_VARIABLE)) ? (uint16)JSVAL_TO_INT(sprop->id) : 0;
+    pd->alias = JSVAL_VOID;
+    if (sym && sym->next && !(pd->flags & (JSPD_ARGUMENT | JSPD_VARIABLE))) {
+        pd->alias = js_IdToValue(sym_id(sym->next));
+        pd->flags |= JSPD_ALIAS;
+    }
+    return JS_TRUE;
+}
+
+JSBool JS_GetPropertyDescArray(JSContext *cx, JSObject *obj, JSPropertyDescArray *pda)
+{
+    pda->length = 0;
+    pda->array = NULL;
+    if (!OBJ_GET_CLASS(obj)->enumerate(cx, obj))
+        return JS_FALSE;
+    JSScopeProperty *sprop = dbg_first_property(obj);
+    if (!sprop)
+        return JS_TRUE;
+    uint32 n = obj->map->freeslot;
+    JSPropertyDesc *pd = (JSPropertyDesc *)JS_malloc(cx, n * sizeof *pd);
+    if (!pd)
+        return JS_FALSE;
+    pda->array = pd;
+    for (uint32 i = 0; sprop && i < n; sprop = sprop->next, i++) {
+        pd[i].id = pd[i].value = JSVAL_VOID;
+        if (!js_AddRoot(cx, &pd[i].id, NULL) || !js_AddRoot(cx, &pd[i].value, NULL)) {
+            js_RemoveRoot(cx, &pd[i].id);
+            JS_PutPropertyDescArray(cx, pda);
+            return JS_FALSE;
+        }
+        JS_GetPropertyDesc(cx, obj, sprop, &pd[i]);
+        pda->length = i + 1;
+        if ((pd[i].flags & JSPD_ALIAS) && !js_AddRoot(cx, &pd[i].alias, NULL)) {
+            pd[i].flags &= ~JSPD_ALIAS;
+            JS_PutPropertyDescArray(cx, pda);
+            return JS_FALSE;
+        }
+    }
+    return JS_TRUE;
+}
+
+void JS_PutPropertyDescArray(JSContext *cx, JSPropertyDescArray *pda)
+{
+    for (uint32 i = 0; i < pda->length; i++) {
+        js_RemoveRoot(cx, &pda->array[i].id);
+        js_RemoveRoot(cx, &pda->array[i].value);
+        if (pda->array[i].flags & JSPD_ALIAS)
+            js_RemoveRoot(cx, &pda->array[i].alias);
+    }
+    JS_free(cx, pda->array);
+    pda->length = 0;
+    pda->array = NULL;
+}
+
 __attribute__((constructor)) static void dbg_fill_layer_hooks(void)
 {
     js_LayerHooks.clearAllTraps = JS_ClearAllTraps;
+    js_LayerHooks.clearAllWatchPoints = JS_ClearAllWatchPoints;
+    js_LayerHooks.clearObjectWatchPoints = JS_ClearWatchPointsForObject;
+    js_LayerHooks.watchPointSetter = dbg_watch_setter;
+    js_LayerHooks.findWatchPoint = dbg_watched_property;
+    js_LayerHooks.unwatchedSetter = dbg_unwatched_setter;
 }

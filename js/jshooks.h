@@ -31,12 +31,15 @@ typedef struct JSLayerHooks {
     /* Debugger: clear every trap and watch point of cx's runtime, and the
      * watch points on one object.  `watchPointSetter` is the setter of
      * watched properties; `findWatchPoint` answers the property record a
-     * watch point on (obj, id) keeps, or null.  Empty: nothing is watched. */
+     * watch point on (obj, id) keeps, or null; `unwatchedSetter` answers
+     * the setter a property had before it was watched (the one an
+     * inheriting object's copy of it takes).  Empty: nothing is watched. */
     void (*clearAllTraps)(JSContext *cx);
     void (*clearAllWatchPoints)(JSContext *cx);
     void (*clearObjectWatchPoints)(JSContext *cx, JSObject *obj);
     JSPropertyOp watchPointSetter;
     JSScopeProperty *(*findWatchPoint)(JSRuntime *rt, JSObject *obj, jsid id);
+    JSPropertyOp (*unwatchedSetter)(JSRuntime *rt, JSScopeProperty *sprop);
 
     /* Scripts: the source line of a bytecode address.  Empty: the
      * script's first line. */
@@ -93,6 +96,10 @@ typedef struct JSLayerHooks {
     JSString *(*decompileScript)(JSContext *cx, JSScript *script, const char *name,
                                  uintn indent);
     JSString *(*decompileFunction)(JSContext *cx, JSFunction *fun, uintn indent);
+    /* The statements of a function's body (JS_DecompileFunctionBody), its
+     * parameters and variables named.  Empty: decompileScript on the
+     * function's script. */
+    JSString *(*decompileFunctionBody)(JSContext *cx, JSFunction *fun, uintn indent);
 
     /* Classes of other layers: With (skipped by js_FindVariableScope) and
      * Script (whose private script the collector marks).  Empty: none. */

@@ -1084,20 +1084,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
                 FAIL();
-            case JSTRAP_CONTINUE:
+            case JSTRAP_RETURN:
+                fp->rval = tval;
+                goto out;
+            default:  /* JSTRAP_CONTINUE: run the covered opcode */
                 op = (JSOp)JSVAL_TO_INT(tval);
                 if ((uint32)op < 256)
                     goto do_op;
                 len = 1;
                 goto do_hook;
-            case JSTRAP_RETURN:
-                fp->rval = tval;
-                goto out;
-            default:
-                len = 1;
-                break;
             }
-            break;
         }
 
         /* Constants. */
@@ -1544,6 +1540,9 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             obj = NULL;
             if (!ok)
                 goto out;
+            /* The result is the call's: an error naming it must not name
+             * the callee's expression. */
+            sp[-1 - depth] = (jsval)(prword)pc;
             break;
         case JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
@@ -1551,6 +1550,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             RESTORE_SP();
             if (!ok)
                 goto out;
+            sp[-1 - depth] = (jsval)(prword)pc;
             obj = JSVAL_TO_OBJECT(sp[-1]);
             break;
         }

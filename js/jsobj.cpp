@@ -557,6 +557,9 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
                 map->freeslot = slot + 1;
             if (!scope->ops->add(cx, scope, id, sprop))
                 return JS_FALSE;
+            /* Deleted means undefined: the handler must not see the value
+             * the property had before it was deleted. */
+            OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
         }
     }
 
@@ -566,7 +569,12 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
         if (protoprop) {
             if (protoprop->attrs & JSPROP_READONLY)
                 return js_read_only(cx, id);
-            sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, protoprop->setter,
+            /* A watch point serves the prototype alone: the copy takes the
+             * setter the prototype's property had before it was watched. */
+            JSPropertyOp setter = protoprop->setter;
+            if (setter == js_LayerHooks.watchPointSetter && js_LayerHooks.unwatchedSetter)
+                setter = js_LayerHooks.unwatchedSetter(rt, protoprop);
+            sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter,
                                         protoprop->attrs);
             if (!sprop)
                 return JS_FALSE;

@@ -9,6 +9,7 @@
 #include <basert16/prprf.h>
 
 #include "jscntxt.h"
+#include "jsdbgapi.h"
 #include "jsfun.h"
 #include "jshooks.h"
 #include "jsinterp.h"
@@ -458,11 +459,54 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     return ok;
 }
 
+/* Watch points set by scripts: the handler function, kept as the watch
+ * point's closure, runs with the watched object as this and (id, old
+ * value, new value); what it answers is stored. */
+static JSBool obj_watch_handler(JSContext *cx, JSObject *obj, jsval id, jsval old, jsval *newp,
+                                void *closure)
+{
+    jsval argv[3] = {id, old, *newp};
+    return js_CallFunctionValue(cx, obj, (jsval)(prword)closure, 3, argv, newp);
+}
+
+static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *)
+{
+    JSFunction *fun = js_ConvertToFunction(cx, &argv[1], JS_FALSE);
+    if (!fun)
+        return JS_FALSE;
+    argv[1] = OBJECT_TO_JSVAL(fun->object);
+    jsid id;
+    if (JSVAL_IS_INT(argv[0])) {
+        id = (jsid)argv[0];
+    } else {
+        JSAtom *atom = js_StringAtomOfValue(cx, argv[0]);
+        if (!atom)
+            return JS_FALSE;
+        id = ATOM_TO_JSID(atom);
+    }
+    jsval value;
+    uintn attrs;
+    if (!OBJ_CHECK_ACCESS(cx, obj, id, JSACC_WATCH, &value, &attrs))
+        return JS_FALSE;
+    if (attrs & JSPROP_READONLY)
+        return JS_TRUE;
+    return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler,
+                            (void *)(prword)OBJECT_TO_JSVAL(fun->object));
+}
+
+static JSBool obj_unwatch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *)
+{
+    JS_ClearWatchPoint(cx, obj, argv[0], NULL, NULL);
+    return JS_TRUE;
+}
+
 static JSFunctionSpec object_methods[] = {
     {"toSource", js_ObjectToSource, 0, 0, 2},
     {"toString", js_ObjectToString, 0, 0, 2},
     {"valueOf", obj_valueOf, 0, 0, 0},
     {"eval", obj_eval, 1, 0, 1},
+    {"watch", obj_watch, 2, 0, 0},
+    {"unwatch", obj_unwatch, 1, 0, 0},
     {NULL, NULL, 0, 0, 0},
 };
 

@@ -152,6 +152,20 @@ JSAsm &JSAsm::LookupSwitch(Label &dflt, std::vector<std::pair<jsval, Label *>> c
     return *this;
 }
 
+JSAsm &JSAsm::Note(JSSrcNoteType type)
+{
+    Sync();
+    EXPECT_GE(js_NewSrcNote(cx_, &cg_, type), 0);
+    return *this;
+}
+
+JSAsm &JSAsm::Note(JSSrcNoteType type, int32 operand)
+{
+    Sync();
+    EXPECT_GE(js_NewSrcNote2(cx_, &cg_, type, operand), 0);
+    return *this;
+}
+
 JSAsm &JSAsm::SetLine(uint16 line)
 {
     Sync();

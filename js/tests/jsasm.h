@@ -19,6 +19,7 @@
 
 #include "jsemit.h"
 #include "jsopcode.h"
+#include "jssrcnote.h"
 #include "jstest.h"
 
 class JSAsm {
@@ -46,6 +47,9 @@ public:
     /* Case labels from low to high; a null label leaves the offset 0. */
     JSAsm &TableSwitch(Label &dflt, int16 low, int16 high, std::vector<Label *> cases);
     JSAsm &LookupSwitch(Label &dflt, std::vector<std::pair<jsval, Label *>> cases);
+    /* A source note on the next instruction, with an operand or none. */
+    JSAsm &Note(JSSrcNoteType type);
+    JSAsm &Note(JSSrcNoteType type, int32 operand);
     /* Line notes at the current offset. */
     JSAsm &SetLine(uint16 line);
     JSAsm &NewLine();

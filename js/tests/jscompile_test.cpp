@@ -212,7 +212,9 @@ TEST_F(EmbeddingTest, DecompilingGoesThroughTheDecompilerSlot)
 {
     JSScript *script = JS_CompileScript(cx, global, "x", 1, "api.js", 1);
     ASSERT_NE(script, nullptr);
-    EXPECT_EQ(JS_GetStringLength(JS_DecompileScript(cx, script, "s", 0)), 0);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 0)), "x;\n");
+    auto real = js_LayerHooks.decompileScript;
+    js_LayerHooks.decompileFunctionBody = nullptr;  /* bodies go to decompileScript */
     js_LayerHooks.decompileScript = [](JSContext *cx, JSScript *, const char *name,
                                        uintn indent) {
         return JS_NewStringCopyZ(cx, (std::string(name) + "/" + std::to_string(indent)).c_str());
@@ -221,7 +223,7 @@ TEST_F(EmbeddingTest, DecompilingGoesThroughTheDecompilerSlot)
     JSFunction *fun = JS_CompileFunction(cx, global, "h", 0, NULL, "return 1", 8, "api.js", 1);
     ASSERT_NE(fun, nullptr);
     EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)), "h/2");
-    js_LayerHooks.decompileScript = nullptr;
+    js_LayerHooks.decompileScript = real;
     JS_DestroyScript(cx, script);
 }
 

@@ -247,13 +247,14 @@ TEST_F(Functions, ToStringThroughTheDecompilerSlot)
         return RunText(a.Finish());
     };
     jsval f = Get(global, "f");
-    EXPECT_EQ(text(f), "");  // no decompiler in this engine yet
+    EXPECT_EQ(text(f), "\nfunction f() {\n    return 0;\n}\n");
+    auto real = js_LayerHooks.decompileFunction;
     js_LayerHooks.decompileFunction = [](JSContext *cx, JSFunction *fun, uintn indent) {
         std::string s = std::string(JS_GetFunctionName(fun)) + "/" + std::to_string(indent);
         return JS_NewStringCopyZ(cx, s.c_str());
     };
     EXPECT_EQ(text(f), "f/0");
-    js_LayerHooks.decompileFunction = nullptr;
+    js_LayerHooks.decompileFunction = real;
     // Something else goes to Object's text, once its default value is made.
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     Keep(OBJECT_TO_JSVAL(obj));

@@ -274,7 +274,8 @@ TEST_F(Interp, TrapAnswers)
         {JSTRAP_CONTINUE, "1", {"one", "one", "trap", "trap", "trap", "add", "popv"}},
         {JSTRAP_RETURN, "undefined", {"one", "one", "trap", "trap"}},
         {JSTRAP_ERROR, "error", {"one", "one", "trap", "trap"}},
-        {7, "2", {"one", "one", "trap", "trap", "add", "popv"}},  // skips the byte
+        // Any other answer runs the covered instruction too.
+        {7, "1", {"one", "one", "trap", "trap", "trap", "add", "popv"}},
     };
     for (const auto &c : cases) {
         JSAsm a(cx);

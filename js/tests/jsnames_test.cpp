@@ -317,7 +317,7 @@ TEST_F(Names, CallsPassTheObjectRegisterAsThis)
     JSAsm d(cx);
     d.Name(JSOP_NAME, "n").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POPV);
     EXPECT_EQ(RunText(d.Finish()), "error");
-    EXPECT_EQ(js_test_errors.back(), "3 is not a function");
+    EXPECT_EQ(js_test_errors.back(), "n is not a function");
 }
 
 /* A host class that constructs: answers its argument. */
