@@ -65,6 +65,8 @@ struct JSRuntime {
                                     proportional to the live data */
     uint32 gcMallocBytes;        /* bytes taken with JS_malloc since the last
                                     collection: memory that things own */
+    uint32 gcLockedThings;       /* things whose lock count is not 0, so that
+                                    marking stops looking once it found them */
 };
 
 /* A part of a string (RegExp statics). */

@@ -153,6 +153,8 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
     }
     rt->gcKeepAtoms--;
     *flagp = (uint8)flags;
+    if (flags & GCF_LOCKMASK)
+        rt->gcLockedThings++;
     rt->gcBytes += GC_THING_SIZE + 1;
     cx->newborn[flags & GCF_TYPEMASK] = thing;
     thing->next = NULL;
@@ -398,15 +400,37 @@ static void gc_mark_stack(JSRuntime *rt, JSContext *acx)
     }
 }
 
+/* Marks the locked things, walking things in position order until all of
+ * them are found (the oldest, made by the standard classes, come first). */
+static void gc_mark_locked(JSRuntime *rt)
+{
+    uint32 left = rt->gcLockedThings;
+    PRArena *fa = rt->gcFlagsPool.first.next;
+    prword fp = fa ? fa->base : 0;
+    for (PRArena *ta = rt->gcArenaPool.first.next; ta && left; ta = ta->next) {
+        for (prword tp = ta->base; tp < ta->avail && left; tp += GC_THING_SIZE) {
+            while (fa && fp >= fa->avail) {
+                fa = fa->next;
+                fp = fa ? fa->base : 0;
+            }
+            if (!fa)
+                return;
+            uint8 *flagp = (uint8 *)fp++;
+            if (*flagp & GCF_LOCKMASK) {
+                left--;
+                if (!(*flagp & GCF_MARK))
+                    js_MarkGCThing(rt, (void *)tp);
+            }
+        }
+    }
+}
+
 static void gc_mark(JSRuntime *rt)
 {
     rt->gcNumber++;
     PR_HashTableEnumerateEntries(rt->gcRootsHash, gc_root_marker, rt);
     /* A locked thing is a root: what it reaches must stay alive with it. */
-    gc_walk_things(rt, [rt](void *thing, uint8 *flagp) {
-        if ((*flagp & GCF_LOCKMASK) && !(*flagp & GCF_MARK))
-            js_MarkGCThing(rt, thing);
-    });
+    gc_mark_locked(rt);
     if (rt->gcKeepAtoms)
         js_MarkAllAtoms(&rt->atomState, js_MarkGCThing);
     else
@@ -594,6 +618,8 @@ JSBool js_LockGCThing(JSContext *cx, void *thing)
     uint8 *flagp = gc_lock_flags(cx, thing);
     if (!flagp)
         return JS_FALSE;
+    if (!(*flagp & GCF_LOCKMASK))
+        cx->runtime->gcLockedThings++;
     if ((*flagp & GCF_LOCKMASK) != GCF_LOCKMASK)
         *flagp += GCF_LOCKBIT;
     return JS_TRUE;
@@ -607,7 +633,10 @@ JSBool js_UnlockGCThing(JSContext *cx, void *thing)
     if (!flagp)
         return JS_FALSE;
     uintn lock = *flagp & GCF_LOCKMASK;
-    if (lock != GCF_LOCKMASK && lock != 0)
+    if (lock != GCF_LOCKMASK && lock != 0) {
         *flagp -= GCF_LOCKBIT;
+        if (lock == GCF_LOCKBIT)
+            cx->runtime->gcLockedThings--;
+    }
     return JS_TRUE;
 }

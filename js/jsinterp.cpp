@@ -558,17 +558,30 @@ static inline JSBool interp_int_value(JSContext *cx, int32 i, jsval *vp)
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
-/* A new double: the head of the free list when the allocator would take
- * it without collecting first (js_AllocGCThing's common case), else the
- * allocator itself. */
+/* A new double as js_AllocGCThing makes it when it need not collect first:
+ * the head of the free list, else a thing and a flag byte from the current
+ * arenas; anything else goes to the allocator itself. */
 static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
-    JSGCThing *thing = rt->gcFreeList;
-    if (!thing || rt->gcStress || rt->gcMallocBytes >= GC_MALLOC_TRIGGER)
+    if (rt->gcStress || rt->gcMallocBytes >= GC_MALLOC_TRIGGER)
         return js_NewDoubleValue(cx, d, vp);
-    rt->gcFreeList = thing->next;
-    *thing->flagp = GCX_DOUBLE;
+    JSGCThing *thing = rt->gcFreeList;
+    uint8 *flagp;
+    if (thing) {
+        rt->gcFreeList = thing->next;
+        flagp = thing->flagp;
+    } else {
+        /* New things from the current arenas while the heap may grow. */
+        PRArena *ta = rt->gcArenaPool.current, *fa = rt->gcFlagsPool.current;
+        if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes ||
+            ta->avail + GC_THING_SIZE > ta->limit || fa->avail + 1 > fa->limit)
+            return js_NewDoubleValue(cx, d, vp);
+        thing = (JSGCThing *)ta->avail;
+        ta->avail += GC_THING_SIZE;
+        flagp = (uint8 *)fa->avail++;
+    }
+    *flagp = GCX_DOUBLE;
     rt->gcBytes += GC_THING_SIZE + 1;
     cx->newborn[GCX_DOUBLE] = thing;
     jsdouble *dp = (jsdouble *)thing;

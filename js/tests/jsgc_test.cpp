@@ -338,6 +338,14 @@ TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
             ASSERT_TRUE(JS_SetElement(cx, holder, i / step, &v));
         }
     }
+    // The last thing made, locked: marking must reach it past all the rest,
+    // and two lockings of it need two unlockings.
+    JSObject *late = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    jsval lateValue;
+    ASSERT_TRUE(js_NewDoubleValue(cx, 7.25, &lateValue));
+    ASSERT_TRUE(JS_SetProperty(cx, late, "v", &lateValue));
+    ASSERT_TRUE(JS_LockGCThing(cx, late));
+    ASSERT_TRUE(JS_LockGCThing(cx, late));
     JS_GC(cx);
     for (int k = 0; k * step < count; k++) {
         jsval v;
@@ -346,6 +354,14 @@ TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
         EXPECT_EQ(*JSVAL_TO_DOUBLE(v), k * step + 0.5);
         EXPECT_EQ(*js_GetGCThingFlags(rt, JSVAL_TO_DOUBLE(v)), GCX_DOUBLE);
     }
+    JS_UnlockGCThing(cx, late);
+    JS_GC(cx);
+    EXPECT_EQ(*JSVAL_TO_DOUBLE(lateValue), 7.25);
+    EXPECT_EQ(*js_GetGCThingFlags(rt, JSVAL_TO_DOUBLE(lateValue)), GCX_DOUBLE);
+    JS_UnlockGCThing(cx, late);
+    JS_GC(cx);
+    EXPECT_EQ(*js_GetGCThingFlags(rt, late), GCF_FINAL);
+    EXPECT_EQ(*js_GetGCThingFlags(rt, JSVAL_TO_DOUBLE(lateValue)), GCF_FINAL);
     JS_RemoveRoot(cx, &holder);
 }
 
