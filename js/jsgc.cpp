@@ -445,12 +445,20 @@ static void gc_mark(JSRuntime *rt)
     }
 }
 
-/* A dead thing waiting for its finalizer, in the temp pool. */
-typedef struct GCFinalRecord GCFinalRecord;
-struct GCFinalRecord {
+/* Dead things waiting for their finalizers, in the temp pool: blocks of
+ * records, in the order the sweep found them. */
+typedef struct GCFinalRecord {
     void *thing;
     uint8 *flagp;
-    GCFinalRecord *next;
+} GCFinalRecord;
+
+#define GC_FINAL_BLOCK_RECORDS 256
+
+typedef struct GCFinalBlock GCFinalBlock;
+struct GCFinalBlock {
+    GCFinalBlock *next;
+    uint32 count;
+    GCFinalRecord records[GC_FINAL_BLOCK_RECORDS];
 };
 
 static void gc_unlink_arena(PRArenaPool *pool, PRArena **ap)
@@ -523,7 +531,7 @@ static void gc_sweep(JSContext *cx)
     JSRuntime *rt = cx->runtime;
     PRArenaPool *pool = &cx->tempPool;
     char *mark = PR_ARENA_MARK(pool);
-    GCFinalRecord *first = NULL, **tailp = &first;
+    GCFinalBlock *first = NULL, *last = NULL;
     JSBool complete = JS_TRUE;
     uint32 recorded = 0;
 
@@ -534,29 +542,39 @@ static void gc_sweep(JSContext *cx)
         }
         if (*flagp >= GCF_FINAL || !complete)
             return;
-        GCFinalRecord *rec = (GCFinalRecord *)PR_ARENA_ALLOCATE(pool, sizeof(GCFinalRecord));
-        if (!rec) {
-            complete = JS_FALSE;
-            return;
+        if (!last || last->count == GC_FINAL_BLOCK_RECORDS) {
+            GCFinalBlock *block = (GCFinalBlock *)PR_ARENA_ALLOCATE(pool, sizeof(GCFinalBlock));
+            if (!block) {
+                complete = JS_FALSE;
+                return;
+            }
+            block->next = NULL;
+            block->count = 0;
+            if (last)
+                last->next = block;
+            else
+                first = block;
+            last = block;
         }
+        GCFinalRecord *rec = &last->records[last->count++];
         rec->thing = thing;
         rec->flagp = flagp;
-        rec->next = NULL;
-        *tailp = rec;
-        tailp = &rec->next;
         recorded++;
     });
 
     /* Without room for every record nothing is freed this time. */
     if (complete) {
         rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
-        for (GCFinalRecord *rec = first; rec; rec = rec->next) {
-            uintn type = *rec->flagp & GCF_TYPEMASK;
-            if (gc_finalizers[type]) {
-                *rec->flagp |= GCF_FINAL;
-                gc_finalizers[type](cx, rec->thing);
+        for (GCFinalBlock *block = first; block; block = block->next) {
+            for (uint32 i = 0; i < block->count; i++) {
+                GCFinalRecord *rec = &block->records[i];
+                uintn type = *rec->flagp & GCF_TYPEMASK;
+                if (gc_finalizers[type]) {
+                    *rec->flagp |= GCF_FINAL;
+                    gc_finalizers[type](cx, rec->thing);
+                }
+                *rec->flagp = GCF_FINAL;
             }
-            *rec->flagp = GCF_FINAL;
         }
         rt->gcFreeList = NULL;
         gc_rebuild_free_list(rt);

@@ -531,6 +531,12 @@ static inline JSBool interp_number(JSContext *cx, jsval v, jsdouble *dp)
     return js_ValueToNumber(cx, v, dp);
 }
 
+/* The number in a value known to be an integer or a double. */
+static inline jsdouble interp_number_of(jsval v)
+{
+    return JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
+}
+
 static inline JSBool interp_int32(JSContext *cx, jsval v, int32 *ip)
 {
     if (JSVAL_IS_INT(v)) {
@@ -1174,6 +1180,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
                 break;
             }
+            if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+                SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
+                break;
+            }
             jsval v;
             SAVE_SP();
             CHECK(interp_add(cx, sp, &v));
@@ -1188,6 +1198,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
+                break;
+            }
+            if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+                jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
+                SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
                 break;
             }
             jsdouble d1, d2;
