@@ -457,7 +457,7 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
  * property with the stub getter is read from its slot alone: the getter
  * could do nothing, so nothing can destroy the property meanwhile and the
  * hold that guards it is left out too. */
-static inline JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+static inline __attribute__((always_inline)) JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     if (!entry || (entry & 1))
@@ -481,7 +481,7 @@ static inline JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, j
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
  * getter is in reads. */
-static inline JSBool interp_cached_write(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
