@@ -36,7 +36,7 @@
 /* The allocator also collects once things have taken this many bytes of C
  * heap (strings' characters, objects' slots and scopes) since the last
  * collection, since the heap byte count does not see them. */
-#define GC_MALLOC_TRIGGER (32u << 20)
+#define GC_MALLOC_TRIGGER (4u << 20)
 
 /* A free thing: the next free thing and the address of its own flag byte. */
 typedef struct JSGCThing JSGCThing;
