@@ -555,7 +555,7 @@ static inline JSBool interp_uint32(JSContext *cx, jsval v, uint32 *ip)
     return js_ValueToECMAUint32(cx, v, ip);
 }
 
-static inline JSBool interp_int_value(JSContext *cx, int32 i, jsval *vp)
+static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *cx, int32 i, jsval *vp)
 {
     if (INT_FITS_IN_JSVAL(i)) {
         *vp = INT_TO_JSVAL(i);
@@ -1275,8 +1275,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GT:
         case JSOP_GE: {
             JSBool b;
-            SAVE_SP();
-            CHECK(interp_compare(cx, op, sp, &b));
+            jsval lval = sp[-2], rval = sp[-1];
+            if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+                jsint l = JSVAL_TO_INT(lval), r = JSVAL_TO_INT(rval);
+                b = op == JSOP_LT ? l < r : op == JSOP_LE ? l <= r : op == JSOP_GT ? l > r : l >= r;
+            } else {
+                SAVE_SP();
+                CHECK(interp_compare(cx, op, sp, &b));
+            }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
             break;

@@ -355,6 +355,15 @@ jsid js_CheckForStringIndex(jsid id)
     return INT_TO_JSVAL(index);
 }
 
+/* js_CheckForStringIndex with its common answers inline: an integer id,
+ * and an atom already known to spell no index. */
+static inline jsid obj_string_index(jsid id)
+{
+    if (!JSID_IS_ATOM(id) || (JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+        return id;
+    return js_CheckForStringIndex(id);
+}
+
 /* Lookup. */
 
 static uintn js_resolve_flags(JSContext *cx)
@@ -382,7 +391,7 @@ static JSSymbol *js_lookup_native(JSContext *cx, JSObject *obj, jsid id, PRHashN
 JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
                          JSProperty **propp)
 {
-    id = js_CheckForStringIndex(id);
+    id = obj_string_index(id);
     PRHashNumber hash = js_HashId(id);
     JSScope *lastScope = NULL;
 
@@ -435,7 +444,7 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
                          JSPropertyOp getter, JSPropertyOp setter, uintn attrs,
                          JSProperty **propp)
 {
-    id = js_CheckForStringIndex(id);
+    id = obj_string_index(id);
     JSClass *clasp = OBJ_GET_CLASS(obj);
     if (!getter)
         getter = clasp->getProperty;
@@ -468,7 +477,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     if (!js_LookupProperty(cx, obj, id, &obj2, &prop))
         return JS_FALSE;
     if (!prop) {
-        id = js_CheckForStringIndex(id);
+        id = obj_string_index(id);
         *vp = JSVAL_VOID;
         return OBJ_GET_CLASS(obj)->getProperty(cx, obj, js_IdToValue(id), vp);
     }
@@ -538,7 +547,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     if (!scope)
         return JS_FALSE;
 
-    id = js_CheckForStringIndex(id);
+    id = obj_string_index(id);
     PRHashNumber hash = js_HashId(id);
     JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
     sprop = sym ? sym_property(sym) : NULL;
@@ -662,7 +671,7 @@ JSBool js_SetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
 JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
 {
     *rval = JSVERSION_IS_STRICT_PROP(cx->version) ? JSVAL_VOID : JSVAL_TRUE;
-    id = js_CheckForStringIndex(id);
+    id = obj_string_index(id);
 
     JSObject *proto;
     JSProperty *prop;
@@ -918,10 +927,10 @@ JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
 JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
                        JSProperty **propp)
 {
-    id = js_CheckForStringIndex(id);
+    id = obj_string_index(id);
     JSObject *lastobj = NULL;
     for (JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL; obj; obj = OBJ_GET_PARENT(obj)) {
-        prword entry = js_PropertyCacheTest(cx, obj, id);
+        prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
         if (entry && !(entry & 1)) {
             *objp = *pobjp = obj;
             *propp = (JSProperty *)entry;
