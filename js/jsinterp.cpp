@@ -909,6 +909,23 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
+/* The end of an opcode that goes straight on to the next one: the same
+ * steps as the loop's, with a jump to the next opcode's handler in place of
+ * the trip around the loop and the switch; an interrupt hook (or a byte
+ * that is no opcode) takes the loop's own way from the hook on. */
+#define NEXT_OP()                                                  \
+    do {                                                           \
+        pc += len;                                                 \
+        if (pc >= endpc)                                           \
+            goto out;                                              \
+        fp->pc = pc;                                               \
+        op = (JSOp)*pc;                                            \
+        len = interp_lengths[op];                                  \
+        if (rt->interruptHandler || op >= JSOP_LIMIT)              \
+            goto do_hook;                                          \
+        goto *jump[op];                                            \
+    } while (0)
+
 /* Calls the branch callback on a backward jump; false stops silently. */
 #define BRANCH_CHECK()                                                      \
     do {                                                                    \
@@ -941,6 +958,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     }
     cx->interpLevel++;
     *result = JSVAL_VOID;
+
+    /* The handler of each opcode, for the opcodes that go on to the next one
+     * without a trip around the loop (NEXT_OP). */
+    static const void *const jump[JSOP_LIMIT] = {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) &&L_##id,
+#include "jsopcode.tbl"
+#undef OPDEF
+    };
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;
@@ -988,37 +1013,37 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 
         switch (op) {
         /* Stack and control. */
-        case JSOP_NOP:
+        case JSOP_NOP: L_JSOP_NOP:
             break;
-        case JSOP_PUSH:
+        case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
             break;
-        case JSOP_POP:
+        case JSOP_POP: L_JSOP_POP:
             sp--;
-            break;
-        case JSOP_POP2:
+            NEXT_OP();
+        case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
             break;
-        case JSOP_POPV:
+        case JSOP_POPV: L_JSOP_POPV:
             base[0] = POP_OPND();
             break;
-        case JSOP_DUP: {
+        case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
-            break;
+            NEXT_OP();
         }
-        case JSOP_DUP2: {
+        case JSOP_DUP2: L_JSOP_DUP2: {
             jsval a = sp[-2], b = sp[-1];
             PUSH_OPND(a);
             PUSH_OPND(b);
             break;
         }
-        case JSOP_GOTO:
+        case JSOP_GOTO: L_JSOP_GOTO:
             len = GET_JUMP_OFFSET(pc);
             BRANCH_CHECK();
-            break;
-        case JSOP_IFEQ:
-        case JSOP_IFNE: {
+            NEXT_OP();
+        case JSOP_IFEQ: L_JSOP_IFEQ:
+        case JSOP_IFNE: L_JSOP_IFNE: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
@@ -1027,10 +1052,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 len = GET_JUMP_OFFSET(pc);
                 BRANCH_CHECK();
             }
-            break;
+            NEXT_OP();
         }
-        case JSOP_OR:
-        case JSOP_AND: {
+        case JSOP_OR: L_JSOP_OR:
+        case JSOP_AND: L_JSOP_AND: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
@@ -1042,7 +1067,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             break;
         }
-        case JSOP_TABLESWITCH: {
+        case JSOP_TABLESWITCH: L_JSOP_TABLESWITCH: {
             jsbytecode *p = pc + 1;
             len = GET_INT16_AT(p);
             int32 i;
@@ -1065,7 +1090,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             break;
         }
-        case JSOP_LOOKUPSWITCH: {
+        case JSOP_LOOKUPSWITCH: L_JSOP_LOOKUPSWITCH: {
             jsval v = POP_OPND();
             jsbytecode *p = pc + 1;
             len = GET_INT16_AT(p);
@@ -1090,14 +1115,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             break;
         }
-        case JSOP_RETURN:
+        case JSOP_RETURN: L_JSOP_RETURN:
             if (cx->branchCallback) {
                 SAVE_SP();
                 CHECK(cx->branchCallback(cx, script));
             }
             fp->rval = POP_OPND();
             goto out;
-        case JSOP_TRAP: {
+        case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
             SAVE_SP();
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
@@ -1116,37 +1141,37 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
 
         /* Constants. */
-        case JSOP_NUMBER:
-        case JSOP_STRING:
-        case JSOP_OBJECT:
+        case JSOP_NUMBER: L_JSOP_NUMBER:
+        case JSOP_STRING: L_JSOP_STRING:
+        case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            break;
-        case JSOP_UINT16:
+            NEXT_OP();
+        case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            break;
-        case JSOP_ZERO:
+            NEXT_OP();
+        case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            break;
-        case JSOP_ONE:
+            NEXT_OP();
+        case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            break;
-        case JSOP_NULL:
+            NEXT_OP();
+        case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
-            break;
-        case JSOP_THIS:
+            NEXT_OP();
+        case JSOP_THIS: L_JSOP_THIS:
             PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
-            break;
-        case JSOP_FALSE:
+            NEXT_OP();
+        case JSOP_FALSE: L_JSOP_FALSE:
             PUSH_OPND(JSVAL_FALSE);
-            break;
-        case JSOP_TRUE:
+            NEXT_OP();
+        case JSOP_TRUE: L_JSOP_TRUE:
             PUSH_OPND(JSVAL_TRUE);
-            break;
+            NEXT_OP();
 
         /* Operators. */
-        case JSOP_BITOR:
-        case JSOP_BITXOR:
-        case JSOP_BITAND: {
+        case JSOP_BITOR: L_JSOP_BITOR:
+        case JSOP_BITXOR: L_JSOP_BITXOR:
+        case JSOP_BITAND: L_JSOP_BITAND: {
             int32 l, r;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &r));
@@ -1155,8 +1180,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SET_INT_RESULT(2, i);
             break;
         }
-        case JSOP_LSH:
-        case JSOP_RSH: {
+        case JSOP_LSH: L_JSOP_LSH:
+        case JSOP_RSH: L_JSOP_RSH: {
             int32 l, r;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &r));
@@ -1165,7 +1190,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SET_INT_RESULT(2, i);
             break;
         }
-        case JSOP_URSH: {
+        case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
             uint32 l;
             SAVE_SP();
@@ -1174,7 +1199,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
             break;
         }
-        case JSOP_ADD: {
+        case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
@@ -1191,10 +1216,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SUB:
-        case JSOP_MUL:
-        case JSOP_DIV:
-        case JSOP_MOD: {
+        case JSOP_SUB: L_JSOP_SUB:
+        case JSOP_MUL: L_JSOP_MUL:
+        case JSOP_DIV: L_JSOP_DIV:
+        case JSOP_MOD: L_JSOP_MOD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
@@ -1215,7 +1240,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_NOT: {
+        case JSOP_NOT: L_JSOP_NOT: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
@@ -1223,15 +1248,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
             break;
         }
-        case JSOP_BITNOT: {
+        case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
             break;
         }
-        case JSOP_NEG:
-        case JSOP_POS: {
+        case JSOP_NEG: L_JSOP_NEG:
+        case JSOP_POS: L_JSOP_POS: {
             jsval v = sp[-1];
             if (JSVAL_IS_INT(v) && (op == JSOP_POS || v != JSVAL_ZERO)) {
                 sp--;
@@ -1244,18 +1269,18 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
             break;
         }
-        case JSOP_TYPEOF: {
+        case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
             sp--;
             PUSH_OPND(ATOM_KEY(rt->atomState.typeAtoms[type]));
             break;
         }
-        case JSOP_VOID:
+        case JSOP_VOID: L_JSOP_VOID:
             sp--;
             PUSH_OPND(JSVAL_VOID);
             break;
-        case JSOP_EQ:
-        case JSOP_NE: {
+        case JSOP_EQ: L_JSOP_EQ:
+        case JSOP_NE: L_JSOP_NE: {
             JSBool eq;
             SAVE_SP();
             CHECK(interp_loose_equal(cx, sp, &eq));
@@ -1263,17 +1288,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
             break;
         }
-        case JSOP_NEW_EQ:
-        case JSOP_NEW_NE: {
+        case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
+        case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
             break;
         }
-        case JSOP_LT:
-        case JSOP_LE:
-        case JSOP_GT:
-        case JSOP_GE: {
+        case JSOP_LT: L_JSOP_LT:
+        case JSOP_LE: L_JSOP_LE:
+        case JSOP_GT: L_JSOP_GT:
+        case JSOP_GE: L_JSOP_GE: {
             JSBool b;
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
@@ -1285,11 +1310,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
-            break;
+            NEXT_OP();
         }
 
         /* Names. */
-        case JSOP_NAME: {
+        case JSOP_NAME: L_JSOP_NAME: {
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             JSObject *obj2;
@@ -1326,8 +1351,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_BINDNAME:
-        case JSOP_SETNAME: {
+        case JSOP_BINDNAME: L_JSOP_BINDNAME:
+        case JSOP_SETNAME: L_JSOP_SETNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
             JSProperty *prop;
@@ -1349,8 +1374,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SETNAME2:
-        case JSOP_SETPROP: {
+        case JSOP_SETNAME2: L_JSOP_SETNAME2:
+        case JSOP_SETPROP: L_JSOP_SETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
             if (op == JSOP_SETNAME2)
@@ -1361,11 +1386,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp -= 2;
             PUSH_OPND(v);
-            break;
+            NEXT_OP();
         }
 
         /* Properties and elements. */
-        case JSOP_GETPROP: {
+        case JSOP_GETPROP: L_JSOP_GETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
@@ -1373,9 +1398,9 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_read(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            break;
+            NEXT_OP();
         }
-        case JSOP_GETELEM: {
+        case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsid id;
             InterpKeepAtoms keep(rt);
             SAVE_SP();
@@ -1387,7 +1412,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SETELEM: {
+        case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsid id;
             InterpKeepAtoms keep(rt);
             SAVE_SP();
@@ -1399,10 +1424,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_PUSHOBJ:
+        case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
-            break;
-        case JSOP_DELNAME: {
+            NEXT_OP();
+        case JSOP_DELNAME: L_JSOP_DELNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
             JSProperty *prop;
@@ -1416,8 +1441,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_DELPROP:
-        case JSOP_DELELEM: {
+        case JSOP_DELPROP: L_JSOP_DELPROP:
+        case JSOP_DELELEM: L_JSOP_DELELEM: {
             uintn n = op == JSOP_DELPROP ? 1 : 2;
             jsid id;
             InterpKeepAtoms keep(rt);
@@ -1433,7 +1458,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_IN: {
+        case JSOP_IN: L_JSOP_IN: {
             jsid id;
             InterpKeepAtoms keep(rt);
             SAVE_SP();
@@ -1448,7 +1473,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(BOOLEAN_TO_JSVAL(prop != NULL));
             break;
         }
-        case JSOP_TOOBJECT: {
+        case JSOP_TOOBJECT: L_JSOP_TOOBJECT: {
             SAVE_SP();
             CHECK(js_ValueToObject(cx, sp[-1], &obj));
             sp[-1] = OBJECT_TO_JSVAL(obj);
@@ -1456,18 +1481,18 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
 
         /* Increments and decrements of names, properties and elements. */
-        case JSOP_INCNAME:
-        case JSOP_DECNAME:
-        case JSOP_NAMEINC:
-        case JSOP_NAMEDEC:
-        case JSOP_INCPROP:
-        case JSOP_DECPROP:
-        case JSOP_PROPINC:
-        case JSOP_PROPDEC:
-        case JSOP_INCELEM:
-        case JSOP_DECELEM:
-        case JSOP_ELEMINC:
-        case JSOP_ELEMDEC: {
+        case JSOP_INCNAME: L_JSOP_INCNAME:
+        case JSOP_DECNAME: L_JSOP_DECNAME:
+        case JSOP_NAMEINC: L_JSOP_NAMEINC:
+        case JSOP_NAMEDEC: L_JSOP_NAMEDEC:
+        case JSOP_INCPROP: L_JSOP_INCPROP:
+        case JSOP_DECPROP: L_JSOP_DECPROP:
+        case JSOP_PROPINC: L_JSOP_PROPINC:
+        case JSOP_PROPDEC: L_JSOP_PROPDEC:
+        case JSOP_INCELEM: L_JSOP_INCELEM:
+        case JSOP_DECELEM: L_JSOP_DECELEM:
+        case JSOP_ELEMINC: L_JSOP_ELEMINC:
+        case JSOP_ELEMDEC: L_JSOP_ELEMDEC: {
             uint32 format = js_OpcodeInfoTable[op].format;
             uint32 mode = format & OPFMT_MODEMASK;
             uintn n = mode == OPFMT_NAME ? 0 : mode == OPFMT_PROP ? 1 : 2;
@@ -1517,32 +1542,32 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
 
         /* Arguments and variables. */
-        case JSOP_GETARG:
+        case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            break;
-        case JSOP_SETARG:
+            NEXT_OP();
+        case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            break;
-        case JSOP_GETVAR:
+            NEXT_OP();
+        case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            break;
-        case JSOP_SETVAR:
+            NEXT_OP();
+        case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            break;
-        case JSOP_INCARG:
-        case JSOP_DECARG:
-        case JSOP_ARGINC:
-        case JSOP_ARGDEC:
-        case JSOP_INCVAR:
-        case JSOP_DECVAR:
-        case JSOP_VARINC:
-        case JSOP_VARDEC: {
+            NEXT_OP();
+        case JSOP_INCARG: L_JSOP_INCARG:
+        case JSOP_DECARG: L_JSOP_DECARG:
+        case JSOP_ARGINC: L_JSOP_ARGINC:
+        case JSOP_ARGDEC: L_JSOP_ARGDEC:
+        case JSOP_INCVAR: L_JSOP_INCVAR:
+        case JSOP_DECVAR: L_JSOP_DECVAR:
+        case JSOP_VARINC: L_JSOP_VARINC:
+        case JSOP_VARDEC: L_JSOP_VARDEC: {
             uint32 format = js_OpcodeInfoTable[op].format;
             jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
                                                                      : &fp->vars[GET_VARNO(pc)];
@@ -1567,7 +1592,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
 
         /* Calls, construction, scopes and functions. */
-        case JSOP_CALL:
+        case JSOP_CALL: L_JSOP_CALL:
             SAVE_SP();
             ok = js_Invoke(cx, GET_ARGC(pc), JS_FALSE);
             RESTORE_SP();
@@ -1578,7 +1603,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
             break;
-        case JSOP_NEW: {
+        case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
             RESTORE_SP();
@@ -1588,7 +1613,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             obj = JSVAL_TO_OBJECT(sp[-1]);
             break;
         }
-        case JSOP_ENTERWITH: {
+        case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             JSClass *withClass = js_LayerHooks.withClass;
             if (!withClass)
                 goto unimplemented;
@@ -1601,12 +1626,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(OBJECT_TO_JSVAL(withobj));
             break;
         }
-        case JSOP_LEAVEWITH: {
+        case JSOP_LEAVEWITH: L_JSOP_LEAVEWITH: {
             JSObject *withobj = JSVAL_TO_OBJECT(POP_OPND());
             fp->scopeChain = OBJ_GET_PARENT(withobj);
             break;
         }
-        case JSOP_CLOSURE: {
+        case JSOP_CLOSURE: L_JSOP_CLOSURE: {
             JSFunction *varfun;
             SAVE_SP();
             JSObject *varobj = js_FindVariableScope(cx, &varfun);
@@ -1638,12 +1663,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
          * (jsiter.h).  A for-in step takes its target first, then works on
          * the state slot below its operands; the operands stay on the
          * stack, rooted, until the step is done. */
-        case JSOP_FORNAME:
-        case JSOP_FORPROP:
-        case JSOP_FORELEM:
-        case JSOP_FORNAME2:
-        case JSOP_FORPROP2:
-        case JSOP_FORELEM2: {
+        case JSOP_FORNAME: L_JSOP_FORNAME:
+        case JSOP_FORPROP: L_JSOP_FORPROP:
+        case JSOP_FORELEM: L_JSOP_FORELEM:
+        case JSOP_FORNAME2: L_JSOP_FORNAME2:
+        case JSOP_FORPROP2: L_JSOP_FORPROP2:
+        case JSOP_FORELEM2: L_JSOP_FORELEM2: {
             uint32 format = js_OpcodeInfoTable[op].format;
             JSBool keepsObject = (format & OPFMT_KEEP) != 0;
             jsval *vp = keepsObject ? sp : sp - 1;
@@ -1680,7 +1705,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(BOOLEAN_TO_JSVAL(found));
             break;
         }
-        case JSOP_NEWINIT:
+        case JSOP_NEWINIT: L_JSOP_NEWINIT:
             fp->sharpDepth++;
             ok = interp_construct(cx, fp, sp, 0);
             RESTORE_SP();
@@ -1688,12 +1713,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 goto out;
             obj = JSVAL_TO_OBJECT(sp[-1]);
             break;
-        case JSOP_ENDINIT:
+        case JSOP_ENDINIT: L_JSOP_ENDINIT:
             if (--fp->sharpDepth == 0)
                 fp->sharpArray = NULL;
             break;
-        case JSOP_INITPROP:
-        case JSOP_INITELEM: {
+        case JSOP_INITPROP: L_JSOP_INITPROP:
+        case JSOP_INITELEM: L_JSOP_INITELEM: {
             uintn n = op == JSOP_INITPROP ? 1 : 2;
             jsid id;
             InterpKeepAtoms keep(rt);
@@ -1708,12 +1733,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             sp -= n;
             break;
         }
-        case JSOP_DEFSHARP:
+        case JSOP_DEFSHARP: L_JSOP_DEFSHARP:
             SAVE_SP();
             CHECK(js_DefineSharp(cx, fp, GET_UINT16(pc), sp[-1]));
             obj = fp->sharpArray;
             break;
-        case JSOP_USESHARP: {
+        case JSOP_USESHARP: L_JSOP_USESHARP: {
             jsval v;
             SAVE_SP();
             CHECK(js_UseSharp(cx, fp, GET_UINT16(pc), &v));
@@ -1721,17 +1746,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_EXPORTALL:
+        case JSOP_EXPORTALL: L_JSOP_EXPORTALL:
             SAVE_SP();
             CHECK(js_ExportAll(cx, &obj));
             break;
-        case JSOP_EXPORTNAME:
+        case JSOP_EXPORTNAME: L_JSOP_EXPORTNAME:
             SAVE_SP();
             CHECK(js_ExportName(cx, script->atomMap.vector[GET_ATOM_INDEX(pc)], &obj));
             break;
-        case JSOP_IMPORTALL:
-        case JSOP_IMPORTPROP:
-        case JSOP_IMPORTELEM: {
+        case JSOP_IMPORTALL: L_JSOP_IMPORTALL:
+        case JSOP_IMPORTPROP: L_JSOP_IMPORTPROP:
+        case JSOP_IMPORTELEM: L_JSOP_IMPORTELEM: {
             uintn n = op == JSOP_IMPORTELEM ? 2 : 1;
             jsid id = JSVAL_VOID;
             InterpKeepAtoms keep(rt);
@@ -1746,6 +1771,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             break;
         }
 
+        case JSOP_THROW: L_JSOP_THROW:
+        case JSOP_INSTANCEOF: L_JSOP_INSTANCEOF:
         default:
         unimplemented:
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
