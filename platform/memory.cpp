@@ -1,6 +1,7 @@
 // memory.cpp: the global heap behind 16-bit handles.
 #include "win16/memory.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -28,11 +29,25 @@ struct Heap {
   DWORD live = 0;
   DWORD totalBytes = 0;
   DWORD limit = 0;                       // 0: no cap on totalBytes
+  // Bounds of every block the heap ever held, so that GlobalHandle answers
+  // at once for the many addresses (of other heaps) that lie outside them.
+  const unsigned char *lowest = reinterpret_cast<const unsigned char *>(~static_cast<uintptr_t>(0));
+  const unsigned char *highest = nullptr;
 };
 
-Heap &heap() {
-  static Heap *h = new Heap;  // never destroyed: blocks may be freed at exit
-  return *h;
+void widenBounds(Heap &h, const unsigned char *data, DWORD size) {
+  if (data < h.lowest) h.lowest = data;
+  if (data + size > h.highest) h.highest = data + size;
+}
+
+// Made on first use and never destroyed: blocks may be freed at exit.  A
+// plain pointer test rather than a guarded local static, since every free
+// of the runtime asks GlobalHandle whether the block is the heap's.
+Heap *g_heap = nullptr;
+
+inline Heap &heap() {
+  if (g_heap == nullptr) g_heap = new Heap;
+  return *g_heap;
 }
 
 Block *find(HGLOBAL mem) {
@@ -75,6 +90,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
   h.blocks[index] = {data, size, flags, 0};
   auto handle = static_cast<HGLOBAL>(index + kFirstHandle);
   h.byAddress[data] = handle;
+  widenBounds(h, data, size);
   h.live++;
   h.totalBytes += size;
   return handle;
@@ -90,6 +106,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags) {
   if (size > b->size) fill(data + b->size, size - b->size, flags);
   h.byAddress.erase(b->data);
   h.byAddress[data] = mem;
+  widenBounds(h, data, size);
   h.totalBytes = h.totalBytes - b->size + size;
   b->data = data;
   b->size = size;
@@ -126,6 +143,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
 HGLOBAL GlobalHandle(const void *address) {
   Heap &h = heap();
   auto *p = static_cast<const unsigned char *>(address);
+  if (p < h.lowest || p >= h.highest) return 0;
   auto it = h.byAddress.upper_bound(p);
   if (it == h.byAddress.begin()) return 0;
   --it;
