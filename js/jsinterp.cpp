@@ -1178,7 +1178,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
             SET_INT_RESULT(2, i);
-            break;
+            NEXT_OP();
         }
         case JSOP_LSH: L_JSOP_LSH:
         case JSOP_RSH: L_JSOP_RSH: {
@@ -1188,7 +1188,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
             SET_INT_RESULT(2, i);
-            break;
+            NEXT_OP();
         }
         case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
@@ -1197,17 +1197,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-1], &r));
             CHECK(interp_uint32(cx, sp[-2], &l));
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
-            break;
+            NEXT_OP();
         }
         case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
-                break;
+                NEXT_OP();
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
                 SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                break;
+                NEXT_OP();
             }
             jsval v;
             SAVE_SP();
@@ -1223,12 +1223,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
-                break;
+                NEXT_OP();
             }
             if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
                 SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                break;
+                NEXT_OP();
             }
             jsdouble d1, d2;
             jsval v;
@@ -1253,7 +1253,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
-            break;
+            NEXT_OP();
         }
         case JSOP_NEG: L_JSOP_NEG:
         case JSOP_POS: L_JSOP_POS: {
@@ -1267,7 +1267,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
-            break;
+            NEXT_OP();
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
@@ -1401,28 +1401,32 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP();
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
-            jsid id;
-            InterpKeepAtoms keep(rt);
-            SAVE_SP();
-            CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
-            CHECK(interp_element_id(cx, keep, sp[-1], &id));
             jsval v;
-            CHECK(interp_cached_read(cx, obj, id, &v));
+            {
+                jsid id;
+                InterpKeepAtoms keep(rt);
+                SAVE_SP();
+                CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
+                CHECK(interp_element_id(cx, keep, sp[-1], &id));
+                CHECK(interp_cached_read(cx, obj, id, &v));
+            }
             sp -= 2;
             PUSH_OPND(v);
-            break;
+            NEXT_OP();
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
-            jsid id;
-            InterpKeepAtoms keep(rt);
-            SAVE_SP();
-            CHECK(obj = interp_base_object(cx, fp, &sp[-3]));
-            CHECK(interp_element_id(cx, keep, sp[-2], &id));
             jsval v = sp[-1];
-            CHECK(interp_cached_write(cx, obj, id, &v));
+            {
+                jsid id;
+                InterpKeepAtoms keep(rt);
+                SAVE_SP();
+                CHECK(obj = interp_base_object(cx, fp, &sp[-3]));
+                CHECK(interp_element_id(cx, keep, sp[-2], &id));
+                CHECK(interp_cached_write(cx, obj, id, &v));
+            }
             sp -= 3;
             PUSH_OPND(v);
-            break;
+            NEXT_OP();
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
@@ -1577,7 +1581,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
                 *slot = inc ? v + 2 : v - 2;
                 PUSH_OPND(post ? v : *slot);
-                break;
+                NEXT_OP();
             }
             jsdouble d;
             SAVE_SP();
