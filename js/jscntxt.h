@@ -29,6 +29,14 @@ typedef struct JSRandomState {
     jsdouble scale;
 } JSRandomState;
 
+/* A class name and its atom (js_FindConstructor). */
+typedef struct JSClassAtomEntry {
+    const char *name;
+    JSAtom *atom;
+} JSClassAtomEntry;
+
+#define JS_CLASS_ATOM_ENTRIES 16
+
 struct JSRuntime {
     PRArenaPool gcArenaPool;     /* "gc-arena": the things */
     PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
@@ -67,6 +75,7 @@ struct JSRuntime {
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
+    JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
 };
 
 /* A part of a string (RegExp statics). */

@@ -595,6 +595,7 @@ void js_GC(JSContext *cx)
         return;
 
     js_ClearPropertyCache(cx);
+    memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
     do {
         gc_build_index(rt);
         gc_mark(rt);

@@ -100,6 +100,8 @@ static void js_report_not_a_function(JSContext *cx, jsval *vp, JSBool constructi
 
 /* Creation and finalization. */
 
+static JSBool obj_get_cached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
     /*
@@ -120,7 +122,7 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         JSBool share = proto && proto->map->ops == ops;
         if (share && !parent) {
             jsval ctor;
-            if (!OBJ_GET_PROPERTY(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
+            if (!obj_get_cached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
                 goto bad;
             if (!JSVAL_IS_PRIMITIVE(ctor))
                 parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
@@ -173,9 +175,55 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
     obj->slots = NULL;
 }
 
+/* The get operation with the interpreter's cached read in front of it: a
+ * property that the cache holds for obj itself is read from its slot and
+ * through its getter, as the get operation would read it, without the
+ * lookup. */
+static JSBool obj_get_cached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
+    if (!entry || (entry & 1))
+        return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    *vp = OBJ_GET_SLOT(obj, sprop->slot);
+    if (sprop->getter == JS_PropertyStub)
+        return JS_TRUE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    js_HoldScopeProperty(cx, scope, sprop);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
+/* The atom of a class name: objects are made by class name often, so the
+ * runtime remembers the atoms of recent names by the address of the name,
+ * checking the characters as well (a name's memory may be reused for
+ * another).  Every collection forgets them, since it may sweep atoms. */
+static JSAtom *obj_class_name_atom(JSContext *cx, const char *name)
+{
+    JSClassAtomEntry *entry =
+        &cx->runtime->classAtoms[((prword)name >> 2) & (JS_CLASS_ATOM_ENTRIES - 1)];
+    if (entry->name == name && entry->atom) {
+        JSString *str = ATOM_TO_STRING(entry->atom);
+        uintn i = 0;
+        while (i < str->length && str->chars[i] == (jschar)(uint8)name[i])
+            i++;
+        if (i == str->length && name[i] == '\0')
+            return entry->atom;
+    }
+    JSAtom *atom = js_Atomize(cx, name, (uint16)strlen(name), 0);
+    if (atom) {
+        entry->name = name;
+        entry->atom = atom;
+    }
+    return atom;
+}
+
 JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
 {
-    JSAtom *atom = js_Atomize(cx, name, (uint16)strlen(name), 0);
+    JSAtom *atom = obj_class_name_atom(cx, name);
     if (!atom)
         return JS_FALSE;
 
@@ -194,15 +242,22 @@ JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
     JSObject *pobj;
     JSProperty *prop;
     jsid id = ATOM_TO_JSID(atom);
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
+    if (entry && !(entry & 1)) {
+        *vp = OBJ_GET_SLOT(obj, ((JSScopeProperty *)entry)->slot);
+        return JS_TRUE;
+    }
     if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
         return JS_FALSE;
     if (!prop)
         return JS_TRUE;
     JSBool ok = JS_TRUE;
-    if (OBJ_IS_NATIVE(pobj))
+    if (OBJ_IS_NATIVE(pobj)) {
         *vp = OBJ_GET_SLOT(pobj, ((JSScopeProperty *)prop)->slot);
-    else
+        js_PropertyCacheFill(cx, pobj, (prword)prop);
+    } else {
         ok = OBJ_GET_PROPERTY(cx, pobj, id, vp);
+    }
     OBJ_DROP_PROPERTY(cx, pobj, prop);
     return ok;
 }
@@ -214,7 +269,7 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
         return JS_FALSE;
     if (js_is_function_value(v)) {
         JSObject *ctor = JSVAL_TO_OBJECT(v);
-        if (!OBJ_GET_PROPERTY(cx, ctor, ATOM_ID(cx, classPrototypeAtom), &v))
+        if (!obj_get_cached(cx, ctor, ATOM_ID(cx, classPrototypeAtom), &v))
             return JS_FALSE;
     }
     *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
