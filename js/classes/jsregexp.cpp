@@ -1398,6 +1398,24 @@ static JSBool rx_any_position(const RegExpMatchState *, const jschar *)
     return JS_TRUE;
 }
 
+/* The one-unit test that every match of the program at pc passes at its
+ * first position, looking into groups: a test op, or the test of a "+" or
+ * of a repetition that runs at least once; null when there is none. */
+static const uint8 *rx_leading_test(const uint8 *pc, const uint8 *end)
+{
+    while (pc < end && *pc == RX_GROUP_START)
+        pc += rx_op_length[RX_GROUP_START];
+    if (pc >= end)
+        return NULL;
+    if (rx_op_is_test[*pc])
+        return pc;
+    if (*pc == RX_PLUS)
+        return pc + 1;
+    if (*pc == RX_REPEAT && RX_GET16(pc + 3) > 0 && pc + 7 < end && rx_op_is_test[pc[7]])
+        return pc + 7;
+    return NULL;
+}
+
 /* Tries the op at pc at every position from cp to the end that passes
  * `at`; the first success sets skipped. */
 static const jschar *rx_scan(RegExpMatchState *st, const uint8 *pc, const jschar *cp,
@@ -1640,8 +1658,23 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
                 run++;
             return rx_match_backwards(st, pc + 1, cp, run, 0);
           }
-          case RX_ANCHOR:
-            return rx_scan(st, pc + 1, cp, rx_any_position);
+          case RX_ANCHOR: {
+            /* Where the pattern must begin with a unit test, the positions
+               that fail it are passed over without an attempt. */
+            const uint8 *test = rx_leading_test(pc + 1, st->pcEnd);
+            if (!test)
+                return rx_scan(st, pc + 1, cp, rx_any_position);
+            st->anchoring = JS_TRUE;
+            const jschar *r = NULL;
+            for (const jschar *p = cp; p < st->cpEnd && !st->error; p++) {
+                if (rx_test_unit(test, *p) && (r = js_MatchRegExpNode(st, pc + 1, p)) != NULL) {
+                    st->skipped = (uint32)(p - cp);
+                    break;
+                }
+            }
+            st->anchoring = JS_FALSE;
+            return r;
+          }
           case RX_FIRST_CHAR_ANCHOR: {
             const uint8 *test = pc + 1, *rest = test + rx_test_length(test);
             st->anchoring = JS_TRUE;
