@@ -1255,7 +1255,7 @@ static uint32 rx_test_length(const uint8 *pc)
     return n;
 }
 
-static JSBool rx_test_unit(const uint8 *pc, jschar c)
+static inline __attribute__((always_inline)) JSBool rx_test_unit(const uint8 *pc, jschar c)
 {
     switch (*pc) {
       case RX_ANY: return c != '\n';
