@@ -221,7 +221,7 @@ bool RunSource(JSContext *cx, JSObject *global, const Source &src) {
 
 int RunAll(JSVersion version, const std::vector<Source> &sources) {
   JSRuntime *rt = JS_Init(0xFFFFFFFFu);
-  JSContext *cx = rt ? JS_NewContext(rt, 8192) : nullptr;
+  JSContext *cx = rt ? JS_NewContext(rt, 32768) : nullptr;
   if (!cx) {
     std::fprintf(stderr, "corvane: cannot start the script engine\n");
     if (rt) JS_Finish(rt);
