@@ -1065,7 +1065,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             } else {
                 sp--;
             }
-            break;
+            NEXT_OP();
         }
         case JSOP_TABLESWITCH: L_JSOP_TABLESWITCH: {
             jsbytecode *p = pc + 1;
@@ -1088,7 +1088,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (off)
                     len = off;
             }
-            break;
+            NEXT_OP();
         }
         case JSOP_LOOKUPSWITCH: L_JSOP_LOOKUPSWITCH: {
             jsval v = POP_OPND();
@@ -1246,7 +1246,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
-            break;
+            NEXT_OP();
         }
         case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
@@ -1282,18 +1282,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_EQ: L_JSOP_EQ:
         case JSOP_NE: L_JSOP_NE: {
             JSBool eq;
-            SAVE_SP();
-            CHECK(interp_loose_equal(cx, sp, &eq));
+            if (JSVAL_IS_INT(sp[-2]) && JSVAL_IS_INT(sp[-1])) {
+                eq = sp[-2] == sp[-1];
+            } else {
+                SAVE_SP();
+                CHECK(interp_loose_equal(cx, sp, &eq));
+            }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
-            break;
+            NEXT_OP();
         }
         case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
         case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
-            break;
+            NEXT_OP();
         }
         case JSOP_LT: L_JSOP_LT:
         case JSOP_LE: L_JSOP_LE:
@@ -1606,7 +1610,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             /* The result is the call's: an error naming it must not name
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
-            break;
+            NEXT_OP();
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
