@@ -204,6 +204,8 @@ static struct GCFlagIndex {
     uint32 nthings;
     GCArenaSpan *flags;     /* in pool order, so sorted by first */
     uint32 nflags;
+    const GCArenaSpan *lastThings;  /* the spans of the last lookup: things */
+    const GCArenaSpan *lastFlags;   /* reached from one another lie close */
 } gc_index;
 
 static uint32 gc_count_arenas(PRArenaPool *pool)
@@ -236,7 +238,7 @@ static void gc_build_index(JSRuntime *rt)
     gc_fill_spans(&rt->gcFlagsPool, spans + nthings, 1);
     std::sort(spans, spans + nthings,
               [](const GCArenaSpan &a, const GCArenaSpan &b) { return a.base < b.base; });
-    gc_index = {rt, spans, nthings, spans + nthings, nflags};
+    gc_index = {rt, spans, nthings, spans + nthings, nflags, NULL, NULL};
 }
 
 static void gc_drop_index()
@@ -247,6 +249,12 @@ static void gc_drop_index()
 
 static uint8 *gc_find_flags_indexed(prword p)
 {
+    const GCArenaSpan *lt = gc_index.lastThings, *lf = gc_index.lastFlags;
+    if (lt && p >= lt->base && p < lt->avail) {
+        uint32 index = lt->first + (p - lt->base) / GC_THING_SIZE;
+        if (index >= lf->first && index - lf->first < lf->avail - lf->base)
+            return (uint8 *)(lf->base + (index - lf->first));
+    }
     const GCArenaSpan *things = gc_index.things, *end = things + gc_index.nthings;
     const GCArenaSpan *t = std::upper_bound(things, end, p,
         [](prword v, const GCArenaSpan &s) { return v < s.base; });
@@ -259,6 +267,8 @@ static uint8 *gc_find_flags_indexed(prword p)
     if (f == flags)
         return NULL;
     --f;
+    gc_index.lastThings = t;
+    gc_index.lastFlags = f;
     index -= f->first;
     return index < f->avail - f->base ? (uint8 *)(f->base + index) : NULL;
 }
