@@ -291,14 +291,22 @@ static void gc_walk_things(JSRuntime *rt, Visit visit)
     PRArena *fa = rt->gcFlagsPool.first.next;
     prword fp = fa ? fa->base : 0;
     for (PRArena *ta = rt->gcArenaPool.first.next; ta; ta = ta->next) {
-        for (prword tp = ta->base; tp < ta->avail; tp += GC_THING_SIZE) {
+        prword tp = ta->base;
+        while (tp < ta->avail) {
             while (fa && fp >= fa->avail) {
                 fa = fa->next;
                 fp = fa ? fa->base : 0;
             }
             if (!fa)
                 return;
-            visit((void *)tp, (uint8 *)fp++);
+            /* The run of things whose flags lie in this flag arena. */
+            uint32 n = (uint32)((ta->avail - tp) / GC_THING_SIZE);
+            if (n > fa->avail - fp)
+                n = (uint32)(fa->avail - fp);
+            for (uint32 i = 0; i < n; i++)
+                visit((void *)(tp + i * GC_THING_SIZE), (uint8 *)(fp + i));
+            tp += n * GC_THING_SIZE;
+            fp += n;
         }
     }
 }
@@ -579,9 +587,12 @@ static void gc_sweep(JSContext *cx)
             for (uint32 i = 0; i < block->count; i++) {
                 GCFinalRecord *rec = &block->records[i];
                 uintn type = *rec->flagp & GCF_TYPEMASK;
-                if (gc_finalizers[type]) {
+                GCFinalizeOp finalize = gc_finalizers[type];
+                if (finalize == (GCFinalizeOp)js_FinalizeNumber) {
+                    *(jsdouble *)rec->thing = js_NaN;  /* the number finalizer, inline */
+                } else if (finalize) {
                     *rec->flagp |= GCF_FINAL;
-                    gc_finalizers[type](cx, rec->thing);
+                    finalize(cx, rec->thing);
                 }
                 *rec->flagp = GCF_FINAL;
             }
