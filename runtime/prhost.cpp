@@ -23,11 +23,16 @@ constexpr size_t kMaxBlock = 0xFFFF;     // sizes are 16-bit
 constexpr uint32 kClampedSize = 61440;   // the collector's largest segment
 
 // The fallback heap: zero-filled, locked global blocks.
+// Blocks of the global heap that the runtime holds: while there are none,
+// a free needs not ask the global heap whether it owns the block.
+uint32 g_globalBlocks = 0;
+
 void *globalAllocate(DWORD size) {
   HGLOBAL h = GlobalAlloc(GHND, size);
   if (h == 0) return nullptr;
   void *p = GlobalLock(h);
   if (p == nullptr) GlobalFree(h);
+  else g_globalBlocks++;
   return p;
 }
 
@@ -48,6 +53,7 @@ void globalFree(void *block) {
   if (h == 0) return;
   GlobalUnlock(h);
   GlobalFree(h);
+  g_globalBlocks--;
 }
 
 // Linked into a program or loaded by name, the runtime is entered the way
@@ -84,8 +90,8 @@ intn WEP(intn) {
 namespace {
 
 bool isHugeBlock(const void *block) {
-  return _PR_HostSlot(&PRHostServices::release) != nullptr && block != nullptr &&
-         GlobalHandle(block) != 0;
+  return g_globalBlocks != 0 && _PR_HostSlot(&PRHostServices::release) != nullptr &&
+         block != nullptr && GlobalHandle(block) != 0;
 }
 
 // Moves a block between the two heaps, keeping min(old, new) bytes.  A
