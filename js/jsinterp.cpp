@@ -921,7 +921,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
         len = interp_lengths[op];                                  \
-        if (rt->interruptHandler || op >= JSOP_LIMIT)              \
+        if (rt->interruptHandler)                                  \
             goto do_hook;                                          \
         goto *jump[op];                                            \
     } while (0)
@@ -961,11 +961,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 
     /* The handler of each opcode, for the opcodes that go on to the next one
      * without a trip around the loop (NEXT_OP). */
-    static const void *const jump[JSOP_LIMIT] = {
+    /* Every byte value has an entry: those past the opcodes (143 of them)
+     * lead to the report of an unimplemented bytecode. */
+#define INTERP_U1 &&unimplemented,
+#define INTERP_U8 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1
+#define INTERP_U64 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8
+    static_assert(JSOP_LIMIT == 256 - 143, "the jump table's filler counts the other bytes");
+    static const void *const jump[256] = {
 #define OPDEF(id, num, name, token, length, uses, defs, prec, format) &&L_##id,
 #include "jsopcode.tbl"
 #undef OPDEF
+        INTERP_U64 INTERP_U64 INTERP_U8 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1
+        INTERP_U1 INTERP_U1 INTERP_U1
     };
+#undef INTERP_U64
+#undef INTERP_U8
+#undef INTERP_U1
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;
