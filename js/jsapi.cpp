@@ -195,27 +195,12 @@ JS_PUBLIC_API(jsval) JS_GetEmptyStringValue(JSContext *cx)
     return STRING_TO_JSVAL(js_GetEmptyString(cx));
 }
 
-static JSFunction *api_value_to_function(JSContext *cx, jsval *vp, JSBool constructing)
-{
-    if (js_LayerHooks.convertToFunction)
-        return js_LayerHooks.convertToFunction(cx, vp, constructing);
-    JSString *text = js_ValueErrorText(cx, *vp, NULL);
-    if (text)
-        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
-                       constructing ? "constructor" : "function");
-    return NULL;
-}
-
 /* The name of the native being called (argv as a native receives it), or
  * null after the conversion reported a failure. */
 static const char *api_callee_name(JSContext *cx, jsval *argv)
 {
-    if (js_LayerHooks.convertToFunction) {
-        JSFunction *fun = js_LayerHooks.convertToFunction(cx, &argv[-2], JS_FALSE);
-        return fun ? JS_GetFunctionName(fun) : NULL;
-    }
-    JSString *text = js_ValueErrorText(cx, argv[-2], NULL);
-    return text ? JS_GetStringBytes(text) : NULL;
+    JSFunction *fun = js_ConvertToFunction(cx, &argv[-2], JS_FALSE);
+    return fun ? JS_GetFunctionName(fun) : NULL;
 }
 
 static JSBool api_convert_one(JSContext *cx, char c, jsval *sp, va_list *ap)
@@ -260,7 +245,7 @@ static JSBool api_convert_one(JSContext *cx, char c, jsval *sp, va_list *ap)
         *va_arg(*ap, JSObject **) = obj;
         return JS_TRUE;
     case 'f':
-        fun = api_value_to_function(cx, sp, JS_FALSE);
+        fun = js_ConvertToFunction(cx, sp, JS_FALSE);
         if (!fun)
             return JS_FALSE;
         *sp = OBJECT_TO_JSVAL(fun->object);
@@ -329,7 +314,7 @@ JS_PUBLIC_API(JSBool) JS_ConvertValue(JSContext *cx, jsval v, JSType type, jsval
         *vp = OBJECT_TO_JSVAL(obj);
         return JS_TRUE;
     case JSTYPE_FUNCTION:
-        fun = api_value_to_function(cx, &v, JS_FALSE);
+        fun = js_ConvertToFunction(cx, &v, JS_FALSE);
         if (!fun)
             return JS_FALSE;
         *vp = OBJECT_TO_JSVAL(fun->object);
@@ -360,12 +345,12 @@ JS_PUBLIC_API(JSBool) JS_ValueToObject(JSContext *cx, jsval v, JSObject **objp)
 
 JS_PUBLIC_API(JSFunction *) JS_ValueToFunction(JSContext *cx, jsval v)
 {
-    return api_value_to_function(cx, &v, JS_FALSE);
+    return js_ConvertToFunction(cx, &v, JS_FALSE);
 }
 
 JS_PUBLIC_API(JSFunction *) JS_ValueToConstructor(JSContext *cx, jsval v)
 {
-    return api_value_to_function(cx, &v, JS_TRUE);
+    return js_ConvertToFunction(cx, &v, JS_TRUE);
 }
 
 JS_PUBLIC_API(JSString *) JS_ValueToString(JSContext *cx, jsval v)
@@ -420,8 +405,7 @@ JS_PUBLIC_API(JSType) JS_TypeOfValue(JSContext *, jsval v)
     if (ops != &js_ObjectOps)
         return ops->call ? JSTYPE_FUNCTION : JSTYPE_OBJECT;
     JSClass *clasp = OBJ_GET_CLASS(obj);
-    return (clasp->call || clasp == js_LayerHooks.functionClass) ? JSTYPE_FUNCTION
-                                                                 : JSTYPE_OBJECT;
+    return (clasp->call || clasp == &js_FunctionClass) ? JSTYPE_FUNCTION : JSTYPE_OBJECT;
 }
 
 JS_PUBLIC_API(const char *) JS_GetTypeName(JSContext *, JSType type)
@@ -610,20 +594,11 @@ static JSBool api_name_id(JSContext *cx, const char *name, uintn attrs, jsid *id
 
 /* Functions. */
 
-static JSFunction *api_define_native(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
-                                     uintn nargs, uintn attrs)
-{
-    if (js_LayerHooks.defineFunction)
-        return js_LayerHooks.defineFunction(cx, obj, atom, call, (uint8)nargs, attrs);
-    JS_ReportError(cx, "%s is not a function", JS_GetStringBytes(ATOM_TO_STRING(atom)));
-    return NULL;
-}
-
 JS_PUBLIC_API(JSFunction *) JS_DefineFunction(JSContext *cx, JSObject *obj, const char *name,
                                               JSNative call, uintn nargs, uintn attrs)
 {
     JSAtom *atom = api_atomize(cx, name);
-    return atom ? api_define_native(cx, obj, atom, call, nargs, attrs) : NULL;
+    return atom ? js_DefineFunctionProperty(cx, obj, atom, call, (uint8)nargs, attrs) : NULL;
 }
 
 JS_PUBLIC_API(JSBool) JS_DefineFunctions(JSContext *cx, JSObject *obj, JSFunctionSpec *fs)
@@ -972,7 +947,7 @@ JS_PUBLIC_API(JSObject *) JS_InitClass(JSContext *cx, JSObject *obj, JSObject *p
     JSObject *ctor;
     jsval junk;
     if (constructor) {
-        JSFunction *fun = api_define_native(cx, obj, atom, constructor, nargs, 0);
+        JSFunction *fun = js_DefineFunctionProperty(cx, obj, atom, constructor, (uint8)nargs, 0);
         if (!fun)
             goto bad;
         named = JS_TRUE;
@@ -1088,8 +1063,7 @@ JS_PUBLIC_API(JSObject *) JS_GetConstructor(JSContext *cx, JSObject *proto)
     if (!OBJ_GET_PROPERTY(cx, proto, ATOM_TO_JSID(cx->runtime->atomState.constructorAtom),
                           &cval))
         return NULL;
-    if (JSVAL_IS_PRIMITIVE(cval) || !js_LayerHooks.functionClass ||
-        OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) != js_LayerHooks.functionClass) {
+    if (JSVAL_IS_PRIMITIVE(cval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) != &js_FunctionClass) {
         JS_ReportError(cx, "%s has no constructor", OBJ_GET_CLASS(proto)->name);
         return NULL;
     }

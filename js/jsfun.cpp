@@ -1135,20 +1135,3 @@ JSBool js_StringIsIdentifier(JSString *str)
     }
     return JS_TRUE;
 }
-
-/* The function layer's slots. */
-
-static JSFunction *fun_define_hook(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
-                                   uint8 nargs, uintn attrs)
-{
-    return js_DefineFunctionProperty(cx, obj, atom, call, nargs, attrs);
-}
-
-__attribute__((constructor)) static void fun_fill_layer_hooks(void)
-{
-    js_LayerHooks.functionClass = &js_FunctionClass;
-    js_LayerHooks.defineFunction = fun_define_hook;
-    js_LayerHooks.convertToFunction = js_ConvertToFunction;
-    js_LayerHooks.reportNotAFunction = js_ReportNotAFunction;
-    js_LayerHooks.frameCallObject = js_FrameCallObject;
-}

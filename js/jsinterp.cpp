@@ -1670,18 +1670,3 @@ out:
     cx->interpLevel--;
     return ok;
 }
-
-/* The invoker's slots. */
-
-static jsval *interp_alloc_stack_hook(JSContext *cx, uintn nslots, void **markp)
-{
-    return js_AllocStack(cx, nslots, markp);
-}
-
-__attribute__((constructor)) static void interp_fill_layer_hooks(void)
-{
-    js_LayerHooks.callFunctionValue = js_CallFunctionValue;
-    js_LayerHooks.allocStack = interp_alloc_stack_hook;
-    js_LayerHooks.freeStack = js_FreeStack;
-    js_LayerHooks.invoke = js_Invoke;
-}

@@ -70,8 +70,7 @@ void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map)
 
 static JSBool js_is_function_value(jsval v)
 {
-    return !JSVAL_IS_PRIMITIVE(v) && js_LayerHooks.functionClass &&
-           OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == js_LayerHooks.functionClass;
+    return !JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass;
 }
 
 JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback)
@@ -86,17 +85,6 @@ static void js_report_id_error(JSContext *cx, const char *format, jsid id)
     js_ReportValueError(cx, format, js_IdToValue(id));
 }
 
-static void js_report_not_a_function(JSContext *cx, jsval *vp, JSBool constructing)
-{
-    if (js_LayerHooks.reportNotAFunction) {
-        js_LayerHooks.reportNotAFunction(cx, vp, constructing);
-        return;
-    }
-    JSString *text = js_ValueErrorText(cx, *vp, NULL);
-    if (text)
-        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
-                       constructing ? "constructor" : "function");
-}
 
 /* Creation and finalization. */
 
@@ -233,10 +221,6 @@ JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uint
  * slots above the running frame's stack pointer. */
 static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, jsval *rval)
 {
-    if (!js_LayerHooks.allocStack || !js_LayerHooks.invoke) {
-        js_report_not_a_function(cx, &cval, JS_TRUE);
-        return JS_FALSE;
-    }
     /* Without a running frame, a blank one stands in for the call. */
     JSStackFrame blank;
     JSBool borrowed = cx->fp == NULL;
@@ -245,7 +229,7 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
         cx->fp = &blank;
     }
     void *mark;
-    jsval *sp = js_LayerHooks.allocStack(cx, 2, &mark);
+    jsval *sp = js_AllocStack(cx, 2, &mark);
     JSBool ok = sp != NULL;
     if (ok) {
         JSStackFrame *fp = cx->fp;
@@ -253,10 +237,10 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
         sp[0] = cval;
         sp[1] = OBJECT_TO_JSVAL(obj);
         fp->sp = sp + 2;
-        ok = js_LayerHooks.invoke(cx, 0, JS_TRUE);
+        ok = js_Invoke(cx, 0, JS_TRUE);
         *rval = sp[0];
         fp->sp = oldsp;
-        js_LayerHooks.freeStack(cx, mark);
+        js_FreeStack(cx, mark);
     }
     if (borrowed)
         cx->fp = NULL;
@@ -515,14 +499,12 @@ static JSScopeProperty *js_find_proto_property(JSContext *cx, JSObject *obj, jsi
  * did (then *vp is its result). */
 static JSBool js_call_assign(JSContext *cx, JSObject *target, jsval *vp)
 {
-    if (!js_LayerHooks.callFunctionValue)
-        return JS_FALSE;
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
     jsval fval, rval = JSVAL_VOID;
     JSBool ok = OBJ_GET_PROPERTY(cx, target, ATOM_ID(cx, assignAtom), &fval) &&
                 js_is_function_value(fval) &&
-                js_LayerHooks.callFunctionValue(cx, target, fval, 1, vp, &rval);
+                js_CallFunctionValue(cx, target, fval, 1, vp, &rval);
     cx->errorReporter = older;
     if (ok)
         *vp = rval;
@@ -887,7 +869,7 @@ static JSBool js_call_hook(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
     JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(argv[-2]));
     JSNative native = constructing ? clasp->construct : clasp->call;
     if (!native) {
-        js_report_not_a_function(cx, &argv[-2], constructing);
+        js_ReportNotAFunction(cx, &argv[-2], constructing);
         return JS_FALSE;
     }
     return native(cx, obj, argc, argv, rval);
@@ -979,8 +961,8 @@ JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
         *funp = fun;
         if (fun && fun->script) {
             for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
-                if (fp->fun == fun && js_LayerHooks.frameCallObject)
-                    return js_LayerHooks.frameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);
+                if (fp->fun == fun)
+                    return js_FrameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);
             }
         }
     }
@@ -1032,10 +1014,8 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
     jsval fval;
-    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
-        js_LayerHooks.callFunctionValue) {
-        js_LayerHooks.callFunctionValue(cx, obj, fval, argc, argv, rval);
-    }
+    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval))
+        js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     cx->errorReporter = older;
 }
 

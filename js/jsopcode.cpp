@@ -98,7 +98,7 @@ static JSBool dis_print_atom(JSContext *cx, FILE *fp, JSAtom *atom)
     } else {
         JSObject *obj = JSVAL_TO_OBJECT(key);
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        if (clasp == js_LayerHooks.functionClass) {
+        if (clasp == &js_FunctionClass) {
             JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, obj);
             fprintf(fp, "function %s", fun ? JS_GetFunctionName(fun) : "anonymous");
         } else {

@@ -17,7 +17,6 @@ class EmbeddingTest : public JSTest {
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }

@@ -23,7 +23,6 @@ class Debugger : public JSTest {
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }

@@ -111,7 +111,6 @@ class DecompTest : public JSTest {
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }

@@ -413,7 +413,6 @@ static JSBool return_seven(JSContext *, JSObject *, uintn, jsval *, jsval *rval)
 
 TEST_F(ObjTest, DefaultValueFallsBackByVersion)
 {
-    TestFunctions::install();
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_DefineFunction(cx, obj, "toString", return_this, 0, 0));
     ASSERT_TRUE(JS_DefineFunction(cx, obj, "valueOf", return_this, 0, 0));
@@ -446,7 +445,6 @@ static JSBool assign_method(JSContext *, JSObject *, uintn, jsval *argv, jsval *
 
 TEST_F(ObjTest, AssignMethodInterceptsWrites)
 {
-    TestFunctions::install();
     JSObject *target = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_DefineFunction(cx, target, "assign", assign_method, 1, 0));
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);

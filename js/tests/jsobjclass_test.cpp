@@ -14,7 +14,6 @@ class ObjectClassTest : public JSTest {
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }

@@ -21,7 +21,6 @@ class CompileTest : public JSTest {
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }

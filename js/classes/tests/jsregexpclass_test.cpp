@@ -19,7 +19,6 @@ protected:
     void SetUp() override
     {
         JSTest::SetUp();
-        TestFunctions::install();
         ASSERT_TRUE(JS_InitStandardClasses(cx, global));
     }
 
@@ -139,14 +138,7 @@ TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
     }
 }
 
-class StrPatFuzzTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        TestFunctions::install();
-    }
-};
+class StrPatFuzzTest : public JSTest {};
 
 TEST_F(StrPatFuzzTest, CorpusReplays)
 {
