@@ -29,6 +29,7 @@
 #include "jsopcode.h"
 #include "jsparse.h"
 #include "jsregexpclass.h"
+#include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
@@ -129,8 +130,7 @@ JS_PUBLIC_API(JSVersion) JS_SetVersion(JSContext *cx, JSVersion version)
     JSBool strictEq = version == JSVERSION_1_2;
     cx->jsop_eq = strictEq ? JSOP_NEW_EQ : JSOP_EQ;
     cx->jsop_ne = strictEq ? JSOP_NEW_NE : JSOP_NE;
-    if (js_LayerHooks.initScanner)
-        js_LayerHooks.initScanner(cx);
+    js_InitScanner(cx);
     return old;
 }
 

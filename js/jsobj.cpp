@@ -10,6 +10,7 @@
 
 #include "jsbool.h"
 #include "jscntxt.h"
+#include "jsdbgapi.h"
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
@@ -148,8 +149,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
 {
     if (!obj->map)
         return;
-    if (js_LayerHooks.clearObjectWatchPoints)
-        js_LayerHooks.clearObjectWatchPoints(cx, obj);
+    JS_ClearWatchPointsForObject(cx, obj);
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
         if (clasp->finalize)
@@ -343,9 +343,9 @@ jsid js_CheckForStringIndex(jsid id)
 static uintn js_resolve_flags(JSContext *cx)
 {
     JSStackFrame *fp = cx->fp;
-    if (!fp || !fp->pc || !js_LayerHooks.opcodeFormat)
+    if (!fp || !fp->pc || *fp->pc >= JSOP_LIMIT)
         return 0;
-    uint32 format = js_LayerHooks.opcodeFormat(*fp->pc);
+    uint32 format = js_OpcodeInfoTable[*fp->pc].format;
     uintn flags = 0;
     if ((format & OPFMT_MODEMASK) != OPFMT_NAME)
         flags |= JSRESOLVE_QUALIFIED;
@@ -524,10 +524,10 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
     sprop = sym ? sym_property(sym) : NULL;
 
-    if (sym && !sprop && js_LayerHooks.findWatchPoint) {
+    if (sym && !sprop) {
         /* The placeholder of a deleted watched property: the watch point's
          * record comes back with its slot. */
-        sprop = js_LayerHooks.findWatchPoint(rt, obj, id);
+        sprop = js_FindWatchPoint(rt, obj, id);
         if (sprop) {
             JSObjectMap *map = obj->map;
             uint32 slot = sprop->slot;
@@ -552,9 +552,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
                 return js_read_only(cx, id);
             /* A watch point serves the prototype alone: the copy takes the
              * setter the prototype's property had before it was watched. */
-            JSPropertyOp setter = protoprop->setter;
-            if (setter == js_LayerHooks.watchPointSetter && js_LayerHooks.unwatchedSetter)
-                setter = js_LayerHooks.unwatchedSetter(rt, protoprop);
+            JSPropertyOp setter = js_UnwatchedSetter(rt, protoprop);
             sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter,
                                         protoprop->attrs);
             if (!sprop)
@@ -677,7 +675,7 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
         js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
 
     JSSymbol *watched = NULL;
-    if (js_LayerHooks.watchPointSetter && sprop->setter == js_LayerHooks.watchPointSetter) {
+    if (sprop->setter == js_WatchPointSetter) {
         for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
             if (sym_id(sym) == id) {
                 watched = sym;

@@ -197,14 +197,3 @@ JSBool js_Disassemble(JSContext *cx, JSScript *script, JSBool lines, FILE *fp)
     }
     return JS_TRUE;
 }
-
-/* The object operations read the access mode of the running instruction. */
-static uint32 opcode_format(jsbytecode op)
-{
-    return op < JSOP_LIMIT ? js_OpcodeInfoTable[op].format : 0;
-}
-
-__attribute__((constructor)) static void opcode_fill_layer_hooks(void)
-{
-    js_LayerHooks.opcodeFormat = opcode_format;
-}

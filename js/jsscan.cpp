@@ -39,10 +39,6 @@ JSBool js_InitScanner(JSContext *cx)
     return JS_TRUE;
 }
 
-__attribute__((constructor)) static void scan_install_hooks(void)
-{
-    js_LayerHooks.initScanner = js_InitScanner;
-}
 
 void js_MapKeywords(void (*mapfun)(const char *))
 {

@@ -1839,10 +1839,3 @@ void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res)
     js_RemoveRoot(cx, &res->input);
     js_RemoveRoot(cx, &res->matched);
 }
-
-/* Every new context gets its statics from this module. */
-__attribute__((constructor)) static void rx_fill_layer_hooks(void)
-{
-    js_LayerHooks.initRegExpStatics = js_InitRegExpStatics;
-    js_LayerHooks.freeRegExpStatics = js_FreeRegExpStatics;
-}
