@@ -108,9 +108,7 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
     if (fp && fp->script && fp->pc) {
         memset(&report, 0, sizeof report);
         report.filename = fp->script->filename;
-        report.lineno = js_LayerHooks.pcToLineNumber
-                            ? js_LayerHooks.pcToLineNumber(fp->script, fp->pc)
-                            : fp->script->lineno;
+        report.lineno = js_PCToLineNumber(fp->script, fp->pc);
         reportp = &report;
     }
 

@@ -15,6 +15,7 @@
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsopcode.h"
+#include "jsparse.h"
 #include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
@@ -565,11 +566,6 @@ static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *
     return chars;
 }
 
-static JSBool fun_no_compiler(JSContext *cx)
-{
-    JS_ReportError(cx, "no compiler");
-    return JS_FALSE;
-}
 
 static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
@@ -597,9 +593,6 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         lineno = js_PCToLineNumber(caller->script, caller->pc);
         principals = caller->script->principals;
     }
-    if (!js_LayerHooks.compileFunctionBody)
-        return fun_no_compiler(cx);
-
     if (argc > 1) {
         uint32 length;
         jschar *chars = fun_join_parameters(cx, argc - 1, argv, &length);
@@ -633,7 +626,7 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     JSBool ok = ts != NULL;
     if (ok) {
         /* Closed either way, so the stream's hold on the principals goes. */
-        ok = js_LayerHooks.compileFunctionBody(cx, ts, fun);
+        ok = js_CompileFunctionBody(cx, ts, fun);
         ok = js_CloseTokenStream(cx, ts) && ok;
     }
     PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);

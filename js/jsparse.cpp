@@ -1038,11 +1038,6 @@ JSBool js_CompileFunctionBody(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
     return ok;
 }
 
-__attribute__((constructor)) static void parse_install_hooks(void)
-{
-    js_LayerHooks.compileScript = JS_CompileUCScriptForPrincipals;
-    js_LayerHooks.compileFunctionBody = js_CompileFunctionBody;
-}
 
 /* Declarations. */
 

@@ -165,11 +165,6 @@ uintn js_GetScriptLineExtent(JSScript *script)
 
 /* The Script class. */
 
-static JSBool script_no_compiler(JSContext *cx)
-{
-    JS_ReportError(cx, "no compiler");
-    return JS_FALSE;
-}
 
 /* The frame that called the running native, or null. */
 static JSStackFrame *script_caller(JSContext *cx)
@@ -246,10 +241,8 @@ static JSBool script_compile(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
         lineno = js_PCToLineNumber(caller->script, caller->pc);
         principals = caller->script->principals;
     }
-    if (!js_LayerHooks.compileScript)
-        return script_no_compiler(cx);
-    JSScript *script = js_LayerHooks.compileScript(cx, scope, principals, str->chars,
-                                                   str->length, filename, lineno);
+    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scope, principals, str->chars,
+                                                       str->length, filename, lineno);
     if (!script)
         return JS_FALSE;
     JSScript *old = (JSScript *)JS_GetPrivate(cx, obj);
@@ -411,15 +404,4 @@ JSObject *js_InitScriptClass(JSContext *cx, JSObject *obj)
 {
     return JS_InitClass(cx, obj, NULL, &js_ScriptClass, Script, 1, NULL, script_methods, NULL,
                         NULL);
-}
-
-static uintn script_pc_to_line(JSScript *script, jsbytecode *pc)
-{
-    return js_PCToLineNumber(script, pc);
-}
-
-__attribute__((constructor)) static void script_fill_layer_hooks(void)
-{
-    js_LayerHooks.pcToLineNumber = script_pc_to_line;
-    js_LayerHooks.scriptClass = &js_ScriptClass;
 }
