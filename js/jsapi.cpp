@@ -812,30 +812,6 @@ JS_PUBLIC_API(void) JS_DestroyScript(JSContext *cx, JSScript *script)
     js_DestroyScript(cx, script);
 }
 
-JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
-                                             uintn indent)
-{
-    if (js_LayerHooks.decompileScript)
-        return js_LayerHooks.decompileScript(cx, script, name, indent);
-    return js_GetEmptyString(cx);
-}
-
-JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent)
-{
-    if (js_LayerHooks.decompileFunction)
-        return js_LayerHooks.decompileFunction(cx, fun, indent);
-    return js_GetEmptyString(cx);
-}
-
-JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
-                                                   uintn indent)
-{
-    if (!fun->script)
-        return js_GetEmptyString(cx);
-    if (js_LayerHooks.decompileFunctionBody)
-        return js_LayerHooks.decompileFunctionBody(cx, fun, indent);
-    return JS_DecompileScript(cx, fun->script, JS_GetFunctionName(fun), indent);
-}
 
 JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *script,
                                        jsval *rval)

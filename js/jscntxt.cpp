@@ -9,6 +9,7 @@
 #include <basert16/prprf.h>
 
 #include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsgc.h"
 #include "jshooks.h"
 #include "jsinterp.h"
@@ -150,7 +151,7 @@ void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
 
 void js_ReportValueError(JSContext *cx, const char *format, jsval v)
 {
-    JSString *text = js_ValueErrorText(cx, v, NULL);
+    JSString *text = js_DecompileValueGenerator(cx, v, NULL);
     if (text)
         JS_ReportError(cx, format, JS_GetStringBytes(text));
 }

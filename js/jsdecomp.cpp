@@ -1813,46 +1813,42 @@ JSString *js_DecompileValueGenerator(JSContext *cx, jsval v, JSString *fallback)
     return fallback ? fallback : js_ValueToString(cx, v);
 }
 
-/* The layer's slots. */
-
-static JSString *dc_decompile_script(JSContext *cx, JSScript *script, const char *name,
-                                     uintn indent)
+/* The API's decompilers.  Each prints into a new printer under the name
+ * for errors: given fun, the whole function, else the statements of
+ * script, its locals named from scope when one is given; the text or null. */
+static JSString *dc_print(JSContext *cx, const char *name, uintn indent, JSFunction *fun,
+                          JSScript *script, JSScope *scope)
 {
     JSSourcePrinter *jp = js_NewSourcePrinter(cx, name, indent);
     if (!jp)
         return NULL;
-    JSString *str = js_DecompileScriptCode(jp, script) ? js_SourcePrinterText(jp) : NULL;
+    if (scope)
+        jp->scope = scope;
+    JSBool ok = fun ? js_DecompileFunctionText(jp, fun, JS_TRUE)
+                    : js_DecompileScriptCode(jp, script);
+    JSString *str = ok ? js_SourcePrinterText(jp) : NULL;
     js_DestroySourcePrinter(jp);
     return str;
 }
 
-static JSString *dc_decompile_function(JSContext *cx, JSFunction *fun, uintn indent)
+JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
+                                             uintn indent)
 {
-    JSSourcePrinter *jp = js_NewSourcePrinter(cx, JS_GetFunctionName(fun), indent);
-    if (!jp)
-        return NULL;
-    JSString *str = js_DecompileFunctionText(jp, fun, JS_TRUE) ? js_SourcePrinterText(jp) : NULL;
-    js_DestroySourcePrinter(jp);
-    return str;
+    return dc_print(cx, name, indent, NULL, script, NULL);
 }
 
-static JSString *dc_decompile_function_body(JSContext *cx, JSFunction *fun, uintn indent)
+JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent)
 {
-    JSSourcePrinter *jp = js_NewSourcePrinter(cx, JS_GetFunctionName(fun), indent);
-    if (!jp)
-        return NULL;
-    if (fun->object)
-        jp->scope = OBJ_SCOPE(fun->object);
-    JSString *str = js_DecompileScriptCode(jp, fun->script) ? js_SourcePrinterText(jp) : NULL;
-    js_DestroySourcePrinter(jp);
-    return str;
+    return dc_print(cx, JS_GetFunctionName(fun), indent, fun, NULL, NULL);
 }
 
-__attribute__((constructor)) static void dc_fill_layer_hooks(void)
+/* The statements alone, with the function's parameters and variables
+ * named; the empty string for a native. */
+JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
+                                                   uintn indent)
 {
-    js_LayerHooks.decompileScript = dc_decompile_script;
-    js_LayerHooks.decompileFunction = dc_decompile_function;
-    js_LayerHooks.decompileFunctionBody = dc_decompile_function_body;
-    js_LayerHooks.decompileValueGenerator = js_DecompileValueGenerator;
-    js_LayerHooks.quoteString = js_QuoteString;
+    if (!fun->script)
+        return js_GetEmptyString(cx);
+    return dc_print(cx, JS_GetFunctionName(fun), indent, NULL, fun->script,
+                    fun->object ? OBJ_SCOPE(fun->object) : NULL);
 }

@@ -9,6 +9,7 @@
 #include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
+#include "jsdecomp.h"
 #include "jsgc.h"
 #include "jshooks.h"
 #include "jsinterp.h"
@@ -144,7 +145,7 @@ void js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing)
     jsval *sp = fp ? fp->sp : NULL;
     if (fp)
         fp->sp = vp;
-    JSString *text = js_ValueErrorText(cx, v, NULL);
+    JSString *text = js_DecompileValueGenerator(cx, v, NULL);
     if (fp)
         fp->sp = sp;
     if (text) {
@@ -393,9 +394,7 @@ static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
     uint32 indent = 0;
     if (argc && !js_ValueToECMAUint32(cx, argv[0], &indent))
         return JS_FALSE;
-    JSString *str = js_LayerHooks.decompileFunction
-                        ? js_LayerHooks.decompileFunction(cx, fun, (uintn)(indent & 0xFFFF))
-                        : js_GetEmptyString(cx);
+    JSString *str = JS_DecompileFunction(cx, fun, (uintn)(indent & 0xFFFF));
     if (!str)
         return JS_FALSE;
     *rval = STRING_TO_JSVAL(str);

@@ -11,6 +11,7 @@
 #include "jsbool.h"
 #include "jscntxt.h"
 #include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsfun.h"
 #include "jsgc.h"
 #include "jshooks.h"
@@ -74,12 +75,6 @@ static JSBool js_is_function_value(jsval v)
     return !JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass;
 }
 
-JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback)
-{
-    if (js_LayerHooks.decompileValueGenerator)
-        return js_LayerHooks.decompileValueGenerator(cx, v, fallback);
-    return fallback ? fallback : js_ValueToString(cx, v);
-}
 
 static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 {
@@ -701,7 +696,7 @@ static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
     JSString *fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
     if (!fallback)
         return JS_FALSE;
-    JSString *text = js_ValueErrorText(cx, OBJECT_TO_JSVAL(obj), fallback);
+    JSString *text = js_DecompileValueGenerator(cx, OBJECT_TO_JSVAL(obj), fallback);
     if (text) {
         const char *type = hint == JSTYPE_VOID ? "primitive type" : js_type_str[hint];
         JS_ReportError(cx, "can't convert %s to %s", JS_GetStringBytes(text), type);

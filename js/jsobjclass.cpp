@@ -10,6 +10,7 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsfun.h"
 #include "jshooks.h"
 #include "jsinterp.h"
@@ -288,16 +289,6 @@ void js_LeaveSharpObject(JSContext *cx, JSIdArray **idap)
 
 /* Object prototype methods. */
 
-static JSString *QuoteString(JSContext *cx, JSString *str, jschar quote)
-{
-    if (js_LayerHooks.quoteString)
-        return js_LayerHooks.quoteString(cx, str, quote);
-    SourceText t = {};
-    text_append(cx, &t, &quote, 1);
-    text_append_string(cx, &t, str);
-    text_append(cx, &t, &quote, 1);
-    return text_finish(cx, &t);
-}
 
 /* The text of one id: bare, or quoted when it is a string that is no
  * identifier. */
@@ -306,7 +297,7 @@ static JSString *IdText(JSContext *cx, jsid id)
     jsval idval = js_IdToValue(id);
     JSString *str = js_ValueToString(cx, idval);
     if (str && JSVAL_IS_STRING(idval) && !js_StringIsIdentifier(str))
-        str = QuoteString(cx, str, '\'');
+        str = js_QuoteString(cx, str, '\'');
     return str;
 }
 

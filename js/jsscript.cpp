@@ -9,6 +9,7 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
@@ -297,16 +298,16 @@ static JSBool Script(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsva
 }
 
 /* The decompiled text of the object's script (the empty string without a
- * script or a decompiler), indented by argument 0. */
+ * script), indented by argument 0. */
 static JSString *script_decompile(JSContext *cx, JSScript *script, const char *name,
                                   uintn argc, jsval *argv)
 {
     uint32 indent = 0;
     if (argc && !js_ValueToECMAUint32(cx, argv[0], &indent))
         return NULL;
-    if (!script || !js_LayerHooks.decompileScript)
+    if (!script)
         return js_GetEmptyString(cx);
-    return js_LayerHooks.decompileScript(cx, script, name, (uintn)indent);
+    return JS_DecompileScript(cx, script, name, (uintn)indent);
 }
 
 static JSBool script_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
@@ -338,17 +339,12 @@ static JSBool script_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *a
         if (!text)
             return JS_FALSE;
         argv[-1] = STRING_TO_JSVAL(text);  /* keeps it while the quote is made */
-        if (js_LayerHooks.quoteString) {
-            quoted = js_LayerHooks.quoteString(cx, text, '\'');
-            if (!quoted)
-                return JS_FALSE;
-        } else {
-            quoted = text;
-        }
+        quoted = js_QuoteString(cx, text, '\'');
+        if (!quoted)
+            return JS_FALSE;
     }
-    JSBool plain = quoted && !js_LayerHooks.quoteString;  /* quotes added here */
     uint32 bodylen = quoted ? quoted->length : 0;
-    uint32 length = headlen + bodylen + (plain ? 2 : 0) + 2;
+    uint32 length = headlen + bodylen + 2;
     if (length > JSSTRING_MAX) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
@@ -359,14 +355,10 @@ static JSBool script_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *a
     jschar *cp = chars;
     for (uint32 i = 0; i < headlen; i++)
         *cp++ = (jschar)head[i];
-    if (plain)
-        *cp++ = '\'';
     if (bodylen) {
         memcpy(cp, quoted->chars, bodylen * sizeof(jschar));
         cp += bodylen;
     }
-    if (plain)
-        *cp++ = '\'';
     *cp++ = ')';
     *cp++ = ')';
     *cp = 0;

@@ -8,7 +8,6 @@
 #include <string.h>
 
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsscript.h"
 
 namespace {
@@ -207,22 +206,26 @@ TEST_F(EmbeddingTest, StandardClassesGoOnTheFirstGlobal)
     EXPECT_EQ(JS_GetGlobalObject(cx), global);
 }
 
-TEST_F(EmbeddingTest, DecompilingGoesThroughTheDecompilerSlot)
+TEST_F(EmbeddingTest, DecompilingScriptsFunctionsAndBodies)
 {
     JSScript *script = JS_CompileScript(cx, global, "x", 1, "api.js", 1);
     ASSERT_NE(script, nullptr);
     EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 0)), "x;\n");
-    auto real = js_LayerHooks.decompileScript;
-    js_LayerHooks.decompileFunctionBody = nullptr;  /* bodies go to decompileScript */
-    js_LayerHooks.decompileScript = [](JSContext *cx, JSScript *, const char *name,
-                                       uintn indent) {
-        return JS_NewStringCopyZ(cx, (std::string(name) + "/" + std::to_string(indent)).c_str());
-    };
-    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 4)), "s/4");
-    JSFunction *fun = JS_CompileFunction(cx, global, "h", 0, NULL, "return 1", 8, "api.js", 1);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 4)), "    x;\n");
+    // A body names the function's parameters and variables.
+    const char *params[] = {"a"};
+    const char *body = "var b = a; return b";
+    JSFunction *fun = JS_CompileFunction(cx, global, "h", 1, params, body, (uint16)strlen(body),
+                                         "api.js", 1);
     ASSERT_NE(fun, nullptr);
-    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)), "h/2");
-    js_LayerHooks.decompileScript = real;
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)),
+                 "  var b = a;\n  return b;\n");
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunction(cx, fun, 0)),
+                 "\nfunction h(a) {\n    var b = a;\n    return b;\n}\n");
+    // A native has no body to show.
+    JSFunction *native = JS_DefineFunction(cx, global, "n", nullptr, 0, 0);
+    ASSERT_NE(native, nullptr);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, native, 0)), "");
     JS_DestroyScript(cx, script);
 }
 
