@@ -19,7 +19,6 @@
 #include "jsemit.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsdate.h"
 #include "jsinterp.h"
 #include "jsmath.h"

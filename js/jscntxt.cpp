@@ -11,7 +11,6 @@
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsregexp.h"

@@ -9,7 +9,6 @@
 #include "jscntxt.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"

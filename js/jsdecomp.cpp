@@ -24,7 +24,6 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsopcode.h"

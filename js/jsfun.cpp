@@ -11,10 +11,10 @@
 #include "jscntxt.h"
 #include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsopcode.h"
 #include "jsparse.h"
 #include "jsscan.h"
@@ -358,28 +358,6 @@ JSClass js_FunctionClass = {
 
 /* Function.prototype methods. */
 
-/* Object.prototype.toString for things that are no functions. */
-static JSBool fun_object_to_string(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
-                                   jsval *rval)
-{
-    if (js_LayerHooks.objectToString)
-        return js_LayerHooks.objectToString(cx, obj, argc, argv, rval);
-    const char *name = OBJ_GET_CLASS(obj)->name;
-    size_t n = strlen(name) + 9;
-    char *bytes = (char *)JS_malloc(cx, (uint16)(n + 1));
-    if (!bytes)
-        return JS_FALSE;
-    strcpy(bytes, "[object ");
-    strcat(bytes, name);
-    strcat(bytes, "]");
-    JSString *str = JS_NewString(cx, bytes, (uint16)n);
-    if (!str) {
-        JS_free(cx, bytes);
-        return JS_FALSE;
-    }
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
-}
 
 static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
@@ -387,7 +365,7 @@ static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
         return JS_FALSE;
     jsval fval = argv[-1];
     if (JSVAL_IS_PRIMITIVE(fval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) != &js_FunctionClass)
-        return fun_object_to_string(cx, obj, argc, argv, rval);
+        return js_ObjectToString(cx, obj, argc, argv, rval);  /* no function */
     JSFunction *fun = fun_of(cx, JSVAL_TO_OBJECT(fval));
     if (!fun)
         return JS_TRUE;
@@ -832,9 +810,7 @@ JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
         return NULL;
     }
     fp->callObject = callobj;
-    JSClass *withClass = js_LayerHooks.withClass;
-    for (JSObject *obj = fp->scopeChain; !withobj && obj && withClass &&
-                                         OBJ_GET_CLASS(obj) == withClass;
+    for (JSObject *obj = fp->scopeChain; !withobj && obj && OBJ_GET_CLASS(obj) == &js_WithClass;
          obj = OBJ_GET_PARENT(obj)) {
         if (OBJ_GET_PARENT(obj) == funobj)
             withobj = obj;

@@ -12,7 +12,6 @@
 #include <basert16/prarena.h>
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"

@@ -15,10 +15,10 @@
 #include "jsdbgapi.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsiter.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsopcode.h"
 #include "jspcache.h"
 #include "jsscope.h"
@@ -1497,12 +1497,9 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             break;
         }
         case JSOP_ENTERWITH: {
-            JSClass *withClass = js_LayerHooks.withClass;
-            if (!withClass)
-                goto unimplemented;
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
-            JSObject *withobj = js_NewObject(cx, withClass, obj, fp->scopeChain);
+            JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
             fp->scopeChain = withobj;
             sp--;
@@ -1522,8 +1519,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSObject *target = varobj;
             if (varobj != fp->scopeChain) {
                 target = fp->scopeChain;
-                while (js_LayerHooks.withClass && OBJ_GET_CLASS(target) == js_LayerHooks.withClass &&
-                       OBJ_GET_PROTO(target))
+                while (OBJ_GET_CLASS(target) == &js_WithClass && OBJ_GET_PROTO(target))
                     target = OBJ_GET_PROTO(target);
             }
             JSObject *funobj = ATOM_TO_OBJECT(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
@@ -1655,7 +1651,6 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
 
         default:
-        unimplemented:
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }

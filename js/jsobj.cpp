@@ -14,9 +14,9 @@
 #include "jsdecomp.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
+#include "jsobjclass.h"
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsstr.h"
@@ -942,7 +942,7 @@ JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
 {
     JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL;
     JSObject *withobj = NULL;
-    while (obj && js_LayerHooks.withClass && OBJ_GET_CLASS(obj) == js_LayerHooks.withClass) {
+    while (obj && OBJ_GET_CLASS(obj) == &js_WithClass) {
         withobj = obj;
         obj = OBJ_GET_PARENT(obj);
     }

@@ -12,7 +12,6 @@
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"
@@ -662,11 +661,4 @@ JSObject *js_InitObjectClass(JSContext *cx, JSObject *obj)
     if (!proto || !JS_InitClass(cx, obj, NULL, &js_WithClass, With, 0, NULL, NULL, NULL, NULL))
         return NULL;
     return proto;
-}
-
-__attribute__((constructor)) static void objclass_install_hooks(void)
-{
-    js_LayerHooks.withClass = &js_WithClass;
-    js_LayerHooks.objectToString = js_ObjectToString;
-    js_LayerHooks.objectToSource = js_ObjectToSource;
 }

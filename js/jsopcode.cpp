@@ -10,7 +10,6 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsscript.h"

@@ -9,7 +9,6 @@
 
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"

@@ -10,7 +10,8 @@
 #include <basert16/prprf.h>
 
 #include "jscntxt.h"
-#include "jshooks.h"
+#include "jsregexp.h"
+#include "jsregexpclass.h"
 #include "jsnum.h"
 #include "jsopcode.h"
 #include "jsstr.h"
@@ -536,9 +537,9 @@ static JSTokenType scan_regexp(JSContext *cx, JSTokenStream *ts)
     for (;;) {
         int32 c = scan_getchar(ts);
         if (c == 'g') {
-            flags |= JS_REGEXP_GLOBAL;
+            flags |= JSREG_GLOB;
         } else if (c == 'i') {
-            flags |= JS_REGEXP_FOLD;
+            flags |= JSREG_FOLD;
         } else {
             if (scan_is_letter(c)) {
                 ts->token.ptr = ts->linebuf.ptr - 1;
@@ -549,12 +550,8 @@ static JSTokenType scan_regexp(JSContext *cx, JSTokenStream *ts)
             break;
         }
     }
-    if (!js_LayerHooks.newRegExpObject) {
-        js_ReportCompileError(cx, ts, "regular expression literals are not supported");
-        return TokError;
-    }
     size_t length = (size_t)(ts->tokenbuf.ptr - ts->tokenbuf.base);
-    JSObject *obj = js_LayerHooks.newRegExpObject(cx, ts->tokenbuf.base, length, flags);
+    JSObject *obj = js_NewRegExpObject(cx, ts->tokenbuf.base, length, flags);
     if (!obj)
         return TokError;
     JSAtom *atom = js_AtomizeObjectKey(cx, obj, 0);

@@ -10,7 +10,6 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"

@@ -10,10 +10,10 @@
 #include <basert16/prarena.h>
 #include <basert16/prhost.h>
 
+#include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsobj.h"
 #include "jsstr.h"
 
@@ -1702,11 +1702,7 @@ static JSBool rx_define_span(JSContext *cx, JSObject *obj, jsid id, RegExpSpan s
 static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
                                     RegExpSpan match)
 {
-    if (!js_LayerHooks.newArrayObject) {
-        js_ReportIsNotDefined(cx, "Array");
-        return NULL;
-    }
-    JSObject *obj = js_LayerHooks.newArrayObject(cx, 0, NULL);
+    JSObject *obj = js_NewArrayObject(cx, 0, NULL);
     if (!obj || !rx_define_span(cx, obj, INT_TO_JSVAL(0), match, JS_PropertyStub))
         return NULL;
     for (uint16 n = 0; n < st->groupCount; n++) {

@@ -14,7 +14,6 @@
 #include "jscntxt.h"
 #include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsnum.h"
 #include "jsobj.h"
 
@@ -134,15 +133,6 @@ char *js_GetStringBytes(JSString *str)
     return bytes;
 }
 
-JSObject *js_StringToObject(JSContext *cx, JSString *str)
-{
-    if (js_LayerHooks.stringToObject)
-        return js_LayerHooks.stringToObject(cx, str);
-    JSString *text = js_DecompileValueGenerator(cx, STRING_TO_JSVAL(str), NULL);
-    if (text)
-        JS_ReportError(cx, "can't convert %s to %s", JS_GetStringBytes(text), "object");
-    return NULL;
-}
 
 JSString *js_ValueToString(JSContext *cx, jsval v)
 {

@@ -14,7 +14,6 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -790,8 +789,9 @@ static JSFunctionSpec string_functions[] = {
     {NULL, NULL, 0, 0, 0},
 };
 
-/* The slot through which js_ValueToObject wraps strings. */
-static JSObject *str_to_object(JSContext *cx, JSString *str)
+/* The wrapper js_ValueToObject makes of a string: the class's prototype
+ * and the global parent are found as for any new object. */
+JSObject *js_StringToObject(JSContext *cx, JSString *str)
 {
     JSObject *obj = js_NewObject(cx, &js_StringClass, NULL, NULL);
     if (obj)
@@ -808,6 +808,5 @@ JSObject *js_InitStringClass(JSContext *cx, JSObject *obj)
     if (!proto)
         return NULL;
     OBJ_SET_SLOT(proto, JSSLOT_PRIVATE, STRING_TO_JSVAL(cx->runtime->emptyString));
-    js_LayerHooks.stringToObject = str_to_object;
     return proto;
 }

@@ -5,7 +5,6 @@
 #include <math.h>
 
 #include "jsfun.h"
-#include "jshooks.h"
 
 class ApiTest : public JSTest {
 protected:

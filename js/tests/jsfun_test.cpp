@@ -1,6 +1,6 @@
 // Functions: the Function class's reflected properties, call and apply,
 // Arguments and Call objects, closures, the Closure class and the Function
-// constructor (the scanner's parameter lists over a stand-in body compiler).
+// constructor (its parameter lists and compiled bodies).
 #include "jsexec.h"
 
 #include <string.h>

@@ -6,6 +6,7 @@
 
 #include "jsdbgapi.h"
 #include "jsinterp.h"
+#include "jsstrclass.h"
 
 using ObjTest = JSTest;
 using Log = std::vector<std::string>;
@@ -473,8 +474,9 @@ TEST_F(ObjTest, ValuesToObjects)
     ASSERT_TRUE(js_ValueToObject(cx, OBJECT_TO_JSVAL(global), &obj));
     EXPECT_EQ(obj, global);
 
-    EXPECT_FALSE(js_ValueToObject(cx, Str("abc"), &obj));  // no String class here
-    EXPECT_EQ(js_test_errors.back(), "can't convert abc to object");
+    ASSERT_TRUE(js_ValueToObject(cx, Str("abc"), &obj));
+    EXPECT_EQ(JS_GetClass(obj), &js_StringClass);
+    EXPECT_EQ(js_test_text(cx, OBJ_GET_SLOT(obj, JSSLOT_PRIVATE)), "abc");
     EXPECT_EQ(js_ValueToNonNullObject(cx, JSVAL_NULL), nullptr);
     EXPECT_EQ(js_test_errors.back(), "null has no properties");
 }

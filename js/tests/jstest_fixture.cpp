@@ -1,6 +1,6 @@
 /*
- * jstest_fixture.cpp: the shared fixture, the recording class and the
- * stand-in function layer of the engine's tests.
+ * jstest_fixture.cpp: the shared fixture and the recording class of the
+ * engine's tests.
  */
 #include "jstest.h"
 
