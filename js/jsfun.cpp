@@ -663,20 +663,21 @@ JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)
     return argsobj;
 }
 
-static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+/* What Arguments and Call objects read alike: caller, the object of the
+ * same kind for the calling function's frame (null when no function
+ * called), callee, and the arguments by index.  A property a script has
+ * assigned keeps the value it was given. */
+static JSBool fun_frame_property(JSContext *cx, JSStackFrame *fp, jsint slot, jsval *vp,
+                                 JSObject *(*frameObject)(JSContext *, JSStackFrame *))
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
-    if (!JSVAL_IS_INT(id) || !fp)
-        return JS_TRUE;
-    jsint slot = JSVAL_TO_INT(id);
     switch (slot) {
     case FUN_CALLER:
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
             if (fp->down && fp->down->fun) {
-                JSObject *argsobj = js_FrameArgumentsObject(cx, fp->down);
-                if (!argsobj)
+                JSObject *callerobj = frameObject(cx, fp->down);
+                if (!callerobj)
                     return JS_FALSE;
-                *vp = OBJECT_TO_JSVAL(argsobj);
+                *vp = OBJECT_TO_JSVAL(callerobj);
             } else {
                 *vp = JSVAL_NULL;
             }
@@ -686,16 +687,26 @@ static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
             *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
         break;
-    case FUN_LENGTH:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_LENGTH)))
-            *vp = INT_TO_JSVAL(fp->argc);
-        break;
     default:
         if (slot >= 0 && slot < (jsint)fp->argc)
             *vp = fp->argv[slot];
         break;
     }
     return JS_TRUE;
+}
+
+static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_INT(id) || !fp)
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    if (slot == FUN_LENGTH) {
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_LENGTH)))
+            *vp = INT_TO_JSVAL(fp->argc);
+        return JS_TRUE;
+    }
+    return fun_frame_property(cx, fp, slot, vp, js_FrameArgumentsObject);
 }
 
 static JSBool args_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
@@ -822,6 +833,12 @@ JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
     return callobj;
 }
 
+/* The Call object of a calling frame, for Call objects' caller. */
+static JSObject *call_frame_object(JSContext *cx, JSStackFrame *fp)
+{
+    return js_FrameCallObject(cx, fp, NULL, NULL);
+}
+
 static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     if (!JSVAL_IS_INT(id))
@@ -834,37 +851,16 @@ static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (!fp)
         return JS_TRUE;
-    switch (slot) {
-    case FUN_CALLER:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
-            if (fp->down && fp->down->fun) {
-                JSObject *callobj = js_FrameCallObject(cx, fp->down, NULL, NULL);
-                if (!callobj)
-                    return JS_FALSE;
-                *vp = OBJECT_TO_JSVAL(callobj);
-            } else {
-                *vp = JSVAL_NULL;
-            }
-        }
-        break;
-    case FUN_CALLEE:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
-            *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
-        break;
-    case FUN_ARGUMENTS:
+    if (slot == FUN_ARGUMENTS) {
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_ARGUMENTS))) {
             JSObject *argsobj = js_FrameArgumentsObject(cx, fp);
             if (!argsobj)
                 return JS_FALSE;
             *vp = OBJECT_TO_JSVAL(argsobj);
         }
-        break;
-    default:
-        if (slot >= 0 && slot < (jsint)fp->argc)
-            *vp = fp->argv[slot];
-        break;
+        return JS_TRUE;
     }
-    return JS_TRUE;
+    return fun_frame_property(cx, fp, slot, vp, call_frame_object);
 }
 
 static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)

@@ -249,7 +249,14 @@ static JSBool str_fromCharCode(JSContext *cx, JSObject *, uintn argc, jsval *arg
 
 /* Extraction. */
 
-static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+/* How substring, substr and slice read their arguments: the first
+ * position clamped to the string or counted from its end when negative;
+ * argument 1 the end, the count, or the end counted the same way. */
+typedef enum StrExtraction { STR_SUBSTRING, STR_SUBSTR, STR_SLICE } StrExtraction;
+
+/* With no argument the string itself, else the part the arguments name. */
+static JSBool str_extract(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
+                          StrExtraction kind)
 {
     JSString *str = str_this(cx, obj, argv);
     if (!str)
@@ -261,69 +268,47 @@ static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *arg
     jsdouble length = str->length, begin, end = length;
     if (!str_position(cx, argv[0], &begin))
         return JS_FALSE;
-    begin = str_clamp(begin, 0, length);
+    begin = kind == STR_SUBSTRING ? str_clamp(begin, 0, length) : str_relative(begin, length);
     if (argc > 1) {
-        if (!str_position(cx, argv[1], &end))
+        jsdouble arg;
+        if (!str_position(cx, argv[1], &arg))
             return JS_FALSE;
-        end = str_clamp(end, 0, length);
-        if (begin > end) {
-            if (cx->version == JSVERSION_1_2) {
-                end = begin;
-            } else {
-                jsdouble t = begin;
-                begin = end;
-                end = t;
-            }
+        if (kind == STR_SUBSTRING)
+            end = str_clamp(arg, 0, length);
+        else if (kind == STR_SUBSTR)
+            end = str_clamp(begin + (arg < 0 ? 0 : arg), 0, length);
+        else
+            end = str_relative(arg, length);
+    }
+    if (begin > end) {
+        /* Only substring takes its positions in either order, and not in
+         * version 1.2; the others answer nothing. */
+        if (kind != STR_SUBSTRING) {
+            begin = end;
+        } else if (cx->version == JSVERSION_1_2) {
+            end = begin;
+        } else {
+            jsdouble t = begin;
+            begin = end;
+            end = t;
         }
     }
     return str_result_span(cx, str, begin, end, rval);
 }
 
+static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    return str_extract(cx, obj, argc, argv, rval, STR_SUBSTRING);
+}
+
 static JSBool str_substr(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
-    if (!str)
-        return JS_FALSE;
-    if (argc == 0) {
-        *rval = STRING_TO_JSVAL(str);
-        return JS_TRUE;
-    }
-    jsdouble length = str->length, begin, end = length;
-    if (!str_position(cx, argv[0], &begin))
-        return JS_FALSE;
-    begin = str_relative(begin, length);
-    if (argc > 1) {
-        jsdouble count;
-        if (!str_position(cx, argv[1], &count))
-            return JS_FALSE;
-        if (count < 0)
-            count = 0;
-        end = str_clamp(begin + count, 0, length);
-    }
-    return str_result_span(cx, str, begin, end, rval);
+    return str_extract(cx, obj, argc, argv, rval, STR_SUBSTR);
 }
 
 static JSBool str_slice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
-    if (!str)
-        return JS_FALSE;
-    if (argc == 0) {
-        *rval = STRING_TO_JSVAL(str);
-        return JS_TRUE;
-    }
-    jsdouble length = str->length, begin, end = length;
-    if (!str_position(cx, argv[0], &begin))
-        return JS_FALSE;
-    begin = str_relative(begin, length);
-    if (argc > 1) {
-        if (!str_position(cx, argv[1], &end))
-            return JS_FALSE;
-        end = str_relative(end, length);
-    }
-    if (begin > end)
-        begin = end;
-    return str_result_span(cx, str, begin, end, rval);
+    return str_extract(cx, obj, argc, argv, rval, STR_SLICE);
 }
 
 static JSBool str_charAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
