@@ -1003,8 +1003,12 @@ static int32 dc_end_init(JSExprStack *ss, jsbytecode *pc, uintn op)
                          *dc_opening(text) == '{' ? '}' : ']');
 }
 
-/* A comma expression at the pop after its left operand. */
-static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op, int32 *stepp)
+/* An operator whose right operand is the code in [from, to): the left
+ * operand is popped first; the text is format over both, and *stepp the
+ * distance from pc to `to`. */
+static int32 dc_operand_range(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op,
+                              jsbytecode *from, jsbytecode *to, const char *format,
+                              int32 *stepp)
 {
     JSContext *cx = ss->buffer.context;
     int32 off = dc_pop(ss, op);
@@ -1013,14 +1017,20 @@ static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op
     char *left = JS_strdup(cx, DC_TEXT(ss, off));
     if (!left)
         return -1;
-    int32 right = js_GetSrcNoteOffset(dc_note(ss, pc), 0);
     int32 result = -1;
-    if (dc_sub(ss, pc, end, pc + 1, pc + right) && (off = dc_pop(ss, op)) >= 0) {
-        result = js_FormatText(&ss->buffer, "%s, %s", left, DC_TEXT(ss, off));
-        *stepp = right;
+    if (dc_sub(ss, pc, end, from, to) && (off = dc_pop(ss, op)) >= 0) {
+        result = js_FormatText(&ss->buffer, format, left, DC_TEXT(ss, off));
+        *stepp = (int32)(to - pc);
     }
     JS_free(cx, left);
     return result;
+}
+
+/* A comma expression at the pop after its left operand. */
+static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op, int32 *stepp)
+{
+    int32 right = js_GetSrcNoteOffset(dc_note(ss, pc), 0);
+    return dc_operand_range(ss, pc, end, op, pc + 1, pc + right, "%s, %s", stepp);
 }
 
 /* A conditional expression at its ifeq; *stepp gets the distance to its
@@ -1054,22 +1064,8 @@ static int32 dc_conditional(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, ui
 static int32 dc_logical(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op,
                         int32 *stepp)
 {
-    JSContext *cx = ss->buffer.context;
-    int32 off = dc_pop(ss, op);
-    if (off < 0)
-        return -1;
-    char *left = JS_strdup(cx, DC_TEXT(ss, off));
-    if (!left)
-        return -1;
-    int32 result = -1;
-    jsbytecode *done = pc + GET_JUMP_OFFSET(pc);
-    if (dc_sub(ss, pc, end, pc + 3, done) && (off = dc_pop(ss, op)) >= 0) {
-        result = js_FormatText(&ss->buffer, op == JSOP_OR ? "%s || %s" : "%s && %s", left,
-                               DC_TEXT(ss, off));
-        *stepp = (int32)(done - pc);
-    }
-    JS_free(cx, left);
-    return result;
+    return dc_operand_range(ss, pc, end, op, pc + 3, pc + GET_JUMP_OFFSET(pc),
+                            op == JSOP_OR ? "%s || %s" : "%s && %s", stepp);
 }
 
 /* Operators with a token: binary, unary and the constants. */

@@ -597,6 +597,19 @@ static JSTokenType scan_assignable(JSTokenStream *ts, JSOp op, JSTokenType plain
     return scan_matchchar(ts, '=') ? TokAssign : plain;
 }
 
+/* = and ! with one or two = after them: the strict comparison, or the
+ * loose one the context's version chooses; alone, the plain token. */
+static JSTokenType scan_equality(JSTokenStream *ts, JSOp strict, uint16 loose, JSOp plainOp,
+                                 JSTokenType plain)
+{
+    if (scan_matchchar(ts, '=')) {
+        ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)strict : loose;
+        return TokEqop;
+    }
+    ts->token.u.s.op = (uint16)plainOp;
+    return plain;
+}
+
 /* A bitwise operator carries its opcode only as a compound assignment
  * (the parser gives the binary forms theirs). */
 static JSTokenType scan_bitwise(JSTokenStream *ts, JSOp op, JSTokenType plain)
@@ -658,20 +671,8 @@ static JSTokenType scan_token(JSContext *cx, JSTokenStream *ts, int32 c, JSBool 
     case '~':
         ts->token.u.s.op = JSOP_BITNOT;
         return TokUnaryop;
-    case '!':
-        if (scan_matchchar(ts, '=')) {
-            ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)JSOP_NEW_NE : cx->jsop_ne;
-            return TokEqop;
-        }
-        ts->token.u.s.op = JSOP_NOT;
-        return TokUnaryop;
-    case '=':
-        if (scan_matchchar(ts, '=')) {
-            ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)JSOP_NEW_EQ : cx->jsop_eq;
-            return TokEqop;
-        }
-        ts->token.u.s.op = JSOP_NOP;
-        return TokAssign;
+    case '!': return scan_equality(ts, JSOP_NEW_NE, cx->jsop_ne, JSOP_NOT, TokUnaryop);
+    case '=': return scan_equality(ts, JSOP_NEW_EQ, cx->jsop_eq, JSOP_NOP, TokAssign);
     case '<':
         if (scan_peekchars(ts, 3, cp) && cp[0] == '!' && cp[1] == '-' && cp[2] == '-') {
             scan_skip_line(ts);
