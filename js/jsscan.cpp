@@ -309,17 +309,6 @@ static inline JSBool scan_is_digit(int32 c)
     return c >= '0' && c <= '9';
 }
 
-static inline intn scan_hex_value(int32 c)
-{
-    if (c >= '0' && c <= '9')
-        return (intn)(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return (intn)(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return (intn)(c - 'A' + 10);
-    return -1;
-}
-
 static inline JSBool scan_is_letter(int32 c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -374,7 +363,7 @@ static JSTokenType scan_number(JSContext *cx, JSTokenStream *ts, int32 c)
             radix = 8;
         }
     }
-    while (scan_hex_value(c) >= 0) {
+    while (js_HexDigitValue(c) >= 0) {
         if (radix < 16 && (scan_is_letter(c) || (radix == 8 && c >= '8')))
             break;
         if (!scan_addchar(cx, ts, (jschar)c))
@@ -434,7 +423,7 @@ static int32 scan_hex_escape(JSTokenStream *ts, intn n)
         return -1;
     int32 value = 0;
     for (intn i = 0; i < n; i++) {
-        intn d = scan_hex_value(cp[i]);
+        intn d = js_HexDigitValue(cp[i]);
         if (d < 0)
             return -1;
         value = value * 16 + d;

@@ -85,17 +85,6 @@ static inline JSBool rx_is_ascii_digit(jschar c)
     return c >= '0' && c <= '9';
 }
 
-static int rx_hex_value(jschar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* Equal under ignore case: the same unit, the same upper-case form, or the
  * same lower-case form of the upper-case forms. */
 static inline JSBool rx_fold_equal(jschar a, jschar b)
@@ -258,8 +247,8 @@ static int32 rx_parse_hex(const jschar **pp, const jschar *end, int least, int m
     const jschar *p = *pp;
     int32 v = 0;
     int n = 0;
-    while (n < most && p < end && rx_hex_value(*p) >= 0) {
-        v = v * 16 + rx_hex_value(*p++);
+    while (n < most && p < end && js_HexDigitValue(*p) >= 0) {
+        v = v * 16 + js_HexDigitValue(*p++);
         n++;
     }
     if (n == 0 || n < least)

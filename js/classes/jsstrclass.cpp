@@ -679,24 +679,12 @@ static JSBool str_escape(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsv
     return str_finish(cx, chars, n, rval);
 }
 
-/* The value of a hexadecimal digit, or -1. */
-static int str_hex_value(jschar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* The value of the n hexadecimal digits at s, or -1 when one is not. */
 static int32 str_hex_run(const jschar *s, int n)
 {
     int32 value = 0;
     for (int i = 0; i < n; i++) {
-        int digit = str_hex_value(s[i]);
+        int digit = js_HexDigitValue(s[i]);
         if (digit < 0)
             return -1;
         value = value << 4 | digit;

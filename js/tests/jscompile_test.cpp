@@ -12,23 +12,7 @@
 
 namespace {
 
-class EmbeddingTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
-    /* Evaluates text on the global object; the result's text or "error". */
-    std::string Eval(const char *text)
-    {
-        jsval rval;
-        if (!JS_EvaluateScript(cx, global, text, (uint16)strlen(text), "api.js", 1, &rval))
-            return "error";
-        return js_test_text(cx, rval);
-    }
-};
+using EmbeddingTest = StdTest;
 
 TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
 {
@@ -40,10 +24,8 @@ TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
                                     (uint16)text.size(), "api.js", 1, &rval));
     EXPECT_EQ(js_test_text(cx, rval), "xx");
     /* A failure is reported and answers false. */
-    EXPECT_EQ(Eval("nosuch + 1"), "error");
-    EXPECT_EQ(js_test_errors.back(), "nosuch is not defined");
-    EXPECT_EQ(Eval("x = ;"), "error");
-    EXPECT_EQ(js_test_errors.back(), "syntax error");
+    EXPECT_EQ(Eval("nosuch + 1"), "error: nosuch is not defined");
+    EXPECT_EQ(Eval("x = ;"), "error: syntax error");
     /* The length counts what is compiled. */
     ASSERT_TRUE(JS_EvaluateScript(cx, global, "1+2; garbage (", 3, "api.js", 1, &rval));
     EXPECT_EQ(rval, INT_TO_JSVAL(3));
@@ -182,7 +164,7 @@ TEST_F(EmbeddingTest, TheBranchCallbackStopsARunawayLoop)
 {
     EXPECT_EQ(JS_SetBranchCallback(cx, stop_at_third_branch), nullptr);
     js_test_errors.clear();
-    EXPECT_EQ(Eval("var i = 0; while (true) i++;"), "error");
+    EXPECT_EQ(Eval("var i = 0; while (true) i++;"), "error: ");
     EXPECT_TRUE(js_test_errors.empty());
     EXPECT_EQ(Eval("i"), "3");  /* the third backward jump stops it */
     EXPECT_EQ(JS_SetBranchCallback(cx, NULL), stop_at_third_branch);

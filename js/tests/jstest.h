@@ -68,4 +68,14 @@ protected:
     JSObject *global = nullptr;
 };
 
+/* JSTest with the standard classes on the global object. */
+class StdTest : public JSTest {
+protected:
+    void SetUp() override;
+
+    /* Runs source on the global object: the result's text, or "error: "
+     * and the last message reported. */
+    std::string Eval(const std::string &source);
+};
+
 #endif

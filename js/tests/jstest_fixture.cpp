@@ -142,6 +142,20 @@ void JSTest::TearDown()
     JS_ShutDown();
 }
 
+void StdTest::SetUp()
+{
+    JSTest::SetUp();
+    ASSERT_TRUE(JS_InitStandardClasses(cx, global));
+}
+
+std::string StdTest::Eval(const std::string &source)
+{
+    jsval rval;
+    if (!JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "test.js", 1, &rval))
+        return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
+    return js_test_text(cx, rval);
+}
+
 jsid JSTest::Id(const char *name)
 {
     return ATOM_TO_JSID(js_Atomize(cx, name, (uint16)strlen(name), 0));

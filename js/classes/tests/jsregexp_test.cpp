@@ -13,6 +13,7 @@
 
 #include "jsarray.h"
 #include "jsgc.h"
+#include "jsnode.h"
 #include "jsnum.h"
 #include "jsregexp.h"
 #include "jsregexp_fuzz.h"
@@ -250,19 +251,9 @@ TEST_F(RegExpTest, CasesTable)
 // The same table's "std" rows against Node.js itself, when it is installed.
 TEST(RegExpNodeTest, StandardRowsAgreeWithNode)
 {
-    if (system("node --version >/dev/null 2>&1") != 0)
+    if (!js_test_have_node())
         GTEST_SKIP() << "node is not installed";
-    std::string cmd = "node " CV_SOURCE_DIR "/js/classes/tests/jsregexp_cases.js " +
-                      std::string(kCases) + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    int status = pclose(p);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find(" 0 disagreements"), std::string::npos) << out;
+    js_test_expect_node_agrees("jsregexp_cases.js", {"jsregexp_cases.txt"}, false);
 }
 
 TEST_F(RegExpTest, CompileErrorsWithTheirMessages)

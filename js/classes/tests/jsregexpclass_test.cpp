@@ -14,24 +14,8 @@
 
 namespace {
 
-class RegExpClassTest : public JSTest {
+class RegExpClassTest : public StdTest {
 protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
-    /* The string form of a script's result, or "error: " and the last report. */
-    std::string Eval(const std::string &source)
-    {
-        jsval rval;
-        if (!JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "test", 1,
-                               &rval))
-            return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
-        return js_test_text(cx, rval);
-    }
-
     void DefineGlobal(const char *name, JSObject *obj)
     {
         ASSERT_NE(obj, nullptr);
