@@ -811,7 +811,6 @@ JS_PUBLIC_API(void) JS_DestroyScript(JSContext *cx, JSScript *script)
     js_DestroyScript(cx, script);
 }
 
-
 JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *script,
                                        jsval *rval)
 {

@@ -358,7 +358,6 @@ JSClass js_FunctionClass = {
 
 /* Function.prototype methods. */
 
-
 static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
@@ -542,7 +541,6 @@ static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *
     *lengthp = length;
     return chars;
 }
-
 
 static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {

@@ -75,12 +75,10 @@ static JSBool js_is_function_value(jsval v)
     return !JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass;
 }
 
-
 static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 {
     js_ReportValueError(cx, format, js_IdToValue(id));
 }
-
 
 /* Creation and finalization. */
 

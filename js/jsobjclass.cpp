@@ -288,7 +288,6 @@ void js_LeaveSharpObject(JSContext *cx, JSIdArray **idap)
 
 /* Object prototype methods. */
 
-
 /* The text of one id: bare, or quoted when it is a string that is no
  * identifier. */
 static JSString *IdText(JSContext *cx, jsid id)

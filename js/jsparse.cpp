@@ -1037,7 +1037,6 @@ JSBool js_CompileFunctionBody(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
     return ok;
 }
 
-
 /* Declarations. */
 
 static JSParseNode *Variables(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)

@@ -40,7 +40,6 @@ JSBool js_InitScanner(JSContext *cx)
     return JS_TRUE;
 }
 
-
 void js_MapKeywords(void (*mapfun)(const char *))
 {
     for (const JSKeyword *kw = js_keywords; kw->name; kw++)

@@ -165,7 +165,6 @@ uintn js_GetScriptLineExtent(JSScript *script)
 
 /* The Script class. */
 
-
 /* The frame that called the running native, or null. */
 static JSStackFrame *script_caller(JSContext *cx)
 {

@@ -976,7 +976,6 @@ static JSFunctionSpec array_methods[] = {
     {NULL, NULL, 0, 0, 0},
 };
 
-
 JSObject *js_InitArrayClass(JSContext *cx, JSObject *obj)
 {
     JSObject *proto = JS_InitClass(cx, obj, NULL, &js_ArrayClass, Array, 1, NULL,

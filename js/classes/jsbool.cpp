@@ -76,7 +76,6 @@ static JSBool Boolean(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     return JS_TRUE;
 }
 
-
 static JSBool bool_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!JS_InstanceOf(cx, obj, &js_BooleanClass, argv))

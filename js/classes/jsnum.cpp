@@ -386,7 +386,6 @@ static JSBool Number(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsva
     return JS_TRUE;
 }
 
-
 static JSBool num_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!JS_InstanceOf(cx, obj, &js_NumberClass, argv))

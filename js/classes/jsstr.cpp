@@ -133,7 +133,6 @@ char *js_GetStringBytes(JSString *str)
     return bytes;
 }
 
-
 JSString *js_ValueToString(JSContext *cx, jsval v)
 {
     JSAtomState *state = &cx->runtime->atomState;
@@ -152,7 +151,6 @@ JSString *js_ValueToString(JSContext *cx, jsval v)
         return js_BooleanToText(cx, JSVAL_TO_BOOLEAN(v));
     return ATOM_TO_STRING(state->typeAtoms[JSTYPE_VOID]);
 }
-
 
 JSString *js_ValueToSource(JSContext *cx, jsval v)
 {

@@ -389,5 +389,4 @@ TEST_F(FunctionConstructor, ANameGivenTwice)
     EXPECT_EQ(v, INT_TO_JSVAL(9));
 }
 
-
 }  // namespace

@@ -43,7 +43,6 @@ void js_test_reporter(JSContext *cx, const char *message, JSErrorReport *report)
 /* The text of an id or value for logs and checks. */
 std::string js_test_text(JSContext *cx, jsval v);
 
-
 class JSTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -29,7 +29,6 @@
 #include "jsregexp.h"
 #include "jsstr.h"
 
-
 /* Decodes bytes up to `stop` (or the end) into code units. */
 static inline std::u16string rx_fuzz_units(const uint8_t **pp, const uint8_t *end, int stop)
 {
