@@ -559,22 +559,15 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (!fun)
         return JS_FALSE;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = js_PCToLineNumber(caller->script, caller->pc);
-        principals = caller->script->principals;
-    }
+    JSSourceOrigin origin = js_FrameSourceOrigin(cx->fp ? cx->fp->down : NULL);
     if (argc > 1) {
         uint32 length;
         jschar *chars = fun_join_parameters(cx, argc - 1, argv, &length);
         if (!chars)
             return JS_FALSE;
         void *mark = PR_ARENA_MARK(&cx->tempPool);
-        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
+        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, origin.filename, origin.lineno,
+                                              origin.principals);
         JSBool ok = ts && fun_scan_parameters(cx, obj, fun, ts);
         if (ts && !js_CloseTokenStream(cx, ts))
             ok = JS_FALSE;
@@ -596,8 +589,8 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
             return JS_FALSE;
     }
     void *mark = PR_ARENA_MARK(&cx->tempPool);
-    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, filename, lineno,
-                                          principals);
+    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, origin.filename,
+                                          origin.lineno, origin.principals);
     JSBool ok = ts != NULL;
     if (ok) {
         /* Closed either way, so the stream's hold on the principals goes. */

@@ -426,18 +426,11 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (!scopeobj)
         scopeobj = obj;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = caller->pc ? js_PCToLineNumber(caller->script, caller->pc)
-                            : caller->script->lineno;
-        principals = caller->script->principals;
-    }
+    JSSourceOrigin origin = js_FrameSourceOrigin(caller);
     JSString *str = JSVAL_TO_STRING(argv[0]);
-    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scopeobj, principals, str->chars,
-                                                       str->length, filename, lineno);
+    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scopeobj, origin.principals,
+                                                       str->chars, str->length, origin.filename,
+                                                       origin.lineno);
     JSBool ok = script != NULL;
     if (ok) {
         ok = js_Execute(cx, scopeobj, script, caller ? caller->fun : NULL, caller, 0, rval);

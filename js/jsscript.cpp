@@ -121,6 +121,17 @@ jssrcnote *js_GetSrcNote(JSScript *script, jsbytecode *pc)
     return NULL;
 }
 
+JSSourceOrigin js_FrameSourceOrigin(JSStackFrame *fp)
+{
+    JSSourceOrigin origin = {NULL, 0, NULL};
+    if (fp && fp->script) {
+        origin.filename = fp->script->filename;
+        origin.lineno = js_PCToLineNumber(fp->script, fp->pc);
+        origin.principals = fp->script->principals;
+    }
+    return origin;
+}
+
 uintn js_PCToLineNumber(JSScript *script, jsbytecode *pc)
 {
     uintn lineno = script->lineno;
@@ -231,17 +242,10 @@ static JSBool script_compile(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
     if (!script_scope_argument(cx, argc, argv, 1, &scope))
         return JS_FALSE;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    JSStackFrame *caller = script_caller(cx);
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = js_PCToLineNumber(caller->script, caller->pc);
-        principals = caller->script->principals;
-    }
-    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scope, principals, str->chars,
-                                                       str->length, filename, lineno);
+    JSSourceOrigin origin = js_FrameSourceOrigin(script_caller(cx));
+    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scope, origin.principals, str->chars,
+                                                       str->length, origin.filename,
+                                                       origin.lineno);
     if (!script)
         return JS_FALSE;
     JSScript *old = (JSScript *)JS_GetPrivate(cx, obj);
