@@ -19,7 +19,6 @@
 #include "jsemit.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsdate.h"
 #include "jsinterp.h"
 #include "jsmath.h"
@@ -29,6 +28,7 @@
 #include "jsopcode.h"
 #include "jsparse.h"
 #include "jsregexpclass.h"
+#include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
@@ -129,8 +129,7 @@ JS_PUBLIC_API(JSVersion) JS_SetVersion(JSContext *cx, JSVersion version)
     JSBool strictEq = version == JSVERSION_1_2;
     cx->jsop_eq = strictEq ? JSOP_NEW_EQ : JSOP_EQ;
     cx->jsop_ne = strictEq ? JSOP_NEW_NE : JSOP_NE;
-    if (js_LayerHooks.initScanner)
-        js_LayerHooks.initScanner(cx);
+    js_InitScanner(cx);
     return old;
 }
 
@@ -195,27 +194,12 @@ JS_PUBLIC_API(jsval) JS_GetEmptyStringValue(JSContext *cx)
     return STRING_TO_JSVAL(js_GetEmptyString(cx));
 }
 
-static JSFunction *api_value_to_function(JSContext *cx, jsval *vp, JSBool constructing)
-{
-    if (js_LayerHooks.convertToFunction)
-        return js_LayerHooks.convertToFunction(cx, vp, constructing);
-    JSString *text = js_ValueErrorText(cx, *vp, NULL);
-    if (text)
-        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
-                       constructing ? "constructor" : "function");
-    return NULL;
-}
-
 /* The name of the native being called (argv as a native receives it), or
  * null after the conversion reported a failure. */
 static const char *api_callee_name(JSContext *cx, jsval *argv)
 {
-    if (js_LayerHooks.convertToFunction) {
-        JSFunction *fun = js_LayerHooks.convertToFunction(cx, &argv[-2], JS_FALSE);
-        return fun ? JS_GetFunctionName(fun) : NULL;
-    }
-    JSString *text = js_ValueErrorText(cx, argv[-2], NULL);
-    return text ? JS_GetStringBytes(text) : NULL;
+    JSFunction *fun = js_ConvertToFunction(cx, &argv[-2], JS_FALSE);
+    return fun ? JS_GetFunctionName(fun) : NULL;
 }
 
 static JSBool api_convert_one(JSContext *cx, char c, jsval *sp, va_list *ap)
@@ -260,7 +244,7 @@ static JSBool api_convert_one(JSContext *cx, char c, jsval *sp, va_list *ap)
         *va_arg(*ap, JSObject **) = obj;
         return JS_TRUE;
     case 'f':
-        fun = api_value_to_function(cx, sp, JS_FALSE);
+        fun = js_ConvertToFunction(cx, sp, JS_FALSE);
         if (!fun)
             return JS_FALSE;
         *sp = OBJECT_TO_JSVAL(fun->object);
@@ -329,7 +313,7 @@ JS_PUBLIC_API(JSBool) JS_ConvertValue(JSContext *cx, jsval v, JSType type, jsval
         *vp = OBJECT_TO_JSVAL(obj);
         return JS_TRUE;
     case JSTYPE_FUNCTION:
-        fun = api_value_to_function(cx, &v, JS_FALSE);
+        fun = js_ConvertToFunction(cx, &v, JS_FALSE);
         if (!fun)
             return JS_FALSE;
         *vp = OBJECT_TO_JSVAL(fun->object);
@@ -360,12 +344,12 @@ JS_PUBLIC_API(JSBool) JS_ValueToObject(JSContext *cx, jsval v, JSObject **objp)
 
 JS_PUBLIC_API(JSFunction *) JS_ValueToFunction(JSContext *cx, jsval v)
 {
-    return api_value_to_function(cx, &v, JS_FALSE);
+    return js_ConvertToFunction(cx, &v, JS_FALSE);
 }
 
 JS_PUBLIC_API(JSFunction *) JS_ValueToConstructor(JSContext *cx, jsval v)
 {
-    return api_value_to_function(cx, &v, JS_TRUE);
+    return js_ConvertToFunction(cx, &v, JS_TRUE);
 }
 
 JS_PUBLIC_API(JSString *) JS_ValueToString(JSContext *cx, jsval v)
@@ -420,8 +404,7 @@ JS_PUBLIC_API(JSType) JS_TypeOfValue(JSContext *, jsval v)
     if (ops != &js_ObjectOps)
         return ops->call ? JSTYPE_FUNCTION : JSTYPE_OBJECT;
     JSClass *clasp = OBJ_GET_CLASS(obj);
-    return (clasp->call || clasp == js_LayerHooks.functionClass) ? JSTYPE_FUNCTION
-                                                                 : JSTYPE_OBJECT;
+    return (clasp->call || clasp == &js_FunctionClass) ? JSTYPE_FUNCTION : JSTYPE_OBJECT;
 }
 
 JS_PUBLIC_API(const char *) JS_GetTypeName(JSContext *, JSType type)
@@ -612,20 +595,11 @@ static JSBool api_name_id(JSContext *cx, const char *name, uintn attrs, jsid *id
 
 /* Functions. */
 
-static JSFunction *api_define_native(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
-                                     uintn nargs, uintn attrs)
-{
-    if (js_LayerHooks.defineFunction)
-        return js_LayerHooks.defineFunction(cx, obj, atom, call, (uint8)nargs, attrs);
-    JS_ReportError(cx, "%s is not a function", JS_GetStringBytes(ATOM_TO_STRING(atom)));
-    return NULL;
-}
-
 JS_PUBLIC_API(JSFunction *) JS_DefineFunction(JSContext *cx, JSObject *obj, const char *name,
                                               JSNative call, uintn nargs, uintn attrs)
 {
     JSAtom *atom = api_atomize(cx, name);
-    return atom ? api_define_native(cx, obj, atom, call, nargs, attrs) : NULL;
+    return atom ? js_DefineFunctionProperty(cx, obj, atom, call, (uint8)nargs, attrs) : NULL;
 }
 
 JS_PUBLIC_API(JSBool) JS_DefineFunctions(JSContext *cx, JSObject *obj, JSFunctionSpec *fs)
@@ -839,31 +813,6 @@ JS_PUBLIC_API(void) JS_DestroyScript(JSContext *cx, JSScript *script)
     js_DestroyScript(cx, script);
 }
 
-JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
-                                             uintn indent)
-{
-    if (js_LayerHooks.decompileScript)
-        return js_LayerHooks.decompileScript(cx, script, name, indent);
-    return js_GetEmptyString(cx);
-}
-
-JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent)
-{
-    if (js_LayerHooks.decompileFunction)
-        return js_LayerHooks.decompileFunction(cx, fun, indent);
-    return js_GetEmptyString(cx);
-}
-
-JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
-                                                   uintn indent)
-{
-    if (!fun->script)
-        return js_GetEmptyString(cx);
-    if (js_LayerHooks.decompileFunctionBody)
-        return js_LayerHooks.decompileFunctionBody(cx, fun, indent);
-    return JS_DecompileScript(cx, fun->script, JS_GetFunctionName(fun), indent);
-}
-
 JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *script,
                                        jsval *rval)
 {
@@ -974,7 +923,7 @@ JS_PUBLIC_API(JSObject *) JS_InitClass(JSContext *cx, JSObject *obj, JSObject *p
     JSObject *ctor;
     jsval junk;
     if (constructor) {
-        JSFunction *fun = api_define_native(cx, obj, atom, constructor, nargs, 0);
+        JSFunction *fun = js_DefineFunctionProperty(cx, obj, atom, constructor, (uint8)nargs, 0);
         if (!fun)
             goto bad;
         named = JS_TRUE;
@@ -1090,8 +1039,7 @@ JS_PUBLIC_API(JSObject *) JS_GetConstructor(JSContext *cx, JSObject *proto)
     if (!OBJ_GET_PROPERTY(cx, proto, ATOM_TO_JSID(cx->runtime->atomState.constructorAtom),
                           &cval))
         return NULL;
-    if (JSVAL_IS_PRIMITIVE(cval) || !js_LayerHooks.functionClass ||
-        OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) != js_LayerHooks.functionClass) {
+    if (JSVAL_IS_PRIMITIVE(cval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) != &js_FunctionClass) {
         JS_ReportError(cx, "%s has no constructor", OBJ_GET_CLASS(proto)->name);
         return NULL;
     }

@@ -222,18 +222,31 @@ void js_UnpinAllAtoms(JSAtomState *state)
         PR_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
 }
 
+/* The atom at hep, where key was looked up under keyHash, entered there
+ * when missing; pinned when the flags ask.  Null after reporting out of
+ * memory. */
+static JSAtom *js_enter_atom(JSContext *cx, PRHashTable *table, PRHashEntry **hep,
+                             PRHashNumber keyHash, jsval key, uintn flags)
+{
+    JSAtom *atom = (JSAtom *)*hep;
+    if (!atom) {
+        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
+        if (!atom) {
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+    }
+    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    return atom;
+}
+
 JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
 {
     PRHashTable *table = cx->runtime->atomState.table;
     PRHashNumber keyHash = js_HashString(str);
     jsval key = STRING_TO_JSVAL(str);
     PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
-    JSAtom *atom = (JSAtom *)*hep;
-    if (atom) {
-        atom->flags |= (uint8)(flags & ATOM_PINNED);
-        return atom;
-    }
-    if (flags & ATOM_TMPSTR) {
+    if (!*hep && (flags & ATOM_TMPSTR)) {
         if (flags & ATOM_NOCOPY) {
             JSString *tmp = str;
             str = js_NewString(cx, tmp->chars, tmp->length, 0);
@@ -250,13 +263,7 @@ JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
         /* Making the string may have collected and rehashed the table. */
         hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     }
-    atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
-    if (!atom) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    atom->flags |= (uint8)(flags & ATOM_PINNED);
-    return atom;
+    return js_enter_atom(cx, table, hep, keyHash, key, flags);
 }
 
 /* A temporary string record on the stack, 8-byte aligned so that its
@@ -291,16 +298,7 @@ JSAtom *js_AtomizeHashedValue(JSContext *cx, jsval value, PRHashNumber keyHash, 
 {
     PRHashTable *table = cx->runtime->atomState.table;
     PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)value);
-    JSAtom *atom = (JSAtom *)*hep;
-    if (!atom) {
-        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)value, NULL);
-        if (!atom) {
-            JS_ReportOutOfMemory(cx);
-            return NULL;
-        }
-    }
-    atom->flags |= (uint8)(flags & ATOM_PINNED);
-    return atom;
+    return js_enter_atom(cx, table, hep, keyHash, value, flags);
 }
 
 JSAtom *js_AtomizeObjectKey(JSContext *cx, JSObject *obj, uintn flags)
@@ -328,23 +326,16 @@ JSAtom *js_AtomizeDoubleKey(JSContext *cx, jsdouble d, uintn flags)
     memcpy(w, &d, sizeof w);
     PRHashNumber keyHash = w[0] ^ w[1];
 
+    /* Looked up by a double on the stack; entered with one of the heap. */
     alignas(8) jsdouble tmp = d;
-    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash,
-                                              (void *)(prword)DOUBLE_TO_JSVAL(&tmp));
-    JSAtom *atom = (JSAtom *)*hep;
-    if (!atom) {
-        jsval key;
+    jsval key = DOUBLE_TO_JSVAL(&tmp);
+    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+    if (!*hep) {
         if (!js_NewDoubleValue(cx, d, &key))
             return NULL;
         hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
-        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
-        if (!atom) {
-            JS_ReportOutOfMemory(cx);
-            return NULL;
-        }
     }
-    atom->flags |= (uint8)(flags & ATOM_PINNED);
-    return atom;
+    return js_enter_atom(cx, table, hep, keyHash, key, flags);
 }
 
 JSAtom *js_AtomizeAnyValue(JSContext *cx, jsval value, uintn flags)

@@ -8,10 +8,13 @@
 #include <basert16/prhost.h>
 #include <basert16/prprf.h>
 
+#include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
+#include "jsregexp.h"
+#include "jsscan.h"
 #include "jsscript.h"
 
 JSInterpreterHooks *js_InterpreterHooks;
@@ -34,7 +37,7 @@ JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize)
 
     if (PR_CLIST_IS_EMPTY(&rt->contextList)) {
         if (!js_InitAtomState(cx, &rt->atomState) ||
-            (js_LayerHooks.initScanner && !js_LayerHooks.initScanner(cx))) {
+            !js_InitScanner(cx)) {
             if (rt->atomState.table)
                 js_DestroyAtomState(cx, &rt->atomState);
             PR_FinishArenaPool(&cx->tempPool);
@@ -44,8 +47,7 @@ JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize)
     }
     PR_APPEND_LINK(&cx->links, &rt->contextList);
 
-    if (js_LayerHooks.initRegExpStatics &&
-        !js_LayerHooks.initRegExpStatics(cx, &cx->regExpStatics)) {
+    if (!js_InitRegExpStatics(cx, &cx->regExpStatics)) {
         js_DestroyContext(cx);
         return NULL;
     }
@@ -70,14 +72,11 @@ void js_DestroyContext(JSContext *cx)
         js_UnlockGCThing(cx, rt->emptyString);
         rt->jsNaN = rt->jsNegativeInfinity = rt->jsPositiveInfinity = NULL;
         rt->emptyString = NULL;
-        if (js_LayerHooks.clearAllTraps)
-            js_LayerHooks.clearAllTraps(cx);
-        if (js_LayerHooks.clearAllWatchPoints)
-            js_LayerHooks.clearAllWatchPoints(cx);
+        JS_ClearAllTraps(cx);
+        JS_ClearAllWatchPoints(cx);
     }
 
-    if (js_LayerHooks.freeRegExpStatics)
-        js_LayerHooks.freeRegExpStatics(cx, &cx->regExpStatics);
+    js_FreeRegExpStatics(cx, &cx->regExpStatics);
 
     js_ForceGC(cx);
 
@@ -109,9 +108,7 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
     if (fp && fp->script && fp->pc) {
         memset(&report, 0, sizeof report);
         report.filename = fp->script->filename;
-        report.lineno = js_LayerHooks.pcToLineNumber
-                            ? js_LayerHooks.pcToLineNumber(fp->script, fp->pc)
-                            : fp->script->lineno;
+        report.lineno = js_PCToLineNumber(fp->script, fp->pc);
         reportp = &report;
     }
 
@@ -153,7 +150,7 @@ void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
 
 void js_ReportValueError(JSContext *cx, const char *format, jsval v)
 {
-    JSString *text = js_ValueErrorText(cx, v, NULL);
+    JSString *text = js_DecompileValueGenerator(cx, v, NULL);
     if (text)
         JS_ReportError(cx, format, JS_GetStringBytes(text));
 }

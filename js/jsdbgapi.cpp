@@ -9,7 +9,6 @@
 #include "jscntxt.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"
@@ -192,20 +191,15 @@ static JSBool dbg_make_id(JSContext *cx, jsval idval, jsid *idp)
     return JS_TRUE;
 }
 
-static JSBool dbg_watch_setter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
-
-/* The setter a property had before it was watched; what a copy of the
- * property on an inheriting object must take, since the watch setter only
- * serves the watched object itself. */
-static JSPropertyOp dbg_unwatched_setter(JSRuntime *rt, JSScopeProperty *sprop)
+JS_FRIEND_API(JSPropertyOp) js_UnwatchedSetter(JSRuntime *rt, JSScopeProperty *sprop)
 {
-    if (sprop->setter != dbg_watch_setter)
+    if (sprop->setter != js_WatchPointSetter)
         return sprop->setter;
     JSWatchPoint *wp = dbg_watch_point_of(rt, sprop);
     return wp ? wp->setter : sprop->setter;
 }
 
-static JSBool dbg_watch_setter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
     JSWatchPoint *wp = NULL;
@@ -261,7 +255,7 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
             JSScopeProperty *protoprop = (JSScopeProperty *)prop;
             value = OBJ_GET_SLOT(holder, protoprop->slot);
             getter = protoprop->getter;
-            setter = dbg_unwatched_setter(cx->runtime, protoprop);
+            setter = js_UnwatchedSetter(cx->runtime, protoprop);
             attrs = protoprop->attrs;
         } else {
             ok = OBJ_GET_PROPERTY(cx, holder, id, &value) &&
@@ -316,7 +310,7 @@ JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
         wp->object = obj;
         wp->sprop = js_HoldScopeProperty(cx, OBJ_SCOPE(obj), sprop);
         wp->setter = sprop->setter;
-        sprop->setter = dbg_watch_setter;
+        sprop->setter = js_WatchPointSetter;
         wp->nrefs = 1;
     }
     wp->handler = handler;
@@ -357,9 +351,7 @@ void JS_ClearAllWatchPoints(JSContext *cx)
     }
 }
 
-/* The record a watch point on (obj, id) holds, for the object layer's
- * revival of a deleted watched property. */
-static JSScopeProperty *dbg_watched_property(JSRuntime *rt, JSObject *obj, jsid id)
+JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id)
 {
     JSWatchPoint *wp = dbg_find_watch_point(rt, obj, js_IdToValue(id));
     return wp ? wp->sprop : NULL;
@@ -574,12 +566,3 @@ void JS_PutPropertyDescArray(JSContext *cx, JSPropertyDescArray *pda)
     pda->array = NULL;
 }
 
-__attribute__((constructor)) static void dbg_fill_layer_hooks(void)
-{
-    js_LayerHooks.clearAllTraps = JS_ClearAllTraps;
-    js_LayerHooks.clearAllWatchPoints = JS_ClearAllWatchPoints;
-    js_LayerHooks.clearObjectWatchPoints = JS_ClearWatchPointsForObject;
-    js_LayerHooks.watchPointSetter = dbg_watch_setter;
-    js_LayerHooks.findWatchPoint = dbg_watched_property;
-    js_LayerHooks.unwatchedSetter = dbg_unwatched_setter;
-}

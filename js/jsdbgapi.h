@@ -106,6 +106,16 @@ JS_PUBLIC_API(void) JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id,
 JS_PUBLIC_API(void) JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj);
 JS_PUBLIC_API(void) JS_ClearAllWatchPoints(JSContext *cx);
 
+/* The object layer's side of watch points.  js_WatchPointSetter is the
+ * setter of every watched property; js_FindWatchPoint answers the property
+ * record a watch point on (obj, id) holds, or null (a deleted watched
+ * property comes back with it); js_UnwatchedSetter answers the setter
+ * sprop had before it was watched, the one a copy of it on an inheriting
+ * object takes, since the watch setter serves the watched object alone. */
+JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id);
+JS_FRIEND_API(JSPropertyOp) js_UnwatchedSetter(JSRuntime *rt, JSScopeProperty *sprop);
+
 /* Lines and scripts. */
 JS_PUBLIC_API(uintn) JS_PCToLineNumber(JSContext *cx, JSScript *script, jsbytecode *pc);
 JS_PUBLIC_API(jsbytecode *) JS_LineNumberToPC(JSContext *cx, JSScript *script, uintn lineno);

@@ -24,7 +24,6 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsopcode.h"
@@ -1004,8 +1003,12 @@ static int32 dc_end_init(JSExprStack *ss, jsbytecode *pc, uintn op)
                          *dc_opening(text) == '{' ? '}' : ']');
 }
 
-/* A comma expression at the pop after its left operand. */
-static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op, int32 *stepp)
+/* An operator whose right operand is the code in [from, to): the left
+ * operand is popped first; the text is format over both, and *stepp the
+ * distance from pc to `to`. */
+static int32 dc_operand_range(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op,
+                              jsbytecode *from, jsbytecode *to, const char *format,
+                              int32 *stepp)
 {
     JSContext *cx = ss->buffer.context;
     int32 off = dc_pop(ss, op);
@@ -1014,14 +1017,20 @@ static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op
     char *left = JS_strdup(cx, DC_TEXT(ss, off));
     if (!left)
         return -1;
-    int32 right = js_GetSrcNoteOffset(dc_note(ss, pc), 0);
     int32 result = -1;
-    if (dc_sub(ss, pc, end, pc + 1, pc + right) && (off = dc_pop(ss, op)) >= 0) {
-        result = js_FormatText(&ss->buffer, "%s, %s", left, DC_TEXT(ss, off));
-        *stepp = right;
+    if (dc_sub(ss, pc, end, from, to) && (off = dc_pop(ss, op)) >= 0) {
+        result = js_FormatText(&ss->buffer, format, left, DC_TEXT(ss, off));
+        *stepp = (int32)(to - pc);
     }
     JS_free(cx, left);
     return result;
+}
+
+/* A comma expression at the pop after its left operand. */
+static int32 dc_comma(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op, int32 *stepp)
+{
+    int32 right = js_GetSrcNoteOffset(dc_note(ss, pc), 0);
+    return dc_operand_range(ss, pc, end, op, pc + 1, pc + right, "%s, %s", stepp);
 }
 
 /* A conditional expression at its ifeq; *stepp gets the distance to its
@@ -1055,22 +1064,8 @@ static int32 dc_conditional(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, ui
 static int32 dc_logical(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn op,
                         int32 *stepp)
 {
-    JSContext *cx = ss->buffer.context;
-    int32 off = dc_pop(ss, op);
-    if (off < 0)
-        return -1;
-    char *left = JS_strdup(cx, DC_TEXT(ss, off));
-    if (!left)
-        return -1;
-    int32 result = -1;
-    jsbytecode *done = pc + GET_JUMP_OFFSET(pc);
-    if (dc_sub(ss, pc, end, pc + 3, done) && (off = dc_pop(ss, op)) >= 0) {
-        result = js_FormatText(&ss->buffer, op == JSOP_OR ? "%s || %s" : "%s && %s", left,
-                               DC_TEXT(ss, off));
-        *stepp = (int32)(done - pc);
-    }
-    JS_free(cx, left);
-    return result;
+    return dc_operand_range(ss, pc, end, op, pc + 3, pc + GET_JUMP_OFFSET(pc),
+                            op == JSOP_OR ? "%s || %s" : "%s && %s", stepp);
 }
 
 /* Operators with a token: binary, unary and the constants. */
@@ -1813,46 +1808,42 @@ JSString *js_DecompileValueGenerator(JSContext *cx, jsval v, JSString *fallback)
     return fallback ? fallback : js_ValueToString(cx, v);
 }
 
-/* The layer's slots. */
-
-static JSString *dc_decompile_script(JSContext *cx, JSScript *script, const char *name,
-                                     uintn indent)
+/* The API's decompilers.  Each prints into a new printer under the name
+ * for errors: given fun, the whole function, else the statements of
+ * script, its locals named from scope when one is given; the text or null. */
+static JSString *dc_print(JSContext *cx, const char *name, uintn indent, JSFunction *fun,
+                          JSScript *script, JSScope *scope)
 {
     JSSourcePrinter *jp = js_NewSourcePrinter(cx, name, indent);
     if (!jp)
         return NULL;
-    JSString *str = js_DecompileScriptCode(jp, script) ? js_SourcePrinterText(jp) : NULL;
+    if (scope)
+        jp->scope = scope;
+    JSBool ok = fun ? js_DecompileFunctionText(jp, fun, JS_TRUE)
+                    : js_DecompileScriptCode(jp, script);
+    JSString *str = ok ? js_SourcePrinterText(jp) : NULL;
     js_DestroySourcePrinter(jp);
     return str;
 }
 
-static JSString *dc_decompile_function(JSContext *cx, JSFunction *fun, uintn indent)
+JS_PUBLIC_API(JSString *) JS_DecompileScript(JSContext *cx, JSScript *script, const char *name,
+                                             uintn indent)
 {
-    JSSourcePrinter *jp = js_NewSourcePrinter(cx, JS_GetFunctionName(fun), indent);
-    if (!jp)
-        return NULL;
-    JSString *str = js_DecompileFunctionText(jp, fun, JS_TRUE) ? js_SourcePrinterText(jp) : NULL;
-    js_DestroySourcePrinter(jp);
-    return str;
+    return dc_print(cx, name, indent, NULL, script, NULL);
 }
 
-static JSString *dc_decompile_function_body(JSContext *cx, JSFunction *fun, uintn indent)
+JS_PUBLIC_API(JSString *) JS_DecompileFunction(JSContext *cx, JSFunction *fun, uintn indent)
 {
-    JSSourcePrinter *jp = js_NewSourcePrinter(cx, JS_GetFunctionName(fun), indent);
-    if (!jp)
-        return NULL;
-    if (fun->object)
-        jp->scope = OBJ_SCOPE(fun->object);
-    JSString *str = js_DecompileScriptCode(jp, fun->script) ? js_SourcePrinterText(jp) : NULL;
-    js_DestroySourcePrinter(jp);
-    return str;
+    return dc_print(cx, JS_GetFunctionName(fun), indent, fun, NULL, NULL);
 }
 
-__attribute__((constructor)) static void dc_fill_layer_hooks(void)
+/* The statements alone, with the function's parameters and variables
+ * named; the empty string for a native. */
+JS_PUBLIC_API(JSString *) JS_DecompileFunctionBody(JSContext *cx, JSFunction *fun,
+                                                   uintn indent)
 {
-    js_LayerHooks.decompileScript = dc_decompile_script;
-    js_LayerHooks.decompileFunction = dc_decompile_function;
-    js_LayerHooks.decompileFunctionBody = dc_decompile_function_body;
-    js_LayerHooks.decompileValueGenerator = js_DecompileValueGenerator;
-    js_LayerHooks.quoteString = js_QuoteString;
+    if (!fun->script)
+        return js_GetEmptyString(cx);
+    return dc_print(cx, JS_GetFunctionName(fun), indent, NULL, fun->script,
+                    fun->object ? OBJ_SCOPE(fun->object) : NULL);
 }

@@ -739,12 +739,35 @@ static JSBool EmitSwitch(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     return js_PopStatementCG(cx, cg);
 }
 
+/* The comma notes of a list: every item but the last is followed by a
+ * SRC_COMMA note and a pop, and the note gets the distance from that pop
+ * to the end of the next item. */
+typedef struct CommaList {
+    intn note;          /* the note waiting for the next item's end, or -1 */
+    int32 popOffset;    /* the offset of the pop after the previous item */
+} CommaList;
+
+/* Called after each item; more tells whether another follows. */
+static JSBool EmitCommaAfterItem(JSContext *cx, JSCodeGenerator *cg, CommaList *list,
+                                 JSBool more)
+{
+    if (list->note >= 0 && !js_SetSrcNoteOffset(cx, cg, (uintn)list->note, 0,
+                                                 (int32)CG_OFFSET(cg) - list->popOffset))
+        return JS_FALSE;
+    if (more) {
+        list->note = js_NewSrcNote2(cx, cg, SRC_COMMA, 0);
+        list->popOffset = js_Emit1(cx, cg, JSOP_POP);
+        if (list->note < 0 || list->popOffset < 0)
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
 /* var declarations: each name stored (or read) by slot or atom, a comma
  * note and a pop between them, the list's op after the last. */
 static JSBool EmitVariables(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
 {
-    intn commaNote = -1;
-    int32 popOffset = 0;
+    CommaList commas = {-1, 0};
     for (JSParseNode *pn2 = pn->pn_head; pn2; pn2 = pn2->next) {
         if (pn2->pn_expr) {
             if (pn2->op == JSOP_SETNAME2 && !EmitAtomOp(cx, cg, JSOP_BINDNAME, pn2->pn_atom))
@@ -754,37 +777,19 @@ static JSBool EmitVariables(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
         }
         if (pn2 == pn->pn_head && js_NewSrcNote(cx, cg, SRC_VAR) < 0)
             return JS_FALSE;
-        if (!EmitNameOp(cx, cg, (JSOp)pn2->op, pn2))
+        if (!EmitNameOp(cx, cg, (JSOp)pn2->op, pn2) ||
+            !EmitCommaAfterItem(cx, cg, &commas, pn2->next != NULL))
             return JS_FALSE;
-        if (commaNote >= 0 &&
-            !js_SetSrcNoteOffset(cx, cg, (uintn)commaNote, 0, (int32)CG_OFFSET(cg) - popOffset))
-            return JS_FALSE;
-        if (pn2->next) {
-            commaNote = js_NewSrcNote2(cx, cg, SRC_COMMA, 0);
-            popOffset = js_Emit1(cx, cg, JSOP_POP);
-            if (commaNote < 0 || popOffset < 0)
-                return JS_FALSE;
-        }
     }
     return pn->op == JSOP_NOP || js_Emit1(cx, cg, (JSOp)pn->op) >= 0;
 }
 
 static JSBool EmitComma(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
 {
-    intn commaNote = -1;
-    int32 popOffset = 0;
+    CommaList commas = {-1, 0};
     for (JSParseNode *pn2 = pn->pn_head; pn2; pn2 = pn2->next) {
-        if (!js_EmitTree(cx, cg, pn2))
+        if (!js_EmitTree(cx, cg, pn2) || !EmitCommaAfterItem(cx, cg, &commas, pn2->next != NULL))
             return JS_FALSE;
-        if (commaNote >= 0 &&
-            !js_SetSrcNoteOffset(cx, cg, (uintn)commaNote, 0, (int32)CG_OFFSET(cg) - popOffset))
-            return JS_FALSE;
-        if (pn2->next) {
-            commaNote = js_NewSrcNote2(cx, cg, SRC_COMMA, 0);
-            popOffset = js_Emit1(cx, cg, JSOP_POP);
-            if (commaNote < 0 || popOffset < 0)
-                return JS_FALSE;
-        }
     }
     return JS_TRUE;
 }

@@ -9,12 +9,14 @@
 #include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
+#include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsopcode.h"
+#include "jsparse.h"
 #include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
@@ -143,7 +145,7 @@ void js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing)
     jsval *sp = fp ? fp->sp : NULL;
     if (fp)
         fp->sp = vp;
-    JSString *text = js_ValueErrorText(cx, v, NULL);
+    JSString *text = js_DecompileValueGenerator(cx, v, NULL);
     if (fp)
         fp->sp = sp;
     if (text) {
@@ -356,45 +358,20 @@ JSClass js_FunctionClass = {
 
 /* Function.prototype methods. */
 
-/* Object.prototype.toString for things that are no functions. */
-static JSBool fun_object_to_string(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
-                                   jsval *rval)
-{
-    if (js_LayerHooks.objectToString)
-        return js_LayerHooks.objectToString(cx, obj, argc, argv, rval);
-    const char *name = OBJ_GET_CLASS(obj)->name;
-    size_t n = strlen(name) + 9;
-    char *bytes = (char *)JS_malloc(cx, (uint16)(n + 1));
-    if (!bytes)
-        return JS_FALSE;
-    strcpy(bytes, "[object ");
-    strcat(bytes, name);
-    strcat(bytes, "]");
-    JSString *str = JS_NewString(cx, bytes, (uint16)n);
-    if (!str) {
-        JS_free(cx, bytes);
-        return JS_FALSE;
-    }
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
-}
-
 static JSBool fun_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!OBJ_DEFAULT_VALUE(cx, obj, JSTYPE_FUNCTION, &argv[-1]))
         return JS_FALSE;
     jsval fval = argv[-1];
     if (JSVAL_IS_PRIMITIVE(fval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) != &js_FunctionClass)
-        return fun_object_to_string(cx, obj, argc, argv, rval);
+        return js_ObjectToString(cx, obj, argc, argv, rval);  /* no function */
     JSFunction *fun = fun_of(cx, JSVAL_TO_OBJECT(fval));
     if (!fun)
         return JS_TRUE;
     uint32 indent = 0;
     if (argc && !js_ValueToECMAUint32(cx, argv[0], &indent))
         return JS_FALSE;
-    JSString *str = js_LayerHooks.decompileFunction
-                        ? js_LayerHooks.decompileFunction(cx, fun, (uintn)(indent & 0xFFFF))
-                        : js_GetEmptyString(cx);
+    JSString *str = JS_DecompileFunction(cx, fun, (uintn)(indent & 0xFFFF));
     if (!str)
         return JS_FALSE;
     *rval = STRING_TO_JSVAL(str);
@@ -565,12 +542,6 @@ static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *
     return chars;
 }
 
-static JSBool fun_no_compiler(JSContext *cx)
-{
-    JS_ReportError(cx, "no compiler");
-    return JS_FALSE;
-}
-
 static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (cx->fp && !cx->fp->constructing) {
@@ -588,25 +559,15 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (!fun)
         return JS_FALSE;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = js_PCToLineNumber(caller->script, caller->pc);
-        principals = caller->script->principals;
-    }
-    if (!js_LayerHooks.compileFunctionBody)
-        return fun_no_compiler(cx);
-
+    JSSourceOrigin origin = js_FrameSourceOrigin(cx->fp ? cx->fp->down : NULL);
     if (argc > 1) {
         uint32 length;
         jschar *chars = fun_join_parameters(cx, argc - 1, argv, &length);
         if (!chars)
             return JS_FALSE;
         void *mark = PR_ARENA_MARK(&cx->tempPool);
-        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
+        JSTokenStream *ts = js_NewTokenStream(cx, chars, length, origin.filename, origin.lineno,
+                                              origin.principals);
         JSBool ok = ts && fun_scan_parameters(cx, obj, fun, ts);
         if (ts && !js_CloseTokenStream(cx, ts))
             ok = JS_FALSE;
@@ -628,12 +589,12 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
             return JS_FALSE;
     }
     void *mark = PR_ARENA_MARK(&cx->tempPool);
-    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, filename, lineno,
-                                          principals);
+    JSTokenStream *ts = js_NewTokenStream(cx, body->chars, body->length, origin.filename,
+                                          origin.lineno, origin.principals);
     JSBool ok = ts != NULL;
     if (ok) {
         /* Closed either way, so the stream's hold on the principals goes. */
-        ok = js_LayerHooks.compileFunctionBody(cx, ts, fun);
+        ok = js_CompileFunctionBody(cx, ts, fun);
         ok = js_CloseTokenStream(cx, ts) && ok;
     }
     PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
@@ -693,20 +654,21 @@ JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)
     return argsobj;
 }
 
-static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+/* What Arguments and Call objects read alike: caller, the object of the
+ * same kind for the calling function's frame (null when no function
+ * called), callee, and the arguments by index.  A property a script has
+ * assigned keeps the value it was given. */
+static JSBool fun_frame_property(JSContext *cx, JSStackFrame *fp, jsint slot, jsval *vp,
+                                 JSObject *(*frameObject)(JSContext *, JSStackFrame *))
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
-    if (!JSVAL_IS_INT(id) || !fp)
-        return JS_TRUE;
-    jsint slot = JSVAL_TO_INT(id);
     switch (slot) {
     case FUN_CALLER:
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
             if (fp->down && fp->down->fun) {
-                JSObject *argsobj = js_FrameArgumentsObject(cx, fp->down);
-                if (!argsobj)
+                JSObject *callerobj = frameObject(cx, fp->down);
+                if (!callerobj)
                     return JS_FALSE;
-                *vp = OBJECT_TO_JSVAL(argsobj);
+                *vp = OBJECT_TO_JSVAL(callerobj);
             } else {
                 *vp = JSVAL_NULL;
             }
@@ -716,16 +678,26 @@ static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
             *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
         break;
-    case FUN_LENGTH:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_LENGTH)))
-            *vp = INT_TO_JSVAL(fp->argc);
-        break;
     default:
         if (slot >= 0 && slot < (jsint)fp->argc)
             *vp = fp->argv[slot];
         break;
     }
     return JS_TRUE;
+}
+
+static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!JSVAL_IS_INT(id) || !fp)
+        return JS_TRUE;
+    jsint slot = JSVAL_TO_INT(id);
+    if (slot == FUN_LENGTH) {
+        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_LENGTH)))
+            *vp = INT_TO_JSVAL(fp->argc);
+        return JS_TRUE;
+    }
+    return fun_frame_property(cx, fp, slot, vp, js_FrameArgumentsObject);
 }
 
 static JSBool args_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
@@ -840,9 +812,7 @@ JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
         return NULL;
     }
     fp->callObject = callobj;
-    JSClass *withClass = js_LayerHooks.withClass;
-    for (JSObject *obj = fp->scopeChain; !withobj && obj && withClass &&
-                                         OBJ_GET_CLASS(obj) == withClass;
+    for (JSObject *obj = fp->scopeChain; !withobj && obj && OBJ_GET_CLASS(obj) == &js_WithClass;
          obj = OBJ_GET_PARENT(obj)) {
         if (OBJ_GET_PARENT(obj) == funobj)
             withobj = obj;
@@ -852,6 +822,12 @@ JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
     else
         fp->scopeChain = callobj;
     return callobj;
+}
+
+/* The Call object of a calling frame, for Call objects' caller. */
+static JSObject *call_frame_object(JSContext *cx, JSStackFrame *fp)
+{
+    return js_FrameCallObject(cx, fp, NULL, NULL);
 }
 
 static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
@@ -866,37 +842,16 @@ static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (!fp)
         return JS_TRUE;
-    switch (slot) {
-    case FUN_CALLER:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLER))) {
-            if (fp->down && fp->down->fun) {
-                JSObject *callobj = js_FrameCallObject(cx, fp->down, NULL, NULL);
-                if (!callobj)
-                    return JS_FALSE;
-                *vp = OBJECT_TO_JSVAL(callobj);
-            } else {
-                *vp = JSVAL_NULL;
-            }
-        }
-        break;
-    case FUN_CALLEE:
-        if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_CALLEE)))
-            *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
-        break;
-    case FUN_ARGUMENTS:
+    if (slot == FUN_ARGUMENTS) {
         if (!(fp->overrideBits & FUN_OVERRIDE_BIT(FUN_ARGUMENTS))) {
             JSObject *argsobj = js_FrameArgumentsObject(cx, fp);
             if (!argsobj)
                 return JS_FALSE;
             *vp = OBJECT_TO_JSVAL(argsobj);
         }
-        break;
-    default:
-        if (slot >= 0 && slot < (jsint)fp->argc)
-            *vp = fp->argv[slot];
-        break;
+        return JS_TRUE;
     }
-    return JS_TRUE;
+    return fun_frame_property(cx, fp, slot, vp, call_frame_object);
 }
 
 static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
@@ -1134,21 +1089,4 @@ JSBool js_StringIsIdentifier(JSString *str)
             return JS_FALSE;
     }
     return JS_TRUE;
-}
-
-/* The function layer's slots. */
-
-static JSFunction *fun_define_hook(JSContext *cx, JSObject *obj, JSAtom *atom, JSNative call,
-                                   uint8 nargs, uintn attrs)
-{
-    return js_DefineFunctionProperty(cx, obj, atom, call, nargs, attrs);
-}
-
-__attribute__((constructor)) static void fun_fill_layer_hooks(void)
-{
-    js_LayerHooks.functionClass = &js_FunctionClass;
-    js_LayerHooks.defineFunction = fun_define_hook;
-    js_LayerHooks.convertToFunction = js_ConvertToFunction;
-    js_LayerHooks.reportNotAFunction = js_ReportNotAFunction;
-    js_LayerHooks.frameCallObject = js_FrameCallObject;
 }

@@ -14,7 +14,6 @@
 #include <basert16/prarena.h>
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -338,9 +337,9 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
     void *priv = JSVAL_TO_PRIVATE(v);
     if (!priv)
         return;
-    if (clasp == js_LayerHooks.scriptClass) {
+    if (clasp == &js_ScriptClass) {
         js_MarkScript(rt, (JSScript *)priv);
-    } else if (clasp == js_LayerHooks.functionClass) {
+    } else if (clasp == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)priv;
         js_MarkAtom(rt, fun->atom);
         if (fun->script)

@@ -15,10 +15,10 @@
 #include "jsdbgapi.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsiter.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsopcode.h"
 #include "jspcache.h"
 #include "jsscope.h"
@@ -1633,12 +1633,9 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             break;
         }
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
-            JSClass *withClass = js_LayerHooks.withClass;
-            if (!withClass)
-                goto unimplemented;
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
-            JSObject *withobj = js_NewObject(cx, withClass, obj, fp->scopeChain);
+            JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
             fp->scopeChain = withobj;
             sp--;
@@ -1658,8 +1655,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSObject *target = varobj;
             if (varobj != fp->scopeChain) {
                 target = fp->scopeChain;
-                while (js_LayerHooks.withClass && OBJ_GET_CLASS(target) == js_LayerHooks.withClass &&
-                       OBJ_GET_PROTO(target))
+                while (OBJ_GET_CLASS(target) == &js_WithClass && OBJ_GET_PROTO(target))
                     target = OBJ_GET_PROTO(target);
             }
             JSObject *funobj = ATOM_TO_OBJECT(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
@@ -1807,19 +1803,4 @@ out:
     fp->sp = entrysp;
     cx->interpLevel--;
     return ok;
-}
-
-/* The invoker's slots. */
-
-static jsval *interp_alloc_stack_hook(JSContext *cx, uintn nslots, void **markp)
-{
-    return js_AllocStack(cx, nslots, markp);
-}
-
-__attribute__((constructor)) static void interp_fill_layer_hooks(void)
-{
-    js_LayerHooks.callFunctionValue = js_CallFunctionValue;
-    js_LayerHooks.allocStack = interp_alloc_stack_hook;
-    js_LayerHooks.freeStack = js_FreeStack;
-    js_LayerHooks.invoke = js_Invoke;
 }

@@ -6,11 +6,10 @@
 
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jshooks.h"
+#include "jsarray.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
-#include "jsobjclass.h"
 #include "jsscope.h"
 #include "jsstr.h"
 
@@ -143,11 +142,7 @@ JSBool js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert,
 JSBool js_DefineSharp(JSContext *cx, JSStackFrame *fp, uintn n, jsval v)
 {
     if (!fp->sharpArray) {
-        /* An Array when the Array class is there, else a plain object: the
-         * table is only read and written by element. */
-        JSObject *array = js_LayerHooks.newArrayObject
-                              ? js_LayerHooks.newArrayObject(cx, 0, NULL)
-                              : js_NewObject(cx, &js_ObjectClass, NULL, NULL);
+        JSObject *array = js_NewArrayObject(cx, 0, NULL);
         if (!array)
             return JS_FALSE;
         fp->sharpArray = array;

@@ -10,11 +10,13 @@
 
 #include "jsbool.h"
 #include "jscntxt.h"
+#include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
+#include "jsobjclass.h"
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsstr.h"
@@ -70,32 +72,12 @@ void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map)
 
 static JSBool js_is_function_value(jsval v)
 {
-    return !JSVAL_IS_PRIMITIVE(v) && js_LayerHooks.functionClass &&
-           OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == js_LayerHooks.functionClass;
-}
-
-JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback)
-{
-    if (js_LayerHooks.decompileValueGenerator)
-        return js_LayerHooks.decompileValueGenerator(cx, v, fallback);
-    return fallback ? fallback : js_ValueToString(cx, v);
+    return !JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass;
 }
 
 static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 {
     js_ReportValueError(cx, format, js_IdToValue(id));
-}
-
-static void js_report_not_a_function(JSContext *cx, jsval *vp, JSBool constructing)
-{
-    if (js_LayerHooks.reportNotAFunction) {
-        js_LayerHooks.reportNotAFunction(cx, vp, constructing);
-        return;
-    }
-    JSString *text = js_ValueErrorText(cx, *vp, NULL);
-    if (text)
-        JS_ReportError(cx, "%s is not a %s", JS_GetStringBytes(text),
-                       constructing ? "constructor" : "function");
 }
 
 /* Creation and finalization. */
@@ -162,8 +144,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
 {
     if (!obj->map)
         return;
-    if (js_LayerHooks.clearObjectWatchPoints)
-        js_LayerHooks.clearObjectWatchPoints(cx, obj);
+    JS_ClearWatchPointsForObject(cx, obj);
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
         if (clasp->finalize)
@@ -288,10 +269,6 @@ JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uint
  * slots above the running frame's stack pointer. */
 static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, jsval *rval)
 {
-    if (!js_LayerHooks.allocStack || !js_LayerHooks.invoke) {
-        js_report_not_a_function(cx, &cval, JS_TRUE);
-        return JS_FALSE;
-    }
     /* Without a running frame, a blank one stands in for the call. */
     JSStackFrame blank;
     JSBool borrowed = cx->fp == NULL;
@@ -300,7 +277,7 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
         cx->fp = &blank;
     }
     void *mark;
-    jsval *sp = js_LayerHooks.allocStack(cx, 2, &mark);
+    jsval *sp = js_AllocStack(cx, 2, &mark);
     JSBool ok = sp != NULL;
     if (ok) {
         JSStackFrame *fp = cx->fp;
@@ -308,10 +285,10 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
         sp[0] = cval;
         sp[1] = OBJECT_TO_JSVAL(obj);
         fp->sp = sp + 2;
-        ok = js_LayerHooks.invoke(cx, 0, JS_TRUE);
+        ok = js_Invoke(cx, 0, JS_TRUE);
         *rval = sp[0];
         fp->sp = oldsp;
-        js_LayerHooks.freeStack(cx, mark);
+        js_FreeStack(cx, mark);
     }
     if (borrowed)
         cx->fp = NULL;
@@ -424,9 +401,9 @@ static inline jsid obj_string_index(jsid id)
 static uintn js_resolve_flags(JSContext *cx)
 {
     JSStackFrame *fp = cx->fp;
-    if (!fp || !fp->pc || !js_LayerHooks.opcodeFormat)
+    if (!fp || !fp->pc || *fp->pc >= JSOP_LIMIT)
         return 0;
-    uint32 format = js_LayerHooks.opcodeFormat(*fp->pc);
+    uint32 format = js_OpcodeInfoTable[*fp->pc].format;
     uintn flags = 0;
     if ((format & OPFMT_MODEMASK) != OPFMT_NAME)
         flags |= JSRESOLVE_QUALIFIED;
@@ -580,14 +557,12 @@ static JSScopeProperty *js_find_proto_property(JSContext *cx, JSObject *obj, jsi
  * did (then *vp is its result). */
 static JSBool js_call_assign(JSContext *cx, JSObject *target, jsval *vp)
 {
-    if (!js_LayerHooks.callFunctionValue)
-        return JS_FALSE;
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
     jsval fval, rval = JSVAL_VOID;
     JSBool ok = OBJ_GET_PROPERTY(cx, target, ATOM_ID(cx, assignAtom), &fval) &&
                 js_is_function_value(fval) &&
-                js_LayerHooks.callFunctionValue(cx, target, fval, 1, vp, &rval);
+                js_CallFunctionValue(cx, target, fval, 1, vp, &rval);
     cx->errorReporter = older;
     if (ok)
         *vp = rval;
@@ -607,10 +582,10 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
     sprop = sym ? sym_property(sym) : NULL;
 
-    if (sym && !sprop && js_LayerHooks.findWatchPoint) {
+    if (sym && !sprop) {
         /* The placeholder of a deleted watched property: the watch point's
          * record comes back with its slot. */
-        sprop = js_LayerHooks.findWatchPoint(rt, obj, id);
+        sprop = js_FindWatchPoint(rt, obj, id);
         if (sprop) {
             JSObjectMap *map = obj->map;
             uint32 slot = sprop->slot;
@@ -635,9 +610,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
                 return js_read_only(cx, id);
             /* A watch point serves the prototype alone: the copy takes the
              * setter the prototype's property had before it was watched. */
-            JSPropertyOp setter = protoprop->setter;
-            if (setter == js_LayerHooks.watchPointSetter && js_LayerHooks.unwatchedSetter)
-                setter = js_LayerHooks.unwatchedSetter(rt, protoprop);
+            JSPropertyOp setter = js_UnwatchedSetter(rt, protoprop);
             sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter,
                                         protoprop->attrs);
             if (!sprop)
@@ -760,7 +733,7 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
         js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
 
     JSSymbol *watched = NULL;
-    if (js_LayerHooks.watchPointSetter && sprop->setter == js_LayerHooks.watchPointSetter) {
+    if (sprop->setter == js_WatchPointSetter) {
         for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
             if (sym_id(sym) == id) {
                 watched = sym;
@@ -786,7 +759,7 @@ static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
     JSString *fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
     if (!fallback)
         return JS_FALSE;
-    JSString *text = js_ValueErrorText(cx, OBJECT_TO_JSVAL(obj), fallback);
+    JSString *text = js_DecompileValueGenerator(cx, OBJECT_TO_JSVAL(obj), fallback);
     if (text) {
         const char *type = hint == JSTYPE_VOID ? "primitive type" : js_type_str[hint];
         JS_ReportError(cx, "can't convert %s to %s", JS_GetStringBytes(text), type);
@@ -952,7 +925,7 @@ static JSBool js_call_hook(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
     JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(argv[-2]));
     JSNative native = constructing ? clasp->construct : clasp->call;
     if (!native) {
-        js_report_not_a_function(cx, &argv[-2], constructing);
+        js_ReportNotAFunction(cx, &argv[-2], constructing);
         return JS_FALSE;
     }
     return native(cx, obj, argc, argv, rval);
@@ -1032,7 +1005,7 @@ JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
 {
     JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL;
     JSObject *withobj = NULL;
-    while (obj && js_LayerHooks.withClass && OBJ_GET_CLASS(obj) == js_LayerHooks.withClass) {
+    while (obj && OBJ_GET_CLASS(obj) == &js_WithClass) {
         withobj = obj;
         obj = OBJ_GET_PARENT(obj);
     }
@@ -1044,8 +1017,8 @@ JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
         *funp = fun;
         if (fun && fun->script) {
             for (JSStackFrame *fp = cx->fp; fp; fp = fp->down) {
-                if (fp->fun == fun && js_LayerHooks.frameCallObject)
-                    return js_LayerHooks.frameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);
+                if (fp->fun == fun)
+                    return js_FrameCallObject(cx, fp, OBJ_GET_PARENT(obj), withobj);
             }
         }
     }
@@ -1097,10 +1070,8 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
     jsval fval;
-    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
-        js_LayerHooks.callFunctionValue) {
-        js_LayerHooks.callFunctionValue(cx, obj, fval, argc, argv, rval);
-    }
+    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval))
+        js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     cx->errorReporter = older;
 }
 

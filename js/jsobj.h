@@ -124,8 +124,4 @@ void js_CallValueOfQuietly(JSContext *cx, JSObject *obj, JSType type, jsval *rva
 void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc,
                           jsval *argv, jsval *rval);
 
-/* "%s ..." texts of a value for error messages (the decompiled expression,
- * or the value's string form); null when even that fails. */
-JSString *js_ValueErrorText(JSContext *cx, jsval v, JSString *fallback);
-
 #endif

@@ -10,8 +10,8 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
+#include "jsdecomp.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"
@@ -288,17 +288,6 @@ void js_LeaveSharpObject(JSContext *cx, JSIdArray **idap)
 
 /* Object prototype methods. */
 
-static JSString *QuoteString(JSContext *cx, JSString *str, jschar quote)
-{
-    if (js_LayerHooks.quoteString)
-        return js_LayerHooks.quoteString(cx, str, quote);
-    SourceText t = {};
-    text_append(cx, &t, &quote, 1);
-    text_append_string(cx, &t, str);
-    text_append(cx, &t, &quote, 1);
-    return text_finish(cx, &t);
-}
-
 /* The text of one id: bare, or quoted when it is a string that is no
  * identifier. */
 static JSString *IdText(JSContext *cx, jsid id)
@@ -306,7 +295,7 @@ static JSString *IdText(JSContext *cx, jsid id)
     jsval idval = js_IdToValue(id);
     JSString *str = js_ValueToString(cx, idval);
     if (str && JSVAL_IS_STRING(idval) && !js_StringIsIdentifier(str))
-        str = QuoteString(cx, str, '\'');
+        str = js_QuoteString(cx, str, '\'');
     return str;
 }
 
@@ -437,18 +426,11 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (!scopeobj)
         scopeobj = obj;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = caller->pc ? js_PCToLineNumber(caller->script, caller->pc)
-                            : caller->script->lineno;
-        principals = caller->script->principals;
-    }
+    JSSourceOrigin origin = js_FrameSourceOrigin(caller);
     JSString *str = JSVAL_TO_STRING(argv[0]);
-    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scopeobj, principals, str->chars,
-                                                       str->length, filename, lineno);
+    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scopeobj, origin.principals,
+                                                       str->chars, str->length, origin.filename,
+                                                       origin.lineno);
     JSBool ok = script != NULL;
     if (ok) {
         ok = js_Execute(cx, scopeobj, script, caller ? caller->fun : NULL, caller, 0, rval);
@@ -671,11 +653,4 @@ JSObject *js_InitObjectClass(JSContext *cx, JSObject *obj)
     if (!proto || !JS_InitClass(cx, obj, NULL, &js_WithClass, With, 0, NULL, NULL, NULL, NULL))
         return NULL;
     return proto;
-}
-
-__attribute__((constructor)) static void objclass_install_hooks(void)
-{
-    js_LayerHooks.withClass = &js_WithClass;
-    js_LayerHooks.objectToString = js_ObjectToString;
-    js_LayerHooks.objectToSource = js_ObjectToSource;
 }

@@ -10,7 +10,6 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsscript.h"
@@ -98,7 +97,7 @@ static JSBool dis_print_atom(JSContext *cx, FILE *fp, JSAtom *atom)
     } else {
         JSObject *obj = JSVAL_TO_OBJECT(key);
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        if (clasp == js_LayerHooks.functionClass) {
+        if (clasp == &js_FunctionClass) {
             JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, obj);
             fprintf(fp, "function %s", fun ? JS_GetFunctionName(fun) : "anonymous");
         } else {
@@ -196,15 +195,4 @@ JSBool js_Disassemble(JSContext *cx, JSScript *script, JSBool lines, FILE *fp)
         pc += len;
     }
     return JS_TRUE;
-}
-
-/* The object operations read the access mode of the running instruction. */
-static uint32 opcode_format(jsbytecode op)
-{
-    return op < JSOP_LIMIT ? js_OpcodeInfoTable[op].format : 0;
-}
-
-__attribute__((constructor)) static void opcode_fill_layer_hooks(void)
-{
-    js_LayerHooks.opcodeFormat = opcode_format;
 }

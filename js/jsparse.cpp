@@ -9,7 +9,6 @@
 
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -1038,12 +1037,6 @@ JSBool js_CompileFunctionBody(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
     return ok;
 }
 
-__attribute__((constructor)) static void parse_install_hooks(void)
-{
-    js_LayerHooks.compileScript = JS_CompileUCScriptForPrincipals;
-    js_LayerHooks.compileFunctionBody = js_CompileFunctionBody;
-}
-
 /* Declarations. */
 
 static JSParseNode *Variables(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
@@ -1212,102 +1205,106 @@ static JSParseNode *CondExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc
     return hook;
 }
 
-static JSParseNode *OrExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
+/* A right-associative level (|| and &&): an operand, then the operator tt
+ * and the rest of the level, parsed by the level itself.  The recursion is
+ * checked against the stack. */
+static JSParseNode *RightAssoc(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc,
+                               JSTokenType tt, JSOp op, JSParser *operand, JSParser *level)
 {
     StackCheck check(cx, ts);
     if (!check)
         return NULL;
-    JSParseNode *pn = AndExpr(cx, ts, tc);
-    if (pn && js_MatchToken(cx, ts, TokOr))
-        pn = NewBinary(cx, TokOr, JSOP_OR, pn, OrExpr(cx, ts, tc));
+    JSParseNode *pn = operand(cx, ts, tc);
+    if (pn && js_MatchToken(cx, ts, tt))
+        pn = NewBinary(cx, tt, op, pn, level(cx, ts, tc));
     return pn;
+}
+
+static JSParseNode *OrExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
+{
+    return RightAssoc(cx, ts, tc, TokOr, JSOP_OR, AndExpr, OrExpr);
 }
 
 static JSParseNode *AndExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    StackCheck check(cx, ts);
-    if (!check)
-        return NULL;
-    JSParseNode *pn = BitOrExpr(cx, ts, tc);
-    if (pn && js_MatchToken(cx, ts, TokAnd))
-        pn = NewBinary(cx, TokAnd, JSOP_AND, pn, AndExpr(cx, ts, tc));
+    return RightAssoc(cx, ts, tc, TokAnd, JSOP_AND, BitOrExpr, AndExpr);
+}
+
+/* The binary opcode of an operator token.  + and - carry their unary
+ * opcodes and the bitwise operators none (the scanner gives them only
+ * their compound-assignment forms); the others carry their own. */
+static JSOp BinaryOp(JSTokenStream *ts, JSTokenType tt)
+{
+    switch (tt) {
+    case TokPlus:
+        return JSOP_ADD;
+    case TokMinus:
+        return JSOP_SUB;
+    case TokBitor:
+        return JSOP_BITOR;
+    case TokBitxor:
+        return JSOP_BITXOR;
+    case TokBitand:
+        return JSOP_BITAND;
+    default:
+        return (JSOp)ts->token.u.s.op;
+    }
+}
+
+/* A left-associative level: operands joined by operators of kind tt or
+ * tt2 (the same kind twice for a level of one). */
+static JSParseNode *LeftAssoc(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc,
+                              JSTokenType tt, JSTokenType tt2, JSParser *operand)
+{
+    JSParseNode *pn = operand(cx, ts, tc);
+    JSTokenType t;
+    while (pn && ((t = js_GetToken(cx, ts)) == tt || t == tt2)) {
+        JSOp op = BinaryOp(ts, t);
+        pn = NewBinary(cx, t, op, pn, operand(cx, ts, tc));
+    }
+    if (pn)
+        js_UngetToken(ts);
     return pn;
 }
 
 static JSParseNode *BitOrExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    JSParseNode *pn = BitXorExpr(cx, ts, tc);
-    while (pn && js_MatchToken(cx, ts, TokBitor))
-        pn = NewBinary(cx, TokBitor, JSOP_BITOR, pn, BitXorExpr(cx, ts, tc));
-    return pn;
+    return LeftAssoc(cx, ts, tc, TokBitor, TokBitor, BitXorExpr);
 }
 
 static JSParseNode *BitXorExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    JSParseNode *pn = BitAndExpr(cx, ts, tc);
-    while (pn && js_MatchToken(cx, ts, TokBitxor))
-        pn = NewBinary(cx, TokBitxor, JSOP_BITXOR, pn, BitAndExpr(cx, ts, tc));
-    return pn;
+    return LeftAssoc(cx, ts, tc, TokBitxor, TokBitxor, BitAndExpr);
 }
 
 static JSParseNode *BitAndExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    JSParseNode *pn = EqExpr(cx, ts, tc);
-    while (pn && js_MatchToken(cx, ts, TokBitand))
-        pn = NewBinary(cx, TokBitand, JSOP_BITAND, pn, EqExpr(cx, ts, tc));
-    return pn;
-}
-
-/* A left-associative level over one token kind whose opcode the token
- * carries. */
-static JSParseNode *LeftAssoc(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc,
-                              JSTokenType tt, JSParser *operand)
-{
-    JSParseNode *pn = operand(cx, ts, tc);
-    while (pn && js_MatchToken(cx, ts, tt)) {
-        JSOp op = (JSOp)ts->token.u.s.op;
-        pn = NewBinary(cx, tt, op, pn, operand(cx, ts, tc));
-    }
-    return pn;
+    return LeftAssoc(cx, ts, tc, TokBitand, TokBitand, EqExpr);
 }
 
 static JSParseNode *EqExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    return LeftAssoc(cx, ts, tc, TokEqop, RelExpr);
+    return LeftAssoc(cx, ts, tc, TokEqop, TokEqop, RelExpr);
 }
 
 static JSParseNode *RelExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    return LeftAssoc(cx, ts, tc, TokRelop, ShiftExpr);
+    return LeftAssoc(cx, ts, tc, TokRelop, TokRelop, ShiftExpr);
 }
 
 static JSParseNode *ShiftExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    return LeftAssoc(cx, ts, tc, TokShop, AddExpr);
+    return LeftAssoc(cx, ts, tc, TokShop, TokShop, AddExpr);
 }
 
 static JSParseNode *AddExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    JSParseNode *pn = MulExpr(cx, ts, tc);
-    JSTokenType tt;
-    while (pn && ((tt = js_GetToken(cx, ts)) == TokPlus || tt == TokMinus))
-        pn = NewBinary(cx, tt, tt == TokPlus ? JSOP_ADD : JSOP_SUB, pn, MulExpr(cx, ts, tc));
-    if (pn)
-        js_UngetToken(ts);
-    return pn;
+    return LeftAssoc(cx, ts, tc, TokPlus, TokMinus, MulExpr);
 }
 
 static JSParseNode *MulExpr(JSContext *cx, JSTokenStream *ts, JSTreeContext *tc)
 {
-    JSParseNode *pn = UnaryExpr(cx, ts, tc);
-    JSTokenType tt;
-    while (pn && ((tt = js_GetToken(cx, ts)) == TokStar || tt == TokDivop)) {
-        JSOp op = (JSOp)ts->token.u.s.op;
-        pn = NewBinary(cx, tt, op, pn, UnaryExpr(cx, ts, tc));
-    }
-    if (pn)
-        js_UngetToken(ts);
-    return pn;
+    return LeftAssoc(cx, ts, tc, TokStar, TokDivop, UnaryExpr);
 }
 
 /* Makes pn an increment or decrement of kid: checks the operand and

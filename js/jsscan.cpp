@@ -10,7 +10,8 @@
 #include <basert16/prprf.h>
 
 #include "jscntxt.h"
-#include "jshooks.h"
+#include "jsregexp.h"
+#include "jsregexpclass.h"
 #include "jsnum.h"
 #include "jsopcode.h"
 #include "jsstr.h"
@@ -37,11 +38,6 @@ JSBool js_InitScanner(JSContext *cx)
         atom->kwindex = (uint8)row;
     }
     return JS_TRUE;
-}
-
-__attribute__((constructor)) static void scan_install_hooks(void)
-{
-    js_LayerHooks.initScanner = js_InitScanner;
 }
 
 void js_MapKeywords(void (*mapfun)(const char *))
@@ -312,17 +308,6 @@ static inline JSBool scan_is_digit(int32 c)
     return c >= '0' && c <= '9';
 }
 
-static inline intn scan_hex_value(int32 c)
-{
-    if (c >= '0' && c <= '9')
-        return (intn)(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return (intn)(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return (intn)(c - 'A' + 10);
-    return -1;
-}
-
 static inline JSBool scan_is_letter(int32 c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -377,7 +362,7 @@ static JSTokenType scan_number(JSContext *cx, JSTokenStream *ts, int32 c)
             radix = 8;
         }
     }
-    while (scan_hex_value(c) >= 0) {
+    while (js_HexDigitValue(c) >= 0) {
         if (radix < 16 && (scan_is_letter(c) || (radix == 8 && c >= '8')))
             break;
         if (!scan_addchar(cx, ts, (jschar)c))
@@ -437,7 +422,7 @@ static int32 scan_hex_escape(JSTokenStream *ts, intn n)
         return -1;
     int32 value = 0;
     for (intn i = 0; i < n; i++) {
-        intn d = scan_hex_value(cp[i]);
+        intn d = js_HexDigitValue(cp[i]);
         if (d < 0)
             return -1;
         value = value * 16 + d;
@@ -540,9 +525,9 @@ static JSTokenType scan_regexp(JSContext *cx, JSTokenStream *ts)
     for (;;) {
         int32 c = scan_getchar(ts);
         if (c == 'g') {
-            flags |= JS_REGEXP_GLOBAL;
+            flags |= JSREG_GLOB;
         } else if (c == 'i') {
-            flags |= JS_REGEXP_FOLD;
+            flags |= JSREG_FOLD;
         } else {
             if (scan_is_letter(c)) {
                 ts->token.ptr = ts->linebuf.ptr - 1;
@@ -553,12 +538,8 @@ static JSTokenType scan_regexp(JSContext *cx, JSTokenStream *ts)
             break;
         }
     }
-    if (!js_LayerHooks.newRegExpObject) {
-        js_ReportCompileError(cx, ts, "regular expression literals are not supported");
-        return TokError;
-    }
     size_t length = (size_t)(ts->tokenbuf.ptr - ts->tokenbuf.base);
-    JSObject *obj = js_LayerHooks.newRegExpObject(cx, ts->tokenbuf.base, length, flags);
+    JSObject *obj = js_NewRegExpObject(cx, ts->tokenbuf.base, length, flags);
     if (!obj)
         return TokError;
     JSAtom *atom = js_AtomizeObjectKey(cx, obj, 0);
@@ -602,6 +583,19 @@ static JSTokenType scan_assignable(JSTokenStream *ts, JSOp op, JSTokenType plain
 {
     ts->token.u.s.op = (uint16)op;
     return scan_matchchar(ts, '=') ? TokAssign : plain;
+}
+
+/* = and ! with one or two = after them: the strict comparison, or the
+ * loose one the context's version chooses; alone, the plain token. */
+static JSTokenType scan_equality(JSTokenStream *ts, JSOp strict, uint16 loose, JSOp plainOp,
+                                 JSTokenType plain)
+{
+    if (scan_matchchar(ts, '=')) {
+        ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)strict : loose;
+        return TokEqop;
+    }
+    ts->token.u.s.op = (uint16)plainOp;
+    return plain;
 }
 
 /* A bitwise operator carries its opcode only as a compound assignment
@@ -665,20 +659,8 @@ static JSTokenType scan_token(JSContext *cx, JSTokenStream *ts, int32 c, JSBool 
     case '~':
         ts->token.u.s.op = JSOP_BITNOT;
         return TokUnaryop;
-    case '!':
-        if (scan_matchchar(ts, '=')) {
-            ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)JSOP_NEW_NE : cx->jsop_ne;
-            return TokEqop;
-        }
-        ts->token.u.s.op = JSOP_NOT;
-        return TokUnaryop;
-    case '=':
-        if (scan_matchchar(ts, '=')) {
-            ts->token.u.s.op = scan_matchchar(ts, '=') ? (uint16)JSOP_NEW_EQ : cx->jsop_eq;
-            return TokEqop;
-        }
-        ts->token.u.s.op = JSOP_NOP;
-        return TokAssign;
+    case '!': return scan_equality(ts, JSOP_NEW_NE, cx->jsop_ne, JSOP_NOT, TokUnaryop);
+    case '=': return scan_equality(ts, JSOP_NEW_EQ, cx->jsop_eq, JSOP_NOP, TokAssign);
     case '<':
         if (scan_peekchars(ts, 3, cp) && cp[0] == '!' && cp[1] == '-' && cp[2] == '-') {
             scan_skip_line(ts);

@@ -9,7 +9,7 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
-#include "jshooks.h"
+#include "jsdecomp.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -121,6 +121,17 @@ jssrcnote *js_GetSrcNote(JSScript *script, jsbytecode *pc)
     return NULL;
 }
 
+JSSourceOrigin js_FrameSourceOrigin(JSStackFrame *fp)
+{
+    JSSourceOrigin origin = {NULL, 0, NULL};
+    if (fp && fp->script) {
+        origin.filename = fp->script->filename;
+        origin.lineno = js_PCToLineNumber(fp->script, fp->pc);
+        origin.principals = fp->script->principals;
+    }
+    return origin;
+}
+
 uintn js_PCToLineNumber(JSScript *script, jsbytecode *pc)
 {
     uintn lineno = script->lineno;
@@ -164,12 +175,6 @@ uintn js_GetScriptLineExtent(JSScript *script)
 }
 
 /* The Script class. */
-
-static JSBool script_no_compiler(JSContext *cx)
-{
-    JS_ReportError(cx, "no compiler");
-    return JS_FALSE;
-}
 
 /* The frame that called the running native, or null. */
 static JSStackFrame *script_caller(JSContext *cx)
@@ -237,19 +242,10 @@ static JSBool script_compile(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
     if (!script_scope_argument(cx, argc, argv, 1, &scope))
         return JS_FALSE;
 
-    const char *filename = NULL;
-    uintn lineno = 0;
-    JSPrincipals *principals = NULL;
-    JSStackFrame *caller = script_caller(cx);
-    if (caller && caller->script) {
-        filename = caller->script->filename;
-        lineno = js_PCToLineNumber(caller->script, caller->pc);
-        principals = caller->script->principals;
-    }
-    if (!js_LayerHooks.compileScript)
-        return script_no_compiler(cx);
-    JSScript *script = js_LayerHooks.compileScript(cx, scope, principals, str->chars,
-                                                   str->length, filename, lineno);
+    JSSourceOrigin origin = js_FrameSourceOrigin(script_caller(cx));
+    JSScript *script = JS_CompileUCScriptForPrincipals(cx, scope, origin.principals, str->chars,
+                                                       str->length, origin.filename,
+                                                       origin.lineno);
     if (!script)
         return JS_FALSE;
     JSScript *old = (JSScript *)JS_GetPrivate(cx, obj);
@@ -304,16 +300,16 @@ static JSBool Script(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsva
 }
 
 /* The decompiled text of the object's script (the empty string without a
- * script or a decompiler), indented by argument 0. */
+ * script), indented by argument 0. */
 static JSString *script_decompile(JSContext *cx, JSScript *script, const char *name,
                                   uintn argc, jsval *argv)
 {
     uint32 indent = 0;
     if (argc && !js_ValueToECMAUint32(cx, argv[0], &indent))
         return NULL;
-    if (!script || !js_LayerHooks.decompileScript)
+    if (!script)
         return js_GetEmptyString(cx);
-    return js_LayerHooks.decompileScript(cx, script, name, (uintn)indent);
+    return JS_DecompileScript(cx, script, name, (uintn)indent);
 }
 
 static JSBool script_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
@@ -345,17 +341,12 @@ static JSBool script_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *a
         if (!text)
             return JS_FALSE;
         argv[-1] = STRING_TO_JSVAL(text);  /* keeps it while the quote is made */
-        if (js_LayerHooks.quoteString) {
-            quoted = js_LayerHooks.quoteString(cx, text, '\'');
-            if (!quoted)
-                return JS_FALSE;
-        } else {
-            quoted = text;
-        }
+        quoted = js_QuoteString(cx, text, '\'');
+        if (!quoted)
+            return JS_FALSE;
     }
-    JSBool plain = quoted && !js_LayerHooks.quoteString;  /* quotes added here */
     uint32 bodylen = quoted ? quoted->length : 0;
-    uint32 length = headlen + bodylen + (plain ? 2 : 0) + 2;
+    uint32 length = headlen + bodylen + 2;
     if (length > JSSTRING_MAX) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
@@ -366,14 +357,10 @@ static JSBool script_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *a
     jschar *cp = chars;
     for (uint32 i = 0; i < headlen; i++)
         *cp++ = (jschar)head[i];
-    if (plain)
-        *cp++ = '\'';
     if (bodylen) {
         memcpy(cp, quoted->chars, bodylen * sizeof(jschar));
         cp += bodylen;
     }
-    if (plain)
-        *cp++ = '\'';
     *cp++ = ')';
     *cp++ = ')';
     *cp = 0;
@@ -411,15 +398,4 @@ JSObject *js_InitScriptClass(JSContext *cx, JSObject *obj)
 {
     return JS_InitClass(cx, obj, NULL, &js_ScriptClass, Script, 1, NULL, script_methods, NULL,
                         NULL);
-}
-
-static uintn script_pc_to_line(JSScript *script, jsbytecode *pc)
-{
-    return js_PCToLineNumber(script, pc);
-}
-
-__attribute__((constructor)) static void script_fill_layer_hooks(void)
-{
-    js_LayerHooks.pcToLineNumber = script_pc_to_line;
-    js_LayerHooks.scriptClass = &js_ScriptClass;
 }

@@ -39,6 +39,18 @@ JS_FRIEND_API(void) js_DestroyScript(JSContext *cx, JSScript *script);
  * xdelta note), or null. */
 JS_FRIEND_API(jssrcnote *) js_GetSrcNote(JSScript *script, jsbytecode *pc);
 JS_FRIEND_API(uintn) js_PCToLineNumber(JSScript *script, jsbytecode *pc);
+
+/* Where code that a running script has compiled (by eval, the Function
+ * constructor or a Script object) comes from: that script's file, the line
+ * of the frame's pc and the script's principals; null, 0 and null when
+ * the frame is missing or runs no script. */
+typedef struct JSSourceOrigin {
+    const char *filename;
+    uintn lineno;
+    JSPrincipals *principals;
+} JSSourceOrigin;
+
+JS_FRIEND_API(JSSourceOrigin) js_FrameSourceOrigin(JSStackFrame *fp);
 /* The first instruction at or after a line; null without notes. */
 JS_FRIEND_API(jsbytecode *) js_LineNumberToPC(JSScript *script, uintn lineno);
 JS_FRIEND_API(uintn) js_GetScriptLineExtent(JSScript *script);

@@ -11,7 +11,6 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -977,18 +976,11 @@ static JSFunctionSpec array_methods[] = {
     {NULL, NULL, 0, 0, 0},
 };
 
-/* The slot through which the regular-expression matcher makes arrays. */
-static JSObject *array_new_hook(JSContext *cx, jsint length, jsval *vector)
-{
-    return js_NewArrayObject(cx, (jsuint)length, vector);
-}
-
 JSObject *js_InitArrayClass(JSContext *cx, JSObject *obj)
 {
     JSObject *proto = JS_InitClass(cx, obj, NULL, &js_ArrayClass, Array, 1, NULL,
                                    array_methods, NULL, NULL);
     if (!proto || !js_FillArrayObject(cx, proto, 0, NULL))
         return NULL;
-    js_LayerHooks.newArrayObject = array_new_hook;
     return proto;
 }

@@ -37,9 +37,7 @@ JS_FRIEND_API(JSBool) js_ArrayIndexToId(JSContext *cx, jsuint index, jsid *idp);
 JS_FRIEND_API(JSBool) js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length,
                                          jsval *vector);
 JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector);
-/* The Array class on obj; it also fills the newArrayObject slot of
- * js_LayerHooks, through which the regular-expression matcher makes its
- * match arrays.  The prototype, or null. */
+/* The Array class on obj; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitArrayClass(JSContext *cx, JSObject *obj);
 
 /* Class hooks and the accessors of "length". */

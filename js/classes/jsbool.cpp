@@ -8,10 +8,10 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsstr.h"
 
 JSClass js_BooleanClass = {
@@ -76,27 +76,13 @@ static JSBool Boolean(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     return JS_TRUE;
 }
 
-static JSBool bool_object_text(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
-                               jsval *rval, JSNative native)
-{
-    if (native)
-        return native(cx, obj, argc, argv, rval);
-    char buf[80];
-    PR_snprintf(buf, sizeof buf, "[object %s]", OBJ_GET_CLASS(obj)->name);
-    JSString *str = JS_NewStringCopyZ(cx, buf);
-    if (!str)
-        return JS_FALSE;
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
-}
-
 static JSBool bool_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!JS_InstanceOf(cx, obj, &js_BooleanClass, argv))
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_BOOLEAN(v))
-        return bool_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToSource);
+        return js_ObjectToSource(cx, obj, argc, argv, rval);  /* another kind of object */
     char buf[32];
     PR_snprintf(buf, sizeof buf, "(new %s(%s))", js_BooleanClass.name,
                 JSVAL_TO_BOOLEAN(v) ? "true" : "false");
@@ -113,7 +99,7 @@ static JSBool bool_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *arg
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_BOOLEAN(v))
-        return bool_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToString);
+        return js_ObjectToString(cx, obj, argc, argv, rval);
     *rval = STRING_TO_JSVAL(js_BooleanToText(cx, JSVAL_TO_BOOLEAN(v)));
     return JS_TRUE;
 }

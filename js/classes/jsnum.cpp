@@ -17,9 +17,9 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsobj.h"
+#include "jsobjclass.h"
 #include "jsstr.h"
 
 jsdouble js_NaN = std::bit_cast<jsdouble>(0x7FFFFFFFFFFFFFFFull);
@@ -386,28 +386,13 @@ static JSBool Number(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsva
     return JS_TRUE;
 }
 
-/* Object.prototype's toString and toSource for objects of other kinds. */
-static JSBool num_object_text(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
-                              jsval *rval, JSNative native)
-{
-    if (native)
-        return native(cx, obj, argc, argv, rval);
-    char buf[80];
-    PR_snprintf(buf, sizeof buf, "[object %s]", OBJ_GET_CLASS(obj)->name);
-    JSString *str = JS_NewStringCopyZ(cx, buf);
-    if (!str)
-        return JS_FALSE;
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
-}
-
 static JSBool num_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     if (!JS_InstanceOf(cx, obj, &js_NumberClass, argv))
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_NUMBER(v))
-        return num_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToSource);
+        return js_ObjectToSource(cx, obj, argc, argv, rval);  /* another kind of object */
     jsdouble d = JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
     char buf[64];
     size_t n = PR_snprintf(buf, sizeof buf, "(new %s(", js_NumberClass.name);
@@ -427,7 +412,7 @@ static JSBool num_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     if (!JSVAL_IS_NUMBER(v))
-        return num_object_text(cx, obj, argc, argv, rval, js_LayerHooks.objectToString);
+        return js_ObjectToString(cx, obj, argc, argv, rval);
     jsdouble d = JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
     jsint radix = 10;
     if (argc != 0) {

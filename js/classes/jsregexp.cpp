@@ -10,10 +10,10 @@
 #include <basert16/prarena.h>
 #include <basert16/prhost.h>
 
+#include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsobj.h"
 #include "jsstr.h"
 
@@ -83,17 +83,6 @@ static void *rx_resize(void *p, size_t n)
 static inline JSBool rx_is_ascii_digit(jschar c)
 {
     return c >= '0' && c <= '9';
-}
-
-static int rx_hex_value(jschar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 /* Equal under ignore case: the same unit, the same upper-case form, or the
@@ -258,8 +247,8 @@ static int32 rx_parse_hex(const jschar **pp, const jschar *end, int least, int m
     const jschar *p = *pp;
     int32 v = 0;
     int n = 0;
-    while (n < most && p < end && rx_hex_value(*p) >= 0) {
-        v = v * 16 + rx_hex_value(*p++);
+    while (n < most && p < end && js_HexDigitValue(*p) >= 0) {
+        v = v * 16 + js_HexDigitValue(*p++);
         n++;
     }
     if (n == 0 || n < least)
@@ -1735,11 +1724,7 @@ static JSBool rx_define_span(JSContext *cx, JSObject *obj, jsid id, RegExpSpan s
 static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
                                     RegExpSpan match)
 {
-    if (!js_LayerHooks.newArrayObject) {
-        js_ReportIsNotDefined(cx, "Array");
-        return NULL;
-    }
-    JSObject *obj = js_LayerHooks.newArrayObject(cx, 0, NULL);
+    JSObject *obj = js_NewArrayObject(cx, 0, NULL);
     if (!obj || !rx_define_span(cx, obj, INT_TO_JSVAL(0), match, JS_PropertyStub))
         return NULL;
     for (uint16 n = 0; n < st->groupCount; n++) {
@@ -1871,11 +1856,4 @@ void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res)
     }
     js_RemoveRoot(cx, &res->input);
     js_RemoveRoot(cx, &res->matched);
-}
-
-/* Every new context gets its statics from this module. */
-__attribute__((constructor)) static void rx_fill_layer_hooks(void)
-{
-    js_LayerHooks.initRegExpStatics = js_InitRegExpStatics;
-    js_LayerHooks.freeRegExpStatics = js_FreeRegExpStatics;
 }

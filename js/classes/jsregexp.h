@@ -71,7 +71,7 @@ JS_FRIEND_API(JSBool) js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *st
 typedef struct RegExpMatchState RegExpMatchState;
 const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const jschar *cp);
 
-/* The statics of a context (js_LayerHooks slots, filled at load). */
+/* The statics of a new context, and their release with the context. */
 JSBool js_InitRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 /* Forgets the last match and the input; the extra-groups array stays. */

@@ -9,7 +9,6 @@
 #include <string.h>
 
 #include "jscntxt.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -392,7 +391,6 @@ JSObject *js_InitRegExpClass(JSContext *cx, JSObject *obj)
         JS_DeleteProperty(cx, obj, js_RegExpClass.name);
         return NULL;
     }
-    js_LayerHooks.newRegExpObject = js_NewRegExpObject;
     return proto;
 }
 

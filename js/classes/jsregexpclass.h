@@ -25,9 +25,9 @@ JS_FRIEND_DATA(JSClass) js_RegExpClass;
 JS_FRIEND_API(JSObject *) js_NewRegExpObject(JSContext *cx, jschar *chars, size_t length,
                                              uintn flags);
 
-/* The RegExp class and its constructor's static properties on obj; fills
- * the newRegExpObject slot of js_LayerHooks.  The prototype, or null, with
- * "RegExp" deleted from obj again when the aliases could not be made. */
+/* The RegExp class and its constructor's static properties on obj.  The
+ * prototype, or null, with "RegExp" deleted from obj again when the
+ * aliases could not be made. */
 JS_FRIEND_API(JSObject *) js_InitRegExpClass(JSContext *cx, JSObject *obj);
 
 /* The compiled regexp of v when v is a RegExp object that has one. */

@@ -12,8 +12,8 @@
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
+#include "jsdecomp.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsnum.h"
 #include "jsobj.h"
 
@@ -133,16 +133,6 @@ char *js_GetStringBytes(JSString *str)
     return bytes;
 }
 
-JSObject *js_StringToObject(JSContext *cx, JSString *str)
-{
-    if (js_LayerHooks.stringToObject)
-        return js_LayerHooks.stringToObject(cx, str);
-    JSString *text = js_ValueErrorText(cx, STRING_TO_JSVAL(str), NULL);
-    if (text)
-        JS_ReportError(cx, "can't convert %s to %s", JS_GetStringBytes(text), "object");
-    return NULL;
-}
-
 JSString *js_ValueToString(JSContext *cx, jsval v)
 {
     JSAtomState *state = &cx->runtime->atomState;
@@ -162,33 +152,10 @@ JSString *js_ValueToString(JSContext *cx, jsval v)
     return ATOM_TO_STRING(state->typeAtoms[JSTYPE_VOID]);
 }
 
-/* The string between two quote characters, until the source printer
- * quotes with escapes. */
-static JSString *str_plain_quote(JSContext *cx, JSString *str, jschar quote)
-{
-    size_t n = str->length;
-    if (!str_length_fits(cx, n + 2))
-        return NULL;
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((n + 3) * sizeof(jschar)));
-    if (!chars)
-        return NULL;
-    chars[0] = quote;
-    js_strncpy(chars + 1, str->chars, n);
-    chars[n + 1] = quote;
-    chars[n + 2] = 0;
-    JSString *quoted = js_NewString(cx, chars, n + 2, 0);
-    if (!quoted)
-        JS_free(cx, chars);
-    return quoted;
-}
-
 JSString *js_ValueToSource(JSContext *cx, jsval v)
 {
-    if (JSVAL_IS_STRING(v)) {
-        JSString *str = JSVAL_TO_STRING(v);
-        return js_LayerHooks.quoteString ? js_LayerHooks.quoteString(cx, str, '"')
-                                         : str_plain_quote(cx, str, '"');
-    }
+    if (JSVAL_IS_STRING(v))
+        return js_QuoteString(cx, JSVAL_TO_STRING(v), '"');
     if (!JSVAL_IS_PRIMITIVE(v)) {
         js_CallMethodQuietly(cx, JSVAL_TO_OBJECT(v), cx->runtime->atomState.toSourceAtom, 0,
                              NULL, &v);

@@ -75,6 +75,19 @@ JS_FRIEND_API(JSString *) js_ValueToSource(JSContext *cx, jsval v);
 JS_FRIEND_API(uint32) js_HashString(const JSString *str);
 JS_FRIEND_API(int32) js_CompareStrings(const JSString *str1, const JSString *str2);
 
+/* The value of a hexadecimal digit, or -1 for any other unit (and for
+ * the scanner's end of input). */
+static inline intn js_HexDigitValue(int32 c)
+{
+    if (c >= '0' && c <= '9')
+        return (intn)(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return (intn)(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return (intn)(c - 'A' + 10);
+    return -1;
+}
+
 JS_FRIEND_API(size_t) js_strlen(const jschar *s);
 JS_FRIEND_API(jschar *) js_strchr(const jschar *s, jschar c);
 JS_FRIEND_API(const jschar *) js_SkipWhiteSpace(const jschar *s);

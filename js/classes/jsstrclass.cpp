@@ -14,7 +14,6 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -250,7 +249,14 @@ static JSBool str_fromCharCode(JSContext *cx, JSObject *, uintn argc, jsval *arg
 
 /* Extraction. */
 
-static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+/* How substring, substr and slice read their arguments: the first
+ * position clamped to the string or counted from its end when negative;
+ * argument 1 the end, the count, or the end counted the same way. */
+typedef enum StrExtraction { STR_SUBSTRING, STR_SUBSTR, STR_SLICE } StrExtraction;
+
+/* With no argument the string itself, else the part the arguments name. */
+static JSBool str_extract(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
+                          StrExtraction kind)
 {
     JSString *str = str_this(cx, obj, argv);
     if (!str)
@@ -262,69 +268,47 @@ static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *arg
     jsdouble length = str->length, begin, end = length;
     if (!str_position(cx, argv[0], &begin))
         return JS_FALSE;
-    begin = str_clamp(begin, 0, length);
+    begin = kind == STR_SUBSTRING ? str_clamp(begin, 0, length) : str_relative(begin, length);
     if (argc > 1) {
-        if (!str_position(cx, argv[1], &end))
+        jsdouble arg;
+        if (!str_position(cx, argv[1], &arg))
             return JS_FALSE;
-        end = str_clamp(end, 0, length);
-        if (begin > end) {
-            if (cx->version == JSVERSION_1_2) {
-                end = begin;
-            } else {
-                jsdouble t = begin;
-                begin = end;
-                end = t;
-            }
+        if (kind == STR_SUBSTRING)
+            end = str_clamp(arg, 0, length);
+        else if (kind == STR_SUBSTR)
+            end = str_clamp(begin + (arg < 0 ? 0 : arg), 0, length);
+        else
+            end = str_relative(arg, length);
+    }
+    if (begin > end) {
+        /* Only substring takes its positions in either order, and not in
+         * version 1.2; the others answer nothing. */
+        if (kind != STR_SUBSTRING) {
+            begin = end;
+        } else if (cx->version == JSVERSION_1_2) {
+            end = begin;
+        } else {
+            jsdouble t = begin;
+            begin = end;
+            end = t;
         }
     }
     return str_result_span(cx, str, begin, end, rval);
 }
 
+static JSBool str_substring(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    return str_extract(cx, obj, argc, argv, rval, STR_SUBSTRING);
+}
+
 static JSBool str_substr(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
-    if (!str)
-        return JS_FALSE;
-    if (argc == 0) {
-        *rval = STRING_TO_JSVAL(str);
-        return JS_TRUE;
-    }
-    jsdouble length = str->length, begin, end = length;
-    if (!str_position(cx, argv[0], &begin))
-        return JS_FALSE;
-    begin = str_relative(begin, length);
-    if (argc > 1) {
-        jsdouble count;
-        if (!str_position(cx, argv[1], &count))
-            return JS_FALSE;
-        if (count < 0)
-            count = 0;
-        end = str_clamp(begin + count, 0, length);
-    }
-    return str_result_span(cx, str, begin, end, rval);
+    return str_extract(cx, obj, argc, argv, rval, STR_SUBSTR);
 }
 
 static JSBool str_slice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
-    if (!str)
-        return JS_FALSE;
-    if (argc == 0) {
-        *rval = STRING_TO_JSVAL(str);
-        return JS_TRUE;
-    }
-    jsdouble length = str->length, begin, end = length;
-    if (!str_position(cx, argv[0], &begin))
-        return JS_FALSE;
-    begin = str_relative(begin, length);
-    if (argc > 1) {
-        if (!str_position(cx, argv[1], &end))
-            return JS_FALSE;
-        end = str_relative(end, length);
-    }
-    if (begin > end)
-        begin = end;
-    return str_result_span(cx, str, begin, end, rval);
+    return str_extract(cx, obj, argc, argv, rval, STR_SLICE);
 }
 
 static JSBool str_charAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
@@ -695,24 +679,12 @@ static JSBool str_escape(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsv
     return str_finish(cx, chars, n, rval);
 }
 
-/* The value of a hexadecimal digit, or -1. */
-static int str_hex_value(jschar c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /* The value of the n hexadecimal digits at s, or -1 when one is not. */
 static int32 str_hex_run(const jschar *s, int n)
 {
     int32 value = 0;
     for (int i = 0; i < n; i++) {
-        int digit = str_hex_value(s[i]);
+        int digit = js_HexDigitValue(s[i]);
         if (digit < 0)
             return -1;
         value = value << 4 | digit;
@@ -790,8 +762,9 @@ static JSFunctionSpec string_functions[] = {
     {NULL, NULL, 0, 0, 0},
 };
 
-/* The slot through which js_ValueToObject wraps strings. */
-static JSObject *str_to_object(JSContext *cx, JSString *str)
+/* The wrapper js_ValueToObject makes of a string: the class's prototype
+ * and the global parent are found as for any new object. */
+JSObject *js_StringToObject(JSContext *cx, JSString *str)
 {
     JSObject *obj = js_NewObject(cx, &js_StringClass, NULL, NULL);
     if (obj)
@@ -808,6 +781,5 @@ JSObject *js_InitStringClass(JSContext *cx, JSObject *obj)
     if (!proto)
         return NULL;
     OBJ_SET_SLOT(proto, JSSLOT_PRIVATE, STRING_TO_JSVAL(cx->runtime->emptyString));
-    js_LayerHooks.stringToObject = str_to_object;
     return proto;
 }

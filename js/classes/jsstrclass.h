@@ -18,9 +18,7 @@
 JS_FRIEND_DATA(JSClass) js_StringClass;
 
 /* Makes the runtime's empty string when missing, defines escape and
- * unescape on obj and the String class, and fills the stringToObject slot
- * of js_LayerHooks (js_ValueToObject's wrapping of strings); the
- * prototype, or null. */
+ * unescape on obj and the String class; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitStringClass(JSContext *cx, JSObject *obj);
 
 /* Class hooks: "length" (tiny id -1), the elements, and deleting "length",

@@ -5,14 +5,12 @@
 #include <math.h>
 
 #include "jsfun.h"
-#include "jshooks.h"
 
 class ApiTest : public JSTest {
 protected:
     void SetUp() override
     {
         JSTest::SetUp();
-        TestFunctions::install();
         JSFunction *fun = JS_DefineFunction(cx, global, "native", nullptr, 0, 0);
         ASSERT_NE(fun, nullptr);
         callee = OBJECT_TO_JSVAL(fun->object);
@@ -222,18 +220,24 @@ TEST_F(ApiTest, InitClassWithConstructorLinksBothWays)
     EXPECT_EQ(js_test_errors.back(), "global has no constructor");
 }
 
+/* The prototype of Broken takes no properties, so defining its methods fails. */
+static JSBool refuse_property(JSContext *cx, JSObject *, jsval, jsval *)
+{
+    JS_ReportError(cx, "no properties here");
+    return JS_FALSE;
+}
+
 TEST_F(ApiTest, FailedInitClassTakesTheNameBack)
 {
-    static JSClass broken = {"Broken", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+    static JSClass broken = {"Broken", 0, refuse_property, JS_PropertyStub, JS_PropertyStub,
                              JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub,
                              JS_FinalizeStub, nullptr, nullptr, nullptr, nullptr, nullptr,
                              nullptr};
     static JSFunctionSpec methods[] = {{"m", call_hook, 0, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
-    TestFunctions::remove();  // defining functions now fails
     EXPECT_EQ(JS_InitClass(cx, global, nullptr, &broken, nullptr, 0, nullptr, methods, nullptr,
                            nullptr),
               nullptr);
-    EXPECT_EQ(js_test_errors.back(), "m is not a function");
+    EXPECT_EQ(js_test_errors.back(), "no properties here");
     jsval v;
     ASSERT_TRUE(JS_LookupProperty(cx, global, "Broken", &v));
     EXPECT_TRUE(JSVAL_IS_VOID(v));

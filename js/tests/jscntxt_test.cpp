@@ -3,7 +3,6 @@
 
 #include <win16/module.h>
 
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsscript.h"
 

@@ -8,29 +8,11 @@
 #include <string.h>
 
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsscript.h"
 
 namespace {
 
-class EmbeddingTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        TestFunctions::install();
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
-    /* Evaluates text on the global object; the result's text or "error". */
-    std::string Eval(const char *text)
-    {
-        jsval rval;
-        if (!JS_EvaluateScript(cx, global, text, (uint16)strlen(text), "api.js", 1, &rval))
-            return "error";
-        return js_test_text(cx, rval);
-    }
-};
+using EmbeddingTest = StdTest;
 
 TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
 {
@@ -42,10 +24,8 @@ TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
                                     (uint16)text.size(), "api.js", 1, &rval));
     EXPECT_EQ(js_test_text(cx, rval), "xx");
     /* A failure is reported and answers false. */
-    EXPECT_EQ(Eval("nosuch + 1"), "error");
-    EXPECT_EQ(js_test_errors.back(), "nosuch is not defined");
-    EXPECT_EQ(Eval("x = ;"), "error");
-    EXPECT_EQ(js_test_errors.back(), "syntax error");
+    EXPECT_EQ(Eval("nosuch + 1"), "error: nosuch is not defined");
+    EXPECT_EQ(Eval("x = ;"), "error: syntax error");
     /* The length counts what is compiled. */
     ASSERT_TRUE(JS_EvaluateScript(cx, global, "1+2; garbage (", 3, "api.js", 1, &rval));
     EXPECT_EQ(rval, INT_TO_JSVAL(3));
@@ -184,7 +164,7 @@ TEST_F(EmbeddingTest, TheBranchCallbackStopsARunawayLoop)
 {
     EXPECT_EQ(JS_SetBranchCallback(cx, stop_at_third_branch), nullptr);
     js_test_errors.clear();
-    EXPECT_EQ(Eval("var i = 0; while (true) i++;"), "error");
+    EXPECT_EQ(Eval("var i = 0; while (true) i++;"), "error: ");
     EXPECT_TRUE(js_test_errors.empty());
     EXPECT_EQ(Eval("i"), "3");  /* the third backward jump stops it */
     EXPECT_EQ(JS_SetBranchCallback(cx, NULL), stop_at_third_branch);
@@ -208,22 +188,26 @@ TEST_F(EmbeddingTest, StandardClassesGoOnTheFirstGlobal)
     EXPECT_EQ(JS_GetGlobalObject(cx), global);
 }
 
-TEST_F(EmbeddingTest, DecompilingGoesThroughTheDecompilerSlot)
+TEST_F(EmbeddingTest, DecompilingScriptsFunctionsAndBodies)
 {
     JSScript *script = JS_CompileScript(cx, global, "x", 1, "api.js", 1);
     ASSERT_NE(script, nullptr);
     EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 0)), "x;\n");
-    auto real = js_LayerHooks.decompileScript;
-    js_LayerHooks.decompileFunctionBody = nullptr;  /* bodies go to decompileScript */
-    js_LayerHooks.decompileScript = [](JSContext *cx, JSScript *, const char *name,
-                                       uintn indent) {
-        return JS_NewStringCopyZ(cx, (std::string(name) + "/" + std::to_string(indent)).c_str());
-    };
-    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 4)), "s/4");
-    JSFunction *fun = JS_CompileFunction(cx, global, "h", 0, NULL, "return 1", 8, "api.js", 1);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileScript(cx, script, "s", 4)), "    x;\n");
+    // A body names the function's parameters and variables.
+    const char *params[] = {"a"};
+    const char *body = "var b = a; return b";
+    JSFunction *fun = JS_CompileFunction(cx, global, "h", 1, params, body, (uint16)strlen(body),
+                                         "api.js", 1);
     ASSERT_NE(fun, nullptr);
-    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)), "h/2");
-    js_LayerHooks.decompileScript = real;
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, fun, 2)),
+                 "  var b = a;\n  return b;\n");
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunction(cx, fun, 0)),
+                 "\nfunction h(a) {\n    var b = a;\n    return b;\n}\n");
+    // A native has no body to show.
+    JSFunction *native = JS_DefineFunction(cx, global, "n", nullptr, 0, 0);
+    ASSERT_NE(native, nullptr);
+    EXPECT_STREQ(JS_GetStringBytes(JS_DecompileFunctionBody(cx, native, 0)), "");
     JS_DestroyScript(cx, script);
 }
 

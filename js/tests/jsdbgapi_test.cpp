@@ -19,15 +19,8 @@
 
 namespace {
 
-class Debugger : public JSTest {
+class Debugger : public StdTest {
 protected:
-    void SetUp() override
-    {
-        TestFunctions::install();
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
     /* A script of the source kept alive by a locked Script object. */
     JSScript *Compile(const char *source, JSPrincipals *principals = nullptr)
     {

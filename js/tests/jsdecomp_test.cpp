@@ -107,15 +107,8 @@ std::string CodeText(JSContext *cx, JSScript *script)
     return out;
 }
 
-class DecompTest : public JSTest {
+class DecompTest : public StdTest {
 protected:
-    void SetUp() override
-    {
-        TestFunctions::install();
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
     /* A script compiled on a fresh scope, kept by a locked Script object;
      * its functions are defined on that scope. */
     JSScript *Compile(const std::string &source, const char *filename = "decomp.js")

@@ -121,7 +121,6 @@ class GoldenTest : public JSTest, public ::testing::WithParamInterface<std::stri
 protected:
     void SetUp() override
     {
-        TestFunctions::install();
         JSTest::SetUp();
     }
 };

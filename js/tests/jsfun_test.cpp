@@ -1,12 +1,11 @@
 // Functions: the Function class's reflected properties, call and apply,
 // Arguments and Call objects, closures, the Closure class and the Function
-// constructor (the scanner's parameter lists over a stand-in body compiler).
+// constructor (its parameter lists and compiled bodies).
 #include "jsexec.h"
 
 #include <string.h>
 
 #include "jscntxt.h"
-#include "jshooks.h"
 #include "jsobj.h"
 #include "jsscan.h"
 #include "jsscope.h"
@@ -234,27 +233,26 @@ static JSBool plain_text(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
     return JS_TRUE;
 }
 
-TEST_F(Functions, ToStringThroughTheDecompilerSlot)
+TEST_F(Functions, ToStringIsTheDecompiledFunction)
 {
     Define("f", {}, [](JSAsm &a) { a.Op(JSOP_ZERO).Op(JSOP_RETURN); });
-    auto text = [&](jsval thisv) {
-        // f.toString.call(thisv)
+    auto text = [&](jsval thisv, std::vector<jsval> args = {}) {
+        // f.toString.call(thisv, args...)
         JSAsm a(cx);
         a.Name(JSOP_NAME, "f").Name(JSOP_GETPROP, "toString").Name(JSOP_GETPROP, "call");
         a.Op(JSOP_PUSHOBJ);
         Push(a, thisv);
-        a.U16(JSOP_CALL, 1).Op(JSOP_POPV);
+        for (jsval v : args)
+            Push(a, v);
+        a.U16(JSOP_CALL, (uint16)(1 + args.size())).Op(JSOP_POPV);
         return RunText(a.Finish());
     };
     jsval f = Get(global, "f");
     EXPECT_EQ(text(f), "\nfunction f() {\n    return 0;\n}\n");
-    auto real = js_LayerHooks.decompileFunction;
-    js_LayerHooks.decompileFunction = [](JSContext *cx, JSFunction *fun, uintn indent) {
-        std::string s = std::string(JS_GetFunctionName(fun)) + "/" + std::to_string(indent);
-        return JS_NewStringCopyZ(cx, s.c_str());
-    };
-    EXPECT_EQ(text(f), "f/0");
-    js_LayerHooks.decompileFunction = real;
+    // The argument is the indent, taken modulo 2^16.
+    const char *indented = "\n  function f() {\n      return 0;\n  }\n";
+    EXPECT_EQ(text(f, {INT_TO_JSVAL(2)}), indented);
+    EXPECT_EQ(text(f, {INT_TO_JSVAL(0x10002)}), indented);
     // Something else goes to Object's text, once its default value is made.
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     Keep(OBJECT_TO_JSVAL(obj));
@@ -319,33 +317,8 @@ TEST_F(Functions, StringIsIdentifier)
     }
 }
 
-static std::vector<std::string> compiled_bodies;
-
-/* Compiles the one body the tests use: "return a + b". */
-static JSBool fake_compile_body(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
-{
-    std::string text(ts->userbuf.base, ts->userbuf.limit);
-    compiled_bodies.push_back(text);
-    JSAsm a(cx);
-    if (text == "return a + b")
-        a.U16(JSOP_GETARG, 0).U16(JSOP_GETARG, 1).Op(JSOP_ADD).Op(JSOP_RETURN);
-    fun->script = a.Finish();
-    return fun->script != nullptr;
-}
-
 class FunctionConstructor : public Functions {
 protected:
-    void SetUp() override
-    {
-        Functions::SetUp();
-        compiled_bodies.clear();
-        js_LayerHooks.compileFunctionBody = fake_compile_body;
-    }
-    void TearDown() override
-    {
-        js_LayerHooks.compileFunctionBody = nullptr;
-        Functions::TearDown();
-    }
     /* new Function(strings...), stored as global `made`. */
     bool Make(std::vector<const char *> strings, bool construct = true)
     {
@@ -369,7 +342,6 @@ TEST_F(FunctionConstructor, ParametersFromStrings)
 {
     ASSERT_TRUE(Make({"a", "b", "return a + b"}));
     EXPECT_EQ(Made()->nargs, 2);
-    EXPECT_EQ(compiled_bodies, std::vector<std::string>{"return a + b"});
     EXPECT_EQ(CallText("made", {INT_TO_JSVAL(1), INT_TO_JSVAL(2)}), "3");
 
     ASSERT_TRUE(Make({"a b", "return a + b"}, false));  // blanks separate too; no new
@@ -378,7 +350,7 @@ TEST_F(FunctionConstructor, ParametersFromStrings)
 
     ASSERT_TRUE(Make({}));
     EXPECT_EQ(Made()->nargs, 0);
-    EXPECT_EQ(compiled_bodies.back(), "");
+    EXPECT_EQ(CallText("made", {}), "undefined");  // an empty body
 
     for (auto params : {"a,", "a,,b", "1", "a.b", "if"}) {
         EXPECT_FALSE(Make({params, "return a + b"})) << params;
@@ -415,13 +387,6 @@ TEST_F(FunctionConstructor, ANameGivenTwice)
     jsval v = INT_TO_JSVAL(9);
     EXPECT_TRUE(js_GetArgumentProperty(cx, obj, moved->id, &v));
     EXPECT_EQ(v, INT_TO_JSVAL(9));
-}
-
-TEST_F(FunctionConstructor, WithoutACompiler)
-{
-    js_LayerHooks.compileFunctionBody = nullptr;
-    EXPECT_FALSE(Make({"return a + b"}));
-    EXPECT_EQ(js_test_errors.back(), "no compiler");
 }
 
 }  // namespace

@@ -4,72 +4,14 @@
 #include "jsexec.h"
 
 #include "jscntxt.h"
-#include "jshooks.h"
 #include "jsobj.h"
 #include "jspcache.h"
 #include "jsscope.h"
 
 namespace {
 
-/* A With class for the tests: objects that forward lookups, gets, sets and
- * deletes to their prototype (the with statement's object) and answer it
- * as `this`. */
-static JSObject *with_target(JSObject *obj)
-{
-    return OBJ_GET_PROTO(obj);
-}
-static JSBool with_lookup(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
-                          JSProperty **propp)
-{
-    return OBJ_LOOKUP_PROPERTY(cx, with_target(obj), id, objp, propp);
-}
-static JSBool with_get(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
-{
-    return OBJ_GET_PROPERTY(cx, with_target(obj), id, vp);
-}
-static JSBool with_set(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
-{
-    return OBJ_SET_PROPERTY(cx, with_target(obj), id, vp);
-}
-static JSBool with_delete(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
-{
-    return OBJ_DELETE_PROPERTY(cx, with_target(obj), id, rval);
-}
-static JSObject *with_this(JSContext *, JSObject *obj)
-{
-    return with_target(obj);
-}
-static JSObjectOps with_ops;
-static JSObjectOps *with_get_ops(JSContext *, JSClass *)
-{
-    with_ops = js_ObjectOps;
-    with_ops.lookupProperty = with_lookup;
-    with_ops.getProperty = with_get;
-    with_ops.setProperty = with_set;
-    with_ops.deleteProperty = with_delete;
-    with_ops.thisObject = with_this;
-    return &with_ops;
-}
-static JSClass test_with_class = {
-    "With", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, with_get_ops, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-};
-
 class Names : public ExecTest {
 protected:
-    void SetUp() override
-    {
-        ExecTest::SetUp();
-        if (!js_LayerHooks.withClass)
-            js_LayerHooks.withClass = &test_with_class;
-    }
-    void TearDown() override
-    {
-        if (js_LayerHooks.withClass == &test_with_class)
-            js_LayerHooks.withClass = nullptr;
-        ExecTest::TearDown();
-    }
     JSObject *NewObject(JSObject *proto = nullptr)
     {
         JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);

@@ -4,8 +4,9 @@
 
 #include <functional>
 
-#include "jshooks.h"
+#include "jsdbgapi.h"
 #include "jsinterp.h"
+#include "jsstrclass.h"
 
 using ObjTest = JSTest;
 using Log = std::vector<std::string>;
@@ -88,27 +89,26 @@ TEST_F(ObjTest, NewStyleResolveGetsFlagsFromTheRunningInstruction)
     ASSERT_TRUE(JS_GetProperty(cx, obj, "lazy", &v));  // defined now: no resolve
     EXPECT_EQ(js_test_hooks, (Log{"resolve/0 lazy", "add lazy", "get lazy", "get lazy"}));
 
-    static uint32 format;
-    js_LayerHooks.opcodeFormat = [](jsbytecode) { return format; };
-    jsbytecode code[1] = {0};
+    // The access mode of the instruction at the frame's pc: a name, a
+    // property or an element, and whether it assigns.
+    jsbytecode code[1];
     JSStackFrame frame = {};
     frame.pc = code;
     cx->fp = &frame;
-    const std::pair<uint32, const char *> modes[] = {
-        {OPFMT_NAME, "resolve/0 other"},
-        {OPFMT_NAME | OPFMT_SET, "resolve/2 other"},
-        {0x20, "resolve/1 other"},
-        {0x30 | OPFMT_SET, "resolve/3 other"},
+    const std::pair<JSOp, const char *> modes[] = {
+        {JSOP_NAME, "resolve/0 other"},
+        {JSOP_SETNAME, "resolve/2 other"},
+        {JSOP_GETPROP, "resolve/1 other"},
+        {JSOP_SETELEM, "resolve/3 other"},
     };
-    for (auto [fmt, expected] : modes) {
-        format = fmt;
+    for (auto [op, expected] : modes) {
+        code[0] = (jsbytecode)op;
         js_test_hooks.clear();
         ASSERT_TRUE(JS_GetProperty(cx, obj, "other", &v));
         ASSERT_FALSE(js_test_hooks.empty());
-        EXPECT_EQ(js_test_hooks[0], expected);
+        EXPECT_EQ(js_test_hooks[0], expected) << js_OpcodeInfoTable[op].name;
     }
     cx->fp = nullptr;
-    js_LayerHooks.opcodeFormat = nullptr;
 }
 
 struct VersionCase {
@@ -261,24 +261,24 @@ TEST_F(ObjTest, RelinkingASharingObjectHidesTheOldPrototypesProperties)
     EXPECT_TRUE(JSVAL_IS_VOID(v));
 }
 
-static JSScopeProperty *watched;
-static JSBool watch_setter(JSContext *, JSObject *, jsval, jsval *)
+/* Records the old value each watched assignment sees. */
+static std::vector<jsval> watch_olds;
+static JSBool record_watch(JSContext *, JSObject *, jsval, jsval old, jsval *, void *)
 {
+    watch_olds.push_back(old);
     return JS_TRUE;
 }
 
 TEST_F(ObjTest, ReusedWatchedPropertyNeverMovesTheFreeSlotBack)
 {
-    js_LayerHooks.watchPointSetter = watch_setter;
-    js_LayerHooks.findWatchPoint = [](JSRuntime *, JSObject *, jsid) { return watched; };
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
-    ASSERT_TRUE(JS_DefineProperty(cx, obj, "a", INT_TO_JSVAL(1), nullptr, watch_setter, 0));
+    ASSERT_TRUE(JS_DefineProperty(cx, obj, "a", INT_TO_JSVAL(1), nullptr, nullptr, 0));
     ASSERT_TRUE(JS_DefineProperty(cx, obj, "b", INT_TO_JSVAL(2), nullptr, nullptr, 0));
     ASSERT_TRUE(JS_DefineProperty(cx, obj, "c", INT_TO_JSVAL(3), nullptr, nullptr, 0));
+    ASSERT_TRUE(JS_SetWatchPoint(cx, obj, Str("a"), record_watch, nullptr));
     JSScope *scope = OBJ_SCOPE(obj);
     jsid a = Id("a");
-    watched = js_HoldScopeProperty(cx, scope,
-                                   sym_property(scope->ops->lookup(cx, scope, a, js_HashId(a))));
+    JSScopeProperty *watched = sym_property(scope->ops->lookup(cx, scope, a, js_HashId(a)));
     ASSERT_EQ(watched->slot, 3u);
 
     ASSERT_TRUE(JS_DeleteProperty(cx, obj, "a"));  // leaves a placeholder symbol
@@ -293,15 +293,13 @@ TEST_F(ObjTest, ReusedWatchedPropertyNeverMovesTheFreeSlotBack)
     ASSERT_TRUE(JS_SetProperty(cx, obj, "a", &v));  // the watch point's record comes back
     EXPECT_EQ(sym_property(placeholder), watched);
     EXPECT_EQ(obj->map->freeslot, 6u);
+    EXPECT_EQ(watch_olds, std::vector<jsval>{JSVAL_VOID});  // not the value before deletion
     ASSERT_TRUE(JS_DefineProperty(cx, obj, "d", INT_TO_JSVAL(4), nullptr, nullptr, 0));
     const std::pair<const char *, jsint> expect[] = {{"a", 9}, {"b", 2}, {"c", 3}, {"d", 4}};
     for (auto [name, value] : expect) {
         ASSERT_TRUE(JS_GetProperty(cx, obj, name, &v));
         EXPECT_EQ(v, INT_TO_JSVAL(value)) << name;
     }
-    js_DropScopeProperty(cx, scope, watched);
-    js_LayerHooks.watchPointSetter = nullptr;
-    js_LayerHooks.findWatchPoint = nullptr;
 }
 
 TEST_F(ObjTest, SlotVectorGrowthAndLimit)
@@ -413,7 +411,6 @@ static JSBool return_seven(JSContext *, JSObject *, uintn, jsval *, jsval *rval)
 
 TEST_F(ObjTest, DefaultValueFallsBackByVersion)
 {
-    TestFunctions::install();
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_DefineFunction(cx, obj, "toString", return_this, 0, 0));
     ASSERT_TRUE(JS_DefineFunction(cx, obj, "valueOf", return_this, 0, 0));
@@ -446,7 +443,6 @@ static JSBool assign_method(JSContext *, JSObject *, uintn, jsval *argv, jsval *
 
 TEST_F(ObjTest, AssignMethodInterceptsWrites)
 {
-    TestFunctions::install();
     JSObject *target = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_DefineFunction(cx, target, "assign", assign_method, 1, 0));
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
@@ -478,8 +474,9 @@ TEST_F(ObjTest, ValuesToObjects)
     ASSERT_TRUE(js_ValueToObject(cx, OBJECT_TO_JSVAL(global), &obj));
     EXPECT_EQ(obj, global);
 
-    EXPECT_FALSE(js_ValueToObject(cx, Str("abc"), &obj));  // no String class here
-    EXPECT_EQ(js_test_errors.back(), "can't convert abc to object");
+    ASSERT_TRUE(js_ValueToObject(cx, Str("abc"), &obj));
+    EXPECT_EQ(JS_GetClass(obj), &js_StringClass);
+    EXPECT_EQ(js_test_text(cx, OBJ_GET_SLOT(obj, JSSLOT_PRIVATE)), "abc");
     EXPECT_EQ(js_ValueToNonNullObject(cx, JSVAL_NULL), nullptr);
     EXPECT_EQ(js_test_errors.back(), "null has no properties");
 }

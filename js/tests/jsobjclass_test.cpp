@@ -10,23 +10,8 @@
 
 namespace {
 
-class ObjectClassTest : public JSTest {
+class ObjectClassTest : public StdTest {
 protected:
-    void SetUp() override
-    {
-        TestFunctions::install();
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
-    std::string Eval(const char *text)
-    {
-        jsval rval;
-        if (!JS_EvaluateScript(cx, global, text, (uint16)strlen(text), "obj.js", 1, &rval))
-            return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
-        return js_test_text(cx, rval);
-    }
-
     JSSharpObjectMap &Sharp() { return cx->sharpObjectMap; }
 };
 

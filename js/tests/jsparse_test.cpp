@@ -17,15 +17,8 @@
 
 namespace {
 
-class CompileTest : public JSTest {
+class CompileTest : public StdTest {
 protected:
-    void SetUp() override
-    {
-        TestFunctions::install();
-        JSTest::SetUp();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
     /* Compiles through the embedding interface (at most 65535 bytes). */
     JSScript *Compile(const std::string &text)
     {

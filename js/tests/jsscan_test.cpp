@@ -7,8 +7,8 @@
 
 #include <string.h>
 
-#include "jshooks.h"
 #include "jsopcode.h"
+#include "jsregexpclass.h"
 #include "jsscan.h"
 
 namespace {
@@ -367,48 +367,43 @@ TEST_F(ScanTest, SharpVariables)
     }
 }
 
-/* A stand-in RegExp maker: a plain object recording source and flags. */
-static JSObject *FakeRegExp(JSContext *cx, jschar *chars, size_t length, uintn flags)
-{
-    JSObject *obj = JS_NewObject(cx, &js_test_global_class, NULL, NULL);
-    JSString *str = obj ? JS_NewUCStringCopyN(cx, chars, (uint16)length) : NULL;
-    if (!str)
-        return NULL;
-    jsval v = STRING_TO_JSVAL(str);
-    jsval f = INT_TO_JSVAL(flags);
-    if (!JS_SetProperty(cx, obj, "source", &v) || !JS_SetProperty(cx, obj, "flags", &f))
-        return NULL;
-    return obj;
-}
-
 TEST_F(ScanTest, RegularExpressionLiterals)
 {
     /* Without the flag a slash divides. */
     EXPECT_EQ(Kinds(Scan("/ab/gi")), "24/30 29/59 24/30 29/59 ");
-    /* Without a RegExp maker a literal is a clear error. */
-    js_test_errors.clear();
-    Scan("/ab/", TSF_REGEXP);
-    EXPECT_EQ(js_test_errors,
-              std::vector<std::string>{"regular expression literals are not supported"});
 
-    js_LayerHooks.newRegExpObject = FakeRegExp;
-    js_test_errors.clear();
-    std::vector<Tok> toks = Scan("/a\\/b/gi", TSF_REGEXP);
-    ASSERT_EQ(toks.size(), 1u);
-    EXPECT_EQ(toks[0].type, TokObject);
-    EXPECT_EQ(toks[0].op, JSOP_OBJECT);
-    JSObject *obj = ATOM_TO_OBJECT(toks[0].atom);
-    jsval v;
-    ASSERT_TRUE(JS_GetProperty(cx, obj, "source", &v));
-    EXPECT_EQ(js_test_text(cx, v), "a\\/b");
-    ASSERT_TRUE(JS_GetProperty(cx, obj, "flags", &v));
-    EXPECT_EQ(JSVAL_TO_INT(v), JS_REGEXP_FOLD | JS_REGEXP_GLOBAL);
+    struct Case {
+        const char *text;
+        const char *source;
+        bool global, ignoreCase;
+    } cases[] = {
+        {"/a\\/b/gi", "a\\/b", true, true},
+        {"/ab/", "ab", false, false},
+        {"/a[b]/i", "a[b]", false, true},
+    };
+    ASSERT_NE(js_InitRegExpClass(cx, global), nullptr);  // the flags' getters
+    for (const Case &c : cases) {
+        js_test_errors.clear();
+        std::vector<Tok> toks = Scan(c.text, TSF_REGEXP);
+        ASSERT_EQ(toks.size(), 1u) << c.text;
+        EXPECT_EQ(toks[0].type, TokObject) << c.text;
+        EXPECT_EQ(toks[0].op, JSOP_OBJECT) << c.text;
+        JSObject *obj = ATOM_TO_OBJECT(toks[0].atom);
+        EXPECT_EQ(JS_GetClass(obj), &js_RegExpClass) << c.text;
+        jsval v;
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "source", &v));
+        EXPECT_EQ(js_test_text(cx, v), c.source) << c.text;
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "global", &v));
+        EXPECT_EQ(v, BOOLEAN_TO_JSVAL(c.global)) << c.text;
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "ignoreCase", &v));
+        EXPECT_EQ(v, BOOLEAN_TO_JSVAL(c.ignoreCase)) << c.text;
+        EXPECT_TRUE(js_test_errors.empty()) << c.text;
+    }
 
     js_test_errors.clear();
     Scan("/ab/gx", TSF_REGEXP);
     EXPECT_EQ(js_test_errors,
               std::vector<std::string>{"invalid flag after regular expression"});
-    js_LayerHooks.newRegExpObject = nullptr;
 }
 
 TEST_F(ScanTest, PushbackAndPeeking)

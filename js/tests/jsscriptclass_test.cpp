@@ -6,32 +6,8 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
-#include "jshooks.h"
 
 namespace {
-
-/* A stand-in compiler for the texts the tests use. */
-static std::vector<std::string> compiled;
-static JSScript *fake_compile(JSContext *cx, JSObject *, JSPrincipals *, const jschar *chars,
-                              uint16 length, const char *, uintn lineno)
-{
-    std::string text(chars, chars + length);
-    compiled.push_back(text + "@" + std::to_string(lineno));
-    JSAsm a(cx);
-    if (text == "this") {
-        a.Op(JSOP_THIS).Op(JSOP_POPV);
-    } else if (text == "recompile") {
-        // s.compile("one"); "after"
-        a.Name(JSOP_NAME, "s").Name(JSOP_GETPROP, "compile").Op(JSOP_PUSHOBJ).String("one");
-        a.U16(JSOP_CALL, 1).Op(JSOP_POP).String("after").Op(JSOP_POPV);
-    } else if (text == "bad") {
-        JS_ReportError(cx, "syntax error");
-        return nullptr;
-    } else {
-        a.String(text.c_str()).Op(JSOP_POPV);
-    }
-    return a.Finish();
-}
 
 /* Destruction of a script that some frame still runs. */
 static int destroyed, destroyed_running;
@@ -49,16 +25,17 @@ protected:
     void SetUp() override
     {
         ExecTest::SetUp();
-        compiled.clear();
         destroyed = destroyed_running = 0;
-        js_LayerHooks.compileScript = fake_compile;
         JS_SetDestroyScriptHookProc(rt, count_destroy, nullptr);
     }
-    void TearDown() override
+    /* The script the Script object named target holds, or null. */
+    JSScript *ScriptOf(const char *target)
     {
-        js_LayerHooks.compileScript = nullptr;
-        js_LayerHooks.decompileScript = nullptr;
-        ExecTest::TearDown();
+        jsval v;
+        EXPECT_TRUE(JS_GetProperty(cx, global, target, &v));
+        return JSVAL_IS_OBJECT(v) && !JSVAL_IS_NULL(v)
+                   ? (JSScript *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(v))
+                   : nullptr;
     }
     /* Global code: s = new Script(args...) or a method call s.name(args). */
     std::string Do(const char *target, const char *name, std::vector<jsval> args,
@@ -87,13 +64,14 @@ TEST_F(ScriptClass, AnObjectWithoutScript)
     EXPECT_EQ(Do("s", "toSource", {}), "(new Script())");
     EXPECT_EQ(Do("s", "exec", {}), "undefined");
     EXPECT_EQ(Do("s", "compile", {}), "");  // the object, unchanged: its text is empty
-    EXPECT_TRUE(compiled.empty());
+    EXPECT_EQ(ScriptOf("s"), nullptr);
 }
 
 TEST_F(ScriptClass, CompileAndExec)
 {
-    Do("s", nullptr, {Str("first")}, true);
-    EXPECT_EQ(compiled, std::vector<std::string>{"first@1"});  // the calling line
+    Do("s", nullptr, {Str("'first'")}, true);
+    ASSERT_NE(ScriptOf("s"), nullptr);
+    EXPECT_EQ(ScriptOf("s")->lineno, 1u);  // compiled at the calling line
     EXPECT_EQ(Do("s", "exec", {}), "first");
     // Calling the object runs it too.
     JSAsm call(cx);
@@ -102,12 +80,14 @@ TEST_F(ScriptClass, CompileAndExec)
 
     // A second compile replaces the script and destroys the first one.
     int before = destroyed;
-    Do("s", "compile", {Str("second")});
+    Do("s", "compile", {Str("'second'")});
     EXPECT_EQ(destroyed, before + 1);
     EXPECT_EQ(Do("s", "exec", {}), "second");
 
     // A failed compile leaves the old script.
-    EXPECT_EQ(Do("s", "compile", {Str("bad")}), "error");
+    js_test_errors.clear();
+    EXPECT_EQ(Do("s", "compile", {Str("'second' +")}), "error");
+    ASSERT_FALSE(js_test_errors.empty());
     EXPECT_EQ(js_test_errors.back(), "syntax error");
     EXPECT_EQ(Do("s", "exec", {}), "second");
 
@@ -124,7 +104,7 @@ TEST_F(ScriptClass, CompileAndExec)
 
 TEST_F(ScriptClass, ARunningScriptThatRecompilesItsObjectLivesUntilItEnds)
 {
-    Do("s", nullptr, {Str("recompile")}, true);
+    Do("s", nullptr, {Str("s.compile(\"'one'\"); 'after'")}, true);
     int before = destroyed;
     EXPECT_EQ(Do("s", "exec", {}), "after");  // the old script ran on to its end
     EXPECT_EQ(destroyed_running, 0);
@@ -141,16 +121,12 @@ TEST_F(ScriptClass, MethodsCheckTheirThisObject)
     EXPECT_EQ(js_test_errors.back(), "Script.prototype.exec called on incompatible global");
 }
 
-TEST_F(ScriptClass, SourceThroughTheDecompilerSlot)
+TEST_F(ScriptClass, SourceIsTheDecompiledScript)
 {
-    js_LayerHooks.decompileScript = [](JSContext *cx, JSScript *, const char *name,
-                                       uintn indent) {
-        std::string s = std::string(name) + " " + std::to_string(indent);
-        return JS_NewStringCopyZ(cx, s.c_str());
-    };
-    Do("s", nullptr, {Str("x")}, true);
-    EXPECT_EQ(Do("s", "toString", {INT_TO_JSVAL(4)}), "Script.prototype.toString 4");
-    EXPECT_EQ(Do("s", "toSource", {}), "(new Script('Script.prototype.toSource 0'))");
+    Do("s", nullptr, {Str("x = \"it's\"")}, true);
+    EXPECT_EQ(Do("s", "toString", {}), "x = \"it's\";\n");
+    EXPECT_EQ(Do("s", "toString", {INT_TO_JSVAL(4)}), "    x = \"it's\";\n");
+    EXPECT_EQ(Do("s", "toSource", {}), "(new Script('x = \"it\\'s\";\\n'))");
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
  * every message (and whether a report record came with it), and a global
  * object.  The recording class logs each of its hooks with the id it gets,
  * so tests can check the order in which the object operations call them.
- * TestFunctions takes the function layer's hook slots out of the core and
- * puts them back, for tests of the core without functions.
  */
 #ifndef JS_TESTS_JSTEST_H
 #define JS_TESTS_JSTEST_H
@@ -45,12 +43,6 @@ void js_test_reporter(JSContext *cx, const char *message, JSErrorReport *report)
 /* The text of an id or value for logs and checks. */
 std::string js_test_text(JSContext *cx, jsval v);
 
-/* Puts the function layer's slots back, or takes them out. */
-struct TestFunctions {
-    static void install();
-    static void remove();
-};
-
 class JSTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -65,7 +57,7 @@ protected:
     jsval Keep(jsval v);
     /* True when the collector runs at every allocation. */
     bool Stressed() const { return rt->gcStress != 0; }
-    /* Calls a function-valued property of obj (needs TestFunctions). */
+    /* Calls a function-valued property of obj. */
     JSBool Call(JSObject *obj, const char *name, std::vector<jsval> args, jsval *rval);
     /* A new object of the recording class with no prototype. */
     JSObject *NewRecording();
@@ -73,6 +65,16 @@ protected:
     JSRuntime *rt = nullptr;
     JSContext *cx = nullptr;
     JSObject *global = nullptr;
+};
+
+/* JSTest with the standard classes on the global object. */
+class StdTest : public JSTest {
+protected:
+    void SetUp() override;
+
+    /* Runs source on the global object: the result's text, or "error: "
+     * and the last message reported. */
+    std::string Eval(const std::string &source);
 };
 
 #endif

@@ -1,6 +1,6 @@
 /*
- * jstest_fixture.cpp: the shared fixture, the recording class and the
- * stand-in function layer of the engine's tests.
+ * jstest_fixture.cpp: the shared fixture and the recording class of the
+ * engine's tests.
  */
 #include "jstest.h"
 
@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "jsfun.h"
-#include "jshooks.h"
+#include "jsinterp.h"
 
 std::vector<std::string> js_test_errors;
 std::vector<bool> js_test_error_has_report;
@@ -115,33 +115,6 @@ JSClass js_test_global_class = {
     nullptr, nullptr, nullptr, nullptr,
 };
 
-/* The function layer: the engine's own, whose slots TestFunctions takes out
- * and puts back, so that tests can also run the core without it. */
-
-static JSLayerHooks &real_layer_hooks()
-{
-    static JSLayerHooks real = js_LayerHooks;  /* as the library filled them */
-    return real;
-}
-
-void TestFunctions::install()
-{
-    const JSLayerHooks &real = real_layer_hooks();
-    js_LayerHooks.functionClass = real.functionClass;
-    js_LayerHooks.defineFunction = real.defineFunction;
-    js_LayerHooks.convertToFunction = real.convertToFunction;
-    js_LayerHooks.callFunctionValue = real.callFunctionValue;
-}
-
-void TestFunctions::remove()
-{
-    real_layer_hooks();
-    js_LayerHooks.functionClass = nullptr;
-    js_LayerHooks.defineFunction = nullptr;
-    js_LayerHooks.convertToFunction = nullptr;
-    js_LayerHooks.callFunctionValue = nullptr;
-}
-
 /* The fixture. */
 
 void JSTest::SetUp()
@@ -167,7 +140,20 @@ void JSTest::TearDown()
     if (rt)
         JS_Finish(rt);
     JS_ShutDown();
-    TestFunctions::remove();
+}
+
+void StdTest::SetUp()
+{
+    JSTest::SetUp();
+    ASSERT_TRUE(JS_InitStandardClasses(cx, global));
+}
+
+std::string StdTest::Eval(const std::string &source)
+{
+    jsval rval;
+    if (!JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "test.js", 1, &rval))
+        return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
+    return js_test_text(cx, rval);
 }
 
 jsid JSTest::Id(const char *name)
@@ -193,8 +179,7 @@ JSBool JSTest::Call(JSObject *obj, const char *name, std::vector<jsval> args, js
     jsval fval;
     if (!JS_GetProperty(cx, obj, name, &fval))
         return JS_FALSE;
-    return js_LayerHooks.callFunctionValue(cx, obj, fval, (uintn)args.size(), args.data(),
-                                           rval);
+    return js_CallFunctionValue(cx, obj, fval, (uintn)args.size(), args.data(), rval);
 }
 
 JSObject *JSTest::NewRecording()

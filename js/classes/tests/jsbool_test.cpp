@@ -5,14 +5,13 @@
 #include <math.h>
 
 #include "jsbool.h"
-#include "jshooks.h"
+#include "jsinterp.h"
 
 class BoolTest : public JSTest {
 protected:
     void SetUp() override
     {
         JSTest::SetUp();
-        TestFunctions::install();
         proto = js_InitBooleanClass(cx, global);
         ASSERT_NE(proto, nullptr);
     }
@@ -80,6 +79,6 @@ TEST_F(BoolTest, ConstructorAndMethods)
     jsval fval;
     ASSERT_TRUE(JS_GetProperty(cx, proto, "toString", &fval));
     JSObject *other = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
-    EXPECT_FALSE(js_LayerHooks.callFunctionValue(cx, other, fval, 0, nullptr, &rval));
+    EXPECT_FALSE(js_CallFunctionValue(cx, other, fval, 0, nullptr, &rval));
     EXPECT_EQ(js_test_errors.back(), "Boolean.prototype.toString called on incompatible global");
 }

@@ -12,7 +12,6 @@
 
 #include "jsdate.h"
 #include "jsfun.h"
-#include "jshooks.h"
 
 namespace {
 
@@ -552,18 +551,18 @@ TEST_F(DateTest, MethodTableAndStatics)
     for (auto [name, nargs] : methods) {
         Method m = GetMethod(name);
         ASSERT_NE(m.native, nullptr) << name;
-        JSFunction *fun = js_LayerHooks.convertToFunction(cx, &m.fval, JS_FALSE);
+        JSFunction *fun = js_ConvertToFunction(cx, &m.fval, JS_FALSE);
         EXPECT_EQ(fun->nargs, nargs) << name;
     }
     EXPECT_EQ(GetMethod("getSeconds").native, GetMethod("getUTCSeconds").native);
     EXPECT_EQ(GetMethod("toGMTString").native, GetMethod("toUTCString").native);
     jsval fval;
     ASSERT_TRUE(JS_GetProperty(cx, global, "Date", &fval));
-    EXPECT_EQ(js_LayerHooks.convertToFunction(cx, &fval, JS_FALSE)->nargs, 7);
+    EXPECT_EQ(js_ConvertToFunction(cx, &fval, JS_FALSE)->nargs, 7);
     ASSERT_TRUE(JS_GetProperty(cx, ctor, "UTC", &fval));
-    EXPECT_EQ(js_LayerHooks.convertToFunction(cx, &fval, JS_FALSE)->nargs, 7);
+    EXPECT_EQ(js_ConvertToFunction(cx, &fval, JS_FALSE)->nargs, 7);
     ASSERT_TRUE(JS_GetProperty(cx, ctor, "parse", &fval));
-    EXPECT_EQ(js_LayerHooks.convertToFunction(cx, &fval, JS_FALSE)->nargs, 1);
+    EXPECT_EQ(js_ConvertToFunction(cx, &fval, JS_FALSE)->nargs, 1);
 }
 
 TEST_F(DateTest, ShellExports)

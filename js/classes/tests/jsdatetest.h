@@ -1,7 +1,7 @@
 /*
  * jsdatetest.h: the fixture of the Date and Math tests.
  *
- * DateTest adds to JSTest the function layer, the Number class, a
+ * DateTest adds to JSTest the Number class, a
  * host services table whose time formatting is the C library's strftime
  * (so "%Z" and "%c" answer under the pinned zone), and helpers that
  * construct Date objects, call their methods and read the numbers and

@@ -11,7 +11,6 @@
 
 #include "jsdate.h"
 #include "jsfun.h"
-#include "jshooks.h"
 #include "jsinterp.h"
 #include "jsmath.h"
 
@@ -46,7 +45,6 @@ static uint16 host_strftime(char *buffer, uint16 size, const char *format, const
 void DateTest::SetUp()
 {
     JSTest::SetUp();
-    TestFunctions::install();
     ASSERT_NE(js_InitNumberClass(cx, global), nullptr);
     static PRHostServices host;
     host = PRHostServices{};
@@ -143,7 +141,7 @@ DateTest::Method DateTest::GetMethod(const char *name)
 {
     Method m = {JSVAL_VOID, nullptr};
     EXPECT_TRUE(JS_GetProperty(cx, proto, name, &m.fval));
-    JSFunction *fun = js_LayerHooks.convertToFunction(cx, &m.fval, JS_FALSE);
+    JSFunction *fun = js_ConvertToFunction(cx, &m.fval, JS_FALSE);
     if (fun)
         m.native = fun->call;
     return m;

@@ -6,7 +6,6 @@
 
 #include <bit>
 
-#include "jshooks.h"
 #include "jsinterp.h"
 
 class NumTest : public JSTest {
@@ -14,7 +13,6 @@ protected:
     void SetUp() override
     {
         JSTest::SetUp();
-        TestFunctions::install();
         proto = js_InitNumberClass(cx, global);
         ASSERT_NE(proto, nullptr);
     }
@@ -179,7 +177,7 @@ TEST_F(NumTest, MethodsCheckTheirThisObject)
     JSObject *numobj = js_NumberToObject(cx, 1);
     ASSERT_TRUE(JS_GetProperty(cx, numobj, "valueOf", &fval));
     JSObject *other = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
-    EXPECT_FALSE(js_LayerHooks.callFunctionValue(cx, other, fval, 0, nullptr, &rval));
+    EXPECT_FALSE(js_CallFunctionValue(cx, other, fval, 0, nullptr, &rval));
     EXPECT_EQ(js_test_errors.back(), "Number.prototype.valueOf called on incompatible global");
 
     // The prototype holds 0; an object of the class without a number hands

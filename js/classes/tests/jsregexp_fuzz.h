@@ -25,22 +25,9 @@
 #include <ecmavm16/jsapi.h>
 
 #include "jscntxt.h"
-#include "jshooks.h"
 #include "jsobj.h"
 #include "jsregexp.h"
 #include "jsstr.h"
-
-/* A stand-in for the Array class, which comes later: a plain object. */
-static JSClass rx_fuzz_array_class = {
-    "Array", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-};
-
-static inline JSObject *rx_fuzz_new_array(JSContext *cx, jsint, jsval *)
-{
-    return JS_NewObject(cx, &rx_fuzz_array_class, nullptr, nullptr);
-}
 
 /* Decodes bytes up to `stop` (or the end) into code units. */
 static inline std::u16string rx_fuzz_units(const uint8_t **pp, const uint8_t *end, int stop)
@@ -138,7 +125,6 @@ static inline const char *rx_fuzz_one(JSContext *cx, const uint8_t *data, size_t
     if (!rx_fuzz_bounded(pattern, input))
         return nullptr;
 
-    js_LayerHooks.newArrayObject = rx_fuzz_new_array;
     JS_SetVersion(cx, (flags & 8) ? JSVERSION_1_2 : JSVERSION_DEFAULT);
     cx->regExpStatics.multiline = (flags & 4) != 0;
     JSString *source = JS_NewUCStringCopyN(cx, (const jschar *)pattern.data(),

@@ -11,6 +11,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "jsarray.h"
+#include "jsgc.h"
+#include "jsnode.h"
+#include "jsnum.h"
 #include "jsregexp.h"
 #include "jsregexp_fuzz.h"
 
@@ -86,14 +90,13 @@ protected:
     void SetUp() override
     {
         JSTest::SetUp();
-        js_LayerHooks.newArrayObject = rx_fuzz_new_array;
+        ASSERT_NE(js_InitArrayClass(cx, global), nullptr);
     }
 
     void TearDown() override
     {
         for (JSRegExp *re : made_)
             js_DestroyRegExp(cx, re);
-        js_LayerHooks.newArrayObject = nullptr;
         JSTest::TearDown();
     }
 
@@ -248,19 +251,9 @@ TEST_F(RegExpTest, CasesTable)
 // The same table's "std" rows against Node.js itself, when it is installed.
 TEST(RegExpNodeTest, StandardRowsAgreeWithNode)
 {
-    if (system("node --version >/dev/null 2>&1") != 0)
+    if (!js_test_have_node())
         GTEST_SKIP() << "node is not installed";
-    std::string cmd = "node " CV_SOURCE_DIR "/js/classes/tests/jsregexp_cases.js " +
-                      std::string(kCases) + " 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    int status = pclose(p);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find(" 0 disagreements"), std::string::npos) << out;
+    js_test_expect_node_agrees("jsregexp_cases.js", {"jsregexp_cases.txt"}, false);
 }
 
 TEST_F(RegExpTest, CompileErrorsWithTheirMessages)
@@ -518,25 +511,11 @@ TEST_F(RegExpTest, TestFormIndexAndStart)
     EXPECT_EQ(index, 3u);
     EXPECT_EQ(Statics().leftContext.length, 3);
 
-    // The test form needs no Array class; the array form does.
-    js_LayerHooks.newArrayObject = nullptr;
+    // The test form answers true alone.
     index = 0;
     ASSERT_TRUE(js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, &rval));
-    EXPECT_FALSE(js_ExecuteRegExp(cx, re, str, &index, JS_FALSE, &rval));
-    EXPECT_EQ(js_test_errors, std::vector<std::string>{"Array is not defined"});
+    EXPECT_EQ(rval, JSVAL_TRUE);
 }
-
-static JSBool refuse_add(JSContext *cx, JSObject *, jsval, jsval *)
-{
-    JS_ReportError(cx, "no elements here");
-    return JS_FALSE;
-}
-
-static JSClass refusing_array_class = {
-    "Array", 0, refuse_add, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, nullptr, nullptr,
-    nullptr, nullptr, nullptr, nullptr,
-};
 
 // A result that cannot be built fails the call, lets the half-made array
 // and its strings be collected, and leaves the statics alone.
@@ -544,18 +523,42 @@ TEST_F(RegExpTest, FailedResultClearsNewbornsAndKeepsStatics)
 {
     JSRegExp *re = Compile(u"b(c)");
     ASSERT_TRUE(Exec(re, u"abc").matched);
-    js_LayerHooks.newArrayObject = [](JSContext *cx, jsint, jsval *) {
-        return JS_NewObject(cx, &refusing_array_class, nullptr, nullptr);
-    };
+    JSString *input = U(u"xbcx");
+    // A heap with room for a few things more, filled with doubles that a
+    // rooted object holds; then one thing is given back.  The match array
+    // takes it and its first string finds no room.
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    rt->gcMaxBytes = rt->gcBytes + 16 * (GC_THING_SIZE + 1);
+    jsint n = 0;
+    for (jsval v; js_NewDoubleValue(cx, n, &v); n++)
+        ASSERT_TRUE(JS_SetElement(cx, holder, n, &v));
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(JS_DeleteElement(cx, holder, n - 1));
+    JS_GC(cx);
+    // The collection may free more than the one; the holder takes all but
+    // one of the freed things back.
+    int freed = 0;
+    for (JSGCThing *thing = rt->gcFreeList; thing; thing = thing->next)
+        freed++;
+    ASSERT_EQ(rt->gcBytes + freed * (GC_THING_SIZE + 1), rt->gcMaxBytes);
+    for (jsval v; --freed > 0; n++) {
+        ASSERT_TRUE(js_NewDoubleValue(cx, n, &v));
+        ASSERT_TRUE(JS_SetElement(cx, holder, n, &v));
+    }
+    js_test_errors.clear();
+
     size_t index = 0;
     jsval rval = JSVAL_VOID;
-    EXPECT_FALSE(js_ExecuteRegExp(cx, re, U(u"xbcx"), &index, JS_FALSE, &rval));
-    EXPECT_EQ(js_test_errors, std::vector<std::string>{"no elements here"});
+    EXPECT_FALSE(js_ExecuteRegExp(cx, re, input, &index, JS_FALSE, &rval));
+    EXPECT_EQ(js_test_errors, std::vector<std::string>{"out of memory"});
     EXPECT_EQ(cx->newborn[GCX_OBJECT], nullptr);
     EXPECT_EQ(cx->newborn[GCX_STRING], nullptr);
     EXPECT_EQ(index, 0u);
     EXPECT_EQ(Text(Statics().rightContext), u"");
     EXPECT_EQ(Text(Statics().leftContext), u"a");
+    rt->gcMaxBytes = 0xFFFFFFFFu;
+    JS_RemoveRoot(cx, &holder);
 }
 
 TEST_F(RegExpTest, StaticsOfTheLastMatch)

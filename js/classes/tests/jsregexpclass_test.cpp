@@ -14,25 +14,8 @@
 
 namespace {
 
-class RegExpClassTest : public JSTest {
+class RegExpClassTest : public StdTest {
 protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        TestFunctions::install();
-        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
-    }
-
-    /* The string form of a script's result, or "error: " and the last report. */
-    std::string Eval(const std::string &source)
-    {
-        jsval rval;
-        if (!JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "test", 1,
-                               &rval))
-            return "error: " + (js_test_errors.empty() ? "" : js_test_errors.back());
-        return js_test_text(cx, rval);
-    }
-
     void DefineGlobal(const char *name, JSObject *obj)
     {
         ASSERT_NE(obj, nullptr);
@@ -139,14 +122,7 @@ TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
     }
 }
 
-class StrPatFuzzTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        TestFunctions::install();
-    }
-};
+class StrPatFuzzTest : public JSTest {};
 
 TEST_F(StrPatFuzzTest, CorpusReplays)
 {

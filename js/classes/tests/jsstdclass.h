@@ -1,6 +1,6 @@
 /*
  * jsstdclass.h: the fixture of the String and Array tests run from C++:
- * a context with the function layer and the Function, Number, Boolean,
+ * a context with the Function, Number, Boolean,
  * String and Array classes, with helpers to make strings and arrays and to
  * call methods.
  */

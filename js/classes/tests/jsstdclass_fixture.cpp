@@ -11,7 +11,6 @@
 void StdClassTest::SetUp()
 {
     JSTest::SetUp();
-    TestFunctions::install();
     ASSERT_NE(js_InitFunctionClass(cx, global), nullptr);
     ASSERT_NE(js_InitNumberClass(cx, global), nullptr);
     ASSERT_NE(js_InitBooleanClass(cx, global), nullptr);

@@ -1,28 +1,23 @@
-// The "// standard" cases of the String and Array script tables against
-// Node.js itself, when it is installed (the tables run through `corvane js`
-// in the shell-table test).
-#include <stdio.h>
-#include <stdlib.h>
-
-#include <string>
+// The "// standard" cases of the class script tables against Node.js
+// itself, when it is installed (the tables run through `corvane js` in the
+// shell-table test): String and Array, then RegExp and the String pattern
+// methods.
+#include "jsnode.h"
 
 #include <gtest/gtest.h>
 
 TEST(StdClassNodeTest, StandardCasesAgreeWithNode)
 {
-    if (system("node --version >/dev/null 2>&1") != 0)
+    if (!js_test_have_node())
         GTEST_SKIP() << "node is not installed";
-    std::string dir = CV_SOURCE_DIR "/js/classes/tests/";
-    std::string cmd = "node " + dir + "jsstdclass_node.js " + dir + "scripts/string.txt " + dir +
-                      "scripts/array.txt 2>&1";
-    FILE *p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string out;
-    char buf[512];
-    while (fgets(buf, sizeof buf, p))
-        out += buf;
-    int status = pclose(p);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find(" 0 disagreements"), std::string::npos) << out;
-    EXPECT_NE(out.rfind("0 cases", 0), 0u) << out;  // the tables still hold such cases
+    js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/string.txt", "scripts/array.txt"},
+                               true);
+}
+
+TEST(RegExpClassNodeTest, StandardCasesAgreeWithNode)
+{
+    if (!js_test_have_node())
+        GTEST_SKIP() << "node is not installed";
+    js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/regexp.txt", "scripts/strpat.txt"},
+                               true);
 }
