@@ -2,7 +2,7 @@
 // and calls through an object's method.  This engine stops at 30 nested
 // activations, so no recursion here goes deeper than 19.
 // test: SIZE 1 prints 979801504
-var n = typeof SIZE == "number" ? SIZE : 60;
+var n = typeof SIZE == "number" ? SIZE : 300;
 
 function fib(k) {
     return k < 2 ? k : fib(k - 1) + fib(k - 2);

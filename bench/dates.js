@@ -2,7 +2,7 @@
 // day and a month at a time, their fields read back and their differences
 // taken in days; all in universal time, so no time zone enters.
 // test: SIZE 1 prints 28526
-var n = typeof SIZE == "number" ? SIZE : 30;
+var n = typeof SIZE == "number" ? SIZE : 400;
 
 var DAY = 86400000;
 var check = 0;

@@ -2,7 +2,7 @@
 // properties enumerated whole, their values summed and their names
 // measured; the sums do not depend on the order of enumeration.
 // test: SIZE 1 prints 49390
-var n = typeof SIZE == "number" ? SIZE : 300;
+var n = typeof SIZE == "number" ? SIZE : 3000;
 
 var objects = [];
 for (var k = 0; k < 4; k++) {

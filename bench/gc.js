@@ -2,7 +2,7 @@
 // and again beside one long-lived tree, so most of what is allocated dies
 // young while the live data stays the same.
 // test: SIZE 1 prints 67109644
-var n = typeof SIZE == "number" ? SIZE : 40;
+var n = typeof SIZE == "number" ? SIZE : 160;
 
 function Node(left, right, value) {
     this.left = left;

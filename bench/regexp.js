@@ -1,6 +1,6 @@
 // Regular expressions: patterns with classes, groups, alternatives and
 // repetition run over lines of a log with test, exec, match and replace.
-var n = typeof SIZE == "number" ? SIZE : 40;
+var n = typeof SIZE == "number" ? SIZE : 200;
 
 var lines = [];
 for (var i = 0; i < 200; i++) {

@@ -2,7 +2,7 @@
 // the 32766 characters a string may hold), then searched with indexOf,
 // lastIndexOf, charAt, charCodeAt and substring.
 // test: SIZE 1 prints 1015639805
-var n = typeof SIZE == "number" ? SIZE : 40;
+var n = typeof SIZE == "number" ? SIZE : 250;
 
 var words = ["alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"];
 var hash = 0;

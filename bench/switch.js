@@ -2,7 +2,7 @@
 // numbers, decoded by a switch statement over dense case labels (numbers:
 // this engine evaluates case labels when it compiles the function).
 // test: SIZE 1 prints 33629
-var n = typeof SIZE == "number" ? SIZE : 400;
+var n = typeof SIZE == "number" ? SIZE : 1600;
 
 var PUSH = 0, ADD = 1, SUB = 2, MUL = 3, DUP = 4, SWAP = 5, OVER = 6, JNZ = 7, DEC = 8,
     POP = 9, AND = 10, HALT = 11;
