@@ -145,7 +145,9 @@ JS_PUBLIC_API(void) JS_SetGlobalObject(JSContext *cx, JSObject *obj)
 
 JS_PUBLIC_API(JSObject *) JS_GetScopeChain(JSContext *cx)
 {
-    return cx->fp ? cx->fp->scopeChain : NULL;
+    JSObject *chain = cx->fp ? cx->fp->scopeChain : NULL;
+    js_ExposeCallObjects(cx, chain);
+    return chain;
 }
 
 /* The classes of the layers built so far, in the order that lets each

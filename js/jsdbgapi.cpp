@@ -422,8 +422,9 @@ JSObject *JS_GetFrameThis(JSContext *, JSStackFrame *fp)
     return fp->thisp;
 }
 
-JSObject *JS_GetFrameObject(JSContext *, JSStackFrame *fp)
+JSObject *JS_GetFrameObject(JSContext *cx, JSStackFrame *fp)
 {
+    js_ExposeCallObjects(cx, fp->scopeChain);
     return fp->scopeChain;
 }
 
@@ -474,6 +475,7 @@ JSBool JS_EvaluateInStackFrame(JSContext *cx, JSStackFrame *fp, const char *byte
                                uint16 length, const char *filename, uintn lineno, jsval *rval)
 {
     JSPrincipals *principals = fp->script ? fp->script->principals : NULL;
+    js_ExposeCallObjects(cx, fp->scopeChain);
     JSScript *script = JS_CompileScriptForPrincipals(cx, fp->scopeChain, principals, bytes,
                                                      length, filename, lineno);
     if (!script)

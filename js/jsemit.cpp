@@ -601,6 +601,7 @@ static JSBool EvaluateCaseLabel(JSContext *cx, JSCodeGenerator *cg, JSCodeGenera
     if (!script)
         return JS_FALSE;
     JSStackFrame *fp = cx->fp;
+    js_ExposeCallObjects(cx, fp->scopeChain);
     JSBool ok = js_Execute(cx, fp->scopeChain, script, NULL, fp, 0, &pn->pn_val);
     js_DestroyScript(cx, script);
     if (!ok)

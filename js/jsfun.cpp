@@ -798,9 +798,12 @@ static JSPropertySpec args_props[] = {
 
 /* The Call class. */
 
+/* Makes the frame's Call object, or answers the one it has; either way the
+ * caller holds it now. */
 JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                              JSObject *withobj)
 {
+    fp->callObjectHidden = 0;
     if (fp->callObject)
         return fp->callObject;
     JSObject *funobj = fun_frame_object(fp);
@@ -974,11 +977,28 @@ static JSBool call_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
     return JS_TRUE;
 }
 
+void js_ExposeCallObjects(JSContext *cx, JSObject *chain)
+{
+    for (JSObject *obj = chain; obj; obj = OBJ_GET_PARENT(obj)) {
+        if (OBJ_GET_CLASS(obj) != &js_CallClass)
+            continue;
+        JSStackFrame *fp = fun_private_frame(cx, obj);
+        if (fp)
+            fp->callObjectHidden = 0;
+    }
+}
+
+/* A Call object still hidden when its frame returns is garbage: no one can
+ * read the copies, so it is only cut off from the frame. */
 JSBool js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp)
 {
     JSObject *callobj = fp->callObject;
     if (!callobj)
         return JS_TRUE;
+    if (fp->callObjectHidden) {
+        fp->callObject = NULL;
+        return JS_SetPrivate(cx, callobj, NULL);
+    }
     JSBool ok = call_enumerate(cx, callobj);
     ok &= fun_keep_property(cx, callobj, cx->runtime->atomState.argumentsAtom);
     ok &= js_ReleaseArgumentsObject(cx, fp);
@@ -1026,6 +1046,7 @@ static JSBool closure_call(JSContext *cx, JSObject *, uintn argc, jsval *argv, j
     if (!callobj)
         return JS_FALSE;
     fp->scopeChain = callobj;
+    fp->callObjectHidden = 1;
     argv[-2] = OBJECT_TO_JSVAL(fun->object);
     if (fun->call)
         return fun->call(cx, fp->thisp, argc, argv, rval);
@@ -1051,6 +1072,7 @@ static JSBool Closure(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     if (!js_FindVariableScope(cx, &scopeFun))
         return JS_FALSE;
     JSObject *parent = caller->scopeChain;
+    js_ExposeCallObjects(cx, parent);
     if (argc >= 1) {
         JSFunction *fun = js_ConvertToFunction(cx, &argv[0], JS_FALSE);
         if (!fun || !JS_SetPrototype(cx, obj, fun->object))

@@ -66,6 +66,11 @@ JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
 JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                                              JSObject *withobj);
 JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+/* The live Call objects on chain (obj and its parents) may be held from now
+ * on by code other than their frames: each keeps its frame's values when
+ * the frame returns.  Every path that hands out a frame's Call object or a
+ * scope chain holding it calls this. */
+JS_FRIEND_API(void) js_ExposeCallObjects(JSContext *cx, JSObject *chain);
 
 JS_FRIEND_API(JSObject *) js_InitFunctionClass(JSContext *cx, JSObject *obj);
 /* Arguments (whose prototype inherits from argsProto, the Array class's

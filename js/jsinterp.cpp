@@ -154,7 +154,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         frame.constructing = (uint8)constructing;
         frame.overrideBits = 0;
         frame.debuggerEval = 0;
-        frame.spare = 0;
+        frame.callObjectHidden = 0;
 
         if (thisp && thisp->map->ops->thisObject) {
             thisp = thisp->map->ops->thisObject(cx, thisp);
@@ -1444,6 +1444,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP();
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
+            if (obj == fp->callObject)
+                fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
             NEXT_OP();
         case JSOP_DELNAME: L_JSOP_DELNAME: {
@@ -1635,6 +1637,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
             fp->scopeChain = withobj;
@@ -1660,6 +1663,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             JSObject *funobj = ATOM_TO_OBJECT(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, funobj);
+            js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *closure = js_ConstructObject(cx, &js_ClosureClass, funobj, fp->scopeChain);
             CHECK(closure);
             if (fun && fun->atom &&

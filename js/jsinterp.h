@@ -36,7 +36,10 @@ struct JSStackFrame {
     uint8 constructing;     /* 1 when the function was called by `new` */
     uint8 overrideBits;     /* reflected properties assigned by the script */
     uint8 debuggerEval;     /* 1 for a frame made by a debugger evaluation */
-    uint8 spare;
+    uint8 callObjectHidden; /* 1 while the Call object was made for a closure's
+                               call and nothing but this frame has been handed
+                               it: its release then needs no copies, since no
+                               one can look at it afterwards */
 };
 
 /* Nested interpreter activations allowed on one context. */

@@ -950,7 +950,15 @@ JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
     return JS_TRUE;
 }
 
-/* Scope-chain searches. */
+/* Scope-chain searches.  The object a search answers is handed to the
+ * caller (as `this` of a call, for instance): a Call object among them is
+ * exposed. */
+
+static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
+{
+    if (OBJ_GET_CLASS(obj) == &js_CallClass)
+        js_ExposeCallObjects(cx, obj);
+}
 
 JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
                        JSProperty **propp)
@@ -960,6 +968,7 @@ JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
     for (JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL; obj; obj = OBJ_GET_PARENT(obj)) {
         prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
         if (entry && !(entry & 1)) {
+            find_expose_call_object(cx, obj);
             *objp = *pobjp = obj;
             *propp = (JSProperty *)entry;
             return JS_TRUE;
@@ -974,6 +983,7 @@ JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
         if (prop) {
             if (OBJ_IS_NATIVE(pobj))
                 js_PropertyCacheFill(cx, pobj, (prword)prop);
+            find_expose_call_object(cx, obj);
             *objp = obj;
             *pobjp = pobj;
             *propp = prop;
@@ -981,6 +991,8 @@ JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
         }
         js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
     }
+    if (lastobj)
+        find_expose_call_object(cx, lastobj);
     *objp = lastobj;
     *pobjp = NULL;
     *propp = NULL;
@@ -1004,6 +1016,7 @@ JSBool js_FindVariable(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
 JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
 {
     JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL;
+    js_ExposeCallObjects(cx, obj);
     JSObject *withobj = NULL;
     while (obj && OBJ_GET_CLASS(obj) == &js_WithClass) {
         withobj = obj;

@@ -412,6 +412,7 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     }
     if (!scopeobj && caller) {
         JSObject *chain = caller->scopeChain;
+        js_ExposeCallObjects(cx, chain);
         if (chain == obj ||
             (chain && OBJ_GET_CLASS(chain) == &js_WithClass && OBJ_GET_PROTO(chain) == obj)) {
             scopeobj = chain;
@@ -641,6 +642,7 @@ static JSBool With(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rv
     } else {
         JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
         target = caller ? caller->scopeChain : NULL;
+        js_ExposeCallObjects(cx, target);
     }
     v = OBJECT_TO_JSVAL(target);
     return obj_setSlot(cx, obj, INT_TO_JSVAL(JSSLOT_PARENT), &v);

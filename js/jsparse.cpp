@@ -182,6 +182,7 @@ class ScopeFrame {
 public:
     ScopeFrame(JSContext *cx, JSObject *scope) : cx_(cx), pushed_(JS_FALSE)
     {
+        js_ExposeCallObjects(cx, scope);
         if (!cx->fp || cx->fp->scopeChain != scope) {
             memset(&frame_, 0, sizeof frame_);
             frame_.scopeChain = scope;
@@ -362,6 +363,7 @@ static JSParseNode *FunctionDef(JSContext *cx, JSTokenStream *ts, JSTreeContext 
     if (!parent)
         return NULL;
     JSObject *scope = cx->fp->scopeChain;
+    js_ExposeCallObjects(cx, scope);
     JSBool withOpen = WithIsOpen(tc);
     JSBool bound = funAtom && parent == scope && !withOpen;
     JSFunction *fun = bound ? js_DefineFunctionProperty(cx, parent, funAtom, NULL, 0,

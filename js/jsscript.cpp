@@ -10,6 +10,7 @@
 #include "jscntxt.h"
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
+#include "jsfun.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
@@ -187,7 +188,10 @@ static JSStackFrame *script_caller(JSContext *cx)
 static JSObject *script_default_scope(JSContext *cx)
 {
     JSStackFrame *caller = script_caller(cx);
-    return caller && caller->scopeChain ? caller->scopeChain : cx->globalObject;
+    if (!caller || !caller->scopeChain)
+        return cx->globalObject;
+    js_ExposeCallObjects(cx, caller->scopeChain);
+    return caller->scopeChain;
 }
 
 /* The scope argument argv[i] converted to an object and kept in its slot. */

@@ -247,6 +247,48 @@ TEST_F(Debugger, AFunctionFrameRunsOnItsFunctionObject)
     EXPECT_EQ(OBJECT_TO_JSVAL(scope_seen), f);
 }
 
+/* A closure's frame runs on its own Call object.  Whoever takes the frame's
+ * scope while it runs, the debugger from the frame or a native from its
+ * context, still reads the frame's values through it after the return. */
+JSBool RecordContextScope(JSContext *cx, JSObject *, uintn, jsval *, jsval *)
+{
+    scope_seen = JS_GetScopeChain(cx);
+    return JS_TRUE;
+}
+
+TEST_F(Debugger, AClosureFrameScopeTakenWhileItRunsKeepsItsValues)
+{
+    struct Case {
+        const char *how;
+        JSNative record;
+    };
+    for (const Case &c : {Case{"debugger frame", RecordCallerScope},
+                          Case{"native's scope chain", RecordContextScope}}) {
+        ASSERT_TRUE(JS_DefineFunction(cx, global, "scope", c.record, 0, 0));
+        scope_seen = nullptr;
+        ASSERT_TRUE(JS_AddRoot(cx, &scope_seen));
+        EXPECT_EQ(Run("function mk() { return function (p) { var q = p * 2; scope(); q++; return q } }"
+                      " mk()(5, 6)"),
+                  "11")
+            << c.how;
+        ASSERT_NE(scope_seen, nullptr) << c.how;
+        EXPECT_EQ(JS_GetClass(scope_seen), &js_CallClass) << c.how;
+        JS_GC(cx);
+        for (const auto &[name, value] : std::map<std::string, jsval>{
+                 {"p", INT_TO_JSVAL(5)}, {"q", INT_TO_JSVAL(11)}}) {
+            jsval v;
+            ASSERT_TRUE(JS_GetProperty(cx, scope_seen, name.c_str(), &v));
+            EXPECT_EQ(v, value) << c.how << ": " << name;
+        }
+        jsval args, second;
+        ASSERT_TRUE(JS_GetProperty(cx, scope_seen, "arguments", &args));
+        ASSERT_FALSE(JSVAL_IS_PRIMITIVE(args)) << c.how;
+        ASSERT_TRUE(JS_GetElement(cx, JSVAL_TO_OBJECT(args), 1, &second));
+        EXPECT_EQ(second, INT_TO_JSVAL(6)) << c.how;
+        JS_RemoveRoot(cx, &scope_seen);
+    }
+}
+
 /* Annotations are handed out only under principals with global
  * privileges; the principal array comes from the script's principals. */
 bool privileged;
