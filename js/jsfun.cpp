@@ -894,29 +894,99 @@ static JSBool call_setVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
+/* The property an object's own scope holds under the name whose atom key
+ * is id, with that name's atom; null when it holds none. */
+static JSScopeProperty *call_own_property(JSObject *obj, jsval id, JSAtom **atomp)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->object != obj)
+        return NULL;
+    for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+        for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+            jsid symid = sym_id(sym);
+            if (JSID_IS_ATOM(symid) && ATOM_KEY(JSID_TO_ATOM(symid)) == id) {
+                *atomp = JSID_TO_ATOM(symid);
+                return sprop;
+            }
+        }
+    }
+    return NULL;
+}
+
+/* Whether the prototypes of a function object could hold parameters or
+ * variables of a script: only a scripted function that has some, or an
+ * object the engine cannot look into, may. */
+static JSBool call_protos_may_hold_slots(JSContext *cx, JSObject *funobj)
+{
+    for (JSObject *proto = OBJ_GET_PROTO(funobj); proto; proto = OBJ_GET_PROTO(proto)) {
+        if (!OBJ_IS_NATIVE(proto))
+            return JS_TRUE;
+        if (OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+            JSFunction *fun = fun_of(cx, proto);
+            if (fun && fun->script && (fun->nargs || fun->nvars))
+                return JS_TRUE;
+        }
+    }
+    return JS_FALSE;
+}
+
+/* The slot a property of a function object reflects (its tiny id, or none)
+ * and the getter that tells which vector the slot is in. */
+static void call_slot_of(JSScopeProperty *sprop, uint32 *indexp, JSPropertyOp *getterp)
+{
+    *indexp = JSVAL_IS_INT(sprop->id) ? (uint32)JSVAL_TO_INT(sprop->id) : 0xFFFFFFFFu;
+    *getterp = sprop->getter;
+}
+
+/* The property a name finds on the function object, as a lookup through
+ * its prototypes finds it; parameters and variables are the function's own
+ * properties, so the common answers come from its own scope alone. */
+static JSBool call_find_slot(JSContext *cx, JSObject *funobj, jsval id, JSAtom **atomp,
+                             uint32 *indexp, JSPropertyOp *getterp)
+{
+    *getterp = NULL;
+    JSScopeProperty *sprop = NULL;
+    if (OBJ_IS_NATIVE(funobj)) {
+        sprop = call_own_property(funobj, id, atomp);
+        if (!sprop && !call_protos_may_hold_slots(cx, funobj))
+            return JS_TRUE;
+    }
+    if (!sprop) {
+        JSAtom *atom = js_AtomizeString(cx, JSVAL_TO_STRING(id), 0);
+        if (!atom)
+            return JS_FALSE;
+        JSObject *pobj;
+        JSProperty *prop;
+        if (!OBJ_LOOKUP_PROPERTY(cx, funobj, ATOM_TO_JSID(atom), &pobj, &prop))
+            return JS_FALSE;
+        if (!prop)
+            return JS_TRUE;
+        if (!OBJ_IS_NATIVE(pobj)) {
+            OBJ_DROP_PROPERTY(cx, pobj, prop);
+            return JS_TRUE;
+        }
+        *atomp = atom;
+        call_slot_of((JSScopeProperty *)prop, indexp, getterp);
+        OBJ_DROP_PROPERTY(cx, pobj, prop);
+        return JS_TRUE;
+    }
+    call_slot_of(sprop, indexp, getterp);
+    return JS_TRUE;
+}
+
 static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (!JSVAL_IS_STRING(id) || !fp || !fp->fun || !fp->fun->object)
         return JS_TRUE;
     JSObject *funobj = fun_frame_object(fp);
-    JSAtom *atom = js_AtomizeString(cx, JSVAL_TO_STRING(id), 0);
-    if (!atom)
+    JSAtom *atom;
+    uint32 index;
+    JSPropertyOp getter;
+    if (!call_find_slot(cx, funobj, id, &atom, &index, &getter))
         return JS_FALSE;
-    JSObject *pobj;
     JSProperty *prop;
-    if (!OBJ_LOOKUP_PROPERTY(cx, funobj, ATOM_TO_JSID(atom), &pobj, &prop))
-        return JS_FALSE;
-    if (!prop)
-        return JS_TRUE;
-    if (!OBJ_IS_NATIVE(pobj)) {
-        OBJ_DROP_PROPERTY(cx, pobj, prop);
-        return JS_TRUE;
-    }
-    JSScopeProperty *sprop = (JSScopeProperty *)prop;
-    uint32 index = JSVAL_IS_INT(sprop->id) ? (uint32)JSVAL_TO_INT(sprop->id) : 0xFFFFFFFFu;
-    JSPropertyOp getter = sprop->getter;
-    OBJ_DROP_PROPERTY(cx, pobj, prop);
+    JSScopeProperty *sprop;
 
     jsval *vector;
     uint32 count;
