@@ -1,7 +1,7 @@
 // Closures: counters and adders made in a loop, functions composed from
 // functions, each call reaching variables of the activation that made it.
 // test: SIZE 1 prints 1580
-var n = typeof SIZE == "number" ? SIZE : 3000;
+var n = typeof SIZE == "number" ? SIZE : 9000;
 
 function makeCounter(start) {
     var count = start;
