@@ -636,9 +636,10 @@ JSObject *js_InitFunctionClass(JSContext *cx, JSObject *obj)
 
 /* The Arguments class. */
 
-static JSStackFrame *fun_private_frame(JSContext *cx, JSObject *obj)
+static JSStackFrame *fun_private_frame(JSContext *, JSObject *obj)
 {
-    return (JSStackFrame *)JS_GetPrivate(cx, obj);
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JSVAL_IS_INT(v) ? (JSStackFrame *)JSVAL_TO_PRIVATE(v) : NULL;
 }
 
 JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)
@@ -1047,15 +1048,19 @@ static JSBool call_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
     return JS_TRUE;
 }
 
+void js_ExposeCallObject(JSContext *cx, JSObject *obj)
+{
+    if (OBJ_GET_CLASS(obj) != &js_CallClass)
+        return;
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (fp)
+        fp->callObjectHidden = 0;
+}
+
 void js_ExposeCallObjects(JSContext *cx, JSObject *chain)
 {
-    for (JSObject *obj = chain; obj; obj = OBJ_GET_PARENT(obj)) {
-        if (OBJ_GET_CLASS(obj) != &js_CallClass)
-            continue;
-        JSStackFrame *fp = fun_private_frame(cx, obj);
-        if (fp)
-            fp->callObjectHidden = 0;
-    }
+    for (JSObject *obj = chain; obj; obj = OBJ_GET_PARENT(obj))
+        js_ExposeCallObject(cx, obj);
 }
 
 /* A Call object still hidden when its frame returns is garbage: no one can

@@ -71,6 +71,9 @@ JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
  * the frame returns.  Every path that hands out a frame's Call object or a
  * scope chain holding it calls this. */
 JS_FRIEND_API(void) js_ExposeCallObjects(JSContext *cx, JSObject *chain);
+/* The same for obj alone (a scope-chain search hands out only the object
+ * it found). */
+JS_FRIEND_API(void) js_ExposeCallObject(JSContext *cx, JSObject *obj);
 
 JS_FRIEND_API(JSObject *) js_InitFunctionClass(JSContext *cx, JSObject *obj);
 /* Arguments (whose prototype inherits from argsProto, the Array class's

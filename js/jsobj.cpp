@@ -957,7 +957,7 @@ JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
 static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
 {
     if (OBJ_GET_CLASS(obj) == &js_CallClass)
-        js_ExposeCallObjects(cx, obj);
+        js_ExposeCallObject(cx, obj);
 }
 
 JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
