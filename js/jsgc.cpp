@@ -550,14 +550,24 @@ static void gc_sweep(JSContext *cx)
     char *mark = PR_ARENA_MARK(pool);
     GCFinalBlock *first = NULL, *last = NULL;
     JSBool complete = JS_TRUE;
-    uint32 recorded = 0;
+    uint32 recorded = 0, numbers = 0;
 
+    /* A number's finalizer runs no hook: a dead number is finalized where
+     * the walk finds it, without a record. */
     gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
         if (*flagp & GCF_MARK) {
             *flagp &= ~GCF_MARK;
             return;
         }
-        if (*flagp >= GCF_FINAL || !complete)
+        if (*flagp >= GCF_FINAL)
+            return;
+        if (gc_finalizers[*flagp & GCF_TYPEMASK] == (GCFinalizeOp)js_FinalizeNumber) {
+            *(jsdouble *)thing = js_NaN;  /* the number finalizer, inline */
+            *flagp = GCF_FINAL;
+            numbers++;
+            return;
+        }
+        if (!complete)
             return;
         if (!last || last->count == GC_FINAL_BLOCK_RECORDS) {
             GCFinalBlock *block = (GCFinalBlock *)PR_ARENA_ALLOCATE(pool, sizeof(GCFinalBlock));
@@ -579,17 +589,16 @@ static void gc_sweep(JSContext *cx)
         recorded++;
     });
 
-    /* Without room for every record nothing is freed this time. */
+    /* Without room for every record no other thing is freed this time; the
+     * numbers freed join the free list at the next rebuild. */
+    rt->gcBytes -= numbers * (GC_THING_SIZE + 1);
     if (complete) {
         rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
         for (GCFinalBlock *block = first; block; block = block->next) {
             for (uint32 i = 0; i < block->count; i++) {
                 GCFinalRecord *rec = &block->records[i];
-                uintn type = *rec->flagp & GCF_TYPEMASK;
-                GCFinalizeOp finalize = gc_finalizers[type];
-                if (finalize == (GCFinalizeOp)js_FinalizeNumber) {
-                    *(jsdouble *)rec->thing = js_NaN;  /* the number finalizer, inline */
-                } else if (finalize) {
+                GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
+                if (finalize) {
                     *rec->flagp |= GCF_FINAL;
                     finalize(cx, rec->thing);
                 }
