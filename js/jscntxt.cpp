@@ -78,7 +78,14 @@ void js_DestroyContext(JSContext *cx)
 
     js_FreeRegExpStatics(cx, &cx->regExpStatics);
 
-    js_ForceGC(cx);
+    /* Finalizers unlock things (a RegExp its source string) that only a
+     * later collection can take; with the last context there is none, so
+     * its collection repeats for as long as it frees anything. */
+    uint32 heldBytes;
+    do {
+        heldBytes = rt->gcBytes;
+        js_ForceGC(cx);
+    } while (last && rt->gcBytes < heldBytes);
 
     if (last)
         js_DestroyAtomState(cx, &rt->atomState);

@@ -109,6 +109,17 @@ struct JSSharpObjectMap {
     PRHashTable *table;
 };
 
+/* A resolve hook running for (object, id), on the C stack of the lookup
+ * that called it.  While it runs, lookups of the same id on the same
+ * object skip the hook: a hook that reads what it is making (a function's
+ * prototype made while the global Object is that very function) then finds
+ * the property absent there instead of resolving it again without end. */
+struct JSResolving {
+    JSObject *obj;
+    jsid id;
+    JSResolving *next;           /* the resolution this one runs inside */
+};
+
 struct JSContext {
     PRCList links;               /* place in the runtime's context list */
     int16 interpLevel;           /* interpreter nesting (limit 30) */
@@ -129,6 +140,7 @@ struct JSContext {
     JSErrorReporter errorReporter;
     void *data;                  /* the host's private pointer */
     void *javaErrors;            /* chain owned by the script-Java bridge */
+    JSResolving *resolving;      /* innermost resolve hook running, or null */
 };
 
 /* Tables of hooks the script-Java bridge installs, one per library. */

@@ -28,22 +28,6 @@
 static const char js_Function_str[] = "Function";
 static const char js_arguments_str[] = "arguments";
 
-/* Prototypes of functions are Objects; without the Object class (an engine
- * that never initialised it) they are of this plain class. */
-static JSClass js_PlainObjectClass = {
-    "Object", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-    JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, NULL, NULL, NULL,
-    NULL, NULL, NULL,
-};
-
-JSClass *js_ObjectClassOf(JSContext *cx)
-{
-    JSObject *objectProto;
-    if (!js_GetClassPrototype(cx, "Object", &objectProto))
-        return NULL;
-    return objectProto ? OBJ_GET_CLASS(objectProto) : &js_PlainObjectClass;
-}
-
 /* The function object a frame runs: its callee slot when it has one. */
 static JSObject *fun_frame_object(JSStackFrame *fp)
 {
@@ -314,9 +298,7 @@ static JSBool fun_resolve(JSContext *cx, JSObject *obj, jsval id, uintn flags, J
         if (!JSVAL_IS_PRIMITIVE(pval))
             parentProto = JSVAL_TO_OBJECT(pval);
     }
-    JSClass *clasp = parentProto ? OBJ_GET_CLASS(parentProto) : js_ObjectClassOf(cx);
-    if (!clasp)
-        return JS_FALSE;
+    JSClass *clasp = parentProto ? OBJ_GET_CLASS(parentProto) : &js_ObjectClass;
     JSObject *proto = js_NewObject(cx, clasp, parentProto, NULL);
     if (!proto)
         return JS_FALSE;

@@ -82,8 +82,4 @@ JS_FRIEND_API(JSBool) js_InitCallClasses(JSContext *cx, JSObject *obj, JSObject 
 
 JS_FRIEND_API(JSBool) js_StringIsIdentifier(JSString *str);
 
-/* The class of Object.prototype (the Object class), or a plain class named
- * "Object" before the Object class exists; null on a reported failure. */
-JS_FRIEND_API(JSClass *) js_ObjectClassOf(JSContext *cx);
-
 #endif

@@ -845,9 +845,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         proto = JSVAL_IS_OBJECT(pval) ? JSVAL_TO_OBJECT(pval) : NULL;
         parent = OBJ_GET_PARENT(ctor);
     }
-    JSClass *clasp = proto ? OBJ_GET_CLASS(proto) : js_ObjectClassOf(cx);
-    if (!clasp)
-        return JS_FALSE;
+    JSClass *clasp = proto ? OBJ_GET_CLASS(proto) : &js_ObjectClass;
     JSObject *obj = js_NewObject(cx, clasp, proto, parent);
     if (!obj)
         return JS_FALSE;

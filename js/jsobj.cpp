@@ -420,6 +420,38 @@ static JSSymbol *js_lookup_native(JSContext *cx, JSObject *obj, jsid id, PRHashN
     return scope->ops->lookup(cx, scope, id, hash);
 }
 
+static JSBool js_is_resolving(JSContext *cx, JSObject *obj, jsid id)
+{
+    for (JSResolving *r = cx->resolving; r; r = r->next) {
+        if (r->obj == obj && r->id == id)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+/* Runs obj's resolve hook for id and looks the id up again where the hook
+ * says it now lives; *symp and *scopep receive the symbol and its scope
+ * (the symbol null when the hook defined nothing). */
+static JSBool js_resolve(JSContext *cx, JSObject *obj, JSClass *clasp, jsid id, PRHashNumber hash,
+                         JSSymbol **symp, JSScope **scopep)
+{
+    JSResolving resolving = {obj, id, cx->resolving};
+    cx->resolving = &resolving;
+    JSObject *holder = obj;
+    JSBool ok;
+    if (clasp->flags & JSCLASS_NEW_RESOLVE) {
+        holder = NULL;
+        JSNewResolveOp resolve = (JSNewResolveOp)(void (*)(void))clasp->resolve;
+        ok = resolve(cx, obj, js_IdToValue(id), js_resolve_flags(cx), &holder);
+    } else {
+        ok = clasp->resolve(cx, obj, js_IdToValue(id));
+    }
+    cx->resolving = resolving.next;
+    if (ok && holder && (*symp = js_lookup_native(cx, holder, id, hash)) != NULL)
+        *scopep = OBJ_SCOPE(holder);
+    return ok;
+}
+
 JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
                          JSProperty **propp)
 {
@@ -432,25 +464,9 @@ JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
         if (scope != lastScope) {
             JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
             JSClass *clasp = OBJ_GET_CLASS(obj);
-            if (!sym && clasp->resolve != JS_ResolveStub) {
-                if (clasp->flags & JSCLASS_NEW_RESOLVE) {
-                    JSObject *holder = NULL;
-                    JSNewResolveOp resolve = (JSNewResolveOp)(void (*)(void))clasp->resolve;
-                    if (!resolve(cx, obj, js_IdToValue(id), js_resolve_flags(cx), &holder))
-                        return JS_FALSE;
-                    if (holder) {
-                        sym = js_lookup_native(cx, holder, id, hash);
-                        if (sym)
-                            scope = OBJ_SCOPE(holder);
-                    }
-                } else {
-                    if (!clasp->resolve(cx, obj, js_IdToValue(id)))
-                        return JS_FALSE;
-                    sym = js_lookup_native(cx, obj, id, hash);
-                    if (sym)
-                        scope = OBJ_SCOPE(obj);
-                }
-            }
+            if (!sym && clasp->resolve != JS_ResolveStub && !js_is_resolving(cx, obj, id) &&
+                !js_resolve(cx, obj, clasp, id, hash, &sym, &scope))
+                return JS_FALSE;
             if (sym && sym_property(sym)) {
                 *objp = scope->object;
                 *propp = (JSProperty *)sym_property(sym);
@@ -882,14 +898,25 @@ JSBool js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op, jsval *statep,
         }
         [[fallthrough]];
     case JSENUMERATE_DESTROY:
-        state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
-        JS_free(cx, state->ida);
-        JS_free(cx, state);
-        *statep = JSVAL_NULL;
+        js_EndNativeEnumeration(cx, statep);
         return JS_TRUE;
     default:
         return JS_FALSE;
     }
+}
+
+JSBool js_HasNativeEnumeration(JSObject *obj)
+{
+    return obj->map->ops->enumerate == js_Enumerate &&
+           !(OBJ_GET_CLASS(obj)->flags & JSCLASS_NEW_ENUMERATE);
+}
+
+void js_EndNativeEnumeration(JSContext *cx, jsval *statep)
+{
+    JSNativeIteratorState *state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
+    JS_free(cx, state->ida);
+    JS_free(cx, state);
+    *statep = JSVAL_NULL;
 }
 
 /* Access checks, calls. */

@@ -26,6 +26,7 @@ typedef struct JSScopeProperty JSScopeProperty;
 typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
 typedef struct JSSharpObjectMap JSSharpObjectMap;
+typedef struct JSResolving JSResolving;
 typedef struct JSPropertyCache JSPropertyCache;
 typedef struct JSInterpreterHooks JSInterpreterHooks;
 

@@ -1,6 +1,9 @@
 // Runtime and context life, the context list, versions and error reporting.
 #include "jstest.h"
 
+#include <string.h>
+
+#include <win16/memory.h>
 #include <win16/module.h>
 
 #include "jsinterp.h"
@@ -36,6 +39,51 @@ TEST(JSContextLife, FirstContextMakesAtomsAndLastOneDestroysThem)
     EXPECT_EQ(rt->atomState.typeAtoms[0]->number, 0u);  // fresh counter
     JS_DestroyContext(c);
     JS_Finish(rt);
+}
+
+/* Scripts that leave things for the end of the engine to take: a RegExp
+ * holds its source string locked until the RegExp is finalized, so the last
+ * collection finds the source only after its own finalizers ran; a for-in
+ * loop left early keeps its enumeration state in an iterator that dies with
+ * the enumerated object. */
+TEST(JSContextLife, TheEndOfTheEngineLeavesNoThingAndNoBlock)
+{
+    struct ScriptCase {
+        const char *what;
+        const char *source;
+    } const cases[] = {
+        {"plain objects", "var o = {a: 1, b: [2, 3]}; o.c = o.a + 'x';"},
+        {"regular-expression literals, matched and failing",
+         "var r = /a+b/g; r.exec('xaab'); /c/.test('c'); /b+/.test();"},
+        {"RegExp objects made by the constructor and by string methods",
+         "new RegExp('x*', 'g'); 'axb'.match(/x/); 'a,b'.split(','); 'abc'.replace(/b/, 'd');"},
+        {"a for-in loop left by break",
+         "var o = {a: 1, b: 2}; for (var k in o) break;"},
+        {"a for-in loop left inside a prototype's enumeration",
+         "var p = {a: 1, b: 2}; var o = {c: 3}; o.__proto__ = p;"
+         " for (var k in o) if (k == 'a') break;"},
+        {"a for-in loop left by a failure",
+         "var o = {a: 1}; for (var k in o) undefined.x;"},
+    };
+    for (const ScriptCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        JS_ShutDown();  // the library's byte cache, left by anything before
+        DWORD blocks = w16_GlobalBlockCount();
+        JSRuntime *rt = JS_Init(0xFFFFFFFFu);
+        ASSERT_NE(rt, nullptr);
+        JSContext *cx = JS_NewContext(rt, 8192);
+        ASSERT_NE(cx, nullptr);
+        JSObject *global = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+        ASSERT_NE(global, nullptr);
+        ASSERT_TRUE(JS_InitStandardClasses(cx, global));
+        jsval rval;
+        JS_EvaluateScript(cx, global, c.source, (uint16)strlen(c.source), "leak", 1, &rval);
+        JS_DestroyContext(cx);
+        EXPECT_EQ(rt->gcBytes, 0u);
+        JS_Finish(rt);
+        JS_ShutDown();
+        EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+    }
 }
 
 TEST(JSContextLife, IteratorWalksContextsInCreationOrder)

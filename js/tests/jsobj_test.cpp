@@ -111,6 +111,75 @@ TEST_F(ObjTest, NewStyleResolveGetsFlagsFromTheRunningInstruction)
     cx->fp = nullptr;
 }
 
+/* Resolve hooks that read the id they are resolving before they define it
+ * (as a function's prototype does when the global Object is that very
+ * function), and read "other" while resolving "first".  Each logs what the
+ * inner read saw. */
+static void self_reading_resolve(JSContext *cx, JSObject *obj, jsval id)
+{
+    std::string name = js_test_text(cx, id);
+    jsval seen;
+    if (!JS_GetProperty(cx, obj, name.c_str(), &seen))
+        return;
+    js_test_hooks.push_back("resolve " + name + " saw " + js_test_text(cx, seen));
+    if (name == "first" && !JS_GetProperty(cx, obj, "other", &seen))
+        return;
+    JS_DefineProperty(cx, obj, name.c_str(), INT_TO_JSVAL((jsint)name.size()), nullptr, nullptr,
+                      JSPROP_ENUMERATE);
+}
+
+static JSBool self_reading_old_resolve(JSContext *cx, JSObject *obj, jsval id)
+{
+    self_reading_resolve(cx, obj, id);
+    return JS_TRUE;
+}
+
+static JSBool self_reading_new_resolve(JSContext *cx, JSObject *obj, jsval id, uintn,
+                                       JSObject **objp)
+{
+    self_reading_resolve(cx, obj, id);
+    *objp = obj;
+    return JS_TRUE;
+}
+
+static JSClass self_reading_classes[] = {
+    {"OldSelfReading", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+     JS_EnumerateStub, self_reading_old_resolve, JS_ConvertStub, JS_FinalizeStub, nullptr,
+     nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"NewSelfReading", JSCLASS_NEW_RESOLVE, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+     JS_PropertyStub, JS_EnumerateStub, (JSResolveOp)(void (*)(void))self_reading_new_resolve,
+     JS_ConvertStub, JS_FinalizeStub, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+TEST_F(ObjTest, AResolveHookReadingTheIdItResolvesFindsItAbsentThere)
+{
+    for (JSClass &clasp : self_reading_classes) {
+        SCOPED_TRACE(clasp.name);
+        JSObject *proto = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+        ASSERT_NE(proto, nullptr);
+        ASSERT_TRUE(JS_DefineProperty(cx, proto, "inherited", INT_TO_JSVAL(7), nullptr, nullptr,
+                                      JSPROP_ENUMERATE));
+        JSObject *obj = JS_NewObject(cx, &clasp, proto, nullptr);
+        ASSERT_NE(obj, nullptr);
+        // A scope of its own, so that ids of the prototype are not found in
+        // the shared one before the hook runs.
+        ASSERT_TRUE(JS_DefineProperty(cx, obj, "own", JSVAL_TRUE, nullptr, nullptr, 0));
+        js_test_hooks.clear();
+        jsval v;
+        // The inner read goes on to the prototype; a different id read
+        // inside the hook is resolved in turn.
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "inherited", &v));
+        EXPECT_EQ(v, INT_TO_JSVAL(9));
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "first", &v));
+        EXPECT_EQ(v, INT_TO_JSVAL(5));
+        ASSERT_TRUE(JS_GetProperty(cx, obj, "other", &v));
+        EXPECT_EQ(v, INT_TO_JSVAL(5));
+        EXPECT_EQ(js_test_hooks, (Log{"resolve inherited saw 7", "resolve first saw undefined",
+                                      "resolve other saw undefined"}));
+        EXPECT_EQ(cx->resolving, nullptr);
+    }
+}
+
 struct VersionCase {
     JSVersion version;
     bool strict;

@@ -3,6 +3,8 @@
 #include "basert16/prclock.h"
 #include "win16/clock.h"
 
+#include <list>
+
 namespace kt {
 
 namespace {
@@ -10,10 +12,15 @@ namespace {
 constexpr int64 kStartWall = int64{1700000000} * 1000000;
 std::vector<std::string> g_trace;
 
+// The bodies of started threads.  A body goes when its thread returns from
+// it; a thread destroyed inside its body never returns, so what is left
+// here is freed when the test process ends.
+std::list<std::function<void()>> g_bodies;
+
 void run_function(void *arg, void *) {
   auto *fn = static_cast<std::function<void()> *>(arg);
   (*fn)();
-  delete fn;
+  g_bodies.remove_if([fn](const std::function<void()> &body) { return &body == fn; });
 }
 
 }  // namespace
@@ -29,9 +36,9 @@ PRThread *Create(const char *name, intn priority, uint32 stackSize) {
 }
 
 intn Start(PRThread *t, std::function<void()> fn) {
-  auto *copy = new std::function<void()>(std::move(fn));
-  intn r = PR_Start(t, run_function, copy, nullptr);
-  if (r != 0) delete copy;
+  g_bodies.push_back(std::move(fn));
+  intn r = PR_Start(t, run_function, &g_bodies.back(), nullptr);
+  if (r != 0) g_bodies.pop_back();
   return r;
 }
 

@@ -150,12 +150,20 @@ TEST(Events, MapDequeueAndOwnerSelection) {
   RunRuntime([] {
     g_queue = PR_CreateEventQueue("q", PR_CurrentThread());
     for (const char *n : {"x", "y", "z"}) PR_PostEvent(g_queue, make_event(n));
-    // The function may dequeue the event it is given.
-    PR_MapEvents(g_queue, [](PREvent *e, void *, PREventQueue *q) {
+    // The function may dequeue the event it is given; the event is then
+    // the caller's to destroy.
+    PREvent *dequeued = nullptr;
+    PR_MapEvents(g_queue, [](PREvent *e, void *data, PREventQueue *q) {
       auto *t = reinterpret_cast<TestEvent *>(e);
       Note("map " + t->name);
-      if (t->name == "y") PR_DequeueEvent(e, q);
-    }, nullptr);
+      if (t->name == "y") {
+        PR_DequeueEvent(e, q);
+        *static_cast<PREvent **>(data) = e;
+      }
+    }, &dequeued);
+    ASSERT_NE(dequeued, nullptr);
+    EXPECT_EQ(dequeued->link.next, &dequeued->link) << "self-linked once dequeued";
+    PR_DestroyEvent(dequeued);
     PREvent *first = PR_GetEvent(g_queue);
     EXPECT_EQ(first->link.next, &first->link) << "self-linked once taken";
     EXPECT_EQ(PR_GetEventOwner(first), nullptr);
@@ -163,7 +171,7 @@ TEST(Events, MapDequeueAndOwnerSelection) {
     PR_DestroyEvent(nullptr);
     PR_DestroyEventQueue(g_queue);  // z is still queued: destroyed with it
   });
-  EXPECT_EQ(Trace(), (Lines{"map x", "map y", "map z", "destroy x", "destroy z"}));
+  EXPECT_EQ(Trace(), (Lines{"map x", "map y", "map z", "destroy y", "destroy x", "destroy z"}));
 }
 
 TEST(Events, SynchronousPosterWokenEarlyWaitsForTheResult) {
