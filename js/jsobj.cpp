@@ -987,6 +987,41 @@ static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
         js_ExposeCallObject(cx, obj);
 }
 
+/* The prototype of a Call object that holds no property of its own yet (it
+ * shares the prototype's table) when that prototype is a frameless Call
+ * object, whose resolve hook does nothing: what such a Call object lacks,
+ * its prototype lacks, and the other way round but for what the object's
+ * own resolve hook (its frame's parameters and variables) supplies. */
+static JSObject *find_fresh_call_proto(JSContext *cx, JSObject *obj)
+{
+    if (OBJ_GET_CLASS(obj) != &js_CallClass)
+        return NULL;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (!proto || proto->map != obj->map || OBJ_GET_CLASS(proto) != &js_CallClass ||
+        JS_GetPrivate(cx, proto))
+        return NULL;
+    return proto;
+}
+
+/* Whether obj surely lacks id: a fresh Call object whose prototype the
+ * cache knows to lack it, once its resolve hook has added nothing.  Calls
+ * from the closures' scope chains are mostly of this kind, each on a new
+ * Call object the cache has never seen. */
+static JSBool find_call_object_lacks(JSContext *cx, JSObject *obj, JSObject *proto, jsid id,
+                                     JSBool *lacksp)
+{
+    *lacksp = JS_FALSE;
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
+    if (!entry || !(entry & 1))
+        return JS_TRUE;
+    JSObject *holder = NULL;
+    JSNewResolveOp resolve = (JSNewResolveOp)(void (*)(void))OBJ_GET_CLASS(obj)->resolve;
+    if (!resolve(cx, obj, js_IdToValue(id), js_resolve_flags(cx), &holder))
+        return JS_FALSE;
+    *lacksp = holder == NULL;
+    return JS_TRUE;
+}
+
 JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
                        JSProperty **propp)
 {
@@ -1003,6 +1038,14 @@ JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
         lastobj = obj;
         if (entry)
             continue;  /* the id is known to be absent on obj */
+        JSObject *callProto = find_fresh_call_proto(cx, obj);
+        if (callProto) {
+            JSBool lacks;
+            if (!find_call_object_lacks(cx, obj, callProto, id, &lacks))
+                return JS_FALSE;
+            if (lacks)
+                continue;
+        }
         JSObject *pobj;
         JSProperty *prop;
         if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
@@ -1017,6 +1060,8 @@ JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
             return JS_TRUE;
         }
         js_PropertyCacheFill(cx, obj, PROPERTY_CACHE_NEGATIVE(id));
+        if (callProto && obj->map == callProto->map)
+            js_PropertyCacheFill(cx, callProto, PROPERTY_CACHE_NEGATIVE(id));
     }
     if (lastobj)
         find_expose_call_object(cx, lastobj);
