@@ -243,16 +243,30 @@ JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
     return ok;
 }
 
+/* A constructor's prototype property.  Objects are made by class name often
+ * (each function call's Call object is one), so when the cache holds the
+ * property with the function class's own getter, the slot is the answer:
+ * that getter computes only the arity, length, caller, name and numbered
+ * properties and leaves every other property's value as it is. */
+static JSBool obj_get_class_prototype(JSContext *cx, JSObject *ctor, jsval *vp)
+{
+    jsid id = ATOM_ID(cx, classPrototypeAtom);
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, ctor, id);
+    if (entry && !(entry & 1) &&
+        ((JSScopeProperty *)entry)->getter == js_FunctionClass.getProperty) {
+        *vp = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)entry)->slot);
+        return JS_TRUE;
+    }
+    return obj_get_cached(cx, ctor, id, vp);
+}
+
 JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
 {
     jsval v;
     if (!js_FindConstructor(cx, name, &v))
         return JS_FALSE;
-    if (js_is_function_value(v)) {
-        JSObject *ctor = JSVAL_TO_OBJECT(v);
-        if (!obj_get_cached(cx, ctor, ATOM_ID(cx, classPrototypeAtom), &v))
-            return JS_FALSE;
-    }
+    if (js_is_function_value(v) && !obj_get_class_prototype(cx, JSVAL_TO_OBJECT(v), &v))
+        return JS_FALSE;
     *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
     return JS_TRUE;
 }
