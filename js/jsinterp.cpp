@@ -453,30 +453,6 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
-/* Reads (obj, id) through the property cache, else the get operation.  A
- * property with the stub getter is read from its slot alone: the getter
- * could do nothing, so nothing can destroy the property meanwhile and the
- * hold that guards it is left out too. */
-static inline __attribute__((always_inline)) JSBool interp_cached_read(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
-{
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
-    if (!entry || (entry & 1))
-        return OBJ_GET_PROPERTY(cx, obj, id, vp);
-    JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (sprop->getter == JS_PropertyStub) {
-        *vp = OBJ_GET_SLOT(obj, sprop->slot);
-        return JS_TRUE;
-    }
-    JSScope *scope = OBJ_SCOPE(obj);
-    js_HoldScopeProperty(cx, scope, sprop);
-    *vp = OBJ_GET_SLOT(obj, sprop->slot);
-    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
-    if (ok && sprop->symbols)
-        OBJ_SET_SLOT(obj, sprop->slot, *vp);
-    js_DropScopeProperty(cx, scope, sprop);
-    return ok;
-}
-
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -1408,7 +1384,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
             jsval v;
-            CHECK(interp_cached_read(cx, obj, id, &v));
+            CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
             NEXT_OP();
@@ -1421,7 +1397,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 SAVE_SP();
                 CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
                 CHECK(interp_element_id(cx, keep, sp[-1], &id));
-                CHECK(interp_cached_read(cx, obj, id, &v));
+                CHECK(js_GetPropertyCached(cx, obj, id, &v));
             }
             sp -= 2;
             PUSH_OPND(v);
@@ -1537,7 +1513,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     CHECK(interp_element_id(cx, keep, sp[-1], &id));
             }
             jsval v, newv;
-            CHECK(interp_cached_read(cx, obj, id, &v));
+            CHECK(js_GetPropertyCached(cx, obj, id, &v));
             JSBool inc = (format & OPFMT_INC) != 0;
             JSBool post = (format & OPFMT_POST) != 0;
             jsdouble d;

@@ -82,7 +82,6 @@ static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 
 /* Creation and finalization. */
 
-static JSBool obj_get_cached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
@@ -104,7 +103,7 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         JSBool share = proto && proto->map->ops == ops;
         if (share && !parent) {
             jsval ctor;
-            if (!obj_get_cached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
+            if (!js_GetPropertyCached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
                 goto bad;
             if (!JSVAL_IS_PRIMITIVE(ctor))
                 parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
@@ -154,28 +153,6 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
     obj->map = NULL;
     JS_free(cx, obj->slots);
     obj->slots = NULL;
-}
-
-/* The get operation with the interpreter's cached read in front of it: a
- * property that the cache holds for obj itself is read from its slot and
- * through its getter, as the get operation would read it, without the
- * lookup. */
-static JSBool obj_get_cached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
-{
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
-    if (!entry || (entry & 1))
-        return OBJ_GET_PROPERTY(cx, obj, id, vp);
-    JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    *vp = OBJ_GET_SLOT(obj, sprop->slot);
-    if (sprop->getter == JS_PropertyStub)
-        return JS_TRUE;
-    JSScope *scope = OBJ_SCOPE(obj);
-    js_HoldScopeProperty(cx, scope, sprop);
-    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
-    if (ok && sprop->symbols)
-        OBJ_SET_SLOT(obj, sprop->slot, *vp);
-    js_DropScopeProperty(cx, scope, sprop);
-    return ok;
 }
 
 /* The atom of a class name: objects are made by class name often, so the
@@ -257,7 +234,7 @@ static JSBool obj_get_class_prototype(JSContext *cx, JSObject *ctor, jsval *vp)
         *vp = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)entry)->slot);
         return JS_TRUE;
     }
-    return obj_get_cached(cx, ctor, id, vp);
+    return js_GetPropertyCached(cx, ctor, id, vp);
 }
 
 JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)

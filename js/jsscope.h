@@ -15,6 +15,7 @@
 
 #include <basert16/prhash.h>
 #include "jsobj.h"
+#include "jscntxt.h"
 #include "jspcache.h"
 
 struct JSScopeOps {
@@ -115,6 +116,32 @@ JS_FRIEND_API(JSScopeProperty *) js_HoldScopeProperty(JSContext *cx, JSScope *sc
 JS_FRIEND_API(JSScopeProperty *) js_DropScopeProperty(JSContext *cx, JSScope *scope,
                                                       JSScopeProperty *sprop);
 JS_FRIEND_API(JSScope *) js_MakeScopeOwn(JSContext *cx, JSObject *obj);
+
+/* Reads (obj, id) through the property cache, else the get operation.  A
+ * property with the stub getter is read from its slot alone: the getter
+ * could do nothing, so nothing can destroy the property meanwhile and the
+ * hold that guards it is left out too. */
+static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSContext *cx,
+                                                                         JSObject *obj, jsid id,
+                                                                         jsval *vp)
+{
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
+    if (!entry || (entry & 1))
+        return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj, sprop->slot);
+        return JS_TRUE;
+    }
+    JSScope *scope = OBJ_SCOPE(obj);
+    js_HoldScopeProperty(cx, scope, sprop);
+    *vp = OBJ_GET_SLOT(obj, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
 JS_FRIEND_API(JSScope *) js_GetMutableScope(JSContext *cx, JSObject *obj, jsid id,
                                             JSPropertyOp getter, JSPropertyOp setter,
                                             uintn attrs, JSScopeProperty **propp);
