@@ -1244,22 +1244,48 @@ static uint32 rx_test_length(const uint8 *pc)
     return n;
 }
 
+/* The class escapes: code units below 128 are decided without the
+ * character tables (which agree: ASCII's only decimal digits are "0" to
+ * "9", its only letters "A" to "Z" and "a" to "z", and its white space the
+ * units 9 to 13 and 28 to 32). */
+static inline JSBool rx_is_digit(jschar c)
+{
+    return c < 128 ? (jschar)(c - '0') < 10 : JS_ISDIGIT(c);
+}
+
+static inline JSBool rx_is_word(jschar c)
+{
+    if (c < 128)
+        return (jschar)((c | 0x20) - 'a') < 26 || (jschar)(c - '0') < 10 || c == '_';
+    return JS_ISWORD(c);
+}
+
+static inline JSBool rx_is_space(jschar c)
+{
+    return c < 128 ? (jschar)(c - 9) < 5 || (jschar)(c - 28) < 5 : JS_ISSPACE(c);
+}
+
+static inline JSBool rx_in_class(const uint8 *bits, jschar c)
+{
+    return c < 256 && ((bits[c >> 3] >> (c & 7)) & 1);
+}
+
 static inline __attribute__((always_inline)) JSBool rx_test_unit(const uint8 *pc, jschar c)
 {
     switch (*pc) {
       case RX_ANY: return c != '\n';
-      case RX_CLASS: return c < 256 && ((pc[1 + (c >> 3)] >> (c & 7)) & 1);
+      case RX_CLASS: return rx_in_class(pc + 1, c);
       case RX_NOT_CLASS: return c >= 256 || ((pc[1 + (c >> 3)] >> (c & 7)) & 1);
       case RX_WIDE_CLASS:
         return (uint32)(c >> 3) < RX_GET16(pc + 1) && ((pc[3 + (c >> 3)] >> (c & 7)) & 1);
       case RX_NOT_WIDE_CLASS:
         return (uint32)(c >> 3) >= RX_GET16(pc + 1) || ((pc[3 + (c >> 3)] >> (c & 7)) & 1);
-      case RX_DIGIT: return JS_ISDIGIT(c);
-      case RX_NOT_DIGIT: return !JS_ISDIGIT(c);
-      case RX_WORD: return JS_ISWORD(c);
-      case RX_NOT_WORD: return !JS_ISWORD(c);
-      case RX_SPACE: return JS_ISSPACE(c);
-      case RX_NOT_SPACE: return !JS_ISSPACE(c);
+      case RX_DIGIT: return rx_is_digit(c);
+      case RX_NOT_DIGIT: return !rx_is_digit(c);
+      case RX_WORD: return rx_is_word(c);
+      case RX_NOT_WORD: return !rx_is_word(c);
+      case RX_SPACE: return rx_is_space(c);
+      case RX_NOT_SPACE: return !rx_is_space(c);
       case RX_CHAR: return c == pc[1];
       case RX_WIDE_CHAR: return c == RX_GET16(pc + 1);
       case RX_CHAR_FOLDED: return rx_fold_equal(c, pc[1]);
@@ -1268,9 +1294,52 @@ static inline __attribute__((always_inline)) JSBool rx_test_unit(const uint8 *pc
 }
 
 /* A single-unit test at cp; it fails at the end of the input. */
-static inline JSBool rx_test_at(const RegExpMatchState *st, const uint8 *pc, const jschar *cp)
+static inline __attribute__((always_inline)) JSBool rx_test_at(const RegExpMatchState *st,
+                                                               const uint8 *pc, const jschar *cp)
 {
     return cp < st->cpEnd && rx_test_unit(pc, *cp);
+}
+
+/* The first unit from p on (end if none) whose result of the single-unit
+ * test at pc is Want: one loop per kind of test, chosen once. */
+template <bool Want>
+static const jschar *rx_skip_units(const uint8 *pc, const jschar *p, const jschar *end)
+{
+#define RX_SKIP_WHILE(test) \
+    while (p < end && (bool)(test) != Want) \
+        p++; \
+    return p
+    switch (*pc) {
+      case RX_CHAR: {
+        jschar u = pc[1];
+        RX_SKIP_WHILE(*p == u);
+      }
+      case RX_CLASS: {
+        const uint8 *bits = pc + 1;
+        RX_SKIP_WHILE(rx_in_class(bits, *p));
+      }
+      case RX_DIGIT: RX_SKIP_WHILE(rx_is_digit(*p));
+      case RX_NOT_DIGIT: RX_SKIP_WHILE(!rx_is_digit(*p));
+      case RX_WORD: RX_SKIP_WHILE(rx_is_word(*p));
+      case RX_NOT_WORD: RX_SKIP_WHILE(!rx_is_word(*p));
+      case RX_SPACE: RX_SKIP_WHILE(rx_is_space(*p));
+      case RX_NOT_SPACE: RX_SKIP_WHILE(!rx_is_space(*p));
+      case RX_ANY: RX_SKIP_WHILE(*p != '\n');
+      default: RX_SKIP_WHILE(rx_test_unit(pc, *p));
+    }
+#undef RX_SKIP_WHILE
+}
+
+/* The end of the run of units from p that pass the test at pc. */
+static inline const jschar *rx_run_end(const uint8 *pc, const jschar *p, const jschar *end)
+{
+    return rx_skip_units<false>(pc, p, end);
+}
+
+/* The first unit from p on that passes the test at pc, or end. */
+static inline const jschar *rx_find_unit(const uint8 *pc, const jschar *p, const jschar *end)
+{
+    return rx_skip_units<true>(pc, p, end);
 }
 
 static void rx_report_match_error(RegExpMatchState *st, JSBool outOfMemory)
@@ -1405,6 +1474,35 @@ static const uint8 *rx_leading_test(const uint8 *pc, const uint8 *end)
     return NULL;
 }
 
+/*
+ * The scan of a pattern led by a "*" or "+" over one unit.  Whether the
+ * rest of the pattern matches from a position depends on that position
+ * alone: every attempt starts with no group set and no loop entered.  An
+ * attempt at p that fails has tried the rest after every unit of the run
+ * from p that passes the test (and at p itself for "*"); an attempt from
+ * inside that run would try a part of them, and one from the unit that
+ * ends it (failing the test) the rest right there, so the scan goes on
+ * after that unit.
+ */
+static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp)
+{
+    const uint8 *test = pc + 1;
+    JSBool plus = *pc == RX_PLUS;
+    st->anchoring = JS_TRUE;
+    const jschar *r = NULL;
+    for (const jschar *p = cp; p <= st->cpEnd && !st->error;) {
+        if (plus && (p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
+            break;
+        if ((r = js_MatchRegExpNode(st, pc, p)) != NULL) {
+            st->skipped = (uint32)(p - cp);
+            break;
+        }
+        p = rx_run_end(test, p, st->cpEnd) + 1;
+    }
+    st->anchoring = JS_FALSE;
+    return r;
+}
+
 /* Tries the op at pc at every position from cp to the end that passes
  * `at`; the first success sets skipped. */
 static const jschar *rx_scan(RegExpMatchState *st, const uint8 *pc, const jschar *cp,
@@ -1507,10 +1605,34 @@ static const jschar *rx_match_repeat(RegExpMatchState *st, const uint8 *pc, cons
     return r;
 }
 
-/* Tries the rest at cp + run, cp + run - 1 ... down to cp + least. */
+/* Tries the rest at cp + run, cp + run - 1 ... down to cp + least.  A rest
+ * that begins with a single-unit test or a literal is entered only where
+ * its first unit is there. */
 static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
                                         size_t run, size_t least)
 {
+    if (rest != st->pcEnd && rx_op_is_test[*rest]) {
+        const uint8 *after = rest + rx_test_length(rest);
+        for (size_t k = run + 1; k-- > least;) {
+            if (!rx_test_at(st, rest, cp + k))
+                continue;
+            const jschar *r = js_MatchRegExpNode(st, after, cp + k + 1);
+            if (r || st->error)
+                return r;
+        }
+        return NULL;
+    }
+    if (rest != st->pcEnd && *rest == RX_LITERAL) {
+        jschar first = rest[2];
+        for (size_t k = run + 1; k-- > least;) {
+            if (cp + k == st->cpEnd || cp[k] != first)
+                continue;
+            const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
+            if (r || st->error)
+                return r;
+        }
+        return NULL;
+    }
     for (size_t k = run + 1; k-- > least;) {
         const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
         if (r || st->error)
@@ -1526,9 +1648,7 @@ static const jschar *rx_match_closure(RegExpMatchState *st, const uint8 *pc, con
     const uint8 *test = pc + 1, *rest = test + rx_test_length(test);
     if (*pc == RX_OPTIONAL)
         return rx_match_backwards(st, rest, cp, rx_test_at(st, test, cp) ? 1 : 0, 0);
-    size_t run = 0;
-    while (rx_test_at(st, test, cp + run))
-        run++;
+    size_t run = (size_t)(rx_run_end(test, cp, st->cpEnd) - cp);
     return rx_match_backwards(st, rest, cp, run, *pc == RX_PLUS ? 1 : 0);
 }
 
@@ -1650,13 +1770,17 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
           case RX_ANCHOR: {
             /* Where the pattern must begin with a unit test, the positions
                that fail it are passed over without an attempt. */
+            if (pc[1] == RX_PLUS || pc[1] == RX_STAR)
+                return rx_scan_closure(st, pc + 1, cp);
             const uint8 *test = rx_leading_test(pc + 1, st->pcEnd);
             if (!test)
                 return rx_scan(st, pc + 1, cp, rx_any_position);
             st->anchoring = JS_TRUE;
             const jschar *r = NULL;
-            for (const jschar *p = cp; p < st->cpEnd && !st->error; p++) {
-                if (rx_test_unit(test, *p) && (r = js_MatchRegExpNode(st, pc + 1, p)) != NULL) {
+            for (const jschar *p = cp; !st->error; p++) {
+                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
+                    break;
+                if ((r = js_MatchRegExpNode(st, pc + 1, p)) != NULL) {
                     st->skipped = (uint32)(p - cp);
                     break;
                 }
@@ -1668,8 +1792,10 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
             const uint8 *test = pc + 1, *rest = test + rx_test_length(test);
             st->anchoring = JS_TRUE;
             const jschar *r = NULL;
-            for (const jschar *p = cp; p < st->cpEnd && !st->error; p++) {
-                if (rx_test_unit(test, *p) && (r = js_MatchRegExpNode(st, rest, p)) != NULL) {
+            for (const jschar *p = cp; !st->error; p++) {
+                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
+                    break;
+                if ((r = js_MatchRegExpNode(st, rest, p)) != NULL) {
                     st->skipped = (uint32)(p - cp);
                     break;
                 }

@@ -708,6 +708,54 @@ TEST_F(RegExpTest, SingleUnitTestsFailAtTheEnd)
     }
 }
 
+TEST_F(RegExpTest, ClassEscapesFollowTheCharacterTables)
+{
+    // The scans and runs of the class escapes decide ASCII units on their
+    // own: over every unit, each run that \d+ and the others find is a
+    // whole run of units the character tables put in the class.
+    const struct {
+        const char16_t *pattern;
+        bool (*in)(jschar c);
+    } rows[] = {
+        {u"\\d+", [](jschar c) { return (bool)JS_ISDIGIT(c); }},
+        {u"\\D+", [](jschar c) { return !JS_ISDIGIT(c); }},
+        {u"\\w+", [](jschar c) { return (bool)JS_ISWORD(c); }},
+        {u"\\W+", [](jschar c) { return !JS_ISWORD(c); }},
+        {u"\\s+", [](jschar c) { return (bool)JS_ISSPACE(c); }},
+        {u"\\S+", [](jschar c) { return !JS_ISSPACE(c); }},
+    };
+    // Two strings hold every unit but 0, each within the string limit.
+    for (uint32 first : {1u, 1u + JSSTRING_MAX}) {
+        std::u16string all;
+        for (uint32 c = first; c < 65536 && all.size() < JSSTRING_MAX; c++)
+            all.push_back((char16_t)c);
+        JSString *str = U(all);
+        for (auto &row : rows) {
+            SCOPED_TRACE(Narrow(row.pattern) + " from " + std::to_string(first));
+            JSRegExp *re = Compile(row.pattern);
+            ASSERT_NE(re, nullptr);
+            size_t index = 0, expected = 0;
+            for (;;) {
+                while (expected < all.size() && !row.in(all[expected]))
+                    expected++;
+                size_t end = expected;
+                while (end < all.size() && row.in(all[end]))
+                    end++;
+                jsval rval;
+                ASSERT_TRUE(js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, &rval));
+                if (expected == all.size()) {
+                    EXPECT_EQ(rval, JSVAL_NULL);
+                    break;
+                }
+                ASSERT_EQ(rval, JSVAL_TRUE);
+                ASSERT_EQ(Statics().lastMatch.chars - str->chars, (ptrdiff_t)expected);
+                ASSERT_EQ(index, end);
+                expected = end;
+            }
+        }
+    }
+}
+
 TEST_F(RegExpTest, FailedAttemptsLeaveNoCaptures)
 {
     // The repeat's group matched at 0 before "b" failed there; the match is
