@@ -509,6 +509,23 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
     return JS_TRUE;
 }
 
+JSBool js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value, uintn attrs)
+{
+    JSScope *scope = js_MakeScopeOwn(cx, obj);
+    if (!scope)
+        return JS_FALSE;
+    JSScopeProperty *sprop =
+        js_NewScopeProperty(cx, scope, id, JS_PropertyStub, JS_PropertyStub, attrs);
+    if (!sprop)
+        return JS_FALSE;
+    if (!scope->ops->add(cx, scope, id, sprop)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, sprop->slot, value);
+    return JS_TRUE;
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     JSObject *obj2;

@@ -96,6 +96,13 @@ JS_FRIEND_API(JSBool) js_LookupProperty(JSContext *cx, JSObject *obj, jsid id,
 JS_FRIEND_API(JSBool) js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
                                         JSPropertyOp getter, JSPropertyOp setter, uintn attrs,
                                         JSProperty **propp);
+/* Defines id, in canonical form, on a native object known to lack it,
+ * with the stub getter and setter: js_DefineProperty without the lookups,
+ * the property cache and the class's add hook, for a caller that knows the
+ * hook would change nothing (a new array's element below the length it
+ * was given, a name that is no index). */
+JS_FRIEND_API(JSBool) js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
+                                             uintn attrs);
 JS_FRIEND_API(JSBool) js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_GetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,

@@ -440,6 +440,54 @@ JSObject *js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector)
     return obj;
 }
 
+JSBool js_IsPlainEmptyArray(JSContext *cx, JSObject *obj)
+{
+    if (!OBJ_IS_NATIVE(obj) || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
+        obj->map->ops->setProperty != js_SetProperty) {
+        return JS_FALSE;
+    }
+    JSScope *scope = OBJ_SCOPE(obj);
+    JSScopeProperty *length = scope->props;
+    JSSymbol *sym = (JSSymbol *)scope->data;
+    return scope->object == obj && scope->ops == &js_list_scope_ops && sym &&
+           !sym->entry.next && sym_id(sym) == ATOM_ID(cx, lengthAtom) &&
+           sym_property(sym) == length && !length->next &&
+           length->getter == js_ArrayLengthGetter && length->setter == js_ArrayLengthSetter &&
+           OBJ_GET_SLOT(obj, length->slot) == JSVAL_ZERO;
+}
+
+/* Whether a native prototype of obj, up to the first other one, holds id:
+ * where setting it on obj takes that property's attributes and hooks. */
+static JSBool array_proto_holds(JSContext *cx, JSObject *obj, jsid id)
+{
+    PRHashNumber hash = js_HashId(id);
+    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
+         proto = OBJ_GET_PROTO(proto)) {
+        JSScope *scope = OBJ_SCOPE(proto);
+        JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+        if (sym && sym_property(sym))
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+JSBool js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v,
+                             JSBool *plainp)
+{
+    jsid id = INT_TO_JSVAL((jsint)index);
+    if (*plainp && index < (jsuint)JSVAL_INT_MAX && !array_proto_holds(cx, obj, id)) {
+        /* A set would add the element with the class's stub hooks, and the
+         * add hook would raise the length. */
+        if (!js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
+            return JS_FALSE;
+        OBJ_SET_SLOT(obj, OBJ_SCOPE(obj)->props->slot, INT_TO_JSVAL((jsint)index + 1));
+        cx->runtime->gcPoke = JS_TRUE;
+        return JS_TRUE;
+    }
+    *plainp = JS_FALSE;
+    return array_set(cx, obj, index, v);
+}
+
 /* A new empty array as the native's result, where it stays rooted. */
 static JSObject *array_new_result(JSContext *cx, jsval *rval)
 {

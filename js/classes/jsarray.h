@@ -37,6 +37,18 @@ JS_FRIEND_API(JSBool) js_ArrayIndexToId(JSContext *cx, jsuint index, jsid *idp);
 JS_FRIEND_API(JSBool) js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length,
                                          jsval *vector);
 JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector);
+/*
+ * Filling an array in index order without the generic set: when obj is a
+ * plain empty array (js_IsPlainEmptyArray: an Array with the native
+ * operations, owning a scope of nothing but its own "length" of 0), a
+ * caller that runs no script in between may append elements 0, 1 ... with
+ * js_AppendArrayElement, *plainp true at first.  An element that a
+ * prototype holds goes through the set operation, which may run script,
+ * and clears *plainp, so every later one does too.
+ */
+JS_FRIEND_API(JSBool) js_IsPlainEmptyArray(JSContext *cx, JSObject *obj);
+JS_FRIEND_API(JSBool) js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v,
+                                            JSBool *plainp);
 /* The Array class on obj; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitArrayClass(JSContext *cx, JSObject *obj);
 

@@ -1838,31 +1838,32 @@ static JSBool rx_reserve_more_parens(JSContext *cx, JSRegExpStatics *res, uint32
     return JS_TRUE;
 }
 
-static JSBool rx_define_span(JSContext *cx, JSObject *obj, jsid id, RegExpSpan span,
-                             JSPropertyOp op)
+/* A new string of span as obj's fresh property id. */
+static JSBool rx_define_span(JSContext *cx, JSObject *obj, jsid id, RegExpSpan span)
 {
     JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
-    return str && js_DefineProperty(cx, obj, id, STRING_TO_JSVAL(str), op, op, JSPROP_ENUMERATE,
-                                    NULL);
+    return str && js_DefineFreshProperty(cx, obj, id, STRING_TO_JSVAL(str), JSPROP_ENUMERATE);
 }
 
-/* The match array: the match, its groups, "index" and "input". */
+/* The match array: the match, its groups, "index" and "input".  The array
+ * is new and made with its final length, so its properties are added
+ * directly, in the order that defining them one by one gives. */
 static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
                                     RegExpSpan match)
 {
-    JSObject *obj = js_NewArrayObject(cx, 0, NULL);
-    if (!obj || !rx_define_span(cx, obj, INT_TO_JSVAL(0), match, JS_PropertyStub))
+    JSObject *obj = js_NewArrayObject(cx, (jsuint)st->groupCount + 1, NULL);
+    if (!obj || !rx_define_span(cx, obj, INT_TO_JSVAL(0), match))
         return NULL;
     for (uint16 n = 0; n < st->groupCount; n++) {
-        if (!rx_define_span(cx, obj, INT_TO_JSVAL(n + 1), rx_group_span(st, n), NULL))
+        if (!rx_define_span(cx, obj, INT_TO_JSVAL(n + 1), rx_group_span(st, n)))
             return NULL;
     }
     JSAtomState *atoms = &cx->runtime->atomState;
-    if (!js_DefineProperty(cx, obj, ATOM_TO_JSID(atoms->indexAtom),
-                           INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)), JS_PropertyStub,
-                           JS_PropertyStub, JSPROP_ENUMERATE, NULL) ||
-        !js_DefineProperty(cx, obj, ATOM_TO_JSID(atoms->inputAtom), STRING_TO_JSVAL(str),
-                           JS_PropertyStub, JS_PropertyStub, JSPROP_ENUMERATE, NULL)) {
+    if (!js_DefineFreshProperty(cx, obj, ATOM_TO_JSID(atoms->indexAtom),
+                                INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)),
+                                JSPROP_ENUMERATE) ||
+        !js_DefineFreshProperty(cx, obj, ATOM_TO_JSID(atoms->inputAtom), STRING_TO_JSVAL(str),
+                                JSPROP_ENUMERATE)) {
         return NULL;
     }
     return obj;

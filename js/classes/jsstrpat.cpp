@@ -188,6 +188,7 @@ static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsv
 typedef struct MatchGlobalData {
     MatchData base;
     JSObject *arrayobj;  /* the array of every match; a root while the call runs */
+    JSBool plain;        /* arrayobj is filled by js_AppendArrayElement */
 } MatchGlobalData;
 
 static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
@@ -197,12 +198,13 @@ static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
         mdata->arrayobj = js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
         if (!mdata->arrayobj)
             return JS_FALSE;
+        mdata->plain = js_IsPlainEmptyArray(cx, mdata->arrayobj);
     }
     JSString *str = js_NewStringCopyN(cx, data->lastMatch.chars, data->lastMatch.length, 0);
     if (!str)
         return JS_FALSE;
-    jsval v = STRING_TO_JSVAL(str);
-    return OBJ_SET_PROPERTY(cx, mdata->arrayobj, INT_TO_JSVAL(count), &v);
+    return js_AppendArrayElement(cx, mdata->arrayobj, (jsuint)count, STRING_TO_JSVAL(str),
+                                 &mdata->plain);
 }
 
 JSBool js_StringMatch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)

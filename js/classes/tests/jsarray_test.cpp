@@ -7,6 +7,9 @@
 #include <random>
 
 #include "jsarray.h"
+#include "jsdbgapi.h"
+#include "jsobjclass.h"
+#include "jsscope.h"
 
 class ArrayTest : public StdClassTest {};
 
@@ -263,4 +266,92 @@ TEST_F(ArrayTest, AFailedComparisonEndsTheSort)
     EXPECT_EQ(failing_calls, 1);
     EXPECT_EQ(js_test_errors, std::vector<std::string>{"comparison failed"});
     EXPECT_EQ(Elements(arr), "3|1|2|5|4");
+}
+
+// Only an Array with the native operations and nothing but its own length of
+// 0 may be filled without the generic set.
+TEST_F(ArrayTest, PlainEmptyArrays)
+{
+    auto fresh = [&]() {
+        JSObject *obj = js_NewArrayObject(cx, 0, nullptr);
+        Keep(OBJECT_TO_JSVAL(obj));
+        return obj;
+    };
+    EXPECT_TRUE(js_IsPlainEmptyArray(cx, fresh()));
+    JSObject *sized = js_NewArrayObject(cx, 1, nullptr);
+    Keep(OBJECT_TO_JSVAL(sized));
+    EXPECT_FALSE(js_IsPlainEmptyArray(cx, sized));
+    JSObject *named = fresh();
+    ASSERT_TRUE(JS_DefineProperty(cx, named, "x", JSVAL_TRUE, nullptr, nullptr, 0));
+    EXPECT_FALSE(js_IsPlainEmptyArray(cx, named));
+    JSObject *watched = fresh();
+    auto handler = [](JSContext *, JSObject *, jsval, jsval, jsval *, void *) -> JSBool {
+        return JS_TRUE;
+    };
+    ASSERT_TRUE(JS_SetWatchPoint(cx, watched, ATOM_KEY(rt->atomState.lengthAtom), handler,
+                                 nullptr));
+    EXPECT_FALSE(js_IsPlainEmptyArray(cx, watched));
+    JSObject *plainObject = JS_NewObject(cx, &js_ObjectClass, nullptr, nullptr);
+    Keep(OBJECT_TO_JSVAL(plainObject));
+    ASSERT_TRUE(JS_DefineProperty(cx, plainObject, "length", JSVAL_ZERO, js_ArrayLengthGetter,
+                                  js_ArrayLengthSetter, JSPROP_PERMANENT));
+    EXPECT_FALSE(js_IsPlainEmptyArray(cx, plainObject));
+}
+
+namespace {
+int protoSetterCalls;
+
+JSBool CountingSetter(JSContext *cx, JSObject *, jsval, jsval *vp)
+{
+    protoSetterCalls++;
+    *vp = STRING_TO_JSVAL(JS_NewStringCopyZ(cx, "set"));
+    return JS_TRUE;
+}
+}  // namespace
+
+// Appending in order leaves an array exactly as setting each element does:
+// the same properties in the same order with the same hooks, attributes and
+// values, and the same length; an element a prototype holds is set, hooks
+// and all, and so is every one after it.
+TEST_F(ArrayTest, AppendingInOrderGivesWhatSettingGives)
+{
+    for (bool protoElement : {false, true}) {
+        SCOPED_TRACE(protoElement ? "a prototype holds element 1" : "no prototype element");
+        if (protoElement) {
+            ASSERT_TRUE(JS_DefineProperty(cx, arrayProto, "1", JSVAL_VOID, nullptr,
+                                          CountingSetter, JSPROP_ENUMERATE));
+        }
+        JSObject *set = js_NewArrayObject(cx, 0, nullptr);
+        Keep(OBJECT_TO_JSVAL(set));
+        JSObject *appended = js_NewArrayObject(cx, 0, nullptr);
+        Keep(OBJECT_TO_JSVAL(appended));
+        ASSERT_TRUE(js_IsPlainEmptyArray(cx, appended));
+        protoSetterCalls = 0;
+        for (jsint i = 0; i < 4; i++) {
+            jsval v = INT_TO_JSVAL(10 + i);
+            ASSERT_TRUE(OBJ_SET_PROPERTY(cx, set, INT_TO_JSVAL(i), &v));
+        }
+        int setCalls = protoSetterCalls;
+        JSBool plain = JS_TRUE;
+        for (jsint i = 0; i < 4; i++)
+            ASSERT_TRUE(js_AppendArrayElement(cx, appended, (jsuint)i, INT_TO_JSVAL(10 + i),
+                                              &plain));
+        EXPECT_EQ(protoSetterCalls - setCalls, setCalls);
+        EXPECT_EQ(plain, protoElement ? JS_FALSE : JS_TRUE);
+        EXPECT_EQ(Elements(appended), Elements(set));
+        JSScopeProperty *a = OBJ_SCOPE(appended)->props, *b = OBJ_SCOPE(set)->props;
+        for (; a && b; a = a->next, b = b->next) {
+            EXPECT_EQ(a->id, b->id);
+            EXPECT_EQ(a->getter, b->getter);
+            EXPECT_EQ(a->setter, b->setter);
+            EXPECT_EQ(a->attrs, b->attrs);
+            jsval va = OBJ_GET_SLOT(appended, a->slot), vb = OBJ_GET_SLOT(set, b->slot);
+            if (JSVAL_IS_STRING(va) && JSVAL_IS_STRING(vb))
+                EXPECT_EQ(Text(va), Text(vb)) << a->id;
+            else
+                EXPECT_EQ(va, vb) << a->id;
+        }
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(b, nullptr);
+    }
 }
