@@ -1931,14 +1931,19 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
     st.start = *indexp < str->length ? *indexp : str->length;
     st.parenCount = re->parenCount;
     st.stackLimit = rx_stack_limit();
-    if (re->parenCount) {
+    /* The spans of a few groups live here, of more on the C heap. */
+    RegExpSpan spans[2 * REGEXP_PAREN_SLOTS];
+    if (re->parenCount > REGEXP_PAREN_SLOTS) {
         st.tentative = (RegExpSpan *)rt_calloc(2 * (size_t)re->parenCount, sizeof(RegExpSpan));
         if (!st.tentative) {
             JS_ReportOutOfMemory(cx);
             return JS_FALSE;
         }
-        st.final = st.tentative + re->parenCount;
+    } else if (re->parenCount) {
+        st.tentative = spans;
+        memset(spans, 0, 2 * re->parenCount * sizeof(RegExpSpan));
     }
+    st.final = st.tentative + re->parenCount;
 
     const jschar *e = js_MatchRegExpNode(&st, st.program, st.cpBegin + st.start);
     JSBool ok = !st.error;
@@ -1949,8 +1954,10 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
         if (ok)
             *indexp = (size_t)(e - st.cpBegin);
     }
-    rt_free(st.tentative);
-    rt_free(st.trail);
+    if (st.tentative && st.tentative != spans)
+        rt_free(st.tentative);
+    if (st.trail)
+        rt_free(st.trail);
     return ok;
 }
 

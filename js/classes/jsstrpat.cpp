@@ -244,6 +244,7 @@ typedef struct ReplaceState {
     jsval *repslot;        /* a rooted slot holding the function's last result */
     jschar *chars;         /* the result so far (null at first), one unit spare */
     size_t length;         /* units of the result */
+    size_t capacity;       /* units chars has room for, besides the spare one */
     size_t index;          /* where the next part of the result is written */
     size_t leftIndex;      /* start of the part of this string not yet consumed */
 } ReplaceState;
@@ -394,24 +395,35 @@ static void js_CopyReplacement(JSContext *cx, ReplaceState *rdata, jschar *dest)
 }
 
 /* Room for growth more units in the result; a result past the string limit
- * is out of memory.  On failure the result is freed. */
+ * is out of memory.  On failure the result is freed.  The buffer starts as
+ * long as this string and at least doubles when it grows, so a global
+ * replacement reallocates it a few times at most. */
 static JSBool strpat_grow(JSContext *cx, ReplaceState *rdata, size_t growth)
 {
     size_t length = rdata->length + growth;
-    jschar *chars = NULL;
     if (growth > JSSTRING_MAX || length > JSSTRING_MAX) {
         JS_ReportOutOfMemory(cx);
-    } else {
-        uint16 nbytes = (uint16)((length + 1) * sizeof(jschar));
-        chars = (jschar *)(rdata->chars ? JS_realloc(cx, rdata->chars, nbytes)
-                                        : JS_malloc(cx, nbytes));
-    }
-    if (!chars) {
         JS_free(cx, rdata->chars);
         rdata->chars = NULL;
         return JS_FALSE;
     }
-    rdata->chars = chars;
+    if (length > rdata->capacity || !rdata->chars) {
+        size_t capacity = rdata->chars ? 2 * rdata->capacity : rdata->base.str->length;
+        if (capacity < length)
+            capacity = length;
+        if (capacity > JSSTRING_MAX)
+            capacity = JSSTRING_MAX;
+        uint16 nbytes = (uint16)((capacity + 1) * sizeof(jschar));
+        jschar *chars = (jschar *)(rdata->chars ? JS_realloc(cx, rdata->chars, nbytes)
+                                                : JS_malloc(cx, nbytes));
+        if (!chars) {
+            JS_free(cx, rdata->chars);
+            rdata->chars = NULL;
+            return JS_FALSE;
+        }
+        rdata->chars = chars;
+        rdata->capacity = capacity;
+    }
     rdata->length = length;
     return JS_TRUE;
 }
