@@ -10,6 +10,7 @@
 
 #include "jsatom.h"
 #include "jscntxt.h"
+#include "jsfun.h"
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsnum.h"
@@ -694,6 +695,19 @@ static JSBool Array(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval
         vector = argv;
     }
     return js_FillArrayObject(cx, obj, length, vector);
+}
+
+JSObject *js_ConstructArrayObject(JSContext *cx)
+{
+    jsval cval;
+    if (!js_FindConstructor(cx, js_ArrayClass.name, &cval))
+        return NULL;
+    if (!JSVAL_IS_PRIMITIVE(cval) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) == &js_FunctionClass) {
+        JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(cval));
+        if (fun && fun->call == Array)
+            return js_NewArrayObject(cx, 0, NULL);
+    }
+    return js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
 }
 
 static JSBool array_join(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)

@@ -49,6 +49,9 @@ JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval 
 JS_FRIEND_API(JSBool) js_IsPlainEmptyArray(JSContext *cx, JSObject *obj);
 JS_FRIEND_API(JSBool) js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v,
                                             JSBool *plainp);
+/* A new array as js_ConstructObject makes it, running the constructor that
+ * "Array" names; the class's own is not called, its work is done here. */
+JS_FRIEND_API(JSObject *) js_ConstructArrayObject(JSContext *cx);
 /* The Array class on obj; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitArrayClass(JSContext *cx, JSObject *obj);
 

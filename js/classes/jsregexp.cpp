@@ -1484,6 +1484,8 @@ static const uint8 *rx_leading_test(const uint8 *pc, const uint8 *end)
  * ends it (failing the test) the rest right there, so the scan goes on
  * after that unit.
  */
+static const jschar *rx_match_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp);
+
 static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp)
 {
     const uint8 *test = pc + 1;
@@ -1493,7 +1495,7 @@ static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, cons
     for (const jschar *p = cp; p <= st->cpEnd && !st->error;) {
         if (plus && (p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
             break;
-        if ((r = js_MatchRegExpNode(st, pc, p)) != NULL) {
+        if ((r = rx_match_closure(st, pc, p)) != NULL) {
             st->skipped = (uint32)(p - cp);
             break;
         }
@@ -1607,11 +1609,13 @@ static const jschar *rx_match_repeat(RegExpMatchState *st, const uint8 *pc, cons
 
 /* Tries the rest at cp + run, cp + run - 1 ... down to cp + least.  A rest
  * that begins with a single-unit test or a literal is entered only where
- * its first unit is there. */
+ * its first unit is there; an empty rest takes the longest choice. */
 static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
                                         size_t run, size_t least)
 {
-    if (rest != st->pcEnd && rx_op_is_test[*rest]) {
+    if (rest == st->pcEnd)
+        return run >= least ? cp + run : NULL;
+    if (rx_op_is_test[*rest]) {
         const uint8 *after = rest + rx_test_length(rest);
         for (size_t k = run + 1; k-- > least;) {
             if (!rx_test_at(st, rest, cp + k))
@@ -1622,7 +1626,7 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
         }
         return NULL;
     }
-    if (rest != st->pcEnd && *rest == RX_LITERAL) {
+    if (*rest == RX_LITERAL) {
         jschar first = rest[2];
         for (size_t k = run + 1; k-- > least;) {
             if (cp + k == st->cpEnd || cp[k] != first)

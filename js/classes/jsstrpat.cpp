@@ -195,7 +195,7 @@ static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
 {
     MatchGlobalData *mdata = (MatchGlobalData *)data;
     if (!mdata->arrayobj) {
-        mdata->arrayobj = js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
+        mdata->arrayobj = js_ConstructArrayObject(cx);
         if (!mdata->arrayobj)
             return JS_FALSE;
         mdata->plain = js_IsPlainEmptyArray(cx, mdata->arrayobj);
@@ -630,7 +630,7 @@ JSBool js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     JSString *str = strpat_this(cx, obj, argv);
     if (!str)
         return JS_FALSE;
-    JSObject *arrayobj = js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
+    JSObject *arrayobj = js_ConstructArrayObject(cx);
     if (!arrayobj)
         return JS_FALSE;
     *rval = OBJECT_TO_JSVAL(arrayobj);
