@@ -20,6 +20,7 @@
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsstr.h"
+#include "jsstrclass.h"
 
 JSObjectOps js_ObjectOps = {
     js_NewObjectMap, js_DestroyObjectMap, js_LookupProperty, js_DefineProperty,
@@ -1152,8 +1153,10 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
     jsval fval;
-    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval))
+    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
+        !js_StringToStringOf(obj, fval, rval)) {
         js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
+    }
     cx->errorReporter = older;
 }
 

@@ -13,6 +13,7 @@
 
 #include "jsatom.h"
 #include "jscntxt.h"
+#include "jsfun.h"
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsnum.h"
@@ -186,6 +187,20 @@ static JSBool str_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
     if (!JSVAL_IS_STRING(v))
         return js_ObjectToString(cx, obj, argc, argv, rval);
     *rval = v;
+    return JS_TRUE;
+}
+
+JSBool js_StringToStringOf(JSObject *obj, jsval fval, jsval *rval)
+{
+    JSObject *funobj = JSVAL_TO_OBJECT(fval);
+    if (OBJ_GET_CLASS(obj) != &js_StringClass || !JSVAL_IS_STRING(OBJ_GET_SLOT(obj, JSSLOT_PRIVATE)) ||
+        OBJ_GET_CLASS(funobj) != &js_FunctionClass) {
+        return JS_FALSE;
+    }
+    JSFunction *fun = (JSFunction *)JSVAL_TO_PRIVATE(OBJ_GET_SLOT(funobj, JSSLOT_PRIVATE));
+    if (!fun || fun->call != str_toString)
+        return JS_FALSE;
+    *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
     return JS_TRUE;
 }
 
