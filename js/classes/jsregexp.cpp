@@ -1740,8 +1740,23 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
             pc++;
             break;
           }
-          case RX_REPEAT:
-            return rx_match_repeat(st, pc, cp);
+          case RX_REPEAT: {
+            /* A repeat of one unit test takes as many units as pass it, up
+               to the maximum, and never gives one back. */
+            const uint8 *next = rx_target(st, pc), *test = pc + 7;
+            if (!rx_op_is_test[*test] || test + rx_test_length(test) != next)
+                return rx_match_repeat(st, pc, cp);
+            uint16 min = RX_GET16(pc + 3), max = RX_GET16(pc + 5);
+            const jschar *end = st->cpEnd;
+            if (max != 0 && (size_t)(end - cp) > max)
+                end = cp + max;
+            const jschar *run = rx_run_end(test, cp, end);
+            if (run - cp < min)
+                return NULL;
+            cp = run;
+            pc = next;
+            break;
+          }
           case RX_STAR: case RX_PLUS: case RX_OPTIONAL:
             return rx_match_closure(st, pc, cp);
           case RX_GROUP_START:
