@@ -1490,6 +1490,14 @@ static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, cons
 {
     const uint8 *test = pc + 1;
     JSBool plus = *pc == RX_PLUS;
+    if (test + rx_test_length(test) == st->pcEnd) {
+        /* The closure is the whole pattern: the first run it can take. */
+        const jschar *p = plus ? rx_find_unit(test, cp, st->cpEnd) : cp;
+        if (p == st->cpEnd && plus)
+            return NULL;
+        st->skipped = (uint32)(p - cp);
+        return rx_run_end(test, p, st->cpEnd);
+    }
     st->anchoring = JS_TRUE;
     const jschar *r = NULL;
     for (const jschar *p = cp; p <= st->cpEnd && !st->error;) {
