@@ -18,6 +18,10 @@
 #include "jsregexp.h"
 #include "jsregexp_fuzz.h"
 
+#include <basert16/prclock.h>
+#include <basert16/prthread.h>
+#include <win16/clock.h>
+
 namespace {
 
 const char *const kCases = CV_SOURCE_DIR "/js/classes/tests/jsregexp_cases.txt";
@@ -851,6 +855,71 @@ TEST_F(RegExpTest, RecursionLimitIsReported)
     js_test_errors.clear();
     EXPECT_FALSE(js_ExecuteRegExp(cx, re, U(input.substr(0, 30000)), &index, JS_FALSE, &rval));
     EXPECT_EQ(js_test_errors, std::vector<std::string>{"too much recursion"});
+}
+
+namespace {
+
+struct ThreadMatch {
+    JSContext *cx;
+    JSRegExp *re;
+    JSString *deep, *shallow;
+    JSString *nested;  // a pattern of deeply nested groups
+    JSBool deepOk, shallowOk;
+    jsval shallowResult;
+    JSRegExp *compiled;
+    std::vector<std::string> errors, compileErrors;
+};
+
+void MatchOnThread(void *arg, void *)
+{
+    auto *m = static_cast<ThreadMatch *>(arg);
+    size_t index = 0;
+    jsval rval;
+    js_test_errors.clear();
+    m->deepOk = js_ExecuteRegExp(m->cx, m->re, m->deep, &index, JS_TRUE, &rval);
+    m->errors = js_test_errors;
+    index = 0;
+    m->shallowOk = js_ExecuteRegExp(m->cx, m->re, m->shallow, &index, JS_TRUE, &m->shallowResult);
+    js_test_errors.clear();
+    m->compiled = js_NewRegExp(m->cx, m->nested, 0);
+    m->compileErrors = js_test_errors;
+}
+
+// Starts the runtime below this frame and runs the match on a thread with a
+// stack of `stackSize` bytes, the primordial thread sleeping meanwhile.
+__attribute__((noinline)) void RunOnRuntimeThread(ThreadMatch *m, uint32 stackSize)
+{
+    w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+    PR_Init("main", 10);
+    PRThread *t = PR_CreateThread("matcher", 10, stackSize);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(PR_Start(t, MatchOnThread, m, nullptr), 0);
+    PR_Sleep(int64{1000} * 1000);
+}
+
+}  // namespace
+
+TEST_F(RegExpTest, RecursionOnARuntimeThreadStopsWithinItsStack)
+{
+    // The loop recurses a few frames per unit and the parser a few per
+    // group: two hundred of either fit the process's stack, but not a
+    // runtime thread's 16 KB, whose live part every switch copies out.
+    JSRegExp *re = Compile(u"(a|b)*c");
+    std::u16string input;
+    while (input.size() < 200)
+        input += u"ab";
+    std::u16string nested = std::u16string(200, '(') + u"a" + std::u16string(200, ')');
+    ThreadMatch m = {cx, re, U(input + u"c"), U(u"abc"), U(nested), JS_FALSE, JS_FALSE,
+                     JSVAL_VOID, nullptr, {}, {}};
+    EXPECT_TRUE(Exec(re, m.deep).matched);
+    EXPECT_NE(Compile(nested), nullptr);
+    RunOnRuntimeThread(&m, 16384);
+    EXPECT_FALSE(m.deepOk);
+    EXPECT_EQ(m.errors, std::vector<std::string>{"too much recursion"});
+    EXPECT_TRUE(m.shallowOk);
+    EXPECT_EQ(m.shallowResult, JSVAL_TRUE);
+    EXPECT_EQ(m.compiled, nullptr);
+    EXPECT_EQ(m.compileErrors, std::vector<std::string>{"too much recursion"});
 }
 
 TEST_F(RegExpTest, FuzzCorpusReplays)
