@@ -322,6 +322,12 @@ static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
     return JS_TRUE;
 }
 
+JSBool js_ReserveSlots(JSContext *cx, JSObject *obj, uint32 count)
+{
+    JSObjectMap *map = obj->map;
+    return map->freeslot + count <= map->nslots || js_resize_slots(cx, obj, map->freeslot + count);
+}
+
 JSBool js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp)
 {
     JSObjectMap *map = obj->map;

@@ -85,6 +85,8 @@ JS_FRIEND_API(JSBool) js_FindConstructor(JSContext *cx, const char *name, jsval 
 JS_FRIEND_API(JSBool) js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop);
 JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto,
                                            uintn attrs);
+/* Room for count more slots of obj, which owns its map, in one step. */
+JS_FRIEND_API(JSBool) js_ReserveSlots(JSContext *cx, JSObject *obj, uint32 count);
 JS_FRIEND_API(JSBool) js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp);
 JS_FRIEND_API(void) js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot);
 

@@ -1893,8 +1893,10 @@ static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, J
                                     RegExpSpan match)
 {
     JSObject *obj = js_NewArrayObject(cx, (jsuint)st->groupCount + 1, NULL);
-    if (!obj || !rx_define_span(cx, obj, INT_TO_JSVAL(0), match))
+    if (!obj || !js_ReserveSlots(cx, obj, (uint32)st->groupCount + 3) ||
+        !rx_define_span(cx, obj, INT_TO_JSVAL(0), match)) {
         return NULL;
+    }
     for (uint16 n = 0; n < st->groupCount; n++) {
         if (!rx_define_span(cx, obj, INT_TO_JSVAL(n + 1), rx_group_span(st, n)))
             return NULL;
