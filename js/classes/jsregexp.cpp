@@ -1630,8 +1630,9 @@ static const jschar *rx_match_repeat(RegExpMatchState *st, const uint8 *pc, cons
 }
 
 /* Tries the rest at cp + run, cp + run - 1 ... down to cp + least.  A rest
- * that begins with a single-unit test or a literal is entered only where
- * its first unit is there; an empty rest takes the longest choice. */
+ * that begins with a single-unit test, a literal, or a closure over one
+ * unit and a test, is entered only where a unit that can begin it is; an
+ * empty rest takes the longest choice. */
 static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
                                         size_t run, size_t least)
 {
@@ -1658,6 +1659,21 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
                 return r;
         }
         return NULL;
+    }
+    if (*rest == RX_STAR || *rest == RX_OPTIONAL) {
+        /* A closure over one unit, then a test: where neither passes, the
+           closure takes nothing and the test fails. */
+        const uint8 *own = rest + 1, *then = own + rx_test_length(own);
+        if (then != st->pcEnd && rx_op_is_test[*then]) {
+            for (size_t k = run + 1; k-- > least;) {
+                if (!rx_test_at(st, own, cp + k) && !rx_test_at(st, then, cp + k))
+                    continue;
+                const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
+                if (r || st->error)
+                    return r;
+            }
+            return NULL;
+        }
     }
     for (size_t k = run + 1; k-- > least;) {
         const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
