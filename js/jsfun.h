@@ -66,6 +66,17 @@ JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
 JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                                              JSObject *withobj);
 JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+/* fp's scope chain as code handed it must see it: when the frame (or the
+ * frame a native's frame copied its chain from) is a closure's call whose
+ * Call object is still unmade, that Call object is made first.  Null on a
+ * reported failure.  Every path that hands out or keeps a frame's chain
+ * reads it through this. */
+JS_FRIEND_API(JSObject *) js_FrameScopeChain(JSContext *cx, JSStackFrame *fp);
+/* Whether the resolve hook of fp's Call object would define id (one of the
+ * function's parameters or variables), for a frame whose Call object is
+ * unmade. */
+JS_FRIEND_API(JSBool) js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id,
+                                                JSBool *resolvesp);
 /* The live Call objects on chain (obj and its parents) may be held from now
  * on by code other than their frames: each keeps its frame's values when
  * the frame returns.  Every path that hands out a frame's Call object or a

@@ -410,6 +410,8 @@ static void gc_mark_stack(JSRuntime *rt, JSContext *acx)
         js_MarkGCThing(rt, fp->thisp);
         GC_MARK_VALUE(rt, fp->rval);
         js_MarkGCThing(rt, fp->callObject);
+        if (fp->callObjectState & FRAME_CALL_UNMADE)
+            js_MarkGCThing(rt, fp->callProto);
         js_MarkGCThing(rt, fp->argsObject);
         if (fp->script)
             js_MarkScript(rt, fp->script);

@@ -154,7 +154,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         frame.constructing = (uint8)constructing;
         frame.overrideBits = 0;
         frame.debuggerEval = 0;
-        frame.callObjectHidden = 0;
+        frame.callObjectState = 0;
 
         if (thisp && thisp->map->ops->thisObject) {
             thisp = thisp->map->ops->thisObject(cx, thisp);
@@ -204,6 +204,8 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 
         if (native) {
             frame.scopeChain = fp->scopeChain;
+            if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+                frame.callObjectState = FRAME_CHAIN_INHERITED;
             ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
         } else if (script) {
             frame.scopeChain = funobj;
@@ -920,6 +922,10 @@ static const int8 interp_lengths[256] = {
        before their length is used */
 };
 
+/* Stands in the object register for a frame's unmade Call object; only its
+ * address is used. */
+static JSObject interp_unmade_call_object;
+
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
     JSRuntime *rt = cx->runtime;
@@ -960,7 +966,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     jsval *sp = NULL;
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
-    JSObject *obj = fp->scopeChain;
+    /* The object register starts as the scope chain's head; an unmade Call
+     * object stands there as a marker, made should the register be pushed. */
+    JSObject *obj = (fp->callObjectState & FRAME_CALL_UNMADE) ? &interp_unmade_call_object
+                                                                : fp->scopeChain;
 
     if (2 * depth + 1 > 0xFFFF) {
         mark = PR_ARENA_MARK(&cx->stackPool);
@@ -1418,8 +1427,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP();
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
-            if (obj == fp->callObject)
-                fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
+            /* The register may still hold the scope chain's head. */
+            if (obj == &interp_unmade_call_object) {
+                SAVE_SP();
+                CHECK(obj = js_FrameCallObject(cx, fp, NULL, NULL));
+            } else if (obj == fp->callObject) {
+                fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
+            }
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
             NEXT_OP();
         case JSOP_DELNAME: L_JSOP_DELNAME: {
@@ -1611,6 +1625,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            CHECK(js_FrameScopeChain(cx, fp));
             js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
