@@ -76,6 +76,9 @@ struct JSRuntime {
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
+    JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
+                                    every closure's call finds the Call
+                                    prototype; forgotten with classAtoms */
 };
 
 /* A part of a string (RegExp statics). */

@@ -36,9 +36,11 @@ static JSObject *fun_frame_object(JSStackFrame *fp)
     return fp->fun->object;
 }
 
-static JSFunction *fun_of(JSContext *cx, JSObject *obj)
+/* The private record, read from the slot as JS_GetPrivate reads it. */
+static inline JSFunction *fun_of(JSContext *, JSObject *obj)
 {
-    return (JSFunction *)JS_GetPrivate(cx, obj);
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JSVAL_IS_INT(v) ? (JSFunction *)JSVAL_TO_PRIVATE(v) : NULL;
 }
 
 /* The innermost frame running fun that is not a debugger evaluation. */

@@ -627,6 +627,7 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
+    rt->callClassAtom = NULL;
     do {
         gc_build_index(rt);
         gc_mark(rt);

@@ -244,8 +244,45 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     return JS_TRUE;
 }
 
+/* The Call class's prototype when the cache holds the constructor on the
+ * scope chain's top object and its prototype, read as js_FindConstructor
+ * and obj_get_class_prototype read them; false when it does not.  The
+ * class is static, so its name's atom needs no check of its characters. */
+static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
+{
+    JSAtom *atom = cx->runtime->callClassAtom;
+    if (!atom || !cx->fp || !cx->fp->scopeChain)
+        return JS_FALSE;
+    JSObject *top = cx->fp->scopeChain;
+    for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
+        top = parent;
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    prword entry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
+    if (!entry || (entry & 1))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(top, ((JSScopeProperty *)entry)->slot);
+    if (!js_is_function_value(v))
+        return JS_FALSE;
+    JSObject *ctor = JSVAL_TO_OBJECT(v);
+    entry = js_PropertyCacheProbe(cache, ctor, ATOM_ID(cx, classPrototypeAtom));
+    if (!entry || (entry & 1) ||
+        ((JSScopeProperty *)entry)->getter != js_FunctionClass.getProperty)
+        return JS_FALSE;
+    v = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)entry)->slot);
+    if (JSVAL_IS_PRIMITIVE(v))
+        return JS_FALSE;
+    *protop = JSVAL_TO_OBJECT(v);
+    return JS_TRUE;
+}
+
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
+    if (clasp == &js_CallClass) {
+        if (obj_cached_call_prototype(cx, protop))
+            return JS_TRUE;
+        if (!cx->runtime->callClassAtom)
+            cx->runtime->callClassAtom = obj_class_name_atom(cx, clasp->name);
+    }
     return js_GetClassPrototype(cx, clasp->name, protop) &&
            (*protop || js_GetClassPrototype(cx, "Object", protop));
 }
@@ -976,7 +1013,11 @@ JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
 
 static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
 {
-    if (OBJ_GET_CLASS(obj) == &js_CallClass)
+    /* A Call object whose frame returned has nothing to expose. */
+    if (OBJ_GET_CLASS(obj) != &js_CallClass)
+        return;
+    jsval frame = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (JSVAL_IS_INT(frame) && JSVAL_TO_PRIVATE(frame))
         js_ExposeCallObject(cx, obj);
 }
 
