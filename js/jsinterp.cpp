@@ -1332,7 +1332,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 FAIL();
             }
             jsval v;
-            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
+            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
+                ((JSScopeProperty *)prop)->getter == JS_PropertyStub) {
+                /* The stub getter does nothing: the slot is the value, and
+                 * nothing can destroy the property while it is read. */
+                v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
+            } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
                 JSScopeProperty *sprop = (JSScopeProperty *)prop;
                 JSScope *scope = OBJ_SCOPE(obj2);
                 js_HoldScopeProperty(cx, scope, sprop);
