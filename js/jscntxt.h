@@ -79,6 +79,11 @@ struct JSRuntime {
     JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
                                     every closure's call finds the Call
                                     prototype; forgotten with classAtoms */
+    JSObject *slotlessProtos[2]; /* a prototype chain of function objects
+                                    known to hold no script's parameters or
+                                    variables (Function.prototype, then
+                                    Object.prototype), checked link by link
+                                    when used; forgotten by every collection */
 };
 
 /* A part of a string (RegExp statics). */

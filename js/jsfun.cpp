@@ -944,14 +944,31 @@ static JSScopeProperty *call_own_property(JSObject *obj, jsval id, JSAtom **atom
  * object the engine cannot look into, may. */
 static JSBool call_protos_may_hold_slots(JSContext *cx, JSObject *funobj)
 {
-    for (JSObject *proto = OBJ_GET_PROTO(funobj); proto; proto = OBJ_GET_PROTO(proto)) {
+    /* The usual chain is remembered: what makes its objects answer no
+     * (native, their class, a compiled function's counts) never changes,
+     * only the links, which are checked. */
+    JSObject **known = cx->runtime->slotlessProtos;
+    JSObject *first = OBJ_GET_PROTO(funobj);
+    if (first && first == known[0] && OBJ_GET_PROTO(first) == known[1] &&
+        (!known[1] || !OBJ_GET_PROTO(known[1])))
+        return JS_FALSE;
+    uintn length = 0;
+    JSBool settled = JS_TRUE;
+    for (JSObject *proto = first; proto; proto = OBJ_GET_PROTO(proto)) {
         if (!OBJ_IS_NATIVE(proto))
             return JS_TRUE;
         if (OBJ_GET_CLASS(proto) == &js_FunctionClass) {
             JSFunction *fun = fun_of(cx, proto);
             if (fun && fun->script && (fun->nargs || fun->nvars))
                 return JS_TRUE;
+            if (!fun || !fun->script)
+                settled = JS_FALSE;  /* a body still to compile may add some */
         }
+        length++;
+    }
+    if (settled && length >= 1 && length <= 2) {
+        known[0] = first;
+        known[1] = OBJ_GET_PROTO(first);
     }
     return JS_FALSE;
 }

@@ -628,6 +628,7 @@ void js_GC(JSContext *cx)
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
     rt->callClassAtom = NULL;
+    rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     do {
         gc_build_index(rt);
         gc_mark(rt);
