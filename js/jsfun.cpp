@@ -904,7 +904,7 @@ static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
-static JSBool call_getVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+JSBool js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
@@ -912,7 +912,7 @@ static JSBool call_getVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
-static JSBool call_setVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+JSBool js_CallSetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
@@ -1085,8 +1085,8 @@ static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObje
     } else if (getter == js_GetVariableProperty) {
         vector = fp->vars;
         count = fp->nvars;
-        callGetter = call_getVariable;
-        callSetter = call_setVariable;
+        callGetter = js_CallGetVariable;
+        callSetter = js_CallSetVariable;
     } else {
         return JS_TRUE;
     }

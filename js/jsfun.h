@@ -66,6 +66,11 @@ JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
 JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                                              JSObject *withobj);
 JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+/* The accessors of a variable resolved onto a Call object: they reach the
+ * variable of the object's frame (its private data), and once the frame
+ * returned they do nothing, as the stub accessors do. */
+JS_FRIEND_API(JSBool) js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_CallSetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 /* fp's scope chain as code handed it must see it: when the frame (or the
  * frame a native's frame copied its chain from) is a closure's call whose
  * Call object is still unmade, that Call object is made first.  Null on a

@@ -455,6 +455,29 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
+/* Whether a Call object's variable accessors would do nothing: its frame
+ * returned (the private data the accessors read is gone). */
+static inline JSBool interp_call_object_released(JSObject *obj)
+{
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return !JSVAL_IS_INT(v) || !JSVAL_TO_PRIVATE(v);
+}
+
+/* Whether sprop's getter, called for obj, leaves the value as it is: the
+ * stub, or a Call object's accessors once obj's frame is gone (all but
+ * __call__, which answers the object). */
+static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj)
+{
+    JSPropertyOp getter = sprop->getter;
+    if (getter == JS_PropertyStub)
+        return JS_TRUE;
+    if (getter == js_CallGetVariable)
+        return interp_call_object_released(obj);
+    if (getter == js_CallClass.getProperty)
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+    return JS_FALSE;
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -465,7 +488,8 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
-    if (sprop->setter == JS_PropertyStub) {
+    if (sprop->setter == JS_PropertyStub ||
+        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;
@@ -1333,8 +1357,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             jsval v;
             if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
-                ((JSScopeProperty *)prop)->getter == JS_PropertyStub) {
-                /* The stub getter does nothing: the slot is the value, and
+                interp_getter_is_idle((JSScopeProperty *)prop, obj)) {
+                /* The getter does nothing: the slot is the value, and
                  * nothing can destroy the property while it is read. */
                 v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
             } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
