@@ -1216,6 +1216,8 @@ static JSBool closure_call(JSContext *cx, JSObject *, uintn argc, jsval *argv, j
     JSStackFrame *fp = cx->fp;
     JSObject *closure = JSVAL_TO_OBJECT(argv[-2]);
     JSFunction *fun = fp->fun;
+    if (!fun)
+        return JS_TRUE;  /* its prototype is no function: nothing to run */
     JSObject *parent = OBJ_GET_PARENT(closure);
     if (closure_may_defer(fp, fun, parent)) {
         /* The Call object is made when something asks for it; its

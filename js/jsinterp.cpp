@@ -94,7 +94,24 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         JSScript *script = NULL;
         uintn nargs = 0, nvars = 0;
 
-        if (clasp != &js_FunctionClass) {
+        if (clasp == &js_ClosureClass && funobj->map->ops == &js_ObjectOps) {
+            /* A closure, as the general case below takes it: its convert
+             * hook answers its prototype, and the native object operations
+             * call the class's own call and construct hooks. */
+            JSObject *proto = OBJ_GET_PROTO(funobj);
+            if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+                jsval priv = OBJ_GET_SLOT(proto, JSSLOT_PRIVATE);
+                fun = JSVAL_IS_INT(priv) ? (JSFunction *)JSVAL_TO_PRIVATE(priv) : NULL;
+                if (fun) {
+                    script = fun->script;
+                    nargs = fun->nargs + fun->extra;
+                    nvars = fun->nvars;
+                }
+                native = constructing ? clasp->construct : clasp->call;
+                clasp = NULL;  /* no Function class record to apply */
+            }
+        }
+        if (clasp && clasp != &js_FunctionClass) {
             jsval fval = vp[0];
             if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
                 goto out;
