@@ -1358,6 +1358,24 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsid id = ATOM_TO_JSID(atom);
             JSObject *obj2;
             JSProperty *prop;
+            jsval v;
+            {
+                /* The common case of js_FindProperty inline: the cache holds
+                 * the name on the chain's head (no Call object, which a find
+                 * exposes) with the stub getter. */
+                JSObject *head = fp->scopeChain;
+                prword entry;
+                if (!(fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) &&
+                    head && (atom->flags & ATOM_NOINDEX) && OBJ_IS_NATIVE(head) &&
+                    OBJ_GET_CLASS(head) != &js_CallClass &&
+                    (entry = js_PropertyCacheProbe(&rt->propertyCache, head, id)) != 0 &&
+                    !(entry & 1) && ((JSScopeProperty *)entry)->getter == JS_PropertyStub) {
+                    obj = head;
+                    v = OBJ_GET_SLOT(head, ((JSScopeProperty *)entry)->slot);
+                    PUSH_OPND(v);
+                    NEXT_OP();
+                }
+            }
             SAVE_SP();
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
@@ -1372,7 +1390,6 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
                 FAIL();
             }
-            jsval v;
             if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
                 interp_getter_is_idle((JSScopeProperty *)prop, obj)) {
                 /* The getter does nothing: the slot is the value, and
