@@ -472,6 +472,22 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
+/* The common case of js_FindProperty inline: the property the cache holds
+ * for a name on the scope chain's head, when the head is no Call object
+ * (which a search would expose) and no Call object is unmade; else null.
+ * The name must be known to spell no index, as the search checks. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
+{
+    JSObject *head = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) || !head ||
+        !(atom->flags & ATOM_NOINDEX) || !OBJ_IS_NATIVE(head) ||
+        OBJ_GET_CLASS(head) == &js_CallClass)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, head, ATOM_TO_JSID(atom));
+    return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
+}
+
 /* Whether a Call object's variable accessors would do nothing: its frame
  * returned (the private data the accessors read is gone). */
 static inline JSBool interp_call_object_released(JSObject *obj)
@@ -1360,18 +1376,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSProperty *prop;
             jsval v;
             {
-                /* The common case of js_FindProperty inline: the cache holds
-                 * the name on the chain's head (no Call object, which a find
-                 * exposes) with the stub getter. */
-                JSObject *head = fp->scopeChain;
-                prword entry;
-                if (!(fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) &&
-                    head && (atom->flags & ATOM_NOINDEX) && OBJ_IS_NATIVE(head) &&
-                    OBJ_GET_CLASS(head) != &js_CallClass &&
-                    (entry = js_PropertyCacheProbe(&rt->propertyCache, head, id)) != 0 &&
-                    !(entry & 1) && ((JSScopeProperty *)entry)->getter == JS_PropertyStub) {
-                    obj = head;
-                    v = OBJ_GET_SLOT(head, ((JSScopeProperty *)entry)->slot);
+                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                if (sprop && sprop->getter == JS_PropertyStub) {
+                    obj = fp->scopeChain;
+                    v = OBJ_GET_SLOT(obj, sprop->slot);
                     PUSH_OPND(v);
                     NEXT_OP();
                 }
@@ -1414,16 +1422,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
-            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
-            JSObject *obj2;
-            JSProperty *prop;
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
-            if (prop)
-                OBJ_DROP_PROPERTY(cx, obj2, prop);
-            if (!obj) {
-                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(JSID_TO_ATOM(id))));
-                FAIL();
+            if (interp_head_property(rt, fp, atom)) {
+                obj = fp->scopeChain;  /* js_FindVariable's answer then */
+            } else {
+                JSObject *obj2;
+                JSProperty *prop;
+                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
+                if (!obj) {
+                    js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                    FAIL();
+                }
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
