@@ -947,11 +947,10 @@ static JSBool call_protos_may_hold_slots(JSContext *cx, JSObject *funobj)
     /* The usual chain is remembered: what makes its objects answer no
      * (native, their class, a compiled function's counts) never changes,
      * only the links, which are checked. */
+    if (js_SlotlessProtosKnown(cx->runtime, funobj))
+        return JS_FALSE;
     JSObject **known = cx->runtime->slotlessProtos;
     JSObject *first = OBJ_GET_PROTO(funobj);
-    if (first && first == known[0] && OBJ_GET_PROTO(first) == known[1] &&
-        (!known[1] || !OBJ_GET_PROTO(known[1])))
-        return JS_FALSE;
     uintn length = 0;
     JSBool settled = JS_TRUE;
     for (JSObject *proto = first; proto; proto = OBJ_GET_PROTO(proto)) {
@@ -1036,20 +1035,31 @@ static JSBool call_frame_slot(JSContext *cx, JSStackFrame *fp, jsval id, JSAtom 
 JSBool js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id, JSBool *resolvesp)
 {
     *resolvesp = JS_FALSE;
-    if (!JSID_IS_ATOM(id) || !fp->fun || !fp->fun->object)
+    JSFunction *fun = fp->fun;
+    if (!JSID_IS_ATOM(id) || !fun || !fun->object)
+        return JS_TRUE;
+    JSObject *funobj = fun_frame_object(fp);
+    /* A compiled function's object gains no parameters or variables, so
+     * a name its own scope held none of stays so. */
+    JSSlotlessName *known = &cx->runtime->slotlessNames[JS_SLOTLESS_NAME_INDEX(fun, id)];
+    JSBool memo = funobj == fun->object && fun->script != NULL;
+    if (memo && known->fun == fun && known->atom == JSID_TO_ATOM(id) &&
+        !call_protos_may_hold_slots(cx, funobj))
         return JS_TRUE;
     /* The own scope's table finds the atom as call_own_property's scan
      * would; the scan and the lookup through the prototypes are the
      * fallback when the prototypes may hold slots. */
-    JSObject *funobj = fun_frame_object(fp);
     if (OBJ_IS_NATIVE(funobj) && OBJ_SCOPE(funobj)->object == funobj) {
         JSScope *scope = OBJ_SCOPE(funobj);
         JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
-        if (sym && sym_property(sym)) {
-            JSPropertyOp getter = sym_property(sym)->getter;
-            *resolvesp = getter == js_GetArgumentProperty || getter == js_GetVariableProperty;
-            return JS_TRUE;
+        JSPropertyOp getter = sym && sym_property(sym) ? sym_property(sym)->getter : NULL;
+        *resolvesp = getter == js_GetArgumentProperty || getter == js_GetVariableProperty;
+        if (memo && !*resolvesp) {
+            known->fun = fun;
+            known->atom = JSID_TO_ATOM(id);
         }
+        if (getter)
+            return JS_TRUE;
         if (!call_protos_may_hold_slots(cx, funobj))
             return JS_TRUE;
     }

@@ -629,6 +629,7 @@ void js_GC(JSContext *cx)
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
     rt->callClassAtom = NULL;
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
+    memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     do {
         gc_build_index(rt);
         gc_mark(rt);

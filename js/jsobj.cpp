@@ -1080,7 +1080,8 @@ static JSBool find_unmade_call_object_lacks(JSContext *cx, JSStackFrame *fp, jsi
         rest = OBJ_GET_PROTO(proto);
     }
     JSBool resolves = JS_FALSE;
-    if (!sym && !js_CallObjectWouldResolve(cx, fp, id, &resolves))
+    if (!sym && !js_CallNameKnownUnresolved(cx->runtime, fp, id) &&
+        !js_CallObjectWouldResolve(cx, fp, id, &resolves))
         return JS_FALSE;
     if (resolves)
         return JS_TRUE;
