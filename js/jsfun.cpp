@@ -1049,9 +1049,11 @@ JSBool js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id, JSBoo
     /* The own scope's table finds the atom as call_own_property's scan
      * would; the scan and the lookup through the prototypes are the
      * fallback when the prototypes may hold slots. */
-    if (OBJ_IS_NATIVE(funobj) && OBJ_SCOPE(funobj)->object == funobj) {
+    if (OBJ_IS_NATIVE(funobj)) {
+        /* Without a scope of its own the object holds no property at all. */
         JSScope *scope = OBJ_SCOPE(funobj);
-        JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
+        JSSymbol *sym = scope->object == funobj ? scope->ops->lookup(cx, scope, id, js_HashId(id))
+                                                : NULL;
         JSPropertyOp getter = sym && sym_property(sym) ? sym_property(sym)->getter : NULL;
         *resolvesp = getter == js_GetArgumentProperty || getter == js_GetVariableProperty;
         if (memo && !*resolvesp) {
