@@ -946,13 +946,6 @@ INTERP_SAME_LENGTH(JSOP_LT, JSOP_LE);
 INTERP_SAME_LENGTH(JSOP_LT, JSOP_GT);
 INTERP_SAME_LENGTH(JSOP_LT, JSOP_GE);
 INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_DECARG);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_ARGINC);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_ARGDEC);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_INCVAR);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_DECVAR);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_VARINC);
-INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_VARDEC);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
@@ -1034,19 +1027,19 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            break;
+            NEXT_OP(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
-            break;
+            NEXT_OP(JSOP_PUSH_LENGTH);
         case JSOP_POP: L_JSOP_POP:
             sp--;
             NEXT_OP(JSOP_POP_LENGTH);
         case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
-            break;
+            NEXT_OP(JSOP_POP2_LENGTH);
         case JSOP_POPV: L_JSOP_POPV:
             base[0] = POP_OPND();
-            break;
+            NEXT_OP(JSOP_POPV_LENGTH);
         case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
@@ -1426,7 +1419,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsval v;
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-2]) && JSVAL_IS_INT(sp[-1])) {
+                /* An object and an integer: the integer is its own id, so no
+                 * atom is made or kept. */
+                obj = JSVAL_TO_OBJECT(sp[-2]);
+                SAVE_SP();
+                CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1440,7 +1439,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsval v = sp[-1];
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
+                obj = JSVAL_TO_OBJECT(sp[-3]);
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1590,25 +1593,36 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
             NEXT_OP(JSOP_SETVAR_LENGTH);
-        case JSOP_INCARG: L_JSOP_INCARG:
-        case JSOP_DECARG: L_JSOP_DECARG:
-        case JSOP_ARGINC: L_JSOP_ARGINC:
-        case JSOP_ARGDEC: L_JSOP_ARGDEC:
-        case JSOP_INCVAR: L_JSOP_INCVAR:
-        case JSOP_DECVAR: L_JSOP_DECVAR:
-        case JSOP_VARINC: L_JSOP_VARINC:
-        case JSOP_VARDEC: L_JSOP_VARDEC: {
+        /* Each opcode of an argument or variable stepped by one has its own
+         * handler for an integer that stays one; every other value takes the
+         * shared way below. */
+#define INTERP_SLOT_STEP(OP, SLOT, INC, POST)                                  \
+        case OP: L_##OP: {                                                     \
+            jsval *slot = &(SLOT);                                             \
+            jsval v = *slot;                                                   \
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL((INC) ? JSVAL_INT_MAX : JSVAL_INT_MIN)) { \
+                *slot = (INC) ? v + 2 : v - 2;                                 \
+                PUSH_OPND((POST) ? v : *slot);                                 \
+                NEXT_OP(OP##_LENGTH);                                          \
+            }                                                                  \
+            goto slot_step;                                                    \
+        }
+        INTERP_SLOT_STEP(JSOP_INCARG, fp->argv[GET_ARGNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECARG, fp->argv[GET_ARGNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_ARGINC, fp->argv[GET_ARGNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_ARGDEC, fp->argv[GET_ARGNO(pc)], 0, 1)
+        INTERP_SLOT_STEP(JSOP_INCVAR, fp->vars[GET_VARNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECVAR, fp->vars[GET_VARNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_VARINC, fp->vars[GET_VARNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_VARDEC, fp->vars[GET_VARNO(pc)], 0, 1)
+#undef INTERP_SLOT_STEP
+        slot_step: {
             uint32 format = js_OpcodeInfoTable[op].format;
             jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
                                                                      : &fp->vars[GET_VARNO(pc)];
             JSBool inc = (format & OPFMT_INC) != 0;
             JSBool post = (format & OPFMT_POST) != 0;
             jsval v = *slot;
-            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
-                *slot = inc ? v + 2 : v - 2;
-                PUSH_OPND(post ? v : *slot);
-                NEXT_OP(JSOP_INCARG_LENGTH);
-            }
             jsdouble d;
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
