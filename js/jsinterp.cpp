@@ -942,27 +942,29 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
-/* The end of an opcode that goes straight on to the next one: the same
- * steps as the loop's, with a jump to the next opcode's handler in place of
- * the trip around the loop and the switch; an interrupt hook (or a byte
- * that is no opcode) takes the loop's own way from the hook on. */
-#define NEXT_OP()                                                  \
+/* The end of an opcode that goes straight on to the next one, n bytes on
+ * (its length, or a jump's offset): the same steps as the loop's, with a
+ * jump to the next opcode's handler in place of the trip around the loop
+ * and the switch; an interrupt hook (or a byte that is no opcode) takes the
+ * loop's own way from the hook on.  A handler that ends with break leaves
+ * the step to the loop, which takes its opcode's length from the table. */
+#define NEXT_OP(n)                                                 \
     do {                                                           \
-        pc += len;                                                 \
+        pc += (n);                                                 \
         if (pc >= endpc)                                           \
             goto out;                                              \
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
-        len = interp_lengths[op];                                  \
         if (rt->interruptHandler)                                  \
             goto do_hook;                                          \
         goto *jump[op];                                            \
     } while (0)
 
-/* Calls the branch callback on a backward jump; false stops silently. */
-#define BRANCH_CHECK()                                                      \
+/* Calls the branch callback on a backward jump by off; false stops
+ * silently. */
+#define BRANCH_CHECK(off)                                                   \
     do {                                                                    \
-        if (len < 0 && cx->branchCallback) {                                \
+        if ((off) < 0 && cx->branchCallback) {                              \
             SAVE_SP();                                                      \
             CHECK(cx->branchCallback(cx, script));                          \
         }                                                                   \
@@ -978,6 +980,35 @@ static const int8 interp_lengths[256] = {
     /* the bytes past the table are unimplemented: they stop the loop
        before their length is used */
 };
+
+/* The same lengths as constants (JSOP_GETVAR_LENGTH ...), for the handlers
+ * that step to the next opcode themselves.  A handler shared by several
+ * opcodes names the first one's; INTERP_SAME_LENGTH checks the others. */
+enum InterpLength {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) id##_LENGTH = length,
+#include "jsopcode.tbl"
+#undef OPDEF
+};
+#define INTERP_SAME_LENGTH(a, b) static_assert(a##_LENGTH == b##_LENGTH, #a " and " #b)
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_STRING);
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_OBJECT);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITXOR);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITAND);
+INTERP_SAME_LENGTH(JSOP_LSH, JSOP_RSH);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MUL);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_DIV);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MOD);
+INTERP_SAME_LENGTH(JSOP_NEG, JSOP_POS);
+INTERP_SAME_LENGTH(JSOP_EQ, JSOP_NE);
+INTERP_SAME_LENGTH(JSOP_NEW_EQ, JSOP_NEW_NE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_LE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GT);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GE);
+INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
+#undef INTERP_SAME_LENGTH
 
 /* Stands in the object register for a frame's unmade Call object; only its
  * address is used. */
@@ -1043,10 +1074,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     while (pc < endpc) {
         fp->pc = pc;
         JSOp op = (JSOp)*pc;
-        ptrdiff_t len;
 
-    do_op:
-        len = interp_lengths[op];
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
@@ -1065,23 +1093,23 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            break;
+            NEXT_OP(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
-            break;
+            NEXT_OP(JSOP_PUSH_LENGTH);
         case JSOP_POP: L_JSOP_POP:
             sp--;
-            NEXT_OP();
+            NEXT_OP(JSOP_POP_LENGTH);
         case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
-            break;
+            NEXT_OP(JSOP_POP2_LENGTH);
         case JSOP_POPV: L_JSOP_POPV:
             base[0] = POP_OPND();
-            break;
+            NEXT_OP(JSOP_POPV_LENGTH);
         case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_DUP_LENGTH);
         }
         case JSOP_DUP2: L_JSOP_DUP2: {
             jsval a = sp[-2], b = sp[-1];
@@ -1089,38 +1117,41 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(b);
             break;
         }
-        case JSOP_GOTO: L_JSOP_GOTO:
-            len = GET_JUMP_OFFSET(pc);
-            BRANCH_CHECK();
-            NEXT_OP();
+        case JSOP_GOTO: L_JSOP_GOTO: {
+            ptrdiff_t off = GET_JUMP_OFFSET(pc);
+            BRANCH_CHECK(off);
+            NEXT_OP(off);
+        }
         case JSOP_IFEQ: L_JSOP_IFEQ:
         case JSOP_IFNE: L_JSOP_IFNE: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
+            ptrdiff_t off = JSOP_IFEQ_LENGTH;
             if (b == (op == JSOP_IFNE)) {
-                len = GET_JUMP_OFFSET(pc);
-                BRANCH_CHECK();
+                off = GET_JUMP_OFFSET(pc);
+                BRANCH_CHECK(off);
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_OR: L_JSOP_OR:
         case JSOP_AND: L_JSOP_AND: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
+            ptrdiff_t off = JSOP_OR_LENGTH;
             if (b == (op == JSOP_OR)) {
                 sp[-1 - depth] = (jsval)(prword)pc;
-                len = GET_JUMP_OFFSET(pc);
+                off = GET_JUMP_OFFSET(pc);
             } else {
                 sp--;
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_TABLESWITCH: L_JSOP_TABLESWITCH: {
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             int32 i;
             if (JSVAL_IS_INT(sp[-1])) {
                 i = JSVAL_TO_INT(sp[-1]);
@@ -1139,15 +1170,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (off)
                     len = off;
             }
-            NEXT_OP();
+            NEXT_OP(len);
         }
         case JSOP_LOOKUPSWITCH: L_JSOP_LOOKUPSWITCH: {
             jsval v = POP_OPND();
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             uintn npairs = GET_UINT16_AT(p + 2);
             if (!(JSVAL_IS_NUMBER(v) || JSVAL_IS_STRING(v) || JSVAL_IS_BOOLEAN(v)))
-                break;
+                NEXT_OP(len);
             p += 4;
             for (uintn k = 0; k < npairs; k++, p += 4) {
                 jsval key = ATOM_KEY(script->atomMap.vector[GET_UINT16_AT(p)]);
@@ -1164,7 +1195,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     break;
                 }
             }
-            break;
+            NEXT_OP(len);
         }
         case JSOP_RETURN: L_JSOP_RETURN:
             if (cx->branchCallback) {
@@ -1184,10 +1215,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 goto out;
             default:  /* JSTRAP_CONTINUE: run the covered opcode */
                 op = (JSOp)JSVAL_TO_INT(tval);
-                if ((uint32)op < 256)
-                    goto do_op;
-                len = 1;
-                goto do_hook;
+                goto do_hook;  /* a value past the bytes is no opcode: unimplemented */
             }
         }
 
@@ -1196,28 +1224,28 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_OP();
+            NEXT_OP(JSOP_NUMBER_LENGTH);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_OP();
+            NEXT_OP(JSOP_UINT16_LENGTH);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_OP();
+            NEXT_OP(JSOP_ZERO_LENGTH);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_OP();
+            NEXT_OP(JSOP_ONE_LENGTH);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
-            NEXT_OP();
+            NEXT_OP(JSOP_NULL_LENGTH);
         case JSOP_THIS: L_JSOP_THIS:
             PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
-            NEXT_OP();
+            NEXT_OP(JSOP_THIS_LENGTH);
         case JSOP_FALSE: L_JSOP_FALSE:
             PUSH_OPND(JSVAL_FALSE);
-            NEXT_OP();
+            NEXT_OP(JSOP_FALSE_LENGTH);
         case JSOP_TRUE: L_JSOP_TRUE:
             PUSH_OPND(JSVAL_TRUE);
-            NEXT_OP();
+            NEXT_OP(JSOP_TRUE_LENGTH);
 
         /* Operators. */
         case JSOP_BITOR: L_JSOP_BITOR:
@@ -1229,7 +1257,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_OP(JSOP_BITOR_LENGTH);
         }
         case JSOP_LSH: L_JSOP_LSH:
         case JSOP_RSH: L_JSOP_RSH: {
@@ -1239,7 +1267,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_OP(JSOP_LSH_LENGTH);
         }
         case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
@@ -1248,17 +1276,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-1], &r));
             CHECK(interp_uint32(cx, sp[-2], &l));
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
-            NEXT_OP();
+            NEXT_OP(JSOP_URSH_LENGTH);
         }
         case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_OP(JSOP_ADD_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
                 SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                NEXT_OP();
+                NEXT_OP(JSOP_ADD_LENGTH);
             }
             jsval v;
             SAVE_SP();
@@ -1274,12 +1302,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_OP(JSOP_SUB_LENGTH);
             }
             if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
                 SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                NEXT_OP();
+                NEXT_OP(JSOP_SUB_LENGTH);
             }
             jsdouble d1, d2;
             jsval v;
@@ -1297,14 +1325,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
-            NEXT_OP();
+            NEXT_OP(JSOP_NOT_LENGTH);
         }
         case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
-            NEXT_OP();
+            NEXT_OP(JSOP_BITNOT_LENGTH);
         }
         case JSOP_NEG: L_JSOP_NEG:
         case JSOP_POS: L_JSOP_POS: {
@@ -1318,7 +1346,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
-            NEXT_OP();
+            NEXT_OP(JSOP_NEG_LENGTH);
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
@@ -1341,14 +1369,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
-            NEXT_OP();
+            NEXT_OP(JSOP_EQ_LENGTH);
         }
         case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
         case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
-            NEXT_OP();
+            NEXT_OP(JSOP_NEW_EQ_LENGTH);
         }
         case JSOP_LT: L_JSOP_LT:
         case JSOP_LE: L_JSOP_LE:
@@ -1365,7 +1393,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
-            NEXT_OP();
+            NEXT_OP(JSOP_LT_LENGTH);
         }
 
         /* Names. */
@@ -1381,14 +1409,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     obj = fp->scopeChain;
                     v = OBJ_GET_SLOT(obj, sprop->slot);
                     PUSH_OPND(v);
-                    NEXT_OP();
+                    NEXT_OP(JSOP_NAME_LENGTH);
                 }
             }
             SAVE_SP();
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
                 /* typeof lets an undeclared name through. */
-                jsbytecode *next = pc + len;
+                jsbytecode *next = pc + JSOP_NAME_LENGTH;
                 while (next < endpc && *next == JSOP_NOP)
                     next++;
                 if (next < endpc && *next == JSOP_TYPEOF) {
@@ -1460,7 +1488,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_SETPROP_LENGTH);
         }
 
         /* Properties and elements. */
@@ -1472,11 +1500,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETPROP_LENGTH);
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsval v;
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-2]) && JSVAL_IS_INT(sp[-1])) {
+                /* An object and an integer: the integer is its own id, so no
+                 * atom is made or kept. */
+                obj = JSVAL_TO_OBJECT(sp[-2]);
+                SAVE_SP();
+                CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1486,11 +1520,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETELEM_LENGTH);
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsval v = sp[-1];
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
+                obj = JSVAL_TO_OBJECT(sp[-3]);
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1500,7 +1538,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 3;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_SETELEM_LENGTH);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
             /* The register may still hold the scope chain's head. */
@@ -1511,7 +1549,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
             }
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
-            NEXT_OP();
+            NEXT_OP(JSOP_PUSHOBJ_LENGTH);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
@@ -1630,40 +1668,51 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETARG_LENGTH);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
+            NEXT_OP(JSOP_SETARG_LENGTH);
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETVAR_LENGTH);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
-        case JSOP_INCARG: L_JSOP_INCARG:
-        case JSOP_DECARG: L_JSOP_DECARG:
-        case JSOP_ARGINC: L_JSOP_ARGINC:
-        case JSOP_ARGDEC: L_JSOP_ARGDEC:
-        case JSOP_INCVAR: L_JSOP_INCVAR:
-        case JSOP_DECVAR: L_JSOP_DECVAR:
-        case JSOP_VARINC: L_JSOP_VARINC:
-        case JSOP_VARDEC: L_JSOP_VARDEC: {
+            NEXT_OP(JSOP_SETVAR_LENGTH);
+        /* Each opcode of an argument or variable stepped by one has its own
+         * handler for an integer that stays one; every other value takes the
+         * shared way below. */
+#define INTERP_SLOT_STEP(OP, SLOT, INC, POST)                                  \
+        case OP: L_##OP: {                                                     \
+            jsval *slot = &(SLOT);                                             \
+            jsval v = *slot;                                                   \
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL((INC) ? JSVAL_INT_MAX : JSVAL_INT_MIN)) { \
+                *slot = (INC) ? v + 2 : v - 2;                                 \
+                PUSH_OPND((POST) ? v : *slot);                                 \
+                NEXT_OP(OP##_LENGTH);                                          \
+            }                                                                  \
+            goto slot_step;                                                    \
+        }
+        INTERP_SLOT_STEP(JSOP_INCARG, fp->argv[GET_ARGNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECARG, fp->argv[GET_ARGNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_ARGINC, fp->argv[GET_ARGNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_ARGDEC, fp->argv[GET_ARGNO(pc)], 0, 1)
+        INTERP_SLOT_STEP(JSOP_INCVAR, fp->vars[GET_VARNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECVAR, fp->vars[GET_VARNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_VARINC, fp->vars[GET_VARNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_VARDEC, fp->vars[GET_VARNO(pc)], 0, 1)
+#undef INTERP_SLOT_STEP
+        slot_step: {
             uint32 format = js_OpcodeInfoTable[op].format;
             jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
                                                                      : &fp->vars[GET_VARNO(pc)];
             JSBool inc = (format & OPFMT_INC) != 0;
             JSBool post = (format & OPFMT_POST) != 0;
             jsval v = *slot;
-            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
-                *slot = inc ? v + 2 : v - 2;
-                PUSH_OPND(post ? v : *slot);
-                NEXT_OP();
-            }
             jsdouble d;
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
@@ -1687,7 +1736,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             /* The result is the call's: an error naming it must not name
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
-            NEXT_OP();
+            NEXT_OP(JSOP_CALL_LENGTH);
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
@@ -1862,7 +1911,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }
-        pc += len;
+        pc += interp_lengths[op];
     }
 
 out:
