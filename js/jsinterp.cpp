@@ -9,6 +9,8 @@
 #include <math.h>
 #include <string.h>
 
+#include <initializer_list>
+
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
@@ -572,9 +574,8 @@ static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
     return JS_TRUE;
 }
 
-/* The number-result rule: an integer value when d is one that fits (not
- * -0, not NaN), else a new double. */
-static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+/* The integer value of d when d is one that fits (not -0, not NaN). */
+static inline JSBool interp_int_result(jsdouble d, jsval *vp)
 {
     if (d >= -(jsdouble)JSVAL_INT_MAX && d <= (jsdouble)JSVAL_INT_MAX) {
         jsint i = (jsint)d;
@@ -583,7 +584,14 @@ static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
             return JS_TRUE;
         }
     }
-    return interp_new_double(cx, d, vp);
+    return JS_FALSE;
+}
+
+/* The number-result rule: an integer value when d is one that fits, else
+ * a new double. */
+static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_int_result(d, vp) || interp_new_double(cx, d, vp);
 }
 
 /* One of the runtime's shared doubles, or a new one before the Number
@@ -883,13 +891,42 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
+/*
+ * Replaces the operands lval and rval of a binary operator by the number d
+ * (the number-result rule).  A double that the operator before made and
+ * that no one else has seen yet (fresh: nothing but its one operand slot
+ * holds it) takes the new value in place of a new double: only the
+ * operators below and the pushes that copy no operand keep it fresh, every
+ * other opcode forgets it.
+ */
+#define SET_ARITH_RESULT(d)                                        \
+    do {                                                           \
+        jsdouble ad_ = (d);                                        \
+        jsval av_;                                                 \
+        if (interp_int_result(ad_, &av_)) {                        \
+            fresh = 0;                                             \
+        } else if (lval == fresh || rval == fresh) {               \
+            *JSVAL_TO_DOUBLE(fresh) = ad_;                         \
+            av_ = fresh;                                           \
+        } else {                                                   \
+            SAVE_SP();                                             \
+            CHECK(interp_new_double(cx, ad_, &av_));               \
+            fresh = av_;                                           \
+        }                                                          \
+        sp -= 2;                                                   \
+        PUSH_OPND(av_);                                            \
+    } while (0)
+
 /* The end of an opcode that goes straight on to the next one: the same
  * steps as the loop's, with a jump to the next opcode's handler in place of
  * the trip around the loop and the switch; an interrupt hook (or a byte
- * that is no opcode) takes the loop's own way from the hook on. */
-#define NEXT_OP()                                                  \
+ * that is no opcode) takes the loop's own way from the hook on.  Every
+ * opcode but those that keep a fresh double fresh forgets it.  NEXT_OP
+ * steps over len bytes; NEXT_AFTER(op) over the fixed length of op, a
+ * constant, so that finding the next opcode waits on no table read. */
+#define INTERP_STEP(n)                                             \
     do {                                                           \
-        pc += len;                                                 \
+        pc += (n);                                                 \
         if (pc >= endpc)                                           \
             goto out;                                              \
         fp->pc = pc;                                               \
@@ -899,6 +936,17 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
             goto do_hook;                                          \
         goto *jump[op];                                            \
     } while (0)
+#define NEXT_OP()                                                  \
+    do {                                                           \
+        fresh = 0;                                                 \
+        INTERP_STEP(len);                                          \
+    } while (0)
+#define NEXT_AFTER(fixed)                                          \
+    do {                                                           \
+        fresh = 0;                                                 \
+        INTERP_STEP(interp_fixed_length(fixed));                   \
+    } while (0)
+#define NEXT_AFTER_KEEP_FRESH(fixed) INTERP_STEP(interp_fixed_length(fixed))
 
 /* Calls the branch callback on a backward jump; false stops silently. */
 #define BRANCH_CHECK()                                                      \
@@ -912,13 +960,37 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 /* The table's lengths, expanded here from the same list so the loop reads
  * them from the library's own data rather than through the exported
  * table's indirection. */
-static const int8 interp_lengths[256] = {
+static constexpr int8 interp_lengths[256] = {
 #define OPDEF(id, num, name, token, length, uses, defs, prec, format) length,
 #include "jsopcode.tbl"
 #undef OPDEF
     /* the bytes past the table are unimplemented: they stop the loop
        before their length is used */
 };
+
+/* The length of an opcode of fixed length, as a constant. */
+static constexpr ptrdiff_t interp_fixed_length(JSOp op)
+{
+    return interp_lengths[op] > 0 ? interp_lengths[op] : throw "an opcode of variable length";
+}
+
+/* Handlers that serve several opcodes step over the first one's length. */
+static constexpr bool interp_same_lengths(std::initializer_list<JSOp> ops)
+{
+    for (JSOp op : ops) {
+        if (interp_lengths[op] != interp_lengths[*ops.begin()])
+            return false;
+    }
+    return true;
+}
+static_assert(interp_same_lengths({JSOP_NUMBER, JSOP_STRING, JSOP_OBJECT}));
+static_assert(interp_same_lengths({JSOP_BITOR, JSOP_BITXOR, JSOP_BITAND, JSOP_LSH, JSOP_RSH}));
+static_assert(interp_same_lengths({JSOP_SUB, JSOP_MUL, JSOP_DIV, JSOP_MOD, JSOP_NEG, JSOP_POS}));
+static_assert(interp_same_lengths({JSOP_EQ, JSOP_NE, JSOP_NEW_EQ, JSOP_NEW_NE}));
+static_assert(interp_same_lengths({JSOP_LT, JSOP_LE, JSOP_GT, JSOP_GE}));
+static_assert(interp_same_lengths({JSOP_SETNAME2, JSOP_SETPROP}));
+static_assert(interp_same_lengths({JSOP_INCARG, JSOP_DECARG, JSOP_ARGINC, JSOP_ARGDEC,
+                                   JSOP_INCVAR, JSOP_DECVAR, JSOP_VARINC, JSOP_VARDEC}));
 
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
@@ -958,6 +1030,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     void *mark;
     jsval *base = NULL;
     jsval *sp = NULL;
+    jsval fresh = 0;  /* a double only one operand slot holds (SET_ARITH_RESULT), else 0 */
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
     JSObject *obj = fp->scopeChain;
@@ -984,6 +1057,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (rt->interruptHandler(cx, script, pc, &hval, rt->interruptHandlerData)) {
             case JSTRAP_ERROR:
@@ -999,13 +1073,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            break;
+            NEXT_AFTER_KEEP_FRESH(JSOP_NOP);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
             break;
         case JSOP_POP: L_JSOP_POP:
             sp--;
-            NEXT_OP();
+            NEXT_AFTER(JSOP_POP);
         case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
             break;
@@ -1015,7 +1089,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_DUP);
         }
         case JSOP_DUP2: L_JSOP_DUP2: {
             jsval a = sp[-2], b = sp[-1];
@@ -1109,6 +1183,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             goto out;
         case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
@@ -1130,28 +1205,28 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_NUMBER);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_UINT16);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_ZERO);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_ONE);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_NULL);
         case JSOP_THIS: L_JSOP_THIS:
             PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_THIS);
         case JSOP_FALSE: L_JSOP_FALSE:
             PUSH_OPND(JSVAL_FALSE);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_FALSE);
         case JSOP_TRUE: L_JSOP_TRUE:
             PUSH_OPND(JSVAL_TRUE);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_TRUE);
 
         /* Operators. */
         case JSOP_BITOR: L_JSOP_BITOR:
@@ -1163,7 +1238,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_BITOR);
         }
         case JSOP_LSH: L_JSOP_LSH:
         case JSOP_RSH: L_JSOP_RSH: {
@@ -1173,7 +1248,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_LSH);
         }
         case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
@@ -1182,17 +1257,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-1], &r));
             CHECK(interp_uint32(cx, sp[-2], &l));
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_URSH);
         }
         case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_AFTER(JSOP_ADD);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
-                SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                NEXT_OP();
+                SET_ARITH_RESULT(interp_number_of(lval) + interp_number_of(rval));
+                NEXT_AFTER_KEEP_FRESH(JSOP_ADD);
             }
             jsval v;
             SAVE_SP();
@@ -1208,12 +1283,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_AFTER(JSOP_SUB);
             }
-            if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+            if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
-                SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                NEXT_OP();
+                if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {
+                    SET_ARITH_RESULT(op == JSOP_SUB ? d1 - d2 : op == JSOP_MUL ? d1 * d2 : d1 / d2);
+                    NEXT_AFTER_KEEP_FRESH(JSOP_SUB);
+                }
             }
             jsdouble d1, d2;
             jsval v;
@@ -1231,14 +1308,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_NOT);
         }
         case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_BITNOT);
         }
         case JSOP_NEG: L_JSOP_NEG:
         case JSOP_POS: L_JSOP_POS: {
@@ -1252,7 +1329,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_NEG);
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
@@ -1275,14 +1352,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_EQ);
         }
         case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
         case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_NEW_EQ);
         }
         case JSOP_LT: L_JSOP_LT:
         case JSOP_LE: L_JSOP_LE:
@@ -1299,7 +1376,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_LT);
         }
 
         /* Names. */
@@ -1375,7 +1452,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_SETNAME2);
         }
 
         /* Properties and elements. */
@@ -1387,7 +1464,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_GETPROP);
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsval v;
@@ -1401,7 +1478,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_GETELEM);
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsval v = sp[-1];
@@ -1415,13 +1492,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 3;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_AFTER(JSOP_SETELEM);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
             if (obj == fp->callObject)
                 fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
-            NEXT_OP();
+            NEXT_AFTER(JSOP_PUSHOBJ);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
@@ -1540,21 +1617,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_GETARG);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
+            NEXT_AFTER(JSOP_SETARG);
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_OP();
+            NEXT_AFTER_KEEP_FRESH(JSOP_GETVAR);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
+            NEXT_AFTER(JSOP_SETVAR);
         case JSOP_INCARG: L_JSOP_INCARG:
         case JSOP_DECARG: L_JSOP_DECARG:
         case JSOP_ARGINC: L_JSOP_ARGINC:
@@ -1572,7 +1649,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
                 *slot = inc ? v + 2 : v - 2;
                 PUSH_OPND(post ? v : *slot);
-                NEXT_OP();
+                NEXT_AFTER(JSOP_INCARG);
             }
             jsdouble d;
             SAVE_SP();
@@ -1597,7 +1674,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             /* The result is the call's: an error naming it must not name
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
-            NEXT_OP();
+            NEXT_AFTER(JSOP_CALL);
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
@@ -1771,6 +1848,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }
+        fresh = 0;
         pc += len;
     }
 
