@@ -9,8 +9,6 @@
 #include <math.h>
 #include <string.h>
 
-#include <initializer_list>
-
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
@@ -896,8 +894,8 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
  * (the number-result rule).  A double that the operator before made and
  * that no one else has seen yet (fresh: nothing but its one operand slot
  * holds it) takes the new value in place of a new double: only the
- * operators below and the pushes that copy no operand keep it fresh, every
- * other opcode forgets it.
+ * operators here and the pushes that copy no operand (NEXT_OP_KEEP_FRESH)
+ * keep it fresh, every other opcode forgets it.
  */
 #define SET_ARITH_RESULT(d)                                        \
     do {                                                           \
@@ -917,41 +915,35 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(av_);                                            \
     } while (0)
 
-/* The end of an opcode that goes straight on to the next one: the same
- * steps as the loop's, with a jump to the next opcode's handler in place of
- * the trip around the loop and the switch; an interrupt hook (or a byte
- * that is no opcode) takes the loop's own way from the hook on.  Every
- * opcode but those that keep a fresh double fresh forgets it.  NEXT_OP
- * steps over len bytes; NEXT_AFTER(op) over the fixed length of op, a
- * constant, so that finding the next opcode waits on no table read. */
-#define INTERP_STEP(n)                                             \
+/* The end of an opcode that goes straight on to the next one, n bytes on
+ * (its length, or a jump's offset): the same steps as the loop's, with a
+ * jump to the next opcode's handler in place of the trip around the loop
+ * and the switch; an interrupt hook (or a byte that is no opcode) takes the
+ * loop's own way from the hook on.  A handler that ends with break leaves
+ * the step to the loop, which takes its opcode's length from the table.
+ * Every opcode but those that keep a fresh double fresh forgets it. */
+#define NEXT_OP(n)                                                 \
+    do {                                                           \
+        fresh = 0;                                                 \
+        NEXT_OP_KEEP_FRESH(n);                                     \
+    } while (0)
+#define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
         if (pc >= endpc)                                           \
             goto out;                                              \
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
-        len = interp_lengths[op];                                  \
         if (rt->interruptHandler)                                  \
             goto do_hook;                                          \
         goto *jump[op];                                            \
     } while (0)
-#define NEXT_OP()                                                  \
-    do {                                                           \
-        fresh = 0;                                                 \
-        INTERP_STEP(len);                                          \
-    } while (0)
-#define NEXT_AFTER(fixed)                                          \
-    do {                                                           \
-        fresh = 0;                                                 \
-        INTERP_STEP(interp_fixed_length(fixed));                   \
-    } while (0)
-#define NEXT_AFTER_KEEP_FRESH(fixed) INTERP_STEP(interp_fixed_length(fixed))
 
-/* Calls the branch callback on a backward jump; false stops silently. */
-#define BRANCH_CHECK()                                                      \
+/* Calls the branch callback on a backward jump by off; false stops
+ * silently. */
+#define BRANCH_CHECK(off)                                                   \
     do {                                                                    \
-        if (len < 0 && cx->branchCallback) {                                \
+        if ((off) < 0 && cx->branchCallback) {                              \
             SAVE_SP();                                                      \
             CHECK(cx->branchCallback(cx, script));                          \
         }                                                                   \
@@ -960,7 +952,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 /* The table's lengths, expanded here from the same list so the loop reads
  * them from the library's own data rather than through the exported
  * table's indirection. */
-static constexpr int8 interp_lengths[256] = {
+static const int8 interp_lengths[256] = {
 #define OPDEF(id, num, name, token, length, uses, defs, prec, format) length,
 #include "jsopcode.tbl"
 #undef OPDEF
@@ -968,29 +960,34 @@ static constexpr int8 interp_lengths[256] = {
        before their length is used */
 };
 
-/* The length of an opcode of fixed length, as a constant. */
-static constexpr ptrdiff_t interp_fixed_length(JSOp op)
-{
-    return interp_lengths[op] > 0 ? interp_lengths[op] : throw "an opcode of variable length";
-}
-
-/* Handlers that serve several opcodes step over the first one's length. */
-static constexpr bool interp_same_lengths(std::initializer_list<JSOp> ops)
-{
-    for (JSOp op : ops) {
-        if (interp_lengths[op] != interp_lengths[*ops.begin()])
-            return false;
-    }
-    return true;
-}
-static_assert(interp_same_lengths({JSOP_NUMBER, JSOP_STRING, JSOP_OBJECT}));
-static_assert(interp_same_lengths({JSOP_BITOR, JSOP_BITXOR, JSOP_BITAND, JSOP_LSH, JSOP_RSH}));
-static_assert(interp_same_lengths({JSOP_SUB, JSOP_MUL, JSOP_DIV, JSOP_MOD, JSOP_NEG, JSOP_POS}));
-static_assert(interp_same_lengths({JSOP_EQ, JSOP_NE, JSOP_NEW_EQ, JSOP_NEW_NE}));
-static_assert(interp_same_lengths({JSOP_LT, JSOP_LE, JSOP_GT, JSOP_GE}));
-static_assert(interp_same_lengths({JSOP_SETNAME2, JSOP_SETPROP}));
-static_assert(interp_same_lengths({JSOP_INCARG, JSOP_DECARG, JSOP_ARGINC, JSOP_ARGDEC,
-                                   JSOP_INCVAR, JSOP_DECVAR, JSOP_VARINC, JSOP_VARDEC}));
+/* The same lengths as constants (JSOP_GETVAR_LENGTH ...), for the handlers
+ * that step to the next opcode themselves.  A handler shared by several
+ * opcodes names the first one's; INTERP_SAME_LENGTH checks the others. */
+enum InterpLength {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) id##_LENGTH = length,
+#include "jsopcode.tbl"
+#undef OPDEF
+};
+#define INTERP_SAME_LENGTH(a, b) static_assert(a##_LENGTH == b##_LENGTH, #a " and " #b)
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_STRING);
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_OBJECT);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITXOR);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITAND);
+INTERP_SAME_LENGTH(JSOP_LSH, JSOP_RSH);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MUL);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_DIV);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MOD);
+INTERP_SAME_LENGTH(JSOP_NEG, JSOP_POS);
+INTERP_SAME_LENGTH(JSOP_EQ, JSOP_NE);
+INTERP_SAME_LENGTH(JSOP_NEW_EQ, JSOP_NEW_NE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_LE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GT);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GE);
+INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
+#undef INTERP_SAME_LENGTH
 
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
@@ -1050,10 +1047,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     while (pc < endpc) {
         fp->pc = pc;
         JSOp op = (JSOp)*pc;
-        ptrdiff_t len;
 
-    do_op:
-        len = interp_lengths[op];
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
@@ -1073,23 +1067,23 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            NEXT_AFTER_KEEP_FRESH(JSOP_NOP);
+            NEXT_OP_KEEP_FRESH(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
-            break;
+            NEXT_OP(JSOP_PUSH_LENGTH);
         case JSOP_POP: L_JSOP_POP:
             sp--;
-            NEXT_AFTER(JSOP_POP);
+            NEXT_OP(JSOP_POP_LENGTH);
         case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
-            break;
+            NEXT_OP(JSOP_POP2_LENGTH);
         case JSOP_POPV: L_JSOP_POPV:
             base[0] = POP_OPND();
-            break;
+            NEXT_OP(JSOP_POPV_LENGTH);
         case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
-            NEXT_AFTER(JSOP_DUP);
+            NEXT_OP(JSOP_DUP_LENGTH);
         }
         case JSOP_DUP2: L_JSOP_DUP2: {
             jsval a = sp[-2], b = sp[-1];
@@ -1097,38 +1091,41 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(b);
             break;
         }
-        case JSOP_GOTO: L_JSOP_GOTO:
-            len = GET_JUMP_OFFSET(pc);
-            BRANCH_CHECK();
-            NEXT_OP();
+        case JSOP_GOTO: L_JSOP_GOTO: {
+            ptrdiff_t off = GET_JUMP_OFFSET(pc);
+            BRANCH_CHECK(off);
+            NEXT_OP(off);
+        }
         case JSOP_IFEQ: L_JSOP_IFEQ:
         case JSOP_IFNE: L_JSOP_IFNE: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
+            ptrdiff_t off = JSOP_IFEQ_LENGTH;
             if (b == (op == JSOP_IFNE)) {
-                len = GET_JUMP_OFFSET(pc);
-                BRANCH_CHECK();
+                off = GET_JUMP_OFFSET(pc);
+                BRANCH_CHECK(off);
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_OR: L_JSOP_OR:
         case JSOP_AND: L_JSOP_AND: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
+            ptrdiff_t off = JSOP_OR_LENGTH;
             if (b == (op == JSOP_OR)) {
                 sp[-1 - depth] = (jsval)(prword)pc;
-                len = GET_JUMP_OFFSET(pc);
+                off = GET_JUMP_OFFSET(pc);
             } else {
                 sp--;
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_TABLESWITCH: L_JSOP_TABLESWITCH: {
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             int32 i;
             if (JSVAL_IS_INT(sp[-1])) {
                 i = JSVAL_TO_INT(sp[-1]);
@@ -1147,15 +1144,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (off)
                     len = off;
             }
-            NEXT_OP();
+            NEXT_OP(len);
         }
         case JSOP_LOOKUPSWITCH: L_JSOP_LOOKUPSWITCH: {
             jsval v = POP_OPND();
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             uintn npairs = GET_UINT16_AT(p + 2);
             if (!(JSVAL_IS_NUMBER(v) || JSVAL_IS_STRING(v) || JSVAL_IS_BOOLEAN(v)))
-                break;
+                NEXT_OP(len);
             p += 4;
             for (uintn k = 0; k < npairs; k++, p += 4) {
                 jsval key = ATOM_KEY(script->atomMap.vector[GET_UINT16_AT(p)]);
@@ -1172,7 +1169,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     break;
                 }
             }
-            break;
+            NEXT_OP(len);
         }
         case JSOP_RETURN: L_JSOP_RETURN:
             if (cx->branchCallback) {
@@ -1193,10 +1190,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 goto out;
             default:  /* JSTRAP_CONTINUE: run the covered opcode */
                 op = (JSOp)JSVAL_TO_INT(tval);
-                if ((uint32)op < 256)
-                    goto do_op;
-                len = 1;
-                goto do_hook;
+                goto do_hook;  /* a value past the bytes is no opcode: unimplemented */
             }
         }
 
@@ -1205,28 +1199,28 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_AFTER_KEEP_FRESH(JSOP_NUMBER);
+            NEXT_OP_KEEP_FRESH(JSOP_NUMBER_LENGTH);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_AFTER_KEEP_FRESH(JSOP_UINT16);
+            NEXT_OP_KEEP_FRESH(JSOP_UINT16_LENGTH);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_AFTER_KEEP_FRESH(JSOP_ZERO);
+            NEXT_OP_KEEP_FRESH(JSOP_ZERO_LENGTH);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_AFTER_KEEP_FRESH(JSOP_ONE);
+            NEXT_OP_KEEP_FRESH(JSOP_ONE_LENGTH);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
-            NEXT_AFTER(JSOP_NULL);
+            NEXT_OP(JSOP_NULL_LENGTH);
         case JSOP_THIS: L_JSOP_THIS:
             PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
-            NEXT_AFTER(JSOP_THIS);
+            NEXT_OP(JSOP_THIS_LENGTH);
         case JSOP_FALSE: L_JSOP_FALSE:
             PUSH_OPND(JSVAL_FALSE);
-            NEXT_AFTER(JSOP_FALSE);
+            NEXT_OP(JSOP_FALSE_LENGTH);
         case JSOP_TRUE: L_JSOP_TRUE:
             PUSH_OPND(JSVAL_TRUE);
-            NEXT_AFTER(JSOP_TRUE);
+            NEXT_OP(JSOP_TRUE_LENGTH);
 
         /* Operators. */
         case JSOP_BITOR: L_JSOP_BITOR:
@@ -1238,7 +1232,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
             SET_INT_RESULT(2, i);
-            NEXT_AFTER(JSOP_BITOR);
+            NEXT_OP(JSOP_BITOR_LENGTH);
         }
         case JSOP_LSH: L_JSOP_LSH:
         case JSOP_RSH: L_JSOP_RSH: {
@@ -1248,7 +1242,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
             SET_INT_RESULT(2, i);
-            NEXT_AFTER(JSOP_LSH);
+            NEXT_OP(JSOP_LSH_LENGTH);
         }
         case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
@@ -1257,17 +1251,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-1], &r));
             CHECK(interp_uint32(cx, sp[-2], &l));
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
-            NEXT_AFTER(JSOP_URSH);
+            NEXT_OP(JSOP_URSH_LENGTH);
         }
         case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
-                NEXT_AFTER(JSOP_ADD);
+                NEXT_OP(JSOP_ADD_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
                 SET_ARITH_RESULT(interp_number_of(lval) + interp_number_of(rval));
-                NEXT_AFTER_KEEP_FRESH(JSOP_ADD);
+                NEXT_OP_KEEP_FRESH(JSOP_ADD_LENGTH);
             }
             jsval v;
             SAVE_SP();
@@ -1283,13 +1277,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
-                NEXT_AFTER(JSOP_SUB);
+                NEXT_OP(JSOP_SUB_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
                 if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {
                     SET_ARITH_RESULT(op == JSOP_SUB ? d1 - d2 : op == JSOP_MUL ? d1 * d2 : d1 / d2);
-                    NEXT_AFTER_KEEP_FRESH(JSOP_SUB);
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);
                 }
             }
             jsdouble d1, d2;
@@ -1308,14 +1302,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
-            NEXT_AFTER(JSOP_NOT);
+            NEXT_OP(JSOP_NOT_LENGTH);
         }
         case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
-            NEXT_AFTER(JSOP_BITNOT);
+            NEXT_OP(JSOP_BITNOT_LENGTH);
         }
         case JSOP_NEG: L_JSOP_NEG:
         case JSOP_POS: L_JSOP_POS: {
@@ -1329,7 +1323,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
-            NEXT_AFTER(JSOP_NEG);
+            NEXT_OP(JSOP_NEG_LENGTH);
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
@@ -1352,14 +1346,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
-            NEXT_AFTER(JSOP_EQ);
+            NEXT_OP(JSOP_EQ_LENGTH);
         }
         case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
         case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
-            NEXT_AFTER(JSOP_NEW_EQ);
+            NEXT_OP(JSOP_NEW_EQ_LENGTH);
         }
         case JSOP_LT: L_JSOP_LT:
         case JSOP_LE: L_JSOP_LE:
@@ -1376,7 +1370,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
-            NEXT_AFTER(JSOP_LT);
+            NEXT_OP(JSOP_LT_LENGTH);
         }
 
         /* Names. */
@@ -1389,7 +1383,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
                 /* typeof lets an undeclared name through. */
-                jsbytecode *next = pc + len;
+                jsbytecode *next = pc + JSOP_NAME_LENGTH;
                 while (next < endpc && *next == JSOP_NOP)
                     next++;
                 if (next < endpc && *next == JSOP_TYPEOF) {
@@ -1452,7 +1446,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_AFTER(JSOP_SETNAME2);
+            NEXT_OP(JSOP_SETPROP_LENGTH);
         }
 
         /* Properties and elements. */
@@ -1464,11 +1458,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            NEXT_AFTER(JSOP_GETPROP);
+            NEXT_OP(JSOP_GETPROP_LENGTH);
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsval v;
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-2]) && JSVAL_IS_INT(sp[-1])) {
+                /* An object and an integer: the integer is its own id, so no
+                 * atom is made or kept. */
+                obj = JSVAL_TO_OBJECT(sp[-2]);
+                SAVE_SP();
+                CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1478,11 +1478,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_AFTER(JSOP_GETELEM);
+            NEXT_OP(JSOP_GETELEM_LENGTH);
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsval v = sp[-1];
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
+                obj = JSVAL_TO_OBJECT(sp[-3]);
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1492,13 +1496,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 3;
             PUSH_OPND(v);
-            NEXT_AFTER(JSOP_SETELEM);
+            NEXT_OP(JSOP_SETELEM_LENGTH);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
             if (obj == fp->callObject)
                 fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
-            NEXT_AFTER(JSOP_PUSHOBJ);
+            NEXT_OP(JSOP_PUSHOBJ_LENGTH);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
@@ -1617,40 +1621,51 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_AFTER_KEEP_FRESH(JSOP_GETARG);
+            NEXT_OP_KEEP_FRESH(JSOP_GETARG_LENGTH);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_AFTER(JSOP_SETARG);
+            NEXT_OP(JSOP_SETARG_LENGTH);
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_AFTER_KEEP_FRESH(JSOP_GETVAR);
+            NEXT_OP_KEEP_FRESH(JSOP_GETVAR_LENGTH);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_AFTER(JSOP_SETVAR);
-        case JSOP_INCARG: L_JSOP_INCARG:
-        case JSOP_DECARG: L_JSOP_DECARG:
-        case JSOP_ARGINC: L_JSOP_ARGINC:
-        case JSOP_ARGDEC: L_JSOP_ARGDEC:
-        case JSOP_INCVAR: L_JSOP_INCVAR:
-        case JSOP_DECVAR: L_JSOP_DECVAR:
-        case JSOP_VARINC: L_JSOP_VARINC:
-        case JSOP_VARDEC: L_JSOP_VARDEC: {
+            NEXT_OP(JSOP_SETVAR_LENGTH);
+        /* Each opcode of an argument or variable stepped by one has its own
+         * handler for an integer that stays one; every other value takes the
+         * shared way below. */
+#define INTERP_SLOT_STEP(OP, SLOT, INC, POST)                                  \
+        case OP: L_##OP: {                                                     \
+            jsval *slot = &(SLOT);                                             \
+            jsval v = *slot;                                                   \
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL((INC) ? JSVAL_INT_MAX : JSVAL_INT_MIN)) { \
+                *slot = (INC) ? v + 2 : v - 2;                                 \
+                PUSH_OPND((POST) ? v : *slot);                                 \
+                NEXT_OP(OP##_LENGTH);                                          \
+            }                                                                  \
+            goto slot_step;                                                    \
+        }
+        INTERP_SLOT_STEP(JSOP_INCARG, fp->argv[GET_ARGNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECARG, fp->argv[GET_ARGNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_ARGINC, fp->argv[GET_ARGNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_ARGDEC, fp->argv[GET_ARGNO(pc)], 0, 1)
+        INTERP_SLOT_STEP(JSOP_INCVAR, fp->vars[GET_VARNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECVAR, fp->vars[GET_VARNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_VARINC, fp->vars[GET_VARNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_VARDEC, fp->vars[GET_VARNO(pc)], 0, 1)
+#undef INTERP_SLOT_STEP
+        slot_step: {
             uint32 format = js_OpcodeInfoTable[op].format;
             jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
                                                                      : &fp->vars[GET_VARNO(pc)];
             JSBool inc = (format & OPFMT_INC) != 0;
             JSBool post = (format & OPFMT_POST) != 0;
             jsval v = *slot;
-            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
-                *slot = inc ? v + 2 : v - 2;
-                PUSH_OPND(post ? v : *slot);
-                NEXT_AFTER(JSOP_INCARG);
-            }
             jsdouble d;
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
@@ -1674,7 +1689,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             /* The result is the call's: an error naming it must not name
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
-            NEXT_AFTER(JSOP_CALL);
+            NEXT_OP(JSOP_CALL_LENGTH);
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
@@ -1849,7 +1864,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             FAIL();
         }
         fresh = 0;
-        pc += len;
+        pc += interp_lengths[op];
     }
 
 out:
