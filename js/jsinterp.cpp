@@ -94,7 +94,24 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         JSScript *script = NULL;
         uintn nargs = 0, nvars = 0;
 
-        if (clasp != &js_FunctionClass) {
+        if (clasp == &js_ClosureClass && funobj->map->ops == &js_ObjectOps) {
+            /* A closure, as the general case below takes it: its convert
+             * hook answers its prototype, and the native object operations
+             * call the class's own call and construct hooks. */
+            JSObject *proto = OBJ_GET_PROTO(funobj);
+            if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+                jsval priv = OBJ_GET_SLOT(proto, JSSLOT_PRIVATE);
+                fun = JSVAL_IS_INT(priv) ? (JSFunction *)JSVAL_TO_PRIVATE(priv) : NULL;
+                if (fun) {
+                    script = fun->script;
+                    nargs = fun->nargs + fun->extra;
+                    nvars = fun->nvars;
+                }
+                native = constructing ? clasp->construct : clasp->call;
+                clasp = NULL;  /* no Function class record to apply */
+            }
+        }
+        if (clasp && clasp != &js_FunctionClass) {
             jsval fval = vp[0];
             if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
                 goto out;
@@ -154,7 +171,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         frame.constructing = (uint8)constructing;
         frame.overrideBits = 0;
         frame.debuggerEval = 0;
-        frame.callObjectHidden = 0;
+        frame.callObjectState = 0;
 
         if (thisp && thisp->map->ops->thisObject) {
             thisp = thisp->map->ops->thisObject(cx, thisp);
@@ -204,6 +221,8 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 
         if (native) {
             frame.scopeChain = fp->scopeChain;
+            if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+                frame.callObjectState = FRAME_CHAIN_INHERITED;
             ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
         } else if (script) {
             frame.scopeChain = funobj;
@@ -453,6 +472,45 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
+/* The common case of js_FindProperty inline: the property the cache holds
+ * for a name on the scope chain's head, when the head is no Call object
+ * (which a search would expose) and no Call object is unmade; else null.
+ * The name must be known to spell no index, as the search checks. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
+{
+    JSObject *head = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) || !head ||
+        !(atom->flags & ATOM_NOINDEX) || !OBJ_IS_NATIVE(head) ||
+        OBJ_GET_CLASS(head) == &js_CallClass)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, head, ATOM_TO_JSID(atom));
+    return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
+}
+
+/* Whether a Call object's variable accessors would do nothing: its frame
+ * returned (the private data the accessors read is gone). */
+static inline JSBool interp_call_object_released(JSObject *obj)
+{
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return !JSVAL_IS_INT(v) || !JSVAL_TO_PRIVATE(v);
+}
+
+/* Whether sprop's getter, called for obj, leaves the value as it is: the
+ * stub, or a Call object's accessors once obj's frame is gone (all but
+ * __call__, which answers the object). */
+static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj)
+{
+    JSPropertyOp getter = sprop->getter;
+    if (getter == JS_PropertyStub)
+        return JS_TRUE;
+    if (getter == js_CallGetVariable)
+        return interp_call_object_released(obj);
+    if (getter == js_CallClass.getProperty)
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+    return JS_FALSE;
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -463,7 +521,8 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
-    if (sprop->setter == JS_PropertyStub) {
+    if (sprop->setter == JS_PropertyStub ||
+        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;
@@ -572,9 +631,8 @@ static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
     return JS_TRUE;
 }
 
-/* The number-result rule: an integer value when d is one that fits (not
- * -0, not NaN), else a new double. */
-static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+/* The integer value of d when d is one that fits (not -0, not NaN). */
+static inline JSBool interp_int_result(jsdouble d, jsval *vp)
 {
     if (d >= -(jsdouble)JSVAL_INT_MAX && d <= (jsdouble)JSVAL_INT_MAX) {
         jsint i = (jsint)d;
@@ -583,7 +641,14 @@ static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
             return JS_TRUE;
         }
     }
-    return interp_new_double(cx, d, vp);
+    return JS_FALSE;
+}
+
+/* The number-result rule: an integer value when d is one that fits, else
+ * a new double. */
+static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_int_result(d, vp) || interp_new_double(cx, d, vp);
 }
 
 /* One of the runtime's shared doubles, or a new one before the Number
@@ -883,27 +948,61 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
-/* The end of an opcode that goes straight on to the next one: the same
- * steps as the loop's, with a jump to the next opcode's handler in place of
- * the trip around the loop and the switch; an interrupt hook (or a byte
- * that is no opcode) takes the loop's own way from the hook on. */
-#define NEXT_OP()                                                  \
+/*
+ * Replaces the operands lval and rval of a binary operator by the number d
+ * (the number-result rule).  A double that the operator before made and
+ * that no one else has seen yet (fresh: nothing but its one operand slot
+ * holds it) takes the new value in place of a new double: only the
+ * operators here and the pushes that copy no operand (NEXT_OP_KEEP_FRESH)
+ * keep it fresh, every other opcode forgets it.
+ */
+#define SET_ARITH_RESULT(d)                                        \
     do {                                                           \
-        pc += len;                                                 \
+        jsdouble ad_ = (d);                                        \
+        jsval av_;                                                 \
+        if (interp_int_result(ad_, &av_)) {                        \
+            fresh = 0;                                             \
+        } else if (lval == fresh || rval == fresh) {               \
+            *JSVAL_TO_DOUBLE(fresh) = ad_;                         \
+            av_ = fresh;                                           \
+        } else {                                                   \
+            SAVE_SP();                                             \
+            CHECK(interp_new_double(cx, ad_, &av_));               \
+            fresh = av_;                                           \
+        }                                                          \
+        sp -= 2;                                                   \
+        PUSH_OPND(av_);                                            \
+    } while (0)
+
+/* The end of an opcode that goes straight on to the next one, n bytes on
+ * (its length, or a jump's offset): the same steps as the loop's, with a
+ * jump to the next opcode's handler in place of the trip around the loop
+ * and the switch; an interrupt hook (or a byte that is no opcode) takes the
+ * loop's own way from the hook on.  A handler that ends with break leaves
+ * the step to the loop, which takes its opcode's length from the table.
+ * Every opcode but those that keep a fresh double fresh forgets it. */
+#define NEXT_OP(n)                                                 \
+    do {                                                           \
+        fresh = 0;                                                 \
+        NEXT_OP_KEEP_FRESH(n);                                     \
+    } while (0)
+#define NEXT_OP_KEEP_FRESH(n)                                      \
+    do {                                                           \
+        pc += (n);                                                 \
         if (pc >= endpc)                                           \
             goto out;                                              \
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
-        len = interp_lengths[op];                                  \
         if (rt->interruptHandler)                                  \
             goto do_hook;                                          \
         goto *jump[op];                                            \
     } while (0)
 
-/* Calls the branch callback on a backward jump; false stops silently. */
-#define BRANCH_CHECK()                                                      \
+/* Calls the branch callback on a backward jump by off; false stops
+ * silently. */
+#define BRANCH_CHECK(off)                                                   \
     do {                                                                    \
-        if (len < 0 && cx->branchCallback) {                                \
+        if ((off) < 0 && cx->branchCallback) {                              \
             SAVE_SP();                                                      \
             CHECK(cx->branchCallback(cx, script));                          \
         }                                                                   \
@@ -919,6 +1018,39 @@ static const int8 interp_lengths[256] = {
     /* the bytes past the table are unimplemented: they stop the loop
        before their length is used */
 };
+
+/* The same lengths as constants (JSOP_GETVAR_LENGTH ...), for the handlers
+ * that step to the next opcode themselves.  A handler shared by several
+ * opcodes names the first one's; INTERP_SAME_LENGTH checks the others. */
+enum InterpLength {
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format) id##_LENGTH = length,
+#include "jsopcode.tbl"
+#undef OPDEF
+};
+#define INTERP_SAME_LENGTH(a, b) static_assert(a##_LENGTH == b##_LENGTH, #a " and " #b)
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_STRING);
+INTERP_SAME_LENGTH(JSOP_NUMBER, JSOP_OBJECT);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITXOR);
+INTERP_SAME_LENGTH(JSOP_BITOR, JSOP_BITAND);
+INTERP_SAME_LENGTH(JSOP_LSH, JSOP_RSH);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MUL);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_DIV);
+INTERP_SAME_LENGTH(JSOP_SUB, JSOP_MOD);
+INTERP_SAME_LENGTH(JSOP_NEG, JSOP_POS);
+INTERP_SAME_LENGTH(JSOP_EQ, JSOP_NE);
+INTERP_SAME_LENGTH(JSOP_NEW_EQ, JSOP_NEW_NE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_LE);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GT);
+INTERP_SAME_LENGTH(JSOP_LT, JSOP_GE);
+INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
+INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
+#undef INTERP_SAME_LENGTH
+
+/* Stands in the object register for a frame's unmade Call object; only its
+ * address is used. */
+static JSObject interp_unmade_call_object;
 
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
@@ -958,9 +1090,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     void *mark;
     jsval *base = NULL;
     jsval *sp = NULL;
+    jsval fresh = 0;  /* a double only one operand slot holds (SET_ARITH_RESULT), else 0 */
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
-    JSObject *obj = fp->scopeChain;
+    /* The object register starts as the scope chain's head; an unmade Call
+     * object stands there as a marker, made should the register be pushed. */
+    JSObject *obj = (fp->callObjectState & FRAME_CALL_UNMADE) ? &interp_unmade_call_object
+                                                                : fp->scopeChain;
 
     if (2 * depth + 1 > 0xFFFF) {
         mark = PR_ARENA_MARK(&cx->stackPool);
@@ -977,13 +1113,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     while (pc < endpc) {
         fp->pc = pc;
         JSOp op = (JSOp)*pc;
-        ptrdiff_t len;
 
-    do_op:
-        len = interp_lengths[op];
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (rt->interruptHandler(cx, script, pc, &hval, rt->interruptHandlerData)) {
             case JSTRAP_ERROR:
@@ -999,23 +1133,23 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            break;
+            NEXT_OP_KEEP_FRESH(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
-            break;
+            NEXT_OP(JSOP_PUSH_LENGTH);
         case JSOP_POP: L_JSOP_POP:
             sp--;
-            NEXT_OP();
+            NEXT_OP(JSOP_POP_LENGTH);
         case JSOP_POP2: L_JSOP_POP2:
             sp -= 2;
-            break;
+            NEXT_OP(JSOP_POP2_LENGTH);
         case JSOP_POPV: L_JSOP_POPV:
             base[0] = POP_OPND();
-            break;
+            NEXT_OP(JSOP_POPV_LENGTH);
         case JSOP_DUP: L_JSOP_DUP: {
             jsval v = sp[-1];
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_DUP_LENGTH);
         }
         case JSOP_DUP2: L_JSOP_DUP2: {
             jsval a = sp[-2], b = sp[-1];
@@ -1023,38 +1157,41 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(b);
             break;
         }
-        case JSOP_GOTO: L_JSOP_GOTO:
-            len = GET_JUMP_OFFSET(pc);
-            BRANCH_CHECK();
-            NEXT_OP();
+        case JSOP_GOTO: L_JSOP_GOTO: {
+            ptrdiff_t off = GET_JUMP_OFFSET(pc);
+            BRANCH_CHECK(off);
+            NEXT_OP(off);
+        }
         case JSOP_IFEQ: L_JSOP_IFEQ:
         case JSOP_IFNE: L_JSOP_IFNE: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
+            ptrdiff_t off = JSOP_IFEQ_LENGTH;
             if (b == (op == JSOP_IFNE)) {
-                len = GET_JUMP_OFFSET(pc);
-                BRANCH_CHECK();
+                off = GET_JUMP_OFFSET(pc);
+                BRANCH_CHECK(off);
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_OR: L_JSOP_OR:
         case JSOP_AND: L_JSOP_AND: {
             JSBool b;
             SAVE_SP();
             CHECK(interp_truth(cx, sp[-1], &b));
+            ptrdiff_t off = JSOP_OR_LENGTH;
             if (b == (op == JSOP_OR)) {
                 sp[-1 - depth] = (jsval)(prword)pc;
-                len = GET_JUMP_OFFSET(pc);
+                off = GET_JUMP_OFFSET(pc);
             } else {
                 sp--;
             }
-            NEXT_OP();
+            NEXT_OP(off);
         }
         case JSOP_TABLESWITCH: L_JSOP_TABLESWITCH: {
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             int32 i;
             if (JSVAL_IS_INT(sp[-1])) {
                 i = JSVAL_TO_INT(sp[-1]);
@@ -1073,15 +1210,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (off)
                     len = off;
             }
-            NEXT_OP();
+            NEXT_OP(len);
         }
         case JSOP_LOOKUPSWITCH: L_JSOP_LOOKUPSWITCH: {
             jsval v = POP_OPND();
             jsbytecode *p = pc + 1;
-            len = GET_INT16_AT(p);
+            ptrdiff_t len = GET_INT16_AT(p);
             uintn npairs = GET_UINT16_AT(p + 2);
             if (!(JSVAL_IS_NUMBER(v) || JSVAL_IS_STRING(v) || JSVAL_IS_BOOLEAN(v)))
-                break;
+                NEXT_OP(len);
             p += 4;
             for (uintn k = 0; k < npairs; k++, p += 4) {
                 jsval key = ATOM_KEY(script->atomMap.vector[GET_UINT16_AT(p)]);
@@ -1098,7 +1235,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     break;
                 }
             }
-            break;
+            NEXT_OP(len);
         }
         case JSOP_RETURN: L_JSOP_RETURN:
             if (cx->branchCallback) {
@@ -1109,6 +1246,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             goto out;
         case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
@@ -1118,10 +1256,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 goto out;
             default:  /* JSTRAP_CONTINUE: run the covered opcode */
                 op = (JSOp)JSVAL_TO_INT(tval);
-                if ((uint32)op < 256)
-                    goto do_op;
-                len = 1;
-                goto do_hook;
+                goto do_hook;  /* a value past the bytes is no opcode: unimplemented */
             }
         }
 
@@ -1130,28 +1265,28 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_NUMBER_LENGTH);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_UINT16_LENGTH);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_ZERO_LENGTH);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_ONE_LENGTH);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
-            NEXT_OP();
+            NEXT_OP(JSOP_NULL_LENGTH);
         case JSOP_THIS: L_JSOP_THIS:
             PUSH_OPND(OBJECT_TO_JSVAL(fp->thisp));
-            NEXT_OP();
+            NEXT_OP(JSOP_THIS_LENGTH);
         case JSOP_FALSE: L_JSOP_FALSE:
             PUSH_OPND(JSVAL_FALSE);
-            NEXT_OP();
+            NEXT_OP(JSOP_FALSE_LENGTH);
         case JSOP_TRUE: L_JSOP_TRUE:
             PUSH_OPND(JSVAL_TRUE);
-            NEXT_OP();
+            NEXT_OP(JSOP_TRUE_LENGTH);
 
         /* Operators. */
         case JSOP_BITOR: L_JSOP_BITOR:
@@ -1163,7 +1298,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_BITOR ? l | r : op == JSOP_BITXOR ? l ^ r : l & r;
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_OP(JSOP_BITOR_LENGTH);
         }
         case JSOP_LSH: L_JSOP_LSH:
         case JSOP_RSH: L_JSOP_RSH: {
@@ -1173,7 +1308,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-2], &l));
             int32 i = op == JSOP_LSH ? (int32)((uint32)l << (r & 31)) : l >> (r & 31);
             SET_INT_RESULT(2, i);
-            NEXT_OP();
+            NEXT_OP(JSOP_LSH_LENGTH);
         }
         case JSOP_URSH: L_JSOP_URSH: {
             int32 r;
@@ -1182,17 +1317,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_int32(cx, sp[-1], &r));
             CHECK(interp_uint32(cx, sp[-2], &l));
             SET_NUMBER_RESULT(2, (jsdouble)(l >> (r & 31)));
-            NEXT_OP();
+            NEXT_OP(JSOP_URSH_LENGTH);
         }
         case JSOP_ADD: L_JSOP_ADD: {
             jsval lval = sp[-2], rval = sp[-1];
             if (JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) + JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_OP(JSOP_ADD_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
-                SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                NEXT_OP();
+                SET_ARITH_RESULT(interp_number_of(lval) + interp_number_of(rval));
+                NEXT_OP_KEEP_FRESH(JSOP_ADD_LENGTH);
             }
             jsval v;
             SAVE_SP();
@@ -1208,12 +1343,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval lval = sp[-2], rval = sp[-1];
             if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
-                NEXT_OP();
+                NEXT_OP(JSOP_SUB_LENGTH);
             }
-            if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+            if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
-                SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                NEXT_OP();
+                if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {
+                    SET_ARITH_RESULT(op == JSOP_SUB ? d1 - d2 : op == JSOP_MUL ? d1 * d2 : d1 / d2);
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);
+                }
             }
             jsdouble d1, d2;
             jsval v;
@@ -1231,14 +1368,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_truth(cx, sp[-1], &b));
             sp--;
             PUSH_OPND(BOOLEAN_TO_JSVAL(!b));
-            NEXT_OP();
+            NEXT_OP(JSOP_NOT_LENGTH);
         }
         case JSOP_BITNOT: L_JSOP_BITNOT: {
             int32 i;
             SAVE_SP();
             CHECK(interp_int32(cx, sp[-1], &i));
             SET_INT_RESULT(1, ~i);
-            NEXT_OP();
+            NEXT_OP(JSOP_BITNOT_LENGTH);
         }
         case JSOP_NEG: L_JSOP_NEG:
         case JSOP_POS: L_JSOP_POS: {
@@ -1252,7 +1389,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
             SET_NUMBER_RESULT(1, op == JSOP_NEG ? -d : d);
-            NEXT_OP();
+            NEXT_OP(JSOP_NEG_LENGTH);
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
             JSType type = JS_TypeOfValue(cx, sp[-1]);
@@ -1275,14 +1412,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_EQ)));
-            NEXT_OP();
+            NEXT_OP(JSOP_EQ_LENGTH);
         }
         case JSOP_NEW_EQ: L_JSOP_NEW_EQ:
         case JSOP_NEW_NE: L_JSOP_NEW_NE: {
             JSBool eq = interp_strict_equal(sp[-2], sp[-1]);
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(eq == (op == JSOP_NEW_EQ)));
-            NEXT_OP();
+            NEXT_OP(JSOP_NEW_EQ_LENGTH);
         }
         case JSOP_LT: L_JSOP_LT:
         case JSOP_LE: L_JSOP_LE:
@@ -1299,7 +1436,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(BOOLEAN_TO_JSVAL(b));
-            NEXT_OP();
+            NEXT_OP(JSOP_LT_LENGTH);
         }
 
         /* Names. */
@@ -1308,11 +1445,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsid id = ATOM_TO_JSID(atom);
             JSObject *obj2;
             JSProperty *prop;
+            jsval v;
+            {
+                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                if (sprop && sprop->getter == JS_PropertyStub) {
+                    obj = fp->scopeChain;
+                    v = OBJ_GET_SLOT(obj, sprop->slot);
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_NAME_LENGTH);
+                }
+            }
             SAVE_SP();
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
                 /* typeof lets an undeclared name through. */
-                jsbytecode *next = pc + len;
+                jsbytecode *next = pc + JSOP_NAME_LENGTH;
                 while (next < endpc && *next == JSOP_NOP)
                     next++;
                 if (next < endpc && *next == JSOP_TYPEOF) {
@@ -1322,8 +1469,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
                 FAIL();
             }
-            jsval v;
-            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
+            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
+                interp_getter_is_idle((JSScopeProperty *)prop, obj)) {
+                /* The getter does nothing: the slot is the value, and
+                 * nothing can destroy the property while it is read. */
+                v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
+            } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
                 JSScopeProperty *sprop = (JSScopeProperty *)prop;
                 JSScope *scope = OBJ_SCOPE(obj2);
                 js_HoldScopeProperty(cx, scope, sprop);
@@ -1342,16 +1493,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
-            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
-            JSObject *obj2;
-            JSProperty *prop;
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
-            if (prop)
-                OBJ_DROP_PROPERTY(cx, obj2, prop);
-            if (!obj) {
-                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(JSID_TO_ATOM(id))));
-                FAIL();
+            if (interp_head_property(rt, fp, atom)) {
+                obj = fp->scopeChain;  /* js_FindVariable's answer then */
+            } else {
+                JSObject *obj2;
+                JSProperty *prop;
+                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
+                if (!obj) {
+                    js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                    FAIL();
+                }
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
@@ -1375,7 +1531,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_SETPROP_LENGTH);
         }
 
         /* Properties and elements. */
@@ -1387,11 +1543,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETPROP_LENGTH);
         }
         case JSOP_GETELEM: L_JSOP_GETELEM: {
             jsval v;
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-2]) && JSVAL_IS_INT(sp[-1])) {
+                /* An object and an integer: the integer is its own id, so no
+                 * atom is made or kept. */
+                obj = JSVAL_TO_OBJECT(sp[-2]);
+                SAVE_SP();
+                CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1401,11 +1563,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 2;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_GETELEM_LENGTH);
         }
         case JSOP_SETELEM: L_JSOP_SETELEM: {
             jsval v = sp[-1];
-            {
+            if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
+                obj = JSVAL_TO_OBJECT(sp[-3]);
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
+            } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);
                 SAVE_SP();
@@ -1415,13 +1581,18 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             sp -= 3;
             PUSH_OPND(v);
-            NEXT_OP();
+            NEXT_OP(JSOP_SETELEM_LENGTH);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
-            if (obj == fp->callObject)
-                fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
+            /* The register may still hold the scope chain's head. */
+            if (obj == &interp_unmade_call_object) {
+                SAVE_SP();
+                CHECK(obj = js_FrameCallObject(cx, fp, NULL, NULL));
+            } else if (obj == fp->callObject) {
+                fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
+            }
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
-            NEXT_OP();
+            NEXT_OP(JSOP_PUSHOBJ_LENGTH);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             JSObject *obj2;
@@ -1540,40 +1711,51 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_GETARG_LENGTH);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
+            NEXT_OP(JSOP_SETARG_LENGTH);
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_OP();
+            NEXT_OP_KEEP_FRESH(JSOP_GETVAR_LENGTH);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
             rt->gcPoke = JS_TRUE;
-            NEXT_OP();
-        case JSOP_INCARG: L_JSOP_INCARG:
-        case JSOP_DECARG: L_JSOP_DECARG:
-        case JSOP_ARGINC: L_JSOP_ARGINC:
-        case JSOP_ARGDEC: L_JSOP_ARGDEC:
-        case JSOP_INCVAR: L_JSOP_INCVAR:
-        case JSOP_DECVAR: L_JSOP_DECVAR:
-        case JSOP_VARINC: L_JSOP_VARINC:
-        case JSOP_VARDEC: L_JSOP_VARDEC: {
+            NEXT_OP(JSOP_SETVAR_LENGTH);
+        /* Each opcode of an argument or variable stepped by one has its own
+         * handler for an integer that stays one; every other value takes the
+         * shared way below. */
+#define INTERP_SLOT_STEP(OP, SLOT, INC, POST)                                  \
+        case OP: L_##OP: {                                                     \
+            jsval *slot = &(SLOT);                                             \
+            jsval v = *slot;                                                   \
+            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL((INC) ? JSVAL_INT_MAX : JSVAL_INT_MIN)) { \
+                *slot = (INC) ? v + 2 : v - 2;                                 \
+                PUSH_OPND((POST) ? v : *slot);                                 \
+                NEXT_OP(OP##_LENGTH);                                          \
+            }                                                                  \
+            goto slot_step;                                                    \
+        }
+        INTERP_SLOT_STEP(JSOP_INCARG, fp->argv[GET_ARGNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECARG, fp->argv[GET_ARGNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_ARGINC, fp->argv[GET_ARGNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_ARGDEC, fp->argv[GET_ARGNO(pc)], 0, 1)
+        INTERP_SLOT_STEP(JSOP_INCVAR, fp->vars[GET_VARNO(pc)], 1, 0)
+        INTERP_SLOT_STEP(JSOP_DECVAR, fp->vars[GET_VARNO(pc)], 0, 0)
+        INTERP_SLOT_STEP(JSOP_VARINC, fp->vars[GET_VARNO(pc)], 1, 1)
+        INTERP_SLOT_STEP(JSOP_VARDEC, fp->vars[GET_VARNO(pc)], 0, 1)
+#undef INTERP_SLOT_STEP
+        slot_step: {
             uint32 format = js_OpcodeInfoTable[op].format;
             jsval *slot = (format & OPFMT_KINDMASK) == OPFMT_ARGSLOT ? &fp->argv[GET_ARGNO(pc)]
                                                                      : &fp->vars[GET_VARNO(pc)];
             JSBool inc = (format & OPFMT_INC) != 0;
             JSBool post = (format & OPFMT_POST) != 0;
             jsval v = *slot;
-            if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
-                *slot = inc ? v + 2 : v - 2;
-                PUSH_OPND(post ? v : *slot);
-                NEXT_OP();
-            }
             jsdouble d;
             SAVE_SP();
             CHECK(interp_number(cx, v, &d));
@@ -1597,7 +1779,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             /* The result is the call's: an error naming it must not name
              * the callee's expression. */
             sp[-1 - depth] = (jsval)(prword)pc;
-            NEXT_OP();
+            NEXT_OP(JSOP_CALL_LENGTH);
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
             ok = interp_construct(cx, fp, sp, argc);
@@ -1611,6 +1793,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            CHECK(js_FrameScopeChain(cx, fp));
             js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
@@ -1771,7 +1954,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }
-        pc += len;
+        fresh = 0;
+        pc += interp_lengths[op];
     }
 
 out:
