@@ -37,6 +37,15 @@ typedef struct JSClassAtomEntry {
 
 #define JS_CLASS_ATOM_ENTRIES 16
 
+/* Freed records of the scope module (properties, symbols, scopes) kept for
+ * the next allocation of each kind, up to SCOPE_RECORDS_KEPT of each: they
+ * are made and freed by the thousand as objects come and go. */
+#define SCOPE_RECORD_KINDS 3
+typedef struct JSScopeRecords {
+    void *lists[SCOPE_RECORD_KINDS];    /* each record's first word links the next */
+    uint16 counts[SCOPE_RECORD_KINDS];
+} JSScopeRecords;
+
 struct JSRuntime {
     PRArenaPool gcArenaPool;     /* "gc-arena": the things */
     PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
@@ -76,6 +85,7 @@ struct JSRuntime {
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
+    JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
 };
 
 /* A part of a string (RegExp statics). */

@@ -149,7 +149,12 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
         if (clasp->finalize)
             clasp->finalize(cx, obj);
     }
-    js_DropObjectMap(cx, obj->map, obj);
+    /* The slots go with the object, so its properties need not give theirs
+     * back one by one as its scope is destroyed. */
+    JSObjectMap *map = obj->map;
+    if (MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
+        ((JSScope *)map)->object = NULL;
+    js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
     JS_free(cx, obj->slots);
     obj->slots = NULL;
@@ -220,12 +225,12 @@ JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
     return ok;
 }
 
-/* A constructor's prototype property.  Objects are made by class name often
- * (each function call's Call object is one), so when the cache holds the
- * property with the function class's own getter, the slot is the answer:
- * that getter computes only the arity, length, caller, name and numbered
- * properties and leaves every other property's value as it is. */
-static JSBool obj_get_class_prototype(JSContext *cx, JSObject *ctor, jsval *vp)
+/* A constructor's prototype property.  Objects are made by class name (each
+ * function call's Call object is one) and by new often, so when the cache
+ * holds the property with the function class's own getter, the slot is the
+ * answer: that getter computes only the arity, length, caller, name and
+ * numbered properties and leaves every other property's value as it is. */
+JSBool js_GetConstructorPrototype(JSContext *cx, JSObject *ctor, jsval *vp)
 {
     jsid id = ATOM_ID(cx, classPrototypeAtom);
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, ctor, id);
@@ -242,7 +247,7 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     jsval v;
     if (!js_FindConstructor(cx, name, &v))
         return JS_FALSE;
-    if (js_is_function_value(v) && !obj_get_class_prototype(cx, JSVAL_TO_OBJECT(v), &v))
+    if (js_is_function_value(v) && !js_GetConstructorPrototype(cx, JSVAL_TO_OBJECT(v), &v))
         return JS_FALSE;
     *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
     return JS_TRUE;

@@ -83,6 +83,8 @@ JS_FRIEND_API(JSObject *) js_ConstructObject(JSContext *cx, JSClass *clasp, JSOb
                                              JSObject *parent);
 JS_FRIEND_API(JSBool) js_FindConstructor(JSContext *cx, const char *name, jsval *vp);
 JS_FRIEND_API(JSBool) js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop);
+/* The value of ctor's prototype property (the get operation's answer). */
+JSBool js_GetConstructorPrototype(JSContext *cx, JSObject *ctor, jsval *vp);
 JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto,
                                            uintn attrs);
 JS_FRIEND_API(JSBool) js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp);

@@ -101,6 +101,8 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
 
+/* Frees the records kept for reuse (the runtime is finishing). */
+void js_FinishScopeRecords(JSRuntime *rt);
 JS_FRIEND_API(JSScope *) js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops,
                                      JSClass *clasp, JSObject *obj);
 JS_FRIEND_API(void) js_DestroyScope(JSContext *cx, JSScope *scope);
