@@ -15,6 +15,7 @@
 #include "jscntxt.h"
 #include "jsfun.h"
 #include "jsinterp.h"
+#include "jsiter.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jspcache.h"
@@ -543,6 +544,34 @@ static void gc_rebuild_free_list(JSRuntime *rt)
     *tailp = NULL;
 }
 
+/* A for-in iterator left early ends its object's enumeration state when it
+ * is finalized, which needs the object still whole: when both die in one
+ * collection, the iterators go first, then everything else. */
+static JSBool gc_is_iterator(const GCFinalRecord *rec)
+{
+    if ((*rec->flagp & GCF_TYPEMASK) != GCX_OBJECT)
+        return JS_FALSE;
+    JSObject *obj = (JSObject *)rec->thing;
+    return obj->map && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
+}
+
+static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, JSBool iterators)
+{
+    for (GCFinalBlock *block = first; block; block = block->next) {
+        for (uint32 i = 0; i < block->count; i++) {
+            GCFinalRecord *rec = &block->records[i];
+            if (*rec->flagp == GCF_FINAL || gc_is_iterator(rec) != iterators)
+                continue;
+            GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
+            if (finalize) {
+                *rec->flagp |= GCF_FINAL;
+                finalize(cx, rec->thing);
+            }
+            *rec->flagp = GCF_FINAL;
+        }
+    }
+}
+
 static void gc_sweep(JSContext *cx)
 {
     JSRuntime *rt = cx->runtime;
@@ -594,17 +623,8 @@ static void gc_sweep(JSContext *cx)
     rt->gcBytes -= numbers * (GC_THING_SIZE + 1);
     if (complete) {
         rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
-        for (GCFinalBlock *block = first; block; block = block->next) {
-            for (uint32 i = 0; i < block->count; i++) {
-                GCFinalRecord *rec = &block->records[i];
-                GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
-                if (finalize) {
-                    *rec->flagp |= GCF_FINAL;
-                    finalize(cx, rec->thing);
-                }
-                *rec->flagp = GCF_FINAL;
-            }
-        }
+        gc_finalize_records(cx, first, JS_TRUE);
+        gc_finalize_records(cx, first, JS_FALSE);
         rt->gcFreeList = NULL;
         gc_rebuild_free_list(rt);
     }

@@ -14,7 +14,6 @@
 #include "jsstr.h"
 
 #define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */
-#define JSSLOT_ITER_NATIVE 4  /* true when that state is js_Enumerate's own */
 
 void js_FinalizePropertyIterator(JSContext *cx, JSObject *obj)
 {
@@ -22,13 +21,10 @@ void js_FinalizePropertyIterator(JSContext *cx, JSObject *obj)
     JSObject *parent = OBJ_GET_PARENT(obj);
     if (state == JSVAL_NULL || JSVAL_IS_VOID(state) || !parent)
         return;
-    /* The parent dies in the same collection as the iterator when the loop
-     * was left early; finalized first, it can no longer end the state, but
-     * a native state needs no object to be ended. */
-    if (parent->map)
-        OBJ_ENUMERATE(cx, parent, JSENUMERATE_DESTROY, &state, NULL);
-    else if (OBJ_GET_SLOT(obj, JSSLOT_ITER_NATIVE) == JSVAL_TRUE)
-        js_EndNativeEnumeration(cx, &state);
+    /* A loop left early leaves its state to here; the collector finalizes
+     * iterators before anything else, so the parent is still whole even
+     * when it dies in the same collection. */
+    OBJ_ENUMERATE(cx, parent, JSENUMERATE_DESTROY, &state, NULL);
     OBJ_SET_SLOT(obj, JSSLOT_ITER_STATE, JSVAL_NULL);
 }
 
@@ -44,7 +40,6 @@ static JSBool StartEnumeration(JSContext *cx, JSObject *iter, JSObject *obj)
     jsval state = JSVAL_NULL;
     JSBool ok = OBJ_ENUMERATE(cx, obj, JSENUMERATE_INIT, &state, NULL);
     OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, state);
-    OBJ_SET_SLOT(iter, JSSLOT_ITER_NATIVE, BOOLEAN_TO_JSVAL(js_HasNativeEnumeration(obj)));
     if (ok)
         OBJ_SET_SLOT(iter, JSSLOT_PARENT, OBJECT_TO_JSVAL(obj));
     return ok;

@@ -894,25 +894,14 @@ JSBool js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op, jsval *statep,
         }
         [[fallthrough]];
     case JSENUMERATE_DESTROY:
-        js_EndNativeEnumeration(cx, statep);
+        state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
+        JS_free(cx, state->ida);
+        JS_free(cx, state);
+        *statep = JSVAL_NULL;
         return JS_TRUE;
     default:
         return JS_FALSE;
     }
-}
-
-JSBool js_HasNativeEnumeration(JSObject *obj)
-{
-    return obj->map->ops->enumerate == js_Enumerate &&
-           !(OBJ_GET_CLASS(obj)->flags & JSCLASS_NEW_ENUMERATE);
-}
-
-void js_EndNativeEnumeration(JSContext *cx, jsval *statep)
-{
-    JSNativeIteratorState *state = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(*statep);
-    JS_free(cx, state->ida);
-    JS_free(cx, state);
-    *statep = JSVAL_NULL;
 }
 
 /* Access checks, calls. */

@@ -108,11 +108,6 @@ JS_FRIEND_API(JSBool) js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, j
 JS_FRIEND_API(JSBool) js_DefaultValue(JSContext *cx, JSObject *obj, JSType hint, jsval *vp);
 JS_FRIEND_API(JSBool) js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op,
                                    jsval *statep, jsid *idp);
-/* Whether obj's enumeration states are js_Enumerate's own (native
- * operations, no new-style enumerate hook): such a state can be ended by
- * js_EndNativeEnumeration without the object, after the object is gone. */
-JSBool js_HasNativeEnumeration(JSObject *obj);
-void js_EndNativeEnumeration(JSContext *cx, jsval *statep);
 JS_FRIEND_API(JSBool) js_CheckAccess(JSContext *cx, JSObject *obj, jsid id, JSAccessMode mode,
                                      jsval *vp, uintn *attrsp);
 JSBool js_Call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval);

@@ -414,3 +414,56 @@ TEST_F(GCTest, MemoryThatThingsOwnCountsTowardsCollections)
     EXPECT_EQ(JS_GetStringChars(JSVAL_TO_STRING(v))[0], 'a' + 4999 % 26);
     JS_RemoveRoot(cx, &holder);
 }
+
+/* A host class with enumeration states of its own; ending a state checks
+ * that the object enumerated is still whole, as the class may need it. */
+struct HostEnumeration {
+    int started = 0, ended = 0, endedWhole = 0;
+};
+static HostEnumeration host_enumeration;
+
+static JSBool host_enumerate(JSContext *, JSObject *obj, JSIterateOp op, jsval *statep, jsid *idp)
+{
+    switch (op) {
+    case JSENUMERATE_INIT:
+        host_enumeration.started++;
+        *statep = INT_TO_JSVAL(2);
+        if (idp)
+            *idp = INT_TO_JSVAL(2);
+        return JS_TRUE;
+    case JSENUMERATE_NEXT:
+        if (JSVAL_TO_INT(*statep) > 0) {
+            *statep = INT_TO_JSVAL(JSVAL_TO_INT(*statep) - 1);
+            *idp = *statep;
+            return JS_TRUE;
+        }
+        [[fallthrough]];
+    case JSENUMERATE_DESTROY:
+        host_enumeration.ended++;
+        host_enumeration.endedWhole += obj->map != nullptr;
+        *statep = JSVAL_NULL;
+        return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+static JSClass host_enumerating_class = {
+    "HostEnumerating", JSCLASS_NEW_ENUMERATE, JS_PropertyStub, JS_PropertyStub,
+    JS_PropertyStub, JS_PropertyStub, (JSEnumerateOp)(void (*)(void))host_enumerate,
+    JS_ResolveStub, JS_ConvertStub, JS_FinalizeStub, NULL, NULL, NULL, NULL, NULL, NULL,
+};
+
+TEST_F(StdTest, ALoopLeftEarlyEndsTheStateOfAnObjectDyingWithItsIterator)
+{
+    host_enumeration = HostEnumeration();
+    JSObject *host = JS_DefineObject(cx, global, "host", &host_enumerating_class, nullptr, 0);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(Eval("var seen = ''; for (var p in host) seen += p; seen"), "10");
+    EXPECT_EQ(host_enumeration.ended, 1);  // the loop that ran to its end
+
+    EXPECT_EQ(Eval("for (var p in host) break; host = null; delete host; 0"), "0");
+    JS_GC(cx);
+    EXPECT_EQ(host_enumeration.started, 2);
+    EXPECT_EQ(host_enumeration.ended, 2);
+    EXPECT_EQ(host_enumeration.endedWhole, 2);
+}
