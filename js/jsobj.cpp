@@ -530,9 +530,19 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
         return OBJ_GET_PROPERTY(cx, obj2, id, vp);
     }
 
+    /* The stub getter does nothing: the slot is the value, and no hold is
+     * needed since nothing can delete the property meanwhile. */
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj2, sprop->slot);
+        if (sprop->symbols)
+            js_PropertyCacheFill(cx, obj2, (prword)sprop);
+        return JS_TRUE;
+    }
+
     /* The hold keeps the record alive should the getter delete it. */
     JSScope *scope = OBJ_SCOPE(obj2);
-    JSScopeProperty *sprop = js_HoldScopeProperty(cx, scope, (JSScopeProperty *)prop);
+    js_HoldScopeProperty(cx, scope, sprop);
     *vp = OBJ_GET_SLOT(obj2, sprop->slot);
     JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
     if (ok && sprop->symbols) {
