@@ -1350,7 +1350,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 FAIL();
             }
             jsval v;
-            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
+            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
+                ((JSScopeProperty *)prop)->getter == JS_PropertyStub) {
+                /* The stub getter does nothing: the slot is the value. */
+                v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
+            } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
                 JSScopeProperty *sprop = (JSScopeProperty *)prop;
                 JSScope *scope = OBJ_SCOPE(obj2);
                 js_HoldScopeProperty(cx, scope, sprop);
@@ -1365,7 +1369,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 CHECK(OBJ_GET_PROPERTY(cx, obj, id, &v));
             }
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_NAME_LENGTH);
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
