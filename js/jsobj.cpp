@@ -109,6 +109,19 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
         }
 
+        /* Plain objects made on this prototype lately grew past the first
+         * slots: this one starts with what they grew to, in a scope of its
+         * own (as the first property it gains would give it), so it need not
+         * grow again.  Objects of other classes (Call objects, whose shared
+         * map lets the scope-chain search skip them) share until they
+         * differ. */
+        uint32 nslots = JS_INITIAL_NSLOTS;
+        if (share && clasp == &js_ObjectClass && MAP_IS_SCOPE(proto->map) &&
+            OBJ_SCOPE(proto)->object == proto && OBJ_SCOPE(proto)->heirSlots > JS_INITIAL_NSLOTS) {
+            nslots = OBJ_SCOPE(proto)->heirSlots;
+            share = JS_FALSE;
+        }
+
         JSObject *obj = (JSObject *)js_AllocGCThing(cx, GCX_OBJECT);
         if (!obj)
             return NULL;
@@ -119,10 +132,10 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
             if (!map)
                 goto bad;
             if (map->nslots == 0)
-                map->nslots = JS_INITIAL_NSLOTS;
+                map->nslots = nslots;
             obj->map = map;
         }
-        jsval *slots = (jsval *)JS_malloc(cx, JS_INITIAL_NSLOTS * sizeof(jsval));
+        jsval *slots = (jsval *)JS_malloc(cx, (uint16)(nslots * sizeof(jsval)));
         if (!slots)
             goto bad;
         slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
@@ -130,6 +143,8 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         slots[JSSLOT_CLASS] = PRIVATE_TO_JSVAL(clasp);
         slots[JSSLOT_PRIVATE] = JSVAL_VOID;
         slots[JSSLOT_PRIVATE + 1] = JSVAL_VOID;
+        for (uint32 i = JS_INITIAL_NSLOTS; i < nslots; i++)
+            slots[i] = JSVAL_VOID;
         obj->slots = slots;
         return obj;
     }
@@ -323,6 +338,13 @@ static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
         return JS_FALSE;
     obj->slots = slots;
     obj->map->nslots = nslots;
+    /* The prototype remembers how far its heirs grow. */
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (proto && MAP_IS_SCOPE(proto->map) && nslots <= SCOPE_HEIR_SLOTS_MAX) {
+        JSScope *pscope = OBJ_SCOPE(proto);
+        if (pscope->object == proto && pscope->heirSlots < nslots)
+            pscope->heirSlots = nslots;
+    }
     return JS_TRUE;
 }
 

@@ -79,6 +79,7 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->proptail = &scope->props;
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope->heirSlots = 0;
     return scope;
 }
 

@@ -33,7 +33,13 @@ struct JSScope {
     JSScopeProperty **proptail;   /* the last property's next field */
     JSScopeOps *ops;              /* list form or hash form */
     void *data;                   /* list: first JSSymbol; hash: the PRHashTable */
+    uint32 heirSlots;             /* the slots an object made with the owner as
+                                     prototype last grew to (at most
+                                     SCOPE_HEIR_SLOTS_MAX): the next one made is
+                                     given them, in a scope of its own, at once */
 };
+
+#define SCOPE_HEIR_SLOTS_MAX 12
 
 struct JSScopeProperty {
     int32 nrefs;          /* holds by symbols, watch points and callers */
