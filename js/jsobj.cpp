@@ -536,11 +536,48 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
     return JS_TRUE;
 }
 
+/* Looks id up in obj's own scope when it is in list form and id is no
+ * index: a new object's first reads miss the cache, and its own few
+ * symbols answer them.  *spropp is the property found, or null; *lacksp
+ * tells that the scope was searched and has no symbol for id. */
+static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spropp,
+                                  JSBool *lacksp)
+{
+    *spropp = NULL;
+    *lacksp = JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!MAP_IS_SCOPE(obj->map) || scope->object != obj || scope->ops != &js_list_scope_ops ||
+        !JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+        return;
+    for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
+        if (sym_id(sym) == id) {
+            *spropp = sym_property(sym);
+            return;
+        }
+    }
+    *lacksp = JS_TRUE;
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    JSScopeProperty *own;
+    JSBool lacks;
+    obj_own_list_property(obj, id, &own, &lacks);
+    if (own && own->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj, own->slot);
+        js_PropertyCacheFill(cx, obj, (prword)own);
+        return JS_TRUE;
+    }
+    /* Lacking id, an object without a resolve hook leaves the search to
+     * its prototype. */
+    JSObject *start = obj;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (lacks && OBJ_GET_CLASS(obj)->resolve == JS_ResolveStub && proto && OBJ_IS_NATIVE(proto))
+        start = proto;
+
     JSObject *obj2;
     JSProperty *prop;
-    if (!js_LookupProperty(cx, obj, id, &obj2, &prop))
+    if (!js_LookupProperty(cx, start, id, &obj2, &prop))
         return JS_FALSE;
     if (!prop) {
         id = obj_string_index(id);
