@@ -94,7 +94,24 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         JSScript *script = NULL;
         uintn nargs = 0, nvars = 0;
 
-        if (clasp != &js_FunctionClass) {
+        if (clasp == &js_ClosureClass && funobj->map->ops == &js_ObjectOps) {
+            /* A closure, as the general case below takes it: its convert
+             * hook answers its prototype, and the native object operations
+             * call the class's own call and construct hooks. */
+            JSObject *proto = OBJ_GET_PROTO(funobj);
+            if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+                jsval priv = OBJ_GET_SLOT(proto, JSSLOT_PRIVATE);
+                fun = JSVAL_IS_INT(priv) ? (JSFunction *)JSVAL_TO_PRIVATE(priv) : NULL;
+                if (fun) {
+                    script = fun->script;
+                    nargs = fun->nargs + fun->extra;
+                    nvars = fun->nvars;
+                }
+                native = constructing ? clasp->construct : clasp->call;
+                clasp = NULL;  /* no Function class record to apply */
+            }
+        }
+        if (clasp && clasp != &js_FunctionClass) {
             jsval fval = vp[0];
             if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
                 goto out;
@@ -154,7 +171,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         frame.constructing = (uint8)constructing;
         frame.overrideBits = 0;
         frame.debuggerEval = 0;
-        frame.callObjectHidden = 0;
+        frame.callObjectState = 0;
 
         if (thisp && thisp->map->ops->thisObject) {
             thisp = thisp->map->ops->thisObject(cx, thisp);
@@ -204,6 +221,8 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 
         if (native) {
             frame.scopeChain = fp->scopeChain;
+            if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+                frame.callObjectState = FRAME_CHAIN_INHERITED;
             ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
         } else if (script) {
             frame.scopeChain = funobj;
@@ -453,6 +472,45 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
+/* The common case of js_FindProperty inline: the property the cache holds
+ * for a name on the scope chain's head, when the head is no Call object
+ * (which a search would expose) and no Call object is unmade; else null.
+ * The name must be known to spell no index, as the search checks. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
+{
+    JSObject *head = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) || !head ||
+        !(atom->flags & ATOM_NOINDEX) || !OBJ_IS_NATIVE(head) ||
+        OBJ_GET_CLASS(head) == &js_CallClass)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, head, ATOM_TO_JSID(atom));
+    return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
+}
+
+/* Whether a Call object's variable accessors would do nothing: its frame
+ * returned (the private data the accessors read is gone). */
+static inline JSBool interp_call_object_released(JSObject *obj)
+{
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return !JSVAL_IS_INT(v) || !JSVAL_TO_PRIVATE(v);
+}
+
+/* Whether sprop's getter, called for obj, leaves the value as it is: the
+ * stub, or a Call object's accessors once obj's frame is gone (all but
+ * __call__, which answers the object). */
+static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj)
+{
+    JSPropertyOp getter = sprop->getter;
+    if (getter == JS_PropertyStub)
+        return JS_TRUE;
+    if (getter == js_CallGetVariable)
+        return interp_call_object_released(obj);
+    if (getter == js_CallClass.getProperty)
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+    return JS_FALSE;
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -463,7 +521,8 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
-    if (sprop->setter == JS_PropertyStub) {
+    if (sprop->setter == JS_PropertyStub ||
+        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;
@@ -572,9 +631,8 @@ static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
     return JS_TRUE;
 }
 
-/* The number-result rule: an integer value when d is one that fits (not
- * -0, not NaN), else a new double. */
-static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+/* The integer value of d when d is one that fits (not -0, not NaN). */
+static inline JSBool interp_int_result(jsdouble d, jsval *vp)
 {
     if (d >= -(jsdouble)JSVAL_INT_MAX && d <= (jsdouble)JSVAL_INT_MAX) {
         jsint i = (jsint)d;
@@ -583,7 +641,14 @@ static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
             return JS_TRUE;
         }
     }
-    return interp_new_double(cx, d, vp);
+    return JS_FALSE;
+}
+
+/* The number-result rule: an integer value when d is one that fits, else
+ * a new double. */
+static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_int_result(d, vp) || interp_new_double(cx, d, vp);
 }
 
 /* One of the runtime's shared doubles, or a new one before the Number
@@ -882,13 +947,45 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
+/*
+ * Replaces the operands lval and rval of a binary operator by the number d
+ * (the number-result rule).  A double that the operator before made and
+ * that no one else has seen yet (fresh: nothing but its one operand slot
+ * holds it) takes the new value in place of a new double: only the
+ * operators here and the pushes that copy no operand (NEXT_OP_KEEP_FRESH)
+ * keep it fresh, every other opcode forgets it.
+ */
+#define SET_ARITH_RESULT(d)                                        \
+    do {                                                           \
+        jsdouble ad_ = (d);                                        \
+        jsval av_;                                                 \
+        if (interp_int_result(ad_, &av_)) {                        \
+            fresh = 0;                                             \
+        } else if (lval == fresh || rval == fresh) {               \
+            *JSVAL_TO_DOUBLE(fresh) = ad_;                         \
+            av_ = fresh;                                           \
+        } else {                                                   \
+            SAVE_SP();                                             \
+            CHECK(interp_new_double(cx, ad_, &av_));               \
+            fresh = av_;                                           \
+        }                                                          \
+        sp -= 2;                                                   \
+        PUSH_OPND(av_);                                            \
+    } while (0)
+
 /* The end of an opcode that goes straight on to the next one, n bytes on
  * (its length, or a jump's offset): the same steps as the loop's, with a
  * jump to the next opcode's handler in place of the trip around the loop
  * and the switch; an interrupt hook (or a byte that is no opcode) takes the
  * loop's own way from the hook on.  A handler that ends with break leaves
- * the step to the loop, which takes its opcode's length from the table. */
+ * the step to the loop, which takes its opcode's length from the table.
+ * Every opcode but those that keep a fresh double fresh forgets it. */
 #define NEXT_OP(n)                                                 \
+    do {                                                           \
+        fresh = 0;                                                 \
+        NEXT_OP_KEEP_FRESH(n);                                     \
+    } while (0)
+#define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
         if (pc >= endpc)                                           \
@@ -950,6 +1047,10 @@ INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
 #undef INTERP_SAME_LENGTH
 
+/* Stands in the object register for a frame's unmade Call object; only its
+ * address is used. */
+static JSObject interp_unmade_call_object;
+
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
     JSRuntime *rt = cx->runtime;
@@ -988,9 +1089,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     void *mark;
     jsval *base = NULL;
     jsval *sp = NULL;
+    jsval fresh = 0;  /* a double only one operand slot holds (SET_ARITH_RESULT), else 0 */
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
-    JSObject *obj = fp->scopeChain;
+    /* The object register starts as the scope chain's head; an unmade Call
+     * object stands there as a marker, made should the register be pushed. */
+    JSObject *obj = (fp->callObjectState & FRAME_CALL_UNMADE) ? &interp_unmade_call_object
+                                                                : fp->scopeChain;
 
     if (2 * depth + 1 > 0xFFFF) {
         mark = PR_ARENA_MARK(&cx->stackPool);
@@ -1011,6 +1116,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (rt->interruptHandler(cx, script, pc, &hval, rt->interruptHandlerData)) {
             case JSTRAP_ERROR:
@@ -1026,7 +1132,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            NEXT_OP(JSOP_NOP_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
             NEXT_OP(JSOP_PUSH_LENGTH);
@@ -1139,6 +1245,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             goto out;
         case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
@@ -1157,16 +1264,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_OP(JSOP_NUMBER_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_NUMBER_LENGTH);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_OP(JSOP_UINT16_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_UINT16_LENGTH);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_OP(JSOP_ZERO_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_ZERO_LENGTH);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_OP(JSOP_ONE_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_ONE_LENGTH);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
             NEXT_OP(JSOP_NULL_LENGTH);
@@ -1218,8 +1325,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 NEXT_OP(JSOP_ADD_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
-                SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                NEXT_OP(JSOP_ADD_LENGTH);
+                SET_ARITH_RESULT(interp_number_of(lval) + interp_number_of(rval));
+                NEXT_OP_KEEP_FRESH(JSOP_ADD_LENGTH);
             }
             jsval v;
             SAVE_SP();
@@ -1237,10 +1344,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
                 NEXT_OP(JSOP_SUB_LENGTH);
             }
-            if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+            if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
-                SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                NEXT_OP(JSOP_SUB_LENGTH);
+                if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {
+                    SET_ARITH_RESULT(op == JSOP_SUB ? d1 - d2 : op == JSOP_MUL ? d1 * d2 : d1 / d2);
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);
+                }
             }
             jsdouble d1, d2;
             jsval v;
@@ -1335,6 +1444,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsid id = ATOM_TO_JSID(atom);
             JSObject *obj2;
             JSProperty *prop;
+            jsval v;
+            {
+                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                if (sprop && sprop->getter == JS_PropertyStub) {
+                    obj = fp->scopeChain;
+                    v = OBJ_GET_SLOT(obj, sprop->slot);
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_NAME_LENGTH);
+                }
+            }
             SAVE_SP();
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
@@ -1349,10 +1468,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
                 FAIL();
             }
-            jsval v;
             if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
-                ((JSScopeProperty *)prop)->getter == JS_PropertyStub) {
-                /* The stub getter does nothing: the slot is the value. */
+                interp_getter_is_idle((JSScopeProperty *)prop, obj)) {
+                /* The getter does nothing: the slot is the value, and
+                 * nothing can destroy the property while it is read. */
                 v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
             } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
                 JSScopeProperty *sprop = (JSScopeProperty *)prop;
@@ -1373,16 +1492,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
-            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
-            JSObject *obj2;
-            JSProperty *prop;
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
-            if (prop)
-                OBJ_DROP_PROPERTY(cx, obj2, prop);
-            if (!obj) {
-                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(JSID_TO_ATOM(id))));
-                FAIL();
+            if (interp_head_property(rt, fp, atom)) {
+                obj = fp->scopeChain;  /* js_FindVariable's answer then */
+            } else {
+                JSObject *obj2;
+                JSProperty *prop;
+                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
+                if (!obj) {
+                    js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                    FAIL();
+                }
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
@@ -1459,8 +1583,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP(JSOP_SETELEM_LENGTH);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
-            if (obj == fp->callObject)
-                fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
+            /* The register may still hold the scope chain's head. */
+            if (obj == &interp_unmade_call_object) {
+                SAVE_SP();
+                CHECK(obj = js_FrameCallObject(cx, fp, NULL, NULL));
+            } else if (obj == fp->callObject) {
+                fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
+            }
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
             NEXT_OP(JSOP_PUSHOBJ_LENGTH);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
@@ -1581,7 +1710,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_OP(JSOP_GETARG_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_GETARG_LENGTH);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
@@ -1590,7 +1719,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_OP(JSOP_GETVAR_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_GETVAR_LENGTH);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
@@ -1663,6 +1792,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            CHECK(js_FrameScopeChain(cx, fp));
             js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);
@@ -1823,6 +1953,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }
+        fresh = 0;
         pc += interp_lengths[op];
     }
 
