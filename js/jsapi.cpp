@@ -76,6 +76,7 @@ JS_PUBLIC_API(JSRuntime *) JS_Init(uint32 maxbytes)
 JS_PUBLIC_API(void) JS_Finish(JSRuntime *rt)
 {
     js_FinishGC(rt);
+    js_FinishScopeRecords(rt);
     rt_free(rt);
 }
 

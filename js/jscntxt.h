@@ -37,6 +37,15 @@ typedef struct JSClassAtomEntry {
 
 #define JS_CLASS_ATOM_ENTRIES 16
 
+/* Freed records of the scope module (properties, symbols, scopes) kept for
+ * the next allocation of each kind, up to SCOPE_RECORDS_KEPT of each: they
+ * are made and freed by the thousand as objects come and go. */
+#define SCOPE_RECORD_KINDS 3
+typedef struct JSScopeRecords {
+    void *lists[SCOPE_RECORD_KINDS];    /* each record's first word links the next */
+    uint16 counts[SCOPE_RECORD_KINDS];
+} JSScopeRecords;
+
 /* A name a compiled function's object holds no parameter or variable of
  * (js_CallObjectWouldResolve): its Call objects resolve the name only
  * through the prototypes of the function object. */
@@ -88,6 +97,7 @@ struct JSRuntime {
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
+    JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
     JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
                                     every closure's call finds the Call
                                     prototype; forgotten with classAtoms */

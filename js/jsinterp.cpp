@@ -880,8 +880,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
     JSObject *proto = NULL, *parent = NULL;
     if (ctor) {
         jsval pval;
-        if (!OBJ_GET_PROPERTY(cx, ctor, ATOM_TO_JSID(cx->runtime->atomState.classPrototypeAtom),
-                              &pval))
+        if (!js_GetConstructorPrototype(cx, ctor, &pval))
             return JS_FALSE;
         proto = JSVAL_IS_OBJECT(pval) ? JSVAL_TO_OBJECT(pval) : NULL;
         parent = OBJ_GET_PARENT(ctor);
@@ -1489,7 +1488,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 CHECK(OBJ_GET_PROPERTY(cx, obj, id, &v));
             }
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_NAME_LENGTH);
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {

@@ -106,6 +106,19 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
         }
 
+        /* Plain objects made on this prototype lately grew past the first
+         * slots: this one starts with what they grew to, in a scope of its
+         * own (as the first property it gains would give it), so it need not
+         * grow again.  Objects of other classes (Call objects, whose shared
+         * map lets the scope-chain search skip them) share until they
+         * differ. */
+        uint32 nslots = JS_INITIAL_NSLOTS;
+        if (share && clasp == &js_ObjectClass && MAP_IS_SCOPE(proto->map) &&
+            OBJ_SCOPE(proto)->object == proto && OBJ_SCOPE(proto)->heirSlots > JS_INITIAL_NSLOTS) {
+            nslots = OBJ_SCOPE(proto)->heirSlots;
+            share = JS_FALSE;
+        }
+
         JSObject *obj = (JSObject *)js_AllocGCThing(cx, GCX_OBJECT);
         if (!obj)
             return NULL;
@@ -116,10 +129,10 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
             if (!map)
                 goto bad;
             if (map->nslots == 0)
-                map->nslots = JS_INITIAL_NSLOTS;
+                map->nslots = nslots;
             obj->map = map;
         }
-        jsval *slots = (jsval *)JS_malloc(cx, JS_INITIAL_NSLOTS * sizeof(jsval));
+        jsval *slots = (jsval *)JS_malloc(cx, (uint16)(nslots * sizeof(jsval)));
         if (!slots)
             goto bad;
         slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
@@ -127,6 +140,8 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         slots[JSSLOT_CLASS] = PRIVATE_TO_JSVAL(clasp);
         slots[JSSLOT_PRIVATE] = JSVAL_VOID;
         slots[JSSLOT_PRIVATE + 1] = JSVAL_VOID;
+        for (uint32 i = JS_INITIAL_NSLOTS; i < nslots; i++)
+            slots[i] = JSVAL_VOID;
         obj->slots = slots;
         return obj;
     }
@@ -146,7 +161,12 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
         if (clasp->finalize)
             clasp->finalize(cx, obj);
     }
-    js_DropObjectMap(cx, obj->map, obj);
+    /* The slots go with the object, so its properties need not give theirs
+     * back one by one as its scope is destroyed. */
+    JSObjectMap *map = obj->map;
+    if (MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
+        ((JSScope *)map)->object = NULL;
+    js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
     JS_free(cx, obj->slots);
     obj->slots = NULL;
@@ -217,12 +237,12 @@ JSBool js_FindConstructor(JSContext *cx, const char *name, jsval *vp)
     return ok;
 }
 
-/* A constructor's prototype property.  Objects are made by class name often
- * (each function call's Call object is one), so when the cache holds the
- * property with the function class's own getter, the slot is the answer:
- * that getter computes only the arity, length, caller, name and numbered
- * properties and leaves every other property's value as it is. */
-static JSBool obj_get_class_prototype(JSContext *cx, JSObject *ctor, jsval *vp)
+/* A constructor's prototype property.  Objects are made by class name (each
+ * function call's Call object is one) and by new often, so when the cache
+ * holds the property with the function class's own getter, the slot is the
+ * answer: that getter computes only the arity, length, caller, name and
+ * numbered properties and leaves every other property's value as it is. */
+JSBool js_GetConstructorPrototype(JSContext *cx, JSObject *ctor, jsval *vp)
 {
     jsid id = ATOM_ID(cx, classPrototypeAtom);
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, ctor, id);
@@ -239,7 +259,7 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     jsval v;
     if (!js_FindConstructor(cx, name, &v))
         return JS_FALSE;
-    if (js_is_function_value(v) && !obj_get_class_prototype(cx, JSVAL_TO_OBJECT(v), &v))
+    if (js_is_function_value(v) && !js_GetConstructorPrototype(cx, JSVAL_TO_OBJECT(v), &v))
         return JS_FALSE;
     *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
     return JS_TRUE;
@@ -247,7 +267,7 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
 
 /* The Call class's prototype when the cache holds the constructor on the
  * scope chain's top object and its prototype, read as js_FindConstructor
- * and obj_get_class_prototype read them; false when it does not.  The
+ * and js_GetConstructorPrototype read them; false when it does not.  The
  * class is static, so its name's atom needs no check of its characters. */
 static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
 {
@@ -358,6 +378,13 @@ static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
         return JS_FALSE;
     obj->slots = slots;
     obj->map->nslots = nslots;
+    /* The prototype remembers how far its heirs grow. */
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (proto && MAP_IS_SCOPE(proto->map) && nslots <= SCOPE_HEIR_SLOTS_MAX) {
+        JSScope *pscope = OBJ_SCOPE(proto);
+        if (pscope->object == proto && pscope->heirSlots < nslots)
+            pscope->heirSlots = nslots;
+    }
     return JS_TRUE;
 }
 
@@ -572,11 +599,48 @@ JSBool js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value
     return JS_TRUE;
 }
 
+/* Looks id up in obj's own scope when it is in list form and id is no
+ * index: a new object's first reads miss the cache, and its own few
+ * symbols answer them.  *spropp is the property found, or null; *lacksp
+ * tells that the scope was searched and has no symbol for id. */
+static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spropp,
+                                  JSBool *lacksp)
+{
+    *spropp = NULL;
+    *lacksp = JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!MAP_IS_SCOPE(obj->map) || scope->object != obj || scope->ops != &js_list_scope_ops ||
+        !JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+        return;
+    for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
+        if (sym_id(sym) == id) {
+            *spropp = sym_property(sym);
+            return;
+        }
+    }
+    *lacksp = JS_TRUE;
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    JSScopeProperty *own;
+    JSBool lacks;
+    obj_own_list_property(obj, id, &own, &lacks);
+    if (own && own->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj, own->slot);
+        js_PropertyCacheFill(cx, obj, (prword)own);
+        return JS_TRUE;
+    }
+    /* Lacking id, an object without a resolve hook leaves the search to
+     * its prototype. */
+    JSObject *start = obj;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (lacks && OBJ_GET_CLASS(obj)->resolve == JS_ResolveStub && proto && OBJ_IS_NATIVE(proto))
+        start = proto;
+
     JSObject *obj2;
     JSProperty *prop;
-    if (!js_LookupProperty(cx, obj, id, &obj2, &prop))
+    if (!js_LookupProperty(cx, start, id, &obj2, &prop))
         return JS_FALSE;
     if (!prop) {
         id = obj_string_index(id);
@@ -588,9 +652,19 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
         return OBJ_GET_PROPERTY(cx, obj2, id, vp);
     }
 
+    /* The stub getter does nothing: the slot is the value, and no hold is
+     * needed since nothing can delete the property meanwhile. */
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(obj2, sprop->slot);
+        if (sprop->symbols)
+            js_PropertyCacheFill(cx, obj2, (prword)sprop);
+        return JS_TRUE;
+    }
+
     /* The hold keeps the record alive should the getter delete it. */
     JSScope *scope = OBJ_SCOPE(obj2);
-    JSScopeProperty *sprop = js_HoldScopeProperty(cx, scope, (JSScopeProperty *)prop);
+    js_HoldScopeProperty(cx, scope, sprop);
     *vp = OBJ_GET_SLOT(obj2, sprop->slot);
     JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
     if (ok && sprop->symbols) {

@@ -14,6 +14,7 @@
 #define ECMAVM16_JSOPCODE_H
 
 #include <stdio.h>
+#include <string.h>
 
 #include "jsprvtd.h"
 
@@ -63,7 +64,19 @@ JS_FRIEND_DATA(const JSOpcodeInfo) js_OpcodeInfoTable[JSOP_LIMIT];
 #define JUMP_OFFSET_LEN 2
 #define ATOM_INDEX_LEN 2
 #define UINT16_LEN 2
-#define GET_UINT16(pc) ((uint16)(((pc)[1] << 8) | (pc)[2]))
+/* A big-endian 16-bit operand at p: on a little-endian machine one load and
+ * a byte swap rather than two byte loads, a shift and an or. */
+static inline uint16 js_GetUint16At(const jsbytecode *p)
+{
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    uint16 v;
+    memcpy(&v, p, sizeof v);
+    return __builtin_bswap16(v);
+#else
+    return (uint16)((p[0] << 8) | p[1]);
+#endif
+}
+#define GET_UINT16(pc) js_GetUint16At((pc) + 1)
 #define SET_UINT16(pc, v) ((pc)[1] = (jsbytecode)((uint16)(v) >> 8), \
                            (pc)[2] = (jsbytecode)(v))
 #define GET_JUMP_OFFSET(pc) ((int16)GET_UINT16(pc))
@@ -75,7 +88,7 @@ JS_FRIEND_DATA(const JSOpcodeInfo) js_OpcodeInfoTable[JSOP_LIMIT];
 #define GET_VARNO(pc) GET_UINT16(pc)
 
 /* Reading a 16-bit operand at an arbitrary address (switch tables). */
-#define GET_UINT16_AT(p) ((uint16)(((p)[0] << 8) | (p)[1]))
+#define GET_UINT16_AT(p) js_GetUint16At(p)
 #define GET_INT16_AT(p) ((int16)GET_UINT16_AT(p))
 
 /* The atom that an atom operand names in the script's map. */

@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <basert16/prhost.h>
+
 #include "jscntxt.h"
 #include "jsatom.h"
 #include "jspcache.h"
@@ -16,10 +18,59 @@
 /* The hash table's multiplier: a key's bucket is (hash * it) >> shift. */
 #define SCOPE_GOLDEN_RATIO 0x9E3779B9u
 
+/* The kinds of records kept on the runtime's lists. */
+enum ScopeRecordKind { SCOPE_PROPERTY_RECORD, SCOPE_SYMBOL_RECORD, SCOPE_SCOPE_RECORD };
+#define SCOPE_RECORDS_KEPT 65535
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SCOPE_KEEP_RECORDS 0  /* every record is freed, so a use after it is caught */
+#else
+#define SCOPE_KEEP_RECORDS 1
+#endif
+
+/* A record of the kind: a kept one, counted in the bytes the collector's
+ * allocation trigger sees just as a new one is, else a new one. */
+static void *scope_new_record(JSContext *cx, ScopeRecordKind kind, uint16 nbytes)
+{
+    JSScopeRecords *records = &cx->runtime->scopeRecords;
+    void *p = records->lists[kind];
+    if (SCOPE_KEEP_RECORDS && p) {
+        records->lists[kind] = *(void **)p;
+        records->counts[kind]--;
+        cx->runtime->gcMallocBytes += nbytes;
+        return p;
+    }
+    return JS_malloc(cx, nbytes);
+}
+
+static void scope_free_record(JSContext *cx, ScopeRecordKind kind, void *p)
+{
+    JSScopeRecords *records = &cx->runtime->scopeRecords;
+    if (SCOPE_KEEP_RECORDS && records->counts[kind] < SCOPE_RECORDS_KEPT) {
+        *(void **)p = records->lists[kind];
+        records->lists[kind] = p;
+        records->counts[kind]++;
+        return;
+    }
+    JS_free(cx, p);
+}
+
+void js_FinishScopeRecords(JSRuntime *rt)
+{
+    JSScopeRecords *records = &rt->scopeRecords;
+    for (int kind = 0; kind < SCOPE_RECORD_KINDS; kind++) {
+        while (void *p = records->lists[kind]) {
+            records->lists[kind] = *(void **)p;
+            rt_free(p);
+        }
+        records->counts[kind] = 0;
+    }
+}
+
 JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clasp,
                      JSObject *obj)
 {
-    JSScope *scope = (JSScope *)JS_malloc(cx, sizeof(JSScope));
+    JSScope *scope = (JSScope *)scope_new_record(cx, SCOPE_SCOPE_RECORD, sizeof(JSScope));
     if (!scope)
         return NULL;
     js_InitObjectMap(&scope->map, nrefs, ops, clasp);
@@ -28,13 +79,14 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->proptail = &scope->props;
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope->heirSlots = 0;
     return scope;
 }
 
 void js_DestroyScope(JSContext *cx, JSScope *scope)
 {
     scope->ops->clear(cx, scope);
-    JS_free(cx, scope);
+    scope_free_record(cx, SCOPE_SCOPE_RECORD, scope);
 }
 
 PRHashNumber js_HashId(jsid id)
@@ -57,7 +109,8 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
     uint32 slot;
     if (!js_AllocSlot(cx, scope->object, &slot))
         return NULL;
-    JSScopeProperty *sprop = (JSScopeProperty *)JS_malloc(cx, sizeof(JSScopeProperty));
+    JSScopeProperty *sprop = (JSScopeProperty *)scope_new_record(cx, SCOPE_PROPERTY_RECORD,
+                                                                 sizeof(JSScopeProperty));
     if (!sprop) {
         js_FreeSlot(cx, scope->object, slot);
         return NULL;
@@ -90,7 +143,7 @@ void js_DestroyScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *spr
             scope->proptail = sprop->prevp;
     }
     js_ClearPropertyCacheEntries(cx, sprop);
-    JS_free(cx, sprop);
+    scope_free_record(cx, SCOPE_PROPERTY_RECORD, sprop);
 }
 
 JSScopeProperty *js_HoldScopeProperty(JSContext *, JSScope *, JSScopeProperty *sprop)
@@ -127,7 +180,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
     }
     sym->next = NULL;
     if (freeit)
-        JS_free(cx, sym);
+        scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
 }
 
 /* A new symbol, or an existing one pointed at another property, takes a
@@ -178,7 +231,7 @@ static void scope_free_table(void *priv, void *item)
 static PRHashEntry *scope_alloc_entry(void *priv, const void *key)
 {
     ScopePrivate *sp = (ScopePrivate *)priv;
-    JSSymbol *sym = (JSSymbol *)JS_malloc(sp->context, sizeof(JSSymbol));
+    JSSymbol *sym = (JSSymbol *)scope_new_record(sp->context, SCOPE_SYMBOL_RECORD, sizeof(JSSymbol));
     if (!sym)
         return NULL;
     memset(sym, 0, sizeof *sym);
@@ -310,7 +363,7 @@ static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
             return sym;
         scope_release_symbol(cx, sym, JS_FALSE);
     } else {
-        sym = (JSSymbol *)JS_malloc(cx, sizeof(JSSymbol));
+        sym = (JSSymbol *)scope_new_record(cx, SCOPE_SYMBOL_RECORD, sizeof(JSSymbol));
         if (!sym)
             return NULL;
         memset(sym, 0, sizeof *sym);

@@ -33,7 +33,13 @@ struct JSScope {
     JSScopeProperty **proptail;   /* the last property's next field */
     JSScopeOps *ops;              /* list form or hash form */
     void *data;                   /* list: first JSSymbol; hash: the PRHashTable */
+    uint32 heirSlots;             /* the slots an object made with the owner as
+                                     prototype last grew to (at most
+                                     SCOPE_HEIR_SLOTS_MAX): the next one made is
+                                     given them, in a scope of its own, at once */
 };
+
+#define SCOPE_HEIR_SLOTS_MAX 12
 
 struct JSScopeProperty {
     int32 nrefs;          /* holds by symbols, watch points and callers */
@@ -101,6 +107,8 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
 
+/* Frees the records kept for reuse (the runtime is finishing). */
+void js_FinishScopeRecords(JSRuntime *rt);
 JS_FRIEND_API(JSScope *) js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops,
                                      JSClass *clasp, JSObject *obj);
 JS_FRIEND_API(void) js_DestroyScope(JSContext *cx, JSScope *scope);
