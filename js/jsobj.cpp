@@ -145,7 +145,12 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
         if (clasp->finalize)
             clasp->finalize(cx, obj);
     }
-    js_DropObjectMap(cx, obj->map, obj);
+    /* The slots go with the object: the properties of a scope it alone
+     * holds need not free theirs one by one. */
+    JSObjectMap *map = obj->map;
+    if (map->nrefs == 1 && MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
+        ((JSScope *)map)->object = NULL;
+    js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
     JS_free(cx, obj->slots);
     obj->slots = NULL;
