@@ -631,9 +631,8 @@ static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
     return JS_TRUE;
 }
 
-/* The number-result rule: an integer value when d is one that fits (not
- * -0, not NaN), else a new double. */
-static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+/* The integer value of d when d is one that fits (not -0, not NaN). */
+static inline JSBool interp_int_result(jsdouble d, jsval *vp)
 {
     if (d >= -(jsdouble)JSVAL_INT_MAX && d <= (jsdouble)JSVAL_INT_MAX) {
         jsint i = (jsint)d;
@@ -642,7 +641,14 @@ static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
             return JS_TRUE;
         }
     }
-    return interp_new_double(cx, d, vp);
+    return JS_FALSE;
+}
+
+/* The number-result rule: an integer value when d is one that fits, else
+ * a new double. */
+static inline JSBool interp_number_value(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_int_result(d, vp) || interp_new_double(cx, d, vp);
 }
 
 /* One of the runtime's shared doubles, or a new one before the Number
@@ -942,13 +948,45 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
         PUSH_OPND(iv_);                            \
     } while (0)
 
+/*
+ * Replaces the operands lval and rval of a binary operator by the number d
+ * (the number-result rule).  A double that the operator before made and
+ * that no one else has seen yet (fresh: nothing but its one operand slot
+ * holds it) takes the new value in place of a new double: only the
+ * operators here and the pushes that copy no operand (NEXT_OP_KEEP_FRESH)
+ * keep it fresh, every other opcode forgets it.
+ */
+#define SET_ARITH_RESULT(d)                                        \
+    do {                                                           \
+        jsdouble ad_ = (d);                                        \
+        jsval av_;                                                 \
+        if (interp_int_result(ad_, &av_)) {                        \
+            fresh = 0;                                             \
+        } else if (lval == fresh || rval == fresh) {               \
+            *JSVAL_TO_DOUBLE(fresh) = ad_;                         \
+            av_ = fresh;                                           \
+        } else {                                                   \
+            SAVE_SP();                                             \
+            CHECK(interp_new_double(cx, ad_, &av_));               \
+            fresh = av_;                                           \
+        }                                                          \
+        sp -= 2;                                                   \
+        PUSH_OPND(av_);                                            \
+    } while (0)
+
 /* The end of an opcode that goes straight on to the next one, n bytes on
  * (its length, or a jump's offset): the same steps as the loop's, with a
  * jump to the next opcode's handler in place of the trip around the loop
  * and the switch; an interrupt hook (or a byte that is no opcode) takes the
  * loop's own way from the hook on.  A handler that ends with break leaves
- * the step to the loop, which takes its opcode's length from the table. */
+ * the step to the loop, which takes its opcode's length from the table.
+ * Every opcode but those that keep a fresh double fresh forgets it. */
 #define NEXT_OP(n)                                                 \
+    do {                                                           \
+        fresh = 0;                                                 \
+        NEXT_OP_KEEP_FRESH(n);                                     \
+    } while (0)
+#define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
         if (pc >= endpc)                                           \
@@ -1052,6 +1090,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     void *mark;
     jsval *base = NULL;
     jsval *sp = NULL;
+    jsval fresh = 0;  /* a double only one operand slot holds (SET_ARITH_RESULT), else 0 */
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
     /* The object register starts as the scope chain's head; an unmade Call
@@ -1078,6 +1117,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     do_hook:
         if (rt->interruptHandler) {
             jsval hval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (rt->interruptHandler(cx, script, pc, &hval, rt->interruptHandlerData)) {
             case JSTRAP_ERROR:
@@ -1093,7 +1133,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         switch (op) {
         /* Stack and control. */
         case JSOP_NOP: L_JSOP_NOP:
-            NEXT_OP(JSOP_NOP_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_NOP_LENGTH);
         case JSOP_PUSH: L_JSOP_PUSH:
             PUSH_OPND(JSVAL_VOID);
             NEXT_OP(JSOP_PUSH_LENGTH);
@@ -1206,6 +1246,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             goto out;
         case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
+            fresh = 0;
             SAVE_SP();
             switch (JS_HandleTrap(cx, script, pc, &tval)) {
             case JSTRAP_ERROR:
@@ -1224,16 +1265,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_STRING: L_JSOP_STRING:
         case JSOP_OBJECT: L_JSOP_OBJECT:
             PUSH_OPND(ATOM_KEY(script->atomMap.vector[GET_ATOM_INDEX(pc)]));
-            NEXT_OP(JSOP_NUMBER_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_NUMBER_LENGTH);
         case JSOP_UINT16: L_JSOP_UINT16:
             PUSH_OPND(INT_TO_JSVAL(GET_UINT16(pc)));
-            NEXT_OP(JSOP_UINT16_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_UINT16_LENGTH);
         case JSOP_ZERO: L_JSOP_ZERO:
             PUSH_OPND(JSVAL_ZERO);
-            NEXT_OP(JSOP_ZERO_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_ZERO_LENGTH);
         case JSOP_ONE: L_JSOP_ONE:
             PUSH_OPND(JSVAL_ONE);
-            NEXT_OP(JSOP_ONE_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_ONE_LENGTH);
         case JSOP_NULL: L_JSOP_NULL:
             PUSH_OPND(JSVAL_NULL);
             NEXT_OP(JSOP_NULL_LENGTH);
@@ -1285,8 +1326,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 NEXT_OP(JSOP_ADD_LENGTH);
             }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
-                SET_NUMBER_RESULT(2, interp_number_of(lval) + interp_number_of(rval));
-                NEXT_OP(JSOP_ADD_LENGTH);
+                SET_ARITH_RESULT(interp_number_of(lval) + interp_number_of(rval));
+                NEXT_OP_KEEP_FRESH(JSOP_ADD_LENGTH);
             }
             jsval v;
             SAVE_SP();
@@ -1304,10 +1345,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
                 NEXT_OP(JSOP_SUB_LENGTH);
             }
-            if (op <= JSOP_MUL && JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval)) {
+            if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
-                SET_NUMBER_RESULT(2, op == JSOP_SUB ? d1 - d2 : d1 * d2);
-                NEXT_OP(JSOP_SUB_LENGTH);
+                if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {
+                    SET_ARITH_RESULT(op == JSOP_SUB ? d1 - d2 : op == JSOP_MUL ? d1 * d2 : d1 / d2);
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);
+                }
             }
             jsdouble d1, d2;
             jsval v;
@@ -1668,7 +1711,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETARG: L_JSOP_GETARG:
             obj = NULL;
             PUSH_OPND(fp->argv[GET_ARGNO(pc)]);
-            NEXT_OP(JSOP_GETARG_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_GETARG_LENGTH);
         case JSOP_SETARG: L_JSOP_SETARG:
             obj = NULL;
             fp->argv[GET_ARGNO(pc)] = sp[-1];
@@ -1677,7 +1720,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETVAR: L_JSOP_GETVAR:
             obj = NULL;
             PUSH_OPND(fp->vars[GET_VARNO(pc)]);
-            NEXT_OP(JSOP_GETVAR_LENGTH);
+            NEXT_OP_KEEP_FRESH(JSOP_GETVAR_LENGTH);
         case JSOP_SETVAR: L_JSOP_SETVAR:
             obj = NULL;
             fp->vars[GET_VARNO(pc)] = sp[-1];
@@ -1911,6 +1954,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }
+        fresh = 0;
         pc += interp_lengths[op];
     }
 
