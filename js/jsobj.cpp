@@ -161,10 +161,10 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
         if (clasp->finalize)
             clasp->finalize(cx, obj);
     }
-    /* The slots go with the object, so its properties need not give theirs
-     * back one by one as its scope is destroyed. */
+    /* The slots go with the object: the properties of a scope it alone
+     * holds need not free theirs one by one. */
     JSObjectMap *map = obj->map;
-    if (MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
+    if (map->nrefs == 1 && MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
         ((JSScope *)map)->object = NULL;
     js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
@@ -316,11 +316,12 @@ JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uint
                                NULL, NULL, 0, NULL);
 }
 
-/* Calls cval as a constructor with obj as `this` and no arguments, on two
- * slots above the running frame's stack pointer. */
-static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, jsval *rval)
+/* Finds clasp's constructor and calls it with obj as `this` and no
+ * arguments, on two slots above the running frame's stack pointer; obj
+ * stays rooted in its slot meanwhile.  Without a running frame, a blank
+ * one stands in for the call. */
+static JSBool js_invoke_constructor(JSContext *cx, JSClass *clasp, JSObject *obj, jsval *rval)
 {
-    /* Without a running frame, a blank one stands in for the call. */
     JSStackFrame blank;
     JSBool borrowed = cx->fp == NULL;
     if (borrowed) {
@@ -333,10 +334,12 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
     if (ok) {
         JSStackFrame *fp = cx->fp;
         jsval *oldsp = fp->sp;
-        sp[0] = cval;
+        sp[0] = JSVAL_VOID;
         sp[1] = OBJECT_TO_JSVAL(obj);
         fp->sp = sp + 2;
-        ok = js_Invoke(cx, 0, JS_TRUE);
+        /* A blank frame has no scope chain: the search takes the global
+         * object, as without a frame. */
+        ok = js_FindConstructor(cx, clasp->name, &sp[0]) && js_Invoke(cx, 0, JS_TRUE);
         *rval = sp[0];
         fp->sp = oldsp;
         js_FreeStack(cx, mark);
@@ -349,14 +352,8 @@ static JSBool js_invoke_constructor(JSContext *cx, jsval cval, JSObject *obj, js
 JSObject *js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
     JSObject *obj = js_NewObject(cx, clasp, proto, parent);
-    /* Rooted while the constructor is found and run. */
-    if (!obj || !js_AddRoot(cx, &obj, "js_ConstructObject"))
-        return NULL;
-    jsval cval, rval;
-    JSBool ok = js_FindConstructor(cx, clasp->name, &cval) &&
-                js_invoke_constructor(cx, cval, obj, &rval);
-    js_RemoveRoot(cx, &obj);
-    if (!ok) {
+    jsval rval;
+    if (!obj || !js_invoke_constructor(cx, clasp, obj, &rval)) {
         cx->newborn[GCX_OBJECT] = NULL;
         return NULL;
     }
