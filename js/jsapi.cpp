@@ -145,7 +145,7 @@ JS_PUBLIC_API(void) JS_SetGlobalObject(JSContext *cx, JSObject *obj)
 
 JS_PUBLIC_API(JSObject *) JS_GetScopeChain(JSContext *cx)
 {
-    JSObject *chain = cx->fp ? cx->fp->scopeChain : NULL;
+    JSObject *chain = cx->fp ? js_FrameScopeChain(cx, cx->fp) : NULL;
     js_ExposeCallObjects(cx, chain);
     return chain;
 }

@@ -37,6 +37,18 @@ typedef struct JSClassAtomEntry {
 
 #define JS_CLASS_ATOM_ENTRIES 16
 
+/* A name a compiled function's object holds no parameter or variable of
+ * (js_CallObjectWouldResolve): its Call objects resolve the name only
+ * through the prototypes of the function object. */
+typedef struct JSSlotlessName {
+    JSFunction *fun;
+    JSAtom *atom;
+} JSSlotlessName;
+
+#define JS_SLOTLESS_NAME_ENTRIES 256
+#define JS_SLOTLESS_NAME_INDEX(fun, id) \
+    ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
+
 struct JSRuntime {
     PRArenaPool gcArenaPool;     /* "gc-arena": the things */
     PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
@@ -76,6 +88,17 @@ struct JSRuntime {
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
+    JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
+                                    every closure's call finds the Call
+                                    prototype; forgotten with classAtoms */
+    JSObject *slotlessProtos[2]; /* a prototype chain of function objects
+                                    known to hold no script's parameters or
+                                    variables (Function.prototype, then
+                                    Object.prototype), checked link by link
+                                    when used; forgotten by every collection */
+    JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
+                                    name) hash; forgotten by every
+                                    collection, which frees both */
 };
 
 /* A part of a string (RegExp statics). */

@@ -424,8 +424,9 @@ JSObject *JS_GetFrameThis(JSContext *, JSStackFrame *fp)
 
 JSObject *JS_GetFrameObject(JSContext *cx, JSStackFrame *fp)
 {
-    js_ExposeCallObjects(cx, fp->scopeChain);
-    return fp->scopeChain;
+    JSObject *chain = js_FrameScopeChain(cx, fp);
+    js_ExposeCallObjects(cx, chain);
+    return chain;
 }
 
 JSBool JS_IsNativeFrame(JSContext *, JSStackFrame *fp)
@@ -475,6 +476,8 @@ JSBool JS_EvaluateInStackFrame(JSContext *cx, JSStackFrame *fp, const char *byte
                                uint16 length, const char *filename, uintn lineno, jsval *rval)
 {
     JSPrincipals *principals = fp->script ? fp->script->principals : NULL;
+    if (!js_FrameScopeChain(cx, fp) && fp->scopeChain)
+        return JS_FALSE;
     js_ExposeCallObjects(cx, fp->scopeChain);
     JSScript *script = JS_CompileScriptForPrincipals(cx, fp->scopeChain, principals, bytes,
                                                      length, filename, lineno);

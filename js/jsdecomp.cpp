@@ -211,7 +211,10 @@ JSSourcePrinter *js_NewSourcePrinter(JSContext *cx, const char *name, uintn inde
     JSStackFrame *fp = cx->fp;
     if (fp && fp->scopeChain && OBJ_IS_NATIVE(fp->scopeChain)) {
         JSObject *obj = fp->scopeChain;
-        if (OBJ_GET_CLASS(obj) == &js_CallClass && fp->fun && fp->fun->object)
+        /* A chain whose Call object is unmade starts with that Call object. */
+        JSBool headIsCall = (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) ||
+                            OBJ_GET_CLASS(obj) == &js_CallClass;
+        if (headIsCall && fp->fun && fp->fun->object)
             obj = fp->fun->object;
         jp->scope = OBJ_SCOPE(obj);
     }

@@ -601,6 +601,10 @@ static JSBool EvaluateCaseLabel(JSContext *cx, JSCodeGenerator *cg, JSCodeGenera
     if (!script)
         return JS_FALSE;
     JSStackFrame *fp = cx->fp;
+    if (!js_FrameScopeChain(cx, fp) && fp->scopeChain) {
+        js_DestroyScript(cx, script);
+        return JS_FALSE;
+    }
     js_ExposeCallObjects(cx, fp->scopeChain);
     JSBool ok = js_Execute(cx, fp->scopeChain, script, NULL, fp, 0, &pn->pn_val);
     js_DestroyScript(cx, script);

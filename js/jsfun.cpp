@@ -36,9 +36,11 @@ static JSObject *fun_frame_object(JSStackFrame *fp)
     return fp->fun->object;
 }
 
-static JSFunction *fun_of(JSContext *cx, JSObject *obj)
+/* The private record, read from the slot as JS_GetPrivate reads it. */
+static inline JSFunction *fun_of(JSContext *, JSObject *obj)
 {
-    return (JSFunction *)JS_GetPrivate(cx, obj);
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JSVAL_IS_INT(v) ? (JSFunction *)JSVAL_TO_PRIVATE(v) : NULL;
 }
 
 /* The innermost frame running fun that is not a debugger evaluation. */
@@ -283,7 +285,8 @@ static JSBool fun_resolve(JSContext *cx, JSObject *obj, jsval id, uintn flags, J
         (flags & (JSRESOLVE_QUALIFIED | JSRESOLVE_ASSIGNING)) ==
             (JSRESOLVE_QUALIFIED | JSRESOLVE_ASSIGNING))
         return JS_TRUE;
-    if (!(flags & JSRESOLVE_QUALIFIED) && cx->fp && cx->fp->fun == fun && !cx->fp->callObject)
+    if (!(flags & JSRESOLVE_QUALIFIED) && cx->fp && cx->fp->fun == fun && !cx->fp->callObject &&
+        !(cx->fp->callObjectState & FRAME_CALL_UNMADE))
         return JS_TRUE;
     JSAtom *protoAtom = cx->runtime->atomState.classPrototypeAtom;
     if (id != ATOM_KEY(protoAtom))
@@ -781,12 +784,52 @@ static JSPropertySpec args_props[] = {
 
 /* The Call class. */
 
+/* Makes the Call object a closure's call left unmade, as the call would
+ * have made it when it began: the closure's parent (still the frame's scope
+ * chain) and the prototype found then.  The frames of natives that copied
+ * the frame's chain take the new one. */
+static JSObject *call_make_unmade(JSContext *cx, JSStackFrame *fp)
+{
+    JSObject *callobj = js_NewObject(cx, &js_CallClass, fp->callProto, fp->scopeChain);
+    if (!callobj || !JS_SetPrivate(cx, callobj, fp)) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    fp->callObject = callobj;
+    fp->scopeChain = callobj;
+    fp->callObjectState = 0;
+    for (JSStackFrame *above = cx->fp; above && above != fp; above = above->down) {
+        JSStackFrame *source = above;
+        while (source != fp && (source->callObjectState & FRAME_CHAIN_INHERITED))
+            source = source->down;
+        if (source == fp) {
+            above->scopeChain = callobj;
+            above->callObjectState &= (uint8)~FRAME_CHAIN_INHERITED;
+        }
+    }
+    return callobj;
+}
+
+JSObject *js_FrameScopeChain(JSContext *cx, JSStackFrame *fp)
+{
+    JSStackFrame *source = fp;
+    while (source->callObjectState & FRAME_CHAIN_INHERITED)
+        source = source->down;
+    if ((source->callObjectState & FRAME_CALL_UNMADE) && !call_make_unmade(cx, source))
+        return NULL;
+    return fp->scopeChain;
+}
+
 /* Makes the frame's Call object, or answers the one it has; either way the
  * caller holds it now. */
 JSObject *js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                              JSObject *withobj)
 {
-    fp->callObjectHidden = 0;
+    if (fp->callObjectState & FRAME_CALL_UNMADE)
+        return call_make_unmade(cx, fp);
+    if ((fp->callObjectState & FRAME_CHAIN_INHERITED) && !js_FrameScopeChain(cx, fp))
+        return NULL;
+    fp->callObjectState = 0;
     if (fp->callObject)
         return fp->callObject;
     JSObject *funobj = fun_frame_object(fp);
@@ -861,7 +904,7 @@ static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
-static JSBool call_getVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+JSBool js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
@@ -869,7 +912,7 @@ static JSBool call_getVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
-static JSBool call_setVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
+JSBool js_CallSetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
@@ -901,14 +944,30 @@ static JSScopeProperty *call_own_property(JSObject *obj, jsval id, JSAtom **atom
  * object the engine cannot look into, may. */
 static JSBool call_protos_may_hold_slots(JSContext *cx, JSObject *funobj)
 {
-    for (JSObject *proto = OBJ_GET_PROTO(funobj); proto; proto = OBJ_GET_PROTO(proto)) {
+    /* The usual chain is remembered: what makes its objects answer no
+     * (native, their class, a compiled function's counts) never changes,
+     * only the links, which are checked. */
+    if (js_SlotlessProtosKnown(cx->runtime, funobj))
+        return JS_FALSE;
+    JSObject **known = cx->runtime->slotlessProtos;
+    JSObject *first = OBJ_GET_PROTO(funobj);
+    uintn length = 0;
+    JSBool settled = JS_TRUE;
+    for (JSObject *proto = first; proto; proto = OBJ_GET_PROTO(proto)) {
         if (!OBJ_IS_NATIVE(proto))
             return JS_TRUE;
         if (OBJ_GET_CLASS(proto) == &js_FunctionClass) {
             JSFunction *fun = fun_of(cx, proto);
             if (fun && fun->script && (fun->nargs || fun->nvars))
                 return JS_TRUE;
+            if (!fun || !fun->script)
+                settled = JS_FALSE;  /* a body still to compile may add some */
         }
+        length++;
+    }
+    if (settled && length >= 1 && length <= 2) {
+        known[0] = first;
+        known[1] = OBJ_GET_PROTO(first);
     }
     return JS_FALSE;
 }
@@ -957,16 +1016,73 @@ static JSBool call_find_slot(JSContext *cx, JSObject *funobj, jsval id, JSAtom *
     return JS_TRUE;
 }
 
-static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
+/* The parameter or variable of fp's function a name of its Call object
+ * reflects: *getterp is the function object's accessor of it, null when
+ * the name is neither. */
+static JSBool call_frame_slot(JSContext *cx, JSStackFrame *fp, jsval id, JSAtom **atomp,
+                              uint32 *indexp, JSPropertyOp *getterp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
-    if (!JSVAL_IS_STRING(id) || !fp || !fp->fun || !fp->fun->object)
+    *getterp = NULL;
+    if (!JSVAL_IS_STRING(id) || !fp->fun || !fp->fun->object)
+        return JS_TRUE;
+    if (!call_find_slot(cx, fun_frame_object(fp), id, atomp, indexp, getterp))
+        return JS_FALSE;
+    if (*getterp != js_GetArgumentProperty && *getterp != js_GetVariableProperty)
+        *getterp = NULL;
+    return JS_TRUE;
+}
+
+JSBool js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id, JSBool *resolvesp)
+{
+    *resolvesp = JS_FALSE;
+    JSFunction *fun = fp->fun;
+    if (!JSID_IS_ATOM(id) || !fun || !fun->object)
         return JS_TRUE;
     JSObject *funobj = fun_frame_object(fp);
+    /* A compiled function's object gains no parameters or variables, so
+     * a name its own scope held none of stays so. */
+    JSSlotlessName *known = &cx->runtime->slotlessNames[JS_SLOTLESS_NAME_INDEX(fun, id)];
+    JSBool memo = funobj == fun->object && fun->script != NULL;
+    if (memo && known->fun == fun && known->atom == JSID_TO_ATOM(id) &&
+        !call_protos_may_hold_slots(cx, funobj))
+        return JS_TRUE;
+    /* The own scope's table finds the atom as call_own_property's scan
+     * would; the scan and the lookup through the prototypes are the
+     * fallback when the prototypes may hold slots. */
+    if (OBJ_IS_NATIVE(funobj)) {
+        /* Without a scope of its own the object holds no property at all. */
+        JSScope *scope = OBJ_SCOPE(funobj);
+        JSSymbol *sym = scope->object == funobj ? scope->ops->lookup(cx, scope, id, js_HashId(id))
+                                                : NULL;
+        JSPropertyOp getter = sym && sym_property(sym) ? sym_property(sym)->getter : NULL;
+        *resolvesp = getter == js_GetArgumentProperty || getter == js_GetVariableProperty;
+        if (memo && !*resolvesp) {
+            known->fun = fun;
+            known->atom = JSID_TO_ATOM(id);
+        }
+        if (getter)
+            return JS_TRUE;
+        if (!call_protos_may_hold_slots(cx, funobj))
+            return JS_TRUE;
+    }
     JSAtom *atom;
     uint32 index;
     JSPropertyOp getter;
-    if (!call_find_slot(cx, funobj, id, &atom, &index, &getter))
+    if (!call_frame_slot(cx, fp, js_IdToValue(id), &atom, &index, &getter))
+        return JS_FALSE;
+    *resolvesp = getter != NULL;
+    return JS_TRUE;
+}
+
+static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!fp)
+        return JS_TRUE;
+    JSAtom *atom;
+    uint32 index;
+    JSPropertyOp getter;
+    if (!call_frame_slot(cx, fp, id, &atom, &index, &getter))
         return JS_FALSE;
     JSProperty *prop;
     JSScopeProperty *sprop;
@@ -981,8 +1097,8 @@ static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObje
     } else if (getter == js_GetVariableProperty) {
         vector = fp->vars;
         count = fp->nvars;
-        callGetter = call_getVariable;
-        callSetter = call_setVariable;
+        callGetter = js_CallGetVariable;
+        callSetter = js_CallSetVariable;
     } else {
         return JS_TRUE;
     }
@@ -1036,7 +1152,7 @@ void js_ExposeCallObject(JSContext *cx, JSObject *obj)
         return;
     JSStackFrame *fp = fun_private_frame(cx, obj);
     if (fp)
-        fp->callObjectHidden = 0;
+        fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
 }
 
 void js_ExposeCallObjects(JSContext *cx, JSObject *chain)
@@ -1052,7 +1168,8 @@ JSBool js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp)
     JSObject *callobj = fp->callObject;
     if (!callobj)
         return JS_TRUE;
-    if (fp->callObjectHidden) {
+    if (fp->callObjectState & FRAME_CALL_HIDDEN) {
+        fp->callObjectState = 0;
         fp->callObject = NULL;
         return JS_SetPrivate(cx, callobj, NULL);
     }
@@ -1094,16 +1211,46 @@ static JSBool closure_convert(JSContext *, JSObject *obj, JSType type, jsval *vp
     return JS_TRUE;
 }
 
+/* Whether a closure's scripted call may leave its Call object unmade: it
+ * needs a parent, and the calling chain must not start with a With object
+ * (making the Call object then may re-parent one of those). */
+static JSBool closure_may_defer(JSStackFrame *fp, JSFunction *fun, JSObject *parent)
+{
+    if (!parent || fun->call || !fun->script)
+        return JS_FALSE;
+    if (fp->callObjectState & FRAME_CHAIN_INHERITED)
+        return JS_TRUE;  /* the calling chain starts with an unmade Call object */
+    return !fp->scopeChain || OBJ_GET_CLASS(fp->scopeChain) != &js_WithClass;
+}
+
 static JSBool closure_call(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
 {
     JSStackFrame *fp = cx->fp;
     JSObject *closure = JSVAL_TO_OBJECT(argv[-2]);
     JSFunction *fun = fp->fun;
-    JSObject *callobj = js_FrameCallObject(cx, fp, OBJ_GET_PARENT(closure), NULL);
+    if (!fun)
+        return JS_TRUE;  /* its prototype is no function: nothing to run */
+    JSObject *parent = OBJ_GET_PARENT(closure);
+    if (closure_may_defer(fp, fun, parent)) {
+        /* The Call object is made when something asks for it; its
+         * prototype is found now, as making it now would. */
+        JSObject *proto;
+        if (!js_GetNewObjectPrototype(cx, &js_CallClass, &proto))
+            return JS_FALSE;
+        if (proto) {
+            fp->callProto = proto;
+            fp->scopeChain = parent;
+            fp->callObjectState = FRAME_CALL_UNMADE;
+            argv[-2] = OBJECT_TO_JSVAL(fun->object);
+            jsval result;
+            return js_Interpret(cx, &result);
+        }
+    }
+    JSObject *callobj = js_FrameCallObject(cx, fp, parent, NULL);
     if (!callobj)
         return JS_FALSE;
     fp->scopeChain = callobj;
-    fp->callObjectHidden = 1;
+    fp->callObjectState = FRAME_CALL_HIDDEN;
     argv[-2] = OBJECT_TO_JSVAL(fun->object);
     if (fun->call)
         return fun->call(cx, fp->thisp, argc, argv, rval);

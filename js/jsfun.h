@@ -14,6 +14,9 @@
 #ifndef ECMAVM16_JSFUN_H
 #define ECMAVM16_JSFUN_H
 
+#include "jscntxt.h"
+#include "jsinterp.h"
+#include "jsobj.h"
 #include "jsprvtd.h"
 
 struct JSFunction {
@@ -66,6 +69,48 @@ JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
 JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                                              JSObject *withobj);
 JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+/* The accessors of a variable resolved onto a Call object: they reach the
+ * variable of the object's frame (its private data), and once the frame
+ * returned they do nothing, as the stub accessors do. */
+JS_FRIEND_API(JSBool) js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_CallSetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+/* fp's scope chain as code handed it must see it: when the frame (or the
+ * frame a native's frame copied its chain from) is a closure's call whose
+ * Call object is still unmade, that Call object is made first.  Null on a
+ * reported failure.  Every path that hands out or keeps a frame's chain
+ * reads it through this. */
+JS_FRIEND_API(JSObject *) js_FrameScopeChain(JSContext *cx, JSStackFrame *fp);
+/* Whether the resolve hook of fp's Call object would define id (one of the
+ * function's parameters or variables), for a frame whose Call object is
+ * unmade. */
+JS_FRIEND_API(JSBool) js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id,
+                                                JSBool *resolvesp);
+
+/* Whether funobj's prototypes are the chain the runtime remembers as
+ * holding no script's parameters or variables (rt->slotlessProtos): what
+ * made its objects qualify never changes, so only the links are checked. */
+static inline JSBool js_SlotlessProtosKnown(JSRuntime *rt, JSObject *funobj)
+{
+    JSObject *first = OBJ_GET_PROTO(funobj);
+    return first && first == rt->slotlessProtos[0] &&
+           OBJ_GET_PROTO(first) == rt->slotlessProtos[1] &&
+           (!rt->slotlessProtos[1] || !OBJ_GET_PROTO(rt->slotlessProtos[1]));
+}
+
+/* js_CallObjectWouldResolve's remembered answer, inline: true when fp's
+ * unmade Call object surely would not resolve id (the runtime remembers
+ * the name as none of the compiled function's, and the prototypes of its
+ * object hold none either); false means ask js_CallObjectWouldResolve. */
+static inline JSBool js_CallNameKnownUnresolved(JSRuntime *rt, JSStackFrame *fp, jsid id)
+{
+    JSFunction *fun = fp->fun;
+    if (!fun || !JSID_IS_ATOM(id) || !fun->object || !fp->argv ||
+        fp->argv[-2] != OBJECT_TO_JSVAL(fun->object))
+        return JS_FALSE;
+    JSSlotlessName *known = &rt->slotlessNames[JS_SLOTLESS_NAME_INDEX(fun, id)];
+    return known->fun == fun && known->atom == JSID_TO_ATOM(id) &&
+           js_SlotlessProtosKnown(rt, fun->object);
+}
 /* The live Call objects on chain (obj and its parents) may be held from now
  * on by code other than their frames: each keeps its frame's values when
  * the frame returns.  Every path that hands out a frame's Call object or a

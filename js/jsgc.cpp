@@ -411,6 +411,8 @@ static void gc_mark_stack(JSRuntime *rt, JSContext *acx)
         js_MarkGCThing(rt, fp->thisp);
         GC_MARK_VALUE(rt, fp->rval);
         js_MarkGCThing(rt, fp->callObject);
+        if (fp->callObjectState & FRAME_CALL_UNMADE)
+            js_MarkGCThing(rt, fp->callProto);
         js_MarkGCThing(rt, fp->argsObject);
         if (fp->script)
             js_MarkScript(rt, fp->script);
@@ -645,6 +647,9 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
+    rt->callClassAtom = NULL;
+    rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
+    memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     do {
         gc_build_index(rt);
         gc_mark(rt);

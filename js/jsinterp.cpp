@@ -94,7 +94,24 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         JSScript *script = NULL;
         uintn nargs = 0, nvars = 0;
 
-        if (clasp != &js_FunctionClass) {
+        if (clasp == &js_ClosureClass && funobj->map->ops == &js_ObjectOps) {
+            /* A closure, as the general case below takes it: its convert
+             * hook answers its prototype, and the native object operations
+             * call the class's own call and construct hooks. */
+            JSObject *proto = OBJ_GET_PROTO(funobj);
+            if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+                jsval priv = OBJ_GET_SLOT(proto, JSSLOT_PRIVATE);
+                fun = JSVAL_IS_INT(priv) ? (JSFunction *)JSVAL_TO_PRIVATE(priv) : NULL;
+                if (fun) {
+                    script = fun->script;
+                    nargs = fun->nargs + fun->extra;
+                    nvars = fun->nvars;
+                }
+                native = constructing ? clasp->construct : clasp->call;
+                clasp = NULL;  /* no Function class record to apply */
+            }
+        }
+        if (clasp && clasp != &js_FunctionClass) {
             jsval fval = vp[0];
             if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
                 goto out;
@@ -154,7 +171,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
         frame.constructing = (uint8)constructing;
         frame.overrideBits = 0;
         frame.debuggerEval = 0;
-        frame.callObjectHidden = 0;
+        frame.callObjectState = 0;
 
         if (thisp && thisp->map->ops->thisObject) {
             thisp = thisp->map->ops->thisObject(cx, thisp);
@@ -204,6 +221,8 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 
         if (native) {
             frame.scopeChain = fp->scopeChain;
+            if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+                frame.callObjectState = FRAME_CHAIN_INHERITED;
             ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
         } else if (script) {
             frame.scopeChain = funobj;
@@ -453,6 +472,45 @@ static inline JSObject *interp_base_object(JSContext *cx, JSStackFrame *fp, jsva
     return interp_convert_base(cx, fp, vp);
 }
 
+/* The common case of js_FindProperty inline: the property the cache holds
+ * for a name on the scope chain's head, when the head is no Call object
+ * (which a search would expose) and no Call object is unmade; else null.
+ * The name must be known to spell no index, as the search checks. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
+{
+    JSObject *head = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) || !head ||
+        !(atom->flags & ATOM_NOINDEX) || !OBJ_IS_NATIVE(head) ||
+        OBJ_GET_CLASS(head) == &js_CallClass)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, head, ATOM_TO_JSID(atom));
+    return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
+}
+
+/* Whether a Call object's variable accessors would do nothing: its frame
+ * returned (the private data the accessors read is gone). */
+static inline JSBool interp_call_object_released(JSObject *obj)
+{
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return !JSVAL_IS_INT(v) || !JSVAL_TO_PRIVATE(v);
+}
+
+/* Whether sprop's getter, called for obj, leaves the value as it is: the
+ * stub, or a Call object's accessors once obj's frame is gone (all but
+ * __call__, which answers the object). */
+static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj)
+{
+    JSPropertyOp getter = sprop->getter;
+    if (getter == JS_PropertyStub)
+        return JS_TRUE;
+    if (getter == js_CallGetVariable)
+        return interp_call_object_released(obj);
+    if (getter == js_CallClass.getProperty)
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+    return JS_FALSE;
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -463,7 +521,8 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
-    if (sprop->setter == JS_PropertyStub) {
+    if (sprop->setter == JS_PropertyStub ||
+        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;
@@ -989,6 +1048,10 @@ INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
 #undef INTERP_SAME_LENGTH
 
+/* Stands in the object register for a frame's unmade Call object; only its
+ * address is used. */
+static JSObject interp_unmade_call_object;
+
 JSBool js_Interpret(JSContext *cx, jsval *result)
 {
     JSRuntime *rt = cx->runtime;
@@ -1030,7 +1093,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     jsval fresh = 0;  /* a double only one operand slot holds (SET_ARITH_RESULT), else 0 */
     jsbytecode *pc = script->code;
     jsbytecode *endpc = pc + script->length;
-    JSObject *obj = fp->scopeChain;
+    /* The object register starts as the scope chain's head; an unmade Call
+     * object stands there as a marker, made should the register be pushed. */
+    JSObject *obj = (fp->callObjectState & FRAME_CALL_UNMADE) ? &interp_unmade_call_object
+                                                                : fp->scopeChain;
 
     if (2 * depth + 1 > 0xFFFF) {
         mark = PR_ARENA_MARK(&cx->stackPool);
@@ -1379,6 +1445,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsid id = ATOM_TO_JSID(atom);
             JSObject *obj2;
             JSProperty *prop;
+            jsval v;
+            {
+                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                if (sprop && sprop->getter == JS_PropertyStub) {
+                    obj = fp->scopeChain;
+                    v = OBJ_GET_SLOT(obj, sprop->slot);
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_NAME_LENGTH);
+                }
+            }
             SAVE_SP();
             CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
@@ -1393,8 +1469,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
                 FAIL();
             }
-            jsval v;
-            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
+            if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2) &&
+                interp_getter_is_idle((JSScopeProperty *)prop, obj)) {
+                /* The getter does nothing: the slot is the value, and
+                 * nothing can destroy the property while it is read. */
+                v = OBJ_GET_SLOT(obj2, ((JSScopeProperty *)prop)->slot);
+            } else if (OBJ_IS_NATIVE(obj) && OBJ_IS_NATIVE(obj2)) {
                 JSScopeProperty *sprop = (JSScopeProperty *)prop;
                 JSScope *scope = OBJ_SCOPE(obj2);
                 js_HoldScopeProperty(cx, scope, sprop);
@@ -1413,16 +1493,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
-            jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
-            JSObject *obj2;
-            JSProperty *prop;
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
-            if (prop)
-                OBJ_DROP_PROPERTY(cx, obj2, prop);
-            if (!obj) {
-                js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(JSID_TO_ATOM(id))));
-                FAIL();
+            if (interp_head_property(rt, fp, atom)) {
+                obj = fp->scopeChain;  /* js_FindVariable's answer then */
+            } else {
+                JSObject *obj2;
+                JSProperty *prop;
+                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
+                if (!obj) {
+                    js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
+                    FAIL();
+                }
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
@@ -1499,8 +1584,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP(JSOP_SETELEM_LENGTH);
         }
         case JSOP_PUSHOBJ: L_JSOP_PUSHOBJ:
-            if (obj == fp->callObject)
-                fp->callObjectHidden = 0;  /* the register still holds the scope chain's head */
+            /* The register may still hold the scope chain's head. */
+            if (obj == &interp_unmade_call_object) {
+                SAVE_SP();
+                CHECK(obj = js_FrameCallObject(cx, fp, NULL, NULL));
+            } else if (obj == fp->callObject) {
+                fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
+            }
             PUSH_OPND(OBJECT_TO_JSVAL(obj));
             NEXT_OP(JSOP_PUSHOBJ_LENGTH);
         case JSOP_DELNAME: L_JSOP_DELNAME: {
@@ -1703,6 +1793,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
+            CHECK(js_FrameScopeChain(cx, fp));
             js_ExposeCallObjects(cx, fp->scopeChain);
             JSObject *withobj = js_NewObject(cx, &js_WithClass, obj, fp->scopeChain);
             CHECK(withobj);

@@ -36,11 +36,25 @@ struct JSStackFrame {
     uint8 constructing;     /* 1 when the function was called by `new` */
     uint8 overrideBits;     /* reflected properties assigned by the script */
     uint8 debuggerEval;     /* 1 for a frame made by a debugger evaluation */
-    uint8 callObjectHidden; /* 1 while the Call object was made for a closure's
-                               call and nothing but this frame has been handed
-                               it: its release then needs no copies, since no
-                               one can look at it afterwards */
+    uint8 callObjectState;  /* FRAME_CALL_* bits below; 0 at creation */
+    JSObject *callProto;    /* with FRAME_CALL_UNMADE: the prototype the Call
+                               object gets, found when the call began, as
+                               making it then would have found it */
 };
+
+/* callObjectState bits.  HIDDEN: the Call object was made for a closure's
+ * call and nothing but this frame has been handed it; its release then
+ * needs no copies, since no one can look at it afterwards.  UNMADE: a
+ * closure's call whose Call object is not made yet, because nothing has
+ * asked for it: the frame's scope chain is the Call object's parent (the
+ * closure's), callProto its prototype; js_FrameScopeChain makes it, and a
+ * name search made in the frame skips it while it would lack the name.
+ * INHERITED: a native's frame whose scope chain was copied from a calling
+ * frame with an unmade Call object (or with a chain inherited so): its
+ * chain is that frame's once made. */
+#define FRAME_CALL_HIDDEN 1
+#define FRAME_CALL_UNMADE 2
+#define FRAME_CHAIN_INHERITED 4
 
 /* Nested interpreter activations allowed on one context. */
 #define JS_MAX_INTERP_LEVEL 30

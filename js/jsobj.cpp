@@ -90,12 +90,8 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
      * finding them may run hooks that allocate, and the new object would
      * have no root but the newborn one.
      */
-    if (!proto) {
-        if (!js_GetClassPrototype(cx, clasp->name, &proto))
-            goto bad;
-        if (!proto && !js_GetClassPrototype(cx, "Object", &proto))
-            goto bad;
-    }
+    if (!proto && !js_GetNewObjectPrototype(cx, clasp, &proto))
+        goto bad;
     {
         JSObjectOps *ops = clasp->getObjectOps ? clasp->getObjectOps(cx, clasp) : NULL;
         if (!ops)
@@ -246,6 +242,49 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
         return JS_FALSE;
     *protop = JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : NULL;
     return JS_TRUE;
+}
+
+/* The Call class's prototype when the cache holds the constructor on the
+ * scope chain's top object and its prototype, read as js_FindConstructor
+ * and obj_get_class_prototype read them; false when it does not.  The
+ * class is static, so its name's atom needs no check of its characters. */
+static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
+{
+    JSAtom *atom = cx->runtime->callClassAtom;
+    if (!atom || !cx->fp || !cx->fp->scopeChain)
+        return JS_FALSE;
+    JSObject *top = cx->fp->scopeChain;
+    for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
+        top = parent;
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    prword entry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
+    if (!entry || (entry & 1))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(top, ((JSScopeProperty *)entry)->slot);
+    if (!js_is_function_value(v))
+        return JS_FALSE;
+    JSObject *ctor = JSVAL_TO_OBJECT(v);
+    entry = js_PropertyCacheProbe(cache, ctor, ATOM_ID(cx, classPrototypeAtom));
+    if (!entry || (entry & 1) ||
+        ((JSScopeProperty *)entry)->getter != js_FunctionClass.getProperty)
+        return JS_FALSE;
+    v = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)entry)->slot);
+    if (JSVAL_IS_PRIMITIVE(v))
+        return JS_FALSE;
+    *protop = JSVAL_TO_OBJECT(v);
+    return JS_TRUE;
+}
+
+JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+{
+    if (clasp == &js_CallClass) {
+        if (obj_cached_call_prototype(cx, protop))
+            return JS_TRUE;
+        if (!cx->runtime->callClassAtom)
+            cx->runtime->callClassAtom = obj_class_name_atom(cx, clasp->name);
+    }
+    return js_GetClassPrototype(cx, clasp->name, protop) &&
+           (*protop || js_GetClassPrototype(cx, "Object", protop));
 }
 
 JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uintn attrs)
@@ -963,7 +1002,11 @@ JSBool js_HasInstance(JSContext *cx, JSObject *obj, jsval v, JSBool *bp)
 
 static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
 {
-    if (OBJ_GET_CLASS(obj) == &js_CallClass)
+    /* A Call object whose frame returned has nothing to expose. */
+    if (OBJ_GET_CLASS(obj) != &js_CallClass)
+        return;
+    jsval frame = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    if (JSVAL_IS_INT(frame) && JSVAL_TO_PRIVATE(frame))
         js_ExposeCallObject(cx, obj);
 }
 
@@ -1002,12 +1045,67 @@ static JSBool find_call_object_lacks(JSContext *cx, JSObject *obj, JSObject *pro
     return JS_TRUE;
 }
 
+/* Whether the Call object a frame left unmade would lack id, as a lookup on
+ * it would find: its prototype's own properties (the new object shares the
+ * prototype's table when their operations agree), then its resolve hook,
+ * then the prototype's prototypes (else, unshared, the whole prototype).
+ * A negative cache entry on the prototype stands for the prototype's part
+ * once it was filled from such a search. */
+static JSBool find_unmade_call_object_lacks(JSContext *cx, JSStackFrame *fp, jsid id,
+                                            JSBool *lacksp)
+{
+    *lacksp = JS_FALSE;
+    JSObject *proto = fp->callProto;
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
+    if (entry && !(entry & 1))
+        return JS_TRUE;
+    JSBool shared = proto->map->ops == &js_ObjectOps;
+    JSObject *rest = proto;
+    JSSymbol *sym = NULL;
+    if (!entry && shared) {
+        sym = js_lookup_native(cx, proto, id, js_HashId(id));
+        if (sym && sym_property(sym))
+            return JS_TRUE;
+        rest = OBJ_GET_PROTO(proto);
+    }
+    JSBool resolves = JS_FALSE;
+    if (!sym && !js_CallNameKnownUnresolved(cx->runtime, fp, id) &&
+        !js_CallObjectWouldResolve(cx, fp, id, &resolves))
+        return JS_FALSE;
+    if (resolves)
+        return JS_TRUE;
+    if (!entry && rest) {
+        JSObject *pobj;
+        JSProperty *prop;
+        if (!OBJ_LOOKUP_PROPERTY(cx, rest, id, &pobj, &prop))
+            return JS_FALSE;
+        if (prop) {
+            OBJ_DROP_PROPERTY(cx, pobj, prop);
+            return JS_TRUE;
+        }
+    }
+    if (!entry && shared)
+        js_PropertyCacheFill(cx, proto, PROPERTY_CACHE_NEGATIVE(id));
+    *lacksp = JS_TRUE;
+    return JS_TRUE;
+}
+
 JSBool js_FindProperty(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp,
                        JSProperty **propp)
 {
     id = obj_string_index(id);
     JSObject *lastobj = NULL;
-    for (JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL; obj; obj = OBJ_GET_PARENT(obj)) {
+    JSStackFrame *fp = cx->fp;
+    JSObject *chain = fp ? fp->scopeChain : NULL;
+    if (fp && (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))) {
+        JSBool lacks = JS_FALSE;
+        if ((fp->callObjectState & FRAME_CALL_UNMADE) &&
+            !find_unmade_call_object_lacks(cx, fp, id, &lacks))
+            return JS_FALSE;
+        if (!lacks && !(chain = js_FrameScopeChain(cx, fp)))
+            return JS_FALSE;
+    }
+    for (JSObject *obj = chain; obj; obj = OBJ_GET_PARENT(obj)) {
         prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
         if (entry && !(entry & 1)) {
             find_expose_call_object(cx, obj);
@@ -1067,7 +1165,9 @@ JSBool js_FindVariable(JSContext *cx, jsid id, JSObject **objp, JSObject **pobjp
 
 JSObject *js_FindVariableScope(JSContext *cx, JSFunction **funp)
 {
-    JSObject *obj = cx->fp ? cx->fp->scopeChain : NULL;
+    JSObject *obj = NULL;
+    if (cx->fp && !(obj = js_FrameScopeChain(cx, cx->fp)) && cx->fp->scopeChain)
+        return NULL;
     js_ExposeCallObjects(cx, obj);
     JSObject *withobj = NULL;
     while (obj && OBJ_GET_CLASS(obj) == &js_WithClass) {

@@ -83,6 +83,10 @@ JS_FRIEND_API(JSObject *) js_ConstructObject(JSContext *cx, JSClass *clasp, JSOb
                                              JSObject *parent);
 JS_FRIEND_API(JSBool) js_FindConstructor(JSContext *cx, const char *name, jsval *vp);
 JS_FRIEND_API(JSBool) js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop);
+/* The prototype js_NewObject gives an object of clasp made without one:
+ * its class's prototype, else the Object class's (either may be null). */
+JS_FRIEND_API(JSBool) js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp,
+                                               JSObject **protop);
 JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto,
                                            uintn attrs);
 JS_FRIEND_API(JSBool) js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp);

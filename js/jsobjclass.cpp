@@ -411,7 +411,9 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         argv[1] = OBJECT_TO_JSVAL(scopeobj);
     }
     if (!scopeobj && caller) {
-        JSObject *chain = caller->scopeChain;
+        JSObject *chain = js_FrameScopeChain(cx, caller);
+        if (!chain && caller->scopeChain)
+            return JS_FALSE;
         js_ExposeCallObjects(cx, chain);
         if (chain == obj ||
             (chain && OBJ_GET_CLASS(chain) == &js_WithClass && OBJ_GET_PROTO(chain) == obj)) {
@@ -641,7 +643,9 @@ static JSBool With(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rv
             return JS_FALSE;
     } else {
         JSStackFrame *caller = cx->fp ? cx->fp->down : NULL;
-        target = caller ? caller->scopeChain : NULL;
+        target = caller ? js_FrameScopeChain(cx, caller) : NULL;
+        if (!target && caller && caller->scopeChain)
+            return JS_FALSE;
         js_ExposeCallObjects(cx, target);
     }
     v = OBJECT_TO_JSVAL(target);

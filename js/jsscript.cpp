@@ -185,29 +185,33 @@ static JSStackFrame *script_caller(JSContext *cx)
 
 /* The scope a method runs on without a scope argument: the caller's scope
  * chain, else (called straight from the embedding) the global object. */
-static JSObject *script_default_scope(JSContext *cx)
+static JSBool script_default_scope(JSContext *cx, JSObject **scopep)
 {
     JSStackFrame *caller = script_caller(cx);
-    if (!caller || !caller->scopeChain)
-        return cx->globalObject;
-    js_ExposeCallObjects(cx, caller->scopeChain);
-    return caller->scopeChain;
+    if (!caller || !caller->scopeChain) {
+        *scopep = cx->globalObject;
+        return JS_TRUE;
+    }
+    *scopep = js_FrameScopeChain(cx, caller);
+    js_ExposeCallObjects(cx, *scopep);
+    return *scopep != NULL;
 }
 
 /* The scope argument argv[i] converted to an object and kept in its slot. */
 static JSBool script_scope_argument(JSContext *cx, uintn argc, jsval *argv, uintn i,
                                     JSObject **scopep)
 {
-    if (argc <= i) {
-        *scopep = script_default_scope(cx);
-        return JS_TRUE;
-    }
+    if (argc <= i)
+        return script_default_scope(cx, scopep);
     JSObject *scope;
     if (!js_ValueToObject(cx, argv[i], &scope))
         return JS_FALSE;
     argv[i] = OBJECT_TO_JSVAL(scope);
-    *scopep = scope ? scope : script_default_scope(cx);
-    return JS_TRUE;
+    if (scope) {
+        *scopep = scope;
+        return JS_TRUE;
+    }
+    return script_default_scope(cx, scopep);
 }
 
 /* Whether a frame of any context of the runtime runs the script. */
