@@ -53,6 +53,28 @@ TEST_F(Interp, StackOpcodes)
     EXPECT_EQ(RunText(u.Finish()), "65535");
 }
 
+TEST_F(Interp, AProductCopiedOnTheStackKeepsItsValue)
+{
+    // An operator may write its result over a double the operator before
+    // made, unless something copied that double meanwhile: here dup and
+    // dup2 copy a product, and the next operator must leave both copies.
+    JSAsm d(cx);
+    // 1.5 * 2.5 -> p; dup -> p p; p * 2 -> p 7.5; add -> 11.25
+    d.Number(1.5).Number(2.5).Op(JSOP_MUL).Op(JSOP_DUP).U16(JSOP_UINT16, 2).Op(JSOP_MUL);
+    d.Op(JSOP_ADD).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(d.Finish()), "11.25");
+    JSAsm d2(cx);
+    // 0.5 * 1.5 -> p; one dup2 -> p 1 p 1; add pop pop -> p
+    d2.Number(0.5).Number(1.5).Op(JSOP_MUL).Op(JSOP_ONE).Op(JSOP_DUP2).Op(JSOP_ADD);
+    d2.Op(JSOP_POP).Op(JSOP_POP).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(d2.Finish()), ".75");
+    JSAsm chain(cx);
+    // The same double through a chain: (1.5 * 2.5 - 0.25) / 0.5 + 0.125
+    chain.Number(1.5).Number(2.5).Op(JSOP_MUL).Number(0.25).Op(JSOP_SUB).Number(0.5);
+    chain.Op(JSOP_DIV).Number(0.125).Op(JSOP_ADD).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(chain.Finish()), "7.125");
+}
+
 /* A loop counting down from n in a variable of global code:
  *   n; top: dup ifeq out; one sub; goto top; out: popv */
 static JSScript *countdown(JSContext *cx, jsint n)
