@@ -5,8 +5,10 @@
 
 #include <string.h>
 
+#include <basert16/prgc.h>
 #include <basert16/prhost.h>
 #include <basert16/prprf.h>
+#include <basert16/prthread.h>
 
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
@@ -160,4 +162,15 @@ void js_ReportValueError(JSContext *cx, const char *format, jsval v)
     JSString *text = js_DecompileValueGenerator(cx, v, NULL);
     if (text)
         JS_ReportError(cx, format, JS_GetStringBytes(text));
+}
+
+prword js_StackLimit(prword here, uint32 budget)
+{
+    if (PR_Initialized()) {
+        PRThread *thread = PR_CurrentThread();
+        int32 left = thread ? PR_StackSpaceLeft(thread) - (int32)JS_STACK_RESERVE : (int32)budget;
+        if (left < (int32)budget)
+            budget = left > 0 ? (uint32)left : 0;
+    }
+    return here > budget ? here - budget : 1;
 }

@@ -194,6 +194,14 @@ JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
 
+/* The lowest machine-stack address a recursion starting at `here` may
+ * reach: `budget` bytes below it, but on a runtime thread (whose live stack
+ * every switch copies out to a buffer of the thread's stack size) no more
+ * than the thread has left less JS_STACK_RESERVE, kept for the calls made at
+ * the deepest point (a report, an allocation that may switch threads). */
+#define JS_STACK_RESERVE 8192u
+prword js_StackLimit(prword here, uint32 budget);
+
 /* Reports fmt with the value's error text (decompiled or its string form)
  * in the first %s. */
 void js_ReportValueError(JSContext *cx, const char *format, jsval v);

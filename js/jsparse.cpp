@@ -59,7 +59,7 @@ static JSBool MatchOperandToken(JSContext *cx, JSTokenStream *ts, JSTokenType tt
  * room before it nests, so that deeply nested text is a compile error, not
  * a stack overflow.  The budget is measured from the outermost rule of the
  * parse running on this thread (compiles nest when a case label runs code
- * that compiles).
+ * that compiles), and is smaller on a runtime thread (js_StackLimit).
  */
 #define PARSE_STACK_BYTES (1024u * 1024u)
 
@@ -71,7 +71,7 @@ public:
     {
         prword here = (prword)__builtin_frame_address(0);
         if (outermost_)
-            parse_stack_limit = here > PARSE_STACK_BYTES ? here - PARSE_STACK_BYTES : 1;
+            parse_stack_limit = js_StackLimit(here, PARSE_STACK_BYTES);
         ok_ = here > parse_stack_limit;
         if (!ok_)
             js_ReportCompileError(cx, ts, "too much recursion");

@@ -8,9 +8,7 @@
 #include <string.h>
 
 #include <basert16/prarena.h>
-#include <basert16/prgc.h>
 #include <basert16/prhost.h>
-#include <basert16/prthread.h>
 
 #include "jsarray.h"
 #include "jsatom.h"
@@ -64,23 +62,12 @@ static const char *const rx_messages[] = {
 
 #define RX_GET16(p) ((uint16)(((p)[0] << 8) | (p)[1]))
 
-/* The stack address below which recursion stops, JSREGEXP_STACK_BUDGET
- * under the caller's frame (the stack grows down).  A runtime thread has
- * only its own stack size, whose live part is copied out at every switch:
- * there the budget is what the thread has left, less JSREGEXP_STACK_RESERVE
- * for the calls made at the deepest point (a report, an allocation that
- * may switch threads). */
+/* The stack address below which recursion stops: JSREGEXP_STACK_BUDGET
+ * under the caller's frame (the stack grows down), less on a runtime
+ * thread. */
 static prword rx_stack_limit(void)
 {
-    prword here = (prword)__builtin_frame_address(0);
-    int32 budget = (int32)JSREGEXP_STACK_BUDGET;
-    if (PR_Initialized()) {
-        PRThread *thread = PR_CurrentThread();
-        int32 left = thread ? PR_StackSpaceLeft(thread) - (int32)JSREGEXP_STACK_RESERVE : budget;
-        if (left < budget)
-            budget = left > 0 ? left : 0;
-    }
-    return here - (prword)budget;
+    return js_StackLimit((prword)__builtin_frame_address(0), JSREGEXP_STACK_BUDGET);
 }
 
 static inline JSBool rx_stack_ok(prword limit)

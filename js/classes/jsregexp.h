@@ -49,9 +49,8 @@ typedef struct JSRegExp {
 
 /* Bytes of machine stack the compiler and the matcher may use for their
  * recursion before they stop with "too much recursion"; on a runtime
- * thread at most what its stack has left but JSREGEXP_STACK_RESERVE. */
+ * thread at most what its stack has left (js_StackLimit). */
 #define JSREGEXP_STACK_BUDGET (1024u * 1024u)
-#define JSREGEXP_STACK_RESERVE 8192u
 
 /* Compiles source with JSREG_ flags; null after a report. */
 JS_FRIEND_API(JSRegExp *) js_NewRegExp(JSContext *cx, JSString *source, uint8 flags);

@@ -15,6 +15,8 @@
 #include "jsscript.h"
 #include "jssrcnote.h"
 
+#include <cvtest/runtimethread.h>
+
 namespace {
 
 class CompileTest : public StdTest {
@@ -274,6 +276,43 @@ TEST_F(CompileTest, DeepNestingIsACompileErrorNotAStackOverflow)
     /* Ordinary nesting is far from the limit. */
     std::string text = std::string(100, '(') + "1" + std::string(100, ')');
     EXPECT_NE(Compile(text), nullptr);
+}
+
+namespace {
+
+struct ThreadCompile {
+    JSContext *cx;
+    JSObject *global;
+    std::string deep, shallow;
+    JSScript *deepScript, *shallowScript;
+    std::vector<std::string> errors;
+};
+
+void CompileOnThread(void *arg, void *)
+{
+    auto *c = static_cast<ThreadCompile *>(arg);
+    js_test_errors.clear();
+    c->deepScript = JS_CompileScript(c->cx, c->global, c->deep.data(), (uint16)c->deep.size(),
+                                     "t.js", 1);
+    c->errors = js_test_errors;
+    c->shallowScript = JS_CompileScript(c->cx, c->global, c->shallow.data(),
+                                        (uint16)c->shallow.size(), "t.js", 1);
+}
+
+}  // namespace
+
+TEST_F(CompileTest, NestingOnARuntimeThreadStopsWithinItsStack)
+{
+    // Two hundred levels fit the process's stack, not a runtime thread's
+    // 16 KB, whose live part every switch copies out.
+    ThreadCompile c = {cx, global, std::string(200, '(') + "1" + std::string(200, ')'),
+                       "((1))", nullptr, nullptr, {}};
+    EXPECT_NE(Compile(c.deep), nullptr);
+    cvtest_RunOnRuntimeThread(CompileOnThread, &c, 16384);
+    EXPECT_EQ(c.deepScript, nullptr);
+    EXPECT_EQ(c.errors, std::vector<std::string>{"too much recursion"});
+    ASSERT_NE(c.shallowScript, nullptr);
+    JS_DestroyScript(cx, c.shallowScript);
 }
 
 TEST_F(CompileTest, ACompileGivesBackWhatItTook)

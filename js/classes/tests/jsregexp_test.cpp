@@ -18,9 +18,7 @@
 #include "jsregexp.h"
 #include "jsregexp_fuzz.h"
 
-#include <basert16/prclock.h>
-#include <basert16/prthread.h>
-#include <win16/clock.h>
+#include <cvtest/runtimethread.h>
 
 namespace {
 
@@ -885,18 +883,6 @@ void MatchOnThread(void *arg, void *)
     m->compileErrors = js_test_errors;
 }
 
-// Starts the runtime below this frame and runs the match on a thread with a
-// stack of `stackSize` bytes, the primordial thread sleeping meanwhile.
-__attribute__((noinline)) void RunOnRuntimeThread(ThreadMatch *m, uint32 stackSize)
-{
-    w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-    PR_Init("main", 10);
-    PRThread *t = PR_CreateThread("matcher", 10, stackSize);
-    ASSERT_NE(t, nullptr);
-    ASSERT_EQ(PR_Start(t, MatchOnThread, m, nullptr), 0);
-    PR_Sleep(int64{1000} * 1000);
-}
-
 }  // namespace
 
 TEST_F(RegExpTest, RecursionOnARuntimeThreadStopsWithinItsStack)
@@ -913,7 +899,7 @@ TEST_F(RegExpTest, RecursionOnARuntimeThreadStopsWithinItsStack)
                      JSVAL_VOID, nullptr, {}, {}};
     EXPECT_TRUE(Exec(re, m.deep).matched);
     EXPECT_NE(Compile(nested), nullptr);
-    RunOnRuntimeThread(&m, 16384);
+    cvtest_RunOnRuntimeThread(MatchOnThread, &m, 16384);
     EXPECT_FALSE(m.deepOk);
     EXPECT_EQ(m.errors, std::vector<std::string>{"too much recursion"});
     EXPECT_TRUE(m.shallowOk);
