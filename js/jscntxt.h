@@ -54,6 +54,18 @@ typedef struct JSSlotlessName {
     JSAtom *atom;
 } JSSlotlessName;
 
+/* Where the last search for the Call class's prototype found it: the
+ * scope chain's top object and its property naming the constructor, the
+ * constructor and its prototype property.  The values are read from the
+ * slots at each use; the properties stay valid until destroyed, which
+ * forgets the memo, as every collection does. */
+typedef struct JSCallProtoMemo {
+    JSObject *top;
+    JSScopeProperty *ctorProp;
+    JSObject *ctor;
+    JSScopeProperty *protoProp;
+} JSCallProtoMemo;
+
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -109,6 +121,8 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
+    JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
+                                    prototype: the last answer's records */
 };
 
 /* A part of a string (RegExp statics). */

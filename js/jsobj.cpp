@@ -265,10 +265,30 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     return JS_TRUE;
 }
 
+/* The Call class's prototype read through the memo of where it was found
+ * last, as js_FindConstructor and js_GetConstructorPrototype read it: the
+ * same top object, its property still naming the class, the constructor
+ * still its value, the constructor's prototype property still so named. */
+static JSBool obj_memo_call_prototype(JSContext *cx, JSObject *top, JSObject **protop)
+{
+    const JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+    if (top != memo->top || !memo->ctorProp ||
+        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(cx->runtime->callClassAtom) ||
+        OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
+        js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
+        return JS_FALSE;
+    jsval v = OBJ_GET_SLOT(memo->ctor, memo->protoProp->slot);
+    if (JSVAL_IS_PRIMITIVE(v))
+        return JS_FALSE;
+    *protop = JSVAL_TO_OBJECT(v);
+    return JS_TRUE;
+}
+
 /* The Call class's prototype when the cache holds the constructor on the
  * scope chain's top object and its prototype, read as js_FindConstructor
  * and js_GetConstructorPrototype read them; false when it does not.  The
- * class is static, so its name's atom needs no check of its characters. */
+ * class is static, so its name's atom needs no check of its characters.
+ * What the cache held is remembered for the next call. */
 static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
 {
     JSAtom *atom = cx->runtime->callClassAtom;
@@ -277,22 +297,29 @@ static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
     JSObject *top = cx->fp->scopeChain;
     for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
         top = parent;
+    if (obj_memo_call_prototype(cx, top, protop))
+        return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
-    prword entry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
-    if (!entry || (entry & 1))
+    prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
+    if (!ctorEntry || (ctorEntry & 1))
         return JS_FALSE;
-    jsval v = OBJ_GET_SLOT(top, ((JSScopeProperty *)entry)->slot);
+    jsval v = OBJ_GET_SLOT(top, ((JSScopeProperty *)ctorEntry)->slot);
     if (!js_is_function_value(v))
         return JS_FALSE;
     JSObject *ctor = JSVAL_TO_OBJECT(v);
-    entry = js_PropertyCacheProbe(cache, ctor, ATOM_ID(cx, classPrototypeAtom));
-    if (!entry || (entry & 1) ||
-        ((JSScopeProperty *)entry)->getter != js_FunctionClass.getProperty)
+    prword protoEntry = js_PropertyCacheProbe(cache, ctor, ATOM_ID(cx, classPrototypeAtom));
+    if (!protoEntry || (protoEntry & 1) ||
+        ((JSScopeProperty *)protoEntry)->getter != js_FunctionClass.getProperty)
         return JS_FALSE;
-    v = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)entry)->slot);
+    v = OBJ_GET_SLOT(ctor, ((JSScopeProperty *)protoEntry)->slot);
     if (JSVAL_IS_PRIMITIVE(v))
         return JS_FALSE;
     *protop = JSVAL_TO_OBJECT(v);
+    JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+    memo->top = top;
+    memo->ctorProp = (JSScopeProperty *)ctorEntry;
+    memo->ctor = ctor;
+    memo->protoProp = (JSScopeProperty *)protoEntry;
     return JS_TRUE;
 }
 
