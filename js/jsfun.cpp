@@ -1074,6 +1074,38 @@ JSBool js_CallObjectWouldResolve(JSContext *cx, JSStackFrame *fp, jsid id, JSBoo
     return JS_TRUE;
 }
 
+/* Defines on fp's Call object obj the property reflecting the parameter
+ * or variable at index of the vector getter tells, with its value now. */
+static JSBool call_define_slot(JSContext *cx, JSObject *obj, JSStackFrame *fp, JSAtom *atom,
+                               uint32 index, JSPropertyOp getter)
+{
+    jsval *vector;
+    uint32 count;
+    JSPropertyOp callGetter, callSetter;
+    if (getter == js_GetArgumentProperty) {
+        vector = fp->argv;
+        count = fp->argc;
+        callGetter = callSetter = NULL;
+    } else {
+        vector = fp->vars;
+        count = fp->nvars;
+        callGetter = js_CallGetVariable;
+        callSetter = js_CallSetVariable;
+    }
+    jsval value = index < count ? vector[index] : JSVAL_VOID;
+    JSProperty *prop;
+    if (!js_DefineProperty(cx, obj, ATOM_TO_JSID(atom), value, callGetter, callSetter,
+                           JSPROP_ENUMERATE | JSPROP_PERMANENT, &prop))
+        return JS_FALSE;
+    if (index < count) {
+        JSScopeProperty *sprop = (JSScopeProperty *)prop;
+        sprop->id = INT_TO_JSVAL(index);
+        sprop->attrs |= JSPROP_TINYID;
+    }
+    OBJ_DROP_PROPERTY(cx, obj, prop);
+    return JS_TRUE;
+}
+
 static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
@@ -1084,38 +1116,32 @@ static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObje
     JSPropertyOp getter;
     if (!call_frame_slot(cx, fp, id, &atom, &index, &getter))
         return JS_FALSE;
-    JSProperty *prop;
-    JSScopeProperty *sprop;
-
-    jsval *vector;
-    uint32 count;
-    JSPropertyOp callGetter, callSetter;
-    if (getter == js_GetArgumentProperty) {
-        vector = fp->argv;
-        count = fp->argc;
-        callGetter = callSetter = NULL;
-    } else if (getter == js_GetVariableProperty) {
-        vector = fp->vars;
-        count = fp->nvars;
-        callGetter = js_CallGetVariable;
-        callSetter = js_CallSetVariable;
-    } else {
+    if (!getter)
         return JS_TRUE;
-    }
-    jsval value = index < count ? vector[index] : JSVAL_VOID;
-    if (!js_DefineProperty(cx, obj, ATOM_TO_JSID(atom), value, callGetter, callSetter,
-                           JSPROP_ENUMERATE | JSPROP_PERMANENT, &prop))
+    if (!call_define_slot(cx, obj, fp, atom, index, getter))
         return JS_FALSE;
-    if (index < count) {
-        sprop = (JSScopeProperty *)prop;
-        sprop->id = INT_TO_JSVAL(index);
-        sprop->attrs |= JSPROP_TINYID;
-    }
-    OBJ_DROP_PROPERTY(cx, obj, prop);
     *objp = obj;
     return JS_TRUE;
 }
 
+/* Whether looking id up on obj would run its resolve hook for id: obj's
+ * own scope lacks it and no resolve of it on obj is under way. */
+static JSBool call_lookup_would_resolve(JSContext *cx, JSObject *obj, jsid id)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops->lookup(cx, scope, id, js_HashId(id)))
+        return JS_FALSE;
+    for (JSResolving *r = cx->resolving; r; r = r->next) {
+        if (r->obj == obj && r->id == id)
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+/* Looks up each parameter and variable on the Call object, which resolves
+ * those it lacks.  The resolve hook would find the very property of the
+ * function object the loop holds (its own scope names each atom once), so
+ * where a lookup would resolve, the property is defined at once. */
 static JSBool call_enumerate(JSContext *cx, JSObject *obj)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
@@ -1124,13 +1150,24 @@ static JSBool call_enumerate(JSContext *cx, JSObject *obj)
     JSObject *funobj = fun_frame_object(fp);
     if (!funobj || !OBJ_IS_NATIVE(funobj) || OBJ_SCOPE(funobj)->object != funobj)
         return JS_TRUE;
+    JSBool direct = fp->fun->object != NULL && OBJ_IS_NATIVE(obj);
     for (JSScopeProperty *sprop = OBJ_SCOPE(funobj)->props; sprop; sprop = sprop->next) {
         if ((sprop->getter != js_GetArgumentProperty &&
              sprop->getter != js_GetVariableProperty) || !sprop->symbols)
             continue;
+        jsid id = sym_id(sprop->symbols);
+        if (direct && JSID_IS_ATOM(id) && (JSID_TO_ATOM(id)->flags & ATOM_NOINDEX) &&
+            call_lookup_would_resolve(cx, obj, id)) {
+            uint32 index;
+            JSPropertyOp getter;
+            call_slot_of(sprop, &index, &getter);
+            if (!call_define_slot(cx, obj, fp, JSID_TO_ATOM(id), index, getter))
+                return JS_FALSE;
+            continue;
+        }
         JSObject *pobj;
         JSProperty *prop;
-        if (!OBJ_LOOKUP_PROPERTY(cx, obj, sym_id(sprop->symbols), &pobj, &prop))
+        if (!OBJ_LOOKUP_PROPERTY(cx, obj, id, &pobj, &prop))
             return JS_FALSE;
         if (prop)
             OBJ_DROP_PROPERTY(cx, pobj, prop);
