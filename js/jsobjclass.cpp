@@ -115,6 +115,10 @@ static JSBool obj_setSlot(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
             return JS_FALSE;
         }
     }
+    /* The cache's entries for ids an object lacks were made for its old
+     * prototype chain: the new one may hold them. */
+    if (slot == JSSLOT_PROTO && OBJ_GET_SLOT(obj, slot) != *vp)
+        js_ClearPropertyCache(cx);
     OBJ_SET_SLOT(obj, slot, *vp);
     return JS_TRUE;
 }
