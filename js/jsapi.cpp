@@ -1023,6 +1023,10 @@ JS_PUBLIC_API(JSObject *) JS_GetPrototype(JSContext *, JSObject *obj)
 
 JS_PUBLIC_API(JSBool) JS_SetPrototype(JSContext *cx, JSObject *obj, JSObject *proto)
 {
+    /* The cache's entries for ids an object lacks were made for its old
+     * prototype chain: the new one may hold them. */
+    if (OBJ_GET_SLOT(obj, JSSLOT_PROTO) != OBJECT_TO_JSVAL(proto))
+        js_ClearPropertyCache(cx);
     return api_relink(cx, obj, JSSLOT_PROTO, proto);
 }
 

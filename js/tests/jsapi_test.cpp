@@ -312,3 +312,20 @@ TEST_F(ApiTest, IdsObjectsAndFixedExceptionAnswers)
     EXPECT_EQ(v, OBJECT_TO_JSVAL(child));
     EXPECT_EQ(attrs, (uintn)JSPROP_ENUMERATE);
 }
+
+static JSBool set_prototype(JSContext *cx, JSObject *, uintn, jsval *argv, jsval *)
+{
+    return JS_SetPrototype(cx, JSVAL_TO_OBJECT(argv[0]), JSVAL_TO_OBJECT(argv[1]));
+}
+
+TEST_F(StdTest, ANewPrototypeFromTheEmbeddingHoldsNamesTheOldChainLacked)
+{
+    ASSERT_NE(JS_DefineFunction(cx, global, "setPrototype", set_prototype, 2, 0), nullptr);
+    // The new prototype is made before the misses, so that no property
+    // added afterwards empties the cache on its own.
+    EXPECT_EQ(Eval("var z = {zz: 5}, w = {}, o = {b: 2}, seen = '';"
+                   "with (w) { seen += typeof zz; setPrototype(w, z); seen += ' ' + typeof zz }"
+                   "seen += ', ' + typeof o.zz;"
+                   "setPrototype(o, z); seen + ' ' + typeof o.zz"),
+              "undefined number, undefined number");
+}
