@@ -978,8 +978,7 @@ JS_PUBLIC_API(JSBool) JS_InstanceOf(JSContext *cx, JSObject *obj, JSClass *clasp
 
 JS_PUBLIC_API(void *) JS_GetPrivate(JSContext *, JSObject *obj)
 {
-    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
-    return JSVAL_IS_INT(v) ? JSVAL_TO_PRIVATE(v) : NULL;
+    return OBJ_GET_PRIVATE(obj);
 }
 
 JS_PUBLIC_API(JSBool) JS_SetPrivate(JSContext *, JSObject *obj, void *data)

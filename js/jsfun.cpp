@@ -39,8 +39,7 @@ static JSObject *fun_frame_object(JSStackFrame *fp)
 /* The private record, read from the slot as JS_GetPrivate reads it. */
 static inline JSFunction *fun_of(JSContext *, JSObject *obj)
 {
-    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
-    return JSVAL_IS_INT(v) ? (JSFunction *)JSVAL_TO_PRIVATE(v) : NULL;
+    return (JSFunction *)OBJ_GET_PRIVATE(obj);
 }
 
 /* The innermost frame running fun that is not a debugger evaluation. */
@@ -623,8 +622,7 @@ JSObject *js_InitFunctionClass(JSContext *cx, JSObject *obj)
 
 static JSStackFrame *fun_private_frame(JSContext *, JSObject *obj)
 {
-    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
-    return JSVAL_IS_INT(v) ? (JSStackFrame *)JSVAL_TO_PRIVATE(v) : NULL;
+    return (JSStackFrame *)OBJ_GET_PRIVATE(obj);
 }
 
 JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)

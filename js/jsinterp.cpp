@@ -100,8 +100,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
              * call the class's own call and construct hooks. */
             JSObject *proto = OBJ_GET_PROTO(funobj);
             if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
-                jsval priv = OBJ_GET_SLOT(proto, JSSLOT_PRIVATE);
-                fun = JSVAL_IS_INT(priv) ? (JSFunction *)JSVAL_TO_PRIVATE(priv) : NULL;
+                fun = (JSFunction *)OBJ_GET_PRIVATE(proto);
                 if (fun) {
                     script = fun->script;
                     nargs = fun->nargs + fun->extra;
@@ -492,8 +491,7 @@ interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
  * returned (the private data the accessors read is gone). */
 static inline JSBool interp_call_object_released(JSObject *obj)
 {
-    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
-    return !JSVAL_IS_INT(v) || !JSVAL_TO_PRIVATE(v);
+    return OBJ_GET_PRIVATE(obj) == NULL;
 }
 
 /* Whether sprop's getter, called for obj, leaves the value as it is: the

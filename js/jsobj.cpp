@@ -1127,8 +1127,7 @@ static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
     /* A Call object whose frame returned has nothing to expose. */
     if (OBJ_GET_CLASS(obj) != &js_CallClass)
         return;
-    jsval frame = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
-    if (JSVAL_IS_INT(frame) && JSVAL_TO_PRIVATE(frame))
+    if (OBJ_GET_PRIVATE(obj))
         js_ExposeCallObject(cx, obj);
 }
 

@@ -41,6 +41,12 @@ struct JSObject {
 #define OBJ_GET_PROTO(obj) JSVAL_TO_OBJECT(OBJ_GET_SLOT(obj, JSSLOT_PROTO))
 #define OBJ_GET_PARENT(obj) JSVAL_TO_OBJECT(OBJ_GET_SLOT(obj, JSSLOT_PARENT))
 #define OBJ_GET_CLASS(obj) ((JSClass *)JSVAL_TO_PRIVATE(OBJ_GET_SLOT(obj, JSSLOT_CLASS)))
+/* The private data JS_SetPrivate stored, null when there is none. */
+static inline void *OBJ_GET_PRIVATE(JSObject *obj)
+{
+    jsval v = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
+    return JSVAL_IS_INT(v) ? JSVAL_TO_PRIVATE(v) : NULL;
+}
 #define MAP_IS_NATIVE(map) ((map)->ops == &js_ObjectOps)
 /* The map is a scope (jsscope.h), also under a class's own operations
  * table that keeps the native map (the With class). */
