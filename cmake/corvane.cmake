@@ -26,11 +26,30 @@ endfunction()
 # and in each extra folder of DIRS, plus any SOURCES (generated files);
 # public headers live in <folder>/include.  Only symbols marked for export
 # leave the library.
+#
+# The library must be a row of cmake/components.tbl; it links what its row
+# names there, and compiles in the folders of the "sources" components the
+# row names (with those folders on its include path).
 function(cv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS" ${ARGN})
+  if(NOT name IN_LIST CV_COMPONENTS)
+    message(FATAL_ERROR "cv_library(${name}): ${name} is not a row of cmake/components.tbl")
+  endif()
   set(A_SOURCES ${A_SOURCES})
+  set(shared_dirs)
+  foreach(link IN LISTS CV_COMPONENT_${name}_LINKS)
+    if(CV_COMPONENT_${link}_KIND STREQUAL "sources")
+      list(APPEND shared_dirs ${CMAKE_SOURCE_DIR}/${CV_COMPONENT_${link}_FOLDER})
+    else()
+      list(APPEND A_LINKS ${link})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES A_LINKS)
+  set(dirs)
   foreach(dir . ${A_DIRS})
-    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
+  foreach(dir IN LISTS dirs shared_dirs)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.S)
     list(APPEND A_SOURCES ${found})
   endforeach()
@@ -45,7 +64,7 @@ function(cv_library name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${shared_dirs})
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
 endfunction()
 

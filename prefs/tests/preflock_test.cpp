@@ -12,6 +12,7 @@
 #include "optstore/prefmd5.h"
 #include "optstore/preflock.h"
 #include "preftest.h"
+#include <cvtest/needs.h>
 
 namespace {
 
@@ -55,7 +56,7 @@ TEST(Md5, RfcVectorsWhateverThePiecesTheBytesComeIn) {
 // Lengths around the padding's edges (55, 56, 63, 64 ...) checked against
 // the system's md5sum, when it is installed.
 TEST(Md5, AgreesWithMd5sumAcrossBlockEdges) {
-  if (std::system("command -v md5sum > /dev/null 2>&1") != 0) GTEST_SKIP() << "no md5sum";
+  CVTEST_NEEDS(std::system("command -v md5sum > /dev/null 2>&1") == 0, "md5sum");
   std::mt19937 random(1321);
   char path[] = "/tmp/md5-XXXXXX";
   int fd = mkstemp(path);

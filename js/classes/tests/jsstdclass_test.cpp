@@ -5,19 +5,18 @@
 #include "jsnode.h"
 
 #include <gtest/gtest.h>
+#include <cvtest/needs.h>
 
 TEST(StdClassNodeTest, StandardCasesAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/string.txt", "scripts/array.txt"},
                                true);
 }
 
 TEST(RegExpClassNodeTest, StandardCasesAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/regexp.txt", "scripts/strpat.txt"},
                                true);
 }
