@@ -34,19 +34,10 @@ typedef struct PRMonitorCache {
   PRBool growing;
 } PRMonitorCache;
 
-PR_PUBLIC_DATA(PRMonitorCache) _pr_mcache;
-
 PR_PUBLIC_API(intn) PR_CEnterMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CExitMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CWait(void *address, int64 timeout);
 PR_PUBLIC_API(intn) PR_CNotify(void *address);
 PR_PUBLIC_API(intn) PR_CNotifyAll(void *address);
-PR_PUBLIC_API(PRMonitor *) _PR_CEnterMonitorGet(void *address);
-
-/* Start-up: the cache lock and the first 32 buckets; -1 on failure. */
-PR_PUBLIC_API(intn) _PR_InitMonitorCache(void);
-
-/* The bucket of an address under the current mask. */
-PR_PUBLIC_API(uint32) _PR_MonitorCacheBucket(prword address);
 
 #endif

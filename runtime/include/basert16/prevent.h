@@ -63,13 +63,4 @@ PR_PUBLIC_API(void) PR_DequeueEvent(PREvent *event, PREventQueue *queue);
 /* The event window's procedure. */
 PR_PUBLIC_API(LRESULT) MD_EVENTRECEIVERPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
-/* Start and end of the event window: its class, its window and the
- * registered message; false when the window can't be made. */
-PR_PUBLIC_API(PRBool) _PR_InitEventWindow(void);
-PR_PUBLIC_API(void) _PR_DestroyEventWindow(void);
-PR_PUBLIC_API(HWND) _PR_EventWindow(void);
-PR_PUBLIC_API(UINT) _PR_PostEventMessage(void);
-/* Start-up: the main queue. */
-PR_PUBLIC_API(PRBool) _PR_InitMainEventQueue(const char *name, PRThread *owner);
-
 #endif

@@ -90,8 +90,6 @@ struct PRFileDesc {
   const PRIOMethods *methods;
 };
 
-PR_PUBLIC_DATA(PRFileDesc) _pr_fd_table[PR_NUM_FDS];
-
 /* Opens with the DOS C library's flags and permission mode: a descriptor,
  * or -1 (the thread's error code then set to the open's result). */
 PR_PUBLIC_API(intn) PR_OpenFile(const char *name, intn flags, intn mode);
@@ -107,9 +105,5 @@ PR_PUBLIC_API(intn) PR_CLOSE(intn fd);
 
 /* Nothing to do on this system: the calls never block other threads. */
 PR_PUBLIC_API(void) PR_NonBlockIO(intn fd, PRBool on);
-PR_PUBLIC_API(intn) _PR_WaitForFD(intn fd, PRBool forWrite);
-
-/* Start-up of the table: its monitors and the default entries (once). */
-PR_PUBLIC_API(void) _PR_InitFileDescriptors(void);
 
 #endif

@@ -89,9 +89,6 @@ PR_PUBLIC_API(intn) LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize,
                             char *commandLine);
 PR_PUBLIC_API(intn) WEP(intn reason);
 
-/* The instance handle kept by library entry (0 outside entry and exit). */
-PR_PUBLIC_API(HINSTANCE) _PR_InstanceHandle(void);
-
 /* Slots 0 to 3; without a table, zero-filled locked global-heap blocks. */
 PR_PUBLIC_API(void *) rt_malloc(size_t size);
 PR_PUBLIC_API(void *) rt_realloc(void *block, size_t size);
@@ -124,9 +121,6 @@ PR_PUBLIC_API(void) rt_perror(const char *text);
  * before the first mismatch.
  */
 PR_PUBLIC_API(intn) rt_sscanf(const char *text, const char *format, ...);
-
-/* Lowers *size to 61440 when it is larger and allocates that much. */
-PR_PUBLIC_API(void *) _PR_AllocClamped(uint32 *size);
 
 /* The exit service (slot 10, else TerminateApp): what the slot returns, or 0. */
 PR_PUBLIC_API(intn) _MD_Exit(intn code);

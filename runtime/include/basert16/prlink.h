@@ -59,7 +59,4 @@ PR_PUBLIC_API(const char *) PR_GetLibraryPath(void);
 /* "DIRECTORY\NAME.dll" in a new block (free it with rt_free). */
 PR_PUBLIC_API(char *) PR_GetLibName(const char *directory, const char *name);
 
-/* Shut-down: unloads every record, the executable's too. */
-PR_PUBLIC_API(void) _PR_ShutdownLinker(void);
-
 #endif

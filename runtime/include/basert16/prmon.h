@@ -43,11 +43,4 @@ PR_PUBLIC_API(intn) PR_Wait(PRMonitor *mon, int64 timeout);
 PR_PUBLIC_API(intn) PR_Notify(PRMonitor *mon);
 PR_PUBLIC_API(intn) PR_NotifyAll(PRMonitor *mon);
 
-/* Internal: hand a free monitor to its best waiter; move a condition waiter
- * to the entry queue; notify one or all.  Each answers whether a switch is
- * wanted, and runs with switching held off. */
-PR_PUBLIC_API(PRBool) _PR_HandOffMonitor(PRMonitor *mon);
-PR_PUBLIC_API(void) _PR_MoveToEntryQueue(PRMonitor *mon, PRThread *thread);
-PR_PUBLIC_API(PRBool) _PR_NotifyMonitor(PRMonitor *mon, PRBool all);
-
 #endif

@@ -112,47 +112,10 @@ struct PRThread {
   PRSocketWait *socketWait;
 };
 
-/* The scheduler's state, one for the library (read by the dumps). */
-typedef struct PRKernel {
-  PRCList runQueues[PR_NUM_PRIORITIES];
-  uint32 readyMask;       /* bit p set exactly when run queue p is non-empty */
-  PRCList sleepQueue;
-  PRCList suspendList;
-  PRCList zombieList;
-  PRCList monitorQueue;   /* every MON_WAIT thread */
-  PRCList allMonitors;    /* every initialised monitor */
-  PRThread *current;
-  PRThread *primordial;   /* the thread that ran PR_Init */
-  PRThread *idle;
-  PRThread *starving;     /* the thread the anti-starvation rule protects */
-  int32 userThreads;      /* started and not destroyed */
-  int32 systemThreads;
-  uint32 lastThreadId;
-  intn intsOff;           /* switching held off */
-  intn switchPending;     /* a clock tick asked for a switch */
-  char *stackTop;         /* highest byte of the shared stack region */
-  intn starvationCount;   /* switches in a row to threads other than `starving` */
-  int16 starvingSavedPriority; /* its own priority while raised, else -1 */
-  PRBool initialized;
-} PRKernel;
-
-PR_PUBLIC_DATA(PRKernel) _pr_kernel;
-
-/* Monitors made at start-up, in the order they are made. */
-PR_PUBLIC_DATA(PRMonitor *) _pr_heap_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_general_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_dns_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_child_intr;
-PR_PUBLIC_DATA(PRMonitor *) _pr_async_io_intr;
-PR_PUBLIC_DATA(PRMonitor *) _pr_tempname_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_single_lock;
-
 /* Start and end. */
 PR_PUBLIC_API(void) PR_Init(const char *name, intn priority, ...);
 PR_PUBLIC_API(PRBool) PR_Initialized(void);
 PR_PUBLIC_API(void) PR_Shutdown(void);
-/* The diagnostic stream opened at start on the null device, or null. */
-PR_PUBLIC_API(FILE *) _PR_DiagnosticStream(void);
 
 /* Creation, start and end. */
 PR_PUBLIC_API(PRThread *) PR_CreateThread(const char *name, intn priority, uint32 stackSize);
@@ -200,19 +163,5 @@ PR_PUBLIC_API(void) PR_ClearPendingException(PRThread *thread);
 PR_PUBLIC_API(void) PR_SingleThread(void);
 PR_PUBLIC_API(void) PR_MultiThread(void);
 
-/* Internal operations shared by the runtime's modules. */
-PR_PUBLIC_API(intn) _PR_IntsOff(void);
-PR_PUBLIC_API(intn) _PR_IntsOn(intn previous, intn wantSwitch);
-PR_PUBLIC_API(void) _PR_Switch(PRThread *thread);
-PR_PUBLIC_API(void) _PR_Reschedule(void) __attribute__((noreturn));
-PR_PUBLIC_API(void) _PR_AddToRunQueue(PRThread *thread);
-PR_PUBLIC_API(void) _PR_FreeZombies(void);
-PR_PUBLIC_API(DWORD *) _PR_ThreadContext(PRThread *thread, PRBool isCurrent, int32 *count);
-
-/* The collector's word callback, called with each 32-bit value that
- * _PR_ScanRange finds; null when no collector is running. */
-typedef void (*PRScanWordProc)(prword value);
-PR_PUBLIC_API(void) _PR_SetScanWordProc(PRScanWordProc proc);
-PR_PUBLIC_API(void) _PR_ScanRange(const char *low, const char *high);
 
 #endif
