@@ -25,6 +25,7 @@ struct JSObject {
     JSObjectMap *map;
     jsval *slots;
 };
+static_assert(sizeof(JSObject) == 8, "an object is one 8-byte collected thing");
 
 #define JSSLOT_PROTO 0
 #define JSSLOT_PARENT 1

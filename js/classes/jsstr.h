@@ -19,6 +19,7 @@ struct JSString {
     uint16 length;
     jschar *chars;
 };
+static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
 
 #define JSSTRING_MAX 32766
 

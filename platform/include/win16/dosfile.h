@@ -93,6 +93,8 @@ typedef struct __attribute__((packed)) W16FindData {
   DWORD size;
   char name[13];
 } W16FindData;
+static_assert(sizeof(W16FindData) == 43 && __builtin_offsetof(W16FindData, name) == 30,
+              "DOS's find data: 43 bytes, the name at offset 30");
 
 /* Handle calls.  Counts above 65534 are not possible (UINT); a read or
  * write answers the caller's bytes moved, or -1. */

@@ -78,6 +78,8 @@ typedef struct PRHostServices {
 } PRHostServices;
 
 #define PR_HOST_SERVICE_SLOTS 36
+static_assert(sizeof(PRHostServices) == PR_HOST_SERVICE_SLOTS * sizeof(void *),
+              "the services table is 36 far-pointer slots");
 
 /* Installs the shell's table (null goes back to the fallbacks). */
 PR_PUBLIC_API(void) PR_MDInit(const PRHostServices *table);
