@@ -34,6 +34,11 @@ typedef struct PRMonitorCache {
   PRBool growing;
 } PRMonitorCache;
 
+/* The monitor of an address, bound while anyone uses it.  Enter: 0, or -1
+ * when no cache entry can be had (heap exhausted).  Exit: what
+ * PR_ExitMonitor answers, or -1 (nothing changes) when the caller does not
+ * own the address's monitor.  Wait, Notify, NotifyAll: what the PR_ call
+ * answers, or -1 when the address has no bound monitor. */
 PR_PUBLIC_API(intn) PR_CEnterMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CExitMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CWait(void *address, int64 timeout);

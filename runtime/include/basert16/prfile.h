@@ -99,6 +99,10 @@ PR_PUBLIC_API(intn) PR_ImportFileDesc(intn handle);
 /* Gives entry `number` the methods and value: the number, or -1. */
 PR_PUBLIC_API(intn) PR_MapFileHandle(intn number, int32 value, const PRIOMethods *methods);
 
+/* Through the descriptor's methods: the bytes moved (0 at the end of a
+ * file), or -1 for a descriptor outside the table or not open, or when the
+ * method fails.  PR_CLOSE answers the close method's result (-1 likewise)
+ * and frees the entry. */
 PR_PUBLIC_API(int32) PR_READ(intn fd, void *buffer, int32 length);
 PR_PUBLIC_API(int32) PR_WRITE(intn fd, const void *buffer, int32 length);
 PR_PUBLIC_API(intn) PR_CLOSE(intn fd);

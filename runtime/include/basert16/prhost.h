@@ -97,7 +97,8 @@ PR_PUBLIC_API(void *) rt_realloc(void *block, size_t size);
 PR_PUBLIC_API(void *) rt_calloc(size_t count, size_t size);
 PR_PUBLIC_API(void) rt_free(void *block);
 
-/* Slots 7 and 8; without a table null and 0. */
+/* Slots 7 and 8: the value or null; 0 for done, -1 for a text the host
+ * refused.  Without a table null and 0. */
 PR_PUBLIC_API(char *) rt_getenv(const char *name);
 PR_PUBLIC_API(intn) rt_putenv(const char *text);
 

@@ -18,7 +18,9 @@ PR_PUBLIC_API(void) PR_Abort(void);
  * the runtime's export table, so it stays here. */
 PR_PUBLIC_API(void) _PR_Assert(const char *text, const char *file, intn line);
 
-/* rt_getenv and rt_putenv. */
+/* rt_getenv and rt_putenv: the value, or null when the name is unset (or
+ * without a services table); 0 when the "NAME=VALUE" text was put, -1 when
+ * the host refused it (0 without a table, which keeps no environment). */
 PR_PUBLIC_API(char *) PR_GetEnv(const char *name);
 PR_PUBLIC_API(intn) PR_PutEnv(const char *text);
 

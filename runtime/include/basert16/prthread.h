@@ -112,12 +112,15 @@ struct PRThread {
   PRSocketWait *socketWait;
 };
 
-/* Start and end. */
+/* Start and end.  PR_Init makes the caller the primordial thread (a second
+ * call does nothing); PR_Initialized says whether it ran. */
 PR_PUBLIC_API(void) PR_Init(const char *name, intn priority, ...);
 PR_PUBLIC_API(PRBool) PR_Initialized(void);
 PR_PUBLIC_API(void) PR_Shutdown(void);
 
-/* Creation, start and end. */
+/* Creation, start and end.  Create and attach answer an unborn thread, or
+ * null when the heap is exhausted or the stack size is above 61440 bytes.
+ * PR_Start answers 0, or -1 for null or a thread that is not unborn. */
 PR_PUBLIC_API(PRThread *) PR_CreateThread(const char *name, intn priority, uint32 stackSize);
 PR_PUBLIC_API(PRThread *) PR_AttachThread(const char *name, intn priority, PRThreadStack *stack);
 PR_PUBLIC_API(intn) PR_Start(PRThread *thread, PRThreadStart function, void *arg1, void *arg2);
@@ -125,14 +128,18 @@ PR_PUBLIC_API(void) PR_DestroyThread(PRThread *thread);
 PR_PUBLIC_API(void) PR_Exit(void) __attribute__((noreturn));
 PR_PUBLIC_API(void) PR_DetachThread(void);
 
-/* Scheduling. */
+/* Scheduling.  Suspend answers 0, or -1 for null or a thread that is
+ * unborn, suspended or a zombie; Resume answers 0, or -1 for null or a
+ * thread that is not suspended (nor marked to be); GetThreadPriority answers
+ * -1 for null. */
 PR_PUBLIC_API(void) PR_Yield(void);
 PR_PUBLIC_API(intn) PR_Suspend(PRThread *thread);
 PR_PUBLIC_API(intn) PR_Resume(PRThread *thread);
 PR_PUBLIC_API(intn) PR_GetThreadPriority(PRThread *thread);
 PR_PUBLIC_API(void) PR_SetThreadPriority(PRThread *thread, intn priority);
 
-/* Queries. */
+/* Queries, which cannot fail: the current thread (null before PR_Init), its
+ * id (0 then), a thread's name (null for null), the started threads. */
 PR_PUBLIC_API(PRThread *) PR_CurrentThread(void);
 PR_PUBLIC_API(uint32) PR_GetCurrentThreadID(void);
 PR_PUBLIC_API(const char *) PR_GetThreadName(PRThread *thread);
@@ -144,7 +151,8 @@ PR_PUBLIC_API(intn) PR_ActiveCount(void);
 typedef PRBool (*PREnumerator)(PRThread *thread, intn index, void *arg);
 PR_PUBLIC_API(intn) PR_EnumerateThreads(PREnumerator fn, void *arg);
 
-/* Thread-private data. */
+/* Thread-private data: a new id (never fails); set answers false when a
+ * new entry cannot be allocated; get answers null for an id never set. */
 PR_PUBLIC_API(uint32) PR_NewThreadPrivateID(void);
 PR_PUBLIC_API(PRBool) PR_SetThreadPrivate(PRThread *thread, uint32 id, void *value);
 PR_PUBLIC_API(void *) PR_GetThreadPrivate(PRThread *thread, uint32 id);
