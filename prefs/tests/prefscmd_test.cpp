@@ -137,6 +137,24 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
   }
 }
 
+// A value too long for the file is refused; the others are saved.
+TEST_F(PrefsCommand, AValueTooLongToSaveIsRefusedAndTheOthersSaved) {
+  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  int status;
+  std::string out = run(root,
+                        "corvane prefs --user prefs.js set long " + std::string(40000, 'x') +
+                            " set wide " + std::string(20000, 'w') + " set b 2 save",
+                        &status);
+  EXPECT_EQ(out, "corvane prefs: long could not be set: too long to be saved\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile("prefs.js"), "// h\r\n// This is a generated file!  Do not edit.\r\n\r\n"
+                                  "user_pref(\"a\", 1);\r\n"
+                                  "user_pref(\"b\", 2);\r\n"
+                                  "user_pref(\"wide\", \"" + std::string(20000, 'w') + "\");\r\n");
+  out = run(root, "corvane prefs --user prefs.js get wide", &status);
+  EXPECT_EQ(out, std::string(20000, 'w') + "\n");
+}
+
 // A save that runs out of room says so.
 TEST_F(PrefsCommand, ASaveWithoutRoomSaysTheDiskIsFull) {
   WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
