@@ -26,9 +26,6 @@ constexpr uint32 kGCEveryBranches = 0x1000;  // JS_MaybeGC every 4096 backward b
 // A script that loops for ever must not hang the start: past this many
 // backward branches it is stopped, as a script error.
 constexpr uint32 kBranchBudget = PREF_BRANCH_BUDGET;
-// Reads are one 16-bit count: files of 65,535 bytes or more are refused.
-constexpr LONG kMaxFileSize = 65534;
-
 const char kWarningText[] = "Error in preference file (%s).  Default preferences will be used.";
 const char kBackupKept[] = "  The file was kept as %s.";
 const char kBackupLost[] = "  It could not be kept as %s.";
@@ -324,7 +321,7 @@ PrefResult evaluateQuietly(JSObject *scope, const char *text, uint16 length) {
 // check when asked): 0, -1, or -2 for a lock file that fails its check.
 PrefResult readAndRun(const char *fileName, LONG size, PRBool check, PRBool globalScope,
                       PRBool takeHeader) {
-  if (size > kMaxFileSize) return PrefFailed;
+  if (size > static_cast<LONG>(kPrefMaxFileSize)) return PrefFailed;
   INT16 handle = dos_open(fileName, DOS_O_RDONLY, 0);  // text mode: CR LF arrives as LF
   if (handle < 0) return PrefFailed;
   PrefResult result = PrefFailed;

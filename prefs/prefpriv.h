@@ -104,9 +104,6 @@ PRBool pref_CreateTable(void);
 /* Frees every callback registration, then the table with its entries. */
 void pref_DestroyTableAndCallbacks(void);
 
-/* The user file's line of a preference ("user_pref(...);\n"): a new text,
- * or null. */
-char *pref_SavedLine(const char *name, PrefValue value, PrefFlags kind);
 /* Whether a preference with this value could be saved and read back: 0,
  * -1 when the name or value is too long for a file or a script string, -5
  * when memory runs out. */

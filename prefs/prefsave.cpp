@@ -116,6 +116,25 @@ bool copyFile(const char *from, const char *to) {
   return ok;
 }
 
+// The line of a preference (a string with a text), or null: *result is
+// then -1 when the name or value is too long to be read back from a file,
+// or -5 when memory ran out.
+char *saveableLine(const char *name, PrefValue value, PrefFlags kind, PrefResult *result) {
+  *result = PrefFailed;
+  if (std::strlen(name) > kPrefMaxTextLength) return nullptr;
+  if (kind == KindString && std::strlen(value.stringValue) > kPrefMaxTextLength) return nullptr;
+  char *quotedName = pref_QuoteString(name);
+  char *line = quotedName != nullptr ? saveLine(quotedName, value, kind) : nullptr;
+  rt_free(quotedName);
+  *result = line != nullptr ? PrefOK : PrefOutOfMemory;
+  if (line != nullptr && headerBytes() + bytesOnDisk(line) > kPrefMaxFileSize) {
+    rt_free(line);
+    line = nullptr;
+    *result = PrefFailed;
+  }
+  return line;
+}
+
 // Writes the header and the lines to a new file: 0 or an error number.
 int16 writeFile(const char *fileName, char **lines, uint16 count) {
   errno = 0;
@@ -237,24 +256,11 @@ char *pref_BackupName(const char *fileName) {
   return name;
 }
 
-char *pref_SavedLine(const char *name, PrefValue value, PrefFlags kind) {
-  char *quotedName = pref_QuoteString(name);
-  char *line = quotedName != nullptr ? saveLine(quotedName, value, kind) : nullptr;
-  rt_free(quotedName);
-  return line;
-}
-
 PrefResult pref_CheckSaveable(const char *name, PrefValue value, PrefFlags kind) {
-  if (std::strlen(name) > kPrefMaxTextLength) return PrefFailed;
-  if (kind == KindString) {
-    if (value.stringValue == nullptr) return PrefOK;  // saved as no line at all
-    if (std::strlen(value.stringValue) > kPrefMaxTextLength) return PrefFailed;
-  }
-  char *line = pref_SavedLine(name, value, kind);
-  if (line == nullptr) return PrefOutOfMemory;
-  bool fits = headerBytes() + bytesOnDisk(line) <= kPrefMaxFileSize;
-  rt_free(line);
-  return fits ? PrefOK : PrefFailed;
+  if (kind == KindString && value.stringValue == nullptr) return PrefOK;  // saved as no line
+  PrefResult result;
+  rt_free(saveableLine(name, value, kind, &result));
+  return result;
 }
 
 PRBool pref_KeepBackup(const char *fileName, const char *backup) {
@@ -277,11 +283,9 @@ intn pref_savePref(PRHashEntry *entry, intn index, void *record) {
   const char *name = static_cast<const char *>(entry->key);
   // A value no file could carry (a locked one; user values are refused
   // when set) is left out rather than make the whole file unreadable.
-  PrefResult saveable = pref_CheckSaveable(name, *v, kind);
-  if (saveable == PrefFailed) return HT_ENUMERATE_NEXT;
-  char *line = saveable == PrefOK ? pref_SavedLine(name, *v, kind) : nullptr;
-  if (line == nullptr) r->outOfMemory = true;
-  r->lines[index] = line;
+  PrefResult result;
+  r->lines[index] = saveableLine(name, *v, kind, &result);
+  if (result == PrefOutOfMemory) r->outOfMemory = true;
   return HT_ENUMERATE_NEXT;
 }
 
