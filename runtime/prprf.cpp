@@ -53,8 +53,8 @@ struct BoundedSink {
 };
 
 // PR_smprintf and PR_sprintf_append: the string grows by the larger of the
-// piece and 32 bytes whenever the piece would reach the capacity.  The
-// runtime's malloc family refuses sizes past 64 KB, which ends the call.
+// piece and 32 bytes whenever the piece would reach the capacity (past
+// 64 KB it moves to huge memory); a failed growth ends the call.
 struct HeapSink {
   static constexpr bool kBytewise = false;
   char *base;
