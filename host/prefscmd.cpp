@@ -97,6 +97,8 @@ int set(const char *name, const char *text) {
   } else {
     r = PREF_SetCharPref(name, text);
   }
+  // The store refuses a value its file could not carry.
+  if (r == PrefFailed) return report("%s could not be set: too long to be saved", name);
   if (r < 0) return report("%s could not be set", name);
   if (PREF_PrefIsLocked(name)) report("%s is locked: the new value is kept but not used", name);
   return 0;

@@ -104,7 +104,7 @@ struct JSRuntime {
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */
-    uint32 gcMallocBytes;        /* bytes taken with JS_malloc since the last
+    uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
@@ -207,6 +207,17 @@ JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
+
+/*
+ * The engine's own blocks (slot vectors, id arrays, atom maps, scripts and
+ * their notes, buffers): sizes are 32 bits, a block past 65535 bytes being
+ * huge memory from the runtime's heap, so that no table the engine grows
+ * stops at the old segment size.  Each size counts toward the collector's
+ * allocation trigger; a null result has been reported as out of memory.
+ * js_realloc of a null block allocates one.  JS_malloc and JS_realloc keep their 16-bit sizes for the embedding.
+ */
+JS_FRIEND_API(void *) js_malloc(JSContext *cx, size_t nbytes);
+JS_FRIEND_API(void *) js_realloc(JSContext *cx, void *p, size_t nbytes);
 
 /* The lowest machine-stack address a recursion starting at `here` may
  * reach: `budget` bytes below it, but on a runtime thread (whose live stack

@@ -38,7 +38,8 @@ int dosErrno(int e) {
     case EMFILE: case ENFILE: return EMFILE;
     case EEXIST: return EEXIST;
     case EINVAL: return EINVAL;
-    case ENOSPC: return ENOSPC;
+    // DOS knows one way for a write to run out of room: the disk is full.
+    case ENOSPC: case EFBIG: case EDQUOT: return ENOSPC;
     default: return EACCES;
   }
 }

@@ -328,6 +328,11 @@ PrefResult pref_ApplyPrefValue(const char *name, PrefValue value, PrefFlags kind
   if (pref_state.table == nullptr) return PrefNotStarted;
   PrefEntry *e = pref_Lookup(name);
   if (e != nullptr && pref_Kind(e) != kind) return PrefWrongKind;
+  // A user value is saved: one the file could not carry is refused here,
+  // so it never stands in the way of the others.
+  if (mode == SetUser) {
+    if (PrefResult r = pref_CheckSaveable(name, value, kind)) return r;
+  }
   if (e == nullptr && (e = newEntry(name, kind)) == nullptr) return PrefOutOfMemory;
   PrefResult result = applyMode(e, value, kind, mode);
   if (result == PrefChanged && pref_state.callbacksEnabled) {

@@ -517,9 +517,8 @@ static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    uint16 nbytes = (uint16)((length + 1) * sizeof(jschar));
-    jschar *chars = (jschar *)(text->chars ? JS_realloc(cx, text->chars, nbytes)
-                                           : JS_malloc(cx, nbytes));
+    size_t nbytes = (length + 1) * sizeof(jschar);
+    jschar *chars = (jschar *)js_realloc(cx, text->chars, nbytes);
     if (!chars)
         return JS_FALSE;
     js_strncpy(chars + text->length, s, n);
