@@ -1,0 +1,16 @@
+// jvclassfuzz.cpp: libFuzzer target over the class-file parser and the
+// format checker (input: the bytes of one class file).  Built by
+// tools/fuzz classfile in a clang tree of its own.
+#include <stdio.h>
+#include <stdlib.h>
+
+#include "jvfuzz_fixture.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (const char *broken = jv_fuzz_one(data, size)) {
+        fprintf(stderr, "jvclass_fuzz: %s\n", broken);
+        abort();
+    }
+    return 0;
+}
