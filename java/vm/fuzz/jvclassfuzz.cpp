@@ -5,6 +5,14 @@
 #include <stdlib.h>
 
 #include "jvfuzz_fixture.h"
+#include "jvhooks_fixture.h"
+
+// The runtime starts before the first input, above every call's frames.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    jvt::StartVM();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

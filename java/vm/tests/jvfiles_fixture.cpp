@@ -1,4 +1,4 @@
-// The built class files the tests read.
+// The built class files the tests read, and the tests' main.
 #include <gtest/gtest.h>
 
 #include "jvhooks_fixture.h"
@@ -25,3 +25,10 @@ std::vector<uint8> Fixture(const std::string &name) {
 }
 
 }  // namespace jvt
+
+// The runtime starts here, above every test's frames.
+int main(int argc, char **argv) {
+  jvt::StartVM();
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}

@@ -39,6 +39,7 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   jvt::StartVM();
   ClassHandle *cb = AllocClassBlock();
   if (cb == nullptr) return "no class block";
+  jvt::Keep(cb);
   ClassBlock *c = unhand_class(cb);
   const char *message = nullptr;
   const char *broken = nullptr;
@@ -51,6 +52,7 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   FreeClinitCode(c);
   jvt::TakeConsole();
   jvt::ClearError();
+  jvt::Drop(cb);
   QueueClassPoolForRelease(c->classpool);
   FreeClassArenas();
   return broken;

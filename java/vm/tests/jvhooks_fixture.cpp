@@ -29,6 +29,7 @@ Settings g_settings;
 std::string g_console;
 std::vector<ClassBlock *> g_loaded;
 ClassHandle *g_stringClass = nullptr;
+std::vector<ClassHandle *> g_kept;  // classes a test or the fuzz target is working on
 JHandle g_foundClass, g_byteConverter, g_charConverter;  // stand-ins with no body
 char g_ee;
 
@@ -51,6 +52,41 @@ Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
   body->offset = offset;
   body->count = count;
   return s;
+}
+
+// The collector's view of VM objects, until the VM's own scanning exists:
+// every word that may hold a reference is reported.
+void markWords(void *first, uint32 count) {
+  PR_GetGCInfo()->markBlock(static_cast<void **>(first), static_cast<int32>(count));
+}
+
+void scanClassBlock(void *block) {
+  auto *cb = reinterpret_cast<ClassBlock *>(static_cast<JHandle *>(block) + 1);
+  markWords(cb, sizeof(ClassBlock) / 4);
+  if (cb->constantpool != nullptr) markWords(cb->constantpool, cb->constantpool_count);
+  for (uint16 i = 0; i < cb->fields_count; ++i) markWords(&cb->fields[i].u, 1);
+}
+
+void scanObject(void *block) {
+  auto *h = static_cast<JHandle *>(block);
+  char *body = static_cast<char *>(h->body);
+  int32 type = ArrayTypeOfMethods(h->methods);
+  if (type == 0) {
+    ClassBlock *cb = unhand_class(*reinterpret_cast<ClassHandle **>(h->methods));
+    markWords(body, cb->instance_size / 4u);
+  } else if (IsPiecedMethods(h->methods)) {
+    int32 n;
+    memcpy(&n, body + ARRAY_PIECE_COUNT_OFFSET, 4);
+    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + 2);
+  } else if (type == T_CLASS) {
+    markWords(body, static_cast<uint32>(ArrayLength(h)) + 1);
+  }
+}
+
+void markFixtureRoots(void *) {
+  PR_GetGCInfo()->rootPointer(g_stringClass);
+  for (ClassBlock *cb : g_loaded) PR_GetGCInfo()->rootPointer(cb);
+  for (ClassHandle *h : g_kept) PR_GetGCInfo()->rootPointer(h);
 }
 
 bool rawParse(const uint8 *bytes, size_t size, ClassHandle *cb, HObject *loader, const char *expected,
@@ -87,14 +123,17 @@ __attribute__((noinline)) void StartVM() {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   PR_InitGC(0, 48u << 20, 0);
-  PRGCType plain{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'J'};
+  PRGCType classes{scanClassBlock, nullptr, nullptr, nullptr, nullptr, nullptr, 'C'};
+  PRGCType objects{scanObject, nullptr, nullptr, nullptr, nullptr, nullptr, 'O'};
+  PRGCType leaves{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'L'};
   VMObjectTypes types;
-  types.classBlock = PR_RegisterType(&plain);
-  types.finalizable = PR_RegisterType(&plain);
-  types.weakLink = PR_RegisterType(&plain);
-  types.ordinary = PR_RegisterType(&plain);
-  types.noReference = PR_RegisterType(&plain);
+  types.classBlock = PR_RegisterType(&classes);
+  types.finalizable = PR_RegisterType(&objects);
+  types.weakLink = PR_RegisterType(&objects);
+  types.ordinary = PR_RegisterType(&objects);
+  types.noReference = PR_RegisterType(&leaves);
   SetVMObjectTypes(&types);
+  PR_RegisterRootFinder(markFixtureRoots, "test classes", nullptr);
   nameTypeHashLock = PR_NewNamedMonitor("Name and type hash table lock");
   binClassLock = PR_NewNamedMonitor("BinClass lock");
   SetConsoleOutputHook(captureConsole);
@@ -107,8 +146,18 @@ __attribute__((noinline)) void StartVM() {
   cb->methodtable = table;
 }
 
+void Keep(ClassHandle *cb) { g_kept.push_back(cb); }
+void Drop(ClassHandle *cb) { std::erase(g_kept, cb); }
+
 Raised &LastError() { return g_raised; }
 void ClearError() { g_raised = Raised{}; }
+
+void ResetHooks() {
+  ClearError();
+  g_settings = Settings{};
+  g_loaded.clear();
+  TakeConsole();
+}
 Settings &Hooks() { return g_settings; }
 
 std::string TakeConsole() {
@@ -121,6 +170,7 @@ std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out, HObject *l
                   const char *expectedName) {
   ClassHandle *cb = AllocClassBlock();
   if (cb == nullptr) return "no class block";
+  Keep(cb);
   const char *message = nullptr;
   bool ok = rawParse(bytes.data(), bytes.size(), cb, loader, expectedName, &message);
   if (out != nullptr) *out = ok ? cb : nullptr;

@@ -2,9 +2,9 @@
  * jvhooks_fixture.h: the routines of the VM's later modules, as the tests
  * and the fuzz target supply them, and the helpers the tests share.
  *
- * StartVM() starts the runtime on a driven clock with a collected heap
- * large enough that the tests never collect, registers five plain object
- * types as the VM's, makes the named locks and a linked-looking class of
+ * StartVM() starts the runtime on a driven clock (from main, so that the
+ * collector's stack scan covers every test frame), registers five object
+ * types as the VM's that report every word that may be a reference, makes the named locks and a linked-looking class of
  * java/lang/String whose instances the String constructors fill.  The
  * loaded-class table is a plain list; SignalError records what it raised.
  */
@@ -21,6 +21,10 @@
 namespace jvt {
 
 void StartVM();
+/* Classes the collector keeps while a test works on them (every class
+ * Parse made is kept). */
+void Keep(ClassHandle *cb);
+void Drop(ClassHandle *cb);
 
 /* What SignalError raised last ("" for nothing), and clearing it. */
 struct Raised {
@@ -29,6 +33,9 @@ struct Raised {
 };
 Raised &LastError();
 void ClearError();
+/* A fresh start for a test: no error, default settings, an empty
+ * loaded-class table and console. */
+void ResetHooks();
 
 /* The hooks' settings: the preference query's answer, the file.encoding
  * property ("" for none), the verifier's answer, the signing hooks. */
