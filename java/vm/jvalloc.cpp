@@ -191,7 +191,10 @@ void *classPoolAlloc(ClassBlock *cb, uint32 size) {
   if (size < PR_ARENA_MAX_REQUEST - 512) {
     p = PR_ARENA_ALLOCATE(&pool->arena, size);
     if (p != nullptr) memset(p, 0, size);
-  } else if (auto *big = static_cast<LargeBlock *>(rt_calloc(1, sizeof(LargeBlock) + size))) {
+  } else if (size > UINT32_MAX - sizeof(LargeBlock)) {
+    p = nullptr;
+  } else if (auto *big = static_cast<LargeBlock *>(rt_malloc(sizeof(LargeBlock) + size))) {
+    memset(big + 1, 0, size);
     big->next = pool->large;
     pool->large = big;
     p = big + 1;
