@@ -142,8 +142,9 @@ TEST_F(Strings, PlatformEncodingIsReadOnceAndFallsBack) {
       {"X-WIDE", u"\u0461\u04E9", std::string("\0a\0\xE9", 4)},
       {"BROKEN", u"a\uFFE9", "a\xE9"},
   };
+  // Each case in a fresh process, since the encoding is read only once.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   for (const Case &c : cases) {
-    // Each case in a child, since the encoding is read only once.
     EXPECT_EXIT(
         {
           jvt::Hooks().fileEncoding = c.encoding;
