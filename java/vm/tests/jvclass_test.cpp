@@ -240,6 +240,26 @@ TEST_F(Parser, InitialiserCodeIsItsOwnBlock) {
   EXPECT_EQ(clinit->code_length, 0u);
 }
 
+TEST_F(Parser, ClassesOfRealSizes) {
+  ClassHandle *h = nullptr;
+  ASSERT_EQ(Parse(Fixture("odd/big_class"), &h), "");
+  ClassBlock *cb = unhand_class(h);
+  EXPECT_EQ(strlen(cb->fields[0].name), 65535u);
+  MethodBlock *run = methodNamed(cb, "long_run");
+  ASSERT_EQ(run->code_length, 100000u);
+  EXPECT_EQ(run->code[0], 0);
+  EXPECT_EQ(run->code[99999], 0xB1);
+  ASSERT_EQ(Parse(Fixture("odd/huge_pool"), &h), "");
+  cb = unhand_class(h);
+  ASSERT_GT(cb->constantpool_count, 65000);
+  int32 seen = 0;
+  for (uint32 i = 1; i < cb->constantpool_count; ++i)
+    if (ConstantPoolTags(cb->constantpool)[i] == (CONSTANT_Integer | CONSTANT_POOL_ENTRY_RESOLVED)) {
+      EXPECT_EQ(cb->constantpool[i].i, seen++);
+    }
+  EXPECT_EQ(seen, 65000);
+}
+
 TEST_F(Parser, EveryLibraryClassParses) {
   DIR *dir = opendir(CV_JAVA_LIB_DIR "/java/lang");
   ASSERT_NE(dir, nullptr) << "the class library was not built";
