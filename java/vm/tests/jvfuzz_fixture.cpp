@@ -55,5 +55,7 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   jvt::Drop(cb);
   QueueClassPoolForRelease(c->classpool);
   FreeClassArenas();
+  // A stale reference may keep the body alive: it points at nothing now.
+  memset(c, 0, sizeof *c);
   return broken;
 }
