@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
 #include "jvhooks_fixture.h"
@@ -75,6 +78,40 @@ TEST_F(Parser, EveryFaultHasItsMessage) {
   for (size_t n = 0; n < whole.size(); ++n) {
     std::vector<uint8> part(whole.begin(), whole.begin() + static_cast<long>(n));
     EXPECT_EQ(Parse(part), "Truncated class file") << n << " bytes";
+  }
+}
+
+// The host's allocator refuses every block of 30,000 bytes or more.
+void *refuseLarge(uint16 size) { return size >= 30000 ? nullptr : malloc(size); }
+void *reallocate(void *block, uint16 size) { return realloc(block, size); }
+void *allocateZeroed(uint16 count, uint16 size) { return calloc(count, size); }
+
+TEST_F(Parser, RunningOutOfMemoryIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *fixture, *message;
+    bool raised;
+  } cases[] = {
+      {"odd/long_utf8", "out of memory", true},
+      {"odd/long_clinit", "Out of memory", true},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8> bytes = Fixture(c.fixture);
+    EXPECT_EQ(Parse(bytes), "") << c.fixture;
+    EXPECT_EXIT(
+        {
+          static PRHostServices host{};
+          host.allocate = refuseLarge;
+          host.reallocate = reallocate;
+          host.allocateZeroed = allocateZeroed;
+          host.release = free;
+          PR_MDInit(&host);
+          std::string message = Parse(bytes);
+          bool raised = jvt::LastError().className == "java/lang/OutOfMemoryError";
+          _exit(message == c.message && raised == c.raised ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.fixture;
   }
 }
 
