@@ -89,20 +89,6 @@ void markFixtureRoots(void *) {
   for (ClassHandle *h : g_kept) PR_GetGCInfo()->rootPointer(h);
 }
 
-bool rawParse(const uint8 *bytes, size_t size, ClassHandle *cb, HObject *loader, const char *expected,
-              const char **message) {
-  CICcontext context;
-  context.ptr = bytes;
-  context.end = bytes + size;
-  context.detail = nullptr;
-  if (setjmp(context.jump)) {
-    *message = context.detail;
-    return false;
-  }
-  ParseClassFile(&context, cb, loader, expected, nullptr, nullptr);
-  return true;
-}
-
 template <typename T>
 void put(HArray *a, int32 i, T v) {
   memcpy(ArrayElementAddress(a, i), &v, sizeof v);
@@ -149,6 +135,20 @@ __attribute__((noinline)) void StartVM() {
 void Keep(ClassHandle *cb) { g_kept.push_back(cb); }
 void Drop(ClassHandle *cb) { std::erase(g_kept, cb); }
 
+bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader, const char *expected,
+               const char **message) {
+  CICcontext context;
+  context.ptr = bytes;
+  context.end = bytes + size;
+  context.detail = nullptr;
+  if (setjmp(context.jump)) {
+    *message = context.detail;
+    return false;
+  }
+  ParseClassFile(&context, cb, loader, expected, nullptr, nullptr);
+  return true;
+}
+
 Raised &LastError() { return g_raised; }
 void ClearError() { g_raised = Raised{}; }
 
@@ -172,7 +172,7 @@ std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out, HObject *l
   if (cb == nullptr) return "no class block";
   Keep(cb);
   const char *message = nullptr;
-  bool ok = rawParse(bytes.data(), bytes.size(), cb, loader, expectedName, &message);
+  bool ok = ParseInto(cb, bytes.data(), bytes.size(), loader, expectedName, &message);
   if (out != nullptr) *out = ok ? cb : nullptr;
   return ok ? "" : message;
 }

@@ -57,6 +57,9 @@ std::string TakeConsole();
  * success (the class then in *out). */
 std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out = nullptr,
                   HObject *loader = nullptr, const char *expectedName = nullptr);
+/* The parse itself: false with the message when it fails. */
+bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader,
+               const char *expectedName, const char **message);
 std::vector<uint8> ReadFile(const std::string &path);
 /* A class file of the built library or of the fixtures; fails the test
  * when it was not built (never skipped under CI=true). */
