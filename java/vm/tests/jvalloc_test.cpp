@@ -139,6 +139,47 @@ TEST_F(Alloc, PiecesSurviveCollections) {
   }
 }
 
+// The collector's type of a block, from its header word.
+intn typeOf(const void *handle) { return static_cast<intn>(static_cast<const uint32 *>(handle)[-1] >> 24); }
+bool doubleAligned(const void *handle) { return (reinterpret_cast<uintptr_t>(handle) - 4) % 8 == 0; }
+
+TEST_F(Alloc, EachKindGetsItsCollectorTypeAndAlignment) {
+  const VMObjectTypes &t = jvt::Types();
+  ClassHandle *h = AllocClassBlock();
+  ClassBlock *cb = unhand_class(h);
+  cb->instance_size = 4;
+  static uint32 table[8] __attribute__((aligned(32)));
+  table[0] = reinterpret_cast<uint32>(h);
+  cb->methodtable = table;
+  MethodBlock finalizer{};
+  struct Case {
+    const char *what;
+    HObject *made;
+    intn type;
+    bool aligned;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"class body", h, t.classBlock, false});
+  cases.push_back({"object", ObjectAlloc(h), t.ordinary, true});
+  cb->flags |= CCF_WeakLink;
+  cases.push_back({"weak-link object", ObjectAlloc(h), t.weakLink, true});
+  cb->finalizer = &finalizer;
+  cases.push_back({"finalizable object", ObjectAlloc(h), t.finalizable, true});
+  cases.push_back({"reference array", ArrayAlloc(T_CLASS, 3), t.ordinary, false});
+  cases.push_back({"pieced reference array", ArrayAlloc(T_CLASS, 9000), t.ordinary, false});
+  cases.push_back({"pieced int array", ArrayAlloc(T_INT, 9000), t.ordinary, false});
+  cases.push_back({"pieced long array", ArrayAlloc(T_LONG, 5000), t.ordinary, true});
+  cases.push_back({"long array", ArrayAlloc(T_LONG, 3), t.noReference, true});
+  cases.push_back({"double array", ArrayAlloc(T_DOUBLE, 3), t.noReference, true});
+  cases.push_back({"byte array", ArrayAlloc(T_BYTE, 3), t.noReference, false});
+  cases.push_back({"char array", ArrayAlloc(T_CHAR, 3), t.noReference, false});
+  for (const Case &c : cases) {
+    ASSERT_NE(c.made, nullptr) << c.what;
+    EXPECT_EQ(typeOf(c.made), c.type) << c.what;
+    EXPECT_TRUE(!c.aligned || doubleAligned(c.made)) << c.what;
+  }
+}
+
 TEST_F(Alloc, ImpossibleLengthsGiveNull) {
   for (int32 length : {-1, int32(0x80000000), 1 << 27, 0x7FFFFFFF})
     for (int32 type : {T_BYTE, T_CHAR, T_CLASS}) EXPECT_EQ(ArrayAlloc(type, length), nullptr) << type << " " << length;

@@ -29,7 +29,8 @@ Settings g_settings;
 std::string g_console;
 std::vector<ClassBlock *> g_loaded;
 ClassHandle *g_stringClass = nullptr;
-std::vector<ClassHandle *> g_kept;  // classes a test or the fuzz target is working on
+std::vector<ClassHandle *> g_kept;
+VMObjectTypes g_types;  // classes a test or the fuzz target is working on
 JHandle g_foundClass, g_byteConverter, g_charConverter;  // stand-ins with no body
 char g_ee;
 
@@ -112,7 +113,7 @@ __attribute__((noinline)) void StartVM() {
   PRGCType classes{scanClassBlock, nullptr, nullptr, nullptr, nullptr, nullptr, 'C'};
   PRGCType objects{scanObject, nullptr, nullptr, nullptr, nullptr, nullptr, 'O'};
   PRGCType leaves{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'L'};
-  VMObjectTypes types;
+  VMObjectTypes &types = g_types;
   types.classBlock = PR_RegisterType(&classes);
   types.finalizable = PR_RegisterType(&objects);
   types.weakLink = PR_RegisterType(&objects);
@@ -148,6 +149,8 @@ bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader
   ParseClassFile(&context, cb, loader, expected, nullptr, nullptr);
   return true;
 }
+
+const VMObjectTypes &Types() { return g_types; }
 
 Raised &LastError() { return g_raised; }
 void ClearError() { g_raised = Raised{}; }

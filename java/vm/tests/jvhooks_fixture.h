@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
@@ -21,6 +22,8 @@
 namespace jvt {
 
 void StartVM();
+/* The collector types registered as the VM's. */
+const VMObjectTypes &Types();
 /* Classes the collector keeps while a test works on them (every class
  * Parse made is kept). */
 void Keep(ClassHandle *cb);

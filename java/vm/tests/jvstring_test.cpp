@@ -109,6 +109,9 @@ TEST_F(Strings, LongStringsConvertWhole) {
     if (n < 60000) {
       for (char *flat : {makeCString(s), makePlatformCString(s)}) {
         ASSERT_NE(flat, nullptr);
+        // The body of one unpieced byte array of count + 1 bytes.
+        const HArray *array = reinterpret_cast<const HArray *>(flat) - 1;
+        EXPECT_EQ(array->methods, (uint32(n + 1) << 5) | T_BYTE);
         EXPECT_EQ(strlen(flat), static_cast<size_t>(n));
         EXPECT_EQ(std::string(flat), low);
       }
