@@ -114,6 +114,8 @@ TEST_F(Alloc, LargeArraysArePieceDirectories) {
       EXPECT_EQ(*expect, static_cast<uint8>(i * 7 + 1));
     }
     if (c.type == T_CLASS) {
+      // Each piece is a reference array with its own (empty) class slot.
+      for (int32 p = 1; p <= c.pieces; ++p) EXPECT_EQ(*ArrayElementClassSlot(piece(a, p)), nullptr);
       ClassHandle **slot = ArrayElementClassSlot(a);
       EXPECT_EQ(reinterpret_cast<char *>(slot), static_cast<char *>(a->body) + ARRAY_PIECE_HANDLE_OFFSET(c.pieces) + 4);
       EXPECT_EQ(*slot, nullptr);

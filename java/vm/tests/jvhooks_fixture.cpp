@@ -78,7 +78,8 @@ void scanObject(void *block) {
   } else if (IsPiecedMethods(h->methods)) {
     int32 n;
     memcpy(&n, body + ARRAY_PIECE_COUNT_OFFSET, 4);
-    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + 2);
+    // The count, the piece handles, the remainder and a class slot.
+    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + (type == T_CLASS ? 2 : 1));
   } else if (type == T_CLASS) {
     markWords(body, static_cast<uint32>(ArrayLength(h)) + 1);
   }
