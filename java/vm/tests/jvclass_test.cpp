@@ -189,6 +189,33 @@ TEST_F(Parser, ClassRecordsHoldWhatTheFileSays) {
   EXPECT_EQ(guarded->args_size, 0);
 }
 
+TEST_F(Parser, ArchivedClassesAreSignedWhenTheHostAccepts) {
+  std::vector<uint8> bytes = Fixture("Shape");
+  int zig = 0;
+  struct Case {
+    void *zig;
+    const char *member;
+    int32 verdict;
+    uint32 digest;
+    bool signedClass;
+  } cases[] = {
+      {&zig, "Shape.class", 0, 0x5151, true},
+      {&zig, "Shape.class", -1, 0x5151, false},
+      {&zig, nullptr, 0, 0, false},
+      {nullptr, "Shape.class", 0, 0, false},
+  };
+  for (const Case &c : cases) {
+    jvt::Hooks().digest = 0x5151;
+    jvt::Hooks().signatureVerdict = c.verdict;
+    ClassHandle *h = AllocClassBlock();
+    jvt::Keep(h);
+    const char *message = nullptr;
+    ASSERT_TRUE(jvt::ParseInto(h, bytes.data(), bytes.size(), nullptr, nullptr, &message, c.zig, c.member));
+    EXPECT_EQ(unhand_class(h)->zig, c.signedClass ? &zig : nullptr);
+    EXPECT_EQ(unhand_class(h)->digest, c.digest);
+  }
+}
+
 TEST_F(Parser, CodeFormFollowsTheMinorVersion) {
   for (const char *name : {"odd/version_45_0", "odd/version_45_65535"}) EXPECT_EQ(Parse(Fixture(name)), "") << name;
   ClassHandle *h = nullptr;

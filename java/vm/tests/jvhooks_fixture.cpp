@@ -138,7 +138,7 @@ void Keep(ClassHandle *cb) { g_kept.push_back(cb); }
 void Drop(ClassHandle *cb) { std::erase(g_kept, cb); }
 
 bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader, const char *expected,
-               const char **message) {
+               const char **message, void *zig, const char *member) {
   CICcontext context;
   context.ptr = bytes;
   context.end = bytes + size;
@@ -147,7 +147,7 @@ bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader
     *message = context.detail;
     return false;
   }
-  ParseClassFile(&context, cb, loader, expected, nullptr, nullptr);
+  ParseClassFile(&context, cb, loader, expected, zig, member);
   return true;
 }
 

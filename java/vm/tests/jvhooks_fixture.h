@@ -62,7 +62,8 @@ std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out = nullptr,
                   HObject *loader = nullptr, const char *expectedName = nullptr);
 /* The parse itself: false with the message when it fails. */
 bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader,
-               const char *expectedName, const char **message);
+               const char *expectedName, const char **message, void *zig = nullptr,
+               const char *member = nullptr);
 std::vector<uint8> ReadFile(const std::string &path);
 /* A class file of the built library or of the fixtures; fails the test
  * when it was not built (never skipped under CI=true). */
