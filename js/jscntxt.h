@@ -167,6 +167,16 @@ struct JSResolving {
     JSResolving *next;           /* the resolution this one runs inside */
 };
 
+/* A compile under way, innermost first.  A report made while it runs (a
+ * regular expression literal's error, "script too large") takes the token
+ * stream's place, unless a script started since (a case label being
+ * evaluated) runs above the frame the compile began under. */
+struct JSCompiling {
+    struct JSTokenStream *ts;
+    JSStackFrame *fp;            /* cx->fp when the compile began */
+    JSCompiling *down;
+};
+
 struct JSContext {
     PRCList links;               /* place in the runtime's context list */
     int16 interpLevel;           /* interpreter nesting (limit 30) */
@@ -188,6 +198,7 @@ struct JSContext {
     void *data;                  /* the host's private pointer */
     void *javaErrors;            /* chain owned by the script-Java bridge */
     JSResolving *resolving;      /* innermost resolve hook running, or null */
+    JSCompiling *compiling;      /* innermost compile under way, or null */
 };
 
 /* Tables of hooks the script-Java bridge installs, one per library. */

@@ -227,8 +227,13 @@ JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id
 
     wp->nrefs++;
     jsval name = js_IdToValue(sym_id(sprop->symbols));
+    /* The old value is what a read gives: a getter (__proto__, a class's
+     * length, RegExp.input) keeps it elsewhere than the slot. */
     jsval old = OBJ_GET_SLOT(obj, sprop->slot);
-    JSBool ok = wp->handler(cx, obj, name, old, vp, (void *)(prword)wp->closure);
+    JSBool ok = !sprop->getter || sprop->getter == JS_PropertyStub ||
+                sprop->getter(cx, obj, sprop->id, &old);
+    if (ok)
+        ok = wp->handler(cx, obj, name, old, vp, (void *)(prword)wp->closure);
     if (ok)
         ok = wp->setter(cx, obj, id, vp);
     dbg_drop_watch_point(cx, wp);
@@ -249,6 +254,7 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
     jsval value = JSVAL_VOID;
     JSPropertyOp getter = NULL, setter = NULL;
     uintn attrs = 0;
+    jsval shortid = JSVAL_VOID;
     if (prop) {
         JSBool ok = JS_TRUE;
         if (OBJ_IS_NATIVE(holder)) {
@@ -257,9 +263,16 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
             getter = protoprop->getter;
             setter = js_UnwatchedSetter(cx->runtime, protoprop);
             attrs = protoprop->attrs;
+            shortid = protoprop->id;
+            /* A getter keeps the value elsewhere (__proto__ in the object's
+             * own slot): the copy's slot starts with what obj reads now, so
+             * the handler's old value is the property's. */
+            if (getter && getter != JS_PropertyStub)
+                ok = getter(cx, obj, shortid, &value);
         } else {
             ok = OBJ_GET_PROPERTY(cx, holder, id, &value) &&
                  OBJ_GET_ATTRIBUTES(cx, holder, id, prop, &attrs);
+            attrs &= ~JSPROP_TINYID;
         }
         OBJ_DROP_PROPERTY(cx, holder, prop);
         if (!ok)
@@ -271,7 +284,12 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
     }
     if (!js_DefineProperty(cx, obj, id, value, getter, setter, attrs, &prop))
         return NULL;
-    return (JSScopeProperty *)prop;
+    /* The copy keeps the tiny id its getter and setter take for the slot
+     * or field they serve, as an assignment's copy does. */
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (attrs & JSPROP_TINYID)
+        sprop->id = shortid;
+    return sprop;
 }
 
 JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHandler handler,
