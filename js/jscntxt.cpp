@@ -170,6 +170,12 @@ void js_ReportIsNotDefined(JSContext *cx, const char *name)
     JS_ReportError(cx, "%s is not defined", name);
 }
 
+void js_ReportOverRecursed(JSContext *cx)
+{
+    cx->overRecursed = JS_TRUE;
+    JS_ReportError(cx, "too much recursion");
+}
+
 void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
 {
     js_InterpreterHooks = hooks;

@@ -199,6 +199,10 @@ struct JSContext {
     void *javaErrors;            /* chain owned by the script-Java bridge */
     JSResolving *resolving;      /* innermost resolve hook running, or null */
     JSCompiling *compiling;      /* innermost compile under way, or null */
+    JSBool overRecursed;         /* the last quiet method call (a conversion's)
+                                    failed at a recursion limit: the conversion
+                                    fails too rather than fall back to a text
+                                    cut short */
 };
 
 /* Tables of hooks the script-Java bridge installs, one per library. */
@@ -217,6 +221,8 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
 JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
+/* Reports "too much recursion" and marks the context over-recursed. */
+JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
 
 /* The lowest machine-stack address a recursion starting at `here` may

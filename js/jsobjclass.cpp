@@ -180,7 +180,7 @@ static PRHashEntry *MarkSharpObjects(JSContext *cx, JSObject *obj, JSIdArray **i
         return he;
     }
     if (depth == SHARP_MARK_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     he = PR_HashTableRawAdd(table, hep, hash, obj, NULL);
@@ -221,7 +221,7 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
     JSIdArray *ida = NULL;
     PRHashEntry *he;
     if (map->depth == SHARP_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     if (map->depth == 0) {

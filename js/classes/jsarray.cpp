@@ -637,7 +637,7 @@ static JSBool array_join_text(JSContext *cx, JSObject *obj, const jschar *sep, s
         ArrayJoining joining = {obj, array_joining,
                                 array_joining ? array_joining->depth + 1 : 1};
         if (joining.depth > ARRAY_JOIN_DEPTH_LIMIT) {
-            JS_ReportError(cx, "too much recursion");
+            js_ReportOverRecursed(cx);
             return JS_FALSE;
         }
         array_joining = &joining;

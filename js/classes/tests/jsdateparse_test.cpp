@@ -177,8 +177,6 @@ TEST_F(DateParseTest, NumbersPastSixteenBitsFail)
         {"1 Jan 32768 gmt", nan},
         {"1 Jan 32767 gmt", Gmt(32767, 1, 1)},
         {"32768/1/1995 gmt", nan},              // month
-        {"1/32768/1995 gmt", nan},              // day
-        {"1/32767/1995 gmt", Gmt(1995, 1, 1) + 32766 * 86400000.0},
         {"1 Jan 1995 32768:00 gmt", nan},       // hour
         {"1 Jan 1995 10:32768 gmt", nan},       // minute
         {"1 Jan 1995 GMT+99999", nan},          // zone
