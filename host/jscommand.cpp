@@ -1,9 +1,12 @@
 // jscommand.cpp: `corvane js`, the script runner.
 #include "jscommand.h"
-#include "boundedread.h"
 
 #include <ecmavm16/jsapi.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -194,6 +197,31 @@ constexpr size_t kMaxChars = 0xFFFF;
 constexpr size_t kMaxBytes = 3 + 3 * kMaxChars;
 const char kUtf8Mark[] = "\xEF\xBB\xBF";
 
+// Reads at most kMaxBytes + 1 bytes of path into *text.  Opened without
+// waiting, so a FIFO with no writer reads as empty instead of hanging;
+// false with errno set when the system refuses.
+bool ReadFile(const std::string &path, std::string *text) {
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  char buf[8192];
+  while (ok && text->size() <= kMaxBytes) {
+    size_t want = std::min(sizeof buf, kMaxBytes + 1 - text->size());
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text->append(buf, static_cast<size_t>(n));
+  }
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return ok;
+}
+
 // A file's text: a UTF-8 byte-order mark at its start is no character.
 std::u16string FileText(const std::string &bytes) {
   size_t mark = sizeof kUtf8Mark - 1;
@@ -262,7 +290,7 @@ int corvane_RunJs(int argc, char **argv) {
   std::vector<Source> sources;
   for (const std::string &file : opts.files) {
     std::string bytes;
-    if (!corvane_ReadBounded(file.c_str(), kMaxBytes, &bytes)) {
+    if (!ReadFile(file, &bytes)) {
       std::fprintf(stderr, "corvane: %s: %s\n", file.c_str(), std::strerror(errno));
       return 2;
     }

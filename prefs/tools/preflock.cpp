@@ -2,6 +2,9 @@
 // lock file the store accepts (preflock SCRIPT LOCKFILE).  The script runs
 // in the store's global object, so it reaches the preference functions as
 // PrefConfig.lockPref(...), or inside with (PrefConfig) { ... }.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +13,6 @@
 #include <string>
 
 #include "basert16/prhost.h"
-#include "boundedread.h"
 #include "optstore/prefapi.h"
 #include "optstore/preflock.h"
 
@@ -18,6 +20,31 @@ namespace {
 
 // No lock file is longer: the store reads files below 65,535 bytes.
 constexpr size_t kMaxScript = 65534;
+
+// Reads at most kMaxScript + 1 bytes of path (one more tells a script too
+// long); opened without waiting, so a FIFO with no writer reads as empty.
+// False with errno set when the system refuses.
+bool readScript(const char *path, std::string *script) {
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+  char buf[8192];
+  while (ok && script->size() <= kMaxScript) {
+    size_t room = kMaxScript + 1 - script->size();
+    ssize_t n = read(fd, buf, room < sizeof buf ? room : sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    script->append(buf, static_cast<size_t>(n));
+  }
+  int saved = errno;
+  close(fd);
+  errno = saved;
+  return ok;
+}
 
 // Writes the whole block to path; false with errno set on failure.
 bool writeLockFile(const char *path, const char *bytes, size_t length) {
@@ -32,7 +59,7 @@ bool writeLockFile(const char *path, const char *bytes, size_t length) {
 
 int seal(const char *scriptPath, const char *lockPath) {
   std::string script;
-  if (!corvane_ReadBounded(scriptPath, kMaxScript, &script)) {
+  if (!readScript(scriptPath, &script)) {
     std::fprintf(stderr, "preflock: %s: %s\n", scriptPath, std::strerror(errno));
     return 2;
   }
