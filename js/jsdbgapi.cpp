@@ -162,18 +162,36 @@ static JSWatchPoint *dbg_watch_point_of(JSRuntime *rt, JSScopeProperty *sprop)
     return NULL;
 }
 
-/* Lets go of one reference; the last puts the saved setter back, releases
- * the property and frees the record. */
+/* Takes a watch point out of the runtime's list, its saved setter back in
+ * the property; once out, no setter finds it and no clear drops it again. */
+static void dbg_unlink_watch_point(JSWatchPoint *wp)
+{
+    if (PR_CLIST_IS_EMPTY(&wp->links))
+        return;
+    wp->sprop->setter = wp->setter;
+    PR_REMOVE_AND_INIT_LINK(&wp->links);
+}
+
+/* Lets go of one reference; the last unlinks the record, releases the
+ * property and frees the record. */
 static void dbg_drop_watch_point(JSContext *cx, JSWatchPoint *wp)
 {
     if (--wp->nrefs != 0)
         return;
-    wp->sprop->setter = wp->setter;
+    dbg_unlink_watch_point(wp);
     js_DropScopeProperty(cx, OBJ_SCOPE(wp->object), wp->sprop);
-    PR_REMOVE_AND_INIT_LINK(&wp->links);
     js_RemoveRoot(cx, &wp->id);
     js_RemoveRoot(cx, &wp->closure);
     JS_free(cx, wp);
+}
+
+/* Clearing: unlinked at once, so a handler that clears its own watch point
+ * and assigns again reaches the property's own setter, and a second clear
+ * finds nothing; the record goes when the running setter lets it go. */
+static void dbg_clear_watch_point(JSContext *cx, JSWatchPoint *wp)
+{
+    dbg_unlink_watch_point(wp);
+    dbg_drop_watch_point(cx, wp);
 }
 
 /* An id value as a property id: integers stay, anything else is interned
@@ -345,7 +363,7 @@ void JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
     if (closurep)
         *closurep = wp ? (void *)(prword)wp->closure : NULL;
     if (wp)
-        dbg_drop_watch_point(cx, wp);
+        dbg_clear_watch_point(cx, wp);
 }
 
 void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
@@ -355,7 +373,7 @@ void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
          link = next) {
         next = link->next;
         if (((JSWatchPoint *)link)->object == obj)
-            dbg_drop_watch_point(cx, (JSWatchPoint *)link);
+            dbg_clear_watch_point(cx, (JSWatchPoint *)link);
     }
 }
 
@@ -365,7 +383,7 @@ void JS_ClearAllWatchPoints(JSContext *cx)
     for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
          link = next) {
         next = link->next;
-        dbg_drop_watch_point(cx, (JSWatchPoint *)link);
+        dbg_clear_watch_point(cx, (JSWatchPoint *)link);
     }
 }
 
