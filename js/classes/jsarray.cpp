@@ -374,18 +374,21 @@ static JSBool array_own_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint 
 
 /*
  * The indexes in [lo, hi) of the elements every object of obj's chain
- * holds, increasing (an index held twice comes twice).  *tellp is false,
- * and nothing collected, when the chain cannot tell what a read of a
- * missing element would give: an object that is not native, of a class
- * with a get or resolve hook, or an element with a getter of its own.
+ * holds, increasing (an index held twice comes twice), for a walk over the
+ * elements alone.  *sparsep is false, and nothing collected, when reading
+ * every index is the walk to take: when the chain cannot tell what a read
+ * of a missing element would give (an object that is not native, of a
+ * class with a get or resolve hook, an element with a getter of its own),
+ * or when it holds an element for one index in four or more.
  */
 static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
-                                  JSBool *tellp, jsuint **vecp, size_t *np)
+                                  JSBool *sparsep, jsuint **vecp, size_t *np)
 {
     size_t cap = 0;
     *vecp = NULL;
     *np = 0;
-    *tellp = JS_FALSE;
+    *sparsep = JS_FALSE;
+    jsuint held = 0;
     for (JSObject *o = obj; o; o = OBJ_GET_PROTO(o)) {
         JSClass *clasp = OBJ_GET_CLASS(o);
         if (!OBJ_IS_NATIVE(o) || !MAP_IS_SCOPE(o->map) ||
@@ -396,7 +399,9 @@ static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuin
              sprop = sprop->next) {
             jsuint index;
             for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
-                if (sprop->getter != JS_PropertyStub && js_ArrayIndexOfId(sym_id(sym), &index))
+                if (!js_ArrayIndexOfId(sym_id(sym), &index) || index < lo || index >= hi)
+                    continue;
+                if (sprop->getter != JS_PropertyStub || ++held > (hi - lo) / 4)
                     return JS_TRUE;
             }
         }
@@ -404,7 +409,7 @@ static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuin
     JSBool ok = JS_TRUE;
     for (JSObject *o = obj; ok && o; o = OBJ_GET_PROTO(o))
         ok = array_collect_scope(cx, o, lo, hi, vecp, np, &cap);
-    *tellp = ok;
+    *sparsep = ok;
     return array_sort_indexes(cx, ok, vecp, *np);
 }
 
@@ -640,7 +645,7 @@ static JSBool array_append_element(JSContext *cx, jsval v, JSBool source, ArrayT
  * 4294967295 with one element costs what the chain holds.  Only an object
  * element's conversion can run code that changes what is held; the indexes
  * past it are collected again after it.  *sparsep is false, with nothing
- * done, when the chain cannot tell or the array is not sparse.
+ * done, when the walk over every index is the one to take.
  */
 static JSBool array_join_sparse(JSContext *cx, JSObject *obj, jsuint length, jsval *tvp,
                                 ArrayText *text, JSBool *sparsep)
@@ -650,21 +655,16 @@ static JSBool array_join_sparse(JSContext *cx, JSObject *obj, jsuint length, jsv
     JSBool ok = array_chain_indexes(cx, obj, 0, length, sparsep, &vec, &n);
     if (!ok || !*sparsep)
         return ok;
-    if (n >= length / 4) {
-        *sparsep = JS_FALSE;
-        rt_free(vec);
-        return JS_TRUE;
-    }
     for (size_t k = 0; ok && k < n;) {
         jsuint index = vec[k];
         ok = array_get(cx, obj, index, tvp) && array_append_element(cx, *tvp, JS_FALSE, text);
         if (ok && !JSVAL_IS_PRIMITIVE(*tvp) && index + 1 < length) {
-            JSBool tells;
+            JSBool sparse;
             rt_free(vec);
-            ok = array_chain_indexes(cx, obj, index + 1, length, &tells, &vec, &n);
+            ok = array_chain_indexes(cx, obj, index + 1, length, &sparse, &vec, &n);
             k = 0;
-            /* The chain changed so that it cannot tell: read the rest. */
-            for (jsuint i = index + 1; ok && !tells && i < length; i++)
+            /* What is left is to be read index by index. */
+            for (jsuint i = index + 1; ok && !sparse && i < length; i++)
                 ok = array_get(cx, obj, i, tvp) && array_append_element(cx, *tvp, JS_FALSE, text);
         } else {
             while (k < n && vec[k] == index)
