@@ -167,6 +167,16 @@ struct JSResolving {
     JSResolving *next;           /* the resolution this one runs inside */
 };
 
+/* A compile under way, innermost first.  A report made while it runs (a
+ * regular expression literal's error, "script too large") takes the token
+ * stream's place, unless a script started since (a case label being
+ * evaluated) runs above the frame the compile began under. */
+struct JSCompiling {
+    struct JSTokenStream *ts;
+    JSStackFrame *fp;            /* cx->fp when the compile began */
+    JSCompiling *down;
+};
+
 struct JSContext {
     PRCList links;               /* place in the runtime's context list */
     int16 interpLevel;           /* interpreter nesting (limit 30) */
@@ -188,6 +198,11 @@ struct JSContext {
     void *data;                  /* the host's private pointer */
     void *javaErrors;            /* chain owned by the script-Java bridge */
     JSResolving *resolving;      /* innermost resolve hook running, or null */
+    JSCompiling *compiling;      /* innermost compile under way, or null */
+    JSBool overRecursed;         /* the last quiet method call (a conversion's)
+                                    failed at a recursion limit: the conversion
+                                    fails too rather than fall back to a text
+                                    cut short */
 };
 
 /* Tables of hooks the script-Java bridge installs, one per library. */
@@ -206,6 +221,8 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
 JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
+/* Reports "too much recursion" and marks the context over-recursed. */
+JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
 
 /*

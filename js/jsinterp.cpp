@@ -1116,7 +1116,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     JSScript *script = fp->script;
 
     if (cx->interpLevel == JS_MAX_INTERP_LEVEL) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return JS_FALSE;
     }
     cx->interpLevel++;

@@ -924,6 +924,11 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
  * level of a recursion through them, which doubles the work per level.) */
 static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
 {
+    /* The conversion method stopped at a recursion limit: that is why. */
+    if (cx->overRecursed) {
+        js_ReportOverRecursed(cx);
+        return JS_FALSE;
+    }
     JSString *fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
     if (!fallback)
         return JS_FALSE;
@@ -1350,11 +1355,15 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
 {
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
+    cx->overRecursed = JS_FALSE;
+    JSBool ok = JS_TRUE;
     jsval fval;
     if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
         !js_StringToStringOf(obj, fval, rval)) {
-        js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
+        ok = js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     }
+    /* Only a failed call tells its caller that a limit stopped it. */
+    cx->overRecursed = !ok && cx->overRecursed;
     cx->errorReporter = older;
 }
 
@@ -1362,5 +1371,9 @@ void js_CallValueOfQuietly(JSContext *cx, JSObject *obj, JSType type, jsval *rva
 {
     jsval argv[1];
     argv[0] = ATOM_KEY(cx->runtime->atomState.typeAtoms[type]);
+    /* A conversion may ask valueOf between its toString and its report:
+     * the over-recursed mark stays toString's. */
+    JSBool overRecursed = cx->overRecursed;
     js_CallMethodQuietly(cx, obj, cx->runtime->atomState.valueOfAtom, 1, argv, rval);
+    cx->overRecursed = overRecursed;
 }

@@ -180,7 +180,7 @@ static PRHashEntry *MarkSharpObjects(JSContext *cx, JSObject *obj, JSIdArray **i
         return he;
     }
     if (depth == SHARP_MARK_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     he = PR_HashTableRawAdd(table, hep, hash, obj, NULL);
@@ -221,7 +221,7 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
     JSIdArray *ida = NULL;
     PRHashEntry *he;
     if (map->depth == SHARP_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     if (map->depth == 0) {
@@ -463,7 +463,12 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
     JSFunction *fun = js_ConvertToFunction(cx, &argv[1], JS_FALSE);
     if (!fun)
         return JS_FALSE;
-    argv[1] = OBJECT_TO_JSVAL(fun->object);
+    /* A closure stays itself: its function alone would run in the scope it
+     * was compiled in, not the one it closes over. */
+    JSObject *handler = JSVAL_TO_OBJECT(argv[1]);
+    if (OBJ_GET_CLASS(handler) != &js_ClosureClass)
+        handler = fun->object;
+    argv[1] = OBJECT_TO_JSVAL(handler);
     jsid id;
     if (JSVAL_IS_INT(argv[0])) {
         id = (jsid)argv[0];
@@ -480,7 +485,7 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
     if (attrs & JSPROP_READONLY)
         return JS_TRUE;
     return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler,
-                            (void *)(prword)OBJECT_TO_JSVAL(fun->object));
+                            (void *)(prword)OBJECT_TO_JSVAL(handler));
 }
 
 static JSBool obj_unwatch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *)

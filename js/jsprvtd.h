@@ -27,6 +27,7 @@ typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
 typedef struct JSSharpObjectMap JSSharpObjectMap;
 typedef struct JSResolving JSResolving;
+typedef struct JSCompiling JSCompiling;
 typedef struct JSPropertyCache JSPropertyCache;
 typedef struct JSInterpreterHooks JSInterpreterHooks;
 

@@ -757,13 +757,18 @@ static JSBool date_parseString(const jschar *s, jsdouble *result)
                 }
             }
         } else if (date_IsDigit(c)) {
-            int16 n = (int16)(c - '0');
-            while (i < length && date_IsDigit(s[i]))
-                n = (int16)(n * 10 + (s[i++] - '0'));
+            /* Fields are 16-bit: a number past 32767 is no date, not some
+               other one its low bits would name. */
+            int32 n = c - '0';
+            while (i < length && date_IsDigit(s[i])) {
+                n = n * 10 + (s[i++] - '0');
+                if (n > 0x7FFF)
+                    return JS_FALSE;
+            }
             JSBool more = i < length;
             if (more)
                 c = (int16)s[i];
-            if (!date_ParseNumber(&p, n, c, more))
+            if (!date_ParseNumber(&p, (int16)n, c, more))
                 return JS_FALSE;
         } else if (c == '/' || c == ':' || c == '+') {
             p.prevc = c;
@@ -853,6 +858,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
         if (JSVAL_IS_STRING(argv[0])) {
             if (!date_parseString(JSVAL_TO_STRING(argv[0])->chars, &t))
                 t = js_NaN;
+            t = TimeClip(t);
         } else {
             if (!js_ValueToNumber(cx, argv[0], &t))
                 return JS_FALSE;

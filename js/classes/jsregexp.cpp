@@ -14,6 +14,7 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
+#include "jsinterp.h"
 #include "jsobj.h"
 #include "jsstr.h"
 
@@ -1230,7 +1231,30 @@ struct RegExpMatchState {
     RegExpTrailEntry *trail;
     uint32 trailLength, trailCapacity;
     prword stackLimit;
+    uint32 stepsLeft;          /* matcher entries until the branch callback */
 };
+
+/* A long match calls the context's branch callback every this many
+ * matcher entries, as a script does on its backward jumps, so the
+ * embedder's budget stops a catastrophic pattern too. */
+#define RX_BRANCH_STEPS 256u
+
+/* The branch callback between steps: false (the match is stopped, quietly,
+ * as the interpreter stops a script) when it answers false. */
+static JSBool rx_branch_check(RegExpMatchState *st)
+{
+    st->stepsLeft = RX_BRANCH_STEPS;
+    JSContext *cx = st->cx;
+    if (!cx->branchCallback)
+        return JS_TRUE;
+    JSStackFrame *fp = cx->fp;
+    while (fp && !fp->script)
+        fp = fp->down;
+    if (cx->branchCallback(cx, fp ? fp->script : NULL))
+        return JS_TRUE;
+    st->error = JS_TRUE;
+    return JS_FALSE;
+}
 
 static const uint8 *rx_target(const RegExpMatchState *st, const uint8 *pc)
 {
@@ -1705,6 +1729,8 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
         rx_report_match_error(st, JS_FALSE);
         return NULL;
     }
+    if (--st->stepsLeft == 0 && !rx_branch_check(st))
+        return NULL;
     for (;;) {
         if (pc == st->pcEnd)
             return cp;
@@ -1977,6 +2003,7 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
     st.start = *indexp < str->length ? *indexp : str->length;
     st.parenCount = re->parenCount;
     st.stackLimit = rx_stack_limit();
+    st.stepsLeft = RX_BRANCH_STEPS;
     /* The spans of a few groups live here, of more on the C heap. */
     RegExpSpan spans[2 * REGEXP_PAREN_SLOTS];
     if (re->parenCount > REGEXP_PAREN_SLOTS) {

@@ -159,6 +159,11 @@ JSString *js_ValueToSource(JSContext *cx, jsval v)
     if (!JSVAL_IS_PRIMITIVE(v)) {
         js_CallMethodQuietly(cx, JSVAL_TO_OBJECT(v), cx->runtime->atomState.toSourceAtom, 0,
                              NULL, &v);
+        /* A source text cut short at a recursion limit is no source text. */
+        if (cx->overRecursed) {
+            js_ReportOverRecursed(cx);
+            return NULL;
+        }
     }
     return js_ValueToString(cx, v);
 }

@@ -143,3 +143,46 @@ TEST_F(StrPatFuzzTest, CorpusReplays)
 }
 
 }  // namespace
+
+namespace {
+
+/* A branch callback that lets `budget` calls pass and stops the next. */
+int branch_calls, branch_budget;
+
+JSBool count_branches(JSContext *, JSScript *)
+{
+    return ++branch_calls <= branch_budget;
+}
+
+}  // namespace
+
+/* A long match reaches the context's branch callback as a script's loop
+ * does: answering false stops a catastrophic pattern with no result and no
+ * report, through every method that matches; answering true leaves the
+ * result alone. */
+TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
+{
+    JS_SetBranchCallback(cx, count_branches);
+    const std::string input = "'" + std::string(30, 'a') + "!'";
+    for (const std::string &call :
+         {"/^(a+)+$/.test(" + input + ")", "/^(a+)+$/.exec(" + input + ")",
+          input + ".match(/^(a+)+$/)", input + ".replace(/^(a+)+$/, 'x')",
+          input + ".search(/^(a+)+$/)", input + ".split(/^(a+)+$/)"}) {
+        branch_calls = 0;
+        branch_budget = 1000;
+        js_test_errors.clear();
+        jsval rval;
+        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
+                                       1, &rval))
+            << call;
+        EXPECT_EQ(branch_calls, 1001) << call;
+        EXPECT_TRUE(js_test_errors.empty()) << call;
+    }
+    branch_calls = 0;
+    branch_budget = 1 << 30;
+    EXPECT_EQ(Eval("/^(a+)+$/.test('" + std::string(16, 'a') + "!') + ' ' + "
+                   "/^(a+)+$/.test('" + std::string(16, 'a') + "')"),
+              "false true");
+    EXPECT_GT(branch_calls, 100);
+    JS_SetBranchCallback(cx, nullptr);
+}
