@@ -305,16 +305,20 @@ uint16 firstLineLength(const char *text, uint16 length) {
   return length;
 }
 
-// Every evaluation starts with the whole branch budget.
-JSBool evaluate(JSObject *scope, const char *text, uint16 length, const char *fileName) {
+// Every evaluation starts with the whole branch budget.  A file's text is
+// numbered from `firstLine`, the file's own number of its first line, so a
+// report names the line the administrator sees; texts that come from no
+// file are numbered from 0, and their reports name no line.
+JSBool evaluate(JSObject *scope, const char *text, uint16 length, const char *fileName,
+                uint16 firstLine) {
   pref_state.scriptBranches = 0;
   jsval result;
-  return JS_EvaluateScript(pref_state.context, scope, text, length, fileName, 0, &result);
+  return JS_EvaluateScript(pref_state.context, scope, text, length, fileName, firstLine, &result);
 }
 
 PrefResult evaluateQuietly(JSObject *scope, const char *text, uint16 length) {
   if (pref_state.context == nullptr || scope == nullptr) return PrefNotStarted;
-  return evaluate(scope, text, length, nullptr) ? 1 : 0;
+  return evaluate(scope, text, length, nullptr, 0) ? 1 : 0;
 }
 
 // Reads a whole file of `size` bytes and runs it (after the lock file's
@@ -414,6 +418,7 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
   if (cx == nullptr || scope == nullptr) return PR_FALSE;
   JSErrorReporter previous = JS_SetErrorReporter(cx, adminReporter);
   pref_state.callbacksEnabled = callbacks;
+  uint16 firstLine = fileName != nullptr ? 1 : 0;
   if (takeHeader) {
     // The first line is kept for the next save and never run.
     uint16 lineLength = firstLineLength(text, length);
@@ -429,8 +434,9 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
     pref_state.headerLine = line;
     text += lineLength;
     length = static_cast<uint16>(length - lineLength);
+    if (firstLine != 0) ++firstLine;
   }
-  JSBool ok = evaluate(scope, text, length, fileName);
+  JSBool ok = evaluate(scope, text, length, fileName, firstLine);
   pref_state.callbacksEnabled = PR_TRUE;
   JS_SetErrorReporter(cx, previous);
   return ok ? PR_TRUE : PR_FALSE;

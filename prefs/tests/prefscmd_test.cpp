@@ -107,11 +107,11 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
     const char *after; // what the run says after the report
   };
   const Role roles[] = {
-      {"--user", "prefs.js", "// header\n", "line 1",
+      {"--user", "prefs.js", "// header\n", "line 3",
        "box [Corvane - Warning] Error in preference file (prefs.js).  Default preferences will be "
        "used.  The file was kept as PREFS.BAK.\n"},
-      {"--config", "site.js", "", "line 1", "corvane prefs: config script site.js failed\n"},
-      {"--lock", "lock.cfg", "", "line 2", "corvane prefs: lock file lock.cfg cannot be read\n"},
+      {"--config", "site.js", "", "line 2", "corvane prefs: config script site.js failed\n"},
+      {"--lock", "lock.cfg", "", "line 3", "corvane prefs: lock file lock.cfg cannot be read\n"},
   };
   for (const Role &r : roles) {
     int statuses[2];

@@ -152,7 +152,7 @@ TEST_F(PrefScripts, ARunTimeErrorShowsTheAdministratorBoxThenTheWarning) {
   EXPECT_FALSE(PREF_Init("prefs.js"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
-  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 1: nosuch is not defined. ");
+  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 3: nosuch is not defined. ");
   EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
   EXPECT_EQ(boxes[1].text, kWarningKept);
   for (const ShownBox &b : boxes) {
@@ -180,7 +180,7 @@ TEST_F(PrefScripts, ASyntaxErrorShowsItsLineWithoutTheLessThanSigns) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
   EXPECT_EQ(boxes[0].text,
-            std::string(kAdminStart) + "prefs.js, line 1: missing ) after condition. if (a  b {");
+            std::string(kAdminStart) + "prefs.js, line 3: missing ) after condition. if (a  b {");
   EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
   EXPECT_EQ(boxes[1].text, kWarningKept);
   EXPECT_EQ(PREF_GetPrefType("x"), -1);  // nothing of a script that did not compile runs
@@ -191,7 +191,7 @@ TEST_F(PrefScripts, TheReporterKeepsTheCharacterAtTheOffendingToken) {
   // The offending token is the "<" itself: it stays, the others go.
   EXPECT_FALSE(Run("x = < 1; // a < b\n"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.substr(sizeof kAdminStart - 1), "test.js, syntax error. x = < 1; // a  b");
+  EXPECT_EQ(boxes[0].text.substr(sizeof kAdminStart - 1), "test.js, line 1: syntax error. x = < 1; // a  b");
 }
 
 TEST_F(PrefScripts, FilesThatCannotBeReadFailQuietlyOrWithTheWarning) {
@@ -308,7 +308,7 @@ TEST_F(PrefScripts, AnEndlessScriptIsStoppedAsAScriptError) {
   EXPECT_FALSE(PREF_Init("prefs.js"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].text, std::string(kAdminStart) +
-                               "prefs.js, line 1: script stopped after 100000000 loop iterations. ");
+                               "prefs.js, line 3: script stopped after 100000000 loop iterations. ");
   EXPECT_EQ(boxes[1].text, kWarningKept);
   EXPECT_EQ(Int("before"), 1);
   EXPECT_EQ(PREF_GetPrefType("after"), -1);
