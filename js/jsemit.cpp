@@ -899,10 +899,24 @@ static JSBool EmitDelete(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     }
 }
 
+/* Whether a callee names a reference (a name, a property or an element,
+ * parenthesised or not), whose base object the interpreter's object
+ * register holds once the callee is evaluated.  Any other callee leaves the
+ * register holding whatever the last access put there. */
+static JSBool CalleeIsReference(JSParseNode *callee)
+{
+    while (callee->type == TokRp)
+        callee = callee->pn_kid;
+    return callee->type == TokName || callee->type == TokDot || callee->type == TokLb;
+}
+
+/* The callee and its `this`: pushobj passes the base object of a reference;
+ * every other callee gets null, which the call replaces by the global. */
 static JSBool EmitCall(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
 {
     JSParseNode *callee = pn->pn_head;
-    if (!js_EmitTree(cx, cg, callee) || js_Emit1(cx, cg, JSOP_PUSHOBJ) < 0)
+    JSOp thisOp = CalleeIsReference(callee) ? JSOP_PUSHOBJ : JSOP_NULL;
+    if (!js_EmitTree(cx, cg, callee) || js_Emit1(cx, cg, thisOp) < 0)
         return JS_FALSE;
     for (JSParseNode *arg = callee->next; arg; arg = arg->next) {
         if (!js_EmitTree(cx, cg, arg))
