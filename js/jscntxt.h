@@ -229,4 +229,10 @@ void js_ReportValueError(JSContext *cx, const char *format, jsval v);
  * constructor may answer a primitive to new. */
 #define JSVERSION_IS_1_X(v) ((v) > 0 && (v) < 130)
 
+/* Versions 0 and 130 on, which follow ECMA-262 edition 1 where the older
+ * versions' conversions differ: numbers written with a zero before a
+ * leading point, ToInt32 truncating first, Math.round, max and min by the
+ * standard's rules, and a function's own valueOf taken for a number. */
+#define JSVERSION_IS_ECMA(v) (!JSVERSION_IS_1_X(v))
+
 #endif
