@@ -6,6 +6,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 
+#include <stdlib.h>
 #include <string.h>
 
 const char *const mjcal_weekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
@@ -98,6 +99,46 @@ int64 calendarSeconds(const PRExplodedTime *rec) {
 
 bool inStdRange(int64 year) { return year >= kFirstStdYear && year <= kLastStdYear; }
 
+// The zone the C library was last set up for.  tzset, localtime and mktime
+// look at the zone file again on every call when "TZ" is unset (the usual
+// case), one system call each; so the C library is set up once per value of
+// "TZ" (compared as text, which costs no system call), D is computed then,
+// and local times come from localtime_r, which takes the zone as set up.
+struct ZoneCache {
+  bool valid;         // set up at least once
+  bool unset;         // ... with "TZ" unset
+  char tz[256];       // ... else with this value (a longer one is never cached)
+  int32 difference;   // D of that zone
+};
+ZoneCache zoneCache;
+
+int32 computeDifference() {
+  tm jan2{};
+  jan2.tm_mday = 2;
+  jan2.tm_year = 70;
+  jan2.tm_isdst = 0;
+  return static_cast<int32>(mktime(&jan2) - kSecPerDay);
+}
+
+bool zoneUnchanged(const char *tz) {
+  if (!zoneCache.valid) return false;
+  if (!tz) return zoneCache.unset;
+  return !zoneCache.unset && strlen(tz) < sizeof zoneCache.tz && strcmp(tz, zoneCache.tz) == 0;
+}
+
+// The C library set up for the current "TZ"; the answer is its D.
+int32 currentZoneDifference() {
+  const char *tz = getenv("TZ");
+  if (zoneUnchanged(tz)) return zoneCache.difference;
+  tzset();
+  zoneCache.valid = true;
+  zoneCache.unset = tz == nullptr;
+  zoneCache.tz[0] = 0;
+  if (tz && strlen(tz) < sizeof zoneCache.tz) strcpy(zoneCache.tz, tz);
+  zoneCache.difference = computeDifference();
+  return zoneCache.difference;
+}
+
 }  // namespace
 
 void mjcal_ToTm(const PRExplodedTime *rec, struct tm *out) {
@@ -126,7 +167,7 @@ void mjcal_FromTm(const struct tm *tm, PRExplodedTime *rec) {
 }
 
 bool mjcal_StdLocalTime(int64 seconds, struct tm *out) {
-  tzset();  // as localtime does: "TZ" may have changed since the last call
+  currentZoneDifference();  // "TZ" may have changed since the last call
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, out) != nullptr;
 }
@@ -141,13 +182,7 @@ void mjcal_ReadClock(int64 *seconds, int32 *millis) {
   *millis = static_cast<int32>(ms - *seconds * 1000);
 }
 
-int32 mjcal_LocalGMTDifference(void) {
-  tm jan2{};
-  jan2.tm_mday = 2;
-  jan2.tm_year = 70;
-  jan2.tm_isdst = 0;
-  return static_cast<int32>(mktime(&jan2) - kSecPerDay);
-}
+int32 mjcal_LocalGMTDifference(void) { return currentZoneDifference(); }
 
 void mjcal_SetDST(PRExplodedTime *rec) {
   if (rec->tm_isdst >= 0) return;
