@@ -8,6 +8,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 const char *const mjcal_weekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
@@ -109,6 +110,7 @@ struct ZoneCache {
   bool unset;         // ... with "TZ" unset
   char tz[256];       // ... else with this value (a longer one is never cached)
   int32 difference;   // D of that zone
+  uint32 generation;  // counts the set-ups, so answers kept for one zone expire
 };
 ZoneCache zoneCache;
 
@@ -126,18 +128,60 @@ bool zoneUnchanged(const char *tz) {
   return !zoneCache.unset && strlen(tz) < sizeof zoneCache.tz && strcmp(tz, zoneCache.tz) == 0;
 }
 
+// Where getenv found "TZ" last (or, while it is unset, the environment's
+// end): while the environment array and that entry are the same and the
+// text still reads the same, "TZ" has not changed, and the environment need
+// not be searched again.  setenv, putenv and unsetenv all replace or move
+// an entry or the array.
+struct ZoneEntry {
+  char **environment;
+  size_t index;
+  const char *entry;
+};
+ZoneEntry zoneEntry;
+
+bool zoneEntryUnchanged() {
+  if (!zoneCache.valid || environ == nullptr || environ != zoneEntry.environment) return false;
+  const char *entry = environ[zoneEntry.index];
+  if (entry != zoneEntry.entry) return false;
+  return entry == nullptr || strcmp(entry + 3, zoneCache.tz) == 0;
+}
+
+void rememberZoneEntry(const char *tz) {
+  zoneEntry = {environ, 0, nullptr};
+  if (environ == nullptr) return;
+  size_t i = 0;
+  while (environ[i] != nullptr && !(tz && environ[i] + 3 == tz)) ++i;
+  zoneEntry.index = i;
+  zoneEntry.entry = environ[i];
+}
+
 // The C library set up for the current "TZ"; the answer is its D.
 int32 currentZoneDifference() {
+  if (zoneEntryUnchanged()) return zoneCache.difference;
   const char *tz = getenv("TZ");
-  if (zoneUnchanged(tz)) return zoneCache.difference;
-  tzset();
-  zoneCache.valid = true;
-  zoneCache.unset = tz == nullptr;
-  zoneCache.tz[0] = 0;
-  if (tz && strlen(tz) < sizeof zoneCache.tz) strcpy(zoneCache.tz, tz);
-  zoneCache.difference = computeDifference();
+  if (!zoneUnchanged(tz)) {
+    tzset();
+    zoneCache.valid = true;
+    zoneCache.unset = tz == nullptr;
+    zoneCache.tz[0] = 0;
+    if (tz && strlen(tz) < sizeof zoneCache.tz) strcpy(zoneCache.tz, tz);
+    zoneCache.difference = computeDifference();
+    ++zoneCache.generation;
+  }
+  rememberZoneEntry(tz);
   return zoneCache.difference;
 }
+
+// The last daylight-saving answer: the getters of one date ask about one
+// moment again and again.
+struct DSTAnswer {
+  bool valid;
+  uint32 generation;  // of the zone it was found in
+  int64 time;         // the moment asked about, in microseconds
+  int64 offset;       // microseconds
+};
+DSTAnswer lastDSTAnswer;
 
 }  // namespace
 
@@ -214,18 +258,25 @@ int64 mjcal_Now(void) {
 }
 
 int64 mjcal_DSTOffset(int64 time) {
+  int32 difference = currentZoneDifference();
+  DSTAnswer &last = lastDSTAnswer;
+  if (last.valid && last.time == time && last.generation == zoneCache.generation)
+    return last.offset;
   int64 s = time / kUsPerSec;
   if (s > kLastDSTSecond)
     s = kLastDSTSecond;
   else if (s < 0)
     s = kSecPerDay;
-  PRExplodedTime standard;
-  calendarExplode(s, &standard);
+  // The own calendar's local standard clock: its days begin D seconds after
+  // each GMT midnight (1 January 1970 is a whole day from year 0).
+  int64 standard = floorMod(s - difference, kSecPerDay);
   tm local;
-  if (!mjcal_StdLocalTime(s, &local)) return 0;
-  int64 o = (local.tm_hour - standard.tm_hour) * 3600 + (local.tm_min - standard.tm_min) * 60;
+  time_t t = static_cast<time_t>(s);
+  if (!localtime_r(&t, &local)) return 0;
+  int64 o = (local.tm_hour - standard / 3600) * 3600 + (local.tm_min - standard % 3600 / 60) * 60;
   if (o < 0) o += kSecPerDay;
-  return o * kUsPerSec;
+  last = {true, zoneCache.generation, time, o * kUsPerSec};
+  return last.offset;
 }
 
 int64 mjcal_ToGMT(MjcalFamily family, int64 local) {

@@ -135,6 +135,24 @@ TEST(LocalZoneChange, ANewValueOfTZIsSeenWithoutTzset) {
   EXPECT_EQ(PRMJ_LocalGMTDifference(), 18000);
   EXPECT_EQ(PRMJ_DSTOffset(gmtSeconds(2024, 7, 1, 12) * kUs), 3600 * kUs);
   EXPECT_EQ(PRMJ_DSTOffset(gmtSeconds(2024, 1, 1, 12) * kUs), 0);
+  static char pacificStandard[] = "TZ=PST8";
+  putenv(pacificStandard);
+  EXPECT_EQ(PRMJ_LocalGMTDifference(), 28800);
+  EXPECT_EQ(PRMJ_DSTOffset(gmtSeconds(2024, 7, 1, 12) * kUs), 0);
+  pacificStandard[6] = '5';  // the same entry, a new text: "TZ=PST5"
+  EXPECT_EQ(PRMJ_LocalGMTDifference(), 18000);
+  unsetenv("TZ");
+  tzset();
+  tm jan2{};
+  jan2.tm_mday = 2;
+  jan2.tm_year = 70;
+  int32 machine = static_cast<int32>(mktime(&jan2) - 86400);
+  setZoneVariable(kSydney);
+  EXPECT_EQ(PRMJ_LocalGMTDifference(), -36000);
+  unsetenv("TZ");
+  EXPECT_EQ(PRMJ_LocalGMTDifference(), machine);
+  setZoneVariable(kNewfoundland);
+  EXPECT_EQ(PRMJ_LocalGMTDifference(), 12600);
 }
 
 // Dates built from local fields and read back by local getters, as scripts
