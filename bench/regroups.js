@@ -1,7 +1,7 @@
 // Regular expressions with groups on short strings: exec of a pattern with
 // three groups over short lines, and replace with a fresh global RegExp
 // made for every line.
-// test: SIZE 3 prints 37830
+// test: SIZE 3 prints 23781
 var n = typeof SIZE == "number" ? SIZE : 3000;
 
 var names = ["ann", "bob", "carl", "dora", "ed", "fay", "gus", "hal"];
@@ -20,7 +20,7 @@ for (var r = 0; r < n; r++) {
         var m = mail.exec(line);
         if (m)
             check += m[1].length * 3 + m[2].length + m[3].charCodeAt(0) + m.index;
-        check += line.replace(new RegExp("o", "g"), "0").charCodeAt(r % line.length);
+        check += line.replace(new RegExp("o", "g"), "00").length;
     }
     check &= 0x3fffffff;
 }

@@ -54,17 +54,24 @@ typedef struct JSSlotlessName {
     JSAtom *atom;
 } JSSlotlessName;
 
-/* Where the last search for the Call class's prototype found it: the
- * scope chain's top object and its property naming the constructor, the
+/* Where the last search for a class's prototype found it: the scope
+ * chain's top object and its property naming the constructor, the
  * constructor and its prototype property.  The values are read from the
  * slots at each use; the properties stay valid until destroyed, which
- * forgets the memo, as every collection does. */
-typedef struct JSCallProtoMemo {
+ * forgets the memo, as every collection does.  New objects of a class
+ * without a given prototype (Call objects, String wrappers of a method
+ * call's primitive, arrays of match results) all ask. */
+typedef struct JSProtoMemo {
+    JSClass *clasp;              /* the class this entry serves */
+    JSAtom *atom;                /* its name's atom, once looked up */
     JSObject *top;
     JSScopeProperty *ctorProp;
     JSObject *ctor;
     JSScopeProperty *protoProp;
-} JSCallProtoMemo;
+} JSProtoMemo;
+
+#define JS_PROTO_MEMOS 8
+#define JS_PROTO_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_PROTO_MEMOS - 1))
 
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
@@ -110,9 +117,6 @@ struct JSRuntime {
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
     JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
-    JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
-                                    every closure's call finds the Call
-                                    prototype; forgotten with classAtoms */
     JSObject *slotlessProtos[2]; /* a prototype chain of function objects
                                     known to hold no script's parameters or
                                     variables (Function.prototype, then
@@ -121,8 +125,8 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
-    JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
-                                    prototype: the last answer's records */
+    JSProtoMemo protoMemos[JS_PROTO_MEMOS]; /* by class: the last answer's
+                                    records; forgotten with classAtoms */
 };
 
 /* A part of a string (RegExp statics). */

@@ -647,8 +647,7 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
-    rt->callClassAtom = NULL;
-    memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
+    memset(rt->protoMemos, 0, sizeof rt->protoMemos);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     do {

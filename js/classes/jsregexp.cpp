@@ -1616,10 +1616,28 @@ static const jschar *rx_match_repeat(RegExpMatchState *st, const uint8 *pc, cons
     return r;
 }
 
+/* Whether the unit at cp can begin what `first` matches: a unit test or a
+ * literal's first unit. */
+static inline JSBool rx_can_begin(const RegExpMatchState *st, const uint8 *first, const jschar *cp)
+{
+    if (rx_op_is_test[*first])
+        return rx_test_at(st, first, cp);
+    return cp != st->cpEnd && *cp == first[2];
+}
+
+/* The first op after the group ends at pc, which consume nothing. */
+static const uint8 *rx_past_group_ends(const RegExpMatchState *st, const uint8 *pc)
+{
+    while (pc != st->pcEnd && *pc == RX_GROUP_END)
+        pc += 3;
+    return pc;
+}
+
 /* Tries the rest at cp + run, cp + run - 1 ... down to cp + least.  A rest
  * that begins with a single-unit test, a literal, or a closure over one
- * unit and a test, is entered only where a unit that can begin it is; an
- * empty rest takes the longest choice. */
+ * unit and a test, is entered only where a unit that can begin it is (also
+ * after the ends of groups, as in ([a-z]+)@); an empty rest takes the
+ * longest choice. */
 static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
                                         size_t run, size_t least)
 {
@@ -1631,17 +1649,6 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
             if (!rx_test_at(st, rest, cp + k))
                 continue;
             const jschar *r = js_MatchRegExpNode(st, after, cp + k + 1);
-            if (r || st->error)
-                return r;
-        }
-        return NULL;
-    }
-    if (*rest == RX_LITERAL) {
-        jschar first = rest[2];
-        for (size_t k = run + 1; k-- > least;) {
-            if (cp + k == st->cpEnd || cp[k] != first)
-                continue;
-            const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
             if (r || st->error)
                 return r;
         }
@@ -1662,7 +1669,12 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
             return NULL;
         }
     }
+    /* A test right at rest was taken above. */
+    const uint8 *first = rx_past_group_ends(st, rest);
+    JSBool filtered = first != st->pcEnd && (rx_op_is_test[*first] || *first == RX_LITERAL);
     for (size_t k = run + 1; k-- > least;) {
+        if (filtered && !rx_can_begin(st, first, cp + k))
+            continue;
         const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
         if (r || st->error)
             return r;
