@@ -180,6 +180,8 @@ struct JSContext {
     PRArenaPool tempPool;        /* "temp": token streams, nodes, lists */
     JSObject *globalObject;
     void *newborn[4];            /* last thing allocated of each type; roots */
+    JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
+                                    by the collector (innermost first) */
     JSRegExpStatics regExpStatics;
     JSSharpObjectMap sharpObjectMap;
     char *lastMessage;           /* copy of the last error message */
@@ -218,6 +220,21 @@ JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
  */
 JS_FRIEND_API(void *) js_malloc(JSContext *cx, size_t nbytes);
 JS_FRIEND_API(void *) js_realloc(JSContext *cx, void *p, size_t nbytes);
+
+/*
+ * A heap vector of values a native holds across calls that may collect (a
+ * sort's elements, too many for the stack's 64 KB arenas): while it is on
+ * its context's heldVectors list the collector marks every value in it.
+ * js_HoldValueVector makes one of n void values (null after reporting out
+ * of memory); js_DropValueVector frees the innermost one.
+ */
+struct JSValueVector {
+    JSValueVector *down;
+    jsval *vector;
+    uint32 length;
+};
+JS_FRIEND_API(jsval *) js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n);
+JS_FRIEND_API(void) js_DropValueVector(JSContext *cx, JSValueVector *held);
 
 /* The lowest machine-stack address a recursion starting at `here` may
  * reach: `budget` bytes below it, but on a runtime thread (whose live stack
