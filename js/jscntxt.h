@@ -101,6 +101,8 @@ struct JSRuntime {
     uint16 gcStress;             /* non-zero: collect before every allocation */
     uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
                                     holds atoms that nothing marks yet) */
+    uint32 gcAtomsAfterSweep;    /* atoms left by the last collection that could
+                                    sweep them: the base of js_SweepAtomsIfGrown */
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */

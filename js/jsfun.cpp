@@ -578,6 +578,8 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         ok = js_CloseTokenStream(cx, ts) && ok;
     }
     PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+    if (ok)
+        js_SweepAtomsIfGrown(cx);
     return ok;
 }
 

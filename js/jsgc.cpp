@@ -684,6 +684,8 @@ void js_GC(JSContext *cx)
         gc_mark(rt);
         gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
+        if (!rt->gcKeepAtoms && rt->atomState.table)
+            rt->gcAtomsAfterSweep = rt->atomState.table->nentries;
         gc_sweep(cx);
         if (rt->gcLevel > 1) {
             rt->gcLevel = 1;
@@ -697,6 +699,18 @@ void js_GC(JSContext *cx)
     gc_set_trigger(rt);
     if (rt->gcCallback)
         rt->gcCallback(cx, JSGC_END);
+}
+
+void js_SweepAtomsIfGrown(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    JSHashTable *table = rt->atomState.table;
+    if (rt->gcKeepAtoms || rt->gcLevel || !table)
+        return;
+    if (table->nentries <= 2 * rt->gcAtomsAfterSweep + GC_ATOM_SWEEP_FLOOR)
+        return;
+    rt->gcPoke = JS_TRUE;
+    js_GC(cx);
 }
 
 void js_ForceGC(JSContext *cx)
