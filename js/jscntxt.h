@@ -108,10 +108,12 @@ struct JSRuntime {
     uint16 gcStress;             /* non-zero: collect before every allocation */
     uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
                                     holds atoms that nothing marks yet) */
+    uint32 gcAtomsAfterSweep;    /* atoms left by the last collection that could
+                                    sweep them: the base of js_SweepAtomsIfGrown */
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */
-    uint32 gcMallocBytes;        /* bytes taken with JS_malloc since the last
+    uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
@@ -184,6 +186,8 @@ struct JSContext {
     PRArenaPool tempPool;        /* "temp": token streams, nodes, lists */
     JSObject *globalObject;
     void *newborn[4];            /* last thing allocated of each type; roots */
+    JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
+                                    by the collector (innermost first) */
     JSRegExpStatics regExpStatics;
     JSSharpObjectMap sharpObjectMap;
     char *lastMessage;           /* copy of the last error message */
@@ -211,6 +215,32 @@ JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
+
+/*
+ * The engine's own blocks (slot vectors, id arrays, atom maps, scripts and
+ * their notes, buffers): sizes are 32 bits, a block past 65535 bytes being
+ * huge memory from the runtime's heap, so that no table the engine grows
+ * stops at the old segment size.  Each size counts toward the collector's
+ * allocation trigger; a null result has been reported as out of memory.
+ * js_realloc of a null block allocates one.  JS_malloc and JS_realloc keep their 16-bit sizes for the embedding.
+ */
+JS_FRIEND_API(void *) js_malloc(JSContext *cx, size_t nbytes);
+JS_FRIEND_API(void *) js_realloc(JSContext *cx, void *p, size_t nbytes);
+
+/*
+ * A heap vector of values a native holds across calls that may collect (a
+ * sort's elements, too many for the stack's 64 KB arenas): while it is on
+ * its context's heldVectors list the collector marks every value in it.
+ * js_HoldValueVector makes one of n void values (null after reporting out
+ * of memory); js_DropValueVector frees the innermost one.
+ */
+struct JSValueVector {
+    JSValueVector *down;
+    jsval *vector;
+    uint32 length;
+};
+JS_FRIEND_API(jsval *) js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n);
+JS_FRIEND_API(void) js_DropValueVector(JSContext *cx, JSValueVector *held);
 
 /* The lowest machine-stack address a recursion starting at `here` may
  * reach: `budget` bytes below it, but on a runtime thread (whose live stack

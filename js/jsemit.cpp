@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <basert16/prhost.h>
+
 #include "jscntxt.h"
 #include "jsfun.h"
 #include "jsinterp.h"
@@ -23,11 +25,9 @@ JSBool js_InitCodeGenerator(JSContext *cx, JSCodeGenerator *cg, const char *file
     memset(cg, 0, sizeof *cg);
     cg->codeMark = PR_ARENA_MARK(&cx->codePool);
     cg->tempMark = PR_ARENA_MARK(&cx->tempPool);
-    cg->base = (jsbytecode *)PR_ARENA_ALLOCATE(&cx->codePool, CG_CHUNK);
-    if (!cg->base) {
-        JS_ReportOutOfMemory(cx);
+    cg->base = (jsbytecode *)js_malloc(cx, CG_CHUNK);
+    if (!cg->base)
         return JS_FALSE;
-    }
     cg->next = cg->base;
     cg->limit = cg->base + CG_CHUNK;
     cg->filename = filename;
@@ -37,11 +37,13 @@ JSBool js_InitCodeGenerator(JSContext *cx, JSCodeGenerator *cg, const char *file
 }
 
 /*
- * Releasing the pools also gives back the bytecode buffer, so the buffer
- * is forgotten and made again at the next instruction.
+ * The bytecode buffer (on the C heap, so that code may pass 64 KB) is
+ * freed with the pools' space, and made again at the next instruction.
  */
 void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
 {
+    if (cg->base)
+        rt_free(cg->base);
     PR_ARENA_RELEASE(&cx->codePool, (char *)cg->codeMark);
     PR_ARENA_RELEASE(&cx->tempPool, (char *)cg->tempMark);
     cg->base = cg->limit = cg->next = NULL;
@@ -70,15 +72,12 @@ static JSBool EmitCheck(JSContext *cx, JSCodeGenerator *cg, uint32 delta)
         return JS_TRUE;
     uint32 length = cg->base ? (uint32)(cg->limit - cg->base) : 0;
     uint32 offset = cg->base ? CG_OFFSET(cg) : 0;
-    uint32 incr = CG_CHUNK;
+    uint32 incr = length > CG_CHUNK ? length : CG_CHUNK;  /* doubling */
     while (length + incr - offset <= delta)
         incr += CG_CHUNK;
-    void *p = cg->base ? PR_ARENA_GROW(&cx->codePool, cg->base, length, incr)
-                       : PR_ARENA_ALLOCATE(&cx->codePool, incr);
-    if (!p) {
-        JS_ReportOutOfMemory(cx);
+    void *p = js_realloc(cx, cg->base, length + incr);
+    if (!p)
         return JS_FALSE;
-    }
     cg->base = (jsbytecode *)p;
     cg->limit = cg->base + length + incr;
     cg->next = cg->base + offset;

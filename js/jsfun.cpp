@@ -501,7 +501,7 @@ static JSBool fun_scan_parameters(JSContext *cx, JSObject *obj, JSFunction *fun,
 }
 
 /* The parameter strings argv[0 .. n-1] (converted in their slots) joined
- * by commas into one JS_malloc'd buffer. */
+ * by commas into one new buffer. */
 static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *lengthp)
 {
     uint32 length = n - 1;
@@ -512,11 +512,7 @@ static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *
         argv[i] = STRING_TO_JSVAL(str);
         length += str->length;
     }
-    if ((length + 1) * sizeof(jschar) > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (length + 1) * sizeof(jschar));
     if (!chars)
         return NULL;
     jschar *cp = chars;
@@ -588,6 +584,8 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         ok = js_CloseTokenStream(cx, ts) && ok;
     }
     PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+    if (ok)
+        js_SweepAtomsIfGrown(cx);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <basert16/prprf.h>
+#include <basert16/prhost.h>
 
 #include "jsbool.h"
 #include "jscntxt.h"
@@ -132,7 +133,7 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 map->nslots = nslots;
             obj->map = map;
         }
-        jsval *slots = (jsval *)JS_malloc(cx, (uint16)(nslots * sizeof(jsval)));
+        jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
         if (!slots)
             goto bad;
         slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
@@ -401,13 +402,13 @@ JSObject *js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSO
 
 static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
 {
-    uint32 nbytes = nslots * (uint32)sizeof(jsval);
-    if (nbytes > JS_MAX_SLOT_BYTES) {
+    if (nslots > JS_MAX_SLOTS) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    jsval *slots = obj->slots ? (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes)
-                              : (jsval *)JS_malloc(cx, (uint16)nbytes);
+    size_t nbytes = nslots * sizeof(jsval);
+    jsval *slots = obj->slots ? (jsval *)js_realloc(cx, obj->slots, nbytes)
+                              : (jsval *)js_malloc(cx, nbytes);
     if (!slots)
         return JS_FALSE;
     obj->slots = slots;
@@ -441,7 +442,7 @@ JSBool js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp)
     return JS_TRUE;
 }
 
-void js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot)
+void js_FreeSlot(JSContext *, JSObject *obj, uint32 slot)
 {
     JSObjectMap *map = obj->map;
     obj->slots[slot] = JSVAL_VOID;
@@ -449,8 +450,7 @@ void js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot)
         map->freeslot = slot;
     if (map->nslots > JS_INITIAL_NSLOTS && map->freeslot < map->nslots / 2) {
         uint32 nslots = map->freeslot + map->freeslot / 2;
-        uint32 nbytes = nslots * (uint32)sizeof(jsval);
-        jsval *slots = (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes);
+        jsval *slots = (jsval *)rt_realloc(obj->slots, nslots * sizeof(jsval));
         if (slots) {
             obj->slots = slots;
             map->nslots = nslots;
@@ -994,12 +994,7 @@ typedef struct JSNativeIteratorState {
 
 static JSIdArray *js_new_id_array(JSContext *cx, uint32 length)
 {
-    uint32 nbytes = (length + 1) * (uint32)sizeof(jsid);
-    if (nbytes > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    JSIdArray *ida = (JSIdArray *)JS_malloc(cx, (uint16)nbytes);
+    JSIdArray *ida = (JSIdArray *)js_malloc(cx, ((size_t)length + 1) * sizeof(jsid));
     if (ida)
         ida->length = (jsint)length;
     return ida;

@@ -33,8 +33,9 @@ struct JSObject {
 #define JSSLOT_START(clasp) (((clasp)->flags & JSCLASS_HAS_PRIVATE) ? JSSLOT_PRIVATE + 1 \
                                                                     : JSSLOT_PRIVATE)
 #define JS_INITIAL_NSLOTS 5
-/* Slot vectors over this many bytes are refused ("out of memory"). */
-#define JS_MAX_SLOT_BYTES 60000u
+/* Slot vectors of more entries are refused ("out of memory"): their size
+ * in bytes would pass what a 32-bit size holds. */
+#define JS_MAX_SLOTS (0x7FFFFFFFu / sizeof(jsval))
 
 #define OBJ_GET_SLOT(obj, slot) ((obj)->slots[slot])
 #define OBJ_SET_SLOT(obj, slot, v) ((obj)->slots[slot] = (v))

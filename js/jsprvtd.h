@@ -29,6 +29,7 @@ typedef struct JSSharpObjectMap JSSharpObjectMap;
 typedef struct JSResolving JSResolving;
 typedef struct JSPropertyCache JSPropertyCache;
 typedef struct JSInterpreterHooks JSInterpreterHooks;
+typedef struct JSValueVector JSValueVector;
 
 /* Debugger hooks kept in the runtime (installed by the debugger interface). */
 typedef intn (*JSTrapHandler)(JSContext *cx, JSScript *script, jsbytecode *pc, jsval *rval,

@@ -1124,6 +1124,27 @@ static RegExpNode *rx_compile_nodes(RegExpCompileState *cs)
     return seq;
 }
 
+/*
+ * A flag byte counts 15 locks and a 15th never comes off, so a source
+ * already locked 14 times (one literal's string shared by many live
+ * regexps) is replaced by a copy: every lock is taken off again.
+ */
+JSBool js_LockRegExpSource(JSContext *cx, JSRegExp *re)
+{
+    uint8 *flagp = js_GetGCThingFlags(cx->runtime, re->source);
+    if (flagp && (*flagp & GCF_LOCKMASK) >= GCF_LOCKMASK - GCF_LOCKBIT) {
+        JSString *copy = js_NewStringCopyN(cx, re->source->chars, re->source->length, 0);
+        if (!copy)
+            return JS_FALSE;
+        re->source = copy;
+    }
+    if (!js_LockGCThing(cx, re->source)) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
 JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
 {
     char *mark = PR_ARENA_MARK(&cx->tempPool);
@@ -1138,7 +1159,7 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
     JSRegExp *re = NULL;
     RegExpNode *seq = rx_compile_nodes(&cs);
     if (seq)
-        re = (JSRegExp *)JS_malloc(cx, (uint16)((cs.progLength + 14) & ~3u));
+        re = (JSRegExp *)js_malloc(cx, (cs.progLength + 14) & ~3u);
     if (re) {
         re->source = source;
         re->length = (uint16)cs.progLength;
@@ -1148,8 +1169,7 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
         cs.program = re->program;
         cs.progLength = 0;
         rx_emit_sequence(&cs, seq);
-        if (!js_LockGCThing(cx, source)) {
-            JS_ReportOutOfMemory(cx);
+        if (!js_LockRegExpSource(cx, re)) {
             JS_free(cx, re);
             re = NULL;
         }
