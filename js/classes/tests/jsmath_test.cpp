@@ -23,6 +23,22 @@ protected:
         ok = Call(math, name, args, &rval);
         return rval;
     }
+    /* One row of a table: a function, its arguments, its result. */
+    struct Row {
+        const char *name;
+        std::vector<jsdouble> args;
+        jsdouble expected;
+    };
+    /* The row's function called with its arguments; its result as a number. */
+    jsdouble Apply(const Row &row)
+    {
+        std::vector<jsval> args;
+        for (jsdouble d : row.args)
+            args.push_back(N(d));
+        jsval v = Call2(row.name, args);
+        EXPECT_TRUE(ok) << row.name;
+        return ToNum(v);
+    }
 };
 
 /* The older versions' rules; the ECMA versions' differing ones follow. */
@@ -30,11 +46,7 @@ TEST_F(MathTest, FunctionsAndTheirArguments)
 {
     JS_SetVersion(cx, JSVERSION_1_2);
     const jsdouble nan = NAN;
-    const struct {
-        const char *name;
-        std::vector<jsdouble> args;
-        jsdouble expected;
-    } rows[] = {
+    const Row rows[] = {
         {"max", {nan, 1}, 1},            // a NaN first loses ...
         {"max", {1, nan}, nan},          // ... a NaN second wins
         {"min", {nan, 1}, nan},
@@ -66,12 +78,7 @@ TEST_F(MathTest, FunctionsAndTheirArguments)
         {"atan", {INFINITY}, M_PI / 2},
     };
     for (const auto &row : rows) {
-        std::vector<jsval> args;
-        for (jsdouble d : row.args)
-            args.push_back(N(d));
-        jsval v = Call2(row.name, args);
-        ASSERT_TRUE(ok) << row.name;
-        jsdouble d = ToNum(v);
+        jsdouble d = Apply(row);
         if (isnan(row.expected))
             EXPECT_TRUE(isnan(d)) << row.name << " gave " << d;
         else
@@ -84,11 +91,7 @@ TEST_F(MathTest, FunctionsAndTheirArguments)
 TEST_F(MathTest, ECMAVersionsRoundMaxAndMin)
 {
     const jsdouble nan = NAN;
-    const struct {
-        const char *name;
-        std::vector<jsdouble> args;
-        jsdouble expected;
-    } rows[] = {
+    const Row rows[] = {
         {"max", {nan, 1}, nan},           {"max", {1, nan}, nan},
         {"min", {nan, 1}, nan},           {"min", {1, nan}, nan},
         {"max", {nan, -INFINITY}, nan},   {"max", {3}, nan},
@@ -106,11 +109,7 @@ TEST_F(MathTest, ECMAVersionsRoundMaxAndMin)
     for (JSVersion version : {JSVERSION_DEFAULT, JSVERSION_1_3}) {
         JS_SetVersion(cx, version);
         for (const auto &row : rows) {
-            std::vector<jsval> args;
-            for (jsdouble d : row.args)
-                args.push_back(N(d));
-            jsdouble d = ToNum(Call2(row.name, args));
-            ASSERT_TRUE(ok) << row.name;
+            jsdouble d = Apply(row);
             if (isnan(row.expected))
                 EXPECT_TRUE(isnan(d)) << row.name << " gave " << d;
             else

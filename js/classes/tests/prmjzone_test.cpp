@@ -38,8 +38,16 @@ extern "C" void tzset(void) noexcept {
   real();
 }
 
+// With a 64-bit time_t on a 32-bit machine the C library's header names
+// mktime's 64-bit entry, so the definition below is that entry too.
+#if defined(__USE_TIME_BITS64) && __TIMESIZE == 32
+constexpr const char *kMktimeEntry = "__mktime64";
+#else
+constexpr const char *kMktimeEntry = "mktime";
+#endif
+
 extern "C" time_t mktime(struct tm *tm) noexcept {
-  static auto real = nextDefinition<time_t (*)(struct tm *)>("mktime");
+  static auto real = nextDefinition<time_t (*)(struct tm *)>(kMktimeEntry);
   ++mktimeCalls;
   return real(tm);
 }
