@@ -54,24 +54,29 @@ typedef struct JSSlotlessName {
     JSAtom *atom;
 } JSSlotlessName;
 
-/* Where the last search for a class's prototype found it: the scope
- * chain's top object and its property naming the constructor, the
+/* Where the last search for the Call class's prototype found it: the
+ * scope chain's top object and its property naming the constructor, the
  * constructor and its prototype property.  The values are read from the
  * slots at each use; the properties stay valid until destroyed, which
- * forgets the memo, as every collection does.  New objects of a class
- * without a given prototype (Call objects, String wrappers of a method
- * call's primitive, arrays of match results) all ask. */
-typedef struct JSProtoMemo {
-    JSClass *clasp;              /* the class this entry serves */
-    JSAtom *atom;                /* its name's atom, once looked up */
+ * forgets the memo, as every collection does. */
+typedef struct JSCallProtoMemo {
     JSObject *top;
     JSScopeProperty *ctorProp;
     JSObject *ctor;
     JSScopeProperty *protoProp;
-} JSProtoMemo;
+} JSCallProtoMemo;
 
-#define JS_PROTO_MEMOS 8
-#define JS_PROTO_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_PROTO_MEMOS - 1))
+/* A class's name atom, for the cached search of its prototype that every
+ * new object of a class without a given prototype makes (Call objects,
+ * String wrappers of a method call's primitive, arrays of match results).
+ * Forgotten by every collection, which may sweep the atom. */
+typedef struct JSClassAtomMemo {
+    JSClass *clasp;
+    JSAtom *atom;
+} JSClassAtomMemo;
+
+#define JS_CLASS_ATOM_MEMOS 8
+#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
 
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
@@ -127,8 +132,9 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
-    JSProtoMemo protoMemos[JS_PROTO_MEMOS]; /* by class: the last answer's
-                                    records; forgotten with classAtoms */
+    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
+    JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
+                                    prototype: the last answer's records */
 };
 
 /* A part of a string (RegExp statics). */

@@ -675,7 +675,8 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
-    memset(rt->protoMemos, 0, sizeof rt->protoMemos);
+    memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
+    memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     do {

@@ -266,15 +266,16 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     return JS_TRUE;
 }
 
-/* A class's prototype read through the memo of where it was found last,
- * as js_FindConstructor and js_GetConstructorPrototype read it: the same
- * top object, its property still naming the class, the constructor still
- * its value, the constructor's prototype property still so named. */
-static JSBool obj_memo_prototype(JSContext *cx, const JSProtoMemo *memo, JSObject *top,
-                                 JSObject **protop)
+/* The Call class's prototype read through the memo of where it was found
+ * last, as js_FindConstructor and js_GetConstructorPrototype read it: the
+ * same top object, its property still naming the class, the constructor
+ * still its value, the constructor's prototype property still so named. */
+static JSBool obj_memo_call_prototype(JSContext *cx, JSAtom *atom, JSObject *top,
+                                      JSObject **protop)
 {
+    const JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
     if (top != memo->top || !memo->ctorProp ||
-        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(memo->atom) ||
+        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(atom) ||
         OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
         js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
         return JS_FALSE;
@@ -285,14 +286,14 @@ static JSBool obj_memo_prototype(JSContext *cx, const JSProtoMemo *memo, JSObjec
     return JS_TRUE;
 }
 
-/* The memo entry of a class, taken over for it (with its name's atom, null
- * until the name is looked up) when it served another. */
-static JSProtoMemo *obj_proto_memo(JSContext *cx, JSClass *clasp)
+/* The memo of a class's name atom, taken over for it (the atom null until
+ * looked up) when it served another class. */
+static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
 {
-    JSProtoMemo *memo = &cx->runtime->protoMemos[JS_PROTO_MEMO_INDEX(clasp)];
+    JSClassAtomMemo *memo = &cx->runtime->classAtomMemos[JS_CLASS_ATOM_MEMO_INDEX(clasp)];
     if (memo->clasp != clasp) {
-        memset(memo, 0, sizeof *memo);
         memo->clasp = clasp;
+        memo->atom = NULL;
     }
     return memo;
 }
@@ -301,16 +302,17 @@ static JSProtoMemo *obj_proto_memo(JSContext *cx, JSClass *clasp)
  * chain's top object and its prototype, read as js_FindConstructor and
  * js_GetConstructorPrototype read them; false when it does not.  Classes
  * are static, so the name's atom needs no check of its characters.  What
- * the cache held is remembered for the next call. */
-static JSBool obj_cached_prototype(JSContext *cx, JSProtoMemo *memo, JSObject **protop)
+ * the cache held for the Call class is remembered for the next call. */
+static JSBool obj_cached_prototype(JSContext *cx, JSClass *clasp, JSAtom *atom,
+                                   JSObject **protop)
 {
-    JSAtom *atom = memo->atom;
     if (!atom || !cx->fp || !cx->fp->scopeChain)
         return JS_FALSE;
     JSObject *top = cx->fp->scopeChain;
     for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
         top = parent;
-    if (obj_memo_prototype(cx, memo, top, protop))
+    JSBool call = clasp == &js_CallClass;
+    if (call && obj_memo_call_prototype(cx, atom, top, protop))
         return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
@@ -328,17 +330,20 @@ static JSBool obj_cached_prototype(JSContext *cx, JSProtoMemo *memo, JSObject **
     if (JSVAL_IS_PRIMITIVE(v))
         return JS_FALSE;
     *protop = JSVAL_TO_OBJECT(v);
-    memo->top = top;
-    memo->ctorProp = (JSScopeProperty *)ctorEntry;
-    memo->ctor = ctor;
-    memo->protoProp = (JSScopeProperty *)protoEntry;
+    if (call) {
+        JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+        memo->top = top;
+        memo->ctorProp = (JSScopeProperty *)ctorEntry;
+        memo->ctor = ctor;
+        memo->protoProp = (JSScopeProperty *)protoEntry;
+    }
     return JS_TRUE;
 }
 
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
-    JSProtoMemo *memo = obj_proto_memo(cx, clasp);
-    if (obj_cached_prototype(cx, memo, protop))
+    JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
+    if (obj_cached_prototype(cx, clasp, memo->atom, protop))
         return JS_TRUE;
     if (!memo->atom)
         memo->atom = obj_class_name_atom(cx, clasp->name);

@@ -74,10 +74,9 @@ void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
 {
-    for (JSProtoMemo &memo : cx->runtime->protoMemos) {
-        if (memo.ctorProp == sprop || memo.protoProp == sprop)
-            memset(&memo, 0, sizeof memo);
-    }
+    JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+    if (memo->ctorProp == sprop || memo->protoProp == sprop)
+        memset(memo, 0, sizeof *memo);
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     if (cache->empty)
         return;
