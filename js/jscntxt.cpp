@@ -140,8 +140,11 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
     JSErrorReport *reportp = cx_report_place(cx, &report) ? &report : NULL;
 
     char *message = PR_vsmprintf(format, ap);
-    if (!message)
+    if (!message) {
+        /* The heap is exhausted: that is the error to report. */
+        js_ReportErrorAgain(cx, "out of memory", reportp);
         return;
+    }
     js_ReportErrorAgain(cx, message, reportp);
     rt_free(message);
 }
@@ -153,16 +156,18 @@ void js_ReportErrorAgain(JSContext *cx, const char *message, JSErrorReport *repo
     rt_free(cx->lastMessage);
     /*
      * The copy is made without JS_strdup: a failure there would report
-     * "out of memory" through this very function and recurse.  A copy that
-     * cannot be made is not reported.
+     * "out of memory" through this very function and recurse.  When no copy
+     * can be made (the heap is exhausted) the message is reported as it is
+     * and not kept.
      */
     size_t n = strlen(message) + 1;
-    cx->lastMessage = n <= 0xFFFF ? (char *)rt_malloc((uint16)n) : NULL;
-    if (!cx->lastMessage)
-        return;
-    memcpy(cx->lastMessage, message, n);
+    cx->lastMessage = (char *)rt_malloc(n);
+    if (cx->lastMessage) {
+        memcpy(cx->lastMessage, message, n);
+        message = cx->lastMessage;
+    }
     if (cx->errorReporter)
-        cx->errorReporter(cx, cx->lastMessage, report);
+        cx->errorReporter(cx, message, report);
 }
 
 void js_ReportIsNotDefined(JSContext *cx, const char *name)

@@ -66,6 +66,18 @@ typedef struct JSCallProtoMemo {
     JSScopeProperty *protoProp;
 } JSCallProtoMemo;
 
+/* A class's name atom, for the cached search of its prototype that every
+ * new object of a class without a given prototype makes (Call objects,
+ * String wrappers of a method call's primitive, arrays of match results).
+ * Forgotten by every collection, which may sweep the atom. */
+typedef struct JSClassAtomMemo {
+    JSClass *clasp;
+    JSAtom *atom;
+} JSClassAtomMemo;
+
+#define JS_CLASS_ATOM_MEMOS 8
+#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
+
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -101,6 +113,8 @@ struct JSRuntime {
     uint16 gcStress;             /* non-zero: collect before every allocation */
     uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
                                     holds atoms that nothing marks yet) */
+    uint32 gcAtomsAfterSweep;    /* atoms left by the last collection that could
+                                    sweep them: the base of js_SweepAtomsIfGrown */
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */
@@ -110,9 +124,6 @@ struct JSRuntime {
                                     marking stops looking once it found them */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
     JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
-    JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
-                                    every closure's call finds the Call
-                                    prototype; forgotten with classAtoms */
     JSObject *slotlessProtos[2]; /* a prototype chain of function objects
                                     known to hold no script's parameters or
                                     variables (Function.prototype, then
@@ -121,6 +132,7 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
+    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
     JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
                                     prototype: the last answer's records */
 };
@@ -190,6 +202,8 @@ struct JSContext {
     PRArenaPool tempPool;        /* "temp": token streams, nodes, lists */
     JSObject *globalObject;
     void *newborn[4];            /* last thing allocated of each type; roots */
+    JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
+                                    by the collector (innermost first) */
     JSRegExpStatics regExpStatics;
     JSSharpObjectMap sharpObjectMap;
     char *lastMessage;           /* copy of the last error message */
@@ -236,6 +250,21 @@ JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
 JS_FRIEND_API(void *) js_malloc(JSContext *cx, size_t nbytes);
 JS_FRIEND_API(void *) js_realloc(JSContext *cx, void *p, size_t nbytes);
 
+/*
+ * A heap vector of values a native holds across calls that may collect (a
+ * sort's elements, too many for the stack's 64 KB arenas): while it is on
+ * its context's heldVectors list the collector marks every value in it.
+ * js_HoldValueVector makes one of n void values (null after reporting out
+ * of memory); js_DropValueVector frees the innermost one.
+ */
+struct JSValueVector {
+    JSValueVector *down;
+    jsval *vector;
+    uint32 length;
+};
+JS_FRIEND_API(jsval *) js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n);
+JS_FRIEND_API(void) js_DropValueVector(JSContext *cx, JSValueVector *held);
+
 /* The lowest machine-stack address a recursion starting at `here` may
  * reach: `budget` bytes below it, but on a runtime thread (whose live stack
  * every switch copies out to a buffer of the thread's stack size) no more
@@ -256,5 +285,11 @@ void js_ReportValueError(JSContext *cx, const char *format, jsval v);
  * are reflected, `arguments` is read-only outside its frame, and a host
  * constructor may answer a primitive to new. */
 #define JSVERSION_IS_1_X(v) ((v) > 0 && (v) < 130)
+
+/* Versions 0 and 130 on, which follow ECMA-262 edition 1 where the older
+ * versions' conversions differ: numbers written with a zero before a
+ * leading point, ToInt32 truncating first, Math.round, max and min by the
+ * standard's rules, and a function's own valueOf taken for a number. */
+#define JSVERSION_IS_ECMA(v) (!JSVERSION_IS_1_X(v))
 
 #endif

@@ -270,11 +270,12 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
  * last, as js_FindConstructor and js_GetConstructorPrototype read it: the
  * same top object, its property still naming the class, the constructor
  * still its value, the constructor's prototype property still so named. */
-static JSBool obj_memo_call_prototype(JSContext *cx, JSObject *top, JSObject **protop)
+static JSBool obj_memo_call_prototype(JSContext *cx, JSAtom *atom, JSObject *top,
+                                      JSObject **protop)
 {
     const JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
     if (top != memo->top || !memo->ctorProp ||
-        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(cx->runtime->callClassAtom) ||
+        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(atom) ||
         OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
         js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
         return JS_FALSE;
@@ -285,20 +286,33 @@ static JSBool obj_memo_call_prototype(JSContext *cx, JSObject *top, JSObject **p
     return JS_TRUE;
 }
 
-/* The Call class's prototype when the cache holds the constructor on the
- * scope chain's top object and its prototype, read as js_FindConstructor
- * and js_GetConstructorPrototype read them; false when it does not.  The
- * class is static, so its name's atom needs no check of its characters.
- * What the cache held is remembered for the next call. */
-static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
+/* The memo of a class's name atom, taken over for it (the atom null until
+ * looked up) when it served another class. */
+static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
 {
-    JSAtom *atom = cx->runtime->callClassAtom;
+    JSClassAtomMemo *memo = &cx->runtime->classAtomMemos[JS_CLASS_ATOM_MEMO_INDEX(clasp)];
+    if (memo->clasp != clasp) {
+        memo->clasp = clasp;
+        memo->atom = NULL;
+    }
+    return memo;
+}
+
+/* A class's prototype when the cache holds the constructor on the scope
+ * chain's top object and its prototype, read as js_FindConstructor and
+ * js_GetConstructorPrototype read them; false when it does not.  Classes
+ * are static, so the name's atom needs no check of its characters.  What
+ * the cache held for the Call class is remembered for the next call. */
+static JSBool obj_cached_prototype(JSContext *cx, JSClass *clasp, JSAtom *atom,
+                                   JSObject **protop)
+{
     if (!atom || !cx->fp || !cx->fp->scopeChain)
         return JS_FALSE;
     JSObject *top = cx->fp->scopeChain;
     for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
         top = parent;
-    if (obj_memo_call_prototype(cx, top, protop))
+    JSBool call = clasp == &js_CallClass;
+    if (call && obj_memo_call_prototype(cx, atom, top, protop))
         return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
@@ -316,22 +330,23 @@ static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
     if (JSVAL_IS_PRIMITIVE(v))
         return JS_FALSE;
     *protop = JSVAL_TO_OBJECT(v);
-    JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
-    memo->top = top;
-    memo->ctorProp = (JSScopeProperty *)ctorEntry;
-    memo->ctor = ctor;
-    memo->protoProp = (JSScopeProperty *)protoEntry;
+    if (call) {
+        JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+        memo->top = top;
+        memo->ctorProp = (JSScopeProperty *)ctorEntry;
+        memo->ctor = ctor;
+        memo->protoProp = (JSScopeProperty *)protoEntry;
+    }
     return JS_TRUE;
 }
 
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
-    if (clasp == &js_CallClass) {
-        if (obj_cached_call_prototype(cx, protop))
-            return JS_TRUE;
-        if (!cx->runtime->callClassAtom)
-            cx->runtime->callClassAtom = obj_class_name_atom(cx, clasp->name);
-    }
+    JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
+    if (obj_cached_prototype(cx, clasp, memo->atom, protop))
+        return JS_TRUE;
+    if (!memo->atom)
+        memo->atom = obj_class_name_atom(cx, clasp->name);
     return js_GetClassPrototype(cx, clasp->name, protop) &&
            (*protop || js_GetClassPrototype(cx, "Object", protop));
 }

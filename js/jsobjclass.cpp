@@ -12,6 +12,7 @@
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
 #include "jsfun.h"
+#include "jsgc.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"
@@ -442,6 +443,7 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (ok) {
         ok = js_Execute(cx, scopeobj, script, caller ? caller->fun : NULL, caller, 0, rval);
         JS_DestroyScript(cx, script);
+        js_SweepAtomsIfGrown(cx);
     }
     if (withobj)
         caller->scopeChain = OBJ_GET_PARENT(withobj);

@@ -923,6 +923,60 @@ static int array_sort_compare(const void *a, const void *b, void *arg)
 
 #define ARRAY_SORT_ROOTS 4
 
+/* Pairs of (string form or void, element) compared by their first halves
+ * as the default order compares elements. */
+static int array_compare_keyed(const void *a, const void *b, void *)
+{
+    jsval ka = *(const jsval *)a, kb = *(const jsval *)b;
+    if (ka == kb)
+        return 0;
+    if (JSVAL_IS_VOID(ka))
+        return 1;
+    if (JSVAL_IS_VOID(kb))
+        return -1;
+    return js_CompareStrings(JSVAL_TO_STRING(ka), JSVAL_TO_STRING(kb));
+}
+
+/*
+ * The default order when no element is an object: the string form of a
+ * primitive has no side effects, so each is made once and the pairs are
+ * sorted by it, the comparisons answering as comparing strings each time
+ * would.  False (nothing reported) when an element is an object or the
+ * pairs cannot be had; else *okp tells whether the sort succeeded.
+ */
+static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JSBool *okp)
+{
+    for (jsuint i = 0; i < length; i++) {
+        if (!JSVAL_IS_PRIMITIVE(vec[i]) || JSVAL_IS_NULL(vec[i]))
+            return JS_FALSE;
+    }
+    if (length > 0x7FFFFFFFu / 2)
+        return JS_FALSE;
+    JSValueVector held;
+    jsval *pairs = js_HoldValueVector(cx, &held, 2 * length);
+    if (!pairs)
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
+    for (jsuint i = 0; ok && i < length; i++) {
+        pairs[2 * i + 1] = vec[i];
+        if (!JSVAL_IS_VOID(vec[i])) {
+            JSString *str = js_ValueToString(cx, vec[i]);
+            ok = str != NULL;
+            if (ok)
+                pairs[2 * i] = STRING_TO_JSVAL(str);
+        }
+    }
+    if (ok && !js_QuickSort(pairs, length, 2 * sizeof(jsval), array_compare_keyed, NULL)) {
+        JS_ReportOutOfMemory(cx);
+        ok = JS_FALSE;
+    }
+    for (jsuint i = 0; ok && i < length; i++)
+        vec[i] = pairs[2 * i + 1];
+    js_DropValueVector(cx, &held);
+    *okp = ok;
+    return JS_TRUE;
+}
+
 static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     jsval fval = JSVAL_NULL;
@@ -936,23 +990,27 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     jsuint length;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
-    if (length > ARRAY_TEMPS_MAX - ARRAY_SORT_ROOTS) {
+    if (length > 0xFFFFFFFFu - ARRAY_SORT_ROOTS) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    /* The vector lives on the stack, where the collector sees it. */
-    ArrayTemps temps;
-    jsval *vec = array_hold_temps(cx, length + ARRAY_SORT_ROOTS, &temps);
-    JSBool ok = vec != NULL;
+    /* The vector is held where the collector marks it. */
+    JSValueVector held;
+    jsval *vec = js_HoldValueVector(cx, &held, length + ARRAY_SORT_ROOTS);
+    if (!vec)
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
     for (jsuint i = 0; ok && i < length; i++)
         ok = array_get(cx, obj, i, &vec[i]);
     ArraySortState ss = {cx, fval, JS_TRUE, vec + length};
-    if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
+    if (ok && JSVAL_IS_NULL(fval) && array_sort_primitives(cx, vec, length, &ok)) {
+        /* sorted, or failed with a report */
+    } else if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
         JS_ReportOutOfMemory(cx);
         ok = JS_FALSE;
     }
     ok = ok && ss.status && js_FillArrayObject(cx, obj, length, vec);
-    array_drop_temps(cx, &temps);
+    js_DropValueVector(cx, &held);
     if (ok)
         *rval = OBJECT_TO_JSVAL(obj);
     return ok;

@@ -124,6 +124,33 @@ TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
 
 class StrPatFuzzTest : public JSTest {};
 
+/* One literal's string is the source of every RegExp made from it: however
+ * many hold it at once (and the copies String methods make for a call),
+ * its lock comes off when they are gone, and the string goes with them. */
+TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
+{
+    for (int live : {1, 13, 14, 15, 40}) {
+        std::string script = "var held = [], s = 'foo';\n"
+                             "for (var i = 0; i < " + std::to_string(live) + "; i++) {\n"
+                             "  held[i] = new RegExp('shared-o', 'g');\n"
+                             "  s.replace(held[i], '0') + s.replace(new RegExp('shared-o'), '');\n"
+                             "}\n"
+                             "held.length";
+        EXPECT_EQ(Eval(script), std::to_string(live));
+        JSAtom *atom = js_Atomize(cx, "shared-o", 8, 0);
+        ASSERT_NE(atom, nullptr);
+        uint8 *flagp = js_GetGCThingFlags(rt, ATOM_TO_STRING(atom));
+        ASSERT_NE(flagp, nullptr);
+        EXPECT_NE(*flagp & GCF_LOCKMASK, GCF_LOCKMASK) << live << " live";
+        uint32 number = atom->number;  // the atom itself may be gone after the collection
+        EXPECT_EQ(Eval("held = null; 0"), "0");
+        JS_GC(cx);
+        // Every lock is off: the literal's string was collected.
+        JSAtom *again = js_Atomize(cx, "shared-o", 8, 0);
+        EXPECT_GT(again->number, number) << live << " live";
+    }
+}
+
 TEST_F(StrPatFuzzTest, CorpusReplays)
 {
     SpFuzzContext *fc = sp_fuzz_init(cx);

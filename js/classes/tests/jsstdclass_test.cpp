@@ -1,7 +1,7 @@
 // The "// standard" cases of the class script tables against Node.js
 // itself, when it is installed (the tables run through `corvane js` in the
 // shell-table test): String and Array, then RegExp and the String pattern
-// methods.
+// methods, then the number conversions and Math.
 #include "jsnode.h"
 
 #include <gtest/gtest.h>
@@ -19,4 +19,11 @@ TEST(RegExpClassNodeTest, StandardCasesAgreeWithNode)
     CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/regexp.txt", "scripts/strpat.txt"},
                                true);
+}
+
+TEST(NumberNodeTest, StandardCasesAgreeWithNode)
+{
+    if (!js_test_have_node())
+        GTEST_SKIP() << "node is not installed";
+    js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/number.txt"}, true);
 }
