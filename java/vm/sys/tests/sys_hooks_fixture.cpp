@@ -22,6 +22,7 @@ namespace {
 
 Raised &LastRaised() { return g_raised; }
 void ClearRaised() {
+  if (ExecEnv *ee = EE()) ee->exceptionKind = 0;
   int count = g_raised.count;
   g_raised = Raised{};
   g_raised.count = count;
