@@ -282,12 +282,17 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
   int count = 0;
   types[count] = &ffi_type_pointer;
   values[count++] = &env;
+  // A static method gets its class; an instance method's receiver is
+  // argument word 0, ahead of the signature's arguments.
+  int32 word = 0;
+  types[count] = &ffi_type_pointer;
   if (clazz != nullptr) {
-    types[count] = &ffi_type_pointer;
     values[count++] = &clazz;
+  } else if (argWords > 0) {
+    values[count++] = &args[word++];
   }
   const char *p = signature + 1;  // past '('
-  for (int32 word = 0; *p != ')' && *p != '\0' && count < kMaxNativeArgs;) {
+  while (*p != ')' && *p != '\0' && count < kMaxNativeArgs) {
     char letter = *p == '[' ? 'L' : *p;
     int32 width = isWide(letter) ? 2 : 1;
     if (word + width > argWords) break;
