@@ -189,6 +189,29 @@ TEST_F(Zip, OnlyOneArchiveKeepsItsFileOpen) {
   });
 }
 
+TEST_F(Zip, FiveThousandMembersAndAFourMegabyteOne) {
+  ASSERT_EQ(Shell("python3 -c \"import zipfile\n"
+                  "z = zipfile.ZipFile('many.zip', 'w', zipfile.ZIP_DEFLATED)\n"
+                  "for i in range(5000): z.writestr('p/C%04d.class' % i, 'class %d' % i)\n"
+                  "z.writestr('huge.bin', bytes(range(256)) * 16384)\n"
+                  "z.close()\""),
+            0);
+  vt::RunVm([&] {
+    zip_t *zip = zip_open("many.zip");
+    ASSERT_NE(zip, nullptr);
+    EXPECT_EQ(zip_get_no_of_elements(zip, ".class"), 5000);
+    EXPECT_EQ(Member(zip, "p/C0000.class"), "class 0");
+    EXPECT_EQ(Member(zip, "p/C4999.class"), "class 4999");
+    EXPECT_EQ(Member(zip, "p/C5000.class"), "<missing>");
+    std::string huge = Member(zip, "huge.bin");
+    ASSERT_EQ(huge.size(), 4194304u);
+    bool ok = true;
+    for (size_t i = 0; i < huge.size() && ok; ++i) ok = static_cast<uint8>(huge[i]) == i % 256;
+    EXPECT_TRUE(ok);
+    zip_close(zip);
+  });
+}
+
 TEST_F(Zip, CountsAndListsBySuffix) {
   vt::RunVm([&] {
     zip_t *zip = zip_open("list.zip");
