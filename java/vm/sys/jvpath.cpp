@@ -10,6 +10,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 #include "beanvm16/jvbinclass.h"
+#include "jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -37,12 +38,6 @@ bool endsWithIgnoringCase(const char *name, const char *suffix) {
         std::tolower(static_cast<unsigned char>(suffix[i])))
       return false;
   return true;
-}
-
-char *copyText(const char *text) {
-  auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
-  if (copy != nullptr) std::strcpy(copy, text);
-  return copy;
 }
 
 // The entry of one class path element, or null when the element names a
@@ -113,14 +108,14 @@ char *setCLASSPATH(char *text) {
 
 char *sysAddToClassPath(const char *text) {
   if (text == nullptr) return g_classPath;
-  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : copyText(text);
+  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : jv_CopyText(text);
   if (joined == nullptr) return g_classPath;
   return setCLASSPATH(joined);
 }
 
 cpe_t **GetClassPathEntries(void) {
   if (g_entries != nullptr) return g_entries;
-  char *text = copyText(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
+  char *text = jv_CopyText(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
   if (text == nullptr) return nullptr;
   int32 count = 1;
   for (const char *p = text; *p != '\0'; ++p)

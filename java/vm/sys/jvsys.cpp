@@ -17,6 +17,7 @@
 #include "basert16/prtime.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexec.h"
+#include "jvcopy.h"
 #include "win16/debug.h"
 
 namespace {
@@ -251,10 +252,7 @@ void sysBuildLibName(char *buffer, int32 size, const char *directory, const char
 
 char *sysGetLibraryPath(void) {
   const char *path = PR_GetLibraryPath();
-  if (path == nullptr) return nullptr;
-  auto *copy = static_cast<char *>(rt_malloc(std::strlen(path) + 1));
-  if (copy != nullptr) std::strcpy(copy, path);
-  return copy;
+  return path != nullptr ? jv_CopyText(path) : nullptr;
 }
 
 bool16 sysLoadLibrary(const char *path) { return PR_LoadLibrary(path) != nullptr; }
@@ -315,10 +313,7 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
 
 void sysSetDebugAgentClass(const char *className) {
   rt_free(g_debugAgentClass);
-  g_debugAgentClass = nullptr;
-  if (className == nullptr) return;
-  g_debugAgentClass = static_cast<char *>(rt_malloc(std::strlen(className) + 1));
-  if (g_debugAgentClass != nullptr) std::strcpy(g_debugAgentClass, className);
+  g_debugAgentClass = className != nullptr ? jv_CopyText(className) : nullptr;
 }
 
 int16 sysStartDebugger(int32 port) {

@@ -11,6 +11,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "basert16/prthread.h"
+#include "jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -368,13 +369,12 @@ void zip_unlock(void) { PR_ExitMonitor(g_monitor); }
 zip_t *zip_open(const char *path) {
   if (path == nullptr || !zip_lock()) return nullptr;
   auto *zip = static_cast<zip_t *>(rt_calloc(1, sizeof(zip_t)));
-  if (zip != nullptr) zip->fn = static_cast<char *>(rt_malloc(std::strlen(path) + 1));
+  if (zip != nullptr) zip->fn = jv_CopyText(path);
   if (zip == nullptr || zip->fn == nullptr) {
-    if (zip != nullptr) rt_free(zip);
+    rt_free(zip);
     zip_unlock();
     return nullptr;
   }
-  std::strcpy(zip->fn, path);
   if (!holdFile(zip)) {
     freeArchive(zip);
     zip_unlock();
