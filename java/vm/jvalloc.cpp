@@ -59,6 +59,9 @@ HArray **pieceSlot(HArray *directory, int32 p) {
                                      ARRAY_PIECE_HANDLE_OFFSET(p));
 }
 
+// Pieces are ordinary arrays; those of a reference array carry the (null)
+// element class slot every reference array has, so a reader of slot
+// [length] stays inside the piece.
 HArray *allocPieced(int32 type, int32 length, int32 bytes) {
   int32 n = bytes / ARRAY_PIECE_BYTES;
   int32 extra = type == T_CLASS ? 4 : 0;
@@ -69,14 +72,14 @@ HArray *allocPieced(int32 type, int32 length, int32 bytes) {
   int32 size = ArrayElementSize(type);
   for (int32 p = 1; p < n; ++p) {
     HArray *piece = AllocObjectHandle(arrayMethods(ARRAY_PIECE_BYTES / size, static_cast<uint32>(type)),
-                                      ARRAY_PIECE_BYTES, 0);
+                                      ARRAY_PIECE_BYTES + extra, 0);
     if (piece == nullptr) return nullptr;
     *pieceSlot(dir, p) = piece;
   }
   int32 rest = bytes % ARRAY_PIECE_BYTES;
   HArray *remainder = nullptr;
   if (rest > 0) {
-    remainder = AllocObjectHandle(arrayMethods(rest / size, static_cast<uint32>(type)), rest, 0);
+    remainder = AllocObjectHandle(arrayMethods(rest / size, static_cast<uint32>(type)), rest + extra, 0);
     if (remainder == nullptr) return nullptr;
   }
   *pieceSlot(dir, n) = remainder;
@@ -191,7 +194,10 @@ void *classPoolAlloc(ClassBlock *cb, uint32 size) {
   if (size < PR_ARENA_MAX_REQUEST - 512) {
     p = PR_ARENA_ALLOCATE(&pool->arena, size);
     if (p != nullptr) memset(p, 0, size);
-  } else if (auto *big = static_cast<LargeBlock *>(rt_calloc(1, sizeof(LargeBlock) + size))) {
+  } else if (size > UINT32_MAX - sizeof(LargeBlock)) {
+    p = nullptr;
+  } else if (auto *big = static_cast<LargeBlock *>(rt_malloc(sizeof(LargeBlock) + size))) {
+    memset(big + 1, 0, size);
     big->next = pool->large;
     pool->large = big;
     p = big + 1;

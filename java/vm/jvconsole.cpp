@@ -3,6 +3,7 @@
 #include "beanvm16/jvconsole.h"
 
 #include <ctype.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "beanvm16/jvalloc.h"
@@ -37,14 +38,15 @@ struct Output {
   }
 };
 
-// One conversion's settings.
+// One conversion's settings.  Without a precision every character is
+// written, so a text that does not fit gives -1 rather than a cut.
 struct Spec {
   bool right = true;
   bool zero = false;
   bool point = false;
   bool longArg = false;
   int32 width = 0;
-  int32 precision;
+  int32 precision = INT32_MAX;
 };
 
 bool number(Output &out, const Spec &spec, uint32 magnitude, bool negative, uint32 base,
@@ -93,7 +95,6 @@ bool string(Output &out, const Spec &spec, const char *text) {
 // Reads one conversion after '%'; false ends the formatting with -1.
 bool conversion(Output &out, const char *&format, va_list &args) {
   Spec spec;
-  spec.precision = static_cast<int32>(out.limit - out.position);
   for (;; ++format) {
     char c = *format;
     switch (c) {

@@ -197,11 +197,13 @@ Hjava_lang_String *makeJavaStringUTF1(const char *utf8, int32 length) {
   int32 n = utfRangeCharCount(utf8, length);
   HArray *chars = makeJavaCharArray(nullptr, n);
   if (chars == nullptr) return nullptr;
-  unicode *flat = static_cast<unicode *>(rt_calloc(1, static_cast<size_t>(n) * 2 + 2));
+  size_t bytes = static_cast<size_t>(n) * 2 + 2;
+  auto *flat = static_cast<unicode *>(rt_malloc(bytes));
   if (flat == nullptr) {
     outOfMemory();
     return nullptr;
   }
+  memset(flat, 0, bytes);
   utfToUnicode(utf8, flat, n, nullptr);
   for (int32 done = 0; done < n;) {
     int32 run = runInPiece(done, n - done);

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
+#include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
 #include "jvhooks_fixture.h"
@@ -75,6 +78,40 @@ TEST_F(Parser, EveryFaultHasItsMessage) {
   for (size_t n = 0; n < whole.size(); ++n) {
     std::vector<uint8> part(whole.begin(), whole.begin() + static_cast<long>(n));
     EXPECT_EQ(Parse(part), "Truncated class file") << n << " bytes";
+  }
+}
+
+// The host's allocator refuses every block of 30,000 bytes or more.
+void *refuseLarge(uint16 size) { return size >= 30000 ? nullptr : malloc(size); }
+void *reallocate(void *block, uint16 size) { return realloc(block, size); }
+void *allocateZeroed(uint16 count, uint16 size) { return calloc(count, size); }
+
+TEST_F(Parser, RunningOutOfMemoryIsReported) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *fixture, *message;
+    bool raised;
+  } cases[] = {
+      {"odd/long_utf8", "out of memory", true},
+      {"odd/long_clinit", "Out of memory", true},
+  };
+  for (const Case &c : cases) {
+    std::vector<uint8> bytes = Fixture(c.fixture);
+    EXPECT_EQ(Parse(bytes), "") << c.fixture;
+    EXPECT_EXIT(
+        {
+          static PRHostServices host{};
+          host.allocate = refuseLarge;
+          host.reallocate = reallocate;
+          host.allocateZeroed = allocateZeroed;
+          host.release = free;
+          PR_MDInit(&host);
+          std::string message = Parse(bytes);
+          bool raised = jvt::LastError().className == "java/lang/OutOfMemoryError";
+          _exit(message == c.message && raised == c.raised ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.fixture;
   }
 }
 
@@ -150,6 +187,33 @@ TEST_F(Parser, ClassRecordsHoldWhatTheFileSays) {
   EXPECT_EQ(f.handler_pc, 2u);
   EXPECT_STREQ(ConstantPoolClassName(sb->constantpool, f.catchType), "java/lang/Throwable");
   EXPECT_EQ(guarded->args_size, 0);
+}
+
+TEST_F(Parser, ArchivedClassesAreSignedWhenTheHostAccepts) {
+  std::vector<uint8> bytes = Fixture("Shape");
+  int zig = 0;
+  struct Case {
+    void *zig;
+    const char *member;
+    int32 verdict;
+    uint32 digest;
+    bool signedClass;
+  } cases[] = {
+      {&zig, "Shape.class", 0, 0x5151, true},
+      {&zig, "Shape.class", -1, 0x5151, false},
+      {&zig, nullptr, 0, 0, false},
+      {nullptr, "Shape.class", 0, 0, false},
+  };
+  for (const Case &c : cases) {
+    jvt::Hooks().digest = 0x5151;
+    jvt::Hooks().signatureVerdict = c.verdict;
+    ClassHandle *h = AllocClassBlock();
+    jvt::Keep(h);
+    const char *message = nullptr;
+    ASSERT_TRUE(jvt::ParseInto(h, bytes.data(), bytes.size(), nullptr, nullptr, &message, c.zig, c.member));
+    EXPECT_EQ(unhand_class(h)->zig, c.signedClass ? &zig : nullptr);
+    EXPECT_EQ(unhand_class(h)->digest, c.digest);
+  }
 }
 
 TEST_F(Parser, CodeFormFollowsTheMinorVersion) {
@@ -238,6 +302,26 @@ TEST_F(Parser, InitialiserCodeIsItsOwnBlock) {
   FreeClinitCode(cb);
   EXPECT_EQ(clinit->code, nullptr);
   EXPECT_EQ(clinit->code_length, 0u);
+}
+
+TEST_F(Parser, ClassesOfRealSizes) {
+  ClassHandle *h = nullptr;
+  ASSERT_EQ(Parse(Fixture("odd/big_class"), &h), "");
+  ClassBlock *cb = unhand_class(h);
+  EXPECT_EQ(strlen(cb->fields[0].name), 65535u);
+  MethodBlock *run = methodNamed(cb, "long_run");
+  ASSERT_EQ(run->code_length, 100000u);
+  EXPECT_EQ(run->code[0], 0);
+  EXPECT_EQ(run->code[99999], 0xB1);
+  ASSERT_EQ(Parse(Fixture("odd/huge_pool"), &h), "");
+  cb = unhand_class(h);
+  ASSERT_GT(cb->constantpool_count, 65000);
+  int32 seen = 0;
+  for (uint32 i = 1; i < cb->constantpool_count; ++i)
+    if (ConstantPoolTags(cb->constantpool)[i] == (CONSTANT_Integer | CONSTANT_POOL_ENTRY_RESOLVED)) {
+      EXPECT_EQ(cb->constantpool[i].i, seen++);
+    }
+  EXPECT_EQ(seen, 65000);
 }
 
 TEST_F(Parser, EveryLibraryClassParses) {

@@ -9,19 +9,6 @@
 
 namespace {
 
-bool parse(const uint8_t *data, size_t size, ClassHandle *cb, const char **message) {
-  CICcontext context;
-  context.ptr = data;
-  context.end = data + size;
-  context.detail = nullptr;
-  if (setjmp(context.jump)) {
-    *message = context.detail;
-    return false;
-  }
-  ParseClassFile(&context, cb, nullptr, nullptr, nullptr, nullptr);
-  return true;
-}
-
 const char *brokenInvariant(ClassBlock *cb, size_t size) {
   if (cb->name == nullptr) return "a parsed class has no name";
   for (uint16 i = 0; i < cb->methods_count; ++i) {
@@ -43,7 +30,7 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   ClassBlock *c = unhand_class(cb);
   const char *message = nullptr;
   const char *broken = nullptr;
-  if (parse(data, size, cb, &message)) {
+  if (jvt::ParseInto(cb, data, size, nullptr, nullptr, &message)) {
     broken = brokenInvariant(c, size);
     if (broken == nullptr) VerifyClass(cb);
   } else if (message == nullptr || message[0] == '\0') {
@@ -55,5 +42,7 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   jvt::Drop(cb);
   QueueClassPoolForRelease(c->classpool);
   FreeClassArenas();
+  // A stale reference may keep the body alive: it points at nothing now.
+  memset(c, 0, sizeof *c);
   return broken;
 }

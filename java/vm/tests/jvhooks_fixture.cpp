@@ -29,7 +29,8 @@ Settings g_settings;
 std::string g_console;
 std::vector<ClassBlock *> g_loaded;
 ClassHandle *g_stringClass = nullptr;
-std::vector<ClassHandle *> g_kept;  // classes a test or the fuzz target is working on
+std::vector<ClassHandle *> g_kept;
+VMObjectTypes g_types;  // classes a test or the fuzz target is working on
 JHandle g_foundClass, g_byteConverter, g_charConverter;  // stand-ins with no body
 char g_ee;
 
@@ -77,7 +78,8 @@ void scanObject(void *block) {
   } else if (IsPiecedMethods(h->methods)) {
     int32 n;
     memcpy(&n, body + ARRAY_PIECE_COUNT_OFFSET, 4);
-    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + 2);
+    // The count, the piece handles, the remainder and a class slot.
+    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + (type == T_CLASS ? 2 : 1));
   } else if (type == T_CLASS) {
     markWords(body, static_cast<uint32>(ArrayLength(h)) + 1);
   }
@@ -87,20 +89,6 @@ void markFixtureRoots(void *) {
   PR_GetGCInfo()->rootPointer(g_stringClass);
   for (ClassBlock *cb : g_loaded) PR_GetGCInfo()->rootPointer(cb);
   for (ClassHandle *h : g_kept) PR_GetGCInfo()->rootPointer(h);
-}
-
-bool rawParse(const uint8 *bytes, size_t size, ClassHandle *cb, HObject *loader, const char *expected,
-              const char **message) {
-  CICcontext context;
-  context.ptr = bytes;
-  context.end = bytes + size;
-  context.detail = nullptr;
-  if (setjmp(context.jump)) {
-    *message = context.detail;
-    return false;
-  }
-  ParseClassFile(&context, cb, loader, expected, nullptr, nullptr);
-  return true;
 }
 
 template <typename T>
@@ -126,7 +114,7 @@ __attribute__((noinline)) void StartVM() {
   PRGCType classes{scanClassBlock, nullptr, nullptr, nullptr, nullptr, nullptr, 'C'};
   PRGCType objects{scanObject, nullptr, nullptr, nullptr, nullptr, nullptr, 'O'};
   PRGCType leaves{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'L'};
-  VMObjectTypes types;
+  VMObjectTypes &types = g_types;
   types.classBlock = PR_RegisterType(&classes);
   types.finalizable = PR_RegisterType(&objects);
   types.weakLink = PR_RegisterType(&objects);
@@ -148,6 +136,22 @@ __attribute__((noinline)) void StartVM() {
 
 void Keep(ClassHandle *cb) { g_kept.push_back(cb); }
 void Drop(ClassHandle *cb) { std::erase(g_kept, cb); }
+
+bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader, const char *expected,
+               const char **message, void *zig, const char *member) {
+  CICcontext context;
+  context.ptr = bytes;
+  context.end = bytes + size;
+  context.detail = nullptr;
+  if (setjmp(context.jump)) {
+    *message = context.detail;
+    return false;
+  }
+  ParseClassFile(&context, cb, loader, expected, zig, member);
+  return true;
+}
+
+const VMObjectTypes &Types() { return g_types; }
 
 Raised &LastError() { return g_raised; }
 void ClearError() { g_raised = Raised{}; }
@@ -172,7 +176,7 @@ std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out, HObject *l
   if (cb == nullptr) return "no class block";
   Keep(cb);
   const char *message = nullptr;
-  bool ok = rawParse(bytes.data(), bytes.size(), cb, loader, expectedName, &message);
+  bool ok = ParseInto(cb, bytes.data(), bytes.size(), loader, expectedName, &message);
   if (out != nullptr) *out = ok ? cb : nullptr;
   return ok ? "" : message;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
@@ -21,6 +22,8 @@
 namespace jvt {
 
 void StartVM();
+/* The collector types registered as the VM's. */
+const VMObjectTypes &Types();
 /* Classes the collector keeps while a test works on them (every class
  * Parse made is kept). */
 void Keep(ClassHandle *cb);
@@ -57,6 +60,10 @@ std::string TakeConsole();
  * success (the class then in *out). */
 std::string Parse(const std::vector<uint8> &bytes, ClassHandle **out = nullptr,
                   HObject *loader = nullptr, const char *expectedName = nullptr);
+/* The parse itself: false with the message when it fails. */
+bool ParseInto(ClassHandle *cb, const uint8 *bytes, size_t size, HObject *loader,
+               const char *expectedName, const char **message, void *zig = nullptr,
+               const char *member = nullptr);
 std::vector<uint8> ReadFile(const std::string &path);
 /* A class file of the built library or of the fixtures; fails the test
  * when it was not built (never skipped under CI=true). */
