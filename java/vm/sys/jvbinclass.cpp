@@ -89,11 +89,11 @@ ClassHandle *defineSystemClass(const uint8 *bytes, uint32 size, void *zig, const
 
 ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop) {
   char path[kPathBuffer];
-  if (static_cast<size_t>(PR_snprintf(path, sizeof path, "%s%c%s.class", entry->path, '\\', name)) >=
-      sizeof path - 1) {
+  if (std::strlen(entry->path) + 1 + std::strlen(name) + sizeof ".class" > sizeof path) {
     *stop = true;
     return nullptr;
   }
+  PR_snprintf(path, sizeof path, "%s%c%s.class", entry->path, '\\', name);
   sysNativePath(path);
   W16Stat status;
   int32 fd = sysOpenWithStatus(path, 0, 0, &status);

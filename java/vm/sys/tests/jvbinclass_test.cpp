@@ -203,7 +203,12 @@ TEST_F(BinClass, DirectoriesComeBeforeArchivesInClassPathOrder) {
   MakeDir("classes/java/lang");
   WriteFile("classes/java/lang/Integer.cla", integer);
   WriteFile("classes/java/lang/Broken.cla", "\xca\xfe\xba\xbe truncated");
-  Archive("lib.zip", {{"java/lang/Integer.class", integer}, {"java/lang/Object.class", object}});
+  // The entry ".", a backslash, the name and ".class" make 256 characters:
+  // no room for the zero.
+  const std::string longName = "p/" + std::string(246, 'n');
+  Archive("lib.zip", {{"java/lang/Integer.class", integer},
+                      {"java/lang/Object.class", object},
+                      {longName + ".class", integer}});
   vt::RunVm([&] {
     Start(".;classes;lib.zip");
     setSystemPrincipalCallback(recordPrincipal);
@@ -220,6 +225,9 @@ TEST_F(BinClass, DirectoriesComeBeforeArchivesInClassPathOrder) {
     // A file that does not parse counts as absent.
     EXPECT_EQ(LoadClassFromClassPath("java/lang/Broken"), nullptr);
     EXPECT_EQ(LoadClassFromClassPath("java/lang/Missing"), nullptr);
+    // A path too long for the directory's buffer ends the whole search.
+    EXPECT_EQ(LoadClassFromClassPath(longName.c_str()), nullptr);
+    EXPECT_NE(FindClassArchive(longName.c_str()), nullptr);
     EXPECT_EQ(LoadClassFromClassPath("[Ljava/lang/Object;"), nullptr);
     EXPECT_EQ(LoadClassFromClassPath("\\java\\lang\\Integer"), nullptr);
     EXPECT_EQ(FindClassArchive("java/lang/Integer"), FindClassArchive("java/lang/Object"));
