@@ -18,8 +18,8 @@
 #include "beanvm16/jvutf.h"
 #include "win16/clock.h"
 
-sys_mon_t *nameTypeHashLock = nullptr;
-sys_mon_t *binClassLock = nullptr;
+// nameTypeHashLock and binClassLock are the library's (its lock set-up
+// makes them); StartVM makes them here.
 
 namespace jvt {
 namespace {
