@@ -21,8 +21,7 @@ enum { CPE_DIR = 0, CPE_ZIP = 1 };
 /* States of an archive's zig (its signature object from the host). */
 enum { ZIG_NOT_MADE = 0, ZIG_BEING_MADE = 1, ZIG_MADE = 2 };
 
-/* One class path element (20 bytes, 16-bit packing). */
-#pragma pack(push, 2)
+/* One class path element. */
 typedef struct cpe_t {
   int16 type;         /* CPE_DIR or CPE_ZIP */
   char *path;         /* into the list's copy of the class path, normalised */
@@ -31,11 +30,6 @@ typedef struct cpe_t {
   PRMonitor *monitor; /* made with `zip`; guards the making of the zig */
   int16 zigState;     /* ZIG_NOT_MADE ... */
 } cpe_t;
-#pragma pack(pop)
-
-#ifdef __cplusplus
-static_assert(sizeof(cpe_t) == 20, "class path entries are 20 bytes");
-#endif
 
 /* The class path string, or null. */
 PR_PUBLIC_API(char *) CLASSPATH(void);

@@ -430,7 +430,7 @@ int32 viaHook(VfprintfHook hook, FILE *stream, const char *format, ...) {
 
 TEST_F(Sys, StartUpDefaultsSendTextWithoutAStreamToTheDebugOutput) {
   vt::RunVm([&] {
-    JavaVMInitArgs args;
+    alignas(4) JavaVMInitArgs args;  // its words aligned, as a caller's record is
     std::memset(&args, 0x5A, sizeof args);
     EXPECT_EQ(sysGetDefaultJavaVMInitArgs(&args), 0);
     EXPECT_EQ(args.nativeStackSize, 0);
