@@ -26,8 +26,12 @@ TEST_F(ZipFuzzCorpus, EveryInputRunsCleanly) {
       SCOPED_TRACE(path);
       opened += zip_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
     }
-    // The seeds are mostly archives that open.
-    EXPECT_GT(opened, files.size() / 2);
+    // The seeds written as archives open (the rest are damaged on purpose)...
+    EXPECT_GE(opened, 10u);
+    // ... and after every input the reader still reads a good one.
+    std::ifstream in(CV_SOURCE_DIR "/java/vm/sys/fuzz/corpus/plain", std::ios::binary);
+    std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(zip_FuzzOne(reinterpret_cast<const uint8_t *>(plain.data()), plain.size()), 1);
   });
 }
 
