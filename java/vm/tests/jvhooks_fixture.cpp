@@ -335,8 +335,9 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
 
-// Class lookup and exception reporting as the system layer's debugger
-// start calls them: nothing is found, nothing is described.
+// Class lookup and exception reporting as the system modules call them:
+// nothing is found, nothing is described.
 extern "C" ClassHandle *FindClass(ExecEnv *, const char *, bool16) { return nullptr; }
+extern "C" ClassHandle *FindStickySystemClass(ExecEnv *, const char *, bool16) { return nullptr; }
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
