@@ -259,6 +259,12 @@ void setSystemPrincipalForAlreadyLoadedClasses(void) {
   sysMonitorExit(classLoadingLock);
 }
 
+ClassHandle *GetReflectFieldClass(void) {
+  static ClassHandle *fieldClass = nullptr;
+  if (fieldClass == nullptr) fieldClass = FindStickySystemClass(EE(), "java/lang/reflect/Field", PR_TRUE);
+  return fieldClass;
+}
+
 bool16 sysIsAbsolute(const char *path) {
   return path[0] == '\\' || (path[0] != '\0' && path[1] == ':' && path[2] == '\\');
 }

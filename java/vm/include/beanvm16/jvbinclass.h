@@ -87,6 +87,13 @@ PR_PUBLIC_API(bool16) DefineClassFromBytes(const uint8 *first, const uint8 *end,
  * preference to simulate signatures nor a system zig allows it. */
 PR_PUBLIC_API(void) setSystemPrincipalForAlreadyLoadedClasses(void);
 
+/* java/lang/reflect/Field, looked up on first use and kept (null while
+ * it can't be found). */
+PR_PUBLIC_API(ClassHandle *) GetReflectFieldClass(void);
+
+/* Class lookup's, defined by that module: a system class made sticky. */
+ClassHandle *FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
+
 /* Whether the path starts with '\' or with a drive and '\'. */
 PR_PUBLIC_API(bool16) sysIsAbsolute(const char *path);
 

@@ -317,6 +317,19 @@ TEST_F(BinClass, TwoThreadsNeedingOneArchiveMakeItsZigOnce) {
   });
 }
 
+TEST_F(BinClass, TheFieldClassIsLookedUpUntilFoundThenKept) {
+  vt::RunVm([&] {
+    Start(nullptr);
+    st::Calls &calls = st::HookCalls();
+    EXPECT_EQ(GetReflectFieldClass(), nullptr);
+    calls.knownClasses = {"java/lang/reflect/Field"};
+    ClassHandle *field = GetReflectFieldClass();
+    EXPECT_NE(field, nullptr);
+    EXPECT_EQ(GetReflectFieldClass(), field);
+    EXPECT_EQ(calls.findClass, std::vector<std::string>(2, "java/lang/reflect/Field"));
+  });
+}
+
 TEST_F(BinClass, DefineClassFromBytesReportsTheParsersReason) {
   const std::string integer = libraryClass("java/lang/Integer");
   vt::RunVm([&] {

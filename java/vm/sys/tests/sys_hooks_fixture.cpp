@@ -88,6 +88,10 @@ extern "C" int32 execute_java_static_method(ExecEnv *ee, ClassHandle *, const ch
   return 0;
 }
 
+extern "C" ClassHandle *FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve) {
+  return FindClass(ee, name, resolve);
+}
+
 // The rest are not reached by the system modules' tests.
 
 extern "C" ClassHandle *FindLoadedClass(const char *, HObject *) { return nullptr; }

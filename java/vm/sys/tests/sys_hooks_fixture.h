@@ -28,7 +28,7 @@ Raised &LastRaised();
 void ClearRaised();
 
 struct Calls {
-  std::vector<std::string> findClass, staticCalls, described;
+  std::vector<std::string> findClass, staticCalls, described;  // FindClass and FindStickySystemClass
   std::vector<std::string> knownClasses; // what FindClass finds
   std::string staticRaises;              // the class a static call raises, "" none
   bool notFoundRaises = false;           // a failed FindClass leaves NoClassDefFoundError
