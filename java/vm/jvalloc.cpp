@@ -12,6 +12,14 @@
 static_assert(sizeof(JHandle) == 8 && offsetof(JHandle, body) == 0 && offsetof(JHandle, methods) == 4,
               "handles are {body, methods}");
 static_assert(ARRAY_PIECE_HANDLE_OFFSET(1) == 32772, "piece 2's handle follows the piece count");
+static_assert(ArrayTypeOfMethods((5u << 5) | T_CHAR) == T_CHAR && ((5u << 5) | T_CHAR) == 0xA5,
+              "an array's methods word is (length << 5) | type");
+static_assert(ArrayTypeOfMethods(T_CHAR | 0x18) == T_CHAR && ArrayTypeOfMethods(T_CLASS | 0x18) == T_CLASS &&
+                  ArrayTypeOfMethods(T_LONG | 4) == T_LONG && ArrayTypeOfMethods(T_BYTE | 4) == T_BYTE,
+              "marked codes of pieced arrays decode to their type");
+static_assert(ArrayElementSize(T_CLASS) == 4 && ArrayElementSize(T_DOUBLE) == 8 &&
+                  ArrayElementSize(T_BOOLEAN) == 1 && ArrayElementSize(T_SHORT) == 2,
+              "element sizes");
 
 ClassHandle *classJavaLangClass = nullptr;
 

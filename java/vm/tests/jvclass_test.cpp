@@ -10,6 +10,7 @@
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvcompiler.h"
 #include "jvhooks_fixture.h"
 
 namespace {
@@ -214,6 +215,40 @@ TEST_F(Parser, ArchivedClassesAreSignedWhenTheHostAccepts) {
     EXPECT_EQ(unhand_class(h)->zig, c.signedClass ? &zig : nullptr);
     EXPECT_EQ(unhand_class(h)->digest, c.digest);
   }
+}
+
+// A compiler that reads its own method attribute, and hears of released
+// class memory and initialiser code.
+struct CompilerSeen {
+  std::string attribute;
+  int classMemory = 0, classRelease = 0;
+} g_compiler;
+
+TEST_F(Parser, CompilerHooksSeeTheirAttributeAndReleases) {
+  compilerHooks.attributeName = "CompiledCode";
+  compilerHooks.readAttribute = [](CICcontext *context, MethodBlock *mb, uint32 length) {
+    char text[8] = {};
+    getNbytes(context, length, text);
+    g_compiler.attribute = std::string(mb->fb.name) + ":" + text;
+  };
+  compilerHooks.classMemory = [](ClassPool *) { ++g_compiler.classMemory; };
+  compilerHooks.classRelease = [](ClassBlock *) { ++g_compiler.classRelease; };
+  ClassHandle *h = nullptr;
+  ASSERT_EQ(Parse(Fixture("odd/compiled_attribute"), &h), "");
+  EXPECT_EQ(g_compiler.attribute, "fast:abc");
+  g_compiler.attribute.clear();
+  HObject loader;
+  ASSERT_EQ(Parse(Fixture("odd/compiled_attribute"), nullptr, &loader), "");
+  EXPECT_EQ(g_compiler.attribute, "");  // only system classes are compiled ahead
+  FreeClinitCode(unhand_class(h));
+  EXPECT_EQ(g_compiler.classRelease, 1);
+  QueueClassPoolForRelease(unhand_class(h)->classpool);
+  AllocClassBlock();  // frees the pools that wait first
+  EXPECT_EQ(g_compiler.classMemory, 1);
+  FreeClassArenas();
+  EXPECT_EQ(g_compiler.classMemory, 1);
+  memset(unhand_class(h), 0, sizeof(ClassBlock));
+  compilerHooks = CompilerHookSlots{};
 }
 
 TEST_F(Parser, CodeFormFollowsTheMinorVersion) {

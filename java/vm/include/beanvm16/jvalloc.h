@@ -39,18 +39,18 @@ enum {
 
 /* The type code of a methods word's low five bits (marked codes decoded);
  * 0 for an object. */
-static inline int32 ArrayTypeOfMethods(uint32 methods) {
+static inline constexpr int32 ArrayTypeOfMethods(uint32 methods) {
   uint32 b = methods & 0x1F;
   if ((b & 0x18) == 0x18) return static_cast<int32>(b & 7);
   if ((b & 0x1C) == 0x0C) return static_cast<int32>(b & 0x1B);
   return static_cast<int32>(b);
 }
-static inline bool IsPiecedMethods(uint32 methods) {
+static inline constexpr bool IsPiecedMethods(uint32 methods) {
   uint32 b = methods & 0x1F;
   return (b & 0x18) == 0x18 || (b & 0x1C) == 0x0C;
 }
 static inline int32 ArrayLength(const HArray *a) { return static_cast<int32>(a->methods >> 5); }
-static inline int32 ArrayElementSize(int32 type) { return type == T_CLASS ? 4 : 1 << (type & 3); }
+static inline constexpr int32 ArrayElementSize(int32 type) { return type == T_CLASS ? 4 : 1 << (type & 3); }
 
 /* The five collector types of VM objects, registered with the collector
  * by the collector's VM side before anything is allocated. */
