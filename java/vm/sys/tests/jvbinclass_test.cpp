@@ -1,6 +1,5 @@
 #include "beanvm16/jvbinclass.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -143,28 +142,9 @@ TEST_F(BinClass, SystemClassesReplaceTheirNamesakesLoaderClassesAppend) {
   });
 }
 
-// The host's allocator, with reallocations that fail on demand.
-std::vector<bool> g_failReallocs;
-void *hostAllocate(uint16 size) { return std::calloc(1, size); }
-void *hostAllocateZeroed(uint16 count, uint16 size) { return std::calloc(count, size); }
-void hostRelease(void *block) { std::free(block); }
-void *hostReallocate(void *block, uint16 size) {
-  if (!g_failReallocs.empty()) {
-    bool fail = g_failReallocs.front();
-    g_failReallocs.erase(g_failReallocs.begin());
-    if (fail) return nullptr;
-  }
-  return std::realloc(block, size);
-}
-
 TEST_F(BinClass, AFailedGrowthLeavesAConsistentTable) {
-  static PRHostServices services{};
-  services.allocate = hostAllocate;
-  services.reallocate = hostReallocate;
-  services.allocateZeroed = hostAllocateZeroed;
-  services.release = hostRelease;
   vt::RunVm([&] {
-    PR_MDInit(&services);
+    st::HostHeap &heap = st::InstallHostHeap();
     Start(nullptr);
     std::vector<std::string> names;
     for (int i = 0; i < 51; ++i) names.push_back("p/C" + std::to_string(i));
@@ -172,14 +152,14 @@ TEST_F(BinClass, AFailedGrowthLeavesAConsistentTable) {
     ASSERT_EQ(sizebinclasses, 50);
     // The class array can't grow; then only the hash array can't.
     for (const std::vector<bool> &fails : {std::vector<bool>{true, false}, std::vector<bool>{false, true}}) {
-      g_failReallocs = fails;
+      heap.failReallocs = fails;
       st::ClearRaised();
       AddBinClass(unhand_class(NewClass(names[50].c_str())));
       EXPECT_EQ(st::LastRaised().className, "java/lang/OutOfMemoryError");
       EXPECT_EQ(nbinclasses, 50);
       EXPECT_EQ(sizebinclasses, 50);
     }
-    g_failReallocs.clear();
+    heap.failReallocs.clear();
     st::ClearRaised();
     ClassHandle *last = NewClass(names[50].c_str());
     AddBinClass(unhand_class(last));

@@ -1,6 +1,5 @@
 #include "beanvm16/jvexec.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -207,28 +206,14 @@ TEST_F(Exec, SynchronizedFramesHoldTheirMonitor) {
   });
 }
 
-// The host's allocator, refusing blocks of a Java stack segment's size.
-bool g_refuseSegments = false;
-void *hostAllocate(uint16 size) {
-  return g_refuseSegments && size == sizeof(JavaStack) ? nullptr : std::calloc(1, size);
-}
-void *hostAllocateZeroed(uint16 count, uint16 size) { return std::calloc(count, size); }
-void *hostReallocate(void *block, uint16 size) { return std::realloc(block, size); }
-void hostRelease(void *block) { std::free(block); }
-
 TEST_F(Exec, NoMemoryForASegment) {
-  static PRHostServices services{};
-  services.allocate = hostAllocate;
-  services.reallocate = hostReallocate;
-  services.allocateZeroed = hostAllocateZeroed;
-  services.release = hostRelease;
   vt::RunVm([&] {
-    PR_MDInit(&services);
+    st::HostHeap &heap = st::InstallHostHeap();
     Start();
     static ExecEnv ee, starved;
     InitializeExecEnv(&ee, nullptr);
     ASSERT_NE(ee.firstSegment, nullptr);
-    g_refuseSegments = true;
+    heap.refusedSize = sizeof(JavaStack);
     InitializeExecEnv(&starved, nullptr);
     EXPECT_EQ(starved.firstSegment, nullptr);  // it cannot run Java code
     Method big(0, 0, 1700);
@@ -238,7 +223,7 @@ TEST_F(Exec, NoMemoryForASegment) {
     EXPECT_EQ(st::LastRaised().className, "java/lang/OutOfMemoryError");
     EXPECT_EQ(ee.currentFrame, f);
     EXPECT_EQ(SegmentCount(&ee), 1);
-    g_refuseSegments = false;
+    heap.refusedSize = 0;
     EXPECT_NE(PushJavaFrame(&ee, &big.mb, f->stackTop + 1700, f->segment), nullptr);
     EXPECT_EQ(SegmentCount(&ee), 2);
   });

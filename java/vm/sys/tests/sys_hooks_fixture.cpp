@@ -1,9 +1,11 @@
 #include "sys_hooks_fixture.h"
 
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #include "basert16/prgc.h"
+#include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvhooks.h"
@@ -14,6 +16,21 @@ namespace {
 
 Raised g_raised;
 Calls g_calls;
+HostHeap g_heap;
+
+void *hostAllocate(uint16 size) {
+  return g_heap.refusedSize != 0 && size == g_heap.refusedSize ? nullptr : std::calloc(1, size);
+}
+void *hostAllocateZeroed(uint16 count, uint16 size) { return std::calloc(count, size); }
+void hostRelease(void *block) { std::free(block); }
+void *hostReallocate(void *block, uint16 size) {
+  if (!g_heap.failReallocs.empty()) {
+    bool fail = g_heap.failReallocs.front();
+    g_heap.failReallocs.erase(g_heap.failReallocs.begin());
+    if (fail) return nullptr;
+  }
+  return std::realloc(block, size);
+}
 }  // namespace
 JHandle g_found;  // the stand-in of every class FindClass finds
 namespace {
@@ -28,6 +45,16 @@ void ClearRaised() {
   g_raised.count = count;
 }
 Calls &HookCalls() { return g_calls; }
+
+HostHeap &InstallHostHeap() {
+  static PRHostServices services{};
+  services.allocate = hostAllocate;
+  services.reallocate = hostReallocate;
+  services.allocateZeroed = hostAllocateZeroed;
+  services.release = hostRelease;
+  PR_MDInit(&services);
+  return g_heap;
+}
 
 void StartHeap() {
   static bool started = false;

@@ -37,6 +37,16 @@ Calls &HookCalls();
 
 void StartHeap();
 
+/* Installs a host services table whose heap is the C library's, with
+ * failures on demand: each entry of failReallocs answers one reallocation
+ * (true: it fails), and allocations of refusedSize bytes fail (0: none).
+ * Call it after the runtime has started. */
+struct HostHeap {
+  std::vector<bool> failReallocs;
+  uint16 refusedSize = 0;
+};
+HostHeap &InstallHostHeap();
+
 }  // namespace st
 
 #endif
