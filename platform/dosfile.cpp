@@ -516,6 +516,18 @@ INT16 dos_stat(const char *path, W16Stat *status) {
   return 0;
 }
 
+char *dos_fullpath(char *buffer, const char *path, UINT size) {
+  std::vector<std::string> names;
+  if (buffer == nullptr) return failWith<char *>(EINVAL, nullptr);
+  if (int e = parsePath(path, false, &names)) return failWith<char *>(e, nullptr);
+  std::string full = "C:";
+  for (const std::string &name : names) full += "\\" + name;
+  if (names.empty()) full += "\\";
+  if (full.size() >= size) return failWith<char *>(ERANGE, nullptr);
+  std::memcpy(buffer, full.c_str(), full.size() + 1);
+  return buffer;
+}
+
 INT16 dos_access(const char *path, INT16 mode) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);

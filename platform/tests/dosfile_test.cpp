@@ -97,6 +97,34 @@ TEST_F(DosFile, PathsOutsideTheRootOrOfNoDriveNameNothing) {
   EXPECT_EQ(dos_fopen("ETC\\PASSWD", "r"), nullptr);
 }
 
+TEST_F(DosFile, FullPathsStartAtTheRootOfDriveC) {
+  struct Case {
+    const char *path, *full;
+  } cases[] = {
+      {"a\\b.txt", "C:\\a\\b.txt"},   {"/x/./y/../Z", "C:\\x\\Z"},
+      {"c:Dir//sub/", "C:\\Dir\\sub"},  {"", nullptr},
+      {".", "C:\\"},                    {"C:\\", "C:\\"},
+      {"LongFileName.Text", "C:\\LongFile.Tex"}, {"..\\up", nullptr},
+      {"D:\\x", nullptr},                {"bad*name", nullptr},
+  };
+  for (const Case &c : cases) {
+    char buffer[32];
+    char *result = dos_fullpath(buffer, c.path, sizeof buffer);
+    if (c.full == nullptr) {
+      EXPECT_EQ(result, nullptr) << c.path;
+    } else {
+      ASSERT_EQ(result, buffer) << c.path;
+      EXPECT_STREQ(buffer, c.full) << c.path;
+    }
+  }
+  // The result with its zero must fit.
+  char small[8];
+  EXPECT_NE(dos_fullpath(small, "abcd", sizeof small), nullptr);  // "C:\\abcd" and 0
+  errno = 0;
+  EXPECT_EQ(dos_fullpath(small, "abcde", sizeof small), nullptr);
+  EXPECT_EQ(errno, ERANGE);
+}
+
 TEST_F(DosFile, NewNamesAreCutToEightDotThree) {
   INT16 h = dos_open("LongFileName.Text", DOS_O_CREAT | DOS_O_WRONLY | DOS_O_BINARY, DOS_S_IWRITE);
   ASSERT_GE(h, 5);

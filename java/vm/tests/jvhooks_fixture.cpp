@@ -18,8 +18,8 @@
 #include "beanvm16/jvutf.h"
 #include "win16/clock.h"
 
-sys_mon_t *nameTypeHashLock = nullptr;
-sys_mon_t *binClassLock = nullptr;
+// nameTypeHashLock and binClassLock are the library's (its lock set-up
+// makes them); StartVM makes them here.
 
 namespace jvt {
 namespace {
@@ -334,3 +334,10 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 }
 
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
+
+// Class lookup and exception reporting as the system modules call them:
+// nothing is found, nothing is described.
+extern "C" ClassHandle *FindClass(ExecEnv *, const char *, bool16) { return nullptr; }
+extern "C" ClassHandle *FindStickySystemClass(ExecEnv *, const char *, bool16) { return nullptr; }
+extern "C" void exceptionDescribe(ExecEnv *) {}
+extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
