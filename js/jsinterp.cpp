@@ -192,7 +192,11 @@ static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, cons
 
 /* The frame's this object: the object's own answer where its operations
  * have one, else the pushed object, else the callee's parent or the global
- * object; false when the object's operation failed. */
+ * object; false when the object's operation failed.  A function's Call
+ * object is never a this: a callee found on one (a local function called by
+ * name) or parented to one (a nested function expression) runs with the
+ * global object, so no call can read another activation's variables
+ * through `this`. */
 static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t)
 {
     JSObject *thisp = t->thisp;
@@ -203,6 +207,8 @@ static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const I
     } else if (!thisp) {
         thisp = t->parent ? t->parent : cx->globalObject;
     }
+    if (thisp && OBJ_GET_CLASS(thisp) == &js_CallClass)
+        thisp = cx->globalObject;
     frame->thisp = thisp;
     return JS_TRUE;
 }
