@@ -1,0 +1,268 @@
+// gdiblt.cpp: bitmaps, BitBlt and PatBlt with the ROP3 truth table, and
+// device-independent bitmaps (gdibits.h).
+#include "w16gdi.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace w16gdi;
+
+namespace {
+
+bool validBits(UINT bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
+
+HBITMAP makeBitmap(int width, int height, BYTE bits) {
+  if (width < 1 || height < 1 || width > 4096 || height > 4096 || !validBits(bits)) return 0;
+  auto bm = std::make_unique<Bitmap>();
+  bm->surface.resize(static_cast<INT16>(width), static_cast<INT16>(height), bits);
+  return addObject(std::move(bm));
+}
+
+// A row of packed pixels: value i of `bits` bits, most significant first.
+uint32_t unpack(const uint8_t *row, int i, int bits) {
+  switch (bits) {
+    case 1: return (row[i >> 3] >> (7 - (i & 7))) & 1;
+    case 4: return (row[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
+    case 8: return row[i];
+    default: return (row[3 * i + 2] << 16) | (row[3 * i + 1] << 8) | row[3 * i];  // B, G, R
+  }
+}
+
+void pack(uint8_t *row, int i, int bits, uint32_t v) {
+  switch (bits) {
+    case 1: {
+      uint8_t m = static_cast<uint8_t>(0x80 >> (i & 7));
+      row[i >> 3] = static_cast<uint8_t>(v & 1 ? row[i >> 3] | m : row[i >> 3] & ~m);
+      break;
+    }
+    case 4: {
+      int shift = (i & 1) ? 0 : 4;
+      row[i >> 1] = static_cast<uint8_t>((row[i >> 1] & ~(15 << shift)) | ((v & 15) << shift));
+      break;
+    }
+    case 8: row[i] = static_cast<uint8_t>(v); break;
+    default:
+      row[3 * i] = static_cast<uint8_t>(v);
+      row[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+      row[3 * i + 2] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
+size_t dibStride(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
+
+// The source pixel shown in the destination's format (gdibits.h).
+class SourceConverter {
+ public:
+  SourceConverter(const DC &src, const DC &dst)
+      : from_(src.surface->bitsPixel), to_(dst.surface->bitsPixel) {
+    if (from_ == 1 && to_ != 1) {
+      zero_ = deviceValue(dst, dst.textColor);
+      one_ = deviceValue(dst, dst.bkColor);
+    } else if (from_ != 1 && to_ == 1) {
+      background_ = deviceValue(src, src.bkColor);
+    }
+  }
+  uint32_t operator()(uint32_t v) const {
+    if (from_ == to_) return v;
+    if (from_ == 1) return v & 1 ? one_ : zero_;
+    if (to_ == 1) return v == background_ ? 1 : 0;
+    return nearestValue(to_, shownRGB(from_, v));
+  }
+
+ private:
+  BYTE from_, to_;
+  uint32_t zero_ = 0, one_ = 0, background_ = 0;
+};
+
+bool usesSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
+bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
+
+BOOL blit(DC &dst, int x, int y, int w, int h, DC *src, int xs, int ys, DWORD rop) {
+  uint8_t table = static_cast<uint8_t>(rop >> 16);
+  bool source = usesSource(table);
+  if (!dst.drawing || (source && (src == nullptr || !src->drawing))) return FALSE;
+  if (w <= 0 || h <= 0) return TRUE;
+  uint32_t pattern = 0;
+  if (usesPattern(table)) {
+    auto *brush = find<Brush>(dst.brush, Kind::Brush);
+    if (brush == nullptr || !brush->visible()) return TRUE;  // the null brush paints nothing
+    pattern = deviceValue(dst, brush->log.lbColor);
+  }
+  // Read the source first: it may be the destination itself.
+  std::vector<int64_t> sourceValues(static_cast<size_t>(w) * h, -1);
+  if (source) {
+    SourceConverter convert(*src, dst);
+    const Surface &s = *src->surface;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        int sx = xs + src->origin.x + i, sy = ys + src->origin.y + j;
+        if (s.contains(sx, sy)) sourceValues[static_cast<size_t>(j) * w + i] = convert(s.at(sx, sy));
+      }
+  }
+  Target t(dst);
+  uint32_t mask = t.surface().valueMask();
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      int64_t s = source ? sourceValues[static_cast<size_t>(j) * w + i] : 0;
+      int dx = t.dx(x + i), dy = t.dy(y + j);
+      if (s < 0 || !t.inClip(dx, dy)) continue;
+      uint32_t &d = t.surface().at(dx, dy);
+      d = applyRop3(table, pattern, static_cast<uint32_t>(s), d) & mask;
+    }
+  return TRUE;
+}
+
+struct DibLayout {
+  int width, height, bits;
+  size_t stride;
+  const RGBQUAD *colours;
+  UINT colourCount;
+};
+
+bool layoutOf(const BITMAPINFO *info, DibLayout *out) {
+  if (info == nullptr) return false;
+  const BITMAPINFOHEADER &h = info->bmiHeader;
+  if (h.biSize < 40 || h.biWidth < 1 || h.biHeight < 1 || h.biCompression != BI_RGB ||
+      !validBits(h.biBitCount) || h.biWidth > 4096 || h.biHeight > 4096)
+    return false;
+  out->width = h.biWidth;
+  out->height = h.biHeight;
+  out->bits = h.biBitCount;
+  out->stride = dibStride(h.biWidth, h.biBitCount);
+  out->colours = reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const uint8_t *>(info) + h.biSize);
+  UINT full = h.biBitCount == 24 ? 0 : 1u << h.biBitCount;
+  out->colourCount = h.biBitCount == 24 ? 0 : h.biClrUsed != 0 && h.biClrUsed < full ? h.biClrUsed : full;
+  return true;
+}
+
+uint32_t quadRGB(const RGBQUAD &q) { return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue; }
+
+// The colour table GetDIBits writes for a bit count, as 0xRRGGBB.
+std::vector<uint32_t> dibTable(int bits) {
+  std::vector<uint32_t> table;
+  if (bits == 1) table = {0, 0xFFFFFF};
+  if (bits == 4)
+    for (const PALETTEENTRY &e : kVgaColours) table.push_back(rgbOf(e));
+  if (bits == 8)
+    for (const PALETTEENTRY &e : systemPalette().entries) table.push_back(rgbOf(e));
+  return table;
+}
+
+// The rows [start, start + scans) of a DIB of `height` rows, clipped; false
+// when nothing is left.
+bool scanRange(UINT start, UINT scans, int height, int *first, int *count) {
+  if (start >= static_cast<UINT>(height) || scans == 0) return false;
+  *first = static_cast<int>(start);
+  *count = static_cast<int>(std::min<UINT>(scans, static_cast<UINT>(height) - start));
+  return true;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(INT16 width, INT16 height, UINT planes, UINT bitsPixel, const void *bits) {
+  if (planes != 1) return 0;
+  HBITMAP h = makeBitmap(width, height, static_cast<BYTE>(bitsPixel));
+  if (h == 0 || bits == nullptr) return h;
+  Surface &s = find<Bitmap>(h, Kind::Bitmap)->surface;
+  size_t stride = (static_cast<size_t>(width) * bitsPixel + 15) / 16 * 2;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      s.at(x, y) = unpack(static_cast<const uint8_t *>(bits) + y * stride, x, bitsPixel);
+  return h;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, INT16 width, INT16 height) {
+  DC *dc = findDC(hdc);
+  if (dc == nullptr) return 0;
+  return makeBitmap(width, height, dc->surface->bitsPixel);
+}
+
+BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, INT16 xSource,
+            INT16 ySource, DWORD rop) {
+  DC *dst = findDC(dest);
+  if (dst == nullptr) return FALSE;
+  return blit(*dst, x, y, width, height, findDC(source), xSource, ySource, rop);
+}
+
+BOOL PatBlt(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, DWORD rop) {
+  DC *dc = findDC(hdc);
+  if (dc == nullptr || usesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
+  return blit(*dc, x, y, width, height, nullptr, 0, 0, rop);
+}
+
+INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bits,
+                const BITMAPINFO *info, UINT usage) {
+  DC *dc = findDC(hdc);
+  auto *bm = find<Bitmap>(bitmap, Kind::Bitmap);
+  DibLayout dib;
+  int first, count;
+  if (dc == nullptr || bm == nullptr || bits == nullptr || usage != DIB_RGB_COLORS ||
+      !layoutOf(info, &dib) || !scanRange(start, scans, dib.height, &first, &count))
+    return 0;
+  Surface &s = bm->surface;
+  BYTE to = s.bitsPixel;
+  // A colour of the DIB shown on the bitmap, as PALETTERGB would be.
+  auto shown = [&](uint32_t rgb) {
+    return deviceValueAt(*dc, to, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
+  };
+  std::vector<uint32_t> table(dib.colourCount);
+  for (UINT i = 0; i < dib.colourCount; ++i) table[i] = shown(quadRGB(dib.colours[i]));
+  const auto *rows = static_cast<const uint8_t *>(bits);
+  for (int j = 0; j < count; ++j) {
+    int y = dib.height - 1 - (first + j);  // scan 0 is the bottom row
+    if (y >= s.height) continue;
+    const uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
+    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) {
+      uint32_t v = unpack(row, x, dib.bits);
+      s.at(x, y) = dib.bits == 24 ? shown(v) : v < table.size() ? table[v] : table[0];
+    }
+  }
+  return static_cast<INT16>(count);
+}
+
+INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits, BITMAPINFO *info,
+                UINT usage) {
+  auto *bm = find<Bitmap>(bitmap, Kind::Bitmap);
+  if (findDC(hdc) == nullptr || bm == nullptr || info == nullptr || usage != DIB_RGB_COLORS ||
+      info->bmiHeader.biSize < 40)
+    return 0;
+  const Surface &s = bm->surface;
+  BITMAPINFOHEADER &h = info->bmiHeader;
+  if (bits == nullptr) {
+    h.biWidth = s.width;
+    h.biHeight = s.height;
+    h.biPlanes = 1;
+    if (h.biBitCount == 0) h.biBitCount = s.bitsPixel;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(dibStride(s.width, h.biBitCount) * s.height);
+    return s.height;
+  }
+  DibLayout dib;
+  int first, count;
+  if (!layoutOf(info, &dib) || dib.width != s.width ||
+      !scanRange(start, scans, s.height, &first, &count))
+    return 0;
+  std::vector<uint32_t> table = dibTable(dib.bits);
+  auto *quads = reinterpret_cast<RGBQUAD *>(reinterpret_cast<uint8_t *>(info) + h.biSize);
+  for (size_t i = 0; i < table.size() && i < dib.colourCount; ++i)
+    quads[i] = {static_cast<BYTE>(table[i]), static_cast<BYTE>(table[i] >> 8),
+                static_cast<BYTE>(table[i] >> 16), 0};
+  std::vector<PALETTEENTRY> entries;
+  for (uint32_t rgb : table)
+    entries.push_back({static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb), 0});
+  auto *rows = static_cast<uint8_t *>(bits);
+  for (int j = 0; j < count; ++j) {
+    int y = s.height - 1 - (first + j);
+    uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
+    std::memset(row, 0, dib.stride);
+    for (int x = 0; x < s.width; ++x) {
+      uint32_t v = s.at(x, y);
+      uint32_t out = dib.bits == 24                         ? shownRGB(s.bitsPixel, v)
+                     : dib.bits == s.bitsPixel && dib.bits != 24 ? v
+                     : nearestIndex(entries.data(), static_cast<UINT>(entries.size()),
+                                    shownRGB(s.bitsPixel, v));
+      pack(row, x, dib.bits, out);
+    }
+  }
+  return static_cast<INT16>(count);
+}
