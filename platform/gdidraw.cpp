@@ -46,38 +46,74 @@ Box figureBox(Target &t, int l, int top, int r, int b, bool pen) {
   return {t.dx(l), t.dy(top), t.dx(r) - shrink, t.dy(b) - shrink};
 }
 
-bool inEllipse(const Box &e, int x, int y) {
-  int64_t X = 2 * x - e.x0 - e.x1, Y = 2 * y - e.y0 - e.y1;
-  int64_t A = e.width(), B = e.height();
-  return X * X * B * B + Y * Y * A * A <= A * A * B * B;
+// Unsigned 128-bit arithmetic for the ellipse test, whose products reach
+// 2^66 for the largest boxes 16-bit coordinates allow.
+struct Wide {
+  uint64_t hi, lo;
+  bool operator<=(const Wide &o) const { return hi != o.hi ? hi < o.hi : lo <= o.lo; }
+  Wide operator+(const Wide &o) const {
+    uint64_t low = lo + o.lo;
+    return {hi + o.hi + (low < lo ? 1 : 0), low};
+  }
+};
+
+Wide multiply(uint64_t a, uint64_t b) {
+  uint64_t a0 = a & 0xFFFFFFFF, a1 = a >> 32, b0 = b & 0xFFFFFFFF, b1 = b >> 32;
+  uint64_t low = a0 * b0, mid1 = a1 * b0, mid2 = a0 * b1;
+  uint64_t carry = ((low >> 32) + (mid1 & 0xFFFFFFFF) + (mid2 & 0xFFFFFFFF)) >> 32;
+  return {a1 * b1 + (mid1 >> 32) + (mid2 >> 32) + carry, low + (mid1 << 32) + (mid2 << 32)};
 }
 
-// The mask of a figure over its box; drawn as outline (pen) and inside (brush).
+bool inEllipse(const Box &e, int x, int y) {
+  int64_t X = 2 * static_cast<int64_t>(x) - e.x0 - e.x1, Y = 2 * static_cast<int64_t>(y) - e.y0 - e.y1;
+  auto A = static_cast<uint64_t>(e.width()), B = static_cast<uint64_t>(e.height());
+  auto X2 = static_cast<uint64_t>(X * X), Y2 = static_cast<uint64_t>(Y * Y);
+  return multiply(X2, B * B) + multiply(Y2, A * A) <= multiply(A * A, B * B);
+}
+
+// The mask of a figure over its box; drawn as outline (pen) and inside
+// (brush).  Only the part of the box the clip shows is visited, and only
+// that part, one pixel wider for the outline test, is held, so a figure
+// far larger than the surface costs no more than the surface.
 class Mask {
  public:
-  Mask(const Box &box, const std::function<bool(int, int)> &inside) : box_(box) {
-    bits_.resize(static_cast<size_t>(box.width()) * box.height());
-    for (int y = box.y0; y <= box.y1; ++y)
-      for (int x = box.x0; x <= box.x1; ++x) bits_[index(x, y)] = inside(x, y);
+  Mask(const Box &box, const RECT &clip, std::function<bool(int, int)> inside)
+      : box_(box), inside_(std::move(inside)) {
+    visible_ = {std::max<int>(box.x0, clip.left), std::max<int>(box.y0, clip.top),
+                std::min<int>(box.x1, clip.right - 1), std::min<int>(box.y1, clip.bottom - 1)};
+    if (visible_.empty()) return;
+    held_ = {std::max(box.x0, visible_.x0 - 1), std::max(box.y0, visible_.y0 - 1),
+             std::min(box.x1, visible_.x1 + 1), std::min(box.y1, visible_.y1 + 1)};
+    bits_.resize(static_cast<size_t>(held_.width()) * held_.height());
+    for (int y = held_.y0; y <= held_.y1; ++y)
+      for (int x = held_.x0; x <= held_.x1; ++x) bits_[index(x, y)] = inside_(x, y);
   }
   bool at(int x, int y) const {
-    return x >= box_.x0 && x <= box_.x1 && y >= box_.y0 && y <= box_.y1 && bits_[index(x, y)];
+    if (x < box_.x0 || x > box_.x1 || y < box_.y0 || y > box_.y1) return false;
+    return contains(held_, x, y) ? bits_[index(x, y)] != 0 : inside_(x, y);
   }
   bool edge(int x, int y) const {
     return !at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1);
   }
   template <class Visit>
   void each(Visit visit) const {
-    for (int y = box_.y0; y <= box_.y1; ++y)
-      for (int x = box_.x0; x <= box_.x1; ++x)
+    if (visible_.empty()) return;
+    for (int y = visible_.y0; y <= visible_.y1; ++y)
+      for (int x = visible_.x0; x <= visible_.x1; ++x)
         if (bits_[index(x, y)]) visit(x, y);
   }
 
  private:
+  static bool contains(const Box &b, int x, int y) {
+    return !b.empty() && x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1;
+  }
   size_t index(int x, int y) const {
-    return static_cast<size_t>(y - box_.y0) * box_.width() + (x - box_.x0);
+    return static_cast<size_t>(y - held_.y0) * held_.width() + (x - held_.x0);
   }
   Box box_;
+  Box visible_{0, 0, -1, -1};
+  Box held_{0, 0, -1, -1};
+  std::function<bool(int, int)> inside_;
   std::vector<uint8_t> bits_;
 };
 
@@ -148,21 +184,39 @@ std::vector<std::pair<int, int>> chainPixels(Target &t, const POINT *points, int
   return pixels;
 }
 
-// Whether the centre of device pixel (x, y) is inside the polygon.
-bool centreInside(const std::vector<Vec> &poly, int x, int y, bool winding) {
-  int64_t cx = 2 * x + 1, cy = 2 * y + 1;
-  int crossings = 0, wind = 0;
+// The edges crossing the row of pixel centres y + 0.5, sorted left to
+// right, with their direction (+1 downwards).  An edge that passes exactly
+// through a centre does not count for that pixel (it is not left of it).
+std::vector<std::pair<double, int>> rowCrossings(const std::vector<Vec> &poly, int y) {
+  std::vector<std::pair<double, int>> crossings;
+  int64_t cy = 2 * static_cast<int64_t>(y) + 1;
   for (size_t i = 0; i < poly.size(); ++i) {
     const Vec &a = poly[i], &b = poly[(i + 1) % poly.size()];
-    bool up = a.y <= cy && cy < b.y, down = b.y <= cy && cy < a.y;
-    if (!up && !down) continue;
-    int64_t side = (a.x - cx) * (b.y - a.y) + (cy - a.y) * (b.x - a.x);
-    if (up ? side < 0 : side > 0) {  // the edge crosses left of the centre
-      ++crossings;
-      wind += up ? 1 : -1;
-    }
+    bool down = a.y <= cy && cy < b.y, up = b.y <= cy && cy < a.y;
+    if (!down && !up) continue;
+    // Exact when the crossing falls on a representable point such as a centre.
+    double x = static_cast<double>(a.x) +
+               static_cast<double>((cy - a.y) * (b.x - a.x)) / static_cast<double>(b.y - a.y);
+    crossings.emplace_back(x, down ? 1 : -1);
   }
-  return winding ? wind != 0 : (crossings & 1) != 0;
+  std::sort(crossings.begin(), crossings.end());
+  return crossings;
+}
+
+// Calls fill(x) for each pixel of row y whose centre the polygon holds.
+template <class Fill>
+void fillRow(const std::vector<Vec> &poly, int y, int x0, int x1, bool winding, Fill fill) {
+  std::vector<std::pair<double, int>> crossings = rowCrossings(poly, y);
+  size_t next = 0;
+  int count = 0, wind = 0;
+  for (int x = x0; x < x1; ++x) {
+    double cx = 2.0 * x + 1;
+    for (; next < crossings.size() && crossings[next].first < cx; ++next) {
+      ++count;
+      wind += crossings[next].second;
+    }
+    if (winding ? wind != 0 : (count & 1) != 0) fill(x);
+  }
 }
 
 DC *drawingDC(HDC hdc) {
@@ -178,7 +232,8 @@ BOOL figure(HDC hdc, int l, int t, int r, int b,
   Paint paint = paintOf(*dc);
   Box box = figureBox(target, l, t, r, b, paint.pen.has_value());
   if (box.empty()) return TRUE;
-  drawFigure(target, paint, Mask(box, [&](int x, int y) { return inside(box, x, y); }));
+  drawFigure(target, paint,
+             Mask(box, target.clipBox(), [&](int x, int y) { return inside(box, x, y); }));
   return TRUE;
 }
 
@@ -232,11 +287,14 @@ BOOL Polygon(HDC hdc, const POINT *points, INT16 count) {
       x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
     }
     bool winding = dc->polyFillMode == WINDING;
+    RECT clip = t.clipBox();
+    x0 = std::max<int>(x0, clip.left), x1 = std::min<int>(x1, clip.right);
+    y0 = std::max<int>(y0, clip.top), y1 = std::min<int>(y1, clip.bottom);
     for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x)
-        if (centreInside(poly, x, y, winding) &&
-            !std::binary_search(outline.begin(), outline.end(), std::make_pair(x, y)))
+      fillRow(poly, y, x0, x1, winding, [&](int x) {
+        if (!std::binary_search(outline.begin(), outline.end(), std::make_pair(x, y)))
           t.put(x, y, *paint.brush, dc->rop2);
+      });
   }
   for (const auto &[x, y] : outline) t.put(x, y, *paint.pen, dc->rop2);
   return TRUE;
@@ -279,7 +337,7 @@ BOOL Arc(HDC hdc, INT16 left, INT16 top, INT16 right, INT16 bottom, INT16 xStart
   Box box = figureBox(t, left, top, right, bottom, true);
   if (box.empty()) return TRUE;
   Sweep sweep = sweepOf(t, box, xStart, yStart, xEnd, yEnd);
-  Mask ellipse(box, [&](int x, int y) { return inEllipse(box, x, y); });
+  Mask ellipse(box, t.clipBox(), [&](int x, int y) { return inEllipse(box, x, y); });
   ellipse.each([&](int x, int y) {
     if (ellipse.edge(x, y) && sweep.contains(direction(box, x, y)))
       t.put(x, y, *paint.pen, dc->rop2);
@@ -321,7 +379,7 @@ void DrawFocusRect(HDC hdc, const RECT *rect) {
   if (dc == nullptr || rect == nullptr || IsRectEmpty(rect)) return;
   Target t(*dc);
   Box b{t.dx(rect->left), t.dy(rect->top), t.dx(rect->right) - 1, t.dy(rect->bottom) - 1};
-  Mask frame(b, [](int, int) { return true; });
+  Mask frame(b, t.clipBox(), [](int, int) { return true; });
   frame.each([&](int x, int y) {
     if (frame.edge(x, y) && (x + y) % 2 == 0) t.put(x, y, 0, R2_NOT);
   });

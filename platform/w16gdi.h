@@ -159,6 +159,13 @@ UINT nearestIndex(const PALETTEENTRY *table, UINT count, uint32_t rgb);
 uint32_t paletteEntryValue(Palette &palette, UINT index, BYTE bits);
 Palette *selectedPalette(const DC &dc);
 
+// ---- gdirgn.cpp ----
+Rects rectRegion(int left, int top, int right, int bottom);
+Rects combine(const Rects &a, const Rects &b, int mode);
+Rects offsetRects(const Rects &rects, int dx, int dy);
+INT16 regionType(const Rects &rects);
+RECT boundingBox(const Rects &rects);
+
 // ---- gdidc.cpp: colours and targets ----
 // The device value a colour reference shows as, on the context's surface or
 // on one of `bits` drawn through the context's palette.
@@ -190,6 +197,7 @@ class Target {
   // Fills the device rectangle [x0, x1) x [y0, y1) through the clip.
   void fill(int x0, int y0, int x1, int y1, uint32_t value, INT16 rop2 = R2_COPYPEN);
   const Rects &clipRects() const { return clip_; }
+  RECT clipBox() const { return boundingBox(clip_); }
   // Narrows the clip to the device rectangle [x0, x1) x [y0, y1).
   void limit(int x0, int y0, int x1, int y1);
 
@@ -198,13 +206,6 @@ class Target {
   Surface *surface_;
   Rects clip_;  // device rectangles, inside the surface
 };
-
-// ---- gdirgn.cpp ----
-Rects rectRegion(int left, int top, int right, int bottom);
-Rects combine(const Rects &a, const Rects &b, int mode);
-Rects offsetRects(const Rects &rects, int dx, int dy);
-INT16 regionType(const Rects &rects);
-RECT boundingBox(const Rects &rects);
 
 // ---- gdidraw.cpp ----
 // Bresenham's points from (x0, y0) towards (x1, y1), the end left out.

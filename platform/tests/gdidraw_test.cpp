@@ -1,6 +1,7 @@
 // Lines and figures by GDI's pixel rules, raster modes, clipping and origins.
 #include "gdi_fixture.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -317,4 +318,36 @@ TEST_F(DrawingTest, InformationContextsDrawNothing) {
   EXPECT_TRUE(GetTextMetrics(ic, &tm));  // it still answers questions
   EXPECT_EQ(GetDeviceCaps(ic, HORZRES), 640);
   DeleteDC(ic);
+}
+
+TEST_F(DrawingTest, FiguresFarLargerThanTheScreenDrawWhatShows) {
+  HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  HGDIOBJ oldPen = SelectObject(dc, GetStockObject(NULL_PEN));
+  RECT screen{0, 0, 640, 480};
+  ASSERT_TRUE(Ellipse(dc, -30000, -30000, 30000, 30000));
+  EXPECT_EQ(w16_CountPixels(0, &screen, kWhite), 640u * 480u);
+  SelectObject(dc, GetStockObject(BLACK_PEN));
+  SelectObject(dc, red);
+  ASSERT_TRUE(Rectangle(dc, -32000, -32000, 320, 240));
+  expectPixels(0, {{319, 100, kBlack}, {100, 239, kBlack}, {0, 0, kRed}, {318, 238, kRed},
+                   {320, 100, kWhite}},
+               "huge rectangle");
+  // A polygon of 2000 points round a circle of radius 200.
+  std::vector<POINT> circle;
+  for (int i = 0; i < 2000; ++i) {
+    double a = i * 2 * 3.14159265358979 / 2000;
+    circle.push_back({static_cast<INT16>(320 + 200 * std::cos(a)), static_cast<INT16>(240 + 200 * std::sin(a))});
+  }
+  SelectObject(dc, GetStockObject(NULL_PEN));
+  SelectObject(dc, GetStockObject(BLACK_BRUSH));
+  ASSERT_TRUE(Polygon(dc, circle.data(), 2000));
+  expectPixels(0, {{320, 240, kBlack}, {510, 240, kBlack}, {320, 50, kBlack}, {530, 240, kWhite},
+                   {600, 400, kWhite}},
+               "polygon of 2000 points");
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(red);
+  DeleteDC(dc);
 }
