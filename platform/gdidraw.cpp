@@ -219,11 +219,6 @@ void fillRow(const std::vector<Vec> &poly, int y, int x0, int x1, bool winding, 
   }
 }
 
-DC *drawingDC(HDC hdc) {
-  DC *dc = findDC(hdc);
-  return dc != nullptr && dc->drawing ? dc : nullptr;
-}
-
 BOOL figure(HDC hdc, int l, int t, int r, int b,
             const std::function<bool(const Box &, int, int)> &inside) {
   DC *dc = drawingDC(hdc);

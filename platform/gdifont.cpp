@@ -89,11 +89,6 @@ std::vector<Line> linesOf(const char *text, int length, UINT format) {
   return lines;
 }
 
-DC *drawingDC(HDC hdc) {
-  DC *dc = findDC(hdc);
-  return dc != nullptr && dc->drawing ? dc : nullptr;
-}
-
 FontMetrics metricsOf(const DC &dc) {
   BYTE charSet;
   const LOGFONT &log = selectedFont(dc, &charSet);

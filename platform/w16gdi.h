@@ -127,6 +127,11 @@ T *find(HGDIOBJ handle, Kind kind) {
   return o != nullptr && o->kind == kind ? static_cast<T *>(o) : nullptr;
 }
 inline DC *findDC(HDC h) { return find<DC>(h, Kind::DC); }
+// The context when it draws (not an information context), else null.
+inline DC *drawingDC(HDC h) {
+  DC *dc = findDC(h);
+  return dc != nullptr && dc->drawing ? dc : nullptr;
+}
 HBITMAP stockBitmap();  // the 1 x 1 monochrome bitmap of new memory contexts
 // Selection bookkeeping: `previous` loses a holder, `next` gains one.
 void reselect(HGDIOBJ previous, HGDIOBJ next);

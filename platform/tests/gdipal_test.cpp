@@ -230,3 +230,17 @@ TEST_F(PaletteTest, NearestPaletteIndexTakesTheLowestOfEqualDistances) {
   LOGPALETTE wrong{0x200, 1, {{0, 0, 0, 0}}};
   EXPECT_EQ(CreatePalette(&wrong), 0);
 }
+
+TEST_F(PaletteTest, BrushesAreNeverDitheredAt8Bits) {
+  setDisplay(8);
+  HDC dc = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  HBRUSH grey = CreateSolidBrush(RGB(100, 100, 100));
+  RECT area{10, 10, 30, 30};
+  FillRect(dc, &area, grey);
+  // Every pixel is the nearest static colour, dark grey in slot 248.
+  EXPECT_EQ(w16_CountPixels(0, &area, 0x808080), 400u);
+  EXPECT_EQ(w16_PixelValue(0, 10, 10), 248u);
+  EXPECT_EQ(w16_PixelValue(0, 11, 10), 248u);
+  DeleteObject(grey);
+  DeleteDC(dc);
+}
