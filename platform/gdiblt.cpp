@@ -201,8 +201,10 @@ INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bit
     return 0;
   Surface &s = bm->surface;
   BYTE to = s.bitsPixel;
-  // A colour of the DIB shown on the bitmap, as PALETTERGB would be.
+  // A colour of the DIB shown on the bitmap: at 8 bits as PALETTERGB would
+  // be, through the context's palette; otherwise its nearest device colour.
   auto shown = [&](uint32_t rgb) {
+    if (to != 8) return nearestValue(to, rgb);
     return deviceValueAt(*dc, to, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
   };
   std::vector<uint32_t> table(dib.colourCount);

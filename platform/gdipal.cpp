@@ -39,7 +39,8 @@ UINT realize(HPALETTE h, Palette &pal, bool background) {
   for (size_t i = 0; i < pal.entries.size(); ++i) {
     const PALETTEENTRY &e = pal.entries[i];
     if (e.peFlags & PC_EXPLICIT) {
-      pal.slots[i] = static_cast<uint8_t>(e.peRed);
+      UINT slot = e.peRed | (e.peGreen << 8);
+      pal.slots[i] = static_cast<uint8_t>(slot < sys.size ? slot : 0);
       continue;
     }
     uint32_t rgb = rgbOf(e);

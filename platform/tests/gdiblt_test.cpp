@@ -262,3 +262,42 @@ TEST_F(BitmapTest, Dib1BitMaskAndGetDIBitsOfAColourBitmapAt1And8Bits) {
   DeleteObject(mask);
   DeleteDC(dc);
 }
+
+TEST_F(BitmapTest, Dib8ThroughARealizedPaletteAndOntoColourAndMonochromeBitmaps) {
+  setDisplay(8);
+  HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
+  LOGPALETTE log{0x300, 1, {{12, 34, 56, PC_NOCOLLAPSE}}};
+  HPALETTE p = CreatePalette(&log);
+  SelectPalette(screen, p, FALSE);
+  ASSERT_EQ(RealizePalette(screen), 1u);
+  HBITMAP bm = CreateCompatibleBitmap(screen, 2, 1);
+  Dib dib(2, 1, 8, 2);
+  dib.colours()[0] = {56, 34, 12, 0};  // the palette's colour
+  dib.colours()[1] = {255, 255, 255, 0};
+  dib.row(0)[0] = 0;
+  dib.row(0)[1] = 1;
+  ASSERT_EQ(SetDIBits(screen, bm, 0, 1, dib.pixels.data(), dib.info(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(w16_PixelValue(bm, 0, 0), 10u);  // the slot the palette realized into
+  Dib back(2, 1, 8, 256);
+  ASSERT_EQ(GetDIBits(screen, bm, 0, 1, back.pixels.data(), back.info(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(back.row(0)[0], 10);
+  EXPECT_EQ(back.row(0)[1], 10);  // white too: the palette has no nearer colour
+  EXPECT_EQ(back.colours()[10].rgbRed, 12);
+  EXPECT_EQ(back.colours()[10].rgbGreen, 34);
+  EXPECT_EQ(back.colours()[10].rgbBlue, 56);
+
+  // The same DIB keeps its colours on a 24-bit bitmap and becomes black and
+  // white by nearness on a monochrome one.
+  HBITMAP colour = CreateBitmap(2, 1, 1, 24, nullptr);
+  HBITMAP mono = CreateBitmap(2, 1, 1, 1, nullptr);
+  dib.colours()[0] = {100, 100, 100, 0};
+  ASSERT_EQ(SetDIBits(screen, colour, 0, 1, dib.pixels.data(), dib.info(), DIB_RGB_COLORS), 1);
+  ASSERT_EQ(SetDIBits(screen, mono, 0, 1, dib.pixels.data(), dib.info(), DIB_RGB_COLORS), 1);
+  EXPECT_EQ(w16_PixelRGB(colour, 0, 0), 0x646464u);
+  EXPECT_EQ(w16_PixelRGB(mono, 0, 0), kBlack);
+  EXPECT_EQ(w16_PixelRGB(mono, 1, 0), kWhite);
+  SelectPalette(screen, static_cast<HPALETTE>(GetStockObject(DEFAULT_PALETTE)), FALSE);
+  for (HBITMAP h : {bm, colour, mono}) DeleteObject(h);
+  DeleteObject(p);
+  DeleteDC(screen);
+}

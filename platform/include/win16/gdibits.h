@@ -29,8 +29,8 @@
  * (biClrUsed entries, all 2^bits when 0); rows are stored bottom-up (scan 0
  * is the bitmap's bottom row), each padded to 4 bytes; 24-bit pixels are
  * blue, green, red.  SetDIBits shows each colour of the DIB as its nearest
- * device colour (through the palette selected into hdc at 8 bits, as
- * PALETTERGB would).  GetDIBits writes 1-bit DIBs with black and white,
+ * device colour, at 8 bits through the palette selected into hdc, as
+ * PALETTERGB would.  GetDIBits writes 1-bit DIBs with black and white,
  * 4-bit ones with the 16 VGA colours and 8-bit ones with the system palette
  * as its colour table (its static colours at 4 and 24 bits), each pixel the
  * nearest table entry (the pixel's own index when the bitmap has 8 bits).

@@ -23,7 +23,7 @@
  *    use;
  *  - PC_NOCOLLAPSE (and PC_RESERVED) entries never share: they always claim
  *    a free slot while one is left; PC_EXPLICIT entries use the system slot
- *    their low word names.
+ *    their low word names (slot 0 past the end).
  * The answer is the number of system entries the realization wrote (now
  * held by this palette with a colour or holder they did not have before), so
  * realizing the same palette again answers 0.  The default palette (the 20
