@@ -11,8 +11,15 @@ namespace {
 
 bool validBits(UINT bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
 
+// Sizes of bitmaps and DIBs: 16-bit coordinates, at most 16M pixels.
+constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+bool validSize(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && width <= 32767 && height <= 32767 &&
+         width * height <= kMaxPixels;
+}
+
 HBITMAP makeBitmap(int width, int height, BYTE bits) {
-  if (width < 1 || height < 1 || width > 4096 || height > 4096 || !validBits(bits)) return 0;
+  if (!validSize(width, height) || !validBits(bits)) return 0;
   auto bm = std::make_unique<Bitmap>();
   bm->surface.resize(static_cast<INT16>(width), static_cast<INT16>(height), bits);
   return addObject(std::move(bm));
@@ -81,32 +88,36 @@ BOOL blit(DC &dst, int x, int y, int w, int h, DC *src, int xs, int ys, DWORD ro
   uint8_t table = static_cast<uint8_t>(rop >> 16);
   bool source = usesSource(table);
   if (!dst.drawing || (source && (src == nullptr || !src->drawing))) return FALSE;
-  if (w <= 0 || h <= 0) return TRUE;
   uint32_t pattern = 0;
   if (usesPattern(table)) {
     auto *brush = find<Brush>(dst.brush, Kind::Brush);
     if (brush == nullptr || !brush->visible()) return TRUE;  // the null brush paints nothing
     pattern = deviceValue(dst, brush->log.lbColor);
   }
+  // Only the part of the destination the clip shows is visited.
+  Target t(dst);
+  RECT clip = t.clipBox();
+  int x0 = std::max<int>(t.dx(x), clip.left), x1 = std::min<int>(t.dx(x) + w, clip.right);
+  int y0 = std::max<int>(t.dy(y), clip.top), y1 = std::min<int>(t.dy(y) + h, clip.bottom);
+  if (x1 <= x0 || y1 <= y0) return TRUE;
+  int cw = x1 - x0, ch = y1 - y0;
   // Read the source first: it may be the destination itself.
-  std::vector<int64_t> sourceValues(static_cast<size_t>(w) * h, -1);
+  std::vector<int64_t> sourceValues(static_cast<size_t>(cw) * ch, -1);
   if (source) {
     SourceConverter convert(*src, dst);
     const Surface &s = *src->surface;
-    for (int j = 0; j < h; ++j)
-      for (int i = 0; i < w; ++i) {
-        int sx = xs + src->origin.x + i, sy = ys + src->origin.y + j;
-        if (s.contains(sx, sy)) sourceValues[static_cast<size_t>(j) * w + i] = convert(s.at(sx, sy));
-      }
+    int sx0 = xs + src->origin.x + (x0 - t.dx(x)), sy0 = ys + src->origin.y + (y0 - t.dy(y));
+    for (int j = 0; j < ch; ++j)
+      for (int i = 0; i < cw; ++i)
+        if (s.contains(sx0 + i, sy0 + j))
+          sourceValues[static_cast<size_t>(j) * cw + i] = convert(s.at(sx0 + i, sy0 + j));
   }
-  Target t(dst);
   uint32_t mask = t.surface().valueMask();
-  for (int j = 0; j < h; ++j)
-    for (int i = 0; i < w; ++i) {
-      int64_t s = source ? sourceValues[static_cast<size_t>(j) * w + i] : 0;
-      int dx = t.dx(x + i), dy = t.dy(y + j);
-      if (s < 0 || !t.inClip(dx, dy)) continue;
-      uint32_t &d = t.surface().at(dx, dy);
+  for (int j = 0; j < ch; ++j)
+    for (int i = 0; i < cw; ++i) {
+      int64_t s = source ? sourceValues[static_cast<size_t>(j) * cw + i] : 0;
+      if (s < 0 || !t.inClip(x0 + i, y0 + j)) continue;
+      uint32_t &d = t.surface().at(x0 + i, y0 + j);
       d = applyRop3(table, pattern, static_cast<uint32_t>(s), d) & mask;
     }
   return TRUE;
@@ -122,8 +133,8 @@ struct DibLayout {
 bool layoutOf(const BITMAPINFO *info, DibLayout *out) {
   if (info == nullptr) return false;
   const BITMAPINFOHEADER &h = info->bmiHeader;
-  if (h.biSize < 40 || h.biWidth < 1 || h.biHeight < 1 || h.biCompression != BI_RGB ||
-      !validBits(h.biBitCount) || h.biWidth > 4096 || h.biHeight > 4096)
+  if (h.biSize < 40 || h.biCompression != BI_RGB || !validBits(h.biBitCount) ||
+      !validSize(h.biWidth, h.biHeight))
     return false;
   out->width = h.biWidth;
   out->height = h.biHeight;

@@ -301,3 +301,24 @@ TEST_F(BitmapTest, Dib8ThroughARealizedPaletteAndOntoColourAndMonochromeBitmaps)
   DeleteObject(p);
   DeleteDC(screen);
 }
+
+TEST_F(BitmapTest, LargeBitmapsAndBlitsLargerThanTheirSurfaces) {
+  HBITMAP wide = CreateBitmap(8000, 2, 1, 24, nullptr);
+  ASSERT_NE(wide, 0);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, wide);
+  SelectObject(dc, GetStockObject(GRAY_BRUSH));
+  // A blit of the largest size touches only what the bitmap holds.
+  ASSERT_TRUE(PatBlt(dc, -16000, -16000, 32767, 32767, PATCOPY));
+  RECT all{0, 0, 8000, 2};
+  EXPECT_EQ(w16_CountPixels(wide, &all, 0x808080), 16000u);
+  Canvas small(4, 4);
+  ASSERT_TRUE(BitBlt(small.dc(), -3, 0, 32767, 32767, dc, 7990, 0, SRCCOPY));
+  expectPixels(small.bitmap(), {{0, 0, 0x808080}, {3, 1, 0x808080}, {0, 2, kWhite}, {3, 3, kWhite}},
+               "blit from the end of the wide bitmap (two rows)");
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(wide);
+  EXPECT_EQ(CreateBitmap(20000, 20000, 1, 1, nullptr), 0);  // over 16M pixels
+  EXPECT_EQ(CreateBitmap(-1, 5, 1, 1, nullptr), 0);
+}

@@ -97,9 +97,10 @@ typedef struct BITMAPINFO {
 #define BLACKNESS 0x00000042UL
 #define WHITENESS 0x00FF0062UL
 
-/* A bitmap of 1, 4, 8 or 24 bits per pixel (planes 1), 1..4096 pixels each
- * way; `bits` (may be null: all 0) holds rows top-down, each padded to 16
- * bits, as device values.  0 on failure. */
+/* A bitmap of 1, 4, 8 or 24 bits per pixel (planes 1), 1..32767 pixels
+ * each way and at most 16M pixels (as are DIBs); `bits` (may be null: all
+ * 0) holds rows top-down, each padded to 16 bits, as device values.  0 on
+ * failure. */
 WIN16_API HBITMAP CreateBitmap(INT16 width, INT16 height, UINT planes, UINT bitsPixel,
                                const void *bits);
 /* A bitmap in the context's format (the screen's, or the format of the
