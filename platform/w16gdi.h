@@ -3,8 +3,9 @@
  *
  * Objects live in one table behind 16-bit handles (gdiobj.cpp).  A device
  * context draws onto a Surface through a Target, which holds the context's
- * clip as device rectangles and its origin; every pixel written goes through
- * Target::put, so no drawing call can reach past the clip or the surface.
+ * clip as device rectangles and its origin; every drawing call writes
+ * through Target::put or Target::fill, or checks Target::inClip first, so
+ * none can reach past the clip or the surface.
  */
 #ifndef WIN16_W16GDI_H
 #define WIN16_W16GDI_H
