@@ -49,7 +49,12 @@ void drawRun(Target &t, const FontMetrics &m, int x, int y, const char *text, in
         t.put(x + col, y + r, colour);
         if (m.bold) t.put(x + col + 1, y + r, colour);
       }
-    if (i == underline) t.fill(x, y + tm.tmAscent, x + cell, y + tm.tmAscent + 1, colour);
+    if (i == underline || tm.tmUnderlined)
+      t.fill(x, y + tm.tmAscent, x + cell, y + tm.tmAscent + 1, colour);
+    if (tm.tmStruckOut) {
+      int row = y + tm.tmAscent - (tm.tmAscent - tm.tmInternalLeading) / 3;
+      t.fill(x, row, x + cell, row + 1, colour);
+    }
     x += cell;
   }
 }

@@ -249,6 +249,24 @@ TEST_F(FontTest, TextOutOpaqueFillsTheCellAndUpdateCpMovesAlong) {
   EXPECT_EQ(position.x, 34);
   EXPECT_EQ(position.y, 2);
   expectPixels(canvas.bitmap(), {{30, 3, kRed}, {32, 3, kRed}, {0, 1, kWhite}}, "update CP");
+
+  // Underlined and struck out: the row below the ascent and the one
+  // (8 - 1) / 3 = 2 rows above it, across each character's advance.
+  LOGFONT log{};
+  log.lfHeight = -8;
+  log.lfUnderline = 1;
+  log.lfStrikeOut = 1;
+  std::strcpy(log.lfFaceName, "Arial");
+  HFONT lined = CreateFontIndirect(&log);
+  HGDIOBJ old = SelectObject(dc, lined);
+  SetTextAlign(dc, TA_TOP);
+  TextOut(dc, 40, 0, " ", 1);  // a space is 4 wide and has no ink of its own
+  expectPixels(canvas.bitmap(),
+               {{40, 8, kRed}, {43, 8, kRed}, {44, 8, kWhite}, {40, 6, kRed}, {43, 6, kRed},
+                {40, 7, kWhite}, {40, 5, kWhite}},
+               "underline and strike-out");
+  SelectObject(dc, old);
+  DeleteObject(lined);
 }
 
 TEST_F(FontTest, DrawTextAlignsClipsAndUnderlinesPrefixes) {

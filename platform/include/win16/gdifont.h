@@ -18,7 +18,10 @@
  * Glyphs are scaled by nearest neighbour: cell row r (0 at the top) shows
  * design row (r - tmInternalLeading) * 8 / ch, column c design column c * 8 / ch
  * (from the character's left edge); bold draws every pixel also one to the
- * right.  Face names are matched without case.
+ * right; an underline fills the cell's row just below the ascent, a
+ * strike-out the row (tmAscent - tmInternalLeading) / 3 above that; italic
+ * fonts say so in their metrics but are drawn upright.  Face names are
+ * matched without case.
  *
  * TextOut puts the cell of the text (advances wide, tmHeight high) at
  * (x, y) by the text alignment: TA_TOP (default) y is the cell's top,
