@@ -77,6 +77,10 @@ Line prefixed(const char *text, int length, bool prefixes) {
   return line;
 }
 
+int lineWidth(const FontMetrics &m, const Line &line) {
+  return textWidth(m, line.text.data(), static_cast<int>(line.text.size()));
+}
+
 std::vector<Line> linesOf(const char *text, int length, UINT format) {
   std::vector<Line> lines;
   bool prefixes = !(format & DT_NOPREFIX);
@@ -223,7 +227,7 @@ INT16 DrawText(HDC hdc, const char *text, INT16 length, RECT *rect, UINT format)
   int height = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {
     int widest = 0;
-    for (const Line &l : lines) widest = std::max(widest, textWidth(m, l.text.data(), static_cast<int>(l.text.size())));
+    for (const Line &l : lines) widest = std::max(widest, lineWidth(m, l));
     rect->right = static_cast<INT16>(rect->left + widest);
     rect->bottom = static_cast<INT16>(rect->top + height);
     return static_cast<INT16>(height);
@@ -238,7 +242,7 @@ INT16 DrawText(HDC hdc, const char *text, INT16 length, RECT *rect, UINT format)
     else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
   }
   for (const Line &l : lines) {
-    int width = textWidth(m, l.text.data(), static_cast<int>(l.text.size()));
+    int width = lineWidth(m, l);
     int left = format & DT_CENTER  ? (rect->left + rect->right - width) / 2
                : format & DT_RIGHT ? rect->right - width
                                    : rect->left;

@@ -338,7 +338,8 @@ TEST_F(DrawingTest, FiguresFarLargerThanTheScreenDrawWhatShows) {
   std::vector<POINT> circle;
   for (int i = 0; i < 2000; ++i) {
     double a = i * 2 * 3.14159265358979 / 2000;
-    circle.push_back({static_cast<INT16>(320 + 200 * std::cos(a)), static_cast<INT16>(240 + 200 * std::sin(a))});
+    circle.push_back({static_cast<INT16>(320 + 200 * std::cos(a)),
+                      static_cast<INT16>(240 + 200 * std::sin(a))});
   }
   SelectObject(dc, GetStockObject(NULL_PEN));
   SelectObject(dc, GetStockObject(BLACK_BRUSH));
