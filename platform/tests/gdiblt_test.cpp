@@ -322,3 +322,52 @@ TEST_F(BitmapTest, LargeBitmapsAndBlitsLargerThanTheirSurfaces) {
   EXPECT_EQ(CreateBitmap(20000, 20000, 1, 1, nullptr), 0);  // over 16M pixels
   EXPECT_EQ(CreateBitmap(-1, 5, 1, 1, nullptr), 0);
 }
+
+TEST_F(BitmapTest, AnImageDrawnThroughItsMaskLeavesTransparentPixelsAlone) {
+  // The image: red, green, then two pixels the mask makes transparent.
+  Dib image(4, 1, 24, 0);
+  const uint8_t bgr[] = {0, 0, 255, 0, 255, 0, 9, 9, 9, 9, 9, 9};
+  std::memcpy(image.row(0), bgr, sizeof bgr);
+  // The mask: colour 0 white (transparent), 1 black (opaque).
+  Dib mask(4, 1, 1, 2);
+  mask.colours()[0] = {255, 255, 255, 0};
+  mask.colours()[1] = {0, 0, 0, 0};
+  mask.row(0)[0] = 0xC0;  // opaque, opaque, transparent, transparent
+  struct Case {
+    const char *name;
+    bool background;
+    DWORD shown[4];
+  };
+  const Case cases[] = {{"no background", false, {kRed, 0x00FF00, kBlue, kBlue}},
+                        {"yellow background", true, {kRed, 0x00FF00, 0xFFFF00, 0xFFFF00}}};
+  for (const Case &c : cases) {
+    Canvas target(4, 1);
+    SelectObject(target.dc(), GetStockObject(NULL_PEN));
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    RECT all{0, 0, 4, 1};
+    FillRect(target.dc(), &all, blue);
+    HDC d1 = CreateCompatibleDC(target.dc()), d2 = CreateCompatibleDC(target.dc());
+    HBITMAP bits = CreateCompatibleBitmap(target.dc(), 4, 1);
+    HBITMAP maskBits = CreateBitmap(4, 1, 1, 1, nullptr);
+    ASSERT_EQ(SetDIBits(d1, bits, 0, 1, image.pixels.data(), image.info(), DIB_RGB_COLORS), 1);
+    ASSERT_EQ(SetDIBits(d2, maskBits, 0, 1, mask.pixels.data(), mask.info(), DIB_RGB_COLORS), 1);
+    HGDIOBJ old1 = SelectObject(d1, bits), old2 = SelectObject(d2, maskBits);
+    HBRUSH yellow = CreateSolidBrush(PALETTERGB(255, 255, 0));
+    HGDIOBJ oldBrush = SelectObject(d1, yellow);
+    if (c.background) {
+      BitBlt(d1, 0, 0, 4, 1, d2, 0, 0, 0x00E20000);  // the brush where the mask is white
+      BitBlt(target.dc(), 0, 0, 4, 1, d1, 0, 0, SRCCOPY);
+    } else {
+      BitBlt(d1, 0, 0, 4, 1, d2, 0, 0, 0x00220000);  // image AND NOT mask
+      BitBlt(target.dc(), 0, 0, 4, 1, d2, 0, 0, SRCAND);
+      BitBlt(target.dc(), 0, 0, 4, 1, d1, 0, 0, SRCPAINT);
+    }
+    for (INT16 x = 0; x < 4; ++x) EXPECT_EQ(target.rgb(x, 0), c.shown[x]) << c.name << " at " << x;
+    SelectObject(d1, oldBrush);
+    SelectObject(d1, old1);
+    SelectObject(d2, old2);
+    DeleteDC(d1);
+    DeleteDC(d2);
+    for (HGDIOBJ h : {bits, maskBits, yellow, blue}) DeleteObject(h);
+  }
+}
