@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 using namespace w16gdi;
 
@@ -84,10 +85,15 @@ class SourceConverter {
 bool usesSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
 bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
 
-BOOL blit(DC &dst, int x, int y, int w, int h, DC *src, int xs, int ys, DWORD rop) {
-  uint8_t table = static_cast<uint8_t>(rop >> 16);
-  bool source = usesSource(table);
-  if (!dst.drawing || (source && (src == nullptr || !src->drawing))) return FALSE;
+// A source pixel for pixel (i, j) of a transfer's rectangle, already in the
+// destination's format, or -1 where there is none.
+using SourceRead = std::function<int64_t(int i, int j)>;
+
+// Writes the rectangle (logical x, y, w, h) of dst, clipped, by the truth
+// table over P, S and D.  Every source pixel is read before any pixel is
+// written, since the source may be the destination itself.
+BOOL combine(DC &dst, int x, int y, int w, int h, uint8_t table, const SourceRead &read) {
+  if (!dst.drawing) return FALSE;
   uint32_t pattern = 0;
   if (usesPattern(table)) {
     auto *brush = find<Brush>(dst.brush, Kind::Brush);
@@ -100,22 +106,15 @@ BOOL blit(DC &dst, int x, int y, int w, int h, DC *src, int xs, int ys, DWORD ro
   int x0 = std::max<int>(t.dx(x), clip.left), x1 = std::min<int>(t.dx(x) + w, clip.right);
   int y0 = std::max<int>(t.dy(y), clip.top), y1 = std::min<int>(t.dy(y) + h, clip.bottom);
   if (x1 <= x0 || y1 <= y0) return TRUE;
-  int cw = x1 - x0, ch = y1 - y0;
-  // Read the source first: it may be the destination itself.
-  std::vector<int64_t> sourceValues(static_cast<size_t>(cw) * ch, -1);
-  if (source) {
-    SourceConverter convert(*src, dst);
-    const Surface &s = *src->surface;
-    int sx0 = xs + src->origin.x + (x0 - t.dx(x)), sy0 = ys + src->origin.y + (y0 - t.dy(y));
+  int cw = x1 - x0, ch = y1 - y0, di = x0 - t.dx(x), dj = y0 - t.dy(y);
+  std::vector<int64_t> sourceValues(static_cast<size_t>(cw) * ch, 0);
+  if (usesSource(table))
     for (int j = 0; j < ch; ++j)
-      for (int i = 0; i < cw; ++i)
-        if (s.contains(sx0 + i, sy0 + j))
-          sourceValues[static_cast<size_t>(j) * cw + i] = convert(s.at(sx0 + i, sy0 + j));
-  }
+      for (int i = 0; i < cw; ++i) sourceValues[static_cast<size_t>(j) * cw + i] = read(di + i, dj + j);
   uint32_t mask = t.surface().valueMask();
   for (int j = 0; j < ch; ++j)
     for (int i = 0; i < cw; ++i) {
-      int64_t s = source ? sourceValues[static_cast<size_t>(j) * cw + i] : 0;
+      int64_t s = sourceValues[static_cast<size_t>(j) * cw + i];
       if (s < 0 || !t.inClip(x0 + i, y0 + j)) continue;
       uint32_t &d = t.surface().at(x0 + i, y0 + j);
       d = applyRop3(table, pattern, static_cast<uint32_t>(s), d) & mask;
@@ -147,6 +146,30 @@ bool layoutOf(const BITMAPINFO *info, DibLayout *out) {
 }
 
 uint32_t quadRGB(const RGBQUAD &q) { return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue; }
+
+// A DIB's pixel values shown on a surface of `to` bits: at 8 bits as
+// PALETTERGB would be, through the context's palette; otherwise as the
+// nearest device colour.
+class DibColours {
+ public:
+  DibColours(const DC &dc, BYTE to, const DibLayout &dib) : dc_(dc), to_(to), bits_(dib.bits) {
+    for (UINT i = 0; i < dib.colourCount; ++i) table_.push_back(shown(quadRGB(dib.colours[i])));
+  }
+  uint32_t operator()(uint32_t raw) const {
+    if (bits_ == 24) return shown(raw);
+    return raw < table_.size() ? table_[raw] : table_[0];
+  }
+
+ private:
+  uint32_t shown(uint32_t rgb) const {
+    if (to_ != 8) return nearestValue(to_, rgb);
+    return deviceValueAt(dc_, to_, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
+  }
+  const DC &dc_;
+  BYTE to_;
+  int bits_;
+  std::vector<uint32_t> table_;
+};
 
 // The colour table GetDIBits writes for a bit count, as 0xRRGGBB.
 std::vector<uint32_t> dibTable(int bits) {
@@ -190,15 +213,23 @@ HBITMAP CreateCompatibleBitmap(HDC hdc, INT16 width, INT16 height) {
 
 BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, INT16 xSource,
             INT16 ySource, DWORD rop) {
-  DC *dst = findDC(dest);
-  if (dst == nullptr) return FALSE;
-  return blit(*dst, x, y, width, height, findDC(source), xSource, ySource, rop);
+  DC *dst = findDC(dest), *src = findDC(source);
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dst == nullptr || (usesSource(table) && (src == nullptr || !src->drawing))) return FALSE;
+  if (!usesSource(table)) return combine(*dst, x, y, width, height, table, nullptr);
+  SourceConverter convert(*src, *dst);
+  const Surface &s = *src->surface;
+  int sx = xSource + src->origin.x, sy = ySource + src->origin.y;
+  return combine(*dst, x, y, width, height, table, [&](int i, int j) -> int64_t {
+    return s.contains(sx + i, sy + j) ? convert(s.at(sx + i, sy + j)) : -1;
+  });
 }
 
 BOOL PatBlt(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, DWORD rop) {
   DC *dc = findDC(hdc);
-  if (dc == nullptr || usesSource(static_cast<uint8_t>(rop >> 16))) return FALSE;
-  return blit(*dc, x, y, width, height, nullptr, 0, 0, rop);
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dc == nullptr || usesSource(table)) return FALSE;
+  return combine(*dc, x, y, width, height, table, nullptr);
 }
 
 INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bits,
@@ -211,26 +242,36 @@ INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bit
       !layoutOf(info, &dib) || !scanRange(start, scans, dib.height, &first, &count))
     return 0;
   Surface &s = bm->surface;
-  BYTE to = s.bitsPixel;
-  // A colour of the DIB shown on the bitmap: at 8 bits as PALETTERGB would
-  // be, through the context's palette; otherwise its nearest device colour.
-  auto shown = [&](uint32_t rgb) {
-    if (to != 8) return nearestValue(to, rgb);
-    return deviceValueAt(*dc, to, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
-  };
-  std::vector<uint32_t> table(dib.colourCount);
-  for (UINT i = 0; i < dib.colourCount; ++i) table[i] = shown(quadRGB(dib.colours[i]));
+  DibColours shown(*dc, s.bitsPixel, dib);
   const auto *rows = static_cast<const uint8_t *>(bits);
   for (int j = 0; j < count; ++j) {
     int y = dib.height - 1 - (first + j);  // scan 0 is the bottom row
     if (y >= s.height) continue;
     const uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
-    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) {
-      uint32_t v = unpack(row, x, dib.bits);
-      s.at(x, y) = dib.bits == 24 ? shown(v) : v < table.size() ? table[v] : table[0];
-    }
+    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) s.at(x, y) = shown(unpack(row, x, dib.bits));
   }
   return static_cast<INT16>(count);
+}
+
+INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, INT16 xSource,
+                    INT16 ySource, INT16 sourceWidth, INT16 sourceHeight, const void *bits,
+                    const BITMAPINFO *info, UINT usage, DWORD rop) {
+  DC *dc = findDC(hdc);
+  DibLayout dib;
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dc == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || !layoutOf(info, &dib) ||
+      width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+    return 0;
+  DibColours shown(*dc, dc->surface->bitsPixel, dib);
+  const auto *rows = static_cast<const uint8_t *>(bits);
+  int topRow = dib.height - ySource - sourceHeight;  // of the source area, counted from the top
+  BOOL done = combine(*dc, x, y, width, height, table, [&](int i, int j) -> int64_t {
+    int sx = xSource + static_cast<int>(static_cast<int64_t>(i) * sourceWidth / width);
+    int sy = topRow + static_cast<int>(static_cast<int64_t>(j) * sourceHeight / height);
+    if (sx < 0 || sx >= dib.width || sy < 0 || sy >= dib.height) return -1;
+    return shown(unpack(rows + static_cast<size_t>(dib.height - 1 - sy) * dib.stride, sx, dib.bits));
+  });
+  return done ? sourceHeight : 0;
 }
 
 INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits, BITMAPINFO *info,

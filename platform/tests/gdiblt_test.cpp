@@ -371,3 +371,32 @@ TEST_F(BitmapTest, AnImageDrawnThroughItsMaskLeavesTransparentPixelsAlone) {
     for (HGDIOBJ h : {bits, maskBits, yellow, blue}) DeleteObject(h);
   }
 }
+
+TEST_F(BitmapTest, StretchDIBitsScalesByNearestNeighbourFromTheDibsBottomLeft) {
+  Dib dib(2, 2, 24, 0);
+  const uint8_t bottom[] = {0, 0, 255, 0, 255, 0};  // red, green
+  const uint8_t top[] = {255, 0, 0, 0, 0, 0};       // blue, black
+  std::memcpy(dib.row(0), bottom, 6);
+  std::memcpy(dib.row(1), top, 6);
+  Canvas c(8, 8);
+  EXPECT_EQ(StretchDIBits(c.dc(), 1, 1, 4, 4, 0, 0, 2, 2, dib.pixels.data(), dib.info(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            2);
+  expectPixels(c.bitmap(),
+               {{1, 1, kBlue}, {2, 2, kBlue}, {3, 1, kBlack}, {4, 2, kBlack}, {1, 3, kRed},
+                {2, 4, kRed}, {3, 3, 0x00FF00}, {4, 4, 0x00FF00}, {0, 0, kWhite}, {5, 5, kWhite}},
+               "doubled");
+  // One pixel: the source's (1, 0) is the bottom row's second pixel, and
+  // (0, 1) the top row's first.
+  StretchDIBits(c.dc(), 6, 0, 1, 1, 1, 0, 1, 1, dib.pixels.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(c.dc(), 7, 0, 1, 1, 0, 1, 1, 1, dib.pixels.data(), dib.info(), DIB_RGB_COLORS, SRCCOPY);
+  expectPixels(c.bitmap(), {{6, 0, 0x00FF00}, {7, 0, kBlue}}, "single pixels");
+  // Through a raster operation: twice SRCINVERT restores the destination.
+  for (int i = 0; i < 2; ++i)
+    StretchDIBits(c.dc(), 0, 6, 8, 2, 0, 0, 2, 2, dib.pixels.data(), dib.info(), DIB_RGB_COLORS, SRCINVERT);
+  RECT band{0, 6, 8, 8};
+  EXPECT_EQ(w16_CountPixels(c.bitmap(), &band, kWhite), 16u);
+  EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, -2, 2, 0, 0, 2, 2, dib.pixels.data(), dib.info(),
+                          DIB_RGB_COLORS, SRCCOPY),
+            0);
+}

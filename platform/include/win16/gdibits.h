@@ -115,6 +115,16 @@ WIN16_API BOOL PatBlt(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, DWOR
  * may be selected into a context); the rows written, 0 on failure. */
 WIN16_API INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bits,
                           const BITMAPINFO *info, UINT usage);
+/* Draws the DIB's area of sourceWidth x sourceHeight whose lower left
+ * corner is (xSource, ySource), counted from the DIB's bottom left as its
+ * rows are, onto the context's rectangle (x, y, width, height), each
+ * destination pixel taking the source pixel nearest below its position
+ * (nearest neighbour), through the raster operation like BitBlt's source.
+ * Colours are shown as SetDIBits shows them.  Sizes must be positive
+ * (no mirroring).  The source height on success, 0 on failure. */
+WIN16_API INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, INT16 xSource,
+                              INT16 ySource, INT16 sourceWidth, INT16 sourceHeight,
+                              const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop);
 /* Reads rows into a DIB of info's width and bit count (1, 4, 8 or 24; the
  * width must be the bitmap's) and writes its colour table.  With null
  * `bits` it only fills the header (a bit count of 0 becomes the bitmap's,
