@@ -13,6 +13,9 @@ using namespace w16gdi;
 
 namespace {
 
+// The tallest character height, so that tmHeight still fits 16 bits.
+constexpr int kLargestCharacterHeight = 28000;
+
 const char *artOf(unsigned char c) { return c >= 32 && c <= 126 ? kGlyphs[c - 32] : kBoxGlyph; }
 
 bool ink(const char *art, int row, int column) {
@@ -116,7 +119,8 @@ namespace w16gdi {
 
 FontMetrics fontMetrics(const LOGFONT &log, BYTE charSet) {
   FontMetrics m{};
-  m.ch = log.lfHeight == 0 ? 14 : log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
+  int height = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
+  m.ch = height == 0 ? 14 : std::min(height, kLargestCharacterHeight);
   m.fixed = fixedPitch(log);
   m.bold = log.lfWeight >= 600;
   TEXTMETRIC &tm = m.tm;

@@ -5,7 +5,8 @@
  * for the characters 32 to 126, each with a design width of 1 to 6 columns
  * (rows 0-5 above the baseline, 6-7 below it), and an outlined box for every
  * other character.  A font's metrics come from one rule, with
- * ch = |lfHeight| (14 when lfHeight is 0):
+ * ch = |lfHeight| (14 when lfHeight is 0, at most 28000 so that every metric
+ * fits 16 bits):
  *   tmInternalLeading = ch / 6, tmHeight = ch + tmInternalLeading,
  *   tmDescent = max(1, tmHeight / 5), tmAscent = tmHeight - tmDescent,
  *   tmExternalLeading = 0;
