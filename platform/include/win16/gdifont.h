@@ -29,7 +29,8 @@
  * TA_BOTTOM its bottom (the row below the last), TA_BASELINE the baseline
  * (the first row below the ascent); TA_LEFT, TA_CENTER (start at
  * x - width / 2) and TA_RIGHT (end at x); TA_UPDATECP draws from the current
- * position and moves it along.  OPAQUE mode fills the cell with the
+ * position and moves it past the text (to its start with TA_RIGHT; TA_CENTER
+ * leaves it).  OPAQUE mode fills the cell with the
  * background colour first.  Text is not touched by the raster mode.
  * Stock fonts: SYSTEM_FONT and DEVICE_DEFAULT_FONT "System" 14, ANSI_VAR_FONT
  * "MS Sans Serif" 11, ANSI_FIXED_FONT "Courier" 12, OEM_FIXED_FONT "Terminal"
