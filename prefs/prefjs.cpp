@@ -91,11 +91,11 @@ JSBool setByScript(uintn argc, jsval *argv, PrefSetMode mode) {
   jsval v = argv[1];
   int32 number;
   if (JSVAL_IS_STRING(v))
-    pref_ApplyPrefValue(name, pref_StringValue(stringArgument(v)), KindString, mode);
+    pref_ApplyPrefValue(name, pref_StringValue(stringArgument(v)), PrefKindString, mode);
   else if (int32Of(v, &number))
-    pref_ApplyPrefValue(name, pref_IntValue(number), KindInt, mode);
+    pref_ApplyPrefValue(name, pref_IntValue(number), PrefKindInt, mode);
   else if (JSVAL_IS_BOOLEAN(v))
-    pref_ApplyPrefValue(name, pref_BoolValue(JSVAL_TO_BOOLEAN(v)), KindBool, mode);
+    pref_ApplyPrefValue(name, pref_BoolValue(JSVAL_TO_BOOLEAN(v)), PrefKindBool, mode);
   return JS_TRUE;
 }
 
@@ -116,8 +116,8 @@ JSBool scriptUnlockPref(JSContext *, JSObject *, uintn argc, jsval *argv, jsval 
   if (argc < 1 || !JSVAL_IS_STRING(argv[0])) return JS_TRUE;
   const char *name = stringArgument(argv[0]);
   PrefEntry *e = pref_Lookup(name);
-  if (e == nullptr || !(e->flags & IsLocked)) return JS_TRUE;
-  e->flags &= static_cast<PrefFlags>(~IsLocked);
+  if (e == nullptr || !(e->flags & PrefLocked)) return JS_TRUE;
+  e->flags &= static_cast<PrefFlags>(~PrefLocked);
   if (pref_state.callbacksEnabled) pref_FireCallbacks(name);
   return JS_TRUE;
 }
@@ -128,16 +128,16 @@ JSBool scriptGetPref(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *
   if (e == nullptr) return JS_TRUE;
   const PrefValue *v = pref_VisibleSlot(e);
   switch (pref_Kind(e)) {
-    case KindString:
+    case PrefKindString:
       if (JSString *s = JS_NewStringCopyZ(cx, v->stringValue != nullptr ? v->stringValue : ""))
         *rval = STRING_TO_JSVAL(s);
       break;
-    case KindInt:
+    case PrefKindInt:
       // Every 32-bit integer reads back whole, as a number beyond 31 bits.
       if (INT_FITS_IN_JSVAL(v->intValue)) *rval = INT_TO_JSVAL(v->intValue);
       else JS_NewNumberValue(cx, v->intValue, rval);
       break;
-    case KindBool:
+    case PrefKindBool:
       *rval = BOOLEAN_TO_JSVAL(v->boolValue);
       break;
   }

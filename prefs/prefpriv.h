@@ -22,7 +22,7 @@ typedef union PrefValue {
 
 typedef struct PrefEntry {
   PrefValue defaultValue;  /* where pref, config and lockPref write */
-  PrefValue userValue;     /* meaningful only while HasUserValue is set */
+  PrefValue userValue;     /* meaningful only while PrefHasUserValue is set */
   PrefFlags flags;
 } PrefEntry;
 

@@ -47,7 +47,7 @@ uint32 headerBytes() { return bytesOnDisk(headerLine()) + bytesOnDisk(kSecondHea
 
 char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
   switch (kind) {
-    case KindString: {
+    case PrefKindString: {
       char *quoted = pref_QuoteString(v.stringValue);
       char *line = quoted != nullptr
                        ? PR_smprintf("user_pref(\"%s\", \"%s\");\n", quotedName, quoted)
@@ -55,7 +55,7 @@ char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
       rt_free(quoted);
       return line;
     }
-    case KindInt:
+    case PrefKindInt:
       return PR_smprintf("user_pref(\"%s\", %ld);\n", quotedName, static_cast<long>(v.intValue));
     default:
       return PR_smprintf("user_pref(\"%s\", %s);\n", quotedName, v.boolValue ? "true" : "false");
@@ -122,7 +122,7 @@ bool copyFile(const char *from, const char *to) {
 char *saveableLine(const char *name, PrefValue value, PrefFlags kind, PrefResult *result) {
   *result = PrefFailed;
   if (std::strlen(name) > kPrefMaxTextLength) return nullptr;
-  if (kind == KindString && std::strlen(value.stringValue) > kPrefMaxTextLength) return nullptr;
+  if (kind == PrefKindString && std::strlen(value.stringValue) > kPrefMaxTextLength) return nullptr;
   char *quotedName = pref_QuoteString(name);
   char *line = quotedName != nullptr ? saveLine(quotedName, value, kind) : nullptr;
   rt_free(quotedName);
@@ -192,8 +192,8 @@ int16 saveLines(const char *fileName, char **lines, uint16 count) {
 }
 
 const char *listingColour(const PrefEntry *e) {
-  if (e->flags & IsLocked) return "red";
-  if (e->flags & SetByConfig) return "black";
+  if (e->flags & PrefLocked) return "red";
+  if (e->flags & PrefSetByConfig) return "black";
   return "green";
 }
 
@@ -201,7 +201,7 @@ const char *listingColour(const PrefEntry *e) {
 char *listingLine(const char *name, const PrefEntry *e) {
   char *escapedName = pref_EscapeHTML(name);
   if (escapedName == nullptr) return nullptr;
-  bool user = pref_UserValueDiffers(e) && !(e->flags & IsLocked);
+  bool user = pref_UserValueDiffers(e) && !(e->flags & PrefLocked);
   const PrefValue &v = user ? e->userValue : e->defaultValue;
   char *start = user ? PR_smprintf("<font color=\"blue\">%s = ", escapedName)
                      : PR_smprintf("<font color=\"%s\">%s = ", listingColour(e), escapedName);
@@ -209,13 +209,13 @@ char *listingLine(const char *name, const PrefEntry *e) {
   if (start == nullptr) return nullptr;
   char *line = nullptr;
   switch (pref_Kind(e)) {
-    case KindString:
+    case PrefKindString:
       if (char *text = pref_EscapeHTML(v.stringValue != nullptr ? v.stringValue : "")) {
         line = PR_smprintf("%s %s</font><br>", start, text);
         rt_free(text);
       }
       break;
-    case KindInt:
+    case PrefKindInt:
       line = PR_smprintf("%s %ld</font><br>", start, static_cast<long>(v.intValue));
       break;
     default:
@@ -257,7 +257,7 @@ char *pref_BackupName(const char *fileName) {
 }
 
 PrefResult pref_CheckSaveable(const char *name, PrefValue value, PrefFlags kind) {
-  if (kind == KindString && value.stringValue == nullptr) return PrefOK;  // saved as no line
+  if (kind == PrefKindString && value.stringValue == nullptr) return PrefOK;  // saved as no line
   PrefResult result;
   rt_free(saveableLine(name, value, kind, &result));
   return result;
@@ -276,10 +276,10 @@ intn pref_savePref(PRHashEntry *entry, intn index, void *record) {
   auto *e = static_cast<const PrefEntry *>(entry->value);
   const PrefValue *v;
   if (pref_UserValueDiffers(e)) v = &e->userValue;
-  else if (e->flags & IsLocked) v = &e->defaultValue;
+  else if (e->flags & PrefLocked) v = &e->defaultValue;
   else return HT_ENUMERATE_NEXT;
   PrefFlags kind = pref_Kind(e);
-  if (kind == KindString && v->stringValue == nullptr) return HT_ENUMERATE_NEXT;
+  if (kind == PrefKindString && v->stringValue == nullptr) return HT_ENUMERATE_NEXT;
   const char *name = static_cast<const char *>(entry->key);
   // A value no file could carry (a locked one; user values are refused
   // when set) is left out rather than make the whole file unreadable.

@@ -29,7 +29,7 @@ TEST_F(PrefScripts, InitReadsTheUserFileKeepingItsFirstLineUnrun) {
   PREF_RegisterCallback("", Watch::Hook, &watch);
   ASSERT_TRUE(PREF_Init("prefs.js"));
   EXPECT_EQ(Int("a.b"), 1);
-  EXPECT_EQ(PREF_GetPrefType("a.b"), KindInt);
+  EXPECT_EQ(PREF_GetPrefType("a.b"), PrefKindInt);
   EXPECT_TRUE(watch.names.empty());  // no callbacks while a file is read
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(PREF_SetIntPref("a.b", 2), PrefChanged);
@@ -73,7 +73,7 @@ TEST_F(PrefScripts, SettingFunctionsTakeTheKindFromTheValue) {
                   "config('cfg', false); var after = 1;"));
   for (const char *none : {"half", "obj", "nul", "undef", "3", "one", "huge", "frac"})
     EXPECT_EQ(PREF_GetPrefType(none), -1) << none;
-  EXPECT_EQ(PREF_GetPrefType("flag"), KindBool);
+  EXPECT_EQ(PREF_GetPrefType("flag"), PrefKindBool);
   EXPECT_EQ(Int("n"), 3);
   EXPECT_EQ(Text("s"), "text");
   EXPECT_EQ(Int("d"), 8);

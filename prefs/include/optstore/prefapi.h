@@ -37,12 +37,12 @@ static const PrefResult PrefOutOfMemory = -5;
 /* The flag bits of a preference; exactly one kind bit is set, for good.
  * PREF_GetPrefType answers the kind bit. */
 typedef uint8 PrefFlags;
-static const PrefFlags IsLocked = 1;
-static const PrefFlags HasUserValue = 2;
-static const PrefFlags SetByConfig = 4;
-static const PrefFlags KindString = 8;
-static const PrefFlags KindInt = 16;
-static const PrefFlags KindBool = 32;
+static const PrefFlags PrefLocked = 1;
+static const PrefFlags PrefHasUserValue = 2;
+static const PrefFlags PrefSetByConfig = 4;
+static const PrefFlags PrefKindString = 8;
+static const PrefFlags PrefKindInt = 16;
+static const PrefFlags PrefKindBool = 32;
 
 /* Called with the name of a preference whose visible value changed (or
  * whose user value was cleared); a nonzero answer is reported back to the
@@ -72,7 +72,9 @@ PR_PUBLIC_API(PRBool) PREF_EvaluateConfigScript(const char *text, uint16 length,
                                                 const char *fileName, PRBool globalScope,
                                                 PRBool callbacks, PRBool takeHeader);
 /* Run a buffer in the PrefConfig object (the global one for the last):
- * 1 ran, 0 failed, -3 without the context or the scope object. */
+ * 1 ran, 0 failed, -3 without the context or the scope object.
+ * NOTE: unlike every other PrefResult answer, 1 means success here and 0
+ * (PrefOK's value elsewhere) means the script FAILED; test for 1. */
 PR_PUBLIC_API(PrefResult) PREF_EvaluateJSBuffer(const char *text, uint16 length);
 PR_PUBLIC_API(PrefResult) PREF_QuietEvaluateJSBuffer(const char *text, uint16 length);
 PR_PUBLIC_API(PrefResult) PREF_QuietEvaluateJSBufferWithGlobalScope(const char *text,
