@@ -2,21 +2,17 @@
 // filled from a linear congruential generator, read back in strides,
 // updated in place, reversed, sorted in the default (string) order and
 // joined in part.
-// test: SIZE 1 prints 1005044286
+// test: SIZE 1 prints 46633128
 var n = typeof SIZE == "number" ? SIZE : 1;
 var length = 100000;
 
-var seed = 7;
-function next() {
-    seed = (seed * 214013 + 2531011) & 0x3fffffff;
-    return seed >> 8;
-}
-
-var check = 0;
+var check = 0, seed = 7;
 for (var r = 0; r < n; r++) {
     var a = [];
-    for (var i = 0; i < length; i++)
-        a[i] = next() % 1000000;
+    for (var i = 0; i < length; i++) {
+        seed = (seed * 69069 + 1) & 0xfffffff;
+        a[i] = seed % 1000000;
+    }
     for (var step = 1; step < 64; step += 7)
         for (var i = 0; i < length; i += step)
             check = (check + a[i]) & 0x3fffffff;

@@ -139,6 +139,7 @@ TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
         EXPECT_EQ(Eval(script), std::to_string(live));
         JSAtom *atom = js_Atomize(cx, "shared-o", 8, 0);
         ASSERT_NE(atom, nullptr);
+        uint32 number = atom->number;  /* the atom itself is freed below */
         uint8 *flagp = js_GetGCThingFlags(rt, ATOM_TO_STRING(atom));
         ASSERT_NE(flagp, nullptr);
         EXPECT_NE(*flagp & GCF_LOCKMASK, GCF_LOCKMASK) << live << " live";
@@ -146,7 +147,7 @@ TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
         JS_GC(cx);
         // Every lock is off: the literal's string was collected.
         JSAtom *again = js_Atomize(cx, "shared-o", 8, 0);
-        EXPECT_GT(again->number, atom->number) << live << " live";
+        EXPECT_GT(again->number, number) << live << " live";
     }
 }
 
