@@ -157,7 +157,7 @@ struct JSRegExpStatics {
 struct JSSharpObjectMap {
     int32 depth;
     int32 sharpgen;
-    PRHashTable *table;
+    JSHashTable *table;
 };
 
 /* A resolve hook running for (object, id), on the C stack of the lookup
