@@ -1,7 +1,7 @@
 // Array filling and sorting: arrays filled from a linear congruential
-// generator and sorted with a comparison function and as strings, a sieve
-// of Eratosthenes (an object holds at most 7168 properties
-// here, elements included), and the push, pop, reverse and join methods.
+// generator and sorted with a comparison function and as strings, a small
+// sieve of Eratosthenes (bigarray.js and sieve.js take 100,000 elements),
+// and the push, pop, reverse and join methods.
 // test: SIZE 1 prints 781819135
 var n = typeof SIZE == "number" ? SIZE : 25;
 

@@ -118,6 +118,8 @@ struct JSRuntime {
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */
+    uint32 gcMallocTrigger;      /* gcMallocBytes at which the allocator collects
+                                    (GC_MALLOC_TRIGGER or more) */
     uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
@@ -165,7 +167,7 @@ struct JSRegExpStatics {
 struct JSSharpObjectMap {
     int32 depth;
     int32 sharpgen;
-    PRHashTable *table;
+    JSHashTable *table;
 };
 
 /* A resolve hook running for (object, id), on the C stack of the lookup

@@ -56,6 +56,7 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
         return JS_FALSE;
     rt->gcMaxBytes = maxbytes;
     rt->gcTriggerBytes = GC_TRIGGER_FLOOR;
+    rt->gcMallocTrigger = GC_MALLOC_TRIGGER;
     /* The stress switch is a debugging aid read from the process itself. */
     const char *stress = getenv("JS_GC_STRESS");
     rt->gcStress = stress ? (uint16)atoi(stress) : 0;
@@ -125,6 +126,9 @@ static void gc_arena_give_back(PRArenaPool *pool, void *p)
 static void gc_set_trigger(JSRuntime *rt)
 {
     rt->gcMallocBytes = 0;
+    uint32 scaled = rt->gcBytes <= 0xFFFFFFFFu / GC_MALLOC_HEAP_FACTOR
+                        ? rt->gcBytes * GC_MALLOC_HEAP_FACTOR : 0xFFFFFFFFu;
+    rt->gcMallocTrigger = scaled > GC_MALLOC_TRIGGER ? scaled : GC_MALLOC_TRIGGER;
     uint32 grow = rt->gcBytes > GC_TRIGGER_FLOOR ? rt->gcBytes : GC_TRIGGER_FLOOR;
     rt->gcTriggerBytes = rt->gcBytes + grow < rt->gcBytes ? 0xFFFFFFFFu : rt->gcBytes + grow;
 }
@@ -145,10 +149,10 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
         rt->gcPoke = JS_TRUE;
         js_GC(cx);
     }
-    if (rt->gcLevel == 0 && (rt->gcMallocBytes >= GC_MALLOC_TRIGGER ||
+    if (rt->gcLevel == 0 && (rt->gcMallocBytes >= rt->gcMallocTrigger ||
                              (!rt->gcFreeList && rt->gcBytes >= rt->gcTriggerBytes))) {
         js_GC(cx);
-        if (rt->gcMallocBytes >= GC_MALLOC_TRIGGER || rt->gcTriggerBytes <= rt->gcBytes)
+        if (rt->gcMallocBytes >= rt->gcMallocTrigger || rt->gcTriggerBytes <= rt->gcBytes)
             gc_set_trigger(rt); /* the collection did not run */
     }
     for (JSBool triedGC = JS_FALSE;;) {

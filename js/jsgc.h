@@ -35,8 +35,11 @@
 
 /* The allocator also collects once things have taken this many bytes of C
  * heap (strings' characters, objects' slots and scopes) since the last
- * collection, since the heap byte count does not see them. */
+ * collection, since the heap byte count does not see them; for a large live
+ * heap, once they have taken GC_MALLOC_HEAP_FACTOR times its size, so that
+ * building a million properties collects a logarithmic number of times. */
 #define GC_MALLOC_TRIGGER (4u << 20)
+#define GC_MALLOC_HEAP_FACTOR 4u
 
 /* A free thing: the next free thing and the address of its own flag byte. */
 typedef struct JSGCThing JSGCThing;

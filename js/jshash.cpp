@@ -11,6 +11,18 @@
 #define HASH_MIN_LOG2 4    /* 16 buckets */
 #define HASH_MAX_LOG2 30   /* so that the bucket array's size fits 32 bits */
 
+static PRHashEntry *hash_alloc_plain_entry(void *, const void *)
+{
+    return (PRHashEntry *)rt_malloc(sizeof(PRHashEntry));
+}
+
+static void hash_free_plain_entry(void *, PRHashEntry *he)
+{
+    rt_free(he);
+}
+
+const JSHashEntryOps js_PlainHashEntryOps = {hash_alloc_plain_entry, hash_free_plain_entry};
+
 static uint32 hash_bucket_count(const JSHashTable *table)
 {
     return (uint32)1 << (32 - table->shift);

@@ -25,6 +25,9 @@ typedef struct JSHashEntryOps {
     void (*freeEntry)(void *priv, PRHashEntry *he);
 } JSHashEntryOps;
 
+/* Bare entries on the C heap, for tables whose entries extend nothing. */
+extern const JSHashEntryOps js_PlainHashEntryOps;
+
 typedef struct JSHashTable {
     PRHashEntry **buckets;         /* 2^(32 - shift) chain heads */
     uint32 nentries;

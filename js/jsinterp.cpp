@@ -669,7 +669,7 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
 static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
-    if (rt->gcStress || rt->gcMallocBytes >= GC_MALLOC_TRIGGER)
+    if (rt->gcStress || rt->gcMallocBytes >= rt->gcMallocTrigger)
         return js_NewDoubleValue(cx, d, vp);
     JSGCThing *thing = rt->gcFreeList;
     uint8 *flagp;

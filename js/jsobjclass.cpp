@@ -171,9 +171,9 @@ static PRHashEntry *MarkSharpObjects(JSContext *cx, JSObject *obj, JSIdArray **i
                                      uintn depth)
 {
     JSSharpObjectMap *map = &cx->sharpObjectMap;
-    PRHashTable *table = map->table;
+    JSHashTable *table = map->table;
     PRHashNumber hash = sharp_hash(obj);
-    PRHashEntry **hep = PR_HashTableRawLookup(table, hash, obj);
+    PRHashEntry **hep = js_HashTableRawLookup(table, hash, obj);
     PRHashEntry *he = *hep;
     if (he) {
         if ((prword)he->value == 0)
@@ -184,7 +184,7 @@ static PRHashEntry *MarkSharpObjects(JSContext *cx, JSObject *obj, JSIdArray **i
         js_ReportOverRecursed(cx);
         return NULL;
     }
-    he = PR_HashTableRawAdd(table, hep, hash, obj, NULL);
+    he = js_HashTableRawAdd(table, hep, hash, obj, NULL);
     if (!he) {
         JS_ReportOutOfMemory(cx);
         return NULL;
@@ -213,7 +213,7 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
     if (idap)
         *idap = NULL;
     if (!map->table) {
-        map->table = PR_NewHashTable(8, sharp_hash, sharp_identity, sharp_identity, NULL, NULL);
+        map->table = js_NewHashTable(8, sharp_hash, sharp_identity, &js_PlainHashEntryOps, NULL);
         if (!map->table) {
             JS_ReportOutOfMemory(cx);
             return NULL;
@@ -229,10 +229,10 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
         he = MarkSharpObjects(cx, obj, idap ? &ida : NULL, 0);
     } else {
         PRHashNumber hash = sharp_hash(obj);
-        PRHashEntry **hep = PR_HashTableRawLookup(map->table, hash, obj);
+        PRHashEntry **hep = js_HashTableRawLookup(map->table, hash, obj);
         he = *hep;
         if (!he) {
-            he = PR_HashTableRawAdd(map->table, hep, hash, obj, NULL);
+            he = js_HashTableRawAdd(map->table, hep, hash, obj, NULL);
             if (!he)
                 JS_ReportOutOfMemory(cx);
         }
@@ -271,7 +271,7 @@ bad:
         JS_DestroyIdArray(cx, ida);
     if (map->depth == 0) {
         map->sharpgen = 0;
-        PR_HashTableDestroy(map->table);
+        js_HashTableDestroy(map->table);
         map->table = NULL;
     }
     return NULL;
@@ -282,7 +282,7 @@ void js_LeaveSharpObject(JSContext *cx, JSIdArray **idap)
     JSSharpObjectMap *map = &cx->sharpObjectMap;
     if (--map->depth == 0) {
         map->sharpgen = 0;
-        PR_HashTableDestroy(map->table);
+        js_HashTableDestroy(map->table);
         map->table = NULL;
     }
     if (idap && *idap) {

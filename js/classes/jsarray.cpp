@@ -253,7 +253,12 @@ static void qs_range(char *v, ptrdiff_t lo, ptrdiff_t hi, size_t es, JSComparato
                      void *arg, void *pivot)
 {
     while (lo < hi) {
-        memcpy(pivot, v + lo * es, es);
+        /* The middle element is the pivot, moved to lo first: ranges that
+         * are already in order (or reversed) split evenly. */
+        ptrdiff_t mid = lo + (hi - lo) / 2;
+        memcpy(pivot, v + mid * es, es);
+        memmove(v + mid * es, v + lo * es, es);
+        memcpy(v + lo * es, pivot, es);
         ptrdiff_t i = lo, j = hi;
         while (i < j) {
             while (i < j && cmp(v + j * es, pivot, arg) > 0)

@@ -6,7 +6,7 @@
  * buffer of length + 1 code units whose last one is 0.  The buffer belongs
  * to the string from the moment the record exists and is freed by the
  * string's finalizer.  Strings are immutable and at most JSSTRING_MAX code
- * units long (the buffer must fit a 64 KB block); a longer result is
+ * units long (the length callers see is 16 bits); a longer result is
  * refused as "out of memory" rather than wrapped.  The byte cache maps a
  * string record to its 8-bit copy for the whole library.
  */

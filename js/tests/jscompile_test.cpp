@@ -31,6 +31,46 @@ TEST_F(EmbeddingTest, EvaluateScriptAnswersTheLastValue)
     EXPECT_EQ(rval, INT_TO_JSVAL(3));
 }
 
+/* Scripts up to the interface's 65,535 characters compile whole, in both
+ * widths, even where their code and the widened source pass 64 KB: a
+ * script of statements, one of a function's body and one of functions. */
+TEST_F(EmbeddingTest, ScriptsOfSixtyKilobytesCompileAndRun)
+{
+    struct Case {
+        const char *head, *line, *tail;
+        std::string expect;
+    } cases[] = {
+        {"var o = {b: {}}, s = 0;\n", "o.b[%d] = %d; s = (s + o.b[%d] * 3) %% 1000;\n",
+         "s + ':' + o.b[1]", ""},
+        {"function f() { var t = 0;\n", "  if (t > %d) t = t - %d; else t = t + %d;\n",
+         "return t; }\nf()", ""},
+        {"var fs = [];\n", "function f%d(x) { return x + %d; } fs[%d] = f%d;\n",
+         "var t = 0; for (var i = 0; i < fs.length; i++) t = fs[i](t) % 100000; t", ""},
+    };
+    for (Case &c : cases) {
+        std::string source = c.head;
+        int lines = 0;
+        char buf[200];
+        while (source.size() < 61000) {
+            snprintf(buf, sizeof buf, c.line, lines, lines, lines, lines);
+            source += buf;
+            lines++;
+        }
+        source += c.tail;
+        ASSERT_LE(source.size(), 65535u);
+        jsval rval;
+        ASSERT_TRUE(JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(),
+                                      "big.js", 1, &rval))
+            << c.head << (js_test_errors.empty() ? "" : js_test_errors.back());
+        std::u16string wide(source.begin(), source.end());
+        jsval urval;
+        ASSERT_TRUE(JS_EvaluateUCScript(cx, global, (const jschar *)wide.data(),
+                                        (uint16)wide.size(), "big.js", 1, &urval));
+        EXPECT_EQ(js_test_text(cx, rval), js_test_text(cx, urval)) << c.head;
+        EXPECT_NE(js_test_text(cx, rval), "?");
+    }
+}
+
 TEST_F(EmbeddingTest, AScriptRunsAgainUntilDestroyed)
 {
     const char *text = "var n = (typeof n == 'number') ? n + 1 : 1; n";

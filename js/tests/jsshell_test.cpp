@@ -7,6 +7,8 @@
  *   === case name
  *   @ versions 100 110     (optional; the case runs once per version,
  *                           default 0)
+ *   @ size 1000000 500     (optional; the script's global SIZE, the second
+ *                           number when every allocation collects)
  *   script lines ...       (passed as one -e TEXT)
  *   --- out                (expected stdout lines)
  *   --- err                (expected stderr lines)
@@ -40,6 +42,7 @@ struct ScriptCase {
     std::string name;
     size_t line;
     std::vector<std::string> versions;
+    std::string size, stressedSize;  /* of SIZE; empty when not given */
     std::string script;
     std::string out;
     std::string err;
@@ -55,7 +58,7 @@ std::vector<ScriptCase> ReadCases(const std::string &path)
     while (std::getline(in, text)) {
         lineno++;
         if (text.rfind("=== ", 0) == 0) {
-            cases.push_back({text.substr(4), lineno, {}, "", "", "", -1});
+            cases.push_back({text.substr(4), lineno, {}, "", "", "", "", "", -1});
             block = &cases.back().script;
             continue;
         }
@@ -67,6 +70,9 @@ std::vector<ScriptCase> ReadCases(const std::string &path)
             std::string v;
             while (words >> v)
                 c.versions.push_back(v);
+        } else if (text.rfind("@ size", 0) == 0 && c.script.empty()) {
+            std::istringstream words(text.substr(6));
+            words >> c.size >> c.stressedSize;
         } else if (text == "--- out") {
             block = &c.out;
         } else if (text == "--- err") {
@@ -145,7 +151,15 @@ TEST_P(ScriptTable, RunsAsExpected)
     ASSERT_FALSE(cases.empty());
     for (const ScriptCase &c : cases) {
         for (const std::string &v : c.versions) {
-            Result r = RunCorvane({"js", "-v", v, "-e", c.script});
+            std::vector<std::string> args = {"js", "-v", v};
+            if (!c.size.empty()) {
+                const char *stress = getenv("JS_GC_STRESS");
+                bool stressed = stress && atoi(stress) != 0;
+                args.insert(args.end(),
+                            {"-e", "var SIZE = " + (stressed ? c.stressedSize : c.size)});
+            }
+            args.insert(args.end(), {"-e", c.script});
+            Result r = RunCorvane(args);
             std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name +
                                 " (version " + v + ")";
             EXPECT_EQ(r.out, c.out) << where;

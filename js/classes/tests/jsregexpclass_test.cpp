@@ -139,6 +139,7 @@ TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
         EXPECT_EQ(Eval(script), std::to_string(live));
         JSAtom *atom = js_Atomize(cx, "shared-o", 8, 0);
         ASSERT_NE(atom, nullptr);
+        uint32 number = atom->number;  /* the atom itself is freed below */
         uint8 *flagp = js_GetGCThingFlags(rt, ATOM_TO_STRING(atom));
         ASSERT_NE(flagp, nullptr);
         EXPECT_NE(*flagp & GCF_LOCKMASK, GCF_LOCKMASK) << live << " live";
