@@ -143,7 +143,6 @@ TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
         uint8 *flagp = js_GetGCThingFlags(rt, ATOM_TO_STRING(atom));
         ASSERT_NE(flagp, nullptr);
         EXPECT_NE(*flagp & GCF_LOCKMASK, GCF_LOCKMASK) << live << " live";
-        uint32 number = atom->number;  // the atom itself may be gone after the collection
         EXPECT_EQ(Eval("held = null; 0"), "0");
         JS_GC(cx);
         // Every lock is off: the literal's string was collected.
