@@ -86,6 +86,29 @@ constexpr bool quickFormsHaveNoLetters() {
 }
 static_assert(quickFormsHaveNoLetters(), "jvopcode.tbl: quick forms carry no verifier letters");
 
+// The bytes an operand form occupies, opcode included; the decoder reads
+// operands by form, so a length that disagreed would read past the
+// instruction.
+constexpr int formLength(int form) {
+  switch (form) {
+    case JVOPF_NONE: return 1;
+    case JVOPF_LOCAL: case JVOPF_SBYTE: case JVOPF_CP8: case JVOPF_ATYPE: return 2;
+    case JVOPF_IINC: case JVOPF_SSHORT: case JVOPF_CP16: case JVOPF_BRANCH16:
+    case JVOPF_SLOT8: case JVOPF_SLOT8_ARGS: case JVOPF_SLOT16: case JVOPF_ARGS_NONNULL: return 3;
+    case JVOPF_MULTIARRAY: return 4;
+    case JVOPF_INTERFACE: case JVOPF_BRANCH32: return 5;
+    case JVOPF_TABLESWITCH: case JVOPF_LOOKUPSWITCH: return 99;
+    default: return 0;  // wide and the unused code: their length is not their own
+  }
+}
+
+constexpr bool lengthsFitForms() {
+  for (const Row &row : kRows)
+    if (row.info.length != formLength(row.info.form)) return false;
+  return true;
+}
+static_assert(lengthsFitForms(), "jvopcode.tbl: a length disagrees with its operand form");
+
 constexpr JvOpcodeInfo kUndefined = {"??", -1, JVOPF_UNDEFINED, JVFAM_UNDEFINED, 0, 0, "", ""};
 
 }  // namespace

@@ -19,19 +19,18 @@
 
 namespace {
 
-std::string disassemble(const std::vector<uint8> &code) {
-  char *text = jv_Disassemble(code.data(), static_cast<uint32>(code.size()));
+std::string disassemble(const uint8 *code, uint32 length) {
+  char *text = jv_Disassemble(code, length);
   std::string out = text ? text : "(null)";
   rt_free(text);
   return out;
 }
 
-std::string disassemble(const MethodBlock *mb) {
-  char *text = jv_Disassemble(mb->code, mb->code_length);
-  std::string out = text ? text : "(null)";
-  rt_free(text);
-  return out;
+std::string disassemble(const std::vector<uint8> &code) {
+  return disassemble(code.data(), static_cast<uint32>(code.size()));
 }
+
+std::string disassemble(const MethodBlock *mb) { return disassemble(mb->code, mb->code_length); }
 
 MethodBlock *methodNamed(ClassBlock *cb, const char *name) {
   for (uint16 i = 0; i < cb->methods_count; ++i)
