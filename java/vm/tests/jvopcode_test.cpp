@@ -481,4 +481,52 @@ TEST(InstructionDecoding, VariableLengths) {
         << c.at;
 }
 
+// Code no compiler wrote: random bytes, rich in switches and wide, each
+// buffer allocated to its exact size.  The text's instruction lines stand
+// exactly where the lengths step, and a fault line ends it exactly where a
+// length is -1.
+TEST(InstructionDecoding, RandomCodeDecodesConsistently) {
+  uint32 seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  const uint8 favourites[] = {opc_tableswitch, opc_lookupswitch, opc_wide, opc_iinc, opc_ret,
+                              opc_goto_w, 0, 0xFF};
+  for (int round = 0; round < 3000; ++round) {
+    uint32 size = 1 + next() % 48;
+    uint8 *code = static_cast<uint8 *>(rt_malloc(size));
+    for (uint32 i = 0; i < size; ++i) {
+      uint32 r = next();
+      code[i] = r % 3 == 0 ? favourites[r / 3 % 8] : static_cast<uint8>(r >> 4);
+    }
+    std::string expectedOffsets;
+    uint32 at = 0;
+    bool fault = false;
+    while (at < size) {
+      expectedOffsets += std::to_string(at) + " ";
+      int32 n = jv_InstructionLength(code, size, at);
+      if (n <= 0) {
+        fault = true;
+        break;
+      }
+      ASSERT_LE(at + static_cast<uint32>(n), size);
+      at += static_cast<uint32>(n);
+    }
+    std::istringstream lines(disassemble(code, size));
+    std::string line, offsets, last;
+    while (std::getline(lines, line)) {
+      if (line.starts_with("        ")) continue;  // a case of a switch
+      offsets += std::to_string(std::stol(line.substr(0, 5))) + " ";
+      last = line;
+    }
+    EXPECT_EQ(offsets, expectedOffsets) << round;
+    bool faultLine = last.find("undefined opcode") != std::string::npos ||
+                     last.find("cut by the end") != std::string::npos ||
+                     last.find("below") != std::string::npos;
+    EXPECT_EQ(faultLine, fault) << round << ": " << last;
+    rt_free(code);
+  }
+}
+
 }  // namespace
