@@ -2,8 +2,10 @@
 // lengths and the disassembler.
 //
 // The tables cover all 256 code bytes; the rows fill 0-229 and the rest is
-// undefined.  Compile-time checks keep the rows in code order with none
-// missing, and the stack-word counts of each class-file opcode in
+// undefined.  The tables are constant expressions, so compile-time checks
+// read them as callers do: rows in code order with none missing, the name
+// and length tables equal to the information table, each length fitting
+// its operand form, and the stack-word counts of each class-file opcode in
 // agreement with its verifier letters.  Decoding reads no byte outside the
 // code: every operand is checked against the end first, and switch sizes
 // are computed in 64 bits so that extreme bounds cannot wrap.
@@ -21,30 +23,76 @@ namespace {
 
 constexpr int DEP = JV_STACK_DEPENDS;
 
-struct Row {
-  int code;
-  JvOpcodeInfo info;
-};
+constexpr JvOpcodeInfo kUndefined = {"??", -1, JVOPF_UNDEFINED, JVFAM_UNDEFINED, 0, 0, "", ""};
 
-constexpr Row kRows[] = {
+}  // namespace
+
+// The entries of 230 to 255, after the rows.
+#define FILL4(x) x, x, x, x
+#define FILL_UNDEFINED(x) FILL4(x), FILL4(x), FILL4(x), FILL4(x), FILL4(x), FILL4(x), x, x
+
 #define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) \
-  {code, {name, length, JVOPF_##form, JVFAM_##family, pops, pushes, vpop, vpush}},
+  {name, length, JVOPF_##form, JVFAM_##family, pops, pushes, vpop, vpush},
+PR_PUBLIC_DATA(constexpr JvOpcodeInfo)
+jv_OpcodeInfo[256] = {
 #include "beanvm16/jvopcode.tbl"
+    FILL_UNDEFINED(kUndefined)};
 #undef JVOP
+
+#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) name,
+PR_PUBLIC_DATA(constexpr const char *const)
+jv_OpcodeName[256] = {
+#include "beanvm16/jvopcode.tbl"
+    FILL_UNDEFINED("??")};
+#undef JVOP
+
+#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) length,
+PR_PUBLIC_DATA(constexpr int16)
+jv_OpcodeLength[256] = {
+#include "beanvm16/jvopcode.tbl"
+    FILL_UNDEFINED(-1)};
+#undef JVOP
+
+namespace {
+
+#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) code,
+constexpr int kCodes[] = {
+#include "beanvm16/jvopcode.tbl"
 };
-constexpr int kRowCount = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+#undef JVOP
+constexpr int kRowCount = static_cast<int>(sizeof kCodes / sizeof kCodes[0]);
 
 constexpr bool rowsInCodeOrder() {
   for (int i = 0; i < kRowCount; ++i)
-    if (kRows[i].code != i) return false;
+    if (kCodes[i] != i) return false;
   return true;
 }
 static_assert(kRowCount == JV_OPCODE_LIMIT && JV_OPCODE_LIMIT == 230,
               "jvopcode.tbl must have one row for each opcode 0 to 229");
 static_assert(rowsInCodeOrder(), "jvopcode.tbl rows must stand in code order");
 
+// The filler brings every table to exactly 256 entries (more would not
+// compile; fewer would leave zeros).
+constexpr int kFilled[] = {FILL_UNDEFINED(0)};
+static_assert(JV_OPCODE_LIMIT + sizeof kFilled / sizeof kFilled[0] == 256,
+              "the undefined entries cover 230 to 255");
+
+constexpr bool sameText(const char *a, const char *b) {
+  while (*a && *a == *b) ++a, ++b;
+  return *a == *b;
+}
+
+constexpr bool tablesAgree() {
+  for (int i = 0; i < 256; ++i)
+    if (!sameText(jv_OpcodeName[i], jv_OpcodeInfo[i].name) ||
+        jv_OpcodeLength[i] != jv_OpcodeInfo[i].length)
+      return false;
+  return true;
+}
+static_assert(tablesAgree(), "the name and length tables follow the information table");
+
 // Stack words that a string of verifier letters stands for, or DEP when a
-// letter is computed ('?' outside brackets).
+// letter is computed ('?' outside brackets); -2 for an unclosed bracket.
 constexpr int lettersWords(const char *letters) {
   int words = 0;
   for (const char *p = letters; *p; ++p) {
@@ -68,7 +116,7 @@ constexpr int lettersWords(const char *letters) {
 // type, so '?' leaves the count as written.
 constexpr bool lettersAgreeWithWords() {
   for (int i = 0; i <= opc_jsr_w; ++i) {
-    const JvOpcodeInfo &op = kRows[i].info;
+    const JvOpcodeInfo &op = jv_OpcodeInfo[i];
     int pop = lettersWords(op.vpop), push = lettersWords(op.vpush);
     if (pop < DEP || push < DEP) return false;
     if (pop != DEP && op.pops != DEP && pop != op.pops) return false;
@@ -80,8 +128,8 @@ static_assert(lettersAgreeWithWords(), "jvopcode.tbl: stack words and verifier l
 
 // Quick forms never reach the verifier.
 constexpr bool quickFormsHaveNoLetters() {
-  for (int i = opc_breakpoint; i < kRowCount; ++i)
-    if (*kRows[i].info.vpop || *kRows[i].info.vpush) return false;
+  for (int i = opc_breakpoint; i < 256; ++i)
+    if (*jv_OpcodeInfo[i].vpop || *jv_OpcodeInfo[i].vpush) return false;
   return true;
 }
 static_assert(quickFormsHaveNoLetters(), "jvopcode.tbl: quick forms carry no verifier letters");
@@ -98,52 +146,18 @@ constexpr int formLength(int form) {
     case JVOPF_MULTIARRAY: return 4;
     case JVOPF_INTERFACE: case JVOPF_BRANCH32: return 5;
     case JVOPF_TABLESWITCH: case JVOPF_LOOKUPSWITCH: return 99;
-    default: return 0;  // wide and the unused code: their length is not their own
+    case JVOPF_WIDE: return 0;       // the instruction it widens decides
+    default: return -1;              // no instruction
   }
 }
 
 constexpr bool lengthsFitForms() {
-  for (const Row &row : kRows)
-    if (row.info.length != formLength(row.info.form)) return false;
-  return true;
+  for (int i = 0; i < 256; ++i)
+    if (jv_OpcodeInfo[i].length != formLength(jv_OpcodeInfo[i].form) && i != opc_xxxunusedxxx)
+      return false;
+  return jv_OpcodeInfo[opc_xxxunusedxxx].length == 0;
 }
 static_assert(lengthsFitForms(), "jvopcode.tbl: a length disagrees with its operand form");
-
-constexpr JvOpcodeInfo kUndefined = {"??", -1, JVOPF_UNDEFINED, JVFAM_UNDEFINED, 0, 0, "", ""};
-
-}  // namespace
-
-#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) \
-  {name, length, JVOPF_##form, JVFAM_##family, pops, pushes, vpop, vpush},
-#define UNDEF4 kUndefined, kUndefined, kUndefined, kUndefined
-#define UNDEF26 UNDEF4, UNDEF4, UNDEF4, UNDEF4, UNDEF4, UNDEF4, kUndefined, kUndefined
-
-PR_PUBLIC_DATA(const JvOpcodeInfo)
-jv_OpcodeInfo[256] = {
-#include "beanvm16/jvopcode.tbl"
-    UNDEF26};
-
-#undef JVOP
-#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) name,
-#define NAME4 "??", "??", "??", "??"
-PR_PUBLIC_DATA(const char *const)
-jv_OpcodeName[256] = {
-#include "beanvm16/jvopcode.tbl"
-    NAME4, NAME4, NAME4, NAME4, NAME4, NAME4, "??", "??"};
-
-#undef JVOP
-#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) length,
-#define LENGTH4 -1, -1, -1, -1
-PR_PUBLIC_DATA(const int16)
-jv_OpcodeLength[256] = {
-#include "beanvm16/jvopcode.tbl"
-    LENGTH4, LENGTH4, LENGTH4, LENGTH4, LENGTH4, LENGTH4, -1, -1};
-#undef JVOP
-
-namespace {
-
-// The filler above must bring every table to exactly 256 entries.
-static_assert(JV_OPCODE_LIMIT + 26 == 256, "the undefined fillers cover 230 to 255");
 
 enum class Fault { None, Undefined, Truncated, BadBounds };
 
