@@ -171,8 +171,6 @@ static void dbg_drop_watch_point(JSContext *cx, JSWatchPoint *wp)
     wp->sprop->setter = wp->setter;
     js_DropScopeProperty(cx, OBJ_SCOPE(wp->object), wp->sprop);
     PR_REMOVE_AND_INIT_LINK(&wp->links);
-    js_RemoveRoot(cx, &wp->id);
-    js_RemoveRoot(cx, &wp->closure);
     JS_free(cx, wp);
 }
 
@@ -297,17 +295,8 @@ JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
             return JS_FALSE;
         wp->id = id;
         wp->closure = JSVAL_NULL;
-        if (!js_AddRoot(cx, &wp->id, "wp->id")) {
-            JS_free(cx, wp);
-            return JS_FALSE;
-        }
-        if (!js_AddRoot(cx, &wp->closure, "wp->closure")) {
-            js_RemoveRoot(cx, &wp->id);
-            JS_free(cx, wp);
-            return JS_FALSE;
-        }
-        PR_APPEND_LINK(&wp->links, &rt->watchPointList);
         wp->object = obj;
+        PR_APPEND_LINK(&wp->links, &rt->watchPointList);
         wp->sprop = js_HoldScopeProperty(cx, OBJ_SCOPE(obj), sprop);
         wp->setter = sprop->setter;
         sprop->setter = js_WatchPointSetter;

@@ -43,15 +43,17 @@ typedef struct JSTrap {
 typedef JSBool (*JSWatchPointHandler)(JSContext *cx, JSObject *obj, jsval id, jsval old,
                                       jsval *newp, void *closure);
 
-/* One watch point (JS_malloc), on the runtime's watch-point list. */
+/* One watch point (JS_malloc), on the runtime's watch-point list.  It is no
+ * root: the collector marks its id and closure while its object is marked,
+ * and the object's finalization clears it. */
 typedef struct JSWatchPoint {
     PRCList links;
     JSObject *object;
-    jsval id;               /* as the caller gave it; a root "wp->id" */
+    jsval id;               /* as the caller gave it; lives with the object */
     JSScopeProperty *sprop; /* held while the watch point lives */
     JSPropertyOp setter;    /* the property's setter before it was watched */
     JSWatchPointHandler handler;
-    jsval closure;          /* the handler's closure; a root "wp->closure" */
+    jsval closure;          /* the handler's closure; lives with the object */
     int32 nrefs;            /* 1 for the list, plus one while the handler runs */
 } JSWatchPoint;
 

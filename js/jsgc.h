@@ -58,6 +58,9 @@ void js_MarkAtom(JSRuntime *rt, JSAtom *atom);
 void js_MarkScript(JSRuntime *rt, JSScript *script);
 JS_FRIEND_API(void) js_GC(JSContext *cx);
 JS_FRIEND_API(void) js_ForceGC(JSContext *cx);
+/* Caps the mark stack at limit entries (0: as far as memory goes), so that
+ * tests reach the overflow rescan; only between collections. */
+JS_FRIEND_API(void) js_SetGCMarkStackLimit(JSRuntime *rt, uint32 limit);
 
 /* Marks a value when it points at a thing. */
 #define GC_MARK_VALUE(rt, v) \

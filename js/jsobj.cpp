@@ -133,8 +133,13 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
             obj->map = map;
         }
         jsval *slots = (jsval *)JS_malloc(cx, (uint16)(nslots * sizeof(jsval)));
-        if (!slots)
+        if (!slots) {
+            /* Left without a map, the thing is an empty object to the
+             * sweep, which finalizes nothing of it. */
+            js_DropObjectMap(cx, obj->map, obj);
+            obj->map = NULL;
             goto bad;
+        }
         slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
         slots[JSSLOT_PARENT] = OBJECT_TO_JSVAL(parent);
         slots[JSSLOT_CLASS] = PRIVATE_TO_JSVAL(clasp);
