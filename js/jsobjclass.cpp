@@ -463,7 +463,11 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
     JSFunction *fun = js_ConvertToFunction(cx, &argv[1], JS_FALSE);
     if (!fun)
         return JS_FALSE;
-    argv[1] = OBJECT_TO_JSVAL(fun->object);
+    /* A closure is kept as itself: its function's own object runs in
+     * another scope chain. */
+    JSClass *clasp = JSVAL_IS_PRIMITIVE(argv[1]) ? NULL : OBJ_GET_CLASS(JSVAL_TO_OBJECT(argv[1]));
+    if (clasp != &js_FunctionClass && clasp != &js_ClosureClass)
+        argv[1] = OBJECT_TO_JSVAL(fun->object);
     jsid id;
     if (JSVAL_IS_INT(argv[0])) {
         id = (jsid)argv[0];
@@ -479,8 +483,7 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
         return JS_FALSE;
     if (attrs & JSPROP_READONLY)
         return JS_TRUE;
-    return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler,
-                            (void *)(prword)OBJECT_TO_JSVAL(fun->object));
+    return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler, (void *)(prword)argv[1]);
 }
 
 static JSBool obj_unwatch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *)
