@@ -122,8 +122,13 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
     }
 
     char *message = PR_vsmprintf(format, ap);
-    if (!message)
+    if (!message) {
+        /* Out of memory: a text with nothing to format is reported as it
+         * stands ("out of memory" itself). */
+        if (!strchr(format, '%'))
+            js_ReportErrorAgain(cx, format, reportp);
         return;
+    }
     js_ReportErrorAgain(cx, message, reportp);
     rt_free(message);
 }
@@ -135,16 +140,16 @@ void js_ReportErrorAgain(JSContext *cx, const char *message, JSErrorReport *repo
     rt_free(cx->lastMessage);
     /*
      * The copy is made without JS_strdup: a failure there would report
-     * "out of memory" through this very function and recurse.  A copy that
-     * cannot be made is not reported.
+     * "out of memory" through this very function and recurse.  Without
+     * memory for the copy the message is reported from the caller's text
+     * and none is kept as the last.
      */
     size_t n = strlen(message) + 1;
     cx->lastMessage = n <= 0xFFFF ? (char *)rt_malloc((uint16)n) : NULL;
-    if (!cx->lastMessage)
-        return;
-    memcpy(cx->lastMessage, message, n);
+    if (cx->lastMessage)
+        memcpy(cx->lastMessage, message, n);
     if (cx->errorReporter)
-        cx->errorReporter(cx, cx->lastMessage, report);
+        cx->errorReporter(cx, cx->lastMessage ? cx->lastMessage : message, report);
 }
 
 void js_ReportIsNotDefined(JSContext *cx, const char *name)

@@ -550,10 +550,8 @@ static void gc_mark(JSRuntime *rt)
 {
     rt->gcNumber++;
     PR_HashTableEnumerateEntries(rt->gcRootsHash, gc_root_marker, rt);
-    /* A locked thing is a root: what it reaches must stay alive with it,
-     * until the runtime itself goes. */
-    if (!rt->gcFinishing)
-        gc_mark_locked(rt);
+    /* A locked thing is a root: what it reaches must stay alive with it. */
+    gc_mark_locked(rt);
     if (rt->gcKeepAtoms)
         js_MarkAllAtoms(&rt->atomState, js_MarkGCThing);
     else
@@ -738,6 +736,17 @@ static void gc_sweep(JSContext *cx)
     PR_ARENA_RELEASE(pool, mark);
 }
 
+/* The runtime's end: no lock holds a thing any more, a sticky count
+ * neither. */
+static void gc_unlock_all(JSRuntime *rt)
+{
+    gc_walk_things(rt, [](void *, uint8 *flagp) {
+        if (!(*flagp & GCF_FINAL))
+            *flagp &= ~GCF_LOCKMASK;
+    });
+    rt->gcLockedThings = 0;
+}
+
 void js_GC(JSContext *cx)
 {
     JSRuntime *rt = cx->runtime;
@@ -756,6 +765,8 @@ void js_GC(JSContext *cx)
     memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
+    if (rt->gcFinishing)
+        gc_unlock_all(rt);
     do {
         gc_build_index(rt);
         gc_mark(rt);

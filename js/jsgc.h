@@ -9,6 +9,16 @@
  * things: the machine stack is not scanned.  A collection runs only when a
  * write since the last one may have freed something (the collect-needed
  * flag), never nested: a request during a collection repeats it once.
+ *
+ * Marking never recurses along the heap: a marked object whose children
+ * are not yet marked is on the runtime's mark stack (grown on the C heap)
+ * or, when the stack could not grow, the overflow flag is set and the
+ * arenas are rescanned for marked objects until a rescan overflows
+ * nothing.  So when marking ends, every marked object's children are
+ * marked, whatever the heap's shape, in constant native stack.  Watch
+ * points are no roots: their ids and handlers are marked while the
+ * watched object is.  A runtime's end finalizes every thing, locked ones
+ * included.
  */
 #ifndef ECMAVM16_JSGC_H
 #define ECMAVM16_JSGC_H
