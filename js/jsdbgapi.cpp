@@ -340,6 +340,19 @@ void JS_ClearAllWatchPoints(JSContext *cx)
     }
 }
 
+void js_SweepWatchPoints(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
+         link = next) {
+        next = link->next;
+        JSWatchPoint *wp = (JSWatchPoint *)link;
+        uint8 *flagp = js_GetGCThingFlags(rt, wp->object);
+        if (flagp && !(*flagp & GCF_MARK))
+            dbg_drop_watch_point(cx, wp);
+    }
+}
+
 JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id)
 {
     JSWatchPoint *wp = dbg_find_watch_point(rt, obj, js_IdToValue(id));

@@ -118,6 +118,11 @@ JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id
 JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id);
 JS_FRIEND_API(JSPropertyOp) js_UnwatchedSetter(JSRuntime *rt, JSScopeProperty *sprop);
 
+/* The collector's side: once marking is done, the watch points of objects
+ * left unmarked are cleared, in one walk, before those objects are
+ * finalized. */
+void js_SweepWatchPoints(JSContext *cx);
+
 /* Lines and scripts. */
 JS_PUBLIC_API(uintn) JS_PCToLineNumber(JSContext *cx, JSScript *script, jsbytecode *pc);
 JS_PUBLIC_API(jsbytecode *) JS_LineNumberToPC(JSContext *cx, JSScript *script, uintn lineno);

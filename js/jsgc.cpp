@@ -770,6 +770,7 @@ void js_GC(JSContext *cx)
     do {
         gc_build_index(rt);
         gc_mark(rt);
+        js_SweepWatchPoints(cx);
         gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
         gc_sweep(cx);

@@ -160,7 +160,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
 {
     if (!obj->map)
         return;
-    JS_ClearWatchPointsForObject(cx, obj);
+    /* Its watch points went before the sweep (js_SweepWatchPoints). */
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
         if (clasp->finalize)
