@@ -18,7 +18,10 @@ struct Script {
     const char *result;
 };
 
+/* The first runs every allocation of the runtime's start; the others start
+ * where it first succeeded, since they share that start. */
 const Script kScripts[] = {
+    {"the runtime's start", "1", "1"},
     {"objects and arrays", "var o = {a: [1, 2, {b: 'x'}]}; o.a[2].b + o.a.length", "x3"},
     {"closures and calls", "function mk(k) { return function (v) { return v + k } } mk(2)(40)",
      "42"},
@@ -69,25 +72,29 @@ TEST(AllocationFailure, EveryAllocationOfSmallScriptsFailsCleanly)
     const bool stressed = getenv("JS_GC_STRESS") != nullptr;
     const long step = stressed ? 89 : 1;
     std::vector<std::string> errors;
+    long started = 0;
     for (const Script &script : kScripts) {
         SCOPED_TRACE(script.name);
         RunWithBudget(script.source, -1, &errors);  // warms the process's own tables
         const DWORD blocks = w16_GlobalBlockCount();
         long failed = 0;
-        for (long budget = 0;; budget += step) {
+        for (long budget = started > step ? started - step : 0;; budget += step) {
             ASSERT_LT(budget, 200000);
             std::string text = RunWithBudget(script.source, budget, &errors);
             if (!stressed) {
                 EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "budget " << budget;
             }
-            if (text == script.result)
+            if (text == script.result) {
+                if (started == 0)
+                    started = budget;
                 break;
+            }
             failed++;
             EXPECT_EQ(text, "") << "budget " << budget;
             for (const std::string &e : errors)
                 EXPECT_EQ(e, "out of memory") << "budget " << budget;
         }
-        EXPECT_GT(failed, 10);
+        EXPECT_GT(failed, 0);
     }
 }
 

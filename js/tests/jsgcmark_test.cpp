@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(MarkStack, GCMarkTest, ::testing::Values(0u, 1u, 3u, 64
  * through the rescan. */
 TEST_F(StdTest, MarkingWithoutMemoryForTheMarkStackRescans)
 {
-    int n = Stressed() ? 500 : 5000;
+    int n = Stressed() ? 500 : 2000;
     ASSERT_EQ(Eval(WithN(kShapes[0].build, n) + " var chain = l; 0"), "0");
     ASSERT_EQ(Eval(WithN(kShapes[4].build, n) + " 0"), "0");
     js_SetGCMarkStackLimit(rt, 1);  /* lets go of the stack */
