@@ -319,38 +319,36 @@ void JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
         dbg_drop_watch_point(cx, wp);
 }
 
-void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
+/* Lets go of every watch point that drop answers true for. */
+template <typename Drop>
+static void dbg_drop_watch_points_if(JSContext *cx, Drop drop)
 {
     JSRuntime *rt = cx->runtime;
     for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
          link = next) {
         next = link->next;
-        if (((JSWatchPoint *)link)->object == obj)
+        if (drop((JSWatchPoint *)link))
             dbg_drop_watch_point(cx, (JSWatchPoint *)link);
     }
 }
 
+void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
+{
+    dbg_drop_watch_points_if(cx, [obj](JSWatchPoint *wp) { return wp->object == obj; });
+}
+
 void JS_ClearAllWatchPoints(JSContext *cx)
 {
-    JSRuntime *rt = cx->runtime;
-    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
-         link = next) {
-        next = link->next;
-        dbg_drop_watch_point(cx, (JSWatchPoint *)link);
-    }
+    dbg_drop_watch_points_if(cx, [](JSWatchPoint *) { return true; });
 }
 
 void js_SweepWatchPoints(JSContext *cx)
 {
     JSRuntime *rt = cx->runtime;
-    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
-         link = next) {
-        next = link->next;
-        JSWatchPoint *wp = (JSWatchPoint *)link;
+    dbg_drop_watch_points_if(cx, [rt](JSWatchPoint *wp) {
         uint8 *flagp = js_GetGCThingFlags(rt, wp->object);
-        if (flagp && !(*flagp & GCF_MARK))
-            dbg_drop_watch_point(cx, wp);
-    }
+        return flagp && !(*flagp & GCF_MARK);
+    });
 }
 
 JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id)
