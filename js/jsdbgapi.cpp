@@ -140,10 +140,12 @@ static JSBool dbg_same_id(jsval a, jsval b)
            js_CompareStrings(JSVAL_TO_STRING(a), JSVAL_TO_STRING(b)) == 0;
 }
 
+/* The searches go newest first: a script watches a property and then sets
+ * it, so a long list is seldom walked far. */
 static JSWatchPoint *dbg_find_watch_point(JSRuntime *rt, JSObject *obj, jsval id)
 {
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         JSWatchPoint *wp = (JSWatchPoint *)link;
         if (wp->object == obj && dbg_same_id(wp->id, id))
             return wp;
@@ -154,8 +156,8 @@ static JSWatchPoint *dbg_find_watch_point(JSRuntime *rt, JSObject *obj, jsval id
 /* The watch point holding sprop, or null. */
 static JSWatchPoint *dbg_watch_point_of(JSRuntime *rt, JSScopeProperty *sprop)
 {
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         if (((JSWatchPoint *)link)->sprop == sprop)
             return (JSWatchPoint *)link;
     }
@@ -201,8 +203,8 @@ JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id
 {
     JSRuntime *rt = cx->runtime;
     JSWatchPoint *wp = NULL;
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         JSWatchPoint *w = (JSWatchPoint *)link;
         if (w->object == obj && w->sprop->id == id) {
             wp = w;
@@ -287,8 +289,10 @@ JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
     if (!sprop)
         return JS_FALSE;
 
+    /* A property whose setter is not the watch setter has no watch point. */
     JSRuntime *rt = cx->runtime;
-    JSWatchPoint *wp = dbg_find_watch_point(rt, obj, id);
+    JSWatchPoint *wp =
+        sprop->setter == js_WatchPointSetter ? dbg_find_watch_point(rt, obj, id) : NULL;
     if (!wp) {
         wp = (JSWatchPoint *)JS_malloc(cx, sizeof *wp);
         if (!wp)
