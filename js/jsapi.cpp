@@ -80,11 +80,10 @@ static void api_free_locked_things(JSRuntime *rt)
 {
     if (rt->gcBytes == 0 || !PR_CLIST_IS_EMPTY(&rt->contextList))
         return;
-    JSContext *cx = js_NewContext(rt, 256);
-    if (!cx)
-        return;
     rt->gcFinishing = JS_TRUE;
-    js_DestroyContext(cx);
+    JSContext *cx = js_NewContext(rt, 256);
+    if (cx)
+        js_DestroyContext(cx);
 }
 
 JS_PUBLIC_API(void) JS_Finish(JSRuntime *rt)

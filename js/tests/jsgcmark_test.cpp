@@ -3,8 +3,6 @@
 // the things a runtime's end must free.
 #include "jstest.h"
 
-#include <stdlib.h>
-
 #include <string>
 
 #include <win16/memory.h>
@@ -249,11 +247,7 @@ TEST(RuntimeEnd, FreesLockedThingsAndLeavesTheGlobalHeapAsItWas)
     JS_Finish(rt);
     JS_ShutDown();
     EXPECT_EQ(js_test_finalized, 1);
-    /* Under the stressed collector the string-bytes cache may keep the
-     * bytes of a few names past their strings, a matter of that cache. */
-    if (!getenv("JS_GC_STRESS")) {
-        EXPECT_EQ(w16_GlobalBlockCount(), blocks);
-    }
+    EXPECT_EQ(w16_GlobalBlockCount(), blocks);
 }
 
 }  // namespace
