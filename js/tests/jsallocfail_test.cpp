@@ -81,9 +81,7 @@ TEST(AllocationFailure, EveryAllocationOfSmallScriptsFailsCleanly)
         for (long budget = started > step ? started - step : 0;; budget += step) {
             ASSERT_LT(budget, 200000);
             std::string text = RunWithBudget(script.source, budget, &errors);
-            if (!stressed) {
-                EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "budget " << budget;
-            }
+            EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "budget " << budget;
             if (text == script.result) {
                 if (started == 0)
                     started = budget;
