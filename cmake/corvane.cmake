@@ -19,6 +19,13 @@ function(cv_common target)
     target_link_options(${target} PRIVATE ${CV_SANITIZE_FLAGS})
     target_compile_definitions(${target} PRIVATE CV_SANITIZE=1)
   endif()
+  if(CV_FUZZ)
+    # Coverage for libFuzzer and the address checker, on top of the
+    # toolchain's target flags (fake stacks off, as above).
+    target_compile_options(${target} PRIVATE -fsanitize=address,fuzzer-no-link
+                           -fsanitize-address-use-after-return=never)
+    target_link_options(${target} PRIVATE -fsanitize=address)
+  endif()
 endfunction()
 
 # cv_library(name [LINKS ...] [DIRS ...] [SOURCES ...]): a shared library of
@@ -26,11 +33,30 @@ endfunction()
 # and in each extra folder of DIRS, plus any SOURCES (generated files);
 # public headers live in <folder>/include.  Only symbols marked for export
 # leave the library.
+#
+# The library must be a row of cmake/components.tbl; it links what its row
+# names there, and compiles in the folders of the "sources" components the
+# row names (with those folders on its include path).
 function(cv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS" ${ARGN})
+  if(NOT name IN_LIST CV_COMPONENTS)
+    message(FATAL_ERROR "cv_library(${name}): ${name} is not a row of cmake/components.tbl")
+  endif()
   set(A_SOURCES ${A_SOURCES})
+  set(shared_dirs)
+  foreach(link IN LISTS CV_COMPONENT_${name}_LINKS)
+    if(CV_COMPONENT_${link}_KIND STREQUAL "sources")
+      list(APPEND shared_dirs ${CMAKE_SOURCE_DIR}/${CV_COMPONENT_${link}_FOLDER})
+    else()
+      list(APPEND A_LINKS ${link})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES A_LINKS)
+  set(dirs)
   foreach(dir . ${A_DIRS})
-    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+    list(APPEND dirs ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
+  endforeach()
+  foreach(dir IN LISTS dirs shared_dirs)
     file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.S)
     list(APPEND A_SOURCES ${found})
   endforeach()
@@ -45,7 +71,7 @@ function(cv_library name)
   if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
     target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include)
   endif()
-  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${shared_dirs})
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
 endfunction()
 
@@ -91,4 +117,34 @@ function(cv_benchmarks name)
   cv_common(${name})
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${A_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# cv_fuzz_target(name SOURCES ... LINKS ... CORPUS dir [MAX_LEN n] [INCLUDES ...]):
+# a libFuzzer target "name" over its committed corpus (a folder below the
+# calling folder), listed by `tools/fuzz --list`.  It is built only in the
+# clang tree that tools/fuzz configures (-DCV_FUZZ=ON), with the toolchain's
+# own target flags; the tests replay the corpus in every build.
+function(cv_fuzz_target name)
+  cmake_parse_arguments(A "" "CORPUS;MAX_LEN" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 4096)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY CV_FUZZ_TARGETS
+               "${name} ${name}_fuzz ${CMAKE_CURRENT_SOURCE_DIR}/${A_CORPUS} ${A_MAX_LEN}")
+  if(NOT CV_FUZZ)
+    return()
+  endif()
+  add_executable(${name}_fuzz ${A_SOURCES})
+  cv_common(${name}_fuzz)
+  target_include_directories(${name}_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${A_INCLUDES})
+  target_link_libraries(${name}_fuzz PRIVATE ${A_LINKS})
+  target_link_options(${name}_fuzz PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# cv_fuzz_list(): writes the list of fuzz targets that tools/fuzz reads
+# (name, program, corpus, longest input) to the build tree.
+function(cv_fuzz_list)
+  get_property(targets GLOBAL PROPERTY CV_FUZZ_TARGETS)
+  list(JOIN targets "\n" text)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
 endfunction()

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -81,12 +83,27 @@ int usage() {
   return 2;
 }
 
+// Runs one command; no C++ exception leaves it: what escapes is reported
+// with the command's name and ends it with status 2.
+int run_command(const Command &c, int argc, char **argv) {
+  try {
+    return c.run(argc, argv);
+  } catch (const std::bad_alloc &) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "corvane %s: out of memory\n", c.name);
+  } catch (const std::exception &e) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "corvane %s: %s\n", c.name, e.what());
+  }
+  return 2;
+}
+
 }  // namespace
 
 int corvane_main(int argc, char **argv) {
   HostStart();
   if (argc < 2) return usage();
   for (const Command &c : kCommands)
-    if (std::strcmp(argv[1], c.name) == 0) return c.run(argc - 1, argv + 1);
+    if (std::strcmp(argv[1], c.name) == 0) return run_command(c, argc - 1, argv + 1);
   return usage();
 }

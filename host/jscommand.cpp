@@ -3,6 +3,10 @@
 
 #include <ecmavm16/jsapi.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -185,17 +189,44 @@ bool ParseOptions(int argc, char **argv, Options *opts) {
   return !opts->texts.empty() || !opts->files.empty();
 }
 
+// The engine compiles at most this many characters at a time.
+constexpr size_t kMaxChars = 0xFFFF;
+// A UTF-8 sequence gives at least one character per three bytes, so a
+// file longer than this (after a byte-order mark) is too long whatever it
+// holds; reading one byte more tells.
+constexpr size_t kMaxBytes = 3 + 3 * kMaxChars;
+const char kUtf8Mark[] = "\xEF\xBB\xBF";
+
+// Reads at most kMaxBytes + 1 bytes of path into *text.  Opened without
+// waiting, so a FIFO with no writer reads as empty instead of hanging;
+// false with errno set when the system refuses.
 bool ReadFile(const std::string &path, std::string *text) {
-  FILE *f = std::fopen(path.c_str(), "rb");
-  if (!f) return false;
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = fcntl(fd, F_GETFL);
+  bool ok = flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
   char buf[8192];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  bool ok = !std::ferror(f);
+  while (ok && text->size() <= kMaxBytes) {
+    size_t want = std::min(sizeof buf, kMaxBytes + 1 - text->size());
+    ssize_t n = read(fd, buf, want);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    text->append(buf, static_cast<size_t>(n));
+  }
   int saved = errno;
-  std::fclose(f);
+  close(fd);
   errno = saved;
   return ok;
+}
+
+// A file's text: a UTF-8 byte-order mark at its start is no character.
+std::u16string FileText(const std::string &bytes) {
+  size_t mark = sizeof kUtf8Mark - 1;
+  bool marked = bytes.compare(0, mark, kUtf8Mark) == 0;
+  return DecodeUtf8(marked ? bytes.substr(mark) : bytes);
 }
 
 // Runs one script; false when it (or the string form of its result) fails.
@@ -263,12 +294,11 @@ int corvane_RunJs(int argc, char **argv) {
       std::fprintf(stderr, "corvane: %s: %s\n", file.c_str(), std::strerror(errno));
       return 2;
     }
-    sources.push_back({file, DecodeUtf8(bytes), false});
+    sources.push_back({file, FileText(bytes), false});
   }
   for (const std::string &text : opts.texts) sources.push_back({"-e", DecodeUtf8(text), true});
-  // The engine compiles at most 65535 characters at a time.
   for (const Source &src : sources) {
-    if (src.text.size() > 0xFFFF) {
+    if (src.text.size() > kMaxChars) {
       std::fprintf(stderr, "corvane: %s: longer than 65535 characters\n", src.name.c_str());
       return 2;
     }

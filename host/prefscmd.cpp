@@ -55,20 +55,20 @@ bool parseInt(const char *text, int32 *value) {
 
 int get(const char *name) {
   switch (PREF_GetPrefType(name)) {
-    case KindString: {
+    case PrefKindString: {
       char *text = nullptr;
       if (PREF_CopyCharPref(name, &text) != PrefOK) return report("%s has no value", name);
       std::printf("%s\n", text);
       rt_free(text);
       return 0;
     }
-    case KindInt: {
+    case PrefKindInt: {
       int32 value;
       PREF_GetIntPref(name, &value);
       std::printf("%ld\n", static_cast<long>(value));
       return 0;
     }
-    case KindBool: {
+    case PrefKindBool: {
       PRBool value;
       PREF_GetBoolPref(name, &value);
       std::printf("%s\n", value ? "true" : "false");
@@ -86,17 +86,19 @@ int set(const char *name, const char *text) {
   bool isBool = std::strcmp(text, "true") == 0 || std::strcmp(text, "false") == 0;
   int32 number;
   bool isInt = parseInt(text, &number);
-  if (kind == -1) kind = isBool ? KindBool : isInt ? KindInt : KindString;
+  if (kind == -1) kind = isBool ? PrefKindBool : isInt ? PrefKindInt : PrefKindString;
   PrefResult r;
-  if (kind == KindBool) {
+  if (kind == PrefKindBool) {
     if (!isBool) return report("%s takes true or false", name);
     r = PREF_SetBoolPref(name, text[0] == 't');
-  } else if (kind == KindInt) {
+  } else if (kind == PrefKindInt) {
     if (!isInt) return report("%s takes a 32-bit integer", name);
     r = PREF_SetIntPref(name, number);
   } else {
     r = PREF_SetCharPref(name, text);
   }
+  // The store refuses a value its file could not carry.
+  if (r == PrefFailed) return report("%s could not be set: too long to be saved", name);
   if (r < 0) return report("%s could not be set", name);
   if (PREF_PrefIsLocked(name)) report("%s is locked: the new value is kept but not used", name);
   return 0;

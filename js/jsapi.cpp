@@ -433,22 +433,32 @@ JS_PUBLIC_API(const char *) JS_GetTypeName(JSContext *, JSType type)
 
 /* Memory, roots and collection. */
 
-JS_PUBLIC_API(void *) JS_malloc(JSContext *cx, uint16 nbytes)
+void *js_malloc(JSContext *cx, size_t nbytes)
 {
     void *p = rt_malloc(nbytes);
     if (!p)
         JS_ReportOutOfMemory(cx);
-    cx->runtime->gcMallocBytes += nbytes;
+    cx->runtime->gcMallocBytes += (uint32)nbytes;
     return p;
+}
+
+void *js_realloc(JSContext *cx, void *p, size_t nbytes)
+{
+    p = p ? rt_realloc(p, nbytes) : rt_malloc(nbytes);
+    if (!p)
+        JS_ReportOutOfMemory(cx);
+    cx->runtime->gcMallocBytes += (uint32)nbytes;
+    return p;
+}
+
+JS_PUBLIC_API(void *) JS_malloc(JSContext *cx, uint16 nbytes)
+{
+    return js_malloc(cx, nbytes);
 }
 
 JS_PUBLIC_API(void *) JS_realloc(JSContext *cx, void *p, uint16 nbytes)
 {
-    p = rt_realloc(p, nbytes);
-    if (!p)
-        JS_ReportOutOfMemory(cx);
-    cx->runtime->gcMallocBytes += nbytes;
-    return p;
+    return js_realloc(cx, p, nbytes);
 }
 
 JS_PUBLIC_API(void) JS_free(JSContext *, void *p)
@@ -460,11 +470,7 @@ JS_PUBLIC_API(void) JS_free(JSContext *, void *p)
 JS_PUBLIC_API(char *) JS_strdup(JSContext *cx, const char *s)
 {
     size_t n = strlen(s) + 1;
-    if (n > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    char *p = (char *)JS_malloc(cx, (uint16)n);
+    char *p = (char *)js_malloc(cx, n);
     if (p)
         memcpy(p, s, n);
     return p;
@@ -1397,8 +1403,8 @@ JS_PUBLIC_API(JSIdArray *) JS_Enumerate(JSContext *cx, JSObject *obj)
     jsint length = JSVAL_TO_INT(count);
     uint32 nbytes = ((uint32)length + 1) * (uint32)sizeof(jsid);
     JSIdArray *ida = NULL;
-    if (length >= 0 && nbytes <= 0xFFFF)
-        ida = (JSIdArray *)JS_malloc(cx, (uint16)nbytes);
+    if (length >= 0)
+        ida = (JSIdArray *)js_malloc(cx, nbytes);
     else
         JS_ReportOutOfMemory(cx);
     if (!ida) {

@@ -63,21 +63,6 @@ static intn js_compare_atom_keys(const void *k1, const void *k2)
     return v1 == v2;
 }
 
-static intn js_compare_stub(const void *, const void *)
-{
-    return 1;
-}
-
-static void *js_alloc_atom_space(void *, size_t size)
-{
-    return size <= 0xFFFF ? rt_malloc((uint16)size) : NULL;
-}
-
-static void js_free_atom_space(void *, void *item)
-{
-    rt_free(item);
-}
-
 static PRHashEntry *js_alloc_atom(void *priv, const void *key)
 {
     JSAtomState *state = (JSAtomState *)priv;
@@ -91,22 +76,19 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     return &atom->entry;
 }
 
-static void js_free_atom(void *, PRHashEntry *he, uintn flag)
+static void js_free_atom(void *, PRHashEntry *he)
 {
-    if (flag == HT_FREE_ENTRY)
-        rt_free(he);
+    rt_free(he);
 }
 
-static PRHashAllocOps atom_alloc_ops = {
-    js_alloc_atom_space, js_free_atom_space, js_alloc_atom, js_free_atom,
-};
+static const JSHashEntryOps atom_entry_ops = {js_alloc_atom, js_free_atom};
 
 JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
 {
     state->runtime = cx->runtime;
     state->tablegen = 0;
-    state->table = PR_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
-                                   js_compare_stub, &atom_alloc_ops, state);
+    state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
+                                   &atom_entry_ops, state);
     if (!state->table) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
@@ -152,7 +134,7 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
 {
     state->runtime = NULL;
     if (state->table)
-        PR_HashTableDestroy(state->table);
+        js_HashTableDestroy(state->table);
     state->table = NULL;
     state->tablegen = 0;
 }
@@ -163,7 +145,7 @@ typedef struct MarkArgs {
     uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
 } MarkArgs;
 
-static intn js_atom_marker(PRHashEntry *he, intn, void *arg)
+static intn js_atom_marker(PRHashEntry *he, void *arg)
 {
     JSAtom *atom = (JSAtom *)he;
     MarkArgs *args = (MarkArgs *)arg;
@@ -181,7 +163,7 @@ void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
     if (!state->table)
         return;
     MarkArgs args = {state->runtime, mark, ATOM_PINNED};
-    PR_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
 }
 
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
@@ -189,10 +171,10 @@ void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
     if (!state->table)
         return;
     MarkArgs args = {state->runtime, mark, 0};
-    PR_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
 }
 
-static intn js_atom_sweeper(PRHashEntry *he, intn, void *)
+static intn js_atom_sweeper(PRHashEntry *he, void *)
 {
     JSAtom *atom = (JSAtom *)he;
     if (atom->flags & ATOM_MARK) {
@@ -207,10 +189,10 @@ static intn js_atom_sweeper(PRHashEntry *he, intn, void *)
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
     if (state->table)
-        PR_HashTableEnumerateEntries(state->table, js_atom_sweeper, NULL);
+        js_HashTableEnumerateEntries(state->table, js_atom_sweeper, NULL);
 }
 
-static intn js_atom_unpinner(PRHashEntry *he, intn, void *)
+static intn js_atom_unpinner(PRHashEntry *he, void *)
 {
     ((JSAtom *)he)->flags &= ~ATOM_PINNED;
     return HT_ENUMERATE_NEXT;
@@ -219,18 +201,18 @@ static intn js_atom_unpinner(PRHashEntry *he, intn, void *)
 void js_UnpinAllAtoms(JSAtomState *state)
 {
     if (state->table)
-        PR_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
+        js_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
 }
 
 /* The atom at hep, where key was looked up under keyHash, entered there
  * when missing; pinned when the flags ask.  Null after reporting out of
  * memory. */
-static JSAtom *js_enter_atom(JSContext *cx, PRHashTable *table, PRHashEntry **hep,
+static JSAtom *js_enter_atom(JSContext *cx, JSHashTable *table, PRHashEntry **hep,
                              PRHashNumber keyHash, jsval key, uintn flags)
 {
     JSAtom *atom = (JSAtom *)*hep;
     if (!atom) {
-        atom = (JSAtom *)PR_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
+        atom = (JSAtom *)js_HashTableRawAdd(table, hep, keyHash, (void *)(prword)key, NULL);
         if (!atom) {
             JS_ReportOutOfMemory(cx);
             return NULL;
@@ -242,10 +224,10 @@ static JSAtom *js_enter_atom(JSContext *cx, PRHashTable *table, PRHashEntry **he
 
 JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
 {
-    PRHashTable *table = cx->runtime->atomState.table;
+    JSHashTable *table = cx->runtime->atomState.table;
     PRHashNumber keyHash = js_HashString(str);
     jsval key = STRING_TO_JSVAL(str);
-    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+    PRHashEntry **hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     if (!*hep && (flags & ATOM_TMPSTR)) {
         if (flags & ATOM_NOCOPY) {
             JSString *tmp = str;
@@ -261,7 +243,7 @@ JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
             return NULL;
         key = STRING_TO_JSVAL(str);
         /* Making the string may have collected and rehashed the table. */
-        hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+        hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     }
     return js_enter_atom(cx, table, hep, keyHash, key, flags);
 }
@@ -296,8 +278,8 @@ JSAtom *js_AtomizeChars(JSContext *cx, const jschar *chars, uint16 length, uintn
 
 JSAtom *js_AtomizeHashedValue(JSContext *cx, jsval value, PRHashNumber keyHash, uintn flags)
 {
-    PRHashTable *table = cx->runtime->atomState.table;
-    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)value);
+    JSHashTable *table = cx->runtime->atomState.table;
+    PRHashEntry **hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)value);
     return js_enter_atom(cx, table, hep, keyHash, value, flags);
 }
 
@@ -319,7 +301,7 @@ JSAtom *js_AtomizeIntKey(JSContext *cx, jsint i, uintn flags)
 
 JSAtom *js_AtomizeDoubleKey(JSContext *cx, jsdouble d, uintn flags)
 {
-    PRHashTable *table = cx->runtime->atomState.table;
+    JSHashTable *table = cx->runtime->atomState.table;
     if (JSDOUBLE_IS_NaN(d))
         d = js_NaN;  /* one NaN, so that every NaN hashes alike */
     uint32 w[2];
@@ -329,11 +311,11 @@ JSAtom *js_AtomizeDoubleKey(JSContext *cx, jsdouble d, uintn flags)
     /* Looked up by a double on the stack; entered with one of the heap. */
     alignas(8) jsdouble tmp = d;
     jsval key = DOUBLE_TO_JSVAL(&tmp);
-    PRHashEntry **hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+    PRHashEntry **hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     if (!*hep) {
         if (!js_NewDoubleValue(cx, d, &key))
             return NULL;
-        hep = PR_HashTableRawLookup(table, keyHash, (void *)(prword)key);
+        hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     }
     return js_enter_atom(cx, table, hep, keyHash, key, flags);
 }
@@ -396,12 +378,7 @@ JSBool js_InitAtomMap(JSContext *cx, JSAtomMap *map, JSAtomList *al)
         JS_ReportError(cx, "too many literals");
         return JS_FALSE;
     }
-    uint32 nbytes = count * (uint32)sizeof(JSAtom *);
-    JSAtom **vector = NULL;
-    if (nbytes <= 0xFFFF)
-        vector = (JSAtom **)JS_malloc(cx, (uint16)nbytes);
-    else
-        JS_ReportOutOfMemory(cx);
+    JSAtom **vector = (JSAtom **)js_malloc(cx, count * sizeof(JSAtom *));
     if (!vector)
         return JS_FALSE;
     JSAtomListEntry *ale = al->list;

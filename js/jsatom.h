@@ -12,6 +12,7 @@
 #define ECMAVM16_JSATOM_H
 
 #include <basert16/prhash.h>
+#include "jshash.h"
 #include "jsprvtd.h"
 
 /* Flags of a stored atom, and request flags of the interning calls. */
@@ -48,7 +49,7 @@ struct JSAtom {
 /* The runtime's table and its common atoms (inside JSRuntime). */
 struct JSAtomState {
     JSRuntime *runtime;
-    PRHashTable *table;
+    JSHashTable *table;
     uint32 tablegen;    /* creation counter: each new atom's number */
 
     JSAtom *typeAtoms[JSTYPE_LIMIT];  /* "undefined" ... "boolean" by type number */

@@ -110,23 +110,39 @@ JSContext *js_ContextIterator(JSRuntime *rt, JSContext **iterp)
     return cx;
 }
 
+/* The place of a report: the innermost of the compile under way and the
+ * scripted frames.  A native reporting (concat, join, a regexp compile)
+ * runs in a frame of its own without a script, so its place is the script
+ * that called it.  False when no script runs and none is being compiled. */
+static JSBool cx_report_place(JSContext *cx, JSErrorReport *report)
+{
+    JSCompiling *compiling = cx->compiling;
+    for (JSStackFrame *fp = cx->fp;; fp = fp->down) {
+        if (compiling && fp == compiling->fp) {
+            report->filename = compiling->ts->filename;
+            report->lineno = compiling->ts->lineno;
+            return JS_TRUE;
+        }
+        if (!fp)
+            return JS_FALSE;
+        if (fp->script && fp->pc) {
+            report->filename = fp->script->filename;
+            report->lineno = js_PCToLineNumber(fp->script, fp->pc);
+            return JS_TRUE;
+        }
+    }
+}
+
 void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap)
 {
-    JSErrorReport report, *reportp = NULL;
-    JSStackFrame *fp = cx->fp;
-    if (fp && fp->script && fp->pc) {
-        memset(&report, 0, sizeof report);
-        report.filename = fp->script->filename;
-        report.lineno = js_PCToLineNumber(fp->script, fp->pc);
-        reportp = &report;
-    }
+    JSErrorReport report;
+    memset(&report, 0, sizeof report);
+    JSErrorReport *reportp = cx_report_place(cx, &report) ? &report : NULL;
 
     char *message = PR_vsmprintf(format, ap);
     if (!message) {
-        /* Out of memory: a text with nothing to format is reported as it
-         * stands ("out of memory" itself). */
-        if (!strchr(format, '%'))
-            js_ReportErrorAgain(cx, format, reportp);
+        /* The heap is exhausted: that is the error to report. */
+        js_ReportErrorAgain(cx, "out of memory", reportp);
         return;
     }
     js_ReportErrorAgain(cx, message, reportp);
@@ -140,21 +156,29 @@ void js_ReportErrorAgain(JSContext *cx, const char *message, JSErrorReport *repo
     rt_free(cx->lastMessage);
     /*
      * The copy is made without JS_strdup: a failure there would report
-     * "out of memory" through this very function and recurse.  Without
-     * memory for the copy the message is reported from the caller's text
-     * and none is kept as the last.
+     * "out of memory" through this very function and recurse.  When no copy
+     * can be made (the heap is exhausted) the message is reported as it is
+     * and not kept.
      */
     size_t n = strlen(message) + 1;
-    cx->lastMessage = n <= 0xFFFF ? (char *)rt_malloc((uint16)n) : NULL;
-    if (cx->lastMessage)
+    cx->lastMessage = (char *)rt_malloc(n);
+    if (cx->lastMessage) {
         memcpy(cx->lastMessage, message, n);
+        message = cx->lastMessage;
+    }
     if (cx->errorReporter)
-        cx->errorReporter(cx, cx->lastMessage ? cx->lastMessage : message, report);
+        cx->errorReporter(cx, message, report);
 }
 
 void js_ReportIsNotDefined(JSContext *cx, const char *name)
 {
     JS_ReportError(cx, "%s is not defined", name);
+}
+
+void js_ReportOverRecursed(JSContext *cx)
+{
+    cx->overRecursed = JS_TRUE;
+    JS_ReportError(cx, "too much recursion");
 }
 
 void js_SetInterpreterHooks(JSInterpreterHooks *hooks)

@@ -66,6 +66,18 @@ typedef struct JSCallProtoMemo {
     JSScopeProperty *protoProp;
 } JSCallProtoMemo;
 
+/* A class's name atom, for the cached search of its prototype that every
+ * new object of a class without a given prototype makes (Call objects,
+ * String wrappers of a method call's primitive, arrays of match results).
+ * Forgotten by every collection, which may sweep the atom. */
+typedef struct JSClassAtomMemo {
+    JSClass *clasp;
+    JSAtom *atom;
+} JSClassAtomMemo;
+
+#define JS_CLASS_ATOM_MEMOS 8
+#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
+
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -101,10 +113,12 @@ struct JSRuntime {
     uint16 gcStress;             /* non-zero: collect before every allocation */
     uint16 gcKeepAtoms;          /* non-zero: collections keep every atom (C code
                                     holds atoms that nothing marks yet) */
+    uint32 gcAtomsAfterSweep;    /* atoms left by the last collection that could
+                                    sweep them: the base of js_SweepAtomsIfGrown */
     uint32 gcTriggerBytes;       /* gcBytes at which the allocator collects before
                                     it takes new arenas, so that the heap stays
                                     proportional to the live data */
-    uint32 gcMallocBytes;        /* bytes taken with JS_malloc since the last
+    uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
@@ -122,9 +136,6 @@ struct JSRuntime {
                                     collection frees locked things too */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
     JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
-    JSAtom *callClassAtom;       /* the Call class name's atom, once looked up:
-                                    every closure's call finds the Call
-                                    prototype; forgotten with classAtoms */
     JSObject *slotlessProtos[2]; /* a prototype chain of function objects
                                     known to hold no script's parameters or
                                     variables (Function.prototype, then
@@ -133,6 +144,7 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
+    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
     JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
                                     prototype: the last answer's records */
 };
@@ -179,6 +191,16 @@ struct JSResolving {
     JSResolving *next;           /* the resolution this one runs inside */
 };
 
+/* A compile under way, innermost first.  A report made while it runs (a
+ * regular expression literal's error, "script too large") takes the token
+ * stream's place, unless a script started since (a case label being
+ * evaluated) runs above the frame the compile began under. */
+struct JSCompiling {
+    struct JSTokenStream *ts;
+    JSStackFrame *fp;            /* cx->fp when the compile began */
+    JSCompiling *down;
+};
+
 struct JSContext {
     PRCList links;               /* place in the runtime's context list */
     int16 interpLevel;           /* interpreter nesting (limit 30) */
@@ -192,6 +214,8 @@ struct JSContext {
     PRArenaPool tempPool;        /* "temp": token streams, nodes, lists */
     JSObject *globalObject;
     void *newborn[4];            /* last thing allocated of each type; roots */
+    JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
+                                    by the collector (innermost first) */
     JSRegExpStatics regExpStatics;
     JSSharpObjectMap sharpObjectMap;
     char *lastMessage;           /* copy of the last error message */
@@ -200,6 +224,11 @@ struct JSContext {
     void *data;                  /* the host's private pointer */
     void *javaErrors;            /* chain owned by the script-Java bridge */
     JSResolving *resolving;      /* innermost resolve hook running, or null */
+    JSCompiling *compiling;      /* innermost compile under way, or null */
+    JSBool overRecursed;         /* the last quiet method call (a conversion's)
+                                    failed at a recursion limit: the conversion
+                                    fails too rather than fall back to a text
+                                    cut short */
 };
 
 /* Tables of hooks the script-Java bridge installs, one per library. */
@@ -218,7 +247,35 @@ void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
 JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
+/* Reports "too much recursion" and marks the context over-recursed. */
+JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx);
 JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
+
+/*
+ * The engine's own blocks (slot vectors, id arrays, atom maps, scripts and
+ * their notes, buffers): sizes are 32 bits, a block past 65535 bytes being
+ * huge memory from the runtime's heap, so that no table the engine grows
+ * stops at the old segment size.  Each size counts toward the collector's
+ * allocation trigger; a null result has been reported as out of memory.
+ * js_realloc of a null block allocates one.  JS_malloc and JS_realloc keep their 16-bit sizes for the embedding.
+ */
+JS_FRIEND_API(void *) js_malloc(JSContext *cx, size_t nbytes);
+JS_FRIEND_API(void *) js_realloc(JSContext *cx, void *p, size_t nbytes);
+
+/*
+ * A heap vector of values a native holds across calls that may collect (a
+ * sort's elements, too many for the stack's 64 KB arenas): while it is on
+ * its context's heldVectors list the collector marks every value in it.
+ * js_HoldValueVector makes one of n void values (null after reporting out
+ * of memory); js_DropValueVector frees the innermost one.
+ */
+struct JSValueVector {
+    JSValueVector *down;
+    jsval *vector;
+    uint32 length;
+};
+JS_FRIEND_API(jsval *) js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n);
+JS_FRIEND_API(void) js_DropValueVector(JSContext *cx, JSValueVector *held);
 
 /* The lowest machine-stack address a recursion starting at `here` may
  * reach: `budget` bytes below it, but on a runtime thread (whose live stack
@@ -240,5 +297,11 @@ void js_ReportValueError(JSContext *cx, const char *format, jsval v);
  * are reflected, `arguments` is read-only outside its frame, and a host
  * constructor may answer a primitive to new. */
 #define JSVERSION_IS_1_X(v) ((v) > 0 && (v) < 130)
+
+/* Versions 0 and 130 on, which follow ECMA-262 edition 1 where the older
+ * versions' conversions differ: numbers written with a zero before a
+ * leading point, ToInt32 truncating first, Math.round, max and min by the
+ * standard's rules, and a function's own valueOf taken for a number. */
+#define JSVERSION_IS_ECMA(v) (!JSVERSION_IS_1_X(v))
 
 #endif

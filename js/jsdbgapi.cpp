@@ -164,16 +164,34 @@ static JSWatchPoint *dbg_watch_point_of(JSRuntime *rt, JSScopeProperty *sprop)
     return NULL;
 }
 
-/* Lets go of one reference; the last puts the saved setter back, releases
- * the property and frees the record. */
+/* Takes a watch point out of the runtime's list, its saved setter back in
+ * the property; once out, no setter finds it and no clear drops it again. */
+static void dbg_unlink_watch_point(JSWatchPoint *wp)
+{
+    if (PR_CLIST_IS_EMPTY(&wp->links))
+        return;
+    wp->sprop->setter = wp->setter;
+    PR_REMOVE_AND_INIT_LINK(&wp->links);
+}
+
+/* Lets go of one reference; the last unlinks the record, releases the
+ * property and frees the record. */
 static void dbg_drop_watch_point(JSContext *cx, JSWatchPoint *wp)
 {
     if (--wp->nrefs != 0)
         return;
-    wp->sprop->setter = wp->setter;
+    dbg_unlink_watch_point(wp);
     js_DropScopeProperty(cx, OBJ_SCOPE(wp->object), wp->sprop);
-    PR_REMOVE_AND_INIT_LINK(&wp->links);
     JS_free(cx, wp);
+}
+
+/* Clearing: unlinked at once, so a handler that clears its own watch point
+ * and assigns again reaches the property's own setter, and a second clear
+ * finds nothing; the record goes when the running setter lets it go. */
+static void dbg_clear_watch_point(JSContext *cx, JSWatchPoint *wp)
+{
+    dbg_unlink_watch_point(wp);
+    dbg_drop_watch_point(cx, wp);
 }
 
 /* An id value as a property id: integers stay, anything else is interned
@@ -227,8 +245,13 @@ JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id
 
     wp->nrefs++;
     jsval name = js_IdToValue(sym_id(sprop->symbols));
+    /* The old value is what a read gives: a getter (__proto__, a class's
+     * length, RegExp.input) keeps it elsewhere than the slot. */
     jsval old = OBJ_GET_SLOT(obj, sprop->slot);
-    JSBool ok = wp->handler(cx, obj, name, old, vp, (void *)(prword)wp->closure);
+    JSBool ok = !sprop->getter || sprop->getter == JS_PropertyStub ||
+                sprop->getter(cx, obj, sprop->id, &old);
+    if (ok)
+        ok = wp->handler(cx, obj, name, old, vp, (void *)(prword)wp->closure);
     if (ok)
         ok = wp->setter(cx, obj, id, vp);
     dbg_drop_watch_point(cx, wp);
@@ -249,6 +272,7 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
     jsval value = JSVAL_VOID;
     JSPropertyOp getter = NULL, setter = NULL;
     uintn attrs = 0;
+    jsval shortid = JSVAL_VOID;
     if (prop) {
         JSBool ok = JS_TRUE;
         if (OBJ_IS_NATIVE(holder)) {
@@ -257,9 +281,16 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
             getter = protoprop->getter;
             setter = js_UnwatchedSetter(cx->runtime, protoprop);
             attrs = protoprop->attrs;
+            shortid = protoprop->id;
+            /* A getter keeps the value elsewhere (__proto__ in the object's
+             * own slot): the copy's slot starts with what obj reads now, so
+             * the handler's old value is the property's. */
+            if (getter && getter != JS_PropertyStub)
+                ok = getter(cx, obj, shortid, &value);
         } else {
             ok = OBJ_GET_PROPERTY(cx, holder, id, &value) &&
                  OBJ_GET_ATTRIBUTES(cx, holder, id, prop, &attrs);
+            attrs &= ~JSPROP_TINYID;
         }
         OBJ_DROP_PROPERTY(cx, holder, prop);
         if (!ok)
@@ -271,7 +302,12 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
     }
     if (!js_DefineProperty(cx, obj, id, value, getter, setter, attrs, &prop))
         return NULL;
-    return (JSScopeProperty *)prop;
+    /* The copy keeps the tiny id its getter and setter take for the slot
+     * or field they serve, as an assignment's copy does. */
+    JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (attrs & JSPROP_TINYID)
+        sprop->id = shortid;
+    return sprop;
 }
 
 JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHandler handler,
@@ -320,7 +356,7 @@ void JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
     if (closurep)
         *closurep = wp ? (void *)(prword)wp->closure : NULL;
     if (wp)
-        dbg_drop_watch_point(cx, wp);
+        dbg_clear_watch_point(cx, wp);
 }
 
 /* Lets go of every watch point that drop answers true for. */
@@ -332,7 +368,7 @@ static void dbg_drop_watch_points_if(JSContext *cx, Drop drop)
          link = next) {
         next = link->next;
         if (drop((JSWatchPoint *)link))
-            dbg_drop_watch_point(cx, (JSWatchPoint *)link);
+            dbg_clear_watch_point(cx, (JSWatchPoint *)link);
     }
 }
 

@@ -44,11 +44,11 @@
 
 /* Text buffers. */
 
-JSBool js_GrowPrintBuffer(JSPrintBuffer *sp, uint16 n)
+JSBool js_GrowPrintBuffer(JSPrintBuffer *sp, uint32 n)
 {
     PRArenaPool *pool = sp->pool;
     char *base = NULL;
-    if ((uint32)sp->size + n <= 0xFFFF) {
+    if (sp->size + n >= sp->size && sp->size + n <= 0x7FFFFFFF) {
         base = sp->base ? (char *)PR_ARENA_GROW(pool, sp->base, sp->size, n)
                         : (char *)PR_ARENA_ALLOCATE(pool, n);
     }
@@ -57,7 +57,7 @@ JSBool js_GrowPrintBuffer(JSPrintBuffer *sp, uint16 n)
         return JS_FALSE;
     }
     sp->base = base;
-    sp->size = (uint16)(sp->size + n);
+    sp->size += n;
     return JS_TRUE;
 }
 
@@ -67,14 +67,10 @@ static JSBool dc_reserve(JSPrintBuffer *sp, uint32 n)
     int32 shortfall = sp->offset + (int32)n + 1 - (int32)sp->size;
     if (shortfall <= 0)
         return JS_TRUE;
-    if (shortfall > 0xFFFF) {
-        JS_ReportOutOfMemory(sp->context);
-        return JS_FALSE;
-    }
-    return js_GrowPrintBuffer(sp, (uint16)shortfall);
+    return js_GrowPrintBuffer(sp, (uint32)shortfall);
 }
 
-int32 js_PutText(JSPrintBuffer *sp, const char *text, uint16 length)
+int32 js_PutText(JSPrintBuffer *sp, const char *text, uint32 length)
 {
     /* The text may be a fragment of this very buffer, which growing moves. */
     ptrdiff_t inside = -1;
@@ -99,11 +95,7 @@ static int32 dc_vformat(JSPrintBuffer *sp, const char *format, va_list ap)
         return -1;
     }
     size_t length = strlen(text);
-    int32 offset = -1;
-    if (length <= 0xFFFF)
-        offset = js_PutText(sp, text, (uint16)length);
-    else
-        JS_ReportOutOfMemory(sp->context);
+    int32 offset = js_PutText(sp, text, (uint32)length);
     rt_free(text);
     return offset;
 }
@@ -120,12 +112,7 @@ int32 js_FormatText(JSPrintBuffer *sp, const char *format, ...)
 /* Appends a zero-terminated text. */
 static int32 dc_put(JSPrintBuffer *sp, const char *text)
 {
-    size_t length = strlen(text);
-    if (length > 0xFFFF) {
-        JS_ReportOutOfMemory(sp->context);
-        return -1;
-    }
-    return js_PutText(sp, text, (uint16)length);
+    return js_PutText(sp, text, (uint32)strlen(text));
 }
 
 /* Quoting. */
@@ -760,12 +747,8 @@ static JSBool dc_switch(JSExprStack *ss, jsbytecode *pc, jsbytecode *end, uintn 
     } else {
         n = GET_UINT16_AT(pc + 3);
     }
-    if ((uint32)n * sizeof(JSCaseEntry) > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return JS_FALSE;
-    }
     JSCaseEntry *table = NULL;
-    if (n && !(table = (JSCaseEntry *)JS_malloc(cx, (uint16)(n * sizeof(JSCaseEntry)))))
+    if (n && !(table = (JSCaseEntry *)js_malloc(cx, n * sizeof(JSCaseEntry))))
         return JS_FALSE;
     JSBool ok = JS_TRUE;
     uintn k = 0;
@@ -803,9 +786,9 @@ static int32 dc_call(JSExprStack *ss, jsbytecode *pc, uintn op)
 {
     JSContext *cx = ss->buffer.context;
     uintn argc = GET_ARGC(pc);
-    if ((uint32)(argc + 1) * sizeof(char *) > 0xFFFF || argc + 2 > ss->top)
+    if (argc + 2 > ss->top)
         return -1;
-    char **argv = (char **)JS_malloc(cx, (uint16)((argc + 1) * sizeof(char *)));
+    char **argv = (char **)js_malloc(cx, (argc + 1) * sizeof(char *));
     if (!argv)
         return -1;
     memset(argv, 0, (argc + 1) * sizeof(char *));
@@ -1569,12 +1552,8 @@ static JSBool dc_range(JSSourcePrinter *jp, JSScript *script, jsbytecode *pc, ui
     JSExprStack ss;
     ss.buffer = {cx, &cx->tempPool, NULL, 0, 0};
     ss.capacity = script->depth ? script->depth : 1;
-    if (ss.capacity > 0xFFFF / sizeof(int32)) {
-        JS_ReportOutOfMemory(cx);
-        return JS_FALSE;
-    }
-    ss.offsets = (int32 *)JS_malloc(cx, (uint16)(ss.capacity * sizeof(int32)));
-    ss.opcodes = ss.offsets ? (jsbytecode *)JS_malloc(cx, ss.capacity) : NULL;
+    ss.offsets = (int32 *)js_malloc(cx, ss.capacity * sizeof(int32));
+    ss.opcodes = ss.offsets ? (jsbytecode *)js_malloc(cx, ss.capacity) : NULL;
     ss.top = 0;
     ss.printer = jp;
     ss.noteBias = bias;
@@ -1765,7 +1744,7 @@ static JSString *dc_generator_text(JSContext *cx, JSStackFrame *fp, jsbytecode *
         jsbytecode reader = dc_reading_op(op);
         uint32 readLength = (uint32)dc_row(reader)->length;
         length = (uint32)(pc - begin) + readLength;
-        if (length > 0xFFFF || !(copy = (jsbytecode *)JS_malloc(cx, (uint16)length)))
+        if (!(copy = (jsbytecode *)js_malloc(cx, length)))
             return NULL;
         memcpy(copy, begin, length);
         copy[pc - begin] = reader;

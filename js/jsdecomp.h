@@ -25,7 +25,7 @@ typedef struct JSPrintBuffer {
     JSContext *context;     /* where allocation failures are reported */
     PRArenaPool *pool;      /* the pool the text lives in */
     char *base;             /* null until the first growth */
-    uint16 size;            /* bytes available at base */
+    uint32 size;            /* bytes available at base */
     int32 offset;           /* write position */
 } JSPrintBuffer;
 
@@ -41,8 +41,8 @@ typedef struct JSSourcePrinter {
 /* Text buffers and quoting.  js_QuoteIntoBuffer writes str between quote
  * characters (none for 0) with escapes for the quote, the backslash, the
  * control characters and everything past 0x7E. */
-JS_FRIEND_API(JSBool) js_GrowPrintBuffer(JSPrintBuffer *sp, uint16 n);
-JS_FRIEND_API(int32) js_PutText(JSPrintBuffer *sp, const char *text, uint16 length);
+JS_FRIEND_API(JSBool) js_GrowPrintBuffer(JSPrintBuffer *sp, uint32 n);
+JS_FRIEND_API(int32) js_PutText(JSPrintBuffer *sp, const char *text, uint32 length);
 JS_FRIEND_API(int32) js_FormatText(JSPrintBuffer *sp, const char *format, ...);
 JS_FRIEND_API(char *) js_QuoteIntoBuffer(JSPrintBuffer *sp, JSString *str, jschar quote);
 JS_FRIEND_API(JSString *) js_QuoteString(JSContext *cx, JSString *str, jschar quote);

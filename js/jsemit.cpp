@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <basert16/prhost.h>
+
 #include "jscntxt.h"
 #include "jsfun.h"
 #include "jsinterp.h"
@@ -23,11 +25,9 @@ JSBool js_InitCodeGenerator(JSContext *cx, JSCodeGenerator *cg, const char *file
     memset(cg, 0, sizeof *cg);
     cg->codeMark = PR_ARENA_MARK(&cx->codePool);
     cg->tempMark = PR_ARENA_MARK(&cx->tempPool);
-    cg->base = (jsbytecode *)PR_ARENA_ALLOCATE(&cx->codePool, CG_CHUNK);
-    if (!cg->base) {
-        JS_ReportOutOfMemory(cx);
+    cg->base = (jsbytecode *)js_malloc(cx, CG_CHUNK);
+    if (!cg->base)
         return JS_FALSE;
-    }
     cg->next = cg->base;
     cg->limit = cg->base + CG_CHUNK;
     cg->filename = filename;
@@ -37,11 +37,13 @@ JSBool js_InitCodeGenerator(JSContext *cx, JSCodeGenerator *cg, const char *file
 }
 
 /*
- * Releasing the pools also gives back the bytecode buffer, so the buffer
- * is forgotten and made again at the next instruction.
+ * The bytecode buffer (on the C heap, so that code may pass 64 KB) is
+ * freed with the pools' space, and made again at the next instruction.
  */
 void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
 {
+    if (cg->base)
+        rt_free(cg->base);
     PR_ARENA_RELEASE(&cx->codePool, (char *)cg->codeMark);
     PR_ARENA_RELEASE(&cx->tempPool, (char *)cg->tempMark);
     cg->base = cg->limit = cg->next = NULL;
@@ -70,15 +72,12 @@ static JSBool EmitCheck(JSContext *cx, JSCodeGenerator *cg, uint32 delta)
         return JS_TRUE;
     uint32 length = cg->base ? (uint32)(cg->limit - cg->base) : 0;
     uint32 offset = cg->base ? CG_OFFSET(cg) : 0;
-    uint32 incr = CG_CHUNK;
+    uint32 incr = length > CG_CHUNK ? length : CG_CHUNK;  /* doubling */
     while (length + incr - offset <= delta)
         incr += CG_CHUNK;
-    void *p = cg->base ? PR_ARENA_GROW(&cx->codePool, cg->base, length, incr)
-                       : PR_ARENA_ALLOCATE(&cx->codePool, incr);
-    if (!p) {
-        JS_ReportOutOfMemory(cx);
+    void *p = js_realloc(cx, cg->base, length + incr);
+    if (!p)
         return JS_FALSE;
-    }
     cg->base = (jsbytecode *)p;
     cg->limit = cg->base + length + incr;
     cg->next = cg->base + offset;
@@ -899,10 +898,24 @@ static JSBool EmitDelete(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     }
 }
 
+/* Whether a callee names a reference (a name, a property or an element,
+ * parenthesised or not), whose base object the interpreter's object
+ * register holds once the callee is evaluated.  Any other callee leaves the
+ * register holding whatever the last access put there. */
+static JSBool CalleeIsReference(JSParseNode *callee)
+{
+    while (callee->type == TokRp)
+        callee = callee->pn_kid;
+    return callee->type == TokName || callee->type == TokDot || callee->type == TokLb;
+}
+
+/* The callee and its `this`: pushobj passes the base object of a reference;
+ * every other callee gets null, which the call replaces by the global. */
 static JSBool EmitCall(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
 {
     JSParseNode *callee = pn->pn_head;
-    if (!js_EmitTree(cx, cg, callee) || js_Emit1(cx, cg, JSOP_PUSHOBJ) < 0)
+    JSOp thisOp = CalleeIsReference(callee) ? JSOP_PUSHOBJ : JSOP_NULL;
+    if (!js_EmitTree(cx, cg, callee) || js_Emit1(cx, cg, thisOp) < 0)
         return JS_FALSE;
     for (JSParseNode *arg = callee->next; arg; arg = arg->next) {
         if (!js_EmitTree(cx, cg, arg))

@@ -2,9 +2,9 @@
  * jsemit.h: the code generator's record, with the tree context and the
  * statement records it shares with the parser.
  *
- * A generator owns a bytecode buffer in the context's "code" pool and its
- * source notes and try-note space in the "temp" pool, all given back to
- * the marks taken at initialisation.  The source-note writer (jssrcnote.h)
+ * A generator owns a bytecode buffer on the C heap (code may pass 64 KB)
+ * and its source notes and try-note space in the "temp" pool; reset frees
+ * the buffer and gives the pools back to the marks taken at initialisation.  The source-note writer (jssrcnote.h)
  * and js_NewScriptFromCG (jsscript.h) read these fields; the parser and
  * the code generator own the rest.
  */
@@ -67,7 +67,7 @@ typedef struct JSTreeContext {
 typedef struct JSCodeGenerator {
     void *codeMark;         /* "code" pool mark at initialisation */
     void *tempMark;         /* "temp" pool mark at initialisation */
-    jsbytecode *base;       /* bytecode buffer */
+    jsbytecode *base;       /* bytecode buffer (C heap), null after a reset */
     jsbytecode *limit;
     jsbytecode *next;       /* where the next byte goes */
     JSAtomList atomList;    /* literals and names with their map indexes */

@@ -312,10 +312,16 @@ static JSBool fun_resolve(JSContext *cx, JSObject *obj, jsval id, uintn flags, J
     return JS_TRUE;
 }
 
-static JSBool fun_convert(JSContext *, JSObject *obj, JSType type, jsval *vp)
+/* A function is its own function value.  For every other hint the ECMA
+ * versions ask its valueOf, as for any object, so a function with a
+ * valueOf of its own converts by it (1 + f); the older versions go
+ * straight to toString. */
+static JSBool fun_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
 {
     if (type == JSTYPE_FUNCTION)
         *vp = OBJECT_TO_JSVAL(obj);
+    else if (JSVERSION_IS_ECMA(cx->version))
+        js_CallValueOfQuietly(cx, obj, type, vp);
     return JS_TRUE;
 }
 
@@ -495,7 +501,7 @@ static JSBool fun_scan_parameters(JSContext *cx, JSObject *obj, JSFunction *fun,
 }
 
 /* The parameter strings argv[0 .. n-1] (converted in their slots) joined
- * by commas into one JS_malloc'd buffer. */
+ * by commas into one new buffer. */
 static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *lengthp)
 {
     uint32 length = n - 1;
@@ -506,11 +512,7 @@ static jschar *fun_join_parameters(JSContext *cx, uintn n, jsval *argv, uint32 *
         argv[i] = STRING_TO_JSVAL(str);
         length += str->length;
     }
-    if ((length + 1) * sizeof(jschar) > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (length + 1) * sizeof(jschar));
     if (!chars)
         return NULL;
     jschar *cp = chars;
@@ -582,6 +584,8 @@ static JSBool Function(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         ok = js_CloseTokenStream(cx, ts) && ok;
     }
     PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
+    if (ok)
+        js_SweepAtomsIfGrown(cx);
     return ok;
 }
 
@@ -1238,11 +1242,15 @@ static JSPropertySpec call_props[] = {
 
 /* The Closure class. */
 
-static JSBool closure_convert(JSContext *, JSObject *obj, JSType type, jsval *vp)
+/* A closure's function value is its prototype; other hints convert it as
+ * a function object is converted. */
+static JSBool closure_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
 {
     JSObject *proto = OBJ_GET_PROTO(obj);
     if (type == JSTYPE_FUNCTION && proto)
         *vp = OBJECT_TO_JSVAL(proto);
+    else if (type != JSTYPE_FUNCTION)
+        return fun_convert(cx, obj, type, vp);
     return JS_TRUE;
 }
 

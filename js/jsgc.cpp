@@ -92,6 +92,30 @@ JSBool js_RemoveRoot(JSContext *cx, void *rp)
     return JS_TRUE;
 }
 
+jsval *js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n)
+{
+    if (n > 0x7FFFFFFFu / sizeof(jsval)) {
+        JS_ReportOutOfMemory(cx);
+        return NULL;
+    }
+    jsval *vector = (jsval *)js_malloc(cx, (n ? n : 1) * sizeof(jsval));
+    if (!vector)
+        return NULL;
+    for (uint32 i = 0; i < n; i++)
+        vector[i] = JSVAL_VOID;
+    held->vector = vector;
+    held->length = n;
+    held->down = cx->heldVectors;
+    cx->heldVectors = held;
+    return vector;
+}
+
+void js_DropValueVector(JSContext *cx, JSValueVector *held)
+{
+    cx->heldVectors = held->down;
+    rt_free(held->vector);
+}
+
 static void gc_arena_give_back(PRArenaPool *pool, void *p)
 {
     PRArena *a = pool->current;
@@ -563,6 +587,10 @@ static void gc_mark(JSRuntime *rt)
         js_MarkGCThing(rt, acx->globalObject);
         for (uintn i = 0; i < GCX_NTYPES; i++)
             js_MarkGCThing(rt, acx->newborn[i]);
+        for (JSValueVector *held = acx->heldVectors; held; held = held->down) {
+            for (uint32 i = 0; i < held->length; i++)
+                GC_MARK_VALUE(rt, held->vector[i]);
+        }
     }
     gc_rescan_marked(rt);
     gc_mark_watch_points(rt);
@@ -761,7 +789,7 @@ void js_GC(JSContext *cx)
 
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
-    rt->callClassAtom = NULL;
+    memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
     memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
@@ -773,6 +801,8 @@ void js_GC(JSContext *cx)
         js_SweepWatchPoints(cx);
         gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
+        if (!rt->gcKeepAtoms && rt->atomState.table)
+            rt->gcAtomsAfterSweep = rt->atomState.table->nentries;
         gc_sweep(cx);
         if (rt->gcLevel > 1) {
             rt->gcLevel = 1;
@@ -786,6 +816,18 @@ void js_GC(JSContext *cx)
     gc_set_trigger(rt);
     if (rt->gcCallback)
         rt->gcCallback(cx, JSGC_END);
+}
+
+void js_SweepAtomsIfGrown(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    JSHashTable *table = rt->atomState.table;
+    if (rt->gcKeepAtoms || rt->gcLevel || !table)
+        return;
+    if (table->nentries <= 2 * rt->gcAtomsAfterSweep + GC_ATOM_SWEEP_FLOOR)
+        return;
+    rt->gcPoke = JS_TRUE;
+    js_GC(cx);
 }
 
 void js_ForceGC(JSContext *cx)

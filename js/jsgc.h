@@ -72,6 +72,18 @@ JS_FRIEND_API(void) js_ForceGC(JSContext *cx);
  * tests reach the overflow rescan; only between collections. */
 JS_FRIEND_API(void) js_SetGCMarkStackLimit(JSRuntime *rt, uint32 limit);
 
+/*
+ * Collections made for an allocation keep every atom (their caller may hold
+ * atoms nothing marks yet), so the atoms of code that comes and goes (eval,
+ * the Function constructor) pile up between the embedding's collections.
+ * Called where such code was just compiled or destroyed and no C caller
+ * keeps atoms, this collects, sweeping atoms, once the table holds more
+ * than twice what the last sweeping collection left and GC_ATOM_SWEEP_FLOOR
+ * more, so the table stays proportional to the atoms in use.
+ */
+#define GC_ATOM_SWEEP_FLOOR 4096
+JS_FRIEND_API(void) js_SweepAtomsIfGrown(JSContext *cx);
+
 /* Marks a value when it points at a thing. */
 #define GC_MARK_VALUE(rt, v) \
     ((JSVAL_IS_GCTHING(v) && (v) != JSVAL_NULL) ? js_MarkGCThing(rt, JSVAL_TO_GCTHING(v)) \

@@ -69,183 +69,249 @@ static void interp_set_void(jsval *vp, uintn n)
         vp[i] = JSVAL_VOID;
 }
 
-/* Calls. */
+/* Calls.
+ *
+ * js_Invoke runs in three steps: finding what the callee value calls (a
+ * native, a script, or nothing), building the callee's frame on the stack
+ * the caller pushed (callee, this, arguments, then the missing arguments and
+ * the local variables), and running it; the frame is released the same way
+ * whichever step fails. */
+
+/* What a callee value calls, as invoke_find_callee finds it. */
+typedef struct InvokeTarget {
+    JSObject *funobj;   /* the function object (a closure's own object) */
+    JSObject *parent;   /* its parent: the scope of a script, null for none */
+    JSObject *thisp;    /* the this object the caller pushed, or the bound one */
+    JSFunction *fun;    /* null for a callable object that is no function */
+    JSNative native;    /* null for a script or an empty function */
+    JSScript *script;
+    uintn nargs;        /* declared arguments (with the extra ones) */
+    uintn nvars;        /* local variables */
+} InvokeTarget;
+
+static void invoke_take_function(InvokeTarget *t, JSFunction *fun)
+{
+    t->fun = fun;
+    if (fun) {
+        t->script = fun->script;
+        t->nargs = fun->nargs + fun->extra;
+        t->nvars = fun->nvars;
+    }
+}
+
+/* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
+ * it calls nothing (or after its convert hook failed). */
+static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
+                                        InvokeTarget *t)
+{
+    if (JSVAL_IS_PRIMITIVE(vp[0])) {
+        js_ReportNotAFunction(cx, vp, constructing);
+        return JS_FALSE;
+    }
+    t->fun = NULL;
+    t->native = NULL;
+    t->script = NULL;
+    t->nargs = t->nvars = 0;
+    t->funobj = JSVAL_TO_OBJECT(vp[0]);
+    t->parent = OBJ_GET_PARENT(t->funobj);
+    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    JSClass *clasp = OBJ_GET_CLASS(t->funobj);
+
+    if (clasp == &js_ClosureClass && t->funobj->map->ops == &js_ObjectOps) {
+        /* A closure, as the general case below takes it: its convert hook
+         * answers its prototype, and the native object operations call the
+         * class's own call and construct hooks. */
+        JSObject *proto = OBJ_GET_PROTO(t->funobj);
+        if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
+            invoke_take_function(t, (JSFunction *)OBJ_GET_PRIVATE(proto));
+            t->native = constructing ? clasp->construct : clasp->call;
+            return JS_TRUE;  /* no Function class record to apply */
+        }
+    }
+    if (clasp != &js_FunctionClass) {
+        jsval fval = vp[0];
+        if (!clasp->convert(cx, t->funobj, JSTYPE_FUNCTION, &fval))
+            return JS_FALSE;
+        JSObjectOps *ops = t->funobj->map->ops;
+        JSBool isfun = !JSVAL_IS_PRIMITIVE(fval) &&
+                       OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) == &js_FunctionClass;
+        if (isfun && clasp == &js_ClosureClass) {
+            invoke_take_function(t, (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(fval)));
+            t->native = constructing ? ops->construct : ops->call;
+            return JS_TRUE;
+        }
+        if (!isfun) {
+            t->native = constructing ? ops->construct : ops->call;
+            if (!t->native) {
+                js_ReportNotAFunction(cx, vp, constructing);
+                return JS_FALSE;
+            }
+            return JS_TRUE;
+        }
+        vp[0] = fval;
+        t->funobj = JSVAL_TO_OBJECT(fval);
+        t->parent = OBJ_GET_PARENT(t->funobj);
+    }
+    JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, t->funobj);
+    invoke_take_function(t, fun);
+    if (fun) {
+        t->native = fun->call;
+        if (fun->flags & JSFUN_BOUND_METHOD)
+            t->thisp = t->parent;
+        else if (fun->flags)
+            t->parent = NULL;
+    }
+    return JS_TRUE;
+}
+
+/* The callee's frame over the caller's stack from vp (callee, this and argc
+ * arguments), before its this object and its slots are set. */
+static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, const InvokeTarget *t,
+                                     jsval *vp, uintn argc, JSBool constructing)
+{
+    frame->callObject = frame->argsObject = NULL;
+    frame->script = t->script;
+    frame->fun = t->fun;
+    frame->argc = (uint16)argc;
+    frame->argv = vp + 2;
+    frame->rval = constructing ? OBJECT_TO_JSVAL(t->thisp) : JSVAL_VOID;
+    frame->nvars = (uint16)t->nvars;
+    frame->vars = fp->sp;
+    frame->down = fp;
+    frame->annotation = NULL;
+    frame->scopeChain = NULL;
+    frame->pc = NULL;
+    frame->sp = fp->sp;
+    frame->sharpDepth = 0;
+    frame->sharpArray = NULL;
+    frame->constructing = (uint8)constructing;
+    frame->overrideBits = 0;
+    frame->debuggerEval = 0;
+    frame->callObjectState = 0;
+}
+
+/* The frame's this object: the object's own answer where its operations
+ * have one, else the pushed object, else the callee's parent or the global
+ * object; false when the object's operation failed.  A function's Call
+ * object is never a this: a callee found on one (a local function called by
+ * name) or parented to one (a nested function expression) runs with the
+ * global object, so no call can read another activation's variables
+ * through `this`. */
+static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t)
+{
+    JSObject *thisp = t->thisp;
+    if (thisp && thisp->map->ops->thisObject) {
+        thisp = thisp->map->ops->thisObject(cx, thisp);
+        if (!thisp)
+            return JS_FALSE;
+    } else if (!thisp) {
+        thisp = t->parent ? t->parent : cx->globalObject;
+    }
+    if (thisp && OBJ_GET_CLASS(thisp) == &js_CallClass)
+        thisp = cx->globalObject;
+    frame->thisp = thisp;
+    return JS_TRUE;
+}
+
+/* The missing arguments (moving callee, this and the arguments to a fresh
+ * block when the current arena cannot hold them where they are), then the
+ * local variables, all void; false after a reported failure. */
+static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t,
+                                       jsval *vp, uintn argc)
+{
+    jsval *sp = frame->sp;
+    if (t->nargs > argc) {
+        uintn n = t->nargs - argc;
+        int extended = interp_extend_stack(cx, sp, n);
+        if (extended < 0)
+            return JS_FALSE;
+        if (!extended) {
+            jsval *block = js_AllocStack(cx, 2 + t->nargs, NULL);
+            if (!block)
+                return JS_FALSE;
+            memcpy(block, vp, (2 + argc) * sizeof(jsval));
+            frame->argv = block + 2;
+            sp = frame->argv + argc;
+        }
+        interp_set_void(sp, n);
+        sp += n;
+        frame->vars = sp;
+    }
+    if (t->nvars) {
+        int extended = interp_extend_stack(cx, sp, t->nvars);
+        if (extended < 0)
+            return JS_FALSE;
+        if (!extended) {
+            sp = js_AllocStack(cx, t->nvars, NULL);
+            if (!sp)
+                return JS_FALSE;
+            frame->vars = sp;
+        }
+        interp_set_void(sp, t->nvars);
+        sp += t->nvars;
+    }
+    frame->sp = sp;
+    return JS_TRUE;
+}
+
+/* Runs the built frame, the current one: the native with the caller's scope
+ * chain, or the script under its function object (with a Call object made
+ * at once only for a function without a parent). */
+static inline JSBool invoke_run(JSContext *cx, JSStackFrame *frame, JSStackFrame *fp,
+                                const InvokeTarget *t)
+{
+    if (t->native) {
+        frame->scopeChain = fp->scopeChain;
+        if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+            frame->callObjectState = FRAME_CHAIN_INHERITED;
+        return t->native(cx, frame->thisp, (uintn)frame->argc, frame->argv, &frame->rval);
+    }
+    if (!t->script)
+        return JS_TRUE;
+    frame->scopeChain = t->funobj;
+    if (!t->parent && !js_FrameCallObject(cx, frame, cx->globalObject, NULL))
+        return JS_FALSE;
+    jsval result;
+    return js_Interpret(cx, &result);
+}
+
+/* Ends the callee's frame: the debugger's end-of-call hook, the Call and
+ * Arguments objects given their final values, the callee's stack freed;
+ * false when releasing an object failed. */
+static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, void *mark)
+{
+    JSBool ok = JS_TRUE;
+    if (frame->annotation && js_InterpreterHooks && js_InterpreterHooks->callEnded)
+        js_InterpreterHooks->callEnded(cx, frame);
+    if (frame->callObject && !js_ReleaseCallObject(cx, frame))
+        ok = JS_FALSE;
+    if (frame->argsObject && !js_ReleaseArgumentsObject(cx, frame))
+        ok = JS_FALSE;
+    js_FreeStack(cx, mark);
+    return ok;
+}
 
 JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 {
     JSStackFrame *fp = cx->fp;
-    jsval *sp = fp->sp;
-    jsval *vp = sp - argc - 2;
-    JSBool ok = JS_FALSE;
-    JSStackFrame frame;
-    void *mark;
-
-    if (JSVAL_IS_PRIMITIVE(vp[0])) {
-        js_ReportNotAFunction(cx, vp, constructing);
-        goto out;
+    jsval *vp = fp->sp - argc - 2;
+    InvokeTarget target;
+    JSBool ok = invoke_find_callee(cx, vp, constructing, &target);
+    if (ok) {
+        JSStackFrame frame;
+        invoke_init_frame(&frame, fp, &target, vp, argc, constructing);
+        ok = invoke_set_this(cx, &frame, &target);
+        if (ok) {
+            cx->fp = &frame;
+            void *mark = PR_ARENA_MARK(&cx->stackPool);
+            ok = invoke_push_slots(cx, &frame, &target, vp, argc) &&
+                 invoke_run(cx, &frame, fp, &target);
+            if (!invoke_release_frame(cx, &frame, mark))
+                ok = JS_FALSE;
+            cx->fp = fp;
+            vp[0] = frame.rval;
+        }
     }
-    {
-        JSObject *funobj = JSVAL_TO_OBJECT(vp[0]);
-        JSObject *parent = OBJ_GET_PARENT(funobj);
-        JSObject *thisp = JSVAL_TO_OBJECT(vp[1]);
-        JSClass *clasp = OBJ_GET_CLASS(funobj);
-        JSFunction *fun = NULL;
-        JSNative native = NULL;
-        JSScript *script = NULL;
-        uintn nargs = 0, nvars = 0;
-
-        if (clasp == &js_ClosureClass && funobj->map->ops == &js_ObjectOps) {
-            /* A closure, as the general case below takes it: its convert
-             * hook answers its prototype, and the native object operations
-             * call the class's own call and construct hooks. */
-            JSObject *proto = OBJ_GET_PROTO(funobj);
-            if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
-                fun = (JSFunction *)OBJ_GET_PRIVATE(proto);
-                if (fun) {
-                    script = fun->script;
-                    nargs = fun->nargs + fun->extra;
-                    nvars = fun->nvars;
-                }
-                native = constructing ? clasp->construct : clasp->call;
-                clasp = NULL;  /* no Function class record to apply */
-            }
-        }
-        if (clasp && clasp != &js_FunctionClass) {
-            jsval fval = vp[0];
-            if (!clasp->convert(cx, funobj, JSTYPE_FUNCTION, &fval))
-                goto out;
-            JSObjectOps *ops = funobj->map->ops;
-            JSBool isfun = !JSVAL_IS_PRIMITIVE(fval) &&
-                           OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) == &js_FunctionClass;
-            if (isfun && clasp == &js_ClosureClass) {
-                fun = (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(fval));
-                if (fun) {
-                    script = fun->script;
-                    nargs = fun->nargs + fun->extra;
-                    nvars = fun->nvars;
-                }
-                native = constructing ? ops->construct : ops->call;
-            } else if (isfun) {
-                vp[0] = fval;
-                funobj = JSVAL_TO_OBJECT(fval);
-                parent = OBJ_GET_PARENT(funobj);
-                clasp = &js_FunctionClass;
-            } else {
-                native = constructing ? ops->construct : ops->call;
-                if (!native) {
-                    js_ReportNotAFunction(cx, vp, constructing);
-                    goto out;
-                }
-            }
-        }
-        if (clasp == &js_FunctionClass) {
-            fun = (JSFunction *)JS_GetPrivate(cx, funobj);
-            if (fun) {
-                native = fun->call;
-                script = fun->script;
-                nargs = fun->nargs + fun->extra;
-                nvars = fun->nvars;
-                if (fun->flags & JSFUN_BOUND_METHOD)
-                    thisp = parent;
-                else if (fun->flags)
-                    parent = NULL;
-            }
-        }
-
-        frame.callObject = frame.argsObject = NULL;
-        frame.script = script;
-        frame.fun = fun;
-        frame.argc = (uint16)argc;
-        frame.argv = vp + 2;
-        frame.rval = constructing ? OBJECT_TO_JSVAL(thisp) : JSVAL_VOID;
-        frame.nvars = (uint16)nvars;
-        frame.vars = sp;
-        frame.down = fp;
-        frame.annotation = NULL;
-        frame.scopeChain = NULL;
-        frame.pc = NULL;
-        frame.sp = sp;
-        frame.sharpDepth = 0;
-        frame.sharpArray = NULL;
-        frame.constructing = (uint8)constructing;
-        frame.overrideBits = 0;
-        frame.debuggerEval = 0;
-        frame.callObjectState = 0;
-
-        if (thisp && thisp->map->ops->thisObject) {
-            thisp = thisp->map->ops->thisObject(cx, thisp);
-            if (!thisp)
-                goto out;
-        } else if (!thisp) {
-            thisp = parent ? parent : cx->globalObject;
-        }
-        frame.thisp = thisp;
-
-        cx->fp = &frame;
-        mark = PR_ARENA_MARK(&cx->stackPool);
-
-        /* Missing arguments, then local variables, after the arguments. */
-        if (nargs > argc) {
-            uintn n = nargs - argc;
-            int extended = interp_extend_stack(cx, sp, n);
-            if (extended < 0)
-                goto release;
-            if (!extended) {
-                /* A fresh block with the callee, this and the arguments. */
-                jsval *block = js_AllocStack(cx, 2 + nargs, NULL);
-                if (!block)
-                    goto release;
-                memcpy(block, vp, (2 + argc) * sizeof(jsval));
-                frame.argv = block + 2;
-                sp = frame.argv + argc;
-            }
-            interp_set_void(sp, n);
-            sp += n;
-            frame.vars = sp;
-        }
-        if (nvars) {
-            int extended = interp_extend_stack(cx, sp, nvars);
-            if (extended < 0)
-                goto release;
-            if (!extended) {
-                sp = js_AllocStack(cx, nvars, NULL);
-                if (!sp)
-                    goto release;
-                frame.vars = sp;
-            }
-            interp_set_void(sp, nvars);
-            sp += nvars;
-        }
-        frame.sp = sp;
-
-        if (native) {
-            frame.scopeChain = fp->scopeChain;
-            if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
-                frame.callObjectState = FRAME_CHAIN_INHERITED;
-            ok = native(cx, thisp, (uintn)argc, frame.argv, &frame.rval);
-        } else if (script) {
-            frame.scopeChain = funobj;
-            ok = parent || js_FrameCallObject(cx, &frame, cx->globalObject, NULL);
-            if (ok) {
-                jsval result;
-                ok = js_Interpret(cx, &result);
-            }
-        } else {
-            ok = JS_TRUE;
-        }
-
-    release:
-        if (frame.annotation && js_InterpreterHooks && js_InterpreterHooks->callEnded)
-            js_InterpreterHooks->callEnded(cx, &frame);
-        if (frame.callObject && !js_ReleaseCallObject(cx, &frame))
-            ok = JS_FALSE;
-        if (frame.argsObject && !js_ReleaseArgumentsObject(cx, &frame))
-            ok = JS_FALSE;
-        js_FreeStack(cx, mark);
-        cx->fp = fp;
-        vp[0] = frame.rval;
-    }
-out:
     fp->sp = vp + 1;
     return ok;
 }
@@ -1056,7 +1122,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
     JSScript *script = fp->script;
 
     if (cx->interpLevel == JS_MAX_INTERP_LEVEL) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return JS_FALSE;
     }
     cx->interpLevel++;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <basert16/prprf.h>
+#include <basert16/prhost.h>
 
 #include "jsbool.h"
 #include "jscntxt.h"
@@ -132,7 +133,7 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 map->nslots = nslots;
             obj->map = map;
         }
-        jsval *slots = (jsval *)JS_malloc(cx, (uint16)(nslots * sizeof(jsval)));
+        jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
         if (!slots) {
             /* Left without a map, the thing is an empty object to the
              * sweep, which finalizes nothing of it. */
@@ -274,11 +275,12 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
  * last, as js_FindConstructor and js_GetConstructorPrototype read it: the
  * same top object, its property still naming the class, the constructor
  * still its value, the constructor's prototype property still so named. */
-static JSBool obj_memo_call_prototype(JSContext *cx, JSObject *top, JSObject **protop)
+static JSBool obj_memo_call_prototype(JSContext *cx, JSAtom *atom, JSObject *top,
+                                      JSObject **protop)
 {
     const JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
     if (top != memo->top || !memo->ctorProp ||
-        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(cx->runtime->callClassAtom) ||
+        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(atom) ||
         OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
         js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
         return JS_FALSE;
@@ -289,20 +291,33 @@ static JSBool obj_memo_call_prototype(JSContext *cx, JSObject *top, JSObject **p
     return JS_TRUE;
 }
 
-/* The Call class's prototype when the cache holds the constructor on the
- * scope chain's top object and its prototype, read as js_FindConstructor
- * and js_GetConstructorPrototype read them; false when it does not.  The
- * class is static, so its name's atom needs no check of its characters.
- * What the cache held is remembered for the next call. */
-static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
+/* The memo of a class's name atom, taken over for it (the atom null until
+ * looked up) when it served another class. */
+static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
 {
-    JSAtom *atom = cx->runtime->callClassAtom;
+    JSClassAtomMemo *memo = &cx->runtime->classAtomMemos[JS_CLASS_ATOM_MEMO_INDEX(clasp)];
+    if (memo->clasp != clasp) {
+        memo->clasp = clasp;
+        memo->atom = NULL;
+    }
+    return memo;
+}
+
+/* A class's prototype when the cache holds the constructor on the scope
+ * chain's top object and its prototype, read as js_FindConstructor and
+ * js_GetConstructorPrototype read them; false when it does not.  Classes
+ * are static, so the name's atom needs no check of its characters.  What
+ * the cache held for the Call class is remembered for the next call. */
+static JSBool obj_cached_prototype(JSContext *cx, JSClass *clasp, JSAtom *atom,
+                                   JSObject **protop)
+{
     if (!atom || !cx->fp || !cx->fp->scopeChain)
         return JS_FALSE;
     JSObject *top = cx->fp->scopeChain;
     for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
         top = parent;
-    if (obj_memo_call_prototype(cx, top, protop))
+    JSBool call = clasp == &js_CallClass;
+    if (call && obj_memo_call_prototype(cx, atom, top, protop))
         return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
@@ -320,22 +335,23 @@ static JSBool obj_cached_call_prototype(JSContext *cx, JSObject **protop)
     if (JSVAL_IS_PRIMITIVE(v))
         return JS_FALSE;
     *protop = JSVAL_TO_OBJECT(v);
-    JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
-    memo->top = top;
-    memo->ctorProp = (JSScopeProperty *)ctorEntry;
-    memo->ctor = ctor;
-    memo->protoProp = (JSScopeProperty *)protoEntry;
+    if (call) {
+        JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
+        memo->top = top;
+        memo->ctorProp = (JSScopeProperty *)ctorEntry;
+        memo->ctor = ctor;
+        memo->protoProp = (JSScopeProperty *)protoEntry;
+    }
     return JS_TRUE;
 }
 
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
-    if (clasp == &js_CallClass) {
-        if (obj_cached_call_prototype(cx, protop))
-            return JS_TRUE;
-        if (!cx->runtime->callClassAtom)
-            cx->runtime->callClassAtom = obj_class_name_atom(cx, clasp->name);
-    }
+    JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
+    if (obj_cached_prototype(cx, clasp, memo->atom, protop))
+        return JS_TRUE;
+    if (!memo->atom)
+        memo->atom = obj_class_name_atom(cx, clasp->name);
     return js_GetClassPrototype(cx, clasp->name, protop) &&
            (*protop || js_GetClassPrototype(cx, "Object", protop));
 }
@@ -396,13 +412,13 @@ JSObject *js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSO
 
 static JSBool js_resize_slots(JSContext *cx, JSObject *obj, uint32 nslots)
 {
-    uint32 nbytes = nslots * (uint32)sizeof(jsval);
-    if (nbytes > JS_MAX_SLOT_BYTES) {
+    if (nslots > JS_MAX_SLOTS) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    jsval *slots = obj->slots ? (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes)
-                              : (jsval *)JS_malloc(cx, (uint16)nbytes);
+    size_t nbytes = nslots * sizeof(jsval);
+    jsval *slots = obj->slots ? (jsval *)js_realloc(cx, obj->slots, nbytes)
+                              : (jsval *)js_malloc(cx, nbytes);
     if (!slots)
         return JS_FALSE;
     obj->slots = slots;
@@ -436,7 +452,7 @@ JSBool js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp)
     return JS_TRUE;
 }
 
-void js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot)
+void js_FreeSlot(JSContext *, JSObject *obj, uint32 slot)
 {
     JSObjectMap *map = obj->map;
     obj->slots[slot] = JSVAL_VOID;
@@ -444,8 +460,7 @@ void js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot)
         map->freeslot = slot;
     if (map->nslots > JS_INITIAL_NSLOTS && map->freeslot < map->nslots / 2) {
         uint32 nslots = map->freeslot + map->freeslot / 2;
-        uint32 nbytes = nslots * (uint32)sizeof(jsval);
-        jsval *slots = (jsval *)JS_realloc(cx, obj->slots, (uint16)nbytes);
+        jsval *slots = (jsval *)rt_realloc(obj->slots, nslots * sizeof(jsval));
         if (slots) {
             obj->slots = slots;
             map->nslots = nslots;
@@ -929,6 +944,11 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
  * level of a recursion through them, which doubles the work per level.) */
 static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
 {
+    /* The conversion method stopped at a recursion limit: that is why. */
+    if (cx->overRecursed) {
+        js_ReportOverRecursed(cx);
+        return JS_FALSE;
+    }
     JSString *fallback = JS_NewStringCopyZ(cx, OBJ_GET_CLASS(obj)->name);
     if (!fallback)
         return JS_FALSE;
@@ -989,12 +1009,7 @@ typedef struct JSNativeIteratorState {
 
 static JSIdArray *js_new_id_array(JSContext *cx, uint32 length)
 {
-    uint32 nbytes = (length + 1) * (uint32)sizeof(jsid);
-    if (nbytes > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    JSIdArray *ida = (JSIdArray *)JS_malloc(cx, (uint16)nbytes);
+    JSIdArray *ida = (JSIdArray *)js_malloc(cx, ((size_t)length + 1) * sizeof(jsid));
     if (ida)
         ida->length = (jsint)length;
     return ida;
@@ -1360,11 +1375,15 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
 {
     JSErrorReporter older = cx->errorReporter;
     cx->errorReporter = NULL;
+    cx->overRecursed = JS_FALSE;
+    JSBool ok = JS_TRUE;
     jsval fval;
     if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
         !js_StringToStringOf(obj, fval, rval)) {
-        js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
+        ok = js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     }
+    /* Only a failed call tells its caller that a limit stopped it. */
+    cx->overRecursed = !ok && cx->overRecursed;
     cx->errorReporter = older;
 }
 
@@ -1372,5 +1391,9 @@ void js_CallValueOfQuietly(JSContext *cx, JSObject *obj, JSType type, jsval *rva
 {
     jsval argv[1];
     argv[0] = ATOM_KEY(cx->runtime->atomState.typeAtoms[type]);
+    /* A conversion may ask valueOf between its toString and its report:
+     * the over-recursed mark stays toString's. */
+    JSBool overRecursed = cx->overRecursed;
     js_CallMethodQuietly(cx, obj, cx->runtime->atomState.valueOfAtom, 1, argv, rval);
+    cx->overRecursed = overRecursed;
 }

@@ -25,6 +25,7 @@ struct JSObject {
     JSObjectMap *map;
     jsval *slots;
 };
+static_assert(sizeof(JSObject) == 8, "an object is one 8-byte collected thing");
 
 #define JSSLOT_PROTO 0
 #define JSSLOT_PARENT 1
@@ -33,8 +34,9 @@ struct JSObject {
 #define JSSLOT_START(clasp) (((clasp)->flags & JSCLASS_HAS_PRIVATE) ? JSSLOT_PRIVATE + 1 \
                                                                     : JSSLOT_PRIVATE)
 #define JS_INITIAL_NSLOTS 5
-/* Slot vectors over this many bytes are refused ("out of memory"). */
-#define JS_MAX_SLOT_BYTES 60000u
+/* Slot vectors of more entries are refused ("out of memory"): their size
+ * in bytes would pass what a 32-bit size holds. */
+#define JS_MAX_SLOTS (0x7FFFFFFFu / sizeof(jsval))
 
 #define OBJ_GET_SLOT(obj, slot) ((obj)->slots[slot])
 #define OBJ_SET_SLOT(obj, slot, v) ((obj)->slots[slot] = (v))

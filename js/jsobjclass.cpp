@@ -12,6 +12,7 @@
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
 #include "jsfun.h"
+#include "jsgc.h"
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsscope.h"
@@ -180,7 +181,7 @@ static PRHashEntry *MarkSharpObjects(JSContext *cx, JSObject *obj, JSIdArray **i
         return he;
     }
     if (depth == SHARP_MARK_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     he = PR_HashTableRawAdd(table, hep, hash, obj, NULL);
@@ -221,7 +222,7 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
     JSIdArray *ida = NULL;
     PRHashEntry *he;
     if (map->depth == SHARP_DEPTH_LIMIT) {
-        JS_ReportError(cx, "too much recursion");
+        js_ReportOverRecursed(cx);
         return NULL;
     }
     if (map->depth == 0) {
@@ -442,6 +443,7 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
     if (ok) {
         ok = js_Execute(cx, scopeobj, script, caller ? caller->fun : NULL, caller, 0, rval);
         JS_DestroyScript(cx, script);
+        js_SweepAtomsIfGrown(cx);
     }
     if (withobj)
         caller->scopeChain = OBJ_GET_PARENT(withobj);
@@ -463,11 +465,12 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
     JSFunction *fun = js_ConvertToFunction(cx, &argv[1], JS_FALSE);
     if (!fun)
         return JS_FALSE;
-    /* A closure is kept as itself: its function's own object runs in
-     * another scope chain. */
-    JSClass *clasp = JSVAL_IS_PRIMITIVE(argv[1]) ? NULL : OBJ_GET_CLASS(JSVAL_TO_OBJECT(argv[1]));
-    if (clasp != &js_FunctionClass && clasp != &js_ClosureClass)
-        argv[1] = OBJECT_TO_JSVAL(fun->object);
+    /* A closure stays itself: its function alone would run in the scope it
+     * was compiled in, not the one it closes over. */
+    JSObject *handler = JSVAL_TO_OBJECT(argv[1]);
+    if (OBJ_GET_CLASS(handler) != &js_ClosureClass)
+        handler = fun->object;
+    argv[1] = OBJECT_TO_JSVAL(handler);
     jsid id;
     if (JSVAL_IS_INT(argv[0])) {
         id = (jsid)argv[0];
@@ -483,7 +486,8 @@ static JSBool obj_watch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval 
         return JS_FALSE;
     if (attrs & JSPROP_READONLY)
         return JS_TRUE;
-    return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler, (void *)(prword)argv[1]);
+    return JS_SetWatchPoint(cx, obj, argv[0], obj_watch_handler,
+                            (void *)(prword)OBJECT_TO_JSVAL(handler));
 }
 
 static JSBool obj_unwatch(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *)

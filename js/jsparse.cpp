@@ -178,6 +178,23 @@ static JSBool WithIsOpen(JSTreeContext *tc)
 
 /* The frame compile-time binding looks at: when no frame runs code on
  * scope, a zeroed one whose scope chain it is. */
+/* Marks a compile as under way on cx for the places of its reports. */
+class CompilePlace {
+public:
+    CompilePlace(JSContext *cx, JSTokenStream *ts) : cx_(cx)
+    {
+        place_.ts = ts;
+        place_.fp = cx->fp;
+        place_.down = cx->compiling;
+        cx->compiling = &place_;
+    }
+    ~CompilePlace() { cx_->compiling = place_.down; }
+
+private:
+    JSContext *cx_;
+    JSCompiling place_;
+};
+
 class ScopeFrame {
 public:
     ScopeFrame(JSContext *cx, JSObject *scope) : cx_(cx), pushed_(JS_FALSE)
@@ -982,6 +999,7 @@ static JSParseNode *Statement(JSContext *cx, JSTokenStream *ts, JSTreeContext *t
 JSBool js_Parse(JSContext *cx, JSObject *obj, JSTokenStream *ts, JSCodeGenerator *cg)
 {
     ScopeFrame frame(cx, obj);
+    CompilePlace place(cx, ts);
     JSTreeContext *tc = &cg->treeContext;
     JSTokenType stop = TokEof;
     if (ts->flags & TSF_INTERACTIVE) {
@@ -1020,6 +1038,7 @@ JSBool js_Parse(JSContext *cx, JSObject *obj, JSTokenStream *ts, JSCodeGenerator
 
 JSBool js_CompileFunctionBody(JSContext *cx, JSTokenStream *ts, JSFunction *fun)
 {
+    CompilePlace place(cx, ts);
     JSCodeGenerator funcg;
     if (!js_InitCodeGenerator(cx, &funcg, ts->filename, ts->lineno, ts->principals))
         return JS_FALSE;

@@ -27,8 +27,10 @@ typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
 typedef struct JSSharpObjectMap JSSharpObjectMap;
 typedef struct JSResolving JSResolving;
+typedef struct JSCompiling JSCompiling;
 typedef struct JSPropertyCache JSPropertyCache;
 typedef struct JSInterpreterHooks JSInterpreterHooks;
+typedef struct JSValueVector JSValueVector;
 
 /* Debugger hooks kept in the runtime (installed by the debugger interface). */
 typedef intn (*JSTrapHandler)(JSContext *cx, JSScript *script, jsbytecode *pc, jsval *rval,

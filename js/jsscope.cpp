@@ -10,13 +10,11 @@
 
 #include "jscntxt.h"
 #include "jsatom.h"
+#include "jshash.h"
 #include "jspcache.h"
 
 /* A list scope switches to a hash table on an add that passes this many. */
 #define SCOPE_HASH_THRESHOLD 5
-
-/* The hash table's multiplier: a key's bucket is (hash * it) >> shift. */
-#define SCOPE_GOLDEN_RATIO 0x9E3779B9u
 
 /* The kinds of records kept on the runtime's lists. */
 enum ScopeRecordKind { SCOPE_PROPERTY_RECORD, SCOPE_SYMBOL_RECORD, SCOPE_SCOPE_RECORD };
@@ -213,21 +211,6 @@ static PRHashNumber scope_hash_id(const void *key)
     return js_HashId((jsid)(prword)key);
 }
 
-static void *scope_alloc_table(void *priv, size_t size)
-{
-    JSContext *cx = ((ScopePrivate *)priv)->context;
-    if (size > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    return JS_malloc(cx, (uint16)size);
-}
-
-static void scope_free_table(void *priv, void *item)
-{
-    JS_free(((ScopePrivate *)priv)->context, item);
-}
-
 static PRHashEntry *scope_alloc_entry(void *priv, const void *key)
 {
     ScopePrivate *sp = (ScopePrivate *)priv;
@@ -240,43 +223,40 @@ static PRHashEntry *scope_alloc_entry(void *priv, const void *key)
     return &sym->entry;
 }
 
-static void scope_free_entry(void *priv, PRHashEntry *he, uintn flag)
+static void scope_free_entry(void *priv, PRHashEntry *he)
 {
-    scope_release_symbol(((ScopePrivate *)priv)->context, (JSSymbol *)he,
-                         flag == HT_FREE_ENTRY);
+    scope_release_symbol(((ScopePrivate *)priv)->context, (JSSymbol *)he, JS_TRUE);
 }
 
-static PRHashAllocOps scope_hash_alloc_ops = {
-    scope_alloc_table, scope_free_table, scope_alloc_entry, scope_free_entry,
-};
+static const JSHashEntryOps scope_hash_entry_ops = {scope_alloc_entry, scope_free_entry};
 
-static PRHashTable *scope_table(JSContext *cx, JSScope *scope)
+static JSHashTable *scope_table(JSContext *cx, JSScope *scope)
 {
-    PRHashTable *table = (PRHashTable *)scope->data;
-    ((ScopePrivate *)table->allocPriv)->context = cx;
+    JSHashTable *table = (JSHashTable *)scope->data;
+    ((ScopePrivate *)table->entryPriv)->context = cx;
     return table;
 }
 
 static JSSymbol *js_hash_scope_lookup(JSContext *cx, JSScope *scope, jsid id,
                                       PRHashNumber hash)
 {
-    PRHashTable *table = scope_table(cx, scope);
-    return (JSSymbol *)*PR_HashTableRawLookup(table, hash, (void *)(prword)id);
+    JSHashTable *table = scope_table(cx, scope);
+    return (JSSymbol *)*js_HashTableRawLookup(table, hash, (void *)(prword)id);
 }
 
 static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
                                    JSScopeProperty *sprop)
 {
-    PRHashTable *table = scope_table(cx, scope);
+    JSHashTable *table = scope_table(cx, scope);
     PRHashNumber hash = js_HashId(id);
-    PRHashEntry **hep = PR_HashTableRawLookup(table, hash, (void *)(prword)id);
+    PRHashEntry **hep = js_HashTableRawLookup(table, hash, (void *)(prword)id);
     JSSymbol *sym = (JSSymbol *)*hep;
     if (sym) {
         if (sym_property(sym) == sprop)
             return sym;
         scope_release_symbol(cx, sym, JS_FALSE);
     } else {
-        sym = (JSSymbol *)PR_HashTableRawAdd(table, hep, hash, (void *)(prword)id, NULL);
+        sym = (JSSymbol *)js_HashTableRawAdd(table, hep, hash, (void *)(prword)id, NULL);
         if (!sym)
             return NULL;
     }
@@ -285,14 +265,14 @@ static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
 
 static JSBool js_hash_scope_remove(JSContext *cx, JSScope *scope, jsid id)
 {
-    return PR_HashTableRemove(scope_table(cx, scope), (void *)(prword)id) != 0;
+    return js_HashTableRemove(scope_table(cx, scope), (void *)(prword)id);
 }
 
 static void js_hash_scope_clear(JSContext *cx, JSScope *scope)
 {
-    PRHashTable *table = scope_table(cx, scope);
-    void *priv = table->allocPriv;
-    PR_HashTableDestroy(table);
+    JSHashTable *table = scope_table(cx, scope);
+    void *priv = table->entryPriv;
+    js_HashTableDestroy(table);
     JS_free(cx, priv);
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
@@ -322,8 +302,8 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
         return JS_FALSE;
     priv->context = cx;
     priv->scope = scope;
-    PRHashTable *table = PR_NewHashTable(sizeHint, scope_hash_id, PR_CompareValues,
-                                         PR_CompareValues, &scope_hash_alloc_ops, priv);
+    JSHashTable *table = js_NewHashTable(sizeHint, scope_hash_id, PR_CompareValues,
+                                         &scope_hash_entry_ops, priv);
     if (!table) {
         JS_free(cx, priv);
         return JS_FALSE;
@@ -333,13 +313,13 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
     for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = next) {
         next = (JSSymbol *)sym->entry.next;
         PRHashNumber hash = js_HashId(sym_id(sym));
-        PRHashEntry **bucket = &table->buckets[(uint32)(hash * SCOPE_GOLDEN_RATIO) >> table->shift];
+        PRHashEntry **bucket = js_HashBucket(table, hash);
         sym->entry.keyHash = hash;
         sym->entry.next = *bucket;
         *bucket = &sym->entry;
         moved++;
     }
-    table->nentries = (uint16)moved;
+    table->nentries = moved;
     scope->ops = &js_hash_scope_ops;
     scope->data = table;
     return JS_TRUE;

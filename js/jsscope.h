@@ -32,7 +32,7 @@ struct JSScope {
     JSScopeProperty *props;       /* first property, in creation order */
     JSScopeProperty **proptail;   /* the last property's next field */
     JSScopeOps *ops;              /* list form or hash form */
-    void *data;                   /* list: first JSSymbol; hash: the PRHashTable */
+    void *data;                   /* list: first JSSymbol; hash: the JSHashTable */
     uint32 heirSlots;             /* the slots an object made with the owner as
                                      prototype last grew to (at most
                                      SCOPE_HEIR_SLOTS_MAX): the next one made is

@@ -19,12 +19,7 @@
 
 JSScript *js_NewScript(JSContext *cx, uint32 length)
 {
-    uint32 size = (uint32)sizeof(JSScript) + length;
-    if (size > 0xFFFF) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    JSScript *script = (JSScript *)JS_malloc(cx, (uint16)size);
+    JSScript *script = (JSScript *)js_malloc(cx, sizeof(JSScript) + length);
     if (!script)
         return NULL;
     memset(script, 0, sizeof *script);
@@ -359,7 +354,7 @@ static JSBool script_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *a
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (length + 1) * sizeof(jschar));
     if (!chars)
         return JS_FALSE;
     jschar *cp = chars;

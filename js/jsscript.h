@@ -1,7 +1,7 @@
 /*
  * jsscript.h: compiled scripts, their line mapping and the Script class.
  *
- * The record and its bytecode are one block from JS_malloc, the bytecode
+ * The record and its bytecode are one block from js_malloc, the bytecode
  * right after the record.  A script owns its file name, notes, try notes,
  * atom map and one reference to its principals; it belongs to its function,
  * to the Script object in its `object` field, or to the embedding that

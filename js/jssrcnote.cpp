@@ -152,7 +152,7 @@ uintn js_SrcNoteLength(const jssrcnote *sn)
 jssrcnote *js_FinishTakingSrcNotes(JSContext *cx, JSCodeGenerator *cg)
 {
     uintn count = cg->noteCount;
-    jssrcnote *notes = (jssrcnote *)JS_malloc(cx, (uint16)(count + 1));
+    jssrcnote *notes = (jssrcnote *)js_malloc(cx, (size_t)count + 1);
     if (!notes)
         return NULL;
     if (count)
@@ -195,7 +195,7 @@ JSBool js_FinishTakingTryNotes(JSContext *cx, JSCodeGenerator *cg, JSTryNote **t
         *tryp = NULL;
         return JS_TRUE;
     }
-    JSTryNote *tn = (JSTryNote *)JS_malloc(cx, (uint16)(size + sizeof(JSTryNote)));
+    JSTryNote *tn = (JSTryNote *)js_malloc(cx, size + sizeof(JSTryNote));
     if (!tn) {
         *tryp = NULL;
         return JS_FALSE;

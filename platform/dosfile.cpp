@@ -38,7 +38,8 @@ int dosErrno(int e) {
     case EMFILE: case ENFILE: return EMFILE;
     case EEXIST: return EEXIST;
     case EINVAL: return EINVAL;
-    case ENOSPC: return ENOSPC;
+    // DOS knows one way for a write to run out of room: the disk is full.
+    case ENOSPC: case EFBIG: case EDQUOT: return ENOSPC;
     default: return EACCES;
   }
 }
@@ -513,6 +514,18 @@ INT16 dos_stat(const char *path, W16Stat *status) {
   if (t.nul) fillDeviceStat(status);
   else fillStat(t.st, status);
   return 0;
+}
+
+char *dos_fullpath(char *buffer, const char *path, UINT size) {
+  std::vector<std::string> names;
+  if (buffer == nullptr) return failWith<char *>(EINVAL, nullptr);
+  if (int e = parsePath(path, false, &names)) return failWith<char *>(e, nullptr);
+  std::string full = "C:";
+  for (const std::string &name : names) full += "\\" + name;
+  if (names.empty()) full += "\\";
+  if (full.size() >= size) return failWith<char *>(ERANGE, nullptr);
+  std::memcpy(buffer, full.c_str(), full.size() + 1);
+  return buffer;
 }
 
 INT16 dos_access(const char *path, INT16 mode) {

@@ -21,12 +21,9 @@ struct OwnModule {
   const char *name;
   const char *symbolPrefix;
 };
+// The rows of kind "library" of cmake/components.tbl.
 constexpr OwnModule kOwnModules[] = {
-    {"basert16", "rt_"}, {"ecmavm16", nullptr}, {"optstore", nullptr}, {"beanvm16", nullptr},
-    {"charmaps", nullptr}, {"beanui16", nullptr}, {"picbridg", nullptr}, {"picdec16", nullptr},
-    {"stubplay", nullptr}, {"clipplay", nullptr}, {"vecplay", nullptr}, {"sndplay", nullptr},
-    {"movplay", nullptr}, {"dlgbase", nullptr}, {"optsheet", nullptr}, {"webopts", nullptr},
-    {"mailopts", nullptr}, {"glyphr16", nullptr}, {"chanblnd", nullptr},
+#include "win16/cv_modules.inc"
 };
 
 constexpr size_t kNameMax = 32;

@@ -27,13 +27,13 @@ constexpr intn kDefaultRectBuffer = 256;
 const PRHashAllocOps kAllocOps = {pref_AllocTable, pref_FreeTable, pref_AllocEntry,
                                   pref_FreeEntry};
 
-PRBool isLocked(const PrefEntry *e) { return (e->flags & IsLocked) != 0; }
-PRBool hasUserValue(const PrefEntry *e) { return (e->flags & HasUserValue) != 0; }
+PRBool isLocked(const PrefEntry *e) { return (e->flags & PrefLocked) != 0; }
+PRBool hasUserValue(const PrefEntry *e) { return (e->flags & PrefHasUserValue) != 0; }
 
 // Replaces a slot's value; for a string the old copy goes and a new one
 // comes.  False when the copy cannot be had (the slot is then empty).
 bool storeValue(PrefValue *slot, PrefValue value, PrefFlags kind) {
-  if (kind != KindString) {
+  if (kind != PrefKindString) {
     *slot = value;
     return true;
   }
@@ -54,8 +54,8 @@ PrefEntry *newEntry(const char *name, PrefFlags kind) {
     return nullptr;
   }
   entry->flags = kind;
-  if (kind == KindInt) entry->defaultValue.intValue = kIntStartValue;
-  if (kind == KindBool) entry->defaultValue.boolValue = kBoolStartValue;
+  if (kind == PrefKindInt) entry->defaultValue.intValue = kIntStartValue;
+  if (kind == PrefKindBool) entry->defaultValue.boolValue = kBoolStartValue;
   if (PR_HashTableAdd(pref_state.table, key, entry) == nullptr) {
     rt_free(entry);
     rt_free(key);
@@ -73,7 +73,7 @@ PrefResult applyMode(PrefEntry *e, PrefValue value, PrefFlags kind, PrefSetMode 
         if (!storeValue(&e->defaultValue, value, kind)) return PrefOutOfMemory;
         if (!hasUserValue(e)) result = PrefChanged;
       }
-      if (mode == SetConfig) e->flags |= SetByConfig;
+      if (mode == SetConfig) e->flags |= PrefSetByConfig;
       break;
     case SetUser:
       if (!isLocked(e) && pref_ValueDiffers(*pref_VisibleSlot(e), value, kind))
@@ -82,7 +82,7 @@ PrefResult applyMode(PrefEntry *e, PrefValue value, PrefFlags kind, PrefSetMode 
       // not show it.
       if (!hasUserValue(e) || pref_ValueDiffers(e->userValue, value, kind)) {
         if (!storeValue(&e->userValue, value, kind)) return PrefOutOfMemory;
-        e->flags |= HasUserValue;
+        e->flags |= PrefHasUserValue;
       }
       break;
     case SetLock:
@@ -92,7 +92,7 @@ PrefResult applyMode(PrefEntry *e, PrefValue value, PrefFlags kind, PrefSetMode 
       } else if (!isLocked(e)) {
         result = PrefChanged;
       }
-      e->flags |= IsLocked;
+      e->flags |= PrefLocked;
       pref_state.lockSeen = PR_TRUE;
       break;
   }
@@ -116,7 +116,7 @@ const PrefValue *chosenSlot(const PrefEntry *e, PRBool wantDefault) {
 
 PrefResult getText(const char *name, PRBool wantDefault, const char **text) {
   PrefEntry *e;
-  if (PrefResult r = findOfKind(name, KindString, &e)) return r;
+  if (PrefResult r = findOfKind(name, PrefKindString, &e)) return r;
   *text = chosenSlot(e, wantDefault)->stringValue;
   return *text != nullptr ? PrefOK : PrefFailed;
 }
@@ -143,14 +143,14 @@ PrefResult copyCharPref(const char *name, char **copy, PRBool wantDefault) {
 
 PrefResult getIntPref(const char *name, int32 *value, PRBool wantDefault) {
   PrefEntry *e;
-  if (PrefResult r = findOfKind(name, KindInt, &e)) return r;
+  if (PrefResult r = findOfKind(name, PrefKindInt, &e)) return r;
   *value = chosenSlot(e, wantDefault)->intValue;
   return PrefOK;
 }
 
 PrefResult getBoolPref(const char *name, PRBool *value, PRBool wantDefault) {
   PrefEntry *e;
-  if (PrefResult r = findOfKind(name, KindBool, &e)) return r;
+  if (PrefResult r = findOfKind(name, PrefKindBool, &e)) return r;
   *value = chosenSlot(e, wantDefault)->boolValue;
   return PrefOK;
 }
@@ -192,7 +192,7 @@ char *colourText(uintn red, uintn green, uintn blue) {
 // Sets a preference to a text made by one of the formatters, freed again.
 PrefResult setMadeText(const char *name, char *text, PrefSetMode mode) {
   if (text == nullptr) return PrefOutOfMemory;
-  PrefResult r = pref_ApplyPrefValue(name, pref_StringValue(text), KindString, mode);
+  PrefResult r = pref_ApplyPrefValue(name, pref_StringValue(text), PrefKindString, mode);
   rt_free(text);
   return r;
 }
@@ -292,7 +292,7 @@ PrefValue pref_BoolValue(PRBool value) {
 }
 
 PrefFlags pref_Kind(const PrefEntry *entry) {
-  return static_cast<PrefFlags>(entry->flags & (KindString | KindInt | KindBool));
+  return static_cast<PrefFlags>(entry->flags & (PrefKindString | PrefKindInt | PrefKindBool));
 }
 
 const PrefValue *pref_VisibleSlot(const PrefEntry *entry) {
@@ -311,11 +311,11 @@ PrefEntry *pref_Lookup(const char *name) {
 
 PRBool pref_ValueDiffers(PrefValue stored, PrefValue value, PrefFlags kind) {
   switch (kind) {
-    case KindBool:
+    case PrefKindBool:
       return stored.boolValue != value.boolValue;
-    case KindInt:
+    case PrefKindInt:
       return stored.intValue != value.intValue;
-    case KindString:
+    case PrefKindString:
       return stored.stringValue == nullptr || value.stringValue == nullptr ||
              std::strcmp(stored.stringValue, value.stringValue) != 0;
     default:
@@ -328,6 +328,11 @@ PrefResult pref_ApplyPrefValue(const char *name, PrefValue value, PrefFlags kind
   if (pref_state.table == nullptr) return PrefNotStarted;
   PrefEntry *e = pref_Lookup(name);
   if (e != nullptr && pref_Kind(e) != kind) return PrefWrongKind;
+  // A user value is saved: one the file could not carry is refused here,
+  // so it never stands in the way of the others.
+  if (mode == SetUser) {
+    if (PrefResult r = pref_CheckSaveable(name, value, kind)) return r;
+  }
   if (e == nullptr && (e = newEntry(name, kind)) == nullptr) return PrefOutOfMemory;
   PrefResult result = applyMode(e, value, kind, mode);
   if (result == PrefChanged && pref_state.callbacksEnabled) {
@@ -378,7 +383,7 @@ PRHashEntry *pref_AllocEntry(void *, const void *) {
 
 void pref_FreeEntry(void *, PRHashEntry *entry, uintn what) {
   auto *pref = static_cast<PrefEntry *>(entry->value);
-  if (pref != nullptr && pref_Kind(pref) == KindString) {
+  if (pref != nullptr && pref_Kind(pref) == PrefKindString) {
     rt_free(pref->defaultValue.stringValue);
     rt_free(pref->userValue.stringValue);
   }
@@ -392,15 +397,15 @@ void pref_FreeEntry(void *, PRHashEntry *entry, uintn what) {
 // --- setters ---
 
 PrefResult PREF_SetCharPref(const char *name, const char *value) {
-  return pref_ApplyPrefValue(name, pref_StringValue(value), KindString, SetUser);
+  return pref_ApplyPrefValue(name, pref_StringValue(value), PrefKindString, SetUser);
 }
 
 PrefResult PREF_SetIntPref(const char *name, int32 value) {
-  return pref_ApplyPrefValue(name, pref_IntValue(value), KindInt, SetUser);
+  return pref_ApplyPrefValue(name, pref_IntValue(value), PrefKindInt, SetUser);
 }
 
 PrefResult PREF_SetBoolPref(const char *name, PRBool value) {
-  return pref_ApplyPrefValue(name, pref_BoolValue(value), KindBool, SetUser);
+  return pref_ApplyPrefValue(name, pref_BoolValue(value), PrefKindBool, SetUser);
 }
 
 PrefResult PREF_SetBinaryPref(const char *name, const void *data, uint16 size) {
@@ -421,15 +426,15 @@ PrefResult PREF_SetRectPref(const char *name, int16 left, int16 top, int16 right
 }
 
 PrefResult PREF_SetDefaultCharPref(const char *name, const char *value) {
-  return pref_ApplyPrefValue(name, pref_StringValue(value), KindString, SetDefault);
+  return pref_ApplyPrefValue(name, pref_StringValue(value), PrefKindString, SetDefault);
 }
 
 PrefResult PREF_SetDefaultIntPref(const char *name, int32 value) {
-  return pref_ApplyPrefValue(name, pref_IntValue(value), KindInt, SetDefault);
+  return pref_ApplyPrefValue(name, pref_IntValue(value), PrefKindInt, SetDefault);
 }
 
 PrefResult PREF_SetDefaultBoolPref(const char *name, PRBool value) {
-  return pref_ApplyPrefValue(name, pref_BoolValue(value), KindBool, SetDefault);
+  return pref_ApplyPrefValue(name, pref_BoolValue(value), PrefKindBool, SetDefault);
 }
 
 PrefResult PREF_SetDefaultBinaryPref(const char *name, const void *data, uint16 size) {
@@ -446,7 +451,7 @@ PrefResult PREF_SetDefaultRectPref(const char *name, int16 left, int16 top, int1
 }
 
 PrefResult PREF_SetPathPref(const char *name, const char *path, PRBool setDefault) {
-  return pref_ApplyPrefValue(name, pref_StringValue(path), KindString,
+  return pref_ApplyPrefValue(name, pref_StringValue(path), PrefKindString,
                              setDefault ? SetDefault : SetUser);
 }
 
@@ -551,7 +556,7 @@ PrefResult PREF_GetConfigString(const char *, char *, intn *) { return PrefFaile
 
 PrefResult PREF_CopyConfigString(const char *name, char **copy) {
   PrefEntry *e = pref_Lookup(name);
-  if (e == nullptr || pref_Kind(e) != KindString) return PrefFailed;
+  if (e == nullptr || pref_Kind(e) != PrefKindString) return PrefFailed;
   if (copy == nullptr) return PrefOK;
   const char *text = e->defaultValue.stringValue;
   *copy = text != nullptr ? pref_CopyText(text) : nullptr;
@@ -569,14 +574,14 @@ PrefResult PREF_CopyIndexConfigString(const char *prefix, intn index, const char
 
 PrefResult PREF_GetConfigInt(const char *name, int32 *value) {
   PrefEntry *e = pref_Lookup(name);
-  if (e == nullptr || pref_Kind(e) != KindInt) return PrefFailed;
+  if (e == nullptr || pref_Kind(e) != PrefKindInt) return PrefFailed;
   *value = e->defaultValue.intValue;
   return PrefOK;
 }
 
 PrefResult PREF_GetConfigBool(const char *name, PRBool *value) {
   PrefEntry *e = pref_Lookup(name);
-  if (e == nullptr || pref_Kind(e) != KindBool) return PrefFailed;
+  if (e == nullptr || pref_Kind(e) != PrefKindBool) return PrefFailed;
   *value = e->defaultValue.boolValue;
   return PrefOK;
 }
@@ -598,7 +603,7 @@ PrefResult PREF_ClearUserPref(const char *name) {
   PrefEntry *e = pref_Lookup(name);
   if (e == nullptr || !hasUserValue(e)) return PrefFailed;
   // The old user value stays in its slot until a later user set.
-  e->flags &= static_cast<PrefFlags>(~HasUserValue);
+  e->flags &= static_cast<PrefFlags>(~PrefHasUserValue);
   if (pref_state.callbacksEnabled) pref_FireCallbacks(name);
   return PrefOK;
 }

@@ -14,16 +14,21 @@
 #include "win16/module.h"
 #include "win16/msgbox.h"
 
+#ifndef PREF_BRANCH_BUDGET
+#error "PREF_BRANCH_BUDGET (backward branches one preference script may take) comes from the build"
+#endif
+
 namespace {
 
 constexpr uint16 kStackChunkSize = 8192;
 constexpr JSVersion kScriptVersion = 120;
 constexpr uint32 kGCEveryBranches = 0x1000;  // JS_MaybeGC every 4096 backward branches
-// Reads are one 16-bit count: files of 65,535 bytes or more are refused.
-constexpr LONG kMaxFileSize = 65534;
-
-const char kWarningText[] =
-    "Error in preference file (prefs.js).  Default preferences will be used.";
+// A script that loops for ever must not hang the start: past this many
+// backward branches it is stopped, as a script error.
+constexpr uint32 kBranchBudget = PREF_BRANCH_BUDGET;
+const char kWarningText[] = "Error in preference file (%s).  Default preferences will be used.";
+const char kBackupKept[] = "  The file was kept as %s.";
+const char kBackupLost[] = "  It could not be kept as %s.";
 const char kWarningCaption[] = "Corvane - Warning";
 const char kAdminText[] =
     "An error occurred reading the startup configuration file.  "
@@ -86,11 +91,11 @@ JSBool setByScript(uintn argc, jsval *argv, PrefSetMode mode) {
   jsval v = argv[1];
   int32 number;
   if (JSVAL_IS_STRING(v))
-    pref_ApplyPrefValue(name, pref_StringValue(stringArgument(v)), KindString, mode);
+    pref_ApplyPrefValue(name, pref_StringValue(stringArgument(v)), PrefKindString, mode);
   else if (int32Of(v, &number))
-    pref_ApplyPrefValue(name, pref_IntValue(number), KindInt, mode);
+    pref_ApplyPrefValue(name, pref_IntValue(number), PrefKindInt, mode);
   else if (JSVAL_IS_BOOLEAN(v))
-    pref_ApplyPrefValue(name, pref_BoolValue(JSVAL_TO_BOOLEAN(v)), KindBool, mode);
+    pref_ApplyPrefValue(name, pref_BoolValue(JSVAL_TO_BOOLEAN(v)), PrefKindBool, mode);
   return JS_TRUE;
 }
 
@@ -111,8 +116,8 @@ JSBool scriptUnlockPref(JSContext *, JSObject *, uintn argc, jsval *argv, jsval 
   if (argc < 1 || !JSVAL_IS_STRING(argv[0])) return JS_TRUE;
   const char *name = stringArgument(argv[0]);
   PrefEntry *e = pref_Lookup(name);
-  if (e == nullptr || !(e->flags & IsLocked)) return JS_TRUE;
-  e->flags &= static_cast<PrefFlags>(~IsLocked);
+  if (e == nullptr || !(e->flags & PrefLocked)) return JS_TRUE;
+  e->flags &= static_cast<PrefFlags>(~PrefLocked);
   if (pref_state.callbacksEnabled) pref_FireCallbacks(name);
   return JS_TRUE;
 }
@@ -123,16 +128,16 @@ JSBool scriptGetPref(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *
   if (e == nullptr) return JS_TRUE;
   const PrefValue *v = pref_VisibleSlot(e);
   switch (pref_Kind(e)) {
-    case KindString:
+    case PrefKindString:
       if (JSString *s = JS_NewStringCopyZ(cx, v->stringValue != nullptr ? v->stringValue : ""))
         *rval = STRING_TO_JSVAL(s);
       break;
-    case KindInt:
+    case PrefKindInt:
       // Every 32-bit integer reads back whole, as a number beyond 31 bits.
       if (INT_FITS_IN_JSVAL(v->intValue)) *rval = INT_TO_JSVAL(v->intValue);
       else JS_NewNumberValue(cx, v->intValue, rval);
       break;
-    case KindBool:
+    case PrefKindBool:
       *rval = BOOLEAN_TO_JSVAL(v->boolValue);
       break;
   }
@@ -242,7 +247,10 @@ void adminReporter(JSContext *, const char *message, JSErrorReport *report) {
 
 JSBool branchCallback(JSContext *cx, JSScript *) {
   if (++pref_state.branchCount % kGCEveryBranches == 0) JS_MaybeGC(cx);
-  return JS_TRUE;
+  if (++pref_state.scriptBranches <= kBranchBudget) return JS_TRUE;
+  JS_ReportError(cx, "script stopped after %lu loop iterations",
+                 static_cast<unsigned long>(kBranchBudget));
+  return JS_FALSE;
 }
 
 void destroyContext() {
@@ -297,10 +305,52 @@ uint16 firstLineLength(const char *text, uint16 length) {
   return length;
 }
 
+// Every evaluation starts with the whole branch budget.  A file's text is
+// numbered from `firstLine`, the file's own number of its first line, so a
+// report names the line the administrator sees; texts that come from no
+// file are numbered from 0, and their reports name no line.
+JSBool evaluate(JSObject *scope, const char *text, uint16 length, const char *fileName,
+                uint16 firstLine) {
+  pref_state.scriptBranches = 0;
+  jsval result;
+  return JS_EvaluateScript(pref_state.context, scope, text, length, fileName, firstLine, &result);
+}
+
 PrefResult evaluateQuietly(JSObject *scope, const char *text, uint16 length) {
   if (pref_state.context == nullptr || scope == nullptr) return PrefNotStarted;
-  jsval result;
-  return JS_EvaluateScript(pref_state.context, scope, text, length, nullptr, 0, &result) ? 1 : 0;
+  return evaluate(scope, text, length, nullptr, 0) ? 1 : 0;
+}
+
+// Reads a whole file of `size` bytes and runs it (after the lock file's
+// check when asked): 0, -1, or -2 for a lock file that fails its check.
+PrefResult readAndRun(const char *fileName, LONG size, PRBool check, PRBool globalScope,
+                      PRBool takeHeader) {
+  if (size > static_cast<LONG>(kPrefMaxFileSize)) return PrefFailed;
+  INT16 handle = dos_open(fileName, DOS_O_RDONLY, 0);  // text mode: CR LF arrives as LF
+  if (handle < 0) return PrefFailed;
+  PrefResult result = PrefFailed;
+  auto *buffer = static_cast<char *>(rt_malloc(static_cast<size_t>(size)));
+  LONG count = buffer != nullptr ? dos_read(handle, buffer, static_cast<UINT>(size)) : -1;
+  dos_close(handle);
+  if (count >= 0) {
+    if (check && !pref_VerifyLockFile(buffer, count))
+      result = PrefBadLockFile;
+    else if (PREF_EvaluateConfigScript(buffer, static_cast<uint16>(count), fileName, globalScope,
+                                       PR_FALSE, takeHeader))
+      result = PrefOK;
+  }
+  rt_free(buffer);
+  return result;
+}
+
+// The warning that the user file failed (or failed at an earlier start),
+// naming the file and where its bytes were kept.
+void showWarning(const char *fileName, const char *backup, bool kept) {
+  char *text = PR_smprintf(kWarningText, fileName);
+  if (backup != nullptr) append(&text, kept ? kBackupKept : kBackupLost, backup);
+  if (text == nullptr) return;
+  MessageBox(0, text, kWarningCaption, MB_OK);
+  rt_free(text);
 }
 
 PRBool storeOut(void **out, void *value) {
@@ -315,30 +365,17 @@ PrefResult pref_ReadFile(const char *fileName, PRBool warn, PRBool check, PRBool
                          PRBool takeHeader) {
   W16Stat status;
   if (dos_stat(fileName, &status) != 0 || status.size <= 1) return PrefFailed;
-  PrefResult result = PrefFailed;
-  bool noBuffer = false;
-  INT16 handle = dos_open(fileName, DOS_O_RDONLY, 0);  // text mode: CR LF arrives as LF
-  if (handle >= 0) {
-    char *buffer = status.size <= kMaxFileSize
-                       ? static_cast<char *>(rt_malloc(static_cast<size_t>(status.size)))
-                       : nullptr;
-    noBuffer = buffer == nullptr;
-    LONG count = buffer != nullptr ? dos_read(handle, buffer, static_cast<UINT>(status.size)) : -1;
-    if (count >= 0) {
-      if (check && !pref_VerifyLockFile(buffer, count))
-        result = PrefBadLockFile;
-      else
-        result = PREF_EvaluateConfigScript(buffer, static_cast<uint16>(count), fileName,
-                                           globalScope, PR_FALSE, takeHeader)
-                     ? PrefOK
-                     : PrefFailed;
-    }
-    rt_free(buffer);
-    dos_close(handle);
-  }
+  PrefResult result = readAndRun(fileName, status.size, check, globalScope, takeHeader);
   if (warn) {
-    if (noBuffer || result != PrefOK) pref_state.errorSeen = PR_TRUE;
-    if (pref_state.errorSeen) MessageBox(0, kWarningText, kWarningCaption, MB_OK);
+    char *backup = nullptr;
+    bool kept = false;
+    if (result != PrefOK) {
+      pref_state.errorSeen = PR_TRUE;
+      backup = pref_BackupName(fileName);
+      kept = backup != nullptr && pref_KeepBackup(fileName, backup);
+    }
+    if (pref_state.errorSeen) showWarning(fileName, backup, kept);
+    rt_free(backup);
   }
   if (pref_state.context != nullptr) JS_GC(pref_state.context);
   return result;
@@ -381,6 +418,7 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
   if (cx == nullptr || scope == nullptr) return PR_FALSE;
   JSErrorReporter previous = JS_SetErrorReporter(cx, adminReporter);
   pref_state.callbacksEnabled = callbacks;
+  uint16 firstLine = fileName != nullptr ? 1 : 0;
   if (takeHeader) {
     // The first line is kept for the next save and never run.
     uint16 lineLength = firstLineLength(text, length);
@@ -396,9 +434,9 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
     pref_state.headerLine = line;
     text += lineLength;
     length = static_cast<uint16>(length - lineLength);
+    if (firstLine != 0) ++firstLine;
   }
-  jsval result;
-  JSBool ok = JS_EvaluateScript(cx, scope, text, length, fileName, 0, &result);
+  JSBool ok = evaluate(scope, text, length, fileName, firstLine);
   pref_state.callbacksEnabled = PR_TRUE;
   JS_SetErrorReporter(cx, previous);
   return ok ? PR_TRUE : PR_FALSE;

@@ -7,6 +7,7 @@
 #include "basert16/prprf.h"
 #include "optstore/prefapi.h"
 #include "optstore/prefmd5.h"
+#include "prefpriv.h"
 
 #ifndef PREF_LOCK_SHIFT
 #error "PREF_LOCK_SHIFT (the lock file's byte shift) comes from the build"
@@ -24,7 +25,6 @@ static_assert(sizeof kKey == 24, "the lock key is 23 characters");
 
 constexpr size_t kDigestOffset = 3;  // after "// "
 constexpr size_t kDigestTextLength = 47;
-constexpr uint32 kMaxFile = 65534;   // the store reads files below 65,535 bytes
 constexpr uint8 kCtrlZ = 0x1A;
 
 // The digest text of the key and the covered script: 16 lower-case hex
@@ -75,7 +75,7 @@ PRBool pref_VerifyLockFile(char *buffer, int32 length) {
 int16 pref_SealLockFile(const char *script, uint16 length, char **sealed,
                         uint16 *sealedLength) {
   uint32 total = PREF_LOCK_HEADER_LENGTH + static_cast<uint32>(length);
-  if (total > kMaxFile) return PrefFailed;
+  if (total > kPrefMaxFileSize) return PrefFailed;
   auto *file = static_cast<char *>(rt_malloc(total));
   if (file == nullptr) return PrefOutOfMemory;
   char text[kDigestTextLength + 1];

@@ -22,7 +22,7 @@ typedef union PrefValue {
 
 typedef struct PrefEntry {
   PrefValue defaultValue;  /* where pref, config and lockPref write */
-  PrefValue userValue;     /* meaningful only while HasUserValue is set */
+  PrefValue userValue;     /* meaningful only while PrefHasUserValue is set */
   PrefFlags flags;
 } PrefEntry;
 
@@ -52,10 +52,18 @@ typedef struct PrefState {
   char *headerLine;          /* the user file's first line, with its line end */
   PRBool errorSeen;          /* a read of the user file failed; never cleared */
   uint32 branchCount;
+  uint32 scriptBranches;     /* backward branches of the evaluation running */
   PRLibrary *adminLibrary;
 } PrefState;
 
 extern PrefState pref_state;
+
+/* The store reads a file whole, its length one 16-bit count: files of
+ * 65,535 bytes or more are beyond it, so none is written. */
+static const uint32 kPrefMaxFileSize = 65534;
+/* The longest text a script string holds: a saved name or value must read
+ * back as one. */
+static const uint32 kPrefMaxTextLength = 32766;
 
 /* A value in a slot's form: the kind bit says which member counts. */
 PrefValue pref_StringValue(const char *text);
@@ -95,6 +103,19 @@ char *pref_EscapeHTML(const char *text);
 PRBool pref_CreateTable(void);
 /* Frees every callback registration, then the table with its entries. */
 void pref_DestroyTableAndCallbacks(void);
+
+/* Whether a preference with this value could be saved and read back: 0,
+ * -1 when the name or value is too long for a file or a script string, -5
+ * when memory runs out. */
+PrefResult pref_CheckSaveable(const char *name, PrefValue value, PrefFlags kind);
+
+/* The backup of a user file that could not be read: the same folder, the
+ * first 8 letters of its name in upper case and the extension BAK (BA1
+ * for a file named *.BAK); a new text, or null. */
+char *pref_BackupName(const char *fileName);
+/* Keeps the file's bytes under the backup name, replacing an older backup:
+ * a copy, or the file itself moved when it cannot be copied.  1 when kept. */
+PRBool pref_KeepBackup(const char *fileName, const char *backup);
 
 /* The file reader shared by the user file, script files and the lock file. */
 PrefResult pref_ReadFile(const char *fileName, PRBool warn, PRBool check, PRBool globalScope,

@@ -4,6 +4,9 @@
 // The user file is written in text mode (each "\n" becomes CR LF) under a
 // name beside the old file; only once it is complete and closed does it
 // take the old file's place, so a failed save leaves the old file whole.
+#include <strings.h>
+
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +20,7 @@ namespace {
 
 const char kDefaultHeader[] = "// Corvane User Preferences\n";
 const char kSecondHeader[] = "// This is a generated file!  Do not edit.\n\n";
-constexpr uint16 kListingStart = 8192;
-constexpr uint32 kListingMax = 65535;  // a 16-bit count
+constexpr uint32 kListingStart = 8192;
 
 struct SaveLines {
   char **lines;       // slot i: the line of the i-th entry enumerated, or null
@@ -27,12 +29,25 @@ struct SaveLines {
 
 struct Listing {
   char *text;
-  uint16 capacity;
+  uint32 capacity;
 };
+
+const char *headerLine() {
+  return pref_state.headerLine != nullptr ? pref_state.headerLine : kDefaultHeader;
+}
+
+// Bytes a text takes in the file: a text-mode write adds a CR to each LF.
+uint32 bytesOnDisk(const char *text) {
+  uint32 size = 0;
+  for (const char *p = text; *p != '\0'; ++p) size += *p == '\n' ? 2 : 1;
+  return size;
+}
+
+uint32 headerBytes() { return bytesOnDisk(headerLine()) + bytesOnDisk(kSecondHeader); }
 
 char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
   switch (kind) {
-    case KindString: {
+    case PrefKindString: {
       char *quoted = pref_QuoteString(v.stringValue);
       char *line = quoted != nullptr
                        ? PR_smprintf("user_pref(\"%s\", \"%s\");\n", quotedName, quoted)
@@ -40,7 +55,7 @@ char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
       rt_free(quoted);
       return line;
     }
-    case KindInt:
+    case PrefKindInt:
       return PR_smprintf("user_pref(\"%s\", %ld);\n", quotedName, static_cast<long>(v.intValue));
     default:
       return PR_smprintf("user_pref(\"%s\", %s);\n", quotedName, v.boolValue ? "true" : "false");
@@ -51,16 +66,73 @@ char *saveLine(const char *quotedName, const PrefValue &v, PrefFlags kind) {
 // write that set none).
 int16 lastError() { return static_cast<int16>(errno != 0 ? errno : ENOSPC); }
 
-// The file's sibling with its extension replaced, for the new file while
-// it is written.
-char *siblingName(const char *fileName) {
+// A path cut where its last name begins and where that name's extension
+// (its first dot) begins.
+struct PathParts {
+  const char *base;
+  const char *dot;  // null without an extension
+};
+
+PathParts pathParts(const char *fileName) {
   const char *base = fileName;
   for (const char *p = fileName; *p != '\0'; ++p)
     if (*p == '\\' || *p == '/' || *p == ':') base = p + 1;
-  const char *dot = std::strchr(base, '.');
-  int stem = static_cast<int>((dot != nullptr ? dot : base + std::strlen(base)) - fileName);
-  const char *extension = dot != nullptr && std::strcmp(dot + 1, "$$$") == 0 ? "$$1" : "$$$";
-  return PR_smprintf("%.*s.%s", stem, fileName, extension);
+  return {base, std::strchr(base, '.')};
+}
+
+// The extension to give a sibling: `wanted`, or `other` when the file
+// already has that extension (so the sibling is never the file itself).
+const char *siblingExtension(PathParts parts, const char *wanted, const char *other) {
+  return parts.dot != nullptr && strcasecmp(parts.dot + 1, wanted) == 0 ? other : wanted;
+}
+
+// The file's sibling with its extension replaced, for the new file while
+// it is written.
+char *siblingName(const char *fileName) {
+  PathParts parts = pathParts(fileName);
+  const char *end = parts.dot != nullptr ? parts.dot : parts.base + std::strlen(parts.base);
+  return PR_smprintf("%.*s.%s", static_cast<int>(end - fileName), fileName,
+                     siblingExtension(parts, "$$$", "$$1"));
+}
+
+constexpr size_t kDosStemLength = 8;
+constexpr UINT kCopyPiece = 16384;
+
+// Copies a file byte for byte: false (and no copy left) when it cannot.
+bool copyFile(const char *from, const char *to) {
+  INT16 in = dos_open(from, DOS_O_RDONLY | DOS_O_BINARY, 0);
+  if (in < 0) return false;
+  INT16 out = dos_open(to, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY,
+                       DOS_S_IREAD | DOS_S_IWRITE);
+  bool ok = out >= 0;
+  auto *piece = ok ? static_cast<char *>(rt_malloc(kCopyPiece)) : nullptr;
+  ok = piece != nullptr;
+  for (LONG n; ok && (n = dos_read(in, piece, kCopyPiece)) != 0;)
+    ok = n > 0 && dos_write(out, piece, static_cast<UINT>(n)) == n;
+  rt_free(piece);
+  dos_close(in);
+  if (out >= 0 && dos_close(out) != 0) ok = false;
+  if (!ok && out >= 0) dos_unlink(to);
+  return ok;
+}
+
+// The line of a preference (a string with a text), or null: *result is
+// then -1 when the name or value is too long to be read back from a file,
+// or -5 when memory ran out.
+char *saveableLine(const char *name, PrefValue value, PrefFlags kind, PrefResult *result) {
+  *result = PrefFailed;
+  if (std::strlen(name) > kPrefMaxTextLength) return nullptr;
+  if (kind == PrefKindString && std::strlen(value.stringValue) > kPrefMaxTextLength) return nullptr;
+  char *quotedName = pref_QuoteString(name);
+  char *line = quotedName != nullptr ? saveLine(quotedName, value, kind) : nullptr;
+  rt_free(quotedName);
+  *result = line != nullptr ? PrefOK : PrefOutOfMemory;
+  if (line != nullptr && headerBytes() + bytesOnDisk(line) > kPrefMaxFileSize) {
+    rt_free(line);
+    line = nullptr;
+    *result = PrefFailed;
+  }
+  return line;
 }
 
 // Writes the header and the lines to a new file: 0 or an error number.
@@ -69,13 +141,12 @@ int16 writeFile(const char *fileName, char **lines, uint16 count) {
   INT16 handle = dos_open(fileName, DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC,
                           DOS_S_IREAD | DOS_S_IWRITE);
   if (handle < 0) return lastError();
-  const char *header = pref_state.headerLine != nullptr ? pref_state.headerLine : kDefaultHeader;
   bool ok = true;
   auto put = [&](const char *text) {
     UINT length = static_cast<UINT>(std::strlen(text));
     ok = ok && dos_write(handle, text, length) == static_cast<LONG>(length);
   };
-  put(header);
+  put(headerLine());
   put(kSecondHeader);
   for (uint16 i = 0; i < count; ++i)
     if (lines[i] != nullptr) put(lines[i]);
@@ -97,7 +168,17 @@ int16 replaceFile(const char *written, const char *fileName) {
   return dos_rename(written, fileName) == 0 ? 0 : lastError();
 }
 
+// Whether the file of these lines stays within what the store reads.
+bool fileFits(char **lines, uint16 count) {
+  uint32 size = headerBytes();
+  for (uint16 i = 0; i < count; ++i)
+    if (lines[i] != nullptr) size += bytesOnDisk(lines[i]);
+  return size <= kPrefMaxFileSize;
+}
+
 int16 saveLines(const char *fileName, char **lines, uint16 count) {
+  // A file the store could not read back is not written.
+  if (!fileFits(lines, count)) return EFBIG;
   // A file the user made read-only is refused, as an open for writing would.
   if (dos_access(fileName, DOS_F_OK) == 0 && dos_access(fileName, DOS_W_OK) != 0)
     return lastError();
@@ -111,8 +192,8 @@ int16 saveLines(const char *fileName, char **lines, uint16 count) {
 }
 
 const char *listingColour(const PrefEntry *e) {
-  if (e->flags & IsLocked) return "red";
-  if (e->flags & SetByConfig) return "black";
+  if (e->flags & PrefLocked) return "red";
+  if (e->flags & PrefSetByConfig) return "black";
   return "green";
 }
 
@@ -120,7 +201,7 @@ const char *listingColour(const PrefEntry *e) {
 char *listingLine(const char *name, const PrefEntry *e) {
   char *escapedName = pref_EscapeHTML(name);
   if (escapedName == nullptr) return nullptr;
-  bool user = pref_UserValueDiffers(e) && !(e->flags & IsLocked);
+  bool user = pref_UserValueDiffers(e) && !(e->flags & PrefLocked);
   const PrefValue &v = user ? e->userValue : e->defaultValue;
   char *start = user ? PR_smprintf("<font color=\"blue\">%s = ", escapedName)
                      : PR_smprintf("<font color=\"%s\">%s = ", listingColour(e), escapedName);
@@ -128,13 +209,13 @@ char *listingLine(const char *name, const PrefEntry *e) {
   if (start == nullptr) return nullptr;
   char *line = nullptr;
   switch (pref_Kind(e)) {
-    case KindString:
+    case PrefKindString:
       if (char *text = pref_EscapeHTML(v.stringValue != nullptr ? v.stringValue : "")) {
         line = PR_smprintf("%s %s</font><br>", start, text);
         rt_free(text);
       }
       break;
-    case KindInt:
+    case PrefKindInt:
       line = PR_smprintf("%s %ld</font><br>", start, static_cast<long>(v.intValue));
       break;
     default:
@@ -145,39 +226,66 @@ char *listingLine(const char *name, const PrefEntry *e) {
   return line;
 }
 
-// Makes room for `more` bytes and the NUL, tripling the capacity (at most
-// to the 16-bit limit); false when the text cannot grow.
+// Makes room for `more` bytes and the NUL, tripling the capacity; false
+// when the text cannot grow.
 bool growListing(Listing *r, size_t more) {
   size_t needed = std::strlen(r->text) + more + 1;
-  uint32 capacity = r->capacity;
-  while (needed > capacity) {
-    if (capacity == kListingMax) return false;
-    capacity = capacity * 3 > kListingMax ? kListingMax : capacity * 3;
-  }
+  size_t capacity = r->capacity;
+  while (needed > capacity) capacity *= 3;
   if (capacity == r->capacity) return true;
+  if (capacity > UINT32_MAX) return false;
   char *grown = static_cast<char *>(rt_realloc(r->text, capacity));
   if (grown == nullptr) return false;
   r->text = grown;
-  r->capacity = static_cast<uint16>(capacity);
+  r->capacity = static_cast<uint32>(capacity);
   return true;
 }
 
 }  // namespace
+
+char *pref_BackupName(const char *fileName) {
+  PathParts parts = pathParts(fileName);
+  size_t stem = (parts.dot != nullptr ? parts.dot : parts.base + std::strlen(parts.base)) -
+                parts.base;
+  char *name = PR_smprintf("%.*s%.*s.%s", static_cast<int>(parts.base - fileName), fileName,
+                           static_cast<int>(stem < kDosStemLength ? stem : kDosStemLength),
+                           parts.base, siblingExtension(parts, "BAK", "BA1"));
+  if (name == nullptr) return nullptr;
+  for (char *p = name + (parts.base - fileName); *p != '\0'; ++p)
+    *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+  return name;
+}
+
+PrefResult pref_CheckSaveable(const char *name, PrefValue value, PrefFlags kind) {
+  if (kind == PrefKindString && value.stringValue == nullptr) return PrefOK;  // saved as no line
+  PrefResult result;
+  rt_free(saveableLine(name, value, kind, &result));
+  return result;
+}
+
+PRBool pref_KeepBackup(const char *fileName, const char *backup) {
+  if (copyFile(fileName, backup)) return PR_TRUE;
+  // A file that cannot be read (or a disk without room for a copy): the
+  // file itself becomes the backup.
+  if (dos_access(backup, DOS_F_OK) == 0) dos_unlink(backup);
+  return dos_rename(fileName, backup) == 0 ? PR_TRUE : PR_FALSE;
+}
 
 intn pref_savePref(PRHashEntry *entry, intn index, void *record) {
   auto *r = static_cast<SaveLines *>(record);
   auto *e = static_cast<const PrefEntry *>(entry->value);
   const PrefValue *v;
   if (pref_UserValueDiffers(e)) v = &e->userValue;
-  else if (e->flags & IsLocked) v = &e->defaultValue;
+  else if (e->flags & PrefLocked) v = &e->defaultValue;
   else return HT_ENUMERATE_NEXT;
   PrefFlags kind = pref_Kind(e);
-  if (kind == KindString && v->stringValue == nullptr) return HT_ENUMERATE_NEXT;
-  char *name = pref_QuoteString(static_cast<const char *>(entry->key));
-  char *line = name != nullptr ? saveLine(name, *v, kind) : nullptr;
-  rt_free(name);
-  if (line == nullptr) r->outOfMemory = true;
-  r->lines[index] = line;
+  if (kind == PrefKindString && v->stringValue == nullptr) return HT_ENUMERATE_NEXT;
+  const char *name = static_cast<const char *>(entry->key);
+  // A value no file could carry (a locked one; user values are refused
+  // when set) is left out rather than make the whole file unreadable.
+  PrefResult result;
+  r->lines[index] = saveableLine(name, *v, kind, &result);
+  if (result == PrefOutOfMemory) r->outOfMemory = true;
   return HT_ENUMERATE_NEXT;
 }
 

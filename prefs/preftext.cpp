@@ -8,9 +8,6 @@
 
 namespace {
 
-// Blocks of the runtime's heap are at most this large.
-constexpr uint32 kMaxBlock = 65535;
-
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 int base64Digit(char c) {
@@ -18,28 +15,35 @@ int base64Digit(char c) {
   return p != nullptr ? static_cast<int>(p - kBase64) : -1;
 }
 
-char *allocText(uint32 size) {
-  return size <= kMaxBlock ? static_cast<char *>(rt_malloc(size)) : nullptr;
-}
+char *allocText(size_t size) { return static_cast<char *>(rt_malloc(size)); }
 
 // Rewrites each byte of a text through `escape`, which writes its form at
-// `out` and returns how many bytes it wrote; `widest` bounds that count.
+// `out` (when not null) and returns how many bytes it takes; the result is
+// measured first, so it takes exactly its own size.
 template <typename Escape>
-char *rewrite(const char *text, uint32 widest, Escape escape) {
-  char *result = allocText(static_cast<uint32>(std::strlen(text)) * widest + 1);
+char *rewrite(const char *text, Escape escape) {
+  const auto *bytes = reinterpret_cast<const unsigned char *>(text);
+  size_t size = 1;
+  for (const unsigned char *p = bytes; *p != 0; ++p) size += escape(*p, nullptr);
+  char *result = allocText(size);
   if (result == nullptr) return nullptr;
   char *out = result;
-  for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p != 0; ++p)
-    out += escape(*p, out);
+  for (const unsigned char *p = bytes; *p != 0; ++p) out += escape(*p, out);
   *out = '\0';
   return result;
+}
+
+// Writes a form of `length` bytes when there is somewhere to write it.
+uint32 put(char *out, const char *form, uint32 length) {
+  if (out != nullptr) std::memcpy(out, form, length);
+  return length;
 }
 
 }  // namespace
 
 char *pref_CopyText(const char *text) {
   size_t size = std::strlen(text) + 1;
-  char *copy = allocText(static_cast<uint32>(size));
+  char *copy = allocText(size);
   if (copy != nullptr) std::memcpy(copy, text, size);
   return copy;
 }
@@ -91,49 +95,42 @@ PrefResult pref_DecodeBase64(const char *text, uint8 **bytes, uint16 *length) {
 }
 
 char *pref_QuoteString(const char *text) {
-  return rewrite(text, 4, [](unsigned char c, char *out) -> uint32 {
+  return rewrite(text, [](unsigned char c, char *out) -> uint32 {
     static const char kHex[] = "0123456789ABCDEF";
     switch (c) {
       case '"':
-      case '\\':
-        out[0] = '\\';
-        out[1] = static_cast<char>(c);
-        return 2;
+      case '\\': {
+        const char form[] = {'\\', static_cast<char>(c)};
+        return put(out, form, 2);
+      }
       case '\n':
-        std::memcpy(out, "\\n", 2);
-        return 2;
+        return put(out, "\\n", 2);
       case '\r':
-        std::memcpy(out, "\\r", 2);
-        return 2;
+        return put(out, "\\r", 2);
       case '\t':
-        std::memcpy(out, "\\t", 2);
-        return 2;
-      default:
+        return put(out, "\\t", 2);
+      default: {
         if (c >= 0x20 && c != 0x7F) {
-          out[0] = static_cast<char>(c);
-          return 1;
+          const char form[] = {static_cast<char>(c)};
+          return put(out, form, 1);
         }
         // Other control characters, Ctrl-Z among them, which would end a
         // text-mode read of the file.
-        out[0] = '\\';
-        out[1] = 'x';
-        out[2] = kHex[c >> 4];
-        out[3] = kHex[c & 15];
-        return 4;
+        const char form[] = {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+        return put(out, form, 4);
+      }
     }
   });
 }
 
 char *pref_EscapeHTML(const char *text) {
-  return rewrite(text, 6, [](unsigned char c, char *out) -> uint32 {
+  return rewrite(text, [](unsigned char c, char *out) -> uint32 {
     const char *entity = c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;"
                        : c == '"' ? "&quot;" : nullptr;
     if (entity == nullptr) {
-      out[0] = static_cast<char>(c);
-      return 1;
+      const char form[] = {static_cast<char>(c)};
+      return put(out, form, 1);
     }
-    size_t length = std::strlen(entity);
-    std::memcpy(out, entity, length);
-    return static_cast<uint32>(length);
+    return put(out, entity, static_cast<uint32>(std::strlen(entity)));
   });
 }

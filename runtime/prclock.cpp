@@ -3,6 +3,7 @@
 #include "prkernel.h"
 #include "win16/clock.h"
 #include "win16/timer.h"
+#include "printernal.h"
 
 using namespace prk;
 

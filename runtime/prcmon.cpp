@@ -1,6 +1,7 @@
 // prcmon.cpp: the monitor cache.
 #include "basert16/prcmon.h"
 #include "prkernel.h"
+#include "printernal.h"
 
 using namespace prk;
 

@@ -10,6 +10,7 @@
 #include "basert16/prcmon.h"
 #include "prkernel.h"
 #include "win16/dosfile.h"
+#include "printernal.h"
 
 using namespace prk;
 

@@ -3,6 +3,7 @@
 #include "basert16/prevent.h"
 #include "prkernel.h"
 #include "win16/message.h"
+#include "printernal.h"
 
 using namespace prk;
 

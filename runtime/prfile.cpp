@@ -7,6 +7,7 @@
 #include "basert16/prmon.h"
 #include "prkernel.h"
 #include "win16/dosfile.h"
+#include "printernal.h"
 
 using namespace prk;
 

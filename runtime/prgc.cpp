@@ -7,6 +7,7 @@
 
 #include <stdlib.h>
 #include <string.h>
+#include "printernal.h"
 
 namespace prgc {
 

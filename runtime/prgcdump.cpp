@@ -3,6 +3,7 @@
 
 #include "basert16/prdump.h"
 #include "basert16/prhost.h"
+#include "printernal.h"
 
 using namespace prgc;
 

@@ -7,6 +7,7 @@
 #include "basert16/prsystem.h"
 
 #include <string.h>
+#include "printernal.h"
 
 using namespace prgc;
 

@@ -16,6 +16,7 @@
 
 #include "basert16/prsystem.h"
 #include "prhostpriv.h"
+#include "printernal.h"
 
 using namespace prk;
 

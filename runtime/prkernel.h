@@ -12,6 +12,7 @@
 #include "win16/window.h"
 
 #include "basert16/prhost.h"
+#include "printernal.h"
 
 namespace prk {
 

@@ -10,6 +10,7 @@
 #include "basert16/prprf.h"
 #include "prkernel.h"
 #include "win16/module.h"
+#include "printernal.h"
 
 using namespace prk;
 

@@ -13,6 +13,7 @@
 #include "basert16/prprf.h"
 #include "basert16/prthread.h"
 #include "win16/dosfile.h"
+#include "printernal.h"
 
 namespace {
 

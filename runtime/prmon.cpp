@@ -4,6 +4,7 @@
 #include "prkernel.h"
 
 #include <string.h>
+#include "printernal.h"
 
 using namespace prk;
 

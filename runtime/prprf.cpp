@@ -53,8 +53,8 @@ struct BoundedSink {
 };
 
 // PR_smprintf and PR_sprintf_append: the string grows by the larger of the
-// piece and 32 bytes whenever the piece would reach the capacity.  The
-// runtime's malloc family refuses sizes past 64 KB, which ends the call.
+// piece and 32 bytes whenever the piece would reach the capacity (past
+// 64 KB it moves to huge memory); a failed growth ends the call.
 struct HeapSink {
   static constexpr bool kBytewise = false;
   char *base;
@@ -162,6 +162,34 @@ int32 argumentWidth(int16 kind) {
     default:
       return 4;  // a platform int travels as a C int; pointers are 32 bits
   }
+}
+
+// What an argument of the kind is: the argument list holds an integer, a
+// pointer (a string, %p, %n) or a double, and a number used twice must name
+// the same sort both times, or one conversion would read the other's bits
+// as its own (an integer as a string's address).
+enum ArgSort { kIntegerSort, kPointerSort, kDoubleSort, kNoSort };
+
+ArgSort argumentSort(int16 kind) {
+  switch (kind) {
+    case kString:
+    case kIntPointer:
+    case kPointer:
+      return kPointerSort;
+    case kDouble:
+      return kDoubleSort;
+    case kUnknown:
+    case kNone:
+      return kNoSort;
+    default:
+      return kIntegerSort;
+  }
+}
+
+// Whether one argument can serve two conversions of these kinds.
+bool sameArgument(int16 first, int16 second) {
+  return argumentSort(first) == argumentSort(second) &&
+         argumentWidth(first) == argumentWidth(second);
 }
 
 // One fetched argument as raw bits; a conversion reads it by its own kind.
@@ -538,7 +566,7 @@ int32 countNumbered(const char *format) {
 // Passes 2 and 3: every conversion's number and kind, then the values in
 // number order.  Numbers used must run from 1 without a gap (an unused
 // number hides the width of its argument), and a number used twice must
-// take an argument of the same width both times.
+// take an argument of the same sort and width both times.
 int32 readNumbered(const char *format, Arguments &args, NumberedTable &table) {
   int32 count = countNumbered(format);
   if (count <= 0) return count;
@@ -576,7 +604,7 @@ int32 readNumbered(const char *format, Arguments &args, NumberedTable &table) {
     if (c.kind == kNone) return reject("unknown type \"%s\"\n", format);
     NumberedArgument &entry = table.entries[number - 1];
     if (entry.kind == kUnknown) entry.kind = c.kind;
-    else if (argumentWidth(entry.kind) != argumentWidth(c.kind)) {
+    else if (!sameArgument(entry.kind, c.kind)) {
       return reject("numbered argument type unknown\n", format);
     }
     if (number > highest) highest = number;

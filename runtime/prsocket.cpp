@@ -9,6 +9,7 @@
 #include "prhostpriv.h"
 #include "prkernel.h"
 #include "win16/message.h"
+#include "printernal.h"
 
 using namespace prk;
 

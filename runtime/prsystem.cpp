@@ -7,6 +7,7 @@
 #include "prhostpriv.h"
 
 #include "basert16/prprf.h"
+#include "printernal.h"
 
 int32 _pr_pageSize = 0;
 int32 _pr_pageShift = 0;

@@ -9,6 +9,7 @@
 
 #ifdef CV_SANITIZE
 #include <sanitizer/asan_interface.h>
+#include "printernal.h"
 #endif
 
 using namespace prk;

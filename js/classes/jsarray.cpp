@@ -322,30 +322,25 @@ static JSBool array_collect_index(JSContext *cx, jsid id, jsuint lo, jsuint hi, 
  * enumeration gives.  Only existing elements are visited, so cutting a
  * sparse array's length costs what the array holds, not the span cut.
  */
-static JSBool array_own_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
-                                jsuint **vecp, size_t *np)
+/* Appends the indexes in [lo, hi) of a native object's own scope. */
+static JSBool array_collect_scope(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
+                                  jsuint **vecp, size_t *np, size_t *capp)
 {
-    size_t cap = 0;
-    *vecp = NULL;
-    *np = 0;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->object != obj)
+        return JS_TRUE;
     JSBool ok = JS_TRUE;
-    if (OBJ_IS_NATIVE(obj)) {
-        JSScope *scope = OBJ_SCOPE(obj);
-        if (scope->object == obj) {
-            for (JSScopeProperty *sprop = scope->props; ok && sprop; sprop = sprop->next) {
-                for (JSSymbol *sym = sprop->symbols; ok && sym; sym = sym->next)
-                    ok = array_collect_index(cx, sym_id(sym), lo, hi, vecp, np, &cap);
-            }
-        }
-    } else {
-        JSIdArray *ida = JS_Enumerate(cx, obj);
-        ok = ida != NULL;
-        for (jsint i = 0; ok && i < ida->length; i++)
-            ok = array_collect_index(cx, ida->vector[i], lo, hi, vecp, np, &cap);
-        if (ida)
-            JS_DestroyIdArray(cx, ida);
+    for (JSScopeProperty *sprop = scope->props; ok && sprop; sprop = sprop->next) {
+        for (JSSymbol *sym = sprop->symbols; ok && sym; sym = sym->next)
+            ok = array_collect_index(cx, sym_id(sym), lo, hi, vecp, np, capp);
     }
-    if (ok && !js_QuickSort(*vecp, *np, sizeof(jsuint), array_compare_indexes, NULL)) {
+    return ok;
+}
+
+/* Sorts the collected indexes; on any failure frees them. */
+static JSBool array_sort_indexes(JSContext *cx, JSBool ok, jsuint **vecp, size_t n)
+{
+    if (ok && !js_QuickSort(*vecp, n, sizeof(jsuint), array_compare_indexes, NULL)) {
         JS_ReportOutOfMemory(cx);
         ok = JS_FALSE;
     }
@@ -355,6 +350,67 @@ static JSBool array_own_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint 
         *vecp = NULL;
     }
     return ok;
+}
+
+static JSBool array_own_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
+                                jsuint **vecp, size_t *np)
+{
+    size_t cap = 0;
+    *vecp = NULL;
+    *np = 0;
+    JSBool ok = JS_TRUE;
+    if (OBJ_IS_NATIVE(obj)) {
+        ok = array_collect_scope(cx, obj, lo, hi, vecp, np, &cap);
+    } else {
+        JSIdArray *ida = JS_Enumerate(cx, obj);
+        ok = ida != NULL;
+        for (jsint i = 0; ok && i < ida->length; i++)
+            ok = array_collect_index(cx, ida->vector[i], lo, hi, vecp, np, &cap);
+        if (ida)
+            JS_DestroyIdArray(cx, ida);
+    }
+    return array_sort_indexes(cx, ok, vecp, *np);
+}
+
+/*
+ * The indexes in [lo, hi) of the elements every object of obj's chain
+ * holds, increasing (an index held twice comes twice), for a walk over the
+ * elements alone.  *sparsep is false, and nothing collected, when reading
+ * every index is the walk to take: when the chain cannot tell what a read
+ * of a missing element would give (an object that is not native, of a
+ * class with a get or resolve hook, an element with a getter of its own),
+ * or when it holds an element for one index in four or more.
+ */
+static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuint hi,
+                                  JSBool *sparsep, jsuint **vecp, size_t *np)
+{
+    size_t cap = 0;
+    *vecp = NULL;
+    *np = 0;
+    *sparsep = JS_FALSE;
+    jsuint held = 0;
+    for (JSObject *o = obj; o; o = OBJ_GET_PROTO(o)) {
+        JSClass *clasp = OBJ_GET_CLASS(o);
+        if (!OBJ_IS_NATIVE(o) || !MAP_IS_SCOPE(o->map) ||
+            clasp->getProperty != JS_PropertyStub || clasp->resolve != JS_ResolveStub)
+            return JS_TRUE;
+        JSScope *scope = OBJ_SCOPE(o);
+        for (JSScopeProperty *sprop = scope->object == o ? scope->props : NULL; sprop;
+             sprop = sprop->next) {
+            jsuint index;
+            for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+                if (!js_ArrayIndexOfId(sym_id(sym), &index) || index < lo || index >= hi)
+                    continue;
+                if (sprop->getter != JS_PropertyStub || ++held > (hi - lo) / 4)
+                    return JS_TRUE;
+            }
+        }
+    }
+    JSBool ok = JS_TRUE;
+    for (JSObject *o = obj; ok && o; o = OBJ_GET_PROTO(o))
+        ok = array_collect_scope(cx, o, lo, hi, vecp, np, &cap);
+    *sparsep = ok;
+    return array_sort_indexes(cx, ok, vecp, *np);
 }
 
 /* Deletes the elements of obj from lo up to hi - 1, in increasing order. */
@@ -517,9 +573,8 @@ static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    uint16 nbytes = (uint16)((length + 1) * sizeof(jschar));
-    jschar *chars = (jschar *)(text->chars ? JS_realloc(cx, text->chars, nbytes)
-                                           : JS_malloc(cx, nbytes));
+    size_t nbytes = (length + 1) * sizeof(jschar);
+    jschar *chars = (jschar *)js_realloc(cx, text->chars, nbytes);
     if (!chars)
         return JS_FALSE;
     js_strncpy(chars + text->length, s, n);
@@ -569,24 +624,80 @@ static JSBool array_append_char(JSContext *cx, ArrayText *text, jschar c)
     return array_append(cx, text, &c, 1);
 }
 
+/* Arrays longer than this, joined without a separator, are read element by
+ * element only where fewer than one in four of their indexes hold one. */
+#define ARRAY_SPARSE_JOIN_MIN 1024
+
+/* Appends one element's string (or source text) to text: undefined and
+ * null as nothing. */
+static JSBool array_append_element(JSContext *cx, jsval v, JSBool source, ArrayText *text)
+{
+    if (JSVAL_IS_VOID(v) || JSVAL_IS_NULL(v))
+        return JS_TRUE;
+    JSString *str = source ? js_ValueToSource(cx, v) : js_ValueToString(cx, v);
+    return str && array_append(cx, text, str->chars, str->length);
+}
+
+/*
+ * Joins without a separator the elements at the indexes held in obj's chain
+ * (the others read as undefined, which adds nothing): a length of
+ * 4294967295 with one element costs what the chain holds.  Only an object
+ * element's conversion can run code that changes what is held; the indexes
+ * past it are collected again after it.  *sparsep is false, with nothing
+ * done, when the walk over every index is the one to take.
+ */
+static JSBool array_join_sparse(JSContext *cx, JSObject *obj, jsuint length, jsval *tvp,
+                                ArrayText *text, JSBool *sparsep)
+{
+    jsuint *vec;
+    size_t n;
+    JSBool ok = array_chain_indexes(cx, obj, 0, length, sparsep, &vec, &n);
+    if (!ok || !*sparsep)
+        return ok;
+    for (size_t k = 0; ok && k < n;) {
+        jsuint index = vec[k];
+        ok = array_get(cx, obj, index, tvp) && array_append_element(cx, *tvp, JS_FALSE, text);
+        if (ok && !JSVAL_IS_PRIMITIVE(*tvp) && index + 1 < length) {
+            JSBool sparse;
+            rt_free(vec);
+            ok = array_chain_indexes(cx, obj, index + 1, length, &sparse, &vec, &n);
+            k = 0;
+            /* What is left is to be read index by index. */
+            for (jsuint i = index + 1; ok && !sparse && i < length; i++)
+                ok = array_get(cx, obj, i, tvp) && array_append_element(cx, *tvp, JS_FALSE, text);
+        } else {
+            while (k < n && vec[k] == index)
+                k++;
+        }
+    }
+    if (vec)
+        rt_free(vec);
+    return ok;
+}
+
 /* Appends the elements of obj to text, sep between them: undefined and null
  * as nothing, others by their string or (in the source form) source text.
- * *lastVoidp tells whether the last one was undefined. */
+ * *lastVoidp tells whether the last one was undefined.  A text that the
+ * separators alone would take past the string limit fails before the walk. */
 static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
                                   const jschar *sep, size_t seplen, JSBool source,
                                   JSBool *lastVoidp, ArrayText *text)
 {
+    if (length > 1 && (uint64)(length - 1) * seplen + text->length > JSSTRING_MAX) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
     ArrayTemps temps;
     jsval *tvp = array_hold_temps(cx, 1, &temps);
     JSBool ok = tvp != NULL;
-    for (jsuint i = 0; ok && i < length; i++) {
-        ok = (i == 0 || array_append(cx, text, sep, seplen)) && array_get(cx, obj, i, tvp);
-        if (ok && !JSVAL_IS_VOID(*tvp) && !JSVAL_IS_NULL(*tvp)) {
-            JSString *str = source ? js_ValueToSource(cx, *tvp) : js_ValueToString(cx, *tvp);
-            ok = str && array_append(cx, text, str->chars, str->length);
-        }
+    JSBool sparse = JS_FALSE;
+    if (ok && seplen == 0 && !source && length > ARRAY_SPARSE_JOIN_MIN)
+        ok = array_join_sparse(cx, obj, length, tvp, text, &sparse);
+    for (jsuint i = 0; ok && !sparse && i < length; i++) {
+        ok = (i == 0 || array_append(cx, text, sep, seplen)) && array_get(cx, obj, i, tvp) &&
+             array_append_element(cx, *tvp, source, text);
     }
-    *lastVoidp = ok && length > 0 && JSVAL_IS_VOID(*tvp);
+    *lastVoidp = ok && !sparse && length > 0 && JSVAL_IS_VOID(*tvp);
     array_drop_temps(cx, &temps);
     return ok;
 }
@@ -637,7 +748,7 @@ static JSBool array_join_text(JSContext *cx, JSObject *obj, const jschar *sep, s
         ArrayJoining joining = {obj, array_joining,
                                 array_joining ? array_joining->depth + 1 : 1};
         if (joining.depth > ARRAY_JOIN_DEPTH_LIMIT) {
-            JS_ReportError(cx, "too much recursion");
+            js_ReportOverRecursed(cx);
             return JS_FALSE;
         }
         array_joining = &joining;
@@ -812,6 +923,60 @@ static int array_sort_compare(const void *a, const void *b, void *arg)
 
 #define ARRAY_SORT_ROOTS 4
 
+/* Pairs of (string form or void, element) compared by their first halves
+ * as the default order compares elements. */
+static int array_compare_keyed(const void *a, const void *b, void *)
+{
+    jsval ka = *(const jsval *)a, kb = *(const jsval *)b;
+    if (ka == kb)
+        return 0;
+    if (JSVAL_IS_VOID(ka))
+        return 1;
+    if (JSVAL_IS_VOID(kb))
+        return -1;
+    return js_CompareStrings(JSVAL_TO_STRING(ka), JSVAL_TO_STRING(kb));
+}
+
+/*
+ * The default order when no element is an object: the string form of a
+ * primitive has no side effects, so each is made once and the pairs are
+ * sorted by it, the comparisons answering as comparing strings each time
+ * would.  False (nothing reported) when an element is an object or the
+ * pairs cannot be had; else *okp tells whether the sort succeeded.
+ */
+static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JSBool *okp)
+{
+    for (jsuint i = 0; i < length; i++) {
+        if (!JSVAL_IS_PRIMITIVE(vec[i]) || JSVAL_IS_NULL(vec[i]))
+            return JS_FALSE;
+    }
+    if (length > 0x7FFFFFFFu / 2)
+        return JS_FALSE;
+    JSValueVector held;
+    jsval *pairs = js_HoldValueVector(cx, &held, 2 * length);
+    if (!pairs)
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
+    for (jsuint i = 0; ok && i < length; i++) {
+        pairs[2 * i + 1] = vec[i];
+        if (!JSVAL_IS_VOID(vec[i])) {
+            JSString *str = js_ValueToString(cx, vec[i]);
+            ok = str != NULL;
+            if (ok)
+                pairs[2 * i] = STRING_TO_JSVAL(str);
+        }
+    }
+    if (ok && !js_QuickSort(pairs, length, 2 * sizeof(jsval), array_compare_keyed, NULL)) {
+        JS_ReportOutOfMemory(cx);
+        ok = JS_FALSE;
+    }
+    for (jsuint i = 0; ok && i < length; i++)
+        vec[i] = pairs[2 * i + 1];
+    js_DropValueVector(cx, &held);
+    *okp = ok;
+    return JS_TRUE;
+}
+
 static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     jsval fval = JSVAL_NULL;
@@ -825,23 +990,27 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     jsuint length;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
-    if (length > ARRAY_TEMPS_MAX - ARRAY_SORT_ROOTS) {
+    if (length > 0xFFFFFFFFu - ARRAY_SORT_ROOTS) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    /* The vector lives on the stack, where the collector sees it. */
-    ArrayTemps temps;
-    jsval *vec = array_hold_temps(cx, length + ARRAY_SORT_ROOTS, &temps);
-    JSBool ok = vec != NULL;
+    /* The vector is held where the collector marks it. */
+    JSValueVector held;
+    jsval *vec = js_HoldValueVector(cx, &held, length + ARRAY_SORT_ROOTS);
+    if (!vec)
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
     for (jsuint i = 0; ok && i < length; i++)
         ok = array_get(cx, obj, i, &vec[i]);
     ArraySortState ss = {cx, fval, JS_TRUE, vec + length};
-    if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
+    if (ok && JSVAL_IS_NULL(fval) && array_sort_primitives(cx, vec, length, &ok)) {
+        /* sorted, or failed with a report */
+    } else if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
         JS_ReportOutOfMemory(cx);
         ok = JS_FALSE;
     }
     ok = ok && ss.status && js_FillArrayObject(cx, obj, length, vec);
-    array_drop_temps(cx, &temps);
+    js_DropValueVector(cx, &held);
     if (ok)
         *rval = OBJECT_TO_JSVAL(obj);
     return ok;

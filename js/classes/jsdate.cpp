@@ -116,32 +116,37 @@ static int32 YearFromTime(jsdouble t)
     return lo;
 }
 
-static JSBool InLeapYear(jsdouble t)
+/* The day of t within its year (from 0), and the first days of the
+ * months of that year: one search for the year serves both. */
+static intn DayWithinYear(jsdouble t, const jsdouble **first)
 {
-    return DaysInYear(YearFromTime(t)) == 366;
-}
-
-static intn DayWithinYear(jsdouble t)
-{
-    return (intn)(Day(t) - DayFromYear(YearFromTime(t)));
+    int32 year = YearFromTime(t);
+    *first = firstDayOfMonth[DaysInYear(year) == 366 ? 1 : 0];
+    return (intn)(Day(t) - DayFromYear(year));
 }
 
 /* The month of the day of the year d: the last whose first day is at or
  * before d. */
-static intn MonthFromTime(jsdouble t)
+static intn MonthOfYearDay(intn d, const jsdouble *first)
 {
-    intn d = DayWithinYear(t);
-    const jsdouble *first = firstDayOfMonth[InLeapYear(t) ? 1 : 0];
     intn month = 11;
     while (d < first[month])
         month--;
     return month;
 }
 
+static intn MonthFromTime(jsdouble t)
+{
+    const jsdouble *first;
+    intn d = DayWithinYear(t, &first);
+    return MonthOfYearDay(d, first);
+}
+
 static intn DateFromTime(jsdouble t)
 {
-    const jsdouble *first = firstDayOfMonth[InLeapYear(t) ? 1 : 0];
-    return (intn)(DayWithinYear(t) - first[MonthFromTime(t)] + 1);
+    const jsdouble *first;
+    intn d = DayWithinYear(t, &first);
+    return (intn)(d - first[MonthOfYearDay(d, first)] + 1);
 }
 
 static intn WeekDay(jsdouble t)
@@ -201,7 +206,8 @@ static jsdouble DaylightSavingTA(jsdouble t)
     else if (t < -dstQueryLimit)
         t = -dstQueryLimit;
     int64 us = (int64)t * 1000;
-    return (jsdouble)(PRMJ_DSTOffset(us) / 1000);
+    /* The offset is whole seconds, so the division is exact. */
+    return (jsdouble)PRMJ_DSTOffset(us) / 1000;
 }
 
 static jsdouble LocalTime(jsdouble t)
@@ -757,13 +763,18 @@ static JSBool date_parseString(const jschar *s, jsdouble *result)
                 }
             }
         } else if (date_IsDigit(c)) {
-            int16 n = (int16)(c - '0');
-            while (i < length && date_IsDigit(s[i]))
-                n = (int16)(n * 10 + (s[i++] - '0'));
+            /* Fields are 16-bit: a number past 32767 is no date, not some
+               other one its low bits would name. */
+            int32 n = c - '0';
+            while (i < length && date_IsDigit(s[i])) {
+                n = n * 10 + (s[i++] - '0');
+                if (n > 0x7FFF)
+                    return JS_FALSE;
+            }
             JSBool more = i < length;
             if (more)
                 c = (int16)s[i];
-            if (!date_ParseNumber(&p, n, c, more))
+            if (!date_ParseNumber(&p, (int16)n, c, more))
                 return JS_FALSE;
         } else if (c == '/' || c == ':' || c == '+') {
             p.prevc = c;
@@ -853,6 +864,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
         if (JSVAL_IS_STRING(argv[0])) {
             if (!date_parseString(JSVAL_TO_STRING(argv[0])->chars, &t))
                 t = js_NaN;
+            t = TimeClip(t);
         } else {
             if (!js_ValueToNumber(cx, argv[0], &t))
                 return JS_FALSE;

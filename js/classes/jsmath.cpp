@@ -36,30 +36,69 @@ static JSBool math_arg(JSContext *cx, uintn argc, jsval *argv, uintn i, jsdouble
     return js_ValueToNumber(cx, i < argc ? argv[i] : JSVAL_VOID, dp);
 }
 
-/* One native per function of one argument. */
-template <jsdouble (*F)(jsdouble)>
-static JSBool math_unary(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
+static JSBool math_apply1(JSContext *cx, uintn argc, jsval *argv, jsval *rval,
+                          jsdouble (*f)(jsdouble))
 {
     jsdouble x;
     if (!math_arg(cx, argc, argv, 0, &x))
         return JS_FALSE;
-    return js_NewNumberValue(cx, F(x), rval);
+    return js_NewNumberValue(cx, f(x), rval);
+}
+
+static JSBool math_apply2(JSContext *cx, uintn argc, jsval *argv, jsval *rval,
+                          jsdouble (*f)(jsdouble, jsdouble))
+{
+    jsdouble x, y;
+    if (!math_arg(cx, argc, argv, 0, &x) || !math_arg(cx, argc, argv, 1, &y))
+        return JS_FALSE;
+    return js_NewNumberValue(cx, f(x, y), rval);
+}
+
+/* One native per function of one argument. */
+template <jsdouble (*F)(jsdouble)>
+static JSBool math_unary(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
+{
+    return math_apply1(cx, argc, argv, rval, F);
 }
 
 /* One native per function of two arguments. */
 template <jsdouble (*F)(jsdouble, jsdouble)>
 static JSBool math_binary(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
 {
-    jsdouble x, y;
-    if (!math_arg(cx, argc, argv, 0, &x) || !math_arg(cx, argc, argv, 1, &y))
-        return JS_FALSE;
-    return js_NewNumberValue(cx, F(x, y), rval);
+    return math_apply2(cx, argc, argv, rval, F);
+}
+
+/* Functions whose ECMA versions' rule differs from the older versions'. */
+template <jsdouble (*OLD)(jsdouble), jsdouble (*ECMA)(jsdouble)>
+static JSBool math_unary_by_version(JSContext *cx, JSObject *, uintn argc, jsval *argv,
+                                    jsval *rval)
+{
+    return math_apply1(cx, argc, argv, rval, JSVERSION_IS_ECMA(cx->version) ? ECMA : OLD);
+}
+
+template <jsdouble (*OLD)(jsdouble, jsdouble), jsdouble (*ECMA)(jsdouble, jsdouble)>
+static JSBool math_binary_by_version(JSContext *cx, JSObject *, uintn argc, jsval *argv,
+                                     jsval *rval)
+{
+    return math_apply2(cx, argc, argv, rval, JSVERSION_IS_ECMA(cx->version) ? ECMA : OLD);
 }
 
 /* Halves round up: round(-2.5) is -2. */
 static jsdouble math_round(jsdouble x)
 {
     return floor(x + 0.5);
+}
+
+/* The nearest integer, halves up, keeping the sign of a zero result: -0
+ * for -0.5 <= x <= -0.  Unlike floor(x + 0.5) it never rounds the sum
+ * (0.49999999999999994 gives 0, 2^52 + 1 itself).  x - floor(x) is exact
+ * wherever it can be near 0.5. */
+static jsdouble math_ecma_round(jsdouble x)
+{
+    jsdouble r = floor(x);
+    if (x - r >= 0.5)
+        r += 1;
+    return (r == 0 && signbit(x)) ? -0.0 : r;
 }
 
 /* The second argument when it is larger or when the two do not compare, so
@@ -73,6 +112,25 @@ static jsdouble math_max(jsdouble x, jsdouble y)
 static jsdouble math_min(jsdouble x, jsdouble y)
 {
     return (x < y || x != x || y != y) ? x : y;
+}
+
+/* Either NaN gives NaN; +0 is larger than -0. */
+static jsdouble math_ecma_max(jsdouble x, jsdouble y)
+{
+    if (x != x || y != y)
+        return js_NaN;
+    if (x == y)
+        return signbit(x) ? y : x;
+    return x > y ? x : y;
+}
+
+static jsdouble math_ecma_min(jsdouble x, jsdouble y)
+{
+    if (x != x || y != y)
+        return js_NaN;
+    if (x == y)
+        return signbit(x) ? x : y;
+    return x < y ? x : y;
 }
 
 /* Random numbers. */
@@ -127,11 +185,11 @@ static JSFunctionSpec math_functions[] = {
     {"exp", math_unary<exp>, 1, 0, 0},
     {"floor", math_unary<floor>, 1, 0, 0},
     {"log", math_unary<log>, 1, 0, 0},
-    {"max", math_binary<math_max>, 2, 0, 0},
-    {"min", math_binary<math_min>, 2, 0, 0},
+    {"max", math_binary_by_version<math_max, math_ecma_max>, 2, 0, 0},
+    {"min", math_binary_by_version<math_min, math_ecma_min>, 2, 0, 0},
     {"pow", math_binary<pow>, 2, 0, 0},
     {"random", math_random, 0, 0, 0},
-    {"round", math_unary<math_round>, 1, 0, 0},
+    {"round", math_unary_by_version<math_round, math_ecma_round>, 1, 0, 0},
     {"sin", math_unary<sin>, 1, 0, 0},
     {"sqrt", math_unary<sqrt>, 1, 0, 0},
     {"tan", math_unary<tan>, 1, 0, 0},

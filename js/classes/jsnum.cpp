@@ -72,14 +72,28 @@ JSBool js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval)
     return js_NewDoubleValue(cx, d, rval);
 }
 
+/* PR_cnvtf writes no zero before a point that leads the digits (.5); the
+ * ECMA versions want one (0.5, -0.5).  buf has room for one more byte. */
+static void num_lead_zero(char *buf)
+{
+    char *point = buf + (buf[0] == '-');
+    if (*point == '.') {
+        memmove(point + 1, point, strlen(point) + 1);
+        *point = '0';
+    }
+}
+
 JSString *js_NumberToString(JSContext *cx, jsdouble d)
 {
-    char buf[32];
+    char buf[33];
     jsint i;
-    if (js_DoubleIsInt(d, &i))
+    if (js_DoubleIsInt(d, &i)) {
         PR_snprintf(buf, sizeof buf, "%ld", (long)i);
-    else
-        PR_cnvtf(buf, sizeof buf, 20, d);
+    } else {
+        PR_cnvtf(buf, sizeof buf - 1, 20, d);
+        if (JSVERSION_IS_ECMA(cx->version))
+            num_lead_zero(buf);
+    }
     return JS_NewStringCopyZ(cx, buf);
 }
 
@@ -134,12 +148,16 @@ JSBool js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp)
     return JS_TRUE;
 }
 
-JSBool js_DoubleToECMAInt32(JSContext *, jsdouble d, int32 *ip)
+/* The ECMA versions truncate toward zero before reducing modulo 2^32
+ * (4294967295.5 is -1); the older ones reduce the fraction with it (0). */
+JSBool js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip)
 {
     if (!isfinite(d) || d == 0) {
         *ip = 0;
         return JS_TRUE;
     }
+    if (JSVERSION_IS_ECMA(cx->version))
+        d = trunc(d);
     jsdouble r = fmod(d, two32);
     if (r < 0)
         r += two32;

@@ -14,6 +14,7 @@
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"
+#include "jsinterp.h"
 #include "jsobj.h"
 #include "jsstr.h"
 
@@ -1124,6 +1125,27 @@ static RegExpNode *rx_compile_nodes(RegExpCompileState *cs)
     return seq;
 }
 
+/*
+ * A flag byte counts 15 locks and a 15th never comes off, so a source
+ * already locked 14 times (one literal's string shared by many live
+ * regexps) is replaced by a copy: every lock is taken off again.
+ */
+JSBool js_LockRegExpSource(JSContext *cx, JSRegExp *re)
+{
+    uint8 *flagp = js_GetGCThingFlags(cx->runtime, re->source);
+    if (flagp && (*flagp & GCF_LOCKMASK) >= GCF_LOCKMASK - GCF_LOCKBIT) {
+        JSString *copy = js_NewStringCopyN(cx, re->source->chars, re->source->length, 0);
+        if (!copy)
+            return JS_FALSE;
+        re->source = copy;
+    }
+    if (!js_LockGCThing(cx, re->source)) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
 JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
 {
     char *mark = PR_ARENA_MARK(&cx->tempPool);
@@ -1138,7 +1160,7 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
     JSRegExp *re = NULL;
     RegExpNode *seq = rx_compile_nodes(&cs);
     if (seq)
-        re = (JSRegExp *)JS_malloc(cx, (uint16)((cs.progLength + 14) & ~3u));
+        re = (JSRegExp *)js_malloc(cx, (cs.progLength + 14) & ~3u);
     if (re) {
         re->source = source;
         re->length = (uint16)cs.progLength;
@@ -1148,8 +1170,7 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
         cs.program = re->program;
         cs.progLength = 0;
         rx_emit_sequence(&cs, seq);
-        if (!js_LockGCThing(cx, source)) {
-            JS_ReportOutOfMemory(cx);
+        if (!js_LockRegExpSource(cx, re)) {
             JS_free(cx, re);
             re = NULL;
         }
@@ -1230,7 +1251,30 @@ struct RegExpMatchState {
     RegExpTrailEntry *trail;
     uint32 trailLength, trailCapacity;
     prword stackLimit;
+    uint32 stepsLeft;          /* matcher entries until the branch callback */
 };
+
+/* A long match calls the context's branch callback every this many
+ * matcher entries, as a script does on its backward jumps, so the
+ * embedder's budget stops a catastrophic pattern too. */
+#define RX_BRANCH_STEPS 256u
+
+/* The branch callback between steps: false (the match is stopped, quietly,
+ * as the interpreter stops a script) when it answers false. */
+static JSBool rx_branch_check(RegExpMatchState *st)
+{
+    st->stepsLeft = RX_BRANCH_STEPS;
+    JSContext *cx = st->cx;
+    if (!cx->branchCallback)
+        return JS_TRUE;
+    JSStackFrame *fp = cx->fp;
+    while (fp && !fp->script)
+        fp = fp->down;
+    if (cx->branchCallback(cx, fp ? fp->script : NULL))
+        return JS_TRUE;
+    st->error = JS_TRUE;
+    return JS_FALSE;
+}
 
 static const uint8 *rx_target(const RegExpMatchState *st, const uint8 *pc)
 {
@@ -1616,10 +1660,28 @@ static const jschar *rx_match_repeat(RegExpMatchState *st, const uint8 *pc, cons
     return r;
 }
 
+/* Whether the unit at cp can begin what `first` matches: a unit test or a
+ * literal's first unit. */
+static inline JSBool rx_can_begin(const RegExpMatchState *st, const uint8 *first, const jschar *cp)
+{
+    if (rx_op_is_test[*first])
+        return rx_test_at(st, first, cp);
+    return cp != st->cpEnd && *cp == first[2];
+}
+
+/* The first op after the group ends at pc, which consume nothing. */
+static const uint8 *rx_past_group_ends(const RegExpMatchState *st, const uint8 *pc)
+{
+    while (pc != st->pcEnd && *pc == RX_GROUP_END)
+        pc += 3;
+    return pc;
+}
+
 /* Tries the rest at cp + run, cp + run - 1 ... down to cp + least.  A rest
  * that begins with a single-unit test, a literal, or a closure over one
- * unit and a test, is entered only where a unit that can begin it is; an
- * empty rest takes the longest choice. */
+ * unit and a test, is entered only where a unit that can begin it is (also
+ * after the ends of groups, as in ([a-z]+)@); an empty rest takes the
+ * longest choice. */
 static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
                                         size_t run, size_t least)
 {
@@ -1631,17 +1693,6 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
             if (!rx_test_at(st, rest, cp + k))
                 continue;
             const jschar *r = js_MatchRegExpNode(st, after, cp + k + 1);
-            if (r || st->error)
-                return r;
-        }
-        return NULL;
-    }
-    if (*rest == RX_LITERAL) {
-        jschar first = rest[2];
-        for (size_t k = run + 1; k-- > least;) {
-            if (cp + k == st->cpEnd || cp[k] != first)
-                continue;
-            const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
             if (r || st->error)
                 return r;
         }
@@ -1662,7 +1713,12 @@ static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest,
             return NULL;
         }
     }
+    /* A test right at rest was taken above. */
+    const uint8 *first = rx_past_group_ends(st, rest);
+    JSBool filtered = first != st->pcEnd && (rx_op_is_test[*first] || *first == RX_LITERAL);
     for (size_t k = run + 1; k-- > least;) {
+        if (filtered && !rx_can_begin(st, first, cp + k))
+            continue;
         const jschar *r = js_MatchRegExpNode(st, rest, cp + k);
         if (r || st->error)
             return r;
@@ -1705,6 +1761,8 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
         rx_report_match_error(st, JS_FALSE);
         return NULL;
     }
+    if (--st->stepsLeft == 0 && !rx_branch_check(st))
+        return NULL;
     for (;;) {
         if (pc == st->pcEnd)
             return cp;
@@ -1977,6 +2035,7 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
     st.start = *indexp < str->length ? *indexp : str->length;
     st.parenCount = re->parenCount;
     st.stackLimit = rx_stack_limit();
+    st.stepsLeft = RX_BRANCH_STEPS;
     /* The spans of a few groups live here, of more on the C heap. */
     RegExpSpan spans[2 * REGEXP_PAREN_SLOTS];
     if (re->parenCount > REGEXP_PAREN_SLOTS) {

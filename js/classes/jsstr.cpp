@@ -42,7 +42,7 @@ JSString *js_NewStringCopyN(JSContext *cx, const jschar *s, size_t n, uintn gcfl
 {
     if (!str_length_fits(cx, n))
         return NULL;
-    jschar *news = (jschar *)JS_malloc(cx, (uint16)((n + 1) * sizeof(jschar)));
+    jschar *news = (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
     if (!news)
         return NULL;
     js_strncpy(news, s, n);
@@ -159,6 +159,11 @@ JSString *js_ValueToSource(JSContext *cx, jsval v)
     if (!JSVAL_IS_PRIMITIVE(v)) {
         js_CallMethodQuietly(cx, JSVAL_TO_OBJECT(v), cx->runtime->atomState.toSourceAtom, 0,
                              NULL, &v);
+        /* A source text cut short at a recursion limit is no source text. */
+        if (cx->overRecursed) {
+            js_ReportOverRecursed(cx);
+            return NULL;
+        }
     }
     return js_ValueToString(cx, v);
 }
@@ -229,9 +234,7 @@ jschar *js_strncpy(jschar *t, const jschar *s, size_t n)
 
 jschar *js_BytesToChars(JSContext *cx, const char *bytes, size_t length)
 {
-    if (!str_length_fits(cx, length))
-        return NULL;
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (length + 1) * sizeof(jschar));
     if (!chars)
         return NULL;
     for (size_t i = 0; i < length; i++)
@@ -242,13 +245,8 @@ jschar *js_BytesToChars(JSContext *cx, const char *bytes, size_t length)
 
 char *js_CharsToBytes(JSContext *cx, const jschar *chars, size_t length)
 {
-    if (length >= 0xFFFF) {
-        if (cx)
-            JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    uint16 nbytes = (uint16)(length + 1);
-    char *bytes = cx ? (char *)JS_malloc(cx, nbytes) : (char *)rt_malloc(nbytes);
+    size_t nbytes = length + 1;
+    char *bytes = cx ? (char *)js_malloc(cx, nbytes) : (char *)rt_malloc(nbytes);
     if (!bytes)
         return NULL;
     for (size_t i = 0; i < length; i++)

@@ -19,6 +19,7 @@ struct JSString {
     uint16 length;
     jschar *chars;
 };
+static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
 
 #define JSSTRING_MAX 32766
 
@@ -92,6 +93,8 @@ JS_FRIEND_API(size_t) js_strlen(const jschar *s);
 JS_FRIEND_API(jschar *) js_strchr(const jschar *s, jschar c);
 JS_FRIEND_API(const jschar *) js_SkipWhiteSpace(const jschar *s);
 JS_FRIEND_API(jschar *) js_strncpy(jschar *t, const jschar *s, size_t n);
+/* The widened (or narrowed) copy of a text of any length, zero-ended in a
+ * new block; the string length limit is the string makers' to check. */
 JS_FRIEND_API(jschar *) js_BytesToChars(JSContext *cx, const char *bytes, size_t length);
 JS_FRIEND_API(char *) js_CharsToBytes(JSContext *cx, const jschar *chars, size_t length);
 

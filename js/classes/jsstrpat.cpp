@@ -51,13 +51,12 @@ static RegExpSpan strpat_group(const JSRegExpStatics *res, uint16 n)
  */
 static JSRegExp *strpat_copy_regexp(JSContext *cx, const JSRegExp *re)
 {
-    JSRegExp *copy = (JSRegExp *)JS_malloc(cx, (uint16)((re->length + 14) & ~3u));
+    JSRegExp *copy = (JSRegExp *)js_malloc(cx, (re->length + 14) & ~3u);
     if (!copy)
         return NULL;
     memcpy(copy, re, offsetof(JSRegExp, program) + re->length);
-    if (!js_LockGCThing(cx, copy->source)) {
+    if (!js_LockRegExpSource(cx, copy)) {
         JS_free(cx, copy);
-        JS_ReportOutOfMemory(cx);
         return NULL;
     }
     return copy;

@@ -135,3 +135,47 @@ TEST_F(AtomTest, UnusedAtomsGoAtCollectionPinnedOnesStay)
     ASSERT_TRUE(JS_GetProperty(cx, global, "held-name", &v));
     EXPECT_EQ(v, INT_TO_JSVAL(1));
 }
+
+/* Code that comes and goes: the literals of evaluated scripts and of
+ * functions made by the Function constructor. */
+using EvaluatedAtomTest = StdTest;
+
+TEST_F(EvaluatedAtomTest, LiteralsOfAnEvaluatedScriptGoAtTheNextCollection)
+{
+    EXPECT_EQ(Eval("eval(\"'fresh-literal'\") + eval('/fresh-pattern/').source"),
+              "fresh-literalfresh-pattern");
+    JSAtom *atom = js_Atomize(cx, "fresh-literal", 13, 0);
+    uint32 number = atom->number;
+    JS_GC(cx);
+    EXPECT_GT(js_Atomize(cx, "fresh-literal", 13, 0)->number, number);  // made again
+
+    // A literal a living function still uses stays.
+    EXPECT_EQ(Eval("var kept = new Function(\"return 'kept-literal'\"); kept()"), "kept-literal");
+    atom = js_Atomize(cx, "kept-literal", 12, 0);
+    JS_GC(cx);
+    EXPECT_EQ(js_Atomize(cx, "kept-literal", 12, 0), atom);
+    EXPECT_EQ(Eval("kept()"), "kept-literal");
+}
+
+TEST_F(EvaluatedAtomTest, FreshLiteralsInALoopKeepTheTableBounded)
+{
+    struct Case {
+        const char *body;   /* run n times, i counting */
+        const char *prefix; /* of the last result, before n - 1 */
+    } cases[] = {
+        {"eval(\"'s\" + i + \"'\")", "s"},
+        {"new Function(\"return 'f\" + i + \"'\")()", "f"},
+        {"eval(\"(function () { return 'g\" + i + \"'; })\")()", "g"},
+    };
+    // Past the sweep's floor several times over (far fewer when every
+    // allocation collects, where only the results are checked).
+    const int n = Stressed() ? 300 : 5 * GC_ATOM_SWEEP_FLOOR;
+    uint32 before = rt->atomState.table->nentries;
+    for (const Case &c : cases) {
+        std::string script = "var last; for (var i = 0; i < " + std::to_string(n) +
+                             "; ++i) last = " + c.body + "; last";
+        EXPECT_EQ(Eval(script), c.prefix + std::to_string(n - 1)) << c.body;
+        EXPECT_LE(rt->atomState.table->nentries, 2 * (before + 64) + GC_ATOM_SWEEP_FLOOR)
+            << c.body;
+    }
+}

@@ -150,6 +150,26 @@ TEST_F(JSTest, SecondErrorReplacesTheFirstCopy)
     EXPECT_EQ(js_test_errors.back(), "out of memory");
 }
 
+/* With the heap exhausted, neither the message's text nor its copy can be
+ * made: the reporter still hears "out of memory", and a script that runs
+ * out ends with that report, not in silence. */
+TEST_F(StdTest, AnExhaustedHeapStillReportsOutOfMemory)
+{
+    const char source[] = "var o = {};\nfor (var i = 0; i < 100000; i++) o['p' + i] = [i];";
+    JSScript *script = JS_CompileScript(cx, global, source, sizeof source - 1, "full.js", 1);
+    ASSERT_NE(script, nullptr);
+    jsval rval;
+    w16_SetGlobalHeapLimit(1);  // no more memory from the global heap
+    JSBool ok = JS_ExecuteScript(cx, global, script, &rval);
+    JS_ReportError(cx, "%s", "formatted");
+    w16_SetGlobalHeapLimit(0);
+    EXPECT_FALSE(ok);
+    ASSERT_GE(js_test_errors.size(), 2u);
+    EXPECT_EQ(js_test_errors[js_test_errors.size() - 2], "out of memory");
+    EXPECT_EQ(js_test_errors.back(), "out of memory");
+    JS_DestroyScript(cx, script);
+}
+
 TEST_F(JSTest, ErrorsWithoutReporterAreSilentButFail)
 {
     EXPECT_EQ(JS_SetErrorReporter(cx, nullptr), js_test_reporter);

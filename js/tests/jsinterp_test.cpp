@@ -67,7 +67,7 @@ TEST_F(Interp, AProductCopiedOnTheStackKeepsItsValue)
     // 0.5 * 1.5 -> p; one dup2 -> p 1 p 1; add pop pop -> p
     d2.Number(0.5).Number(1.5).Op(JSOP_MUL).Op(JSOP_ONE).Op(JSOP_DUP2).Op(JSOP_ADD);
     d2.Op(JSOP_POP).Op(JSOP_POP).Op(JSOP_POPV);
-    EXPECT_EQ(RunText(d2.Finish()), ".75");
+    EXPECT_EQ(RunText(d2.Finish()), "0.75");
     JSAsm chain(cx);
     // The same double through a chain: (1.5 * 2.5 - 0.25) / 0.5 + 0.125
     chain.Number(1.5).Number(2.5).Op(JSOP_MUL).Number(0.25).Op(JSOP_SUB).Number(0.5);

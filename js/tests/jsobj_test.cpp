@@ -375,26 +375,35 @@ TEST_F(ObjTest, SlotVectorGrowthAndLimit)
 {
     JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     std::vector<uint32> sizes;
-    uint32 slot;
-    while (js_AllocSlot(cx, obj, &slot)) {
+    uint32 slot = 0;
+    // Well past the 64 KB a block once held: the vector is one huge block.
+    const uint32 wanted = 1000000;
+    while (obj->map->freeslot < wanted) {
+        ASSERT_TRUE(js_AllocSlot(cx, obj, &slot));
+        obj->slots[slot] = INT_TO_JSVAL((jsint)slot);
         if (sizes.empty() || sizes.back() != obj->map->nslots)
             sizes.push_back(obj->map->nslots);
-        ASSERT_LT(slot, 20000u);
     }
-    EXPECT_EQ(js_test_errors.back(), "out of memory");
     ASSERT_GE(sizes.size(), 5u);
     EXPECT_EQ((std::vector<uint32>(sizes.begin(), sizes.begin() + 5)),
               (std::vector<uint32>{5, 8, 12, 18, 27}));
-    EXPECT_EQ(sizes[sizes.size() - 2], 8091u);
-    EXPECT_EQ(sizes.back(), 12137u);
-    EXPECT_EQ(obj->map->freeslot, 12137u);
+    for (uint32 s = JS_INITIAL_NSLOTS; s < wanted; s += 4999)
+        ASSERT_EQ(obj->slots[s], INT_TO_JSVAL((jsint)s)) << s;
+
+    // A vector whose size in bytes would pass 32 bits is refused, reported.
+    size_t errors = js_test_errors.size();
+    EXPECT_FALSE(js_ReserveSlots(cx, obj, JS_MAX_SLOTS));
+    ASSERT_EQ(js_test_errors.size(), errors + 1);
+    EXPECT_EQ(js_test_errors.back(), "out of memory");
 
     // Freeing from the top shrinks the vector once it is less than half used.
-    for (uint32 s = 12136; s >= 100; s--)
+    uint32 grown = obj->map->nslots;
+    for (uint32 s = wanted - 1; s >= 100; s--)
         js_FreeSlot(cx, obj, s);
     EXPECT_EQ(obj->map->freeslot, 100u);
-    EXPECT_LT(obj->map->nslots, 12137u / 2);
+    EXPECT_LT(obj->map->nslots, grown / 2);
     EXPECT_GE(obj->map->nslots, 100u);
+    EXPECT_EQ(obj->slots[99], INT_TO_JSVAL(99));
 }
 
 TEST_F(ObjTest, EnumerationListsOwnEnumerablePropertiesInOrder)

@@ -31,16 +31,16 @@ TEST_F(ScopeTest, ListTurnsIntoHashOnAnAddPassingFiveSymbols)
 
     Define(obj, names[5], 5);
     ASSERT_EQ(scope->ops, &js_hash_scope_ops);
-    EXPECT_EQ(((PRHashTable *)scope->data)->nentries, 6);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 6u);
     Define(obj, names[6], 6);
-    EXPECT_EQ(((PRHashTable *)scope->data)->nentries, 7);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 7u);
 
     EXPECT_EQ(Get(obj, "p0"), 10);
     for (int i = 1; i < 7; i++)
         EXPECT_EQ(Get(obj, names[i]), i);
     jsval rval;
     ASSERT_TRUE(JS_DeleteProperty2(cx, obj, "p3", &rval));
-    EXPECT_EQ(((PRHashTable *)scope->data)->nentries, 6);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 6u);
     EXPECT_EQ(Get(obj, "p3"), -1);
 
     // Properties keep their creation order (the redefined p0 went last).

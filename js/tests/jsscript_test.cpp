@@ -23,8 +23,13 @@ TEST_F(Scripts, NewScriptIsZeroFilledWithItsCodeAfterTheRecord)
     EXPECT_EQ(script->object, nullptr);
     js_DestroyScript(cx, script);
 
-    EXPECT_EQ(js_NewScript(cx, 0xFFFF), nullptr);  // one block of at most 64K
-    EXPECT_EQ(js_test_errors.back(), "out of memory");
+    // Code past 64 KB is one huge block, the code still right after the record.
+    script = js_NewScript(cx, 200000);
+    ASSERT_NE(script, nullptr);
+    EXPECT_EQ(script->code, (jsbytecode *)(script + 1));
+    EXPECT_EQ(script->length, 200000u);
+    memset(script->code, JSOP_NOP, script->length);
+    js_DestroyScript(cx, script);
 }
 
 /* Hooks and principals record what happens to a script. */

@@ -23,6 +23,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -264,3 +265,102 @@ TEST(JsCommand, ATextThatIsTooLongIsRefused)
 }
 
 }  // namespace
+
+namespace {
+
+/* n copies of s. */
+std::string Repeat(const std::string &s, size_t n)
+{
+    std::string out;
+    for (size_t i = 0; i < n; i++)
+        out += s;
+    return out;
+}
+
+}  // namespace
+
+/* Whatever a file is, reading it ends with a report and status 2, or with
+ * its text: no file is read past the longest text the engine takes, none
+ * hangs the command, none aborts it. */
+TEST(JsCommand, InputsThatAreNoScriptAreRefusedWithAReason)
+{
+    std::string dir = ::testing::TempDir() + "dir_" + std::to_string(getpid());
+    std::string fifo = ::testing::TempDir() + "fifo_" + std::to_string(getpid());
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string huge = WriteTemp("huge.js", std::string(1 << 20, ' '));
+    /* Three-byte characters: 65535 of them are the longest text, in more
+     * bytes than that; one more is too long. */
+    std::string euro = "\xe2\x82\xac";
+    std::string longest = WriteTemp("longest.js", "//" + Repeat(euro, 65533));
+    std::string over = WriteTemp("over.js", "//" + Repeat(euro, 65534));
+    const struct {
+        std::string file;
+        std::string err;
+        int status;
+    } rows[] = {
+        {"/dev/zero", "corvane: /dev/zero: longer than 65535 characters\n", 2},
+        {huge, "corvane: " + huge + ": longer than 65535 characters\n", 2},
+        {over, "corvane: " + over + ": longer than 65535 characters\n", 2},
+        {dir, "corvane: " + dir + ": Is a directory\n", 2},
+        {fifo, "", 0},  // no writer: an empty script
+        {longest, "", 0},
+    };
+    for (const auto &row : rows) {
+        Result r = RunCorvane({"js", row.file, "-e", "print('ran')"});
+        EXPECT_EQ(r.err, row.err) << row.file;
+        EXPECT_EQ(r.status, row.status) << row.file;
+        EXPECT_EQ(r.out, row.status == 0 ? "ran\n" : "") << row.file;
+    }
+    for (const std::string &f : {huge, longest, over, fifo})
+        unlink(f.c_str());
+    rmdir(dir.c_str());
+}
+
+/* A UTF-8 byte-order mark opens a file without being a character of it;
+ * anywhere else it is one. */
+TEST(JsCommand, AByteOrderMarkAtTheStartOfAFileIsSkipped)
+{
+    std::string marked = WriteTemp("bom.js", "\xef\xbb\xbfprint('a');\nnosuch\n");
+    Result r = RunCorvane({"js", marked});
+    EXPECT_EQ(r.out, "a\n");
+    EXPECT_EQ(r.err, marked + ":2: nosuch is not defined\n");
+    std::string twice = WriteTemp("bom2.js", "\xef\xbb\xbf\xef\xbb\xbfprint('a')\n");
+    r = RunCorvane({"js", twice});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, twice + ":1: illegal character\n");
+    unlink(marked.c_str());
+    unlink(twice.c_str());
+}
+
+/* Every report of a running file carries its name and the line of the
+ * script that made it, also when a native or the compiler makes it. */
+TEST(JsCommand, ReportsOfARunningFileCarryItsPlace)
+{
+    const std::string big = "var s = 'x'; for (var i = 0; i < 14; i++) s += s;\n";
+    const struct {
+        std::string text;
+        std::string err;
+    } rows[] = {
+        {"\nfunction f() { return f() }\nf()\n", ":2: too much recursion"},
+        {big + "\ns.concat(s, s)\n", ":3: out of memory"},
+        {big + "[s, s].join('')\n", ":2: out of memory"},
+        {big + "s.replace(/x/g, 'yy')\n", ":2: out of memory"},
+        {"var a = 1;\n\nnew RegExp('[ab')\n", ":3: unterminated character class [ab"},
+        {"print('never');\nvar r = /[ab/;\n", ":2: unterminated character class [ab"},
+        {"var a = [];\nfor (var i = 0; i < 1000; i++) a = [a];\na.toSource()\n",
+         ":3: too much recursion"},
+        {"var o = {};\nfor (var i = 0; i < 1000; i++) o = {p: o};\no.toSource()\n",
+         ":3: too much recursion"},
+        {"var a = [];\nfor (var i = 0; i < 1000; i++) a = [a];\n\nString(a)\n",
+         ":4: too much recursion"},
+        {"var x = 1;\neval('\\n\\nvar r = /(/')\n", ":4: unterminated parenthetical ("},
+    };
+    for (const auto &row : rows) {
+        std::string f = WriteTemp("place.js", row.text);
+        Result r = RunCorvane({"js", f});
+        EXPECT_EQ(r.err, f + row.err + "\n") << row.text;
+        EXPECT_EQ(r.status, 1) << row.text;
+        unlink(f.c_str());
+    }
+}

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,6 +97,34 @@ TEST_F(DosFile, PathsOutsideTheRootOrOfNoDriveNameNothing) {
   EXPECT_EQ(dos_fopen("ETC\\PASSWD", "r"), nullptr);
 }
 
+TEST_F(DosFile, FullPathsStartAtTheRootOfDriveC) {
+  struct Case {
+    const char *path, *full;
+  } cases[] = {
+      {"a\\b.txt", "C:\\a\\b.txt"},   {"/x/./y/../Z", "C:\\x\\Z"},
+      {"c:Dir//sub/", "C:\\Dir\\sub"},  {"", nullptr},
+      {".", "C:\\"},                    {"C:\\", "C:\\"},
+      {"LongFileName.Text", "C:\\LongFile.Tex"}, {"..\\up", nullptr},
+      {"D:\\x", nullptr},                {"bad*name", nullptr},
+  };
+  for (const Case &c : cases) {
+    char buffer[32];
+    char *result = dos_fullpath(buffer, c.path, sizeof buffer);
+    if (c.full == nullptr) {
+      EXPECT_EQ(result, nullptr) << c.path;
+    } else {
+      ASSERT_EQ(result, buffer) << c.path;
+      EXPECT_STREQ(buffer, c.full) << c.path;
+    }
+  }
+  // The result with its zero must fit.
+  char small[8];
+  EXPECT_NE(dos_fullpath(small, "abcd", sizeof small), nullptr);  // "C:\\abcd" and 0
+  errno = 0;
+  EXPECT_EQ(dos_fullpath(small, "abcde", sizeof small), nullptr);
+  EXPECT_EQ(errno, ERANGE);
+}
+
 TEST_F(DosFile, NewNamesAreCutToEightDotThree) {
   INT16 h = dos_open("LongFileName.Text", DOS_O_CREAT | DOS_O_WRONLY | DOS_O_BINARY, DOS_S_IWRITE);
   ASSERT_GE(h, 5);
@@ -172,6 +202,30 @@ TEST_F(DosFile, ReadOnlyFilesRefuseWritesWhateverTheHostUserIs) {
   W16Stat st;
   ASSERT_EQ(dos_stat("new.txt", &st), 0);
   EXPECT_EQ(st.mode & DOS_S_IWRITE, 0);
+}
+
+// A write that finds no room fails as on a full disk, whatever limit of
+// the host stopped it (no space, the file size limit, a quota).
+TEST_F(DosFile, AWriteWithoutRoomFailsAsADiskFull) {
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  std::string text(150, 'x');
+  for (UINT flags : {DOS_O_BINARY, DOS_O_TEXT}) {
+    INT16 h = dos_open("full.txt", DOS_O_CREAT | DOS_O_TRUNC | DOS_O_WRONLY | flags,
+                       DOS_S_IREAD | DOS_S_IWRITE);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    errno = 0;
+    LONG written = dos_write(h, text.data(), static_cast<UINT>(text.size()));
+    int error = errno;
+    setrlimit(RLIMIT_FSIZE, &saved);
+    dos_close(h);
+    EXPECT_EQ(written, -1) << flags;
+    EXPECT_EQ(error, ENOSPC) << flags;
+  }
 }
 
 TEST_F(DosFile, OpenFlagsAndHandleNumbers) {

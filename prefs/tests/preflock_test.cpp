@@ -1,4 +1,5 @@
 // The MD5 digest and the administrator's lock file.
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include "optstore/prefmd5.h"
 #include "optstore/preflock.h"
 #include "preftest.h"
+#include <cvtest/needs.h>
 
 namespace {
 
@@ -55,7 +57,7 @@ TEST(Md5, RfcVectorsWhateverThePiecesTheBytesComeIn) {
 // Lengths around the padding's edges (55, 56, 63, 64 ...) checked against
 // the system's md5sum, when it is installed.
 TEST(Md5, AgreesWithMd5sumAcrossBlockEdges) {
-  if (std::system("command -v md5sum > /dev/null 2>&1") != 0) GTEST_SKIP() << "no md5sum";
+  CVTEST_NEEDS(std::system("command -v md5sum > /dev/null 2>&1") == 0, "md5sum");
   std::mt19937 random(1321);
   char path[] = "/tmp/md5-XXXXXX";
   int fd = mkstemp(path);
@@ -96,6 +98,13 @@ class PrefLock : public PrefTest {
     WriteFile("script.js", script);
     std::string command = std::string(CV_BINARY_DIR) + "/bin/preflock " + HostPath("script.js") +
                           " " + HostPath(lockFile) + " 2> " + HostPath("err.txt");
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  // Runs the tool on two paths as they stand: its exit status.
+  int SealPaths(const std::string &script, const std::string &lockFile) {
+    std::string command = std::string(CV_BINARY_DIR) + "/bin/preflock " + script + " " +
+                          lockFile + " 2> " + HostPath("err.txt");
     int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -217,6 +226,37 @@ TEST_F(PrefLock, TheToolRefusesWhatTheLockFileCannotCarry) {
   EXPECT_EQ(Seal(std::string(65534 - PREF_LOCK_HEADER_LENGTH, ' '), "max.cfg"), 0);
   std::string usage = std::string(CV_BINARY_DIR) + "/bin/preflock > /dev/null 2>&1";
   EXPECT_EQ(WEXITSTATUS(std::system(usage.c_str())), 2);
+}
+
+// A script the tool cannot read is reported with the system's reason, or
+// as too long after reading one byte past the longest lock file, and ends
+// the tool with status 2 and no lock file: a folder, an endless device, a
+// FIFO without a writer (an empty script then), a missing file.
+TEST_F(PrefLock, InputsThatAreNoScriptAreReportedAndRefused) {
+  Start();
+  std::string fifo = HostPath("pipe");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string script;
+    std::string err;
+    int status;
+  } rows[] = {
+      {root, "preflock: " + root + ": Is a directory\n", 2},
+      {"/dev/zero", "preflock: /dev/zero: longer than 65534 bytes\n", 2},
+      {HostPath("missing.js"), "preflock: " + HostPath("missing.js") +
+                                   ": No such file or directory\n", 2},
+      {fifo, "", 0},
+  };
+  for (const auto &row : rows) {
+    EXPECT_EQ(SealPaths(row.script, HostPath("out.cfg")), row.status) << row.script;
+    EXPECT_EQ(ReadFile("err.txt"), row.err) << row.script;
+    EXPECT_EQ(Exists("out.cfg"), row.status == 0) << row.script;
+    std::remove(HostPath("out.cfg").c_str());
+  }
+  // A lock file that cannot be written is reported with the reason too.
+  WriteFile("script.js", "x = 1;\n");
+  EXPECT_EQ(SealPaths(HostPath("script.js"), root), 1);
+  EXPECT_EQ(ReadFile("err.txt"), "preflock: cannot write " + root + ": Is a directory\n");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "basert16/prhost.h"
@@ -112,14 +113,130 @@ TEST_F(PrefSave, AnEmptyTableOrNoFileName) {
   EXPECT_EQ(PREF_SavePrefFileAs(nullptr), 0);
 }
 
+// A text of `length` bytes repeating `piece`.
+std::string repeated(const std::string &piece, size_t length) {
+  std::string text;
+  while (text.size() < length) text += piece;
+  text.resize(length);
+  return text;
+}
+
 TEST_F(PrefSave, LongValuesAreSavedWhole) {
+  const std::string values[] = {
+      repeated("v", 5000),
+      repeated("long value ", 20000),
+      repeated("quote\"", 16384),  // its quoted form is past 16K
+      repeated("v", 32500),         // near the longest a script string holds
+  };
+  for (const std::string &value : values) {
+    PREF_Cleanup();
+    Start();
+    ASSERT_EQ(PREF_SetCharPref("long", value.c_str()), PrefChanged) << value.size();
+    ASSERT_EQ(PREF_SetIntPref("other", 1), PrefChanged);
+    ASSERT_EQ(PREF_SavePrefFileAs("long.js"), 0) << value.size();
+    PREF_Cleanup();
+    ASSERT_TRUE(PREF_Init("long.js")) << value.size();
+    EXPECT_EQ(Text("long"), value);
+    EXPECT_EQ(Int("other"), 1);
+  }
+}
+
+// Makes `wide`, 20,000 control characters: 80,000 bytes once quoted.
+const std::string kWide =
+    "var wide = '\\x01';"
+    "while (wide.length < 20000) wide += wide.substring(0, 20000 - wide.length);";
+
+// The store saves only what it can read back, and one value it could not
+// save never stands in the way of the others.
+TEST_F(PrefSave, AValueNoFileCouldCarryIsRefusedWhenSetAndBlocksNothing) {
   Start();
-  std::string value(5000, 'v');
-  PREF_SetCharPref("long", value.c_str());
-  EXPECT_EQ(PREF_SavePrefFileAs("long.js"), 0);
-  PREF_Cleanup();
-  ASSERT_TRUE(PREF_Init("long.js"));
-  EXPECT_EQ(Text("long"), value);
+  PREF_SetIntPref("a.before", 1);
+  struct Case {
+    std::string name;
+    std::string value;
+  };
+  const Case refused[] = {
+      {"too.long", repeated("x", 32767)},        // longer than a script string
+      {"too.wide", repeated("\x01", 20000)},    // quoted, 80,000 bytes
+      {"far.too.long", repeated("x", 70000)},
+      {repeated("n", 32767), "short"},            // the name is the line's too
+  };
+  for (const Case &c : refused) {
+    EXPECT_EQ(PREF_SetCharPref(c.name.c_str(), c.value.c_str()), PrefFailed) << c.value.size();
+    EXPECT_EQ(PREF_GetPrefType(c.name.c_str()), -1);
+  }
+  EXPECT_EQ(PREF_SetIntPref(repeated("n", 32767).c_str(), 1), PrefFailed);
+  // From a script the value is refused the same way and the script goes on.
+  EXPECT_TRUE(Run(kWide + "user_pref('too.wide', wide); user_pref('z.after', 2);"));
+  EXPECT_EQ(PREF_GetPrefType("too.wide"), -1);
+  // A default is not saved, so it may be anything a script string holds.
+  EXPECT_EQ(PREF_SetDefaultCharPref("wide.default", repeated("\x01", 20000).c_str()),
+            PrefChanged);
+
+  EXPECT_EQ(PREF_SavePrefFileAs("saved.js"), 0);
+  EXPECT_EQ(ReadFile("saved.js"), std::string(kHeaders) +
+                                      "user_pref(\"a.before\", 1);\r\n"
+                                      "user_pref(\"z.after\", 2);\r\n");
+}
+
+TEST_F(PrefSave, ALockedValueNoFileCouldCarryIsLeftOutOfTheSave) {
+  Start();
+  ASSERT_TRUE(Run(kWide + "lockPref('wide', wide); lockPref('narrow', 'n');"));
+  EXPECT_EQ(PREF_SavePrefFileAs("saved.js"), 0);
+  EXPECT_EQ(ReadFile("saved.js"), std::string(kHeaders) + "user_pref(\"narrow\", \"n\");\r\n");
+}
+
+// Values that fit one by one may not fit together: such a save is refused
+// and the old file kept.
+TEST_F(PrefSave, ASaveThatWouldPassTheFileLimitIsRefused) {
+  Start();
+  const std::string old = "// old\r\nuser_pref(\"kept\", 1);\r\n";
+  WriteFile("prefs.js", old);
+  for (const char *name : {"big.a", "big.b", "big.c"})
+    ASSERT_EQ(PREF_SetCharPref(name, repeated("x", 30000).c_str()), PrefChanged);
+  EXPECT_EQ(PREF_SavePrefFileAs("prefs.js"), EFBIG);
+  EXPECT_EQ(ReadFile("prefs.js"), old);
+  EXPECT_FALSE(Exists("prefs.$$$"));
+  ASSERT_EQ(PREF_ClearUserPref("big.c"), PrefOK);
+  EXPECT_EQ(PREF_SavePrefFileAs("prefs.js"), 0);
+  EXPECT_EQ(ReadFile("prefs.js").size(), sizeof kHeaders - 1 + 2 * (30000 + 25));
+}
+
+// Saved files at the store's real sizes read back exactly.
+TEST_F(PrefSave, FilesUpToTheLimitReadBackExactly) {
+  struct Case {
+    int count;       // preferences
+    size_t target;   // bytes of the saved file, as near as the lines allow
+  };
+  const Case cases[] = {{700, 39000}, {700, 64000}, {2000, 65534}};
+  for (const Case &c : cases) {
+    PREF_Cleanup();
+    Start();
+    size_t perLine = (c.target - (sizeof kHeaders - 1)) / c.count;
+    size_t total = sizeof kHeaders - 1;
+    std::vector<std::string> values;
+    auto nameOf = [](int i) {
+      char name[16];
+      std::snprintf(name, sizeof name, "p.n%05d", i);
+      return std::string(name);
+    };
+    for (int i = 0; i < c.count; ++i) {
+      // user_pref("p.n00000", "...");\r\n: 28 bytes besides the value.
+      size_t length = i + 1 < c.count ? perLine - 28 : c.target - total - 28;
+      values.push_back(repeated("value " + std::to_string(i) + " ", length));
+      ASSERT_EQ(PREF_SetCharPref(nameOf(i).c_str(), values.back().c_str()), PrefChanged);
+      total += length + 28;
+    }
+    ASSERT_EQ(PREF_SavePrefFileAs("prefs.js"), 0) << c.target;
+    std::string saved = ReadFile("prefs.js");
+    ASSERT_EQ(saved.size(), c.target);
+    PREF_Cleanup();
+    ASSERT_TRUE(PREF_Init("prefs.js")) << c.target;
+    EXPECT_TRUE(boxes.empty()) << c.target;
+    for (int i = 0; i < c.count; ++i) ASSERT_EQ(Text(nameOf(i).c_str()), values[i]) << i;
+    ASSERT_EQ(PREF_SavePrefFile(), 0);
+    EXPECT_EQ(ReadFile("prefs.js"), saved) << c.target;
+  }
 }
 
 // A save that cannot be completed leaves the old file as it was and says so.
@@ -150,7 +267,7 @@ TEST_F(PrefSave, AFailedSaveKeepsTheOldFileAndReportsTheError) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   int16 result = PREF_SavePrefFileAs("full.js");
   setrlimit(RLIMIT_FSIZE, &saved);
-  EXPECT_GT(result, 0);
+  EXPECT_EQ(result, ENOSPC);
   EXPECT_EQ(ReadFile("full.js"), old);
   EXPECT_FALSE(Exists("full.$$$"));
 
@@ -193,13 +310,20 @@ TEST_F(PrefSave, TheListingColoursEachPreferenceByWhereItsValueComesFrom) {
   rt_free(listing);
 }
 
-TEST_F(PrefSave, TheListingGrowsPastItsFirstBlock) {
+TEST_F(PrefSave, TheListingGrowsPastItsFirstBlockAnd64K) {
   Start();
   for (int i = 0; i < 400; ++i) PREF_SetIntPref(("grow.n" + std::to_string(i)).c_str(), i);
   char *listing = PREF_AboutConfig();
   ASSERT_NE(listing, nullptr);
   EXPECT_GT(std::strlen(listing), 8192u);
   EXPECT_EQ(listingLines(listing).size(), 400u);
+  rt_free(listing);
+  for (int i = 0; i < 700; ++i)
+    PREF_SetCharPref(("wide.n" + std::to_string(i)).c_str(), repeated("w", 100).c_str());
+  listing = PREF_AboutConfig();
+  ASSERT_NE(listing, nullptr);
+  EXPECT_GT(std::strlen(listing), 65535u);
+  EXPECT_EQ(listingLines(listing).size(), 1100u);
   rt_free(listing);
 }
 

@@ -1,6 +1,7 @@
 // `corvane prefs`: the README's session, run as it stands on a copy of
 // examples/prefs, and the command's exit statuses.
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,8 +36,8 @@ std::vector<Step> readmeSession() {
 // Runs a shell command in a folder with the build's programs first on the
 // path: its standard output and error together, and its exit status.
 std::string run(const std::string &folder, const std::string &command, int *status) {
-  std::string line = "cd " + folder + " && PATH=" + CV_BINARY_DIR + "/bin:$PATH " + command +
-                     " 2>&1";
+  std::string line = "cd " + folder + " && export PATH=" + CV_BINARY_DIR + "/bin:$PATH && (" +
+                     command + ") 2>&1";
   FILE *p = popen(line.c_str(), "r");
   std::string out;
   char buffer[4096];
@@ -89,6 +90,82 @@ TEST_F(PrefsCommand, ExitStatusesTellFailuresAndBadCommandLines) {
             "user_pref(\"b\", \"2147483648\");\r\n"  // too large: a string
             "user_pref(\"c\", -7);\r\n"
             "user_pref(\"d\", false);\r\n");
+}
+
+// A preference script that never ends, as the user file, a config script
+// or the sealed lock file, is stopped with a report naming it, and the run
+// ends as it does for any other script error.
+TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
+  const char kAdmin[] =
+      "box [Corvane -- JS Preference Warning] An error occurred reading the startup "
+      "configuration file.  Please contact your administrator.\n\n";
+  struct Role {
+    const char *option;
+    const char *file;
+    const char *head;  // what comes before the script in the file
+    const char *line;  // the loop's line as the report counts it
+    const char *after; // what the run says after the report
+  };
+  const Role roles[] = {
+      {"--user", "prefs.js", "// header\n", "line 3",
+       "box [Corvane - Warning] Error in preference file (prefs.js).  Default preferences will be "
+       "used.  The file was kept as PREFS.BAK.\n"},
+      {"--config", "site.js", "", "line 2", "corvane prefs: config script site.js failed\n"},
+      {"--lock", "lock.cfg", "", "line 3", "corvane prefs: lock file lock.cfg cannot be read\n"},
+  };
+  for (const Role &r : roles) {
+    int statuses[2];
+    std::string outputs[2];
+    const char *scripts[] = {"while (1);", "nosuch;"};
+    for (int i = 0; i < 2; ++i) {
+      std::string script = std::string(r.head) + "PrefConfig.pref('x', 1);\n" + scripts[i] + "\n";
+      std::string command;
+      if (std::string(r.option) == "--lock") {
+        WriteFile("lock.js", script);
+        command = "preflock lock.js lock.cfg && ";
+      } else {
+        WriteFile(r.file, script);
+      }
+      command += std::string("corvane prefs ") + r.option + " " + r.file + " children x";
+      outputs[i] = run(root, command, &statuses[i]);
+      unlink(HostPath("PREFS.BAK").c_str());
+    }
+    EXPECT_EQ(outputs[0], std::string(kAdmin) + r.file + ", " + r.line +
+                              ": script stopped after 100000000 loop iterations. \n" + r.after)
+        << r.option;
+    EXPECT_EQ(statuses[0], statuses[1]) << r.option << "\n" << outputs[1];
+  }
+}
+
+// A value too long for the file is refused; the others are saved.
+TEST_F(PrefsCommand, AValueTooLongToSaveIsRefusedAndTheOthersSaved) {
+  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  int status;
+  std::string out = run(root,
+                        "corvane prefs --user prefs.js set long " + std::string(40000, 'x') +
+                            " set wide " + std::string(20000, 'w') + " set b 2 save",
+                        &status);
+  EXPECT_EQ(out, "corvane prefs: long could not be set: too long to be saved\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile("prefs.js"), "// h\r\n// This is a generated file!  Do not edit.\r\n\r\n"
+                                  "user_pref(\"a\", 1);\r\n"
+                                  "user_pref(\"b\", 2);\r\n"
+                                  "user_pref(\"wide\", \"" + std::string(20000, 'w') + "\");\r\n");
+  out = run(root, "corvane prefs --user prefs.js get wide", &status);
+  EXPECT_EQ(out, std::string(20000, 'w') + "\n");
+}
+
+// A save that runs out of room says so.
+TEST_F(PrefsCommand, ASaveWithoutRoomSaysTheDiskIsFull) {
+  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  int status;
+  std::string out = run(root,
+                        "trap '' XFSZ; ulimit -f 1; corvane prefs --user prefs.js set b " +
+                            std::string(2000, 'x') + " save",
+                        &status);
+  EXPECT_EQ(out, "corvane prefs: cannot write the file: No space left on device\n");
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(ReadFile("prefs.js"), "// h\nuser_pref('a', 1);\n");
 }
 
 }  // namespace

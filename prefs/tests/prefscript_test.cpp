@@ -18,6 +18,8 @@ const char kAdminStart[] =
     "administrator.\n\n";
 const char kWarningText[] =
     "Error in preference file (prefs.js).  Default preferences will be used.";
+// The warning of a user file that failed now, whose bytes were kept.
+const std::string kWarningKept = std::string(kWarningText) + "  The file was kept as PREFS.BAK.";
 
 using PrefScripts = PrefTest;
 
@@ -27,7 +29,7 @@ TEST_F(PrefScripts, InitReadsTheUserFileKeepingItsFirstLineUnrun) {
   PREF_RegisterCallback("", Watch::Hook, &watch);
   ASSERT_TRUE(PREF_Init("prefs.js"));
   EXPECT_EQ(Int("a.b"), 1);
-  EXPECT_EQ(PREF_GetPrefType("a.b"), KindInt);
+  EXPECT_EQ(PREF_GetPrefType("a.b"), PrefKindInt);
   EXPECT_TRUE(watch.names.empty());  // no callbacks while a file is read
   EXPECT_TRUE(boxes.empty());
   EXPECT_EQ(PREF_SetIntPref("a.b", 2), PrefChanged);
@@ -71,7 +73,7 @@ TEST_F(PrefScripts, SettingFunctionsTakeTheKindFromTheValue) {
                   "config('cfg', false); var after = 1;"));
   for (const char *none : {"half", "obj", "nul", "undef", "3", "one", "huge", "frac"})
     EXPECT_EQ(PREF_GetPrefType(none), -1) << none;
-  EXPECT_EQ(PREF_GetPrefType("flag"), KindBool);
+  EXPECT_EQ(PREF_GetPrefType("flag"), PrefKindBool);
   EXPECT_EQ(Int("n"), 3);
   EXPECT_EQ(Text("s"), "text");
   EXPECT_EQ(Int("d"), 8);
@@ -150,9 +152,9 @@ TEST_F(PrefScripts, ARunTimeErrorShowsTheAdministratorBoxThenTheWarning) {
   EXPECT_FALSE(PREF_Init("prefs.js"));
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
-  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 1: nosuch is not defined. ");
+  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 3: nosuch is not defined. ");
   EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
-  EXPECT_EQ(boxes[1].text, kWarningText);
+  EXPECT_EQ(boxes[1].text, kWarningKept);
   for (const ShownBox &b : boxes) {
     EXPECT_EQ(b.style, 0u);  // OK only
     EXPECT_EQ(b.owner, 0);
@@ -162,11 +164,14 @@ TEST_F(PrefScripts, ARunTimeErrorShowsTheAdministratorBoxThenTheWarning) {
   EXPECT_EQ(PREF_GetPrefType("after"), -1);
   EXPECT_EQ(PREF_SetIntPref("x", 1), PrefChanged);
 
-  // Once a read has failed, every later start warns again, even a clean one.
+  // Once a read has failed, every later start warns again, even a clean one
+  // (which keeps no backup: the failed file's stays).
+  std::string failed = ReadFile("PREFS.BAK");
   WriteFile("prefs.js", "// header\nuser_pref('fine', 1);\n");
   EXPECT_TRUE(PREF_Init("prefs.js"));
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes[2].text, kWarningText);
+  EXPECT_EQ(ReadFile("PREFS.BAK"), failed);
 }
 
 TEST_F(PrefScripts, ASyntaxErrorShowsItsLineWithoutTheLessThanSigns) {
@@ -175,9 +180,9 @@ TEST_F(PrefScripts, ASyntaxErrorShowsItsLineWithoutTheLessThanSigns) {
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, "Corvane -- JS Preference Warning");
   EXPECT_EQ(boxes[0].text,
-            std::string(kAdminStart) + "prefs.js, line 1: missing ) after condition. if (a  b {");
+            std::string(kAdminStart) + "prefs.js, line 3: missing ) after condition. if (a  b {");
   EXPECT_EQ(boxes[1].caption, "Corvane - Warning");
-  EXPECT_EQ(boxes[1].text, kWarningText);
+  EXPECT_EQ(boxes[1].text, kWarningKept);
   EXPECT_EQ(PREF_GetPrefType("x"), -1);  // nothing of a script that did not compile runs
 }
 
@@ -186,7 +191,7 @@ TEST_F(PrefScripts, TheReporterKeepsTheCharacterAtTheOffendingToken) {
   // The offending token is the "<" itself: it stays, the others go.
   EXPECT_FALSE(Run("x = < 1; // a < b\n"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text.substr(sizeof kAdminStart - 1), "test.js, syntax error. x = < 1; // a  b");
+  EXPECT_EQ(boxes[0].text.substr(sizeof kAdminStart - 1), "test.js, line 1: syntax error. x = < 1; // a  b");
 }
 
 TEST_F(PrefScripts, FilesThatCannotBeReadFailQuietlyOrWithTheWarning) {
@@ -198,15 +203,19 @@ TEST_F(PrefScripts, FilesThatCannotBeReadFailQuietlyOrWithTheWarning) {
     EXPECT_TRUE(boxes.empty()) << name;
   }
   // A file that is there but cannot be opened (no handle left) is a failed
-  // read, with the warning.
-  WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
+  // read, with the warning; since it cannot be copied either, the file
+  // itself becomes the backup.
+  const std::string unread = "// h\nuser_pref('a', 1);\n";
+  WriteFile("prefs.js", unread);
   std::vector<INT16> handles;
   for (INT16 h; (h = dos_open("one.js", DOS_O_RDONLY, 0)) >= 0;) handles.push_back(h);
   EXPECT_FALSE(PREF_Init("prefs.js"));
   for (INT16 h : handles) dos_close(h);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kWarningText);
+  EXPECT_EQ(boxes[0].text, kWarningKept);
   EXPECT_EQ(PREF_GetPrefType("a"), -1);
+  EXPECT_EQ(ReadFile("PREFS.BAK"), unread);
+  EXPECT_FALSE(Exists("prefs.js"));
 }
 
 TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
@@ -218,7 +227,8 @@ TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
   EXPECT_FALSE(PREF_Init("prefs.js"));
   EXPECT_EQ(PREF_GetPrefType("cut"), -1);
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kWarningText);
+  EXPECT_EQ(boxes[0].text, kWarningKept);
+  EXPECT_EQ(ReadFile("PREFS.BAK"), file);  // byte for byte
   // 65,535 bytes are refused before anything runs: no administrator box.
   boxes.clear();
   file = "// header\nuser_pref('cut', 1);\n/*" + std::string(65535 - 35, ' ') + "*/";
@@ -226,7 +236,7 @@ TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
   WriteFile("prefs.js", file);
   EXPECT_FALSE(PREF_Init("prefs.js"));
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kWarningText);
+  EXPECT_EQ(boxes[0].text, kWarningKept);
   // A large file below the limit is read whole (the engine takes texts of
   // up to 32K characters).
   file.clear();
@@ -236,6 +246,75 @@ TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
   WriteFile("big.js", file);
   EXPECT_EQ(PREF_ReadUserJSFile("big.js"), PrefOK);
   EXPECT_EQ(Int("tail"), 1);
+}
+
+// A user file that fails is kept beside it before anything can replace it:
+// the next save writes the table, the backup still holds the user's file.
+TEST_F(PrefScripts, AFailedUserFileIsKeptAsItsBackupBeforeASaveReplacesIt) {
+  struct Case {
+    const char *file;    // the user file, a DOS path
+    const char *backup;  // where its bytes are kept
+    const char *shown;   // the backup's name in the warning
+  };
+  const Case cases[] = {
+      {"prefs.js", "PREFS.BAK", "PREFS.BAK"},
+      {"mine", "MINE.BAK", "MINE.BAK"},
+      {"old.bak", "OLD.BA1", "OLD.BA1"},  // never the file itself
+      {"users\\ann.js", "users/ANN.BAK", "users\\ANN.BAK"},
+      {"C:/users/settings.txt", "users/SETTINGS.BAK", "C:/users/SETTINGS.BAK"},
+  };
+  ASSERT_EQ(mkdir(HostPath("users").c_str(), 0755), 0);
+  const std::string broken = "// mine\r\nuser_pref('kept', 'all of it');\r\nuser_pref('x', )\r\n";
+  for (const Case &c : cases) {
+    PREF_Cleanup();
+    boxes.clear();
+    std::string host = c.file;
+    for (char &ch : host) ch = ch == '\\' ? '/' : ch;
+    if (host.rfind("C:/", 0) == 0) host = host.substr(3);
+    WriteFile(host, broken);
+    EXPECT_FALSE(PREF_Init(c.file)) << c.file;
+    ASSERT_EQ(boxes.size(), 2u) << c.file;
+    EXPECT_EQ(boxes[1].text, std::string("Error in preference file (") + c.file +
+                                 ").  Default preferences will be used.  The file was kept as " +
+                                 c.shown + ".");
+    PREF_SetIntPref("new", 1);
+    EXPECT_EQ(PREF_SavePrefFile(), 0) << c.file;
+    EXPECT_EQ(ReadFile(c.backup), broken) << c.file;
+    EXPECT_NE(ReadFile(host).find("user_pref(\"new\", 1);"), std::string::npos) << c.file;
+  }
+
+  // A later failure replaces an older backup.
+  PREF_Cleanup();
+  WriteFile("prefs.js", "// h\nuser_pref('y', );\n");
+  WriteFile("PREFS.BAK", "older");
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  EXPECT_EQ(ReadFile("PREFS.BAK"), "// h\nuser_pref('y', );\n");
+
+  // Where no backup can be kept the warning says so, and the file stays.
+  PREF_Cleanup();
+  boxes.clear();
+  ASSERT_EQ(unlink(HostPath("PREFS.BAK").c_str()), 0);
+  ASSERT_EQ(mkdir(HostPath("PREFS.BAK").c_str(), 0755), 0);
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].text, std::string(kWarningText) + "  It could not be kept as PREFS.BAK.");
+  EXPECT_EQ(ReadFile("prefs.js"), "// h\nuser_pref('y', );\n");
+}
+
+// A script that never ends is stopped by the branch budget with a report
+// naming its file; the store goes on as after any other script error.
+TEST_F(PrefScripts, AnEndlessScriptIsStoppedAsAScriptError) {
+  WriteFile("prefs.js", "// header\nuser_pref('before', 1);\nwhile (true) {}\nuser_pref('after', 2);\n");
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) +
+                               "prefs.js, line 3: script stopped after 100000000 loop iterations. ");
+  EXPECT_EQ(boxes[1].text, kWarningKept);
+  EXPECT_EQ(Int("before"), 1);
+  EXPECT_EQ(PREF_GetPrefType("after"), -1);
+  // The next script has the whole budget again.
+  EXPECT_TRUE(Run("var n = 0; for (var i = 0; i < 1000; ++i) n++; user_pref('n', n);"));
+  EXPECT_EQ(Int("n"), 1000);
 }
 
 TEST_F(PrefScripts, BuffersRunInPrefConfigOrTheGlobalObject) {

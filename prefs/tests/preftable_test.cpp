@@ -25,15 +25,15 @@ struct Step {
 
 std::string visibleOf(const char *name) {
   switch (PREF_GetPrefType(name)) {
-    case KindInt: {
+    case PrefKindInt: {
       int32 v;
       return PREF_GetIntPref(name, &v) == PrefOK ? std::to_string(v) : "<no int>";
     }
-    case KindBool: {
+    case PrefKindBool: {
       PRBool v;
       return PREF_GetBoolPref(name, &v) == PrefOK ? std::to_string(v) : "<no bool>";
     }
-    case KindString: {
+    case PrefKindString: {
       char *copy;
       if (PREF_CopyCharPref(name, &copy) != PrefOK) return "<no text>";
       std::string text = copy;
@@ -94,7 +94,7 @@ TEST_F(PrefTable, IntegerSettersReportVisibleChangesAndFireCallbacks) {
       {"clear again", [] { return PREF_ClearUserPref("i"); }, -1, 0, "10"},
       {"config value", Script("config('i', 12);"), 1, 1, "12"},
   });
-  EXPECT_EQ(PREF_GetPrefType("i"), KindInt);
+  EXPECT_EQ(PREF_GetPrefType("i"), PrefKindInt);
   int32 v;
   EXPECT_EQ(PREF_GetConfigInt("i", &v), PrefOK);
   EXPECT_EQ(v, 12);
@@ -168,8 +168,8 @@ TEST_F(PrefTable, GettersCheckKindAndCopyTextsWithinTheBuffer) {
   EXPECT_EQ(n, 0);
   EXPECT_EQ(f, 0);
   EXPECT_EQ(PREF_GetPrefType("nothing"), -1);
-  EXPECT_EQ(PREF_GetPrefType("t"), KindString);
-  EXPECT_EQ(PREF_GetPrefType("f"), KindBool);
+  EXPECT_EQ(PREF_GetPrefType("t"), PrefKindString);
+  EXPECT_EQ(PREF_GetPrefType("f"), PrefKindBool);
 
   EXPECT_EQ(PREF_GetConfigBool("f", &f), PrefOK);
   EXPECT_EQ(f, PR_TRUE);
@@ -278,7 +278,7 @@ TEST_F(PrefTable, DeleteBranchTakesTheBranchAndEverythingUnderIt) {
   size_t fired = watch.names.size();
   EXPECT_EQ(PREF_DeleteBranch("a.b"), PrefOK);
   for (const char *gone : {"a.b", "a.b.c", "a.b.d"}) EXPECT_EQ(PREF_GetPrefType(gone), -1) << gone;
-  for (const char *kept : {"a.bc", "a", "x.a.b"}) EXPECT_EQ(PREF_GetPrefType(kept), KindInt) << kept;
+  for (const char *kept : {"a.bc", "a", "x.a.b"}) EXPECT_EQ(PREF_GetPrefType(kept), PrefKindInt) << kept;
   EXPECT_EQ(watch.names.size(), fired);
   // A deleted name starts afresh, of any kind.
   EXPECT_EQ(PREF_SetCharPref("a.b.c", "x"), PrefChanged);

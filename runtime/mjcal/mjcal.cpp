@@ -6,7 +6,9 @@
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 
+#include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 const char *const mjcal_weekdayNames[7] = {"Sunday",   "Monday", "Tuesday", "Wednesday",
                                            "Thursday", "Friday", "Saturday"};
@@ -98,6 +100,89 @@ int64 calendarSeconds(const PRExplodedTime *rec) {
 
 bool inStdRange(int64 year) { return year >= kFirstStdYear && year <= kLastStdYear; }
 
+// The zone the C library was last set up for.  tzset, localtime and mktime
+// look at the zone file again on every call when "TZ" is unset (the usual
+// case), one system call each; so the C library is set up once per value of
+// "TZ" (compared as text, which costs no system call), D is computed then,
+// and local times come from localtime_r, which takes the zone as set up.
+struct ZoneCache {
+  bool valid;         // set up at least once
+  bool unset;         // ... with "TZ" unset
+  char tz[256];       // ... else with this value (a longer one is never cached)
+  int32 difference;   // D of that zone
+  uint32 generation;  // counts the set-ups, so answers kept for one zone expire
+};
+ZoneCache zoneCache;
+
+int32 computeDifference() {
+  tm jan2{};
+  jan2.tm_mday = 2;
+  jan2.tm_year = 70;
+  jan2.tm_isdst = 0;
+  return static_cast<int32>(mktime(&jan2) - kSecPerDay);
+}
+
+bool zoneUnchanged(const char *tz) {
+  if (!zoneCache.valid) return false;
+  if (!tz) return zoneCache.unset;
+  return !zoneCache.unset && strlen(tz) < sizeof zoneCache.tz && strcmp(tz, zoneCache.tz) == 0;
+}
+
+// Where getenv found "TZ" last (or, while it is unset, the environment's
+// end): while the environment array and that entry are the same and the
+// text still reads the same, "TZ" has not changed, and the environment need
+// not be searched again.  setenv, putenv and unsetenv all replace or move
+// an entry or the array.
+struct ZoneEntry {
+  char **environment;
+  size_t index;
+  const char *entry;
+};
+ZoneEntry zoneEntry;
+
+bool zoneEntryUnchanged() {
+  if (!zoneCache.valid || environ == nullptr || environ != zoneEntry.environment) return false;
+  const char *entry = environ[zoneEntry.index];
+  if (entry != zoneEntry.entry) return false;
+  return entry == nullptr || strcmp(entry + 3, zoneCache.tz) == 0;
+}
+
+void rememberZoneEntry(const char *tz) {
+  zoneEntry = {environ, 0, nullptr};
+  if (environ == nullptr) return;
+  size_t i = 0;
+  while (environ[i] != nullptr && !(tz && environ[i] + 3 == tz)) ++i;
+  zoneEntry.index = i;
+  zoneEntry.entry = environ[i];
+}
+
+// The C library set up for the current "TZ"; the answer is its D.
+int32 currentZoneDifference() {
+  if (zoneEntryUnchanged()) return zoneCache.difference;
+  const char *tz = getenv("TZ");
+  if (!zoneUnchanged(tz)) {
+    tzset();
+    zoneCache.valid = true;
+    zoneCache.unset = tz == nullptr;
+    zoneCache.tz[0] = 0;
+    if (tz && strlen(tz) < sizeof zoneCache.tz) strcpy(zoneCache.tz, tz);
+    zoneCache.difference = computeDifference();
+    ++zoneCache.generation;
+  }
+  rememberZoneEntry(tz);
+  return zoneCache.difference;
+}
+
+// The last daylight-saving answer: the getters of one date ask about one
+// moment again and again.
+struct DSTAnswer {
+  bool valid;
+  uint32 generation;  // of the zone it was found in
+  int64 time;         // the moment asked about, in microseconds
+  int64 offset;       // microseconds
+};
+DSTAnswer lastDSTAnswer;
+
 }  // namespace
 
 void mjcal_ToTm(const PRExplodedTime *rec, struct tm *out) {
@@ -126,7 +211,7 @@ void mjcal_FromTm(const struct tm *tm, PRExplodedTime *rec) {
 }
 
 bool mjcal_StdLocalTime(int64 seconds, struct tm *out) {
-  tzset();  // as localtime does: "TZ" may have changed since the last call
+  currentZoneDifference();  // "TZ" may have changed since the last call
   time_t t = static_cast<time_t>(seconds);
   return localtime_r(&t, out) != nullptr;
 }
@@ -141,13 +226,7 @@ void mjcal_ReadClock(int64 *seconds, int32 *millis) {
   *millis = static_cast<int32>(ms - *seconds * 1000);
 }
 
-int32 mjcal_LocalGMTDifference(void) {
-  tm jan2{};
-  jan2.tm_mday = 2;
-  jan2.tm_year = 70;
-  jan2.tm_isdst = 0;
-  return static_cast<int32>(mktime(&jan2) - kSecPerDay);
-}
+int32 mjcal_LocalGMTDifference(void) { return currentZoneDifference(); }
 
 void mjcal_SetDST(PRExplodedTime *rec) {
   if (rec->tm_isdst >= 0) return;
@@ -179,18 +258,25 @@ int64 mjcal_Now(void) {
 }
 
 int64 mjcal_DSTOffset(int64 time) {
+  int32 difference = currentZoneDifference();
+  DSTAnswer &last = lastDSTAnswer;
+  if (last.valid && last.time == time && last.generation == zoneCache.generation)
+    return last.offset;
   int64 s = time / kUsPerSec;
   if (s > kLastDSTSecond)
     s = kLastDSTSecond;
   else if (s < 0)
     s = kSecPerDay;
-  PRExplodedTime standard;
-  calendarExplode(s, &standard);
+  // The own calendar's local standard clock: its days begin D seconds after
+  // each GMT midnight (1 January 1970 is a whole day from year 0).
+  int64 standard = floorMod(s - difference, kSecPerDay);
   tm local;
-  if (!mjcal_StdLocalTime(s, &local)) return 0;
-  int64 o = (local.tm_hour - standard.tm_hour) * 3600 + (local.tm_min - standard.tm_min) * 60;
+  time_t t = static_cast<time_t>(s);
+  if (!localtime_r(&t, &local)) return 0;
+  int64 o = (local.tm_hour - standard / 3600) * 3600 + (local.tm_min - standard % 3600 / 60) * 60;
   if (o < 0) o += kSecPerDay;
-  return o * kUsPerSec;
+  last = {true, zoneCache.generation, time, o * kUsPerSec};
+  return last.offset;
 }
 
 int64 mjcal_ToGMT(MjcalFamily family, int64 local) {

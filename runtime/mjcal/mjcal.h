@@ -12,7 +12,10 @@
  * clock of local standard time: a time value t explodes to the fields of
  * t - D seconds, D being the zone's distance west of GMT without daylight
  * saving.  The C library (localtime, mktime under "TZ") handles the years
- * 1970 to 2037 and is the only source of D and of daylight saving.
+ * 1970 to 2037 and is the only source of D and of daylight saving.  It is
+ * set up (tzset, and D computed) once per value of "TZ", not per call: the
+ * local-time questions read it through localtime_r, so a loop of local
+ * dates makes no system call per date.
  *
  * Also here, because the runtime and the engine share them: the bridge
  * between calendar records and the C library's broken-down time, the clock,

@@ -5,6 +5,7 @@
 #include "win16/message.h"
 
 #include <gtest/gtest.h>
+#include "printernal.h"
 
 using kt::Note;
 using kt::RunRuntime;

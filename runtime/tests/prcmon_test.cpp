@@ -2,6 +2,7 @@
 #include "kernel_fixture.h"
 
 #include <gtest/gtest.h>
+#include "printernal.h"
 
 using kt::Note;
 using kt::RunRuntime;

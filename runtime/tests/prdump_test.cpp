@@ -6,6 +6,7 @@
 #include "basert16/prcmon.h"
 #include "kernel_fixture.h"
 #include "services_fixture.h"
+#include "printernal.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "kernel_fixture.h"
 #include "services_fixture.h"
 #include "win16/dosfile.h"
+#include "printernal.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "win16/memory.h"
 #include "win16/module.h"
 #include "win16/toolhelp.h"
+#include "printernal.h"
 
 namespace {
 

@@ -276,6 +276,20 @@ TEST(Snprintf, CountConversionStoresTheDistance) {
 // ---------------------------------------------------------------------------
 // Numbered arguments.
 
+// An output function that keeps every piece it is handed.
+struct Pieces {
+  std::vector<std::string> seen;
+  int stopAfter = -1;  // refuse the piece after this many
+};
+
+intn collect(void *closure, const char *text, uintn count) {
+  Pieces &p = *static_cast<Pieces *>(closure);
+  if (p.stopAfter >= 0 && static_cast<int>(p.seen.size()) >= p.stopAfter) return -1;
+  p.seen.emplace_back(text, count);
+  return 0;
+}
+
+
 TEST(Numbered, ReorderAndRepeatArguments) {
   EXPECT_EQ(format("%2$s %1$s", "a", "b"), "b a");
   EXPECT_EQ(format("%1$d %1$d", 7), "7 7");
@@ -306,13 +320,29 @@ TEST(Numbered, RejectsFormatsThatCannotPlaceTheirArguments) {
       "%2$s %2$s",    // a gap: the width of argument 1 is unknown
       "%1$d %1$lld",  // one argument read at two widths
       "%1$f %1$s",
+      // One argument read as two sorts of the same width: an integer, a
+      // pointer or a double.
+      "%1$d %1$s",
+      "%1$s %1$d",
+      "%1$lx %1$n",
+      "%1$p %1$u",
+      "%1$lld %1$f",
+      "%1$e %1$llu",
+      "%2$s %1$s %2$c",
   };
   for (const char *pattern : rejected) {
     char buffer[8] = "xxxxxxx";
     EXPECT_EQ(PR_snprintf(buffer, sizeof buffer, pattern, "a", "b", "c"), 0) << pattern;
     EXPECT_STREQ(buffer, "xxxxxxx") << pattern;
     EXPECT_EQ(PR_smprintf(pattern, "a", "b", "c"), nullptr) << pattern;
+    EXPECT_EQ(PR_sprintf_append(nullptr, pattern, "a", "b", "c"), nullptr) << pattern;
+    Pieces p;
+    EXPECT_EQ(PR_sxprintf(collect, &p, pattern, "a", "b", "c"), PR_SXPRINTF_FAILED) << pattern;
+    EXPECT_TRUE(p.seen.empty()) << pattern;
   }
+  // The integer is never read as a string's address.
+  EXPECT_EQ(PR_smprintf("%1$d %1$s", 5), nullptr);
+  EXPECT_EQ(format("%2$s %1$d %2$.1s", 5, "ab"), "ab 5 a");  // the same sort twice
 }
 
 // ---------------------------------------------------------------------------
@@ -383,18 +413,6 @@ TEST(SprintfAppend, FailureFreesTheString) {
 
 // ---------------------------------------------------------------------------
 // Output functions.
-
-struct Pieces {
-  std::vector<std::string> seen;
-  int stopAfter = -1;  // refuse the piece after this many
-};
-
-intn collect(void *closure, const char *text, uintn count) {
-  Pieces &p = *static_cast<Pieces *>(closure);
-  if (p.stopAfter >= 0 && static_cast<int>(p.seen.size()) >= p.stopAfter) return -1;
-  p.seen.emplace_back(text, count);
-  return 0;
-}
 
 TEST(Sxprintf, HandsEveryPieceToTheOutputFunction) {
   Pieces p;

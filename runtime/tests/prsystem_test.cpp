@@ -9,6 +9,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prlong.h"
 #include "win16/debug.h"
+#include "printernal.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 
 #include "basert16/prthread.h"
 #include "win16/dosfile.h"
+#include "printernal.h"
 
 namespace st {
 

@@ -1,6 +1,6 @@
 // jsregexp_fuzz.cpp: libFuzzer target over the regular-expression compiler
-// and matcher (input format in tests/jsregexp_fuzz.h).  Built by
-// js/classes/fuzz/run in a clang tree of its own.
+// and matcher (input format in tests/jsregexp_fuzz.h).  Run by
+// `tools/fuzz regexp` in a clang tree of its own.
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -1,6 +1,6 @@
 // jsstrpat_fuzz.cpp: libFuzzer target over String.prototype.match, replace
-// and split (input format in tests/jsstrpat_fuzz.h).  Built by
-// js/classes/fuzz/run strpat in a clang tree of its own.
+// and split (input format in tests/jsstrpat_fuzz.h).  Run by
+// `tools/fuzz strpat` in a clang tree of its own.
 #include <stdio.h>
 #include <stdlib.h>
 

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <cvtest/needs.h>
 
 namespace {
 
@@ -208,8 +209,7 @@ std::vector<NodeCase> DateNodeTest::Cases()
 
 TEST_F(DateNodeTest, AgreesWithNodeUnderFixedZones)
 {
-    if (system("node --version > /dev/null 2>&1") != 0)
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(system("node --version > /dev/null 2>&1") == 0, "node");
     for (const char *zone : {kUTC, "EST5", "JST-9"}) {
         Zone(zone);
         std::vector<NodeCase> cases = Cases();

@@ -100,7 +100,6 @@ TEST_F(DateParseTest, GrammarWithZones)
         {"1 Jan 1995 10:00 PM gmt", Gmt(1995, 1, 1, 22)},
         {"1 Jan 1995 13:00 pm gmt", nan},
         {"1 Jan 1995 pm gmt", nan},            // no hour to move
-        {"1 Jan 65606 gmt", Gmt(1970, 1, 1)},  // numbers are 16-bit: 65606 is 70
         {"", nan},
         {"1995", nan},                          // no month or day
         {"Jan 1995", nan},
@@ -162,6 +161,31 @@ TEST_F(DateParseTest, ZonesWithAZeroHourKeepTheirSign)
         {"25 Dec 1995 12:00 GMT+3:30", Gmt(1995, 12, 25, 8, 30)},
     };
     Check(rows, sizeof rows / sizeof rows[0]);
+}
+
+// Fields are 16-bit: a number past 32767 fails the parse rather than
+// naming the date its low bits would give, in every field and in a zone;
+// leading zeros do not count.  The constructor gives the same invalid date.
+TEST_F(DateParseTest, NumbersPastSixteenBitsFail)
+{
+    Zone(kUTC);
+    const jsdouble nan = NAN;
+    const ParseCase rows[] = {
+        {"Jan 1 275761", nan},                  // would wrap to the year 13617
+        {"99999999999999999999/1/1", nan},
+        {"1 Jan 65606 gmt", nan},               // would wrap to 70
+        {"1 Jan 32768 gmt", nan},
+        {"1 Jan 32767 gmt", Gmt(32767, 1, 1)},
+        {"32768/1/1995 gmt", nan},              // month
+        {"1 Jan 1995 32768:00 gmt", nan},       // hour
+        {"1 Jan 1995 10:32768 gmt", nan},       // minute
+        {"1 Jan 1995 GMT+99999", nan},          // zone
+        {"0000000000000000000001/01/1995 gmt", Gmt(1995, 1, 1)},
+    };
+    Check(rows, sizeof rows / sizeof rows[0]);
+    for (const char *text : {"Jan 1 275761", "99999999999999999999/1/1"})
+        EXPECT_TRUE(isnan(Value(New({Str(text)})))) << text;
+    EXPECT_EQ(Value(New({Str("1 Jan 32767 gmt")})), Gmt(32767, 1, 1));
 }
 
 // Without a zone the fields are local time; two-digit years from 70 up are

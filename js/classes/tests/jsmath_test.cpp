@@ -23,16 +23,30 @@ protected:
         ok = Call(math, name, args, &rval);
         return rval;
     }
-};
-
-TEST_F(MathTest, FunctionsAndTheirArguments)
-{
-    const jsdouble nan = NAN;
-    const struct {
+    /* One row of a table: a function, its arguments, its result. */
+    struct Row {
         const char *name;
         std::vector<jsdouble> args;
         jsdouble expected;
-    } rows[] = {
+    };
+    /* The row's function called with its arguments; its result as a number. */
+    jsdouble Apply(const Row &row)
+    {
+        std::vector<jsval> args;
+        for (jsdouble d : row.args)
+            args.push_back(N(d));
+        jsval v = Call2(row.name, args);
+        EXPECT_TRUE(ok) << row.name;
+        return ToNum(v);
+    }
+};
+
+/* The older versions' rules; the ECMA versions' differing ones follow. */
+TEST_F(MathTest, FunctionsAndTheirArguments)
+{
+    JS_SetVersion(cx, JSVERSION_1_2);
+    const jsdouble nan = NAN;
+    const Row rows[] = {
         {"max", {nan, 1}, 1},            // a NaN first loses ...
         {"max", {1, nan}, nan},          // ... a NaN second wins
         {"min", {nan, 1}, nan},
@@ -64,12 +78,7 @@ TEST_F(MathTest, FunctionsAndTheirArguments)
         {"atan", {INFINITY}, M_PI / 2},
     };
     for (const auto &row : rows) {
-        std::vector<jsval> args;
-        for (jsdouble d : row.args)
-            args.push_back(N(d));
-        jsval v = Call2(row.name, args);
-        ASSERT_TRUE(ok) << row.name;
-        jsdouble d = ToNum(v);
+        jsdouble d = Apply(row);
         if (isnan(row.expected))
             EXPECT_TRUE(isnan(d)) << row.name << " gave " << d;
         else
@@ -77,9 +86,46 @@ TEST_F(MathTest, FunctionsAndTheirArguments)
     }
 }
 
+/* Versions 0 and 130: a NaN on either side of max and min wins, +0 is
+ * above -0, and round keeps the sign of a zero and never rounds its sum. */
+TEST_F(MathTest, ECMAVersionsRoundMaxAndMin)
+{
+    const jsdouble nan = NAN;
+    const Row rows[] = {
+        {"max", {nan, 1}, nan},           {"max", {1, nan}, nan},
+        {"min", {nan, 1}, nan},           {"min", {1, nan}, nan},
+        {"max", {nan, -INFINITY}, nan},   {"max", {3}, nan},
+        {"max", {-0.0, 0.0}, 0.0},        {"max", {0.0, -0.0}, 0.0},
+        {"max", {-0.0, -0.0}, -0.0},      {"min", {0.0, -0.0}, -0.0},
+        {"min", {-0.0, 0.0}, -0.0},       {"min", {0.0, 0.0}, 0.0},
+        {"max", {1, 2, 99}, 2},           {"min", {-INFINITY, 5}, -INFINITY},
+        {"round", {-0.5}, -0.0},          {"round", {-0.0}, -0.0},
+        {"round", {-0.4}, -0.0},          {"round", {0.4}, 0.0},
+        {"round", {2.5}, 3},              {"round", {-2.5}, -2},
+        {"round", {-0.6}, -1},            {"round", {0.49999999999999994}, 0},
+        {"round", {4503599627370497.0}, 4503599627370497.0},
+        {"round", {-INFINITY}, -INFINITY}, {"round", {nan}, nan},
+    };
+    for (JSVersion version : {JSVERSION_DEFAULT, JSVERSION_1_3}) {
+        JS_SetVersion(cx, version);
+        for (const auto &row : rows) {
+            jsdouble d = Apply(row);
+            if (isnan(row.expected))
+                EXPECT_TRUE(isnan(d)) << row.name << " gave " << d;
+            else
+                EXPECT_TRUE(d == row.expected && signbit(d) == signbit(row.expected))
+                    << row.name << "(" << row.args[0] << ") gave " << d << ", version " << version;
+        }
+    }
+}
+
 TEST_F(MathTest, IntegralResultsAreTaggedIntegers)
 {
     EXPECT_EQ(Call2("abs", {N(-2)}), INT_TO_JSVAL(2));
+    jsval negativeZero = Call2("round", {N(-0.4)});  // -0 is no tagged integer
+    ASSERT_TRUE(JSVAL_IS_DOUBLE(negativeZero));
+    EXPECT_TRUE(signbit(*JSVAL_TO_DOUBLE(negativeZero)));
+    JS_SetVersion(cx, JSVERSION_1_2);
     EXPECT_EQ(Call2("round", {N(-0.4)}), INT_TO_JSVAL(0));   // floor(0.1) is +0
     EXPECT_EQ(Call2("floor", {Str("7.9")}), INT_TO_JSVAL(7)); // strings convert
     jsval half = Call2("pow", {N(2), N(-1)});

@@ -56,27 +56,40 @@ static void ExpectSame(jsdouble actual, jsdouble expected, const std::string &wh
 
 TEST_F(NumTest, NumberToText)
 {
-    const std::pair<jsdouble, const char *> rows[] = {
-        {0.5, ".5"},
-        {-0.0, "0"},
-        {1e21, "1e+21"},
-        {1.2345678901234568e20, "123456789012345680000"},
-        {0.000001, "0.000001"},
-        {1e-7, "1e-7"},
-        {2147483648.0, "2147483648"},
-        {-2147483648.0, "-2147483648"},
-        {-1.5, "-1.5"},
-        {123, "123"},
-        {NAN, "NaN"},
-        {-INFINITY, "-Infinity"},
-        {INFINITY, "Infinity"},
-        {0.1, ".1"},
-        {1.5e-7, "1.5e-7"},
+    /* The text of versions 0 and 130, and of the older versions where it
+     * differs (no zero before a leading point). */
+    const struct {
+        jsdouble d;
+        const char *text;
+        const char *older;
+    } rows[] = {
+        {0.5, "0.5", ".5"},
+        {-0.0, "0", nullptr},
+        {1e21, "1e+21", nullptr},
+        {1.2345678901234568e20, "123456789012345680000", nullptr},
+        {0.000001, "0.000001", nullptr},
+        {-0.000001, "-0.000001", nullptr},
+        {1e-7, "1e-7", nullptr},
+        {2147483648.0, "2147483648", nullptr},
+        {-2147483648.0, "-2147483648", nullptr},
+        {-1.5, "-1.5", nullptr},
+        {123, "123", nullptr},
+        {NAN, "NaN", nullptr},
+        {-INFINITY, "-Infinity", nullptr},
+        {INFINITY, "Infinity", nullptr},
+        {0.1, "0.1", ".1"},
+        {-0.5, "-0.5", "-.5"},
+        {-0.123456789012345678, "-0.12345678901234568", "-.12345678901234568"},
+        {1.5e-7, "1.5e-7", nullptr},
     };
-    for (auto [d, text] : rows) {
-        JSString *str = js_NumberToString(cx, d);
-        ASSERT_NE(str, nullptr);
-        EXPECT_EQ(std::string(JS_GetStringBytes(str)), text) << d;
+    for (JSVersion version : {JSVERSION_DEFAULT, JSVERSION_1_3, JSVERSION_1_0, JSVERSION_1_2}) {
+        JS_SetVersion(cx, version);
+        for (const auto &r : rows) {
+            JSString *str = js_NumberToString(cx, r.d);
+            ASSERT_NE(str, nullptr);
+            const char *text = JSVERSION_IS_1_X(version) && r.older ? r.older : r.text;
+            EXPECT_EQ(std::string(JS_GetStringBytes(str)), text) << r.d << " version " << version;
+        }
     }
 }
 
@@ -155,12 +168,12 @@ TEST_F(NumTest, ToStringWithRadix)
     } rows[] = {
         {255, 16, "ff"}, {-255, 16, "-ff"}, {0, 2, "0"},         {2.9, 2, "10"},
         {NAN, 2, "NaN"}, {255.9, 16, "ff"}, {4294967301.0, 16, "5"}, {255, 10, "255"},
-        {0.5, 10, ".5"}, {35, 36, "z"},     {-2147483648.0, 16, "-80000000"},
+        {0.5, 10, "0.5"}, {35, 36, "z"},     {-2147483648.0, 16, "-80000000"},
         {-INFINITY, 8, "-Infinity"},
     };
     for (auto &r : rows)
         EXPECT_EQ(Method(r.d, "toString", {INT_TO_JSVAL(r.radix)}), r.text) << r.d;
-    EXPECT_EQ(Method(0.25, "toString", {}), ".25");
+    EXPECT_EQ(Method(0.25, "toString", {}), "0.25");
     for (jsint bad : {1, 37, -2}) {
         Method(10, "toString", {INT_TO_JSVAL(bad)}, false);
         EXPECT_EQ(js_test_errors.back(), "illegal radix " + std::to_string(bad));
@@ -256,7 +269,9 @@ TEST_F(NumTest, ECMAIntegerConversions)
     } rows[] = {
         {-1.5, -1, 4294967295u, 65535},     {-0.5, 0, 0, 0},
         {2147483648.0, INT32_MIN, 2147483648u, 0},
-        {4294967295.5, 0, 4294967295u, 65535},
+        {4294967295.5, -1, 4294967295u, 65535},  // truncated first
+        {2147483648.1, INT32_MIN, 2147483648u, 0},
+        {-2147483648.9, INT32_MIN, 2147483648u, 0},
         {NAN, 0, 0, 0},                     {INFINITY, 0, 0, 0},
         {1e10, 1410065408, 1410065408u, 0xE400},
         {-4294967297.0, -1, 4294967295u, 65535},
@@ -274,6 +289,24 @@ TEST_F(NumTest, ECMAIntegerConversions)
         EXPECT_EQ(i, r.i32) << r.d;
         EXPECT_EQ(u, r.u32) << r.d;
         EXPECT_EQ(c, r.u16) << r.d;
+    }
+}
+
+/* The older versions reduce before they truncate, so the fraction moves
+ * the result; the unsigned conversions truncate in every version. */
+TEST_F(NumTest, OlderVersionsReduceTheFractionWithTheNumber)
+{
+    JS_SetVersion(cx, JSVERSION_1_2);
+    const std::pair<jsdouble, int32> rows[] = {
+        {4294967295.5, 0}, {2147483648.1, -2147483647}, {-1.5, -1}, {2.5, 2}, {1e10, 1410065408},
+    };
+    for (auto [d, expected] : rows) {
+        int32 i;
+        uint32 u;
+        ASSERT_TRUE(JS_ValueToECMAInt32(cx, Num(d), &i));
+        EXPECT_EQ(i, expected) << d;
+        ASSERT_TRUE(JS_ValueToECMAUint32(cx, Num(d), &u));
+        EXPECT_EQ(u, (uint32)(int64)trunc(d)) << d;
     }
 }
 

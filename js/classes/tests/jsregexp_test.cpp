@@ -19,6 +19,7 @@
 #include "jsregexp_fuzz.h"
 
 #include <cvtest/runtimethread.h>
+#include <cvtest/needs.h>
 
 namespace {
 
@@ -253,8 +254,7 @@ TEST_F(RegExpTest, CasesTable)
 // The same table's "std" rows against Node.js itself, when it is installed.
 TEST(RegExpNodeTest, StandardRowsAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsregexp_cases.js", {"jsregexp_cases.txt"}, false);
 }
 

@@ -124,6 +124,33 @@ TEST_F(RegExpClassTest, TheConstructorCarriesTheStaticsAndTheirPerlNames)
 
 class StrPatFuzzTest : public JSTest {};
 
+/* One literal's string is the source of every RegExp made from it: however
+ * many hold it at once (and the copies String methods make for a call),
+ * its lock comes off when they are gone, and the string goes with them. */
+TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
+{
+    for (int live : {1, 13, 14, 15, 40}) {
+        std::string script = "var held = [], s = 'foo';\n"
+                             "for (var i = 0; i < " + std::to_string(live) + "; i++) {\n"
+                             "  held[i] = new RegExp('shared-o', 'g');\n"
+                             "  s.replace(held[i], '0') + s.replace(new RegExp('shared-o'), '');\n"
+                             "}\n"
+                             "held.length";
+        EXPECT_EQ(Eval(script), std::to_string(live));
+        JSAtom *atom = js_Atomize(cx, "shared-o", 8, 0);
+        ASSERT_NE(atom, nullptr);
+        uint8 *flagp = js_GetGCThingFlags(rt, ATOM_TO_STRING(atom));
+        ASSERT_NE(flagp, nullptr);
+        EXPECT_NE(*flagp & GCF_LOCKMASK, GCF_LOCKMASK) << live << " live";
+        uint32 number = atom->number;  // the atom itself may be gone after the collection
+        EXPECT_EQ(Eval("held = null; 0"), "0");
+        JS_GC(cx);
+        // Every lock is off: the literal's string was collected.
+        JSAtom *again = js_Atomize(cx, "shared-o", 8, 0);
+        EXPECT_GT(again->number, number) << live << " live";
+    }
+}
+
 TEST_F(StrPatFuzzTest, CorpusReplays)
 {
     SpFuzzContext *fc = sp_fuzz_init(cx);
@@ -143,3 +170,46 @@ TEST_F(StrPatFuzzTest, CorpusReplays)
 }
 
 }  // namespace
+
+namespace {
+
+/* A branch callback that lets `budget` calls pass and stops the next. */
+int branch_calls, branch_budget;
+
+JSBool count_branches(JSContext *, JSScript *)
+{
+    return ++branch_calls <= branch_budget;
+}
+
+}  // namespace
+
+/* A long match reaches the context's branch callback as a script's loop
+ * does: answering false stops a catastrophic pattern with no result and no
+ * report, through every method that matches; answering true leaves the
+ * result alone. */
+TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
+{
+    JS_SetBranchCallback(cx, count_branches);
+    const std::string input = "'" + std::string(30, 'a') + "!'";
+    for (const std::string &call :
+         {"/^(a+)+$/.test(" + input + ")", "/^(a+)+$/.exec(" + input + ")",
+          input + ".match(/^(a+)+$/)", input + ".replace(/^(a+)+$/, 'x')",
+          input + ".search(/^(a+)+$/)", input + ".split(/^(a+)+$/)"}) {
+        branch_calls = 0;
+        branch_budget = 1000;
+        js_test_errors.clear();
+        jsval rval;
+        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
+                                       1, &rval))
+            << call;
+        EXPECT_EQ(branch_calls, 1001) << call;
+        EXPECT_TRUE(js_test_errors.empty()) << call;
+    }
+    branch_calls = 0;
+    branch_budget = 1 << 30;
+    EXPECT_EQ(Eval("/^(a+)+$/.test('" + std::string(16, 'a') + "!') + ' ' + "
+                   "/^(a+)+$/.test('" + std::string(16, 'a') + "')"),
+              "false true");
+    EXPECT_GT(branch_calls, 100);
+    JS_SetBranchCallback(cx, nullptr);
+}

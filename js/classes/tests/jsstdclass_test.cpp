@@ -1,23 +1,29 @@
 // The "// standard" cases of the class script tables against Node.js
 // itself, when it is installed (the tables run through `corvane js` in the
 // shell-table test): String and Array, then RegExp and the String pattern
-// methods.
+// methods, then the number conversions and Math.
 #include "jsnode.h"
 
 #include <gtest/gtest.h>
+#include <cvtest/needs.h>
 
 TEST(StdClassNodeTest, StandardCasesAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/string.txt", "scripts/array.txt"},
                                true);
 }
 
 TEST(RegExpClassNodeTest, StandardCasesAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/regexp.txt", "scripts/strpat.txt"},
                                true);
+}
+
+TEST(NumberNodeTest, StandardCasesAgreeWithNode)
+{
+    if (!js_test_have_node())
+        GTEST_SKIP() << "node is not installed";
+    js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/number.txt"}, true);
 }

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <cvtest/needs.h>
 
 using StrTest = JSTest;
 
@@ -214,8 +215,9 @@ TEST(UnicodeTables, RegenerateMatchesCommittedFile)
     const char *ucd = "/usr/share/unicode";
     std::string data = std::string(ucd) + "/UnicodeData.txt";
     std::string age = std::string(ucd) + "/DerivedAge.txt";
-    if (!std::ifstream(data) || !std::ifstream(age) || system("python3 --version >/dev/null 2>&1"))
-        GTEST_SKIP() << "no Unicode character database or no python3";
+    CVTEST_NEEDS(std::ifstream(data) && std::ifstream(age) &&
+                     system("python3 --version >/dev/null 2>&1") == 0,
+                 "the Unicode character database (unicode-data) or python3");
     std::string src = CV_SOURCE_DIR;
     std::string out =
         ::testing::TempDir() + "jsunitab_" + std::to_string(getpid()) + ".cpp";  // runs in parallel

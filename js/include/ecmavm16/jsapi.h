@@ -11,6 +11,12 @@
  * before any integer test, so -2^30 is never a number.  Collected things are
  * 8-byte aligned, which frees the tag bits.  A private pointer kept in a
  * value slot carries the low bit 1, so the collector sees an integer.
+ *
+ * Failures: unless a call's comment says otherwise, a call answering JSBool
+ * answers JS_FALSE, and one answering a pointer answers null, after the
+ * reason has gone to the context's error reporter ("out of memory"
+ * included) or while a script's exception is pending; calls answering a
+ * count or a type cannot fail.
  */
 #ifndef ECMAVM16_JSAPI_H
 #define ECMAVM16_JSAPI_H

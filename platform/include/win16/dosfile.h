@@ -93,6 +93,8 @@ typedef struct __attribute__((packed)) W16FindData {
   DWORD size;
   char name[13];
 } W16FindData;
+static_assert(sizeof(W16FindData) == 43 && __builtin_offsetof(W16FindData, name) == 30,
+              "DOS's find data: 43 bytes, the name at offset 30");
 
 /* Handle calls.  Counts above 65534 are not possible (UINT); a read or
  * write answers the caller's bytes moved, or -1. */
@@ -108,6 +110,12 @@ WIN16_API INT16 dos_fstat(INT16 handle, W16Stat *status);
  * folder, a read-only file or the null device (EACCES). */
 WIN16_API INT16 dos_stat(const char *path, W16Stat *status);
 WIN16_API INT16 dos_access(const char *path, INT16 mode);
+/* The C library's _fullpath: "C:" and every name of the path after a
+ * backslash ("C:\" for the root), "." and ".." resolved, each name cut to
+ * 8.3 in the letter case given; the current directory is the root.  The
+ * buffer, or null (errno set) for a path DOS can't hold or a result that
+ * does not fit in `size` bytes with its zero. */
+WIN16_API char *dos_fullpath(char *buffer, const char *path, UINT size);
 WIN16_API INT16 dos_mkdir(const char *path);
 WIN16_API INT16 dos_rename(const char *oldPath, const char *newPath);
 WIN16_API INT16 dos_unlink(const char *path);

@@ -8,7 +8,9 @@
  * otherwise the default.  Preference files are scripts run in the store's
  * own script runtime: the user file (user_pref lines under a header line
  * that is kept, never run), configuration scripts and the digest-checked
- * lock file; the user file is written back from the table.
+ * lock file; the user file is written back from the table.  Every script
+ * evaluation may take PREF_BRANCH_BUDGET backward branches (a build
+ * setting); past them the script is stopped as by a script error.
  *
  * One store per process, single-threaded, no locks.  Strings handed out as
  * copies come from the runtime's heap; free them with rt_free.  Results are
@@ -35,12 +37,12 @@ static const PrefResult PrefOutOfMemory = -5;
 /* The flag bits of a preference; exactly one kind bit is set, for good.
  * PREF_GetPrefType answers the kind bit. */
 typedef uint8 PrefFlags;
-static const PrefFlags IsLocked = 1;
-static const PrefFlags HasUserValue = 2;
-static const PrefFlags SetByConfig = 4;
-static const PrefFlags KindString = 8;
-static const PrefFlags KindInt = 16;
-static const PrefFlags KindBool = 32;
+static const PrefFlags PrefLocked = 1;
+static const PrefFlags PrefHasUserValue = 2;
+static const PrefFlags PrefSetByConfig = 4;
+static const PrefFlags PrefKindString = 8;
+static const PrefFlags PrefKindInt = 16;
+static const PrefFlags PrefKindBool = 32;
 
 /* Called with the name of a preference whose visible value changed (or
  * whose user value was cleared); a nonzero answer is reported back to the
@@ -50,7 +52,10 @@ typedef int16 (*PrefChangeHook)(const char *name, void *data);
 /* --- start, scripts and files --- */
 
 /* Builds the table and the script runtime, then reads the user file when
- * a name is given: 1 when ready and the file (if any) was read cleanly. */
+ * a name is given: 1 when ready and the file (if any) was read cleanly.
+ * A user file that is there but fails (a script error, 65,535 bytes or
+ * more, no access) is kept as NAME.BAK beside it before anything can
+ * replace it, and the warning box names both. */
 PR_PUBLIC_API(PRBool) PREF_Init(const char *userFileName);
 /* Frees everything PREF_Init made; a later PREF_Init starts afresh. */
 PR_PUBLIC_API(void) PREF_Cleanup(void);
@@ -67,7 +72,9 @@ PR_PUBLIC_API(PRBool) PREF_EvaluateConfigScript(const char *text, uint16 length,
                                                 const char *fileName, PRBool globalScope,
                                                 PRBool callbacks, PRBool takeHeader);
 /* Run a buffer in the PrefConfig object (the global one for the last):
- * 1 ran, 0 failed, -3 without the context or the scope object. */
+ * 1 ran, 0 failed, -3 without the context or the scope object.
+ * NOTE: unlike every other PrefResult answer, 1 means success here and 0
+ * (PrefOK's value elsewhere) means the script FAILED; test for 1. */
 PR_PUBLIC_API(PrefResult) PREF_EvaluateJSBuffer(const char *text, uint16 length);
 PR_PUBLIC_API(PrefResult) PREF_QuietEvaluateJSBuffer(const char *text, uint16 length);
 PR_PUBLIC_API(PrefResult) PREF_QuietEvaluateJSBufferWithGlobalScope(const char *text,
@@ -84,14 +91,18 @@ PR_PUBLIC_API(PRBool) PREF_IsAutoAdminEnabled(void);
 
 /* Writes the user file given to PREF_Init (nothing without one): 0, -3,
  * -5, or the positive error number of a file that could not be written
- * (the old file then stays as it was). */
+ * (the old file then stays as it was): EFBIG for a file that would reach
+ * the 65,535 bytes the store cannot read back, ENOSPC for a full disk. */
 PR_PUBLIC_API(int16) PREF_SavePrefFile(void);
 PR_PUBLIC_API(int16) PREF_SavePrefFileAs(const char *fileName);
 /* Every preference as HTML, coloured by where its value comes from; a new
  * text, or null. */
 PR_PUBLIC_API(char *) PREF_AboutConfig(void);
 
-/* --- setters (1 changed, 0 nothing visible changed, -3, -4, -5) --- */
+/* --- setters (1 changed, 0 nothing visible changed, -3, -4, -5) ---
+ * A user value is saved, so one the user file could not carry is refused
+ * with -1: a name or text longer than 32,766 characters, or a line that
+ * would not fit a file of 65,534 bytes. */
 
 PR_PUBLIC_API(PrefResult) PREF_SetCharPref(const char *name, const char *value);
 PR_PUBLIC_API(PrefResult) PREF_SetIntPref(const char *name, int32 value);

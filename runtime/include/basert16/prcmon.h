@@ -34,19 +34,15 @@ typedef struct PRMonitorCache {
   PRBool growing;
 } PRMonitorCache;
 
-PR_PUBLIC_DATA(PRMonitorCache) _pr_mcache;
-
+/* The monitor of an address, bound while anyone uses it.  Enter: 0, or -1
+ * when no cache entry can be had (heap exhausted).  Exit: what
+ * PR_ExitMonitor answers, or -1 (nothing changes) when the caller does not
+ * own the address's monitor.  Wait, Notify, NotifyAll: what the PR_ call
+ * answers, or -1 when the address has no bound monitor. */
 PR_PUBLIC_API(intn) PR_CEnterMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CExitMonitor(void *address);
 PR_PUBLIC_API(intn) PR_CWait(void *address, int64 timeout);
 PR_PUBLIC_API(intn) PR_CNotify(void *address);
 PR_PUBLIC_API(intn) PR_CNotifyAll(void *address);
-PR_PUBLIC_API(PRMonitor *) _PR_CEnterMonitorGet(void *address);
-
-/* Start-up: the cache lock and the first 32 buckets; -1 on failure. */
-PR_PUBLIC_API(intn) _PR_InitMonitorCache(void);
-
-/* The bucket of an address under the current mask. */
-PR_PUBLIC_API(uint32) _PR_MonitorCacheBucket(prword address);
 
 #endif

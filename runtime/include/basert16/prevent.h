@@ -41,6 +41,9 @@ struct PREventQueue {
   PRBool dying;                  /* being destroyed: waits until `users` is 0 */
 };
 
+/* A new queue, or null when its record or monitor cannot be allocated.
+ * The main queue is null before PR_Init; a queue's monitor is null for a
+ * null queue. */
 PR_PUBLIC_API(PREventQueue *) PR_CreateEventQueue(const char *name, PRThread *owner);
 PR_PUBLIC_API(void) PR_DestroyEventQueue(PREventQueue *queue);
 PR_PUBLIC_API(PREventQueue *) PR_GetMainEventQueue(void);
@@ -48,9 +51,18 @@ PR_PUBLIC_API(PRMonitor *) PR_GetEventQueueMonitor(PREventQueue *queue);
 
 PR_PUBLIC_API(void) PR_InitEvent(PREvent *event, void *owner, PRHandleEventProc handler,
                                  PRDestroyEventProc destructor);
+/* The event's owner, or null for a null event. */
 PR_PUBLIC_API(void *) PR_GetEventOwner(PREvent *event);
+/* Appends the event (a null queue is ignored); always 0. */
 PR_PUBLIC_API(intn) PR_PostEvent(PREventQueue *queue, PREvent *event);
+/* Posts and waits until the owner has handled the event (or runs it at
+ * once on the owner's own thread), then destroys it; the handler's result,
+ * or 0 for a null queue or event, when the event's monitor or the waiting
+ * record cannot be had (the event is destroyed unhandled) and when the
+ * event is revoked before it runs. */
 PR_PUBLIC_API(int32) PR_PostSynchronousEvent(PREventQueue *queue, PREvent *event);
+/* The oldest event taken off the queue, or null when it is empty or null;
+ * whether one is waiting (false for null). */
 PR_PUBLIC_API(PREvent *) PR_GetEvent(PREventQueue *queue);
 PR_PUBLIC_API(PRBool) PR_EventAvailable(PREventQueue *queue);
 PR_PUBLIC_API(void) PR_MapEvents(PREventQueue *queue, PREventFunProc fn, void *arg);
@@ -62,14 +74,5 @@ PR_PUBLIC_API(void) PR_DequeueEvent(PREvent *event, PREventQueue *queue);
 
 /* The event window's procedure. */
 PR_PUBLIC_API(LRESULT) MD_EVENTRECEIVERPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
-
-/* Start and end of the event window: its class, its window and the
- * registered message; false when the window can't be made. */
-PR_PUBLIC_API(PRBool) _PR_InitEventWindow(void);
-PR_PUBLIC_API(void) _PR_DestroyEventWindow(void);
-PR_PUBLIC_API(HWND) _PR_EventWindow(void);
-PR_PUBLIC_API(UINT) _PR_PostEventMessage(void);
-/* Start-up: the main queue. */
-PR_PUBLIC_API(PRBool) _PR_InitMainEventQueue(const char *name, PRThread *owner);
 
 #endif

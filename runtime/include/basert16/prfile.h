@@ -90,8 +90,6 @@ struct PRFileDesc {
   const PRIOMethods *methods;
 };
 
-PR_PUBLIC_DATA(PRFileDesc) _pr_fd_table[PR_NUM_FDS];
-
 /* Opens with the DOS C library's flags and permission mode: a descriptor,
  * or -1 (the thread's error code then set to the open's result). */
 PR_PUBLIC_API(intn) PR_OpenFile(const char *name, intn flags, intn mode);
@@ -101,15 +99,15 @@ PR_PUBLIC_API(intn) PR_ImportFileDesc(intn handle);
 /* Gives entry `number` the methods and value: the number, or -1. */
 PR_PUBLIC_API(intn) PR_MapFileHandle(intn number, int32 value, const PRIOMethods *methods);
 
+/* Through the descriptor's methods: the bytes moved (0 at the end of a
+ * file), or -1 for a descriptor outside the table or not open, or when the
+ * method fails.  PR_CLOSE answers the close method's result (-1 likewise)
+ * and frees the entry. */
 PR_PUBLIC_API(int32) PR_READ(intn fd, void *buffer, int32 length);
 PR_PUBLIC_API(int32) PR_WRITE(intn fd, const void *buffer, int32 length);
 PR_PUBLIC_API(intn) PR_CLOSE(intn fd);
 
 /* Nothing to do on this system: the calls never block other threads. */
 PR_PUBLIC_API(void) PR_NonBlockIO(intn fd, PRBool on);
-PR_PUBLIC_API(intn) _PR_WaitForFD(intn fd, PRBool forWrite);
-
-/* Start-up of the table: its monitors and the default entries (once). */
-PR_PUBLIC_API(void) _PR_InitFileDescriptors(void);
 
 #endif

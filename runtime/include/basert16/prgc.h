@@ -115,11 +115,13 @@ typedef struct PRGCInfo {
   RootFinderEntry *rootFinders;
 } PRGCInfo;
 
-/* Set-up (once) and the record. */
+/* Set-up (once) and the record, which always exists (its type table is
+ * null until PR_InitGC). */
 PR_PUBLIC_API(void) PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize);
 PR_PUBLIC_API(PRGCInfo *) PR_GetGCInfo(void);
 
-/* The type's index, or -1 when the table is full. */
+/* The type's index, or -1 when the table is full, before PR_InitGC and
+ * for a null type. */
 PR_PUBLIC_API(intn) PR_RegisterType(const PRGCType *type);
 /* 0, or -1 when the entry can't be allocated.  Finders run in the reverse
  * order of registration. */
@@ -147,9 +149,12 @@ PR_PUBLIC_API(void) PR_EnableAllocation(intn on);
 PR_PUBLIC_API(intn) PR_GetObjectHeader(void *body);
 PR_PUBLIC_API(intn) PR_SetObjectHeader(void *body, intn bits);
 
+/* Whether the address lies in one of the heap's segments (false before
+ * PR_InitGC). */
 PR_PUBLIC_API(PRBool) PR_GC_In_Heap(void *pointer);
 /* Bytes between the lowest address the thread's stack may reach and its
- * current stack position. */
+ * current stack position (for another thread: its position when it last
+ * switched away); cannot fail. */
 PR_PUBLIC_API(int32) PR_StackSpaceLeft(PRThread *thread);
 
 /* Collection and finalization. */

@@ -89,12 +89,14 @@ PR_PUBLIC_API(PRBool) PR_HashTableRemove(PRHashTable *table, const void *key);
 PR_PUBLIC_API(void *) PR_HashTableLookup(PRHashTable *table, const void *key);
 
 /* Calls `f` on every entry, bucket by bucket and chain by chain; returns the
- * number of calls.  PR_HashTableDump is the same walk. */
+ * number of calls (0 for a null table or function).  PR_HashTableDump is
+ * the same walk. */
 PR_PUBLIC_API(intn) PR_HashTableEnumerateEntries(PRHashTable *table, PRHashEnumerator f,
                                                  void *arg);
 PR_PUBLIC_API(intn) PR_HashTableDump(PRHashTable *table, PRHashEnumerator dump, void *arg);
 
-/* h = rotate-left-4(h) ^ byte over the text's bytes. */
+/* h = rotate-left-4(h) ^ byte over the text's bytes.  The comparators
+ * answer non-zero for equal texts (or equal pointers); none can fail. */
 PR_PUBLIC_API(PRHashNumber) PR_HashString(const void *text);
 PR_PUBLIC_API(intn) PR_CompareStrings(const void *v1, const void *v2);
 PR_PUBLIC_API(intn) PR_CompareValues(const void *v1, const void *v2);

@@ -78,6 +78,8 @@ typedef struct PRHostServices {
 } PRHostServices;
 
 #define PR_HOST_SERVICE_SLOTS 36
+static_assert(sizeof(PRHostServices) == PR_HOST_SERVICE_SLOTS * sizeof(void *),
+              "the services table is 36 far-pointer slots");
 
 /* Installs the shell's table (null goes back to the fallbacks). */
 PR_PUBLIC_API(void) PR_MDInit(const PRHostServices *table);
@@ -89,16 +91,14 @@ PR_PUBLIC_API(intn) LibMain(HINSTANCE instance, WORD dataSegment, WORD heapSize,
                             char *commandLine);
 PR_PUBLIC_API(intn) WEP(intn reason);
 
-/* The instance handle kept by library entry (0 outside entry and exit). */
-PR_PUBLIC_API(HINSTANCE) _PR_InstanceHandle(void);
-
 /* Slots 0 to 3; without a table, zero-filled locked global-heap blocks. */
 PR_PUBLIC_API(void *) rt_malloc(size_t size);
 PR_PUBLIC_API(void *) rt_realloc(void *block, size_t size);
 PR_PUBLIC_API(void *) rt_calloc(size_t count, size_t size);
 PR_PUBLIC_API(void) rt_free(void *block);
 
-/* Slots 7 and 8; without a table null and 0. */
+/* Slots 7 and 8: the value or null; 0 for done, -1 for a text the host
+ * refused.  Without a table null and 0. */
 PR_PUBLIC_API(char *) rt_getenv(const char *name);
 PR_PUBLIC_API(intn) rt_putenv(const char *text);
 
@@ -124,9 +124,6 @@ PR_PUBLIC_API(void) rt_perror(const char *text);
  * before the first mismatch.
  */
 PR_PUBLIC_API(intn) rt_sscanf(const char *text, const char *format, ...);
-
-/* Lowers *size to 61440 when it is larger and allocates that much. */
-PR_PUBLIC_API(void *) _PR_AllocClamped(uint32 *size);
 
 /* The exit service (slot 10, else TerminateApp): what the slot returns, or 0. */
 PR_PUBLIC_API(intn) _MD_Exit(intn code);

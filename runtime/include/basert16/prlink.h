@@ -38,17 +38,26 @@ typedef struct PRLibrary {
   const PRStaticSymbol *staticTable;
 } PRLibrary;
 
+/* The library's record, loaded through the module registry when it is not
+ * yet (its count raised when it is); null for a null name, a module the
+ * registry does not know or a record that cannot be allocated, with the
+ * thread's error text set.  PR_FindLibrary answers a loaded record or null,
+ * never loading. */
 PR_PUBLIC_API(PRLibrary *) PR_LoadLibrary(const char *name);
 PR_PUBLIC_API(PRLibrary *) PR_FindLibrary(const char *name);
 /* 0, or -1 for a record that is not loaded; null gives 0. */
 PR_PUBLIC_API(intn) PR_UnloadLibrary(PRLibrary *library);
 
+/* The symbol's address in the library (its static table first), or null
+ * with the thread's error text set. */
 PR_PUBLIC_API(void *) PR_FindSymbol(const char *name, PRLibrary *library);
 /* The first library, newest first, that has the symbol: its address, with
- * the library (its count raised) stored through *library. */
+ * the library (its count raised) stored through *library; null when none
+ * has it. */
 PR_PUBLIC_API(void *) PR_FindSymbolAndLibrary(const char *name, PRLibrary **library);
 
-/* Gives the record of `name` (made when missing) the static table. */
+/* Gives the record of `name` (made when missing) the static table; null
+ * for a null name or when a record cannot be allocated. */
 PR_PUBLIC_API(PRLibrary *) PR_LoadStaticLibrary(const char *name, const PRStaticSymbol *table);
 
 /* The library path: the runtime keeps its own copy.  Unset, it is
@@ -56,10 +65,8 @@ PR_PUBLIC_API(PRLibrary *) PR_LoadStaticLibrary(const char *name, const PRStatic
 PR_PUBLIC_API(void) PR_SetLibraryPath(const char *path);
 PR_PUBLIC_API(const char *) PR_GetLibraryPath(void);
 
-/* "DIRECTORY\NAME.dll" in a new block (free it with rt_free). */
+/* "DIRECTORY\NAME.dll" in a new block (free it with rt_free), or null when
+ * the heap is exhausted. */
 PR_PUBLIC_API(char *) PR_GetLibName(const char *directory, const char *name);
-
-/* Shut-down: unloads every record, the executable's too. */
-PR_PUBLIC_API(void) _PR_ShutdownLinker(void);
 
 #endif

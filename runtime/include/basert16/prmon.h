@@ -28,26 +28,30 @@ struct PRMonitor {
   uint16 pendingNotifications; /* consumed one per PR_Wait, which then returns at once */
 };
 
+/* A new monitor ("anon", or a copy of the name) on the runtime's heap;
+ * null when the heap is exhausted. */
 PR_PUBLIC_API(PRMonitor *) PR_NewMonitor(void);
 PR_PUBLIC_API(PRMonitor *) PR_NewNamedMonitor(const char *name);
+/* Makes the caller's record a monitor; does nothing for null or for a
+ * record that is already an initialised, owned monitor. */
 PR_PUBLIC_API(void) PR_InitMonitor(PRMonitor *mon, intn entryCount, const char *name);
+/* Frees a monitor made by PR_NewMonitor; null is ignored. */
 PR_PUBLIC_API(void) PR_DestroyMonitor(PRMonitor *mon);
 
+/* Enters (blocking while another thread owns it); always 0. */
 PR_PUBLIC_API(intn) PR_EnterMonitor(PRMonitor *mon);
+/* Leaves once; 0, or -1 (and nothing changes) for null or when the caller
+ * does not own the monitor. */
 PR_PUBLIC_API(intn) PR_ExitMonitor(PRMonitor *mon);
+/* Whether the calling thread owns the monitor (false for null). */
 PR_PUBLIC_API(PRBool) PR_InMonitor(PRMonitor *mon);
 
 /* Waits for a notification or the timeout (microseconds); 0 either way,
  * -1 when the caller does not own the monitor. */
 PR_PUBLIC_API(intn) PR_Wait(PRMonitor *mon, int64 timeout);
+/* Wake one or every waiter; 0, or -1 for null or when the caller does not
+ * own the monitor. */
 PR_PUBLIC_API(intn) PR_Notify(PRMonitor *mon);
 PR_PUBLIC_API(intn) PR_NotifyAll(PRMonitor *mon);
-
-/* Internal: hand a free monitor to its best waiter; move a condition waiter
- * to the entry queue; notify one or all.  Each answers whether a switch is
- * wanted, and runs with switching held off. */
-PR_PUBLIC_API(PRBool) _PR_HandOffMonitor(PRMonitor *mon);
-PR_PUBLIC_API(void) _PR_MoveToEntryQueue(PRMonitor *mon, PRThread *thread);
-PR_PUBLIC_API(PRBool) _PR_NotifyMonitor(PRMonitor *mon, PRBool all);
 
 #endif

@@ -25,7 +25,9 @@
 #include "basert16/prwinsock.h"
 #include "win16/window.h"
 
-/* Calls that wait without blocking other threads. */
+/* Calls that wait without blocking other threads.  On failure each answers
+ * WinSock's: -1 (SOCKET_ERROR), or the invalid socket (~0) for socket and
+ * accept, with the reason as the last socket error (WSAGETLASTERROR). */
 PR_PUBLIC_API(WSSocket) MD_socket(intn family, intn type, intn protocol);
 PR_PUBLIC_API(intn) MD_closesocket(WSSocket s);
 PR_PUBLIC_API(intn) MD_connect(WSSocket s, const WSSockAddr *address, intn length);
@@ -39,7 +41,9 @@ PR_PUBLIC_API(WSSocket) MD_accept(WSSocket s, WSSockAddr *address, intn *length)
 
 /* The WinSock names: the first eight call the MD_ function of the same
  * name, NTOHL and NTOHS swap bytes themselves, the rest call their slot of
- * the services table. */
+ * the services table.  Failures are WinSock's: -1 or the invalid socket,
+ * null for the lookups, INADDR_NONE (all bits) for a text INET_ADDR cannot
+ * read, the reason as the last socket error; the byte swaps cannot fail. */
 PR_PUBLIC_API(WSSocket) SOCKET(intn family, intn type, intn protocol);
 PR_PUBLIC_API(intn) CLOSESOCKET(WSSocket s);
 PR_PUBLIC_API(intn) CONNECT(WSSocket s, const WSSockAddr *address, intn length);
@@ -79,7 +83,10 @@ PR_PUBLIC_API(WSHostEnt *) PR_gethostbyaddr(const char *address, intn length, in
                                             WSHostEnt *result, char *buffer, intn bufferLength,
                                             intn *error);
 
-/* The socket layer's own steps, for the current thread. */
+/* The socket layer's own steps, for the current thread: the wait answers
+ * the notification's error code (0 for success; -1 when the thread has no
+ * registered wait); the select answers false when the services table
+ * refused the registration. */
 PR_PUBLIC_API(void) _MD_RegisterSocketWait(WSSocket s, intn event);
 PR_PUBLIC_API(void) _MD_UnregisterSocketWait(void);
 PR_PUBLIC_API(intn) _MD_WaitSocketEvent(void);

@@ -8,20 +8,19 @@
 
 #include "basert16/prtypes.h"
 
-/* The page size (4096) and its base-2 logarithm (12); 0 until
- * PR_InitPageStuff. */
-PR_PUBLIC_DATA(int32) _pr_pageSize;
-PR_PUBLIC_DATA(int32) _pr_pageShift;
 PR_PUBLIC_API(void) PR_InitPageStuff(void);
 
 /* Ends the process through the C library's abort. */
 PR_PUBLIC_API(void) PR_Abort(void);
 
 /* Reports "Assertion failure: TEXT, in file "FILE" line N" on the debug
- * output and returns; the caller goes on. */
+ * output and returns; the caller goes on.  Internal by its name, but part of
+ * the runtime's export table, so it stays here. */
 PR_PUBLIC_API(void) _PR_Assert(const char *text, const char *file, intn line);
 
-/* rt_getenv and rt_putenv. */
+/* rt_getenv and rt_putenv: the value, or null when the name is unset (or
+ * without a services table); 0 when the "NAME=VALUE" text was put, -1 when
+ * the host refused it (0 without a table, which keeps no environment). */
 PR_PUBLIC_API(char *) PR_GetEnv(const char *name);
 PR_PUBLIC_API(intn) PR_PutEnv(const char *text);
 

@@ -112,49 +112,15 @@ struct PRThread {
   PRSocketWait *socketWait;
 };
 
-/* The scheduler's state, one for the library (read by the dumps). */
-typedef struct PRKernel {
-  PRCList runQueues[PR_NUM_PRIORITIES];
-  uint32 readyMask;       /* bit p set exactly when run queue p is non-empty */
-  PRCList sleepQueue;
-  PRCList suspendList;
-  PRCList zombieList;
-  PRCList monitorQueue;   /* every MON_WAIT thread */
-  PRCList allMonitors;    /* every initialised monitor */
-  PRThread *current;
-  PRThread *primordial;   /* the thread that ran PR_Init */
-  PRThread *idle;
-  PRThread *starving;     /* the thread the anti-starvation rule protects */
-  int32 userThreads;      /* started and not destroyed */
-  int32 systemThreads;
-  uint32 lastThreadId;
-  intn intsOff;           /* switching held off */
-  intn switchPending;     /* a clock tick asked for a switch */
-  char *stackTop;         /* highest byte of the shared stack region */
-  intn starvationCount;   /* switches in a row to threads other than `starving` */
-  int16 starvingSavedPriority; /* its own priority while raised, else -1 */
-  PRBool initialized;
-} PRKernel;
-
-PR_PUBLIC_DATA(PRKernel) _pr_kernel;
-
-/* Monitors made at start-up, in the order they are made. */
-PR_PUBLIC_DATA(PRMonitor *) _pr_heap_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_general_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_dns_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_child_intr;
-PR_PUBLIC_DATA(PRMonitor *) _pr_async_io_intr;
-PR_PUBLIC_DATA(PRMonitor *) _pr_tempname_lock;
-PR_PUBLIC_DATA(PRMonitor *) _pr_single_lock;
-
-/* Start and end. */
+/* Start and end.  PR_Init makes the caller the primordial thread (a second
+ * call does nothing); PR_Initialized says whether it ran. */
 PR_PUBLIC_API(void) PR_Init(const char *name, intn priority, ...);
 PR_PUBLIC_API(PRBool) PR_Initialized(void);
 PR_PUBLIC_API(void) PR_Shutdown(void);
-/* The diagnostic stream opened at start on the null device, or null. */
-PR_PUBLIC_API(FILE *) _PR_DiagnosticStream(void);
 
-/* Creation, start and end. */
+/* Creation, start and end.  Create and attach answer an unborn thread, or
+ * null when the heap is exhausted or the stack size is above 61440 bytes.
+ * PR_Start answers 0, or -1 for null or a thread that is not unborn. */
 PR_PUBLIC_API(PRThread *) PR_CreateThread(const char *name, intn priority, uint32 stackSize);
 PR_PUBLIC_API(PRThread *) PR_AttachThread(const char *name, intn priority, PRThreadStack *stack);
 PR_PUBLIC_API(intn) PR_Start(PRThread *thread, PRThreadStart function, void *arg1, void *arg2);
@@ -162,14 +128,18 @@ PR_PUBLIC_API(void) PR_DestroyThread(PRThread *thread);
 PR_PUBLIC_API(void) PR_Exit(void) __attribute__((noreturn));
 PR_PUBLIC_API(void) PR_DetachThread(void);
 
-/* Scheduling. */
+/* Scheduling.  Suspend answers 0, or -1 for null or a thread that is
+ * unborn, suspended or a zombie; Resume answers 0, or -1 for null or a
+ * thread that is not suspended (nor marked to be); GetThreadPriority answers
+ * -1 for null. */
 PR_PUBLIC_API(void) PR_Yield(void);
 PR_PUBLIC_API(intn) PR_Suspend(PRThread *thread);
 PR_PUBLIC_API(intn) PR_Resume(PRThread *thread);
 PR_PUBLIC_API(intn) PR_GetThreadPriority(PRThread *thread);
 PR_PUBLIC_API(void) PR_SetThreadPriority(PRThread *thread, intn priority);
 
-/* Queries. */
+/* Queries, which cannot fail: the current thread (null before PR_Init), its
+ * id (0 then), a thread's name (null for null), the started threads. */
 PR_PUBLIC_API(PRThread *) PR_CurrentThread(void);
 PR_PUBLIC_API(uint32) PR_GetCurrentThreadID(void);
 PR_PUBLIC_API(const char *) PR_GetThreadName(PRThread *thread);
@@ -181,7 +151,8 @@ PR_PUBLIC_API(intn) PR_ActiveCount(void);
 typedef PRBool (*PREnumerator)(PRThread *thread, intn index, void *arg);
 PR_PUBLIC_API(intn) PR_EnumerateThreads(PREnumerator fn, void *arg);
 
-/* Thread-private data. */
+/* Thread-private data: a new id (never fails); set answers false when a
+ * new entry cannot be allocated; get answers null for an id never set. */
 PR_PUBLIC_API(uint32) PR_NewThreadPrivateID(void);
 PR_PUBLIC_API(PRBool) PR_SetThreadPrivate(PRThread *thread, uint32 id, void *value);
 PR_PUBLIC_API(void *) PR_GetThreadPrivate(PRThread *thread, uint32 id);
@@ -200,19 +171,5 @@ PR_PUBLIC_API(void) PR_ClearPendingException(PRThread *thread);
 PR_PUBLIC_API(void) PR_SingleThread(void);
 PR_PUBLIC_API(void) PR_MultiThread(void);
 
-/* Internal operations shared by the runtime's modules. */
-PR_PUBLIC_API(intn) _PR_IntsOff(void);
-PR_PUBLIC_API(intn) _PR_IntsOn(intn previous, intn wantSwitch);
-PR_PUBLIC_API(void) _PR_Switch(PRThread *thread);
-PR_PUBLIC_API(void) _PR_Reschedule(void) __attribute__((noreturn));
-PR_PUBLIC_API(void) _PR_AddToRunQueue(PRThread *thread);
-PR_PUBLIC_API(void) _PR_FreeZombies(void);
-PR_PUBLIC_API(DWORD *) _PR_ThreadContext(PRThread *thread, PRBool isCurrent, int32 *count);
-
-/* The collector's word callback, called with each 32-bit value that
- * _PR_ScanRange finds; null when no collector is running. */
-typedef void (*PRScanWordProc)(prword value);
-PR_PUBLIC_API(void) _PR_SetScanWordProc(PRScanWordProc proc);
-PR_PUBLIC_API(void) _PR_ScanRange(const char *low, const char *high);
 
 #endif

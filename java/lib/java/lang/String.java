@@ -1,0 +1,93 @@
+package java.lang;
+
+/**
+ * An immutable run of characters: count characters of value from offset.
+ * The VM reads and makes strings through these three fields, in this order.
+ */
+public final class String {
+    private char[] value;
+    private int offset;
+    private int count;
+
+    public String() {
+        value = new char[0];
+    }
+
+    public String(char[] chars) {
+        this(chars, 0, chars.length);
+    }
+
+    public String(char[] chars, int from, int length) {
+        if (from < 0 || length < 0 || from > chars.length - length) {
+            throw new StringIndexOutOfBoundsException(from < 0 ? from : from + length);
+        }
+        value = new char[length];
+        offset = 0;
+        count = length;
+        for (int i = 0; i < length; i++) {
+            value[i] = chars[from + i];
+        }
+    }
+
+    public String(String original) {
+        value = original.value;
+        offset = original.offset;
+        count = original.count;
+    }
+
+    public int length() {
+        return count;
+    }
+
+    public char charAt(int index) {
+        if (index < 0 || index >= count) {
+            throw new StringIndexOutOfBoundsException(index);
+        }
+        return value[offset + index];
+    }
+
+    public boolean equals(Object other) {
+        if (!(other instanceof String)) {
+            return false;
+        }
+        String s = (String) other;
+        if (s.count != count) {
+            return false;
+        }
+        for (int i = 0; i < count; i++) {
+            if (s.value[s.offset + i] != value[offset + i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    public int hashCode() {
+        int h = 0;
+        for (int i = 0; i < count; i++) {
+            h = 31 * h + value[offset + i];
+        }
+        return h;
+    }
+
+    public String concat(String tail) {
+        char[] both = new char[count + tail.count];
+        for (int i = 0; i < count; i++) {
+            both[i] = value[offset + i];
+        }
+        for (int i = 0; i < tail.count; i++) {
+            both[count + i] = tail.value[tail.offset + i];
+        }
+        return new String(both, 0, both.length);
+    }
+
+    public String toString() {
+        return this;
+    }
+
+    public static String valueOf(Object o) {
+        return o == null ? "null" : o.toString();
+    }
+
+    public native String intern();
+}

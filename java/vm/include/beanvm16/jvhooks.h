@@ -1,0 +1,61 @@
+/*
+ * jvhooks.h: what the VM's base calls in the VM's other modules.
+ *
+ * These are the routines of class lookup, exceptions, call-ins, the
+ * loaded-class table, the system layer and the verifier.  The base calls
+ * them by these names and does not define them: the module that owns each
+ * one does, and until it is part of the library the program that loads the
+ * library supplies it (the tests do).
+ */
+#ifndef BEANVM16_JVHOOKS_H
+#define BEANVM16_JVHOOKS_H
+
+#include "basert16/prmon.h"
+#include "beanvm16/jvtypes.h"
+
+PR_BEGIN_EXTERN_C
+
+typedef PRMonitor sys_mon_t;
+
+/* Exceptions and the calling thread's environment. */
+ExecEnv *EE(void);
+void SignalError(ExecEnv *ee, const char *className, const char *message);
+
+/* Class lookup and the loaded-class table. */
+ClassHandle *FindLoadedClass(const char *name, HObject *loader);
+ClassHandle *LockedPreviouslyLoadedAnywhere(const char *name);
+ClassHandle *FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
+                                ClassHandle *from);
+void AddBinClass(ClassBlock *cb);
+/* Resolves the String entry `index` of the class's pool into an interned
+ * String (the entry's tag gains 0x80); false when it can't. */
+bool16 ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEnv *ee);
+
+/* Calls into Java. */
+HObject *execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
+                                  const char *signature, ...);
+int32 execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *method,
+                                 const char *signature, ...);
+int32 execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
+                                  const char *signature, ...);
+/* Whether an exception is pending in the environment. */
+bool16 exceptionOccurred(ExecEnv *ee);
+
+/* The system layer and the VM's named locks. */
+int32 sysMonitorEnter(sys_mon_t *monitor);
+int32 sysMonitorExit(sys_mon_t *monitor);
+void sysExit(int32 code);
+extern sys_mon_t *nameTypeHashLock; /* "Name and type hash table lock" */
+extern sys_mon_t *binClassLock;     /* "BinClass lock" */
+
+/* The host's signing hooks and preference query, as the VM calls them. */
+uint32 CallCalcSignatureHook(const uint8 *bytes, uint32 length);
+int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest);
+bool16 JavaRuntimeGetBoolPref(const char *name);
+
+/* The bytecode verifier's pass over the methods. */
+bool16 VerifyClassCodes(ClassHandle *cb);
+
+PR_END_EXTERN_C
+
+#endif

@@ -1,0 +1,309 @@
+// jvbinclass.cpp: the loaded-class table, class-path loading and the
+// host's signing hooks (see beanvm16/jvbinclass.h).
+
+#include "beanvm16/jvbinclass.h"
+
+#include <csetjmp>
+#include <cstring>
+
+#include "basert16/prfile.h"
+#include "basert16/prhost.h"
+#include "basert16/prlong.h"
+#include "basert16/prprf.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvclass.h"
+#include "beanvm16/jvexec.h"
+#include "beanvm16/jvpath.h"
+#include "beanvm16/jvpool.h"
+#include "beanvm16/jvsys.h"
+
+ClassHandle **binclasses = nullptr;
+uint32 *binclassHashes = nullptr;
+int32 nbinclasses = 0;
+int32 sizebinclasses = 0;
+
+namespace {
+
+constexpr int32 kFirstCapacity = 50;
+constexpr size_t kPathBuffer = 256;
+constexpr uint32 kReadStep = 32768;
+constexpr const char kSimulateSignatures[] = "signed.applets.simulate_signatures_on_system_classes";
+
+CalcSignatureHook g_calcSignature = nullptr;
+VerifySignatureHook g_verifySignature = nullptr;
+SystemPrincipalHook g_systemPrincipal = nullptr;
+MakeZigHook g_makeZig = nullptr;
+DestroyZigHook g_destroyZig = nullptr;
+GetBoolPrefHook g_getBoolPref = nullptr;
+void *g_systemZig = nullptr;
+
+ClassHandle *handleOf(ClassBlock *cb) {
+  return reinterpret_cast<ClassHandle *>(reinterpret_cast<char *>(cb) - sizeof(JHandle));
+}
+
+// The runtime's realloc, which does not take a null block.
+void *resize(void *block, size_t bytes) { return block != nullptr ? rt_realloc(block, bytes) : rt_malloc(bytes); }
+
+// Room for one more entry: each array is kept as soon as it is had, the
+// capacity rises only when both grew.
+bool growTable() {
+  const int32 capacity = sizebinclasses == 0 ? kFirstCapacity : 2 * sizebinclasses;
+  const size_t bytes = static_cast<size_t>(capacity) * 4;
+  auto *classes = static_cast<ClassHandle **>(resize(binclasses, bytes));
+  if (classes != nullptr) binclasses = classes;
+  auto *hashes = static_cast<uint32 *>(resize(binclassHashes, bytes));
+  if (hashes != nullptr) binclassHashes = hashes;
+  if (classes == nullptr || hashes == nullptr) return false;
+  sizebinclasses = capacity;
+  return true;
+}
+
+bool isClassPathName(const char *name) { return name != nullptr && name[0] != '\\' && name[0] != '['; }
+
+// Reads the whole open file of `size` bytes into a new block, or null.
+uint8 *readWhole(intn fd, uint32 size) {
+  auto *bytes = static_cast<uint8 *>(rt_malloc(size + 1));
+  if (bytes == nullptr) return nullptr;
+  for (uint32 done = 0; done < size;) {
+    uint32 step = size - done < kReadStep ? size - done : kReadStep;
+    int32 got = PR_READ(fd, bytes + done, static_cast<int32>(step));
+    if (got <= 0) {
+      rt_free(bytes);
+      return nullptr;
+    }
+    done += static_cast<uint32>(got);
+  }
+  return bytes;
+}
+
+// Parses the bytes into a new class; the class or null (what a failed
+// parse made goes with the class).
+ClassHandle *defineSystemClass(const uint8 *bytes, uint32 size, void *zig, const char *member) {
+  ClassHandle *cb = AllocClassBlock();
+  if (cb == nullptr) return nullptr;
+  const char *message = nullptr;
+  if (DefineClassFromBytes(bytes, bytes + size, cb, nullptr, nullptr, &message, zig, member)) return cb;
+  FreeClinitCode(unhand_class(cb));
+  return nullptr;
+}
+
+ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop) {
+  char path[kPathBuffer];
+  if (std::strlen(entry->path) + 1 + std::strlen(name) + sizeof ".class" > sizeof path) {
+    *stop = true;
+    return nullptr;
+  }
+  PR_snprintf(path, sizeof path, "%s%c%s.class", entry->path, '\\', name);
+  sysNativePath(path);
+  W16Stat status;
+  int32 fd = sysOpenWithStatus(path, 0, 0, &status);
+  if (fd < 0) return nullptr;
+  uint8 *bytes = readWhole(static_cast<intn>(fd), static_cast<uint32>(status.size));
+  PR_CLOSE(static_cast<intn>(fd));
+  if (bytes == nullptr) return nullptr;
+  ClassHandle *cb = defineSystemClass(bytes, static_cast<uint32>(status.size), nullptr, nullptr);
+  rt_free(bytes);
+  if (cb == nullptr) return nullptr;
+  CallSystemPrincipalHook(cb, path, JavaRuntimeGetBoolPref(kSimulateSignatures)
+                                        ? PRINCIPAL_TRUSTED_SYSTEM
+                                        : PRINCIPAL_CLASS_PATH);
+  return cb;
+}
+
+// Opens the entry's archive on first need; false when it can't (the entry
+// is tried again next time).
+bool openArchive(cpe_t *entry) {
+  if (entry->zip != nullptr) return true;
+  entry->monitor = PR_NewMonitor();
+  if (entry->monitor == nullptr) return false;
+  entry->zip = zip_open(entry->path);
+  if (entry->zip != nullptr) return true;
+  PR_DestroyMonitor(entry->monitor);
+  entry->monitor = nullptr;
+  return false;
+}
+
+// Makes the archive's zig exactly once: the first thread runs the hook
+// with the monitor released, the others wait for it once.
+void makeZig(cpe_t *entry) {
+  if (entry->zigState == ZIG_MADE || entry->zig != nullptr) return;
+  PR_EnterMonitor(entry->monitor);
+  if (entry->zigState == ZIG_NOT_MADE) {
+    entry->zigState = ZIG_BEING_MADE;
+    PR_ExitMonitor(entry->monitor);
+    void *zig = g_makeZig != nullptr ? g_makeZig(entry->zip) : nullptr;
+    PR_EnterMonitor(entry->monitor);
+    entry->zig = zig;
+    entry->zigState = ZIG_MADE;
+    PR_NotifyAll(entry->monitor);
+  } else if (entry->zigState == ZIG_BEING_MADE) {
+    PR_Wait(entry->monitor, LL_MAXINT);
+  }
+  PR_ExitMonitor(entry->monitor);
+}
+
+ClassHandle *loadFromArchive(cpe_t *entry, const char *name) {
+  if (!openArchive(entry)) return nullptr;
+  char *member = PR_smprintf("%s.class", name);
+  if (member == nullptr) return nullptr;
+  ClassHandle *cb = nullptr;
+  zip_stat_t status;
+  if (zip_stat(entry->zip, member, &status)) {
+    const uint32 size = static_cast<uint32>(status.st_size);
+    auto *bytes = static_cast<uint8 *>(rt_malloc(size + 1));
+    if (bytes != nullptr && zip_get(entry->zip, member, bytes, status.st_size)) {
+      makeZig(entry);
+      cb = defineSystemClass(bytes, size, entry->zig, member);
+    }
+    rt_free(bytes);
+  }
+  if (cb != nullptr) {
+    ClassBlock *c = unhand_class(cb);
+    int32 mode = PRINCIPAL_CLASS_PATH;
+    if (c->zig != nullptr) {
+      mode = PRINCIPAL_SIGNED_ARCHIVE;
+      if (std::strcmp(member, "java/lang/Object.class") == 0) SetSystemZig(c->zig);
+    } else if (JavaRuntimeGetBoolPref(kSimulateSignatures) && sysIsSystemZipFile(entry->path)) {
+      mode = PRINCIPAL_TRUSTED_SYSTEM;
+    }
+    CallSystemPrincipalHook(cb, member, mode);
+  }
+  rt_free(member);
+  return cb;
+}
+
+}  // namespace
+
+void AddBinClass(ClassBlock *cb) {
+  sysMonitorEnter(binClassLock);
+  const uint32 hash = stringHash(cb->name);
+  int32 slot = -1;
+  if (cb->loader == nullptr) {
+    for (int32 i = nbinclasses - 1; i >= 0 && slot < 0; --i)
+      if (binclassHashes[i] == hash && std::strcmp(unhand_class(binclasses[i])->name, cb->name) == 0)
+        slot = i;
+  }
+  if (slot < 0) {
+    if (nbinclasses == sizebinclasses && !growTable()) {
+      sysMonitorExit(binClassLock);
+      SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+      return;
+    }
+    slot = nbinclasses++;
+  }
+  binclasses[slot] = handleOf(cb);
+  binclassHashes[slot] = hash;
+  sysMonitorExit(binClassLock);
+}
+
+void MakeClassSticky(ClassHandle *cb) { unhand_class(cb)->flags |= CCF_Sticky; }
+
+ClassHandle *LoadClassFromClassPath(const char *name) {
+  if (!isClassPathName(name)) return nullptr;
+  cpe_t **entries = GetClassPathEntries();
+  if (entries == nullptr) return nullptr;
+  for (cpe_t **e = entries; *e != nullptr; ++e) {
+    bool stop = false;
+    ClassHandle *cb = (*e)->type == CPE_DIR ? loadFromDirectory(*e, name, &stop) : loadFromArchive(*e, name);
+    if (cb != nullptr || stop) return cb;
+  }
+  return nullptr;
+}
+
+zip_t *FindClassArchive(const char *name) {
+  if (!isClassPathName(name)) return nullptr;
+  cpe_t **entries = GetClassPathEntries();
+  if (entries == nullptr) return nullptr;
+  char *member = PR_smprintf("%s.class", name);
+  if (member == nullptr) return nullptr;
+  zip_t *found = nullptr;
+  for (cpe_t **e = entries; *e != nullptr && found == nullptr; ++e) {
+    if ((*e)->type != CPE_ZIP || !openArchive(*e)) continue;
+    zip_stat_t status;
+    if (!zip_stat((*e)->zip, member, &status)) continue;
+    makeZig(*e);
+    found = (*e)->zip;
+  }
+  rt_free(member);
+  return found;
+}
+
+bool16 DefineClassFromBytes(const uint8 *first, const uint8 *end, ClassHandle *cb, HObject *loader,
+                            const char *expectedName, const char **message, void *zig,
+                            const char *memberName) {
+  CICcontext context;
+  context.ptr = first;
+  context.end = end;
+  context.cb = cb;
+  context.detail = nullptr;
+  if (setjmp(context.jump) != 0) {
+    *message = context.detail;
+    return PR_FALSE;
+  }
+  ParseClassFile(&context, cb, loader, expectedName, zig, memberName);
+  AddBinClass(unhand_class(cb));
+  CallSystemPrincipalHook(cb, nullptr, PRINCIPAL_DEFINED);
+  return PR_TRUE;
+}
+
+void setSystemPrincipalForAlreadyLoadedClasses(void) {
+  if (!JavaRuntimeGetBoolPref(kSimulateSignatures) && g_systemZig == nullptr) {
+    SignalError(EE(), "java/lang/SecurityException", "system classes were not signed");
+    return;
+  }
+  sysMonitorEnter(classLoadingLock);
+  sysMonitorEnter(binClassLock);
+  for (int32 i = nbinclasses - 1; i >= 0; --i)
+    CallSystemPrincipalHook(binclasses[i], nullptr, PRINCIPAL_TRUSTED_SYSTEM);
+  sysMonitorExit(binClassLock);
+  sysMonitorExit(classLoadingLock);
+}
+
+ClassHandle *GetReflectFieldClass(void) {
+  static ClassHandle *fieldClass = nullptr;
+  if (fieldClass == nullptr) fieldClass = FindStickySystemClass(EE(), "java/lang/reflect/Field", PR_TRUE);
+  return fieldClass;
+}
+
+bool16 sysIsAbsolute(const char *path) {
+  return path[0] == '\\' || (path[0] != '\0' && path[1] == ':' && path[2] == '\\');
+}
+
+// The host's hooks.
+
+CalcSignatureHook setCalcSignatureCallback(CalcSignatureHook hook) { return g_calcSignature = hook; }
+VerifySignatureHook setVerifySignatureCallback(VerifySignatureHook hook) {
+  return g_verifySignature = hook;
+}
+SystemPrincipalHook setSystemPrincipalCallback(SystemPrincipalHook hook) {
+  return g_systemPrincipal = hook;
+}
+MakeZigHook setInitializeZigCallback(MakeZigHook make, DestroyZigHook destroy) {
+  g_destroyZig = destroy;
+  return g_makeZig = make;
+}
+GetBoolPrefHook setJavaRuntimeGetBoolPrefCallback(GetBoolPrefHook hook) { return g_getBoolPref = hook; }
+
+void *GetSystemZig(void) { return g_systemZig; }
+void SetSystemZig(void *zig) { g_systemZig = zig; }
+
+uint32 CallCalcSignatureHook(const uint8 *bytes, uint32 length) {
+  return g_calcSignature != nullptr ? g_calcSignature(bytes, length) : 0;
+}
+
+int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest) {
+  return g_verifySignature != nullptr ? g_verifySignature(zig, memberName, digest) : 0;
+}
+
+void CallSystemPrincipalHook(ClassHandle *cb, const char *context, int32 mode) {
+  if (g_systemPrincipal != nullptr) g_systemPrincipal(cb, context, mode);
+  else unhand_class(cb)->principals = nullptr;
+}
+
+void CallDestroyZigHook(void *zig) {
+  if (g_destroyZig != nullptr) g_destroyZig(zig);
+}
+
+bool16 JavaRuntimeGetBoolPref(const char *name) {
+  return g_getBoolPref != nullptr ? g_getBoolPref(name) : PR_FALSE;
+}

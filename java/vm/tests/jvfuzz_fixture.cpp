@@ -1,0 +1,48 @@
+#include "jvfuzz_fixture.h"
+
+#include <string.h>
+
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcheck.h"
+#include "beanvm16/jvclass.h"
+#include "jvhooks_fixture.h"
+
+namespace {
+
+const char *brokenInvariant(ClassBlock *cb, size_t size) {
+  if (cb->name == nullptr) return "a parsed class has no name";
+  for (uint16 i = 0; i < cb->methods_count; ++i) {
+    const MethodBlock &mb = cb->methods[i];
+    if (mb.args_size > 255) return "a method takes more than 255 argument words";
+    if (mb.code_length > size) return "a method's code is longer than its file";
+    if (mb.code != nullptr && mb.nlocals < mb.args_size) return "locals below the arguments";
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char *jv_fuzz_one(const uint8_t *data, size_t size) {
+  jvt::StartVM();
+  ClassHandle *cb = AllocClassBlock();
+  if (cb == nullptr) return "no class block";
+  jvt::Keep(cb);
+  ClassBlock *c = unhand_class(cb);
+  const char *message = nullptr;
+  const char *broken = nullptr;
+  if (jvt::ParseInto(cb, data, size, nullptr, nullptr, &message)) {
+    broken = brokenInvariant(c, size);
+    if (broken == nullptr) VerifyClass(cb);
+  } else if (message == nullptr || message[0] == '\0') {
+    broken = "a parse failed without a message";
+  }
+  FreeClinitCode(c);
+  jvt::TakeConsole();
+  jvt::ClearError();
+  jvt::Drop(cb);
+  QueueClassPoolForRelease(c->classpool);
+  FreeClassArenas();
+  // A stale reference may keep the body alive: it points at nothing now.
+  memset(c, 0, sizeof *c);
+  return broken;
+}
