@@ -73,8 +73,22 @@ JS_PUBLIC_API(JSRuntime *) JS_Init(uint32 maxbytes)
     return rt;
 }
 
+/* Things a lock keeps (a sticky count among them) outlive the last context;
+ * the runtime's end finalizes them through a context made for it, whose
+ * collections pass over locks. */
+static void api_free_locked_things(JSRuntime *rt)
+{
+    if (rt->gcBytes == 0 || !PR_CLIST_IS_EMPTY(&rt->contextList))
+        return;
+    rt->gcFinishing = JS_TRUE;
+    JSContext *cx = js_NewContext(rt, 256);
+    if (cx)
+        js_DestroyContext(cx);
+}
+
 JS_PUBLIC_API(void) JS_Finish(JSRuntime *rt)
 {
+    api_free_locked_things(rt);
     js_FinishGC(rt);
     js_FinishScopeRecords(rt);
     rt_free(rt);

@@ -124,6 +124,18 @@ struct JSRuntime {
                                     collection: memory that things own */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
+    JSObject **gcMarkStack;      /* objects marked whose children are not yet:
+                                    marking loops over it instead of recursing */
+    uint32 gcMarkStackLength;
+    uint32 gcMarkStackCapacity;
+    uint32 gcMarkStackLimit;     /* 0, or the most entries the stack may grow to
+                                    (tests force its overflow with it) */
+    uint16 gcMarkOverflow;       /* an object was marked with no room to push it:
+                                    the arenas must be rescanned */
+    uint16 gcMarkDraining;       /* the mark stack is being emptied: a nested
+                                    mark only pushes */
+    uint16 gcFinishing;          /* the runtime is being destroyed: its last
+                                    collection frees locked things too */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
     JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
     JSObject *slotlessProtos[2]; /* a prototype chain of function objects

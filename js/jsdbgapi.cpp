@@ -140,10 +140,12 @@ static JSBool dbg_same_id(jsval a, jsval b)
            js_CompareStrings(JSVAL_TO_STRING(a), JSVAL_TO_STRING(b)) == 0;
 }
 
+/* The searches go newest first: a script watches a property and then sets
+ * it, so a long list is seldom walked far. */
 static JSWatchPoint *dbg_find_watch_point(JSRuntime *rt, JSObject *obj, jsval id)
 {
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         JSWatchPoint *wp = (JSWatchPoint *)link;
         if (wp->object == obj && dbg_same_id(wp->id, id))
             return wp;
@@ -154,8 +156,8 @@ static JSWatchPoint *dbg_find_watch_point(JSRuntime *rt, JSObject *obj, jsval id
 /* The watch point holding sprop, or null. */
 static JSWatchPoint *dbg_watch_point_of(JSRuntime *rt, JSScopeProperty *sprop)
 {
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         if (((JSWatchPoint *)link)->sprop == sprop)
             return (JSWatchPoint *)link;
     }
@@ -180,8 +182,6 @@ static void dbg_drop_watch_point(JSContext *cx, JSWatchPoint *wp)
         return;
     dbg_unlink_watch_point(wp);
     js_DropScopeProperty(cx, OBJ_SCOPE(wp->object), wp->sprop);
-    js_RemoveRoot(cx, &wp->id);
-    js_RemoveRoot(cx, &wp->closure);
     JS_free(cx, wp);
 }
 
@@ -221,8 +221,8 @@ JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id
 {
     JSRuntime *rt = cx->runtime;
     JSWatchPoint *wp = NULL;
-    for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
-         link = link->next) {
+    for (PRCList *link = rt->watchPointList.prev; link != &rt->watchPointList;
+         link = link->prev) {
         JSWatchPoint *w = (JSWatchPoint *)link;
         if (w->object == obj && w->sprop->id == id) {
             wp = w;
@@ -325,25 +325,18 @@ JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
     if (!sprop)
         return JS_FALSE;
 
+    /* A property whose setter is not the watch setter has no watch point. */
     JSRuntime *rt = cx->runtime;
-    JSWatchPoint *wp = dbg_find_watch_point(rt, obj, id);
+    JSWatchPoint *wp =
+        sprop->setter == js_WatchPointSetter ? dbg_find_watch_point(rt, obj, id) : NULL;
     if (!wp) {
         wp = (JSWatchPoint *)JS_malloc(cx, sizeof *wp);
         if (!wp)
             return JS_FALSE;
         wp->id = id;
         wp->closure = JSVAL_NULL;
-        if (!js_AddRoot(cx, &wp->id, "wp->id")) {
-            JS_free(cx, wp);
-            return JS_FALSE;
-        }
-        if (!js_AddRoot(cx, &wp->closure, "wp->closure")) {
-            js_RemoveRoot(cx, &wp->id);
-            JS_free(cx, wp);
-            return JS_FALSE;
-        }
-        PR_APPEND_LINK(&wp->links, &rt->watchPointList);
         wp->object = obj;
+        PR_APPEND_LINK(&wp->links, &rt->watchPointList);
         wp->sprop = js_HoldScopeProperty(cx, OBJ_SCOPE(obj), sprop);
         wp->setter = sprop->setter;
         sprop->setter = js_WatchPointSetter;
@@ -366,25 +359,36 @@ void JS_ClearWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
         dbg_clear_watch_point(cx, wp);
 }
 
-void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
+/* Lets go of every watch point that drop answers true for. */
+template <typename Drop>
+static void dbg_drop_watch_points_if(JSContext *cx, Drop drop)
 {
     JSRuntime *rt = cx->runtime;
     for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
          link = next) {
         next = link->next;
-        if (((JSWatchPoint *)link)->object == obj)
+        if (drop((JSWatchPoint *)link))
             dbg_clear_watch_point(cx, (JSWatchPoint *)link);
     }
 }
 
+void JS_ClearWatchPointsForObject(JSContext *cx, JSObject *obj)
+{
+    dbg_drop_watch_points_if(cx, [obj](JSWatchPoint *wp) { return wp->object == obj; });
+}
+
 void JS_ClearAllWatchPoints(JSContext *cx)
 {
+    dbg_drop_watch_points_if(cx, [](JSWatchPoint *) { return true; });
+}
+
+void js_SweepWatchPoints(JSContext *cx)
+{
     JSRuntime *rt = cx->runtime;
-    for (PRCList *link = rt->watchPointList.next, *next; link != &rt->watchPointList;
-         link = next) {
-        next = link->next;
-        dbg_clear_watch_point(cx, (JSWatchPoint *)link);
-    }
+    dbg_drop_watch_points_if(cx, [rt](JSWatchPoint *wp) {
+        uint8 *flagp = js_GetGCThingFlags(rt, wp->object);
+        return flagp && !(*flagp & GCF_MARK);
+    });
 }
 
 JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id)

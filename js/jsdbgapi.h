@@ -43,15 +43,17 @@ typedef struct JSTrap {
 typedef JSBool (*JSWatchPointHandler)(JSContext *cx, JSObject *obj, jsval id, jsval old,
                                       jsval *newp, void *closure);
 
-/* One watch point (JS_malloc), on the runtime's watch-point list. */
+/* One watch point (JS_malloc), on the runtime's watch-point list.  It is no
+ * root: the collector marks its id and closure while its object is marked,
+ * and the object's finalization clears it. */
 typedef struct JSWatchPoint {
     PRCList links;
     JSObject *object;
-    jsval id;               /* as the caller gave it; a root "wp->id" */
+    jsval id;               /* as the caller gave it; lives with the object */
     JSScopeProperty *sprop; /* held while the watch point lives */
     JSPropertyOp setter;    /* the property's setter before it was watched */
     JSWatchPointHandler handler;
-    jsval closure;          /* the handler's closure; a root "wp->closure" */
+    jsval closure;          /* the handler's closure; lives with the object */
     int32 nrefs;            /* 1 for the list, plus one while the handler runs */
 } JSWatchPoint;
 
@@ -115,6 +117,11 @@ JS_PUBLIC_API(void) JS_ClearAllWatchPoints(JSContext *cx);
 JS_FRIEND_API(JSBool) js_WatchPointSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 JS_FRIEND_API(JSScopeProperty *) js_FindWatchPoint(JSRuntime *rt, JSObject *obj, jsid id);
 JS_FRIEND_API(JSPropertyOp) js_UnwatchedSetter(JSRuntime *rt, JSScopeProperty *sprop);
+
+/* The collector's side: once marking is done, the watch points of objects
+ * left unmarked are cleared, in one walk, before those objects are
+ * finalized. */
+void js_SweepWatchPoints(JSContext *cx);
 
 /* Lines and scripts. */
 JS_PUBLIC_API(uintn) JS_PCToLineNumber(JSContext *cx, JSScript *script, jsbytecode *pc);

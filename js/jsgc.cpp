@@ -13,6 +13,7 @@
 
 #include <basert16/prarena.h>
 #include "jscntxt.h"
+#include "jsdbgapi.h"
 #include "jsfun.h"
 #include "jsinterp.h"
 #include "jsiter.h"
@@ -65,6 +66,9 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
 
 void js_FinishGC(JSRuntime *rt)
 {
+    rt_free(rt->gcMarkStack);
+    rt->gcMarkStack = NULL;
+    rt->gcMarkStackLength = rt->gcMarkStackCapacity = 0;
     PR_FinishArenaPool(&rt->gcArenaPool);
     PR_FinishArenaPool(&rt->gcFlagsPool);
     PR_ArenaFinish();
@@ -376,6 +380,9 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
     }
 }
 
+/* Marks what an object refers to: its private data's atoms and scripts,
+ * its properties' names and its slots.  Objects among them are pushed, not
+ * scanned here. */
 static void gc_mark_object(JSRuntime *rt, JSObject *obj)
 {
     JSObjectMap *map = obj->map;
@@ -398,6 +405,55 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
     }
 }
 
+/* The mark stack's first size, in entries. */
+#define GC_MARK_STACK_FIRST 256
+
+static JSBool gc_grow_mark_stack(JSRuntime *rt)
+{
+    uint32 capacity = rt->gcMarkStackCapacity;
+    uint32 grown = capacity ? capacity * 2 : GC_MARK_STACK_FIRST;
+    if (rt->gcMarkStackLimit && grown > rt->gcMarkStackLimit)
+        grown = rt->gcMarkStackLimit;
+    if (grown <= capacity || grown > 0xFFFFFFFFu / sizeof(JSObject *))
+        return JS_FALSE;
+    size_t bytes = grown * sizeof(JSObject *);
+    void *stack = rt->gcMarkStack ? rt_realloc(rt->gcMarkStack, bytes) : rt_malloc(bytes);
+    if (!stack)
+        return JS_FALSE;
+    rt->gcMarkStack = (JSObject **)stack;
+    rt->gcMarkStackCapacity = grown;
+    return JS_TRUE;
+}
+
+void js_SetGCMarkStackLimit(JSRuntime *rt, uint32 limit)
+{
+    rt->gcMarkStackLimit = limit;
+    if (limit && rt->gcMarkStackCapacity > limit) {
+        rt_free(rt->gcMarkStack);
+        rt->gcMarkStack = NULL;
+        rt->gcMarkStackCapacity = 0;
+    }
+}
+
+/* An object without room on the stack stays marked but unscanned, and the
+ * overflow flag sends the collector over the arenas once the stack drains. */
+static void gc_push_object(JSRuntime *rt, JSObject *obj)
+{
+    if (rt->gcMarkStackLength == rt->gcMarkStackCapacity && !gc_grow_mark_stack(rt)) {
+        rt->gcMarkOverflow = JS_TRUE;
+        return;
+    }
+    rt->gcMarkStack[rt->gcMarkStackLength++] = obj;
+}
+
+static void gc_drain_mark_stack(JSRuntime *rt)
+{
+    rt->gcMarkDraining = JS_TRUE;
+    while (rt->gcMarkStackLength != 0)
+        gc_mark_object(rt, rt->gcMarkStack[--rt->gcMarkStackLength]);
+    rt->gcMarkDraining = JS_FALSE;
+}
+
 void js_MarkGCThing(JSRuntime *rt, void *thing)
 {
     if (!thing)
@@ -406,11 +462,56 @@ void js_MarkGCThing(JSRuntime *rt, void *thing)
     if (!flagp || *flagp == GCF_FINAL || (*flagp & GCF_MARK))
         return;
     *flagp |= GCF_MARK;
-    if ((*flagp & GCF_TYPEMASK) == GCX_OBJECT) {
-        JSObject *obj = (JSObject *)thing;
-        if (obj->map && obj->slots)
+    if ((*flagp & GCF_TYPEMASK) != GCX_OBJECT)
+        return;
+    JSObject *obj = (JSObject *)thing;
+    if (!obj->map || !obj->slots)
+        return;
+    gc_push_object(rt, obj);
+    if (!rt->gcMarkDraining)
+        gc_drain_mark_stack(rt);
+}
+
+/* After an overflow: the children of every marked object again (scanning
+ * one twice is harmless), until a walk overflows nothing. */
+static void gc_rescan_marked(JSRuntime *rt)
+{
+    while (rt->gcMarkOverflow) {
+        rt->gcMarkOverflow = JS_FALSE;
+        gc_walk_things(rt, [rt](void *thing, uint8 *flagp) {
+            if (!(*flagp & GCF_MARK) || (*flagp & GCF_TYPEMASK) != GCX_OBJECT)
+                return;
+            JSObject *obj = (JSObject *)thing;
+            if (!obj->map || !obj->slots)
+                return;
+            rt->gcMarkDraining = JS_TRUE;
             gc_mark_object(rt, obj);
+            gc_drain_mark_stack(rt);
+        });
     }
+}
+
+/* A watch point's id and handler live as long as the object it watches:
+ * marked once that object is, which may mark the object of another, so
+ * the walk repeats until no more watched objects are found marked. */
+static void gc_mark_watch_points(JSRuntime *rt)
+{
+    uint32 reached = 0, before;
+    do {
+        before = reached;
+        reached = 0;
+        for (PRCList *link = rt->watchPointList.next; link != &rt->watchPointList;
+             link = link->next) {
+            JSWatchPoint *wp = (JSWatchPoint *)link;
+            uint8 *flagp = js_GetGCThingFlags(rt, wp->object);
+            if (!flagp || !(*flagp & GCF_MARK))
+                continue;
+            reached++;
+            GC_MARK_VALUE(rt, wp->id);
+            GC_MARK_VALUE(rt, wp->closure);
+        }
+        gc_rescan_marked(rt);
+    } while (reached != before);
 }
 
 static intn gc_root_marker(PRHashEntry *he, intn, void *arg)
@@ -495,6 +596,8 @@ static void gc_mark(JSRuntime *rt)
                 GC_MARK_VALUE(rt, held->vector[i]);
         }
     }
+    gc_rescan_marked(rt);
+    gc_mark_watch_points(rt);
 }
 
 /* Dead things waiting for their finalizers, in the temp pool: blocks of
@@ -586,7 +689,7 @@ static JSBool gc_is_iterator(const GCFinalRecord *rec)
     if ((*rec->flagp & GCF_TYPEMASK) != GCX_OBJECT)
         return JS_FALSE;
     JSObject *obj = (JSObject *)rec->thing;
-    return obj->map && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
+    return obj->map && obj->slots && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
 }
 
 static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, JSBool iterators)
@@ -665,6 +768,17 @@ static void gc_sweep(JSContext *cx)
     PR_ARENA_RELEASE(pool, mark);
 }
 
+/* The runtime's end: no lock holds a thing any more, a sticky count
+ * neither. */
+static void gc_unlock_all(JSRuntime *rt)
+{
+    gc_walk_things(rt, [](void *, uint8 *flagp) {
+        if (!(*flagp & GCF_FINAL))
+            *flagp &= ~GCF_LOCKMASK;
+    });
+    rt->gcLockedThings = 0;
+}
+
 void js_GC(JSContext *cx)
 {
     JSRuntime *rt = cx->runtime;
@@ -683,9 +797,12 @@ void js_GC(JSContext *cx)
     memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
+    if (rt->gcFinishing)
+        gc_unlock_all(rt);
     do {
         gc_build_index(rt);
         gc_mark(rt);
+        js_SweepWatchPoints(cx);
         gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
         if (!rt->gcKeepAtoms && rt->atomState.table)

@@ -9,6 +9,16 @@
  * things: the machine stack is not scanned.  A collection runs only when a
  * write since the last one may have freed something (the collect-needed
  * flag), never nested: a request during a collection repeats it once.
+ *
+ * Marking never recurses along the heap: a marked object whose children
+ * are not yet marked is on the runtime's mark stack (grown on the C heap)
+ * or, when the stack could not grow, the overflow flag is set and the
+ * arenas are rescanned for marked objects until a rescan overflows
+ * nothing.  So when marking ends, every marked object's children are
+ * marked, whatever the heap's shape, in constant native stack.  Watch
+ * points are no roots: their ids and handlers are marked while the
+ * watched object is.  A runtime's end finalizes every thing, locked ones
+ * included.
  */
 #ifndef ECMAVM16_JSGC_H
 #define ECMAVM16_JSGC_H
@@ -61,6 +71,9 @@ void js_MarkAtom(JSRuntime *rt, JSAtom *atom);
 void js_MarkScript(JSRuntime *rt, JSScript *script);
 JS_FRIEND_API(void) js_GC(JSContext *cx);
 JS_FRIEND_API(void) js_ForceGC(JSContext *cx);
+/* Caps the mark stack at limit entries (0: as far as memory goes), so that
+ * tests reach the overflow rescan; only between collections. */
+JS_FRIEND_API(void) js_SetGCMarkStackLimit(JSRuntime *rt, uint32 limit);
 
 /*
  * Collections made for an allocation keep every atom (their caller may hold

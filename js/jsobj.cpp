@@ -134,8 +134,13 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
             obj->map = map;
         }
         jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
-        if (!slots)
+        if (!slots) {
+            /* Left without a map, the thing is an empty object to the
+             * sweep, which finalizes nothing of it. */
+            js_DropObjectMap(cx, obj->map, obj);
+            obj->map = NULL;
             goto bad;
+        }
         slots[JSSLOT_PROTO] = OBJECT_TO_JSVAL(proto);
         slots[JSSLOT_PARENT] = OBJECT_TO_JSVAL(parent);
         slots[JSSLOT_CLASS] = PRIVATE_TO_JSVAL(clasp);
@@ -156,7 +161,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
 {
     if (!obj->map)
         return;
-    JS_ClearWatchPointsForObject(cx, obj);
+    /* Its watch points went before the sweep (js_SweepWatchPoints). */
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
         if (clasp->finalize)

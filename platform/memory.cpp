@@ -29,6 +29,7 @@ struct Heap {
   DWORD live = 0;
   DWORD totalBytes = 0;
   DWORD limit = 0;                       // 0: no cap on totalBytes
+  long budget = -1;                      // allocations left before all fail; <0: no budget
   // Bounds of every block the heap ever held, so that GlobalHandle answers
   // at once for the many addresses (of other heaps) that lie outside them.
   const unsigned char *lowest = reinterpret_cast<const unsigned char *>(~static_cast<uintptr_t>(0));
@@ -65,6 +66,16 @@ bool fits(DWORD oldSize, DWORD newSize) {
   return h.totalBytes - oldSize + newSize <= h.limit;
 }
 
+// Spends one allocation of the test budget; false once it is spent.  A
+// block that shrinks or keeps its size spends nothing.
+bool withinBudget(DWORD oldSize, DWORD newSize) {
+  Heap &h = heap();
+  if (h.budget < 0 || newSize <= oldSize) return true;
+  if (h.budget == 0) return false;
+  h.budget--;
+  return true;
+}
+
 void fill(unsigned char *from, DWORD count, UINT flags) {
   std::memset(from, (flags & GMEM_ZEROINIT) ? 0 : kFillByte, count);
 }
@@ -73,7 +84,7 @@ void fill(unsigned char *from, DWORD count, UINT flags) {
 
 HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
   Heap &h = heap();
-  if (!fits(0, size)) return 0;
+  if (!fits(0, size) || !withinBudget(0, size)) return 0;
   DWORD index;
   if (!h.freeSlots.empty()) {
     index = h.freeSlots.back();
@@ -100,6 +111,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags) {
   Block *b = find(mem);
   if (b == nullptr || !fits(b->size, size)) return 0;
   if (b->locks > 0 && size > b->size && !(flags & GMEM_MOVEABLE)) return 0;
+  if (!withinBudget(b->size, size)) return 0;
   auto *data = static_cast<unsigned char *>(std::realloc(b->data, size));
   if (data == nullptr) return 0;
   Heap &h = heap();
@@ -166,3 +178,5 @@ UINT GlobalFlags(HGLOBAL mem) {
 DWORD w16_GlobalBlockCount(void) { return heap().live; }
 
 void w16_SetGlobalHeapLimit(DWORD total) { heap().limit = total; }
+
+void w16_SetGlobalAllocBudget(long count) { heap().budget = count; }

@@ -426,9 +426,10 @@ TEST_F(Debugger, WatchPointsFromTheEmbedding)
     EXPECT_EQ(Run("o.p = 7; o.p"), "7");
 }
 
-/* The id is the caller's value and stays rooted: after a collection a
- * fresh string of the same text still finds the watch point. */
-TEST_F(Debugger, TheWatchPointIdIsRootedAndMatchedByText)
+/* The id is the caller's value and lives as long as the watched object
+ * (no root of its own): after a collection a fresh string of the same
+ * text still finds the watch point. */
+TEST_F(Debugger, TheWatchPointIdLivesWithItsObjectAndIsMatchedByText)
 {
     Run("var o = {p: 1}");
     JSObject *o = GlobalObject("o");
@@ -437,9 +438,11 @@ TEST_F(Debugger, TheWatchPointIdIsRootedAndMatchedByText)
     ASSERT_NE(fresh, nullptr);
     ASSERT_TRUE(JS_SetWatchPoint(cx, o, STRING_TO_JSVAL(fresh), LoggingWatch, &log));
     JSWatchPoint *wp = (JSWatchPoint *)rt->watchPointList.next;
-    EXPECT_STREQ((const char *)PR_HashTableLookup(rt->gcRootsHash, &wp->id), "wp->id");
-    EXPECT_STREQ((const char *)PR_HashTableLookup(rt->gcRootsHash, &wp->closure), "wp->closure");
+    EXPECT_EQ(PR_HashTableLookup(rt->gcRootsHash, &wp->id), nullptr);
+    EXPECT_EQ(PR_HashTableLookup(rt->gcRootsHash, &wp->closure), nullptr);
+    cx->newborn[GCX_STRING] = nullptr;
     JS_GC(cx);
+    EXPECT_NE(*js_GetGCThingFlags(rt, fresh), GCF_FINAL);
     EXPECT_EQ(wp->id, STRING_TO_JSVAL(fresh));
     EXPECT_STREQ(JS_GetStringBytes(fresh), "p");
     EXPECT_EQ(Run("o.p = 2; o.p"), "2");
@@ -449,7 +452,6 @@ TEST_F(Debugger, TheWatchPointIdIsRootedAndMatchedByText)
     JS_ClearWatchPoint(cx, o, Str("p"), nullptr, &closure);
     EXPECT_EQ(closure, &log);
     EXPECT_TRUE(PR_CLIST_IS_EMPTY(&rt->watchPointList));
-    EXPECT_EQ(PR_HashTableLookup(rt->gcRootsHash, &wp->id), nullptr);
 }
 
 /* An integer id, a watched object that is finalized, and an object whose

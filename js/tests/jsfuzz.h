@@ -4,8 +4,10 @@
  *
  * The first byte picks the language version, the rest is the script.  A
  * branch-callback budget stops runaway loops, a heap limit stops runaway
- * allocation; every report is swallowed.  One runtime serves every input,
- * so an input that leaves it broken shows in the inputs after it.
+ * allocation; every report is swallowed.  Each input has a runtime of its
+ * own, destroyed after it, so what one input leaves behind (locked things,
+ * watch points, a full heap) cannot reach the next, and the global heap
+ * ends as it began.
  */
 #ifndef JS_TESTS_JSFUZZ_H
 #define JS_TESTS_JSFUZZ_H

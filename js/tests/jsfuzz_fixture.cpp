@@ -14,8 +14,6 @@ const uint32_t kBranchBudget = 20000;
 const uint32_t kHeapBytes = 128u << 10;
 const size_t kMaxScript = 8192;
 
-JSRuntime *fuzz_rt;
-JSContext *fuzz_cx;
 uint32_t fuzz_branches;
 
 JSBool BranchBudget(JSContext *, JSScript *)
@@ -31,30 +29,21 @@ JSClass fuzz_global_class = {
     nullptr, nullptr, nullptr, nullptr,
 };
 
-}  // namespace
-
-bool js_FuzzOne(const uint8_t *data, size_t size)
+/* Runs the script on a fresh global of cx; whether it ran to its end. */
+bool RunScript(JSContext *cx, const uint8_t *data, size_t size)
 {
     static const JSVersion versions[] = {JSVERSION_DEFAULT, JSVERSION_1_0, JSVERSION_1_1,
                                          JSVERSION_1_2, JSVERSION_1_3};
-    if (size == 0 || size > kMaxScript)
-        return false;
-    if (!fuzz_rt) {
-        fuzz_rt = JS_Init(kHeapBytes);
-        fuzz_cx = fuzz_rt ? JS_NewContext(fuzz_rt, 8192) : nullptr;
-        if (!fuzz_cx)
-            return false;
-        JS_SetErrorReporter(fuzz_cx, Quiet);
-        JS_SetBranchCallback(fuzz_cx, BranchBudget);
-    }
-    JSContext *cx = fuzz_cx;
+    JS_SetErrorReporter(cx, Quiet);
+    JS_SetBranchCallback(cx, BranchBudget);
     JS_SetVersion(cx, versions[data[0] % 5]);
     JSObject *global = JS_NewObject(cx, &fuzz_global_class, nullptr, nullptr);
     if (!global)
         return false;
     JS_SetGlobalObject(cx, global);
     jsval rval = JSVAL_VOID;
-    JS_AddRoot(cx, &rval);
+    if (!JS_AddRoot(cx, &rval))
+        return false;
     fuzz_branches = 0;
     bool ok = JS_InitStandardClasses(cx, global) &&
               JS_EvaluateScript(cx, global, reinterpret_cast<const char *>(data + 1),
@@ -62,7 +51,23 @@ bool js_FuzzOne(const uint8_t *data, size_t size)
     if (ok && !JSVAL_IS_PRIMITIVE(rval))
         ok = JS_ValueToString(cx, rval) != nullptr;
     JS_RemoveRoot(cx, &rval);
-    JS_SetGlobalObject(cx, nullptr);
-    JS_GC(cx);
+    return ok;
+}
+
+}  // namespace
+
+bool js_FuzzOne(const uint8_t *data, size_t size)
+{
+    if (size == 0 || size > kMaxScript)
+        return false;
+    JSRuntime *rt = JS_Init(kHeapBytes);
+    if (!rt)
+        return false;
+    JSContext *cx = JS_NewContext(rt, 8192);
+    bool ok = cx && RunScript(cx, data, size);
+    if (cx)
+        JS_DestroyContext(cx);
+    JS_Finish(rt);
+    JS_ShutDown();
     return ok;
 }

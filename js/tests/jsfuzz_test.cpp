@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <win16/memory.h>
+
 #include "jsfuzz.h"
 
 namespace {
@@ -23,18 +25,20 @@ TEST(FuzzCorpus, EveryInputRunsCleanly)
         files.push_back(entry.path().string());
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 10u);
+    const char probe[] = "2var x = 20; x + 1";
+    ASSERT_TRUE(js_FuzzOne(reinterpret_cast<const uint8_t *>(probe), sizeof probe - 1));
+    /* Each input leaves the global heap as it found it. */
+    DWORD blocks = w16_GlobalBlockCount();
     size_t completed = 0;
     for (const std::string &path : files) {
         std::ifstream in(path, std::ios::binary);
         std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         SCOPED_TRACE(path);
         completed += js_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+        EXPECT_EQ(w16_GlobalBlockCount(), blocks);
     }
     /* The seeds are mostly valid scripts: most must run to their end. */
     EXPECT_GT(completed, files.size() / 3);
-    /* And the runtime they shared still runs scripts. */
-    const char probe[] = "2var x = 20; x + 1";
-    EXPECT_TRUE(js_FuzzOne(reinterpret_cast<const uint8_t *>(probe), sizeof probe - 1));
 }
 
 }  // namespace

@@ -9,6 +9,9 @@
  *                           default 0)
  *   @ size 1000000 500     (optional; the script's global SIZE, the second
  *                           number when every allocation collects)
+ *   @ unstressed           (optional; the case runs without JS_GC_STRESS,
+ *                           for sizes the stressed collector would take
+ *                           hours over)
  *   script lines ...       (passed as one -e TEXT)
  *   --- out                (expected stdout lines)
  *   --- err                (expected stderr lines)
@@ -21,6 +24,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,6 +51,7 @@ struct ScriptCase {
     std::string out;
     std::string err;
     int status = -1;
+    bool unstressed = false;
 };
 
 std::vector<ScriptCase> ReadCases(const std::string &path)
@@ -58,7 +63,7 @@ std::vector<ScriptCase> ReadCases(const std::string &path)
     while (std::getline(in, text)) {
         lineno++;
         if (text.rfind("=== ", 0) == 0) {
-            cases.push_back({text.substr(4), lineno, {}, "", "", "", "", "", -1});
+            cases.push_back({text.substr(4), lineno, {}, "", "", "", "", "", -1, false});
             block = &cases.back().script;
             continue;
         }
@@ -73,6 +78,8 @@ std::vector<ScriptCase> ReadCases(const std::string &path)
         } else if (text.rfind("@ size", 0) == 0 && c.script.empty()) {
             std::istringstream words(text.substr(6));
             words >> c.size >> c.stressedSize;
+        } else if (text == "@ unstressed" && c.script.empty()) {
+            c.unstressed = true;
         } else if (text == "--- out") {
             block = &c.out;
         } else if (text == "--- err") {
@@ -109,8 +116,20 @@ struct Result {
     std::string err;
 };
 
+/* This process's environment without the collector's stress switch. */
+std::vector<char *> UnstressedEnvironment()
+{
+    std::vector<char *> env;
+    for (char **e = environ; *e; e++) {
+        if (strncmp(*e, "JS_GC_STRESS=", 13) != 0)
+            env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    return env;
+}
+
 /* Runs the corvane program with args, its output going to two files. */
-Result RunCorvane(const std::vector<std::string> &args)
+Result RunCorvane(const std::vector<std::string> &args, bool unstressed = false)
 {
     std::string dir = ::testing::TempDir();
     std::string outPath = dir + "corvane_js_out_" + std::to_string(getpid());
@@ -130,7 +149,9 @@ Result RunCorvane(const std::vector<std::string> &args)
     argv.push_back(nullptr);
     pid_t pid;
     Result r{-1, "", ""};
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    std::vector<char *> env = unstressed ? UnstressedEnvironment() : std::vector<char *>();
+    char **envp = unstressed ? env.data() : environ;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp) == 0) {
         int wstatus;
         waitpid(pid, &wstatus, 0);
         r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
@@ -159,7 +180,7 @@ TEST_P(ScriptTable, RunsAsExpected)
                             {"-e", "var SIZE = " + (stressed ? c.stressedSize : c.size)});
             }
             args.insert(args.end(), {"-e", c.script});
-            Result r = RunCorvane(args);
+            Result r = RunCorvane(args, c.unstressed);
             std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name +
                                 " (version " + v + ")";
             EXPECT_EQ(r.out, c.out) << where;

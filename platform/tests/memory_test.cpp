@@ -90,6 +90,26 @@ TEST(GlobalHeap, SizeLimitsAndHeapCap) {
   w16_SetGlobalHeapLimit(0);
 }
 
+// The allocation budget counts new blocks and growth; shrinking and freeing
+// stay possible once it is spent, and a negative count lifts it.
+TEST(GlobalHeap, AnAllocationBudgetFailsEveryAllocationAfterIt) {
+  w16_SetGlobalAllocBudget(2);
+  HGLOBAL a = GlobalAlloc(GHND, 16);
+  ASSERT_NE(a, 0);
+  EXPECT_EQ(GlobalReAlloc(a, 32, GMEM_MOVEABLE), a);
+  EXPECT_EQ(GlobalAlloc(GHND, 16), 0);
+  EXPECT_EQ(GlobalReAlloc(a, 64, GMEM_MOVEABLE), 0);
+  EXPECT_EQ(GlobalSize(a), 32u);
+  EXPECT_EQ(GlobalReAlloc(a, 8, GMEM_MOVEABLE), a);
+  EXPECT_EQ(GlobalFree(a), 0);
+  w16_SetGlobalAllocBudget(0);
+  EXPECT_EQ(GlobalAlloc(GHND, 1), 0);
+  w16_SetGlobalAllocBudget(-1);
+  HGLOBAL b = GlobalAlloc(GHND, 1);
+  EXPECT_NE(b, 0);
+  GlobalFree(b);
+}
+
 TEST(GlobalHeap, BadHandlesFailQuietly) {
   for (HGLOBAL h : {HGLOBAL{0}, HGLOBAL{5}, HGLOBAL{0x1F}, HGLOBAL{0xFFFF}}) {
     EXPECT_EQ(GlobalLock(h), nullptr);

@@ -61,9 +61,12 @@ WIN16_API DWORD GlobalSize(HGLOBAL mem);
 /* The lock count (GMEM_LOCKCOUNT) and GMEM_DISCARDABLE of the block. */
 WIN16_API UINT GlobalFlags(HGLOBAL mem);
 
-/* Test hooks: the number of live blocks, and a cap on the total bytes the
- * heap may hold (0 removes the cap). */
+/* Test hooks: the number of live blocks, a cap on the total bytes the
+ * heap may hold (0 removes the cap), and a budget of allocations: after
+ * `count` more blocks allocated or grown every allocation fails, until a
+ * negative count removes the budget. */
 WIN16_API DWORD w16_GlobalBlockCount(void);
 WIN16_API void w16_SetGlobalHeapLimit(DWORD total);
+WIN16_API void w16_SetGlobalAllocBudget(long count);
 
 #endif
