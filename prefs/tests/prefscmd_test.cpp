@@ -137,6 +137,41 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
   }
 }
 
+// Scripts that once crashed the store at start-up (a chain of objects far
+// longer than any recursion could mark, watch points on the prototype and
+// parent links) now run like any other script, in every role: the
+// preference they set is there, with no box and a clean status.
+TEST_F(PrefsCommand, HostileButValidPreferenceScriptsRunInEveryRole) {
+  const char *bodies[] = {
+      "var l = null; for (var i = 0; i < 140000; i++) l = {n: l};\n",
+      "var o = {}; o.watch('__proto__', function (i, a, n) { return n }); o.__proto__ = {};\n"
+      "o.watch('__parent__', function (i, a, n) { return n }); o.__parent__ = this;\n",
+  };
+  struct Role {
+    const char *option;
+    const char *file;
+    const char *head;
+  };
+  const Role roles[] = {
+      {"--user", "prefs.js", "// header\n"}, {"--config", "site.js", ""}, {"--lock", "lock.cfg", ""}};
+  for (const char *body : bodies) {
+    for (const Role &r : roles) {
+      std::string script = std::string(r.head) + body + "PrefConfig.pref('x.y', 7);\n";
+      std::string command;
+      if (std::string(r.option) == "--lock") {
+        WriteFile("lock.js", script);
+        command = "preflock lock.js lock.cfg && ";
+      } else {
+        WriteFile(r.file, script);
+      }
+      command += std::string("corvane prefs ") + r.option + " " + r.file + " get x.y";
+      int status;
+      EXPECT_EQ(run(root, command, &status), "7\n") << r.option << ": " << body;
+      EXPECT_EQ(status, 0) << r.option << ": " << body;
+    }
+  }
+}
+
 // A value too long for the file is refused; the others are saved.
 TEST_F(PrefsCommand, AValueTooLongToSaveIsRefusedAndTheOthersSaved) {
   WriteFile("prefs.js", "// h\nuser_pref('a', 1);\n");
