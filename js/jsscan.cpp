@@ -96,6 +96,8 @@ JSTokenStream *js_NewTokenStream(JSContext *cx, const jschar *base, size_t lengt
 
 JSBool js_CloseTokenStream(JSContext *cx, JSTokenStream *ts)
 {
+    JS_free(cx, ts->tokenbuf.base);
+    ts->tokenbuf.base = ts->tokenbuf.ptr = ts->tokenbuf.limit = NULL;
     JSPrincipals *principals = ts->principals;
     ts->principals = NULL;
     if (principals && --principals->refcount == 0 && principals->destroy)
@@ -212,27 +214,24 @@ static JSBool scan_matchchar(JSTokenStream *ts, int32 expect)
     return JS_FALSE;
 }
 
-/* The token buffer. */
+/* The token buffer: a block of the engine's heap that doubles as a literal
+ * grows, so a string literal of the longest string's length fits (the
+ * runtime's arenas stop short of it); js_CloseTokenStream frees it. */
 
-#define TOKENBUF_GROWTH 64   /* characters added at each growth */
+#define TOKENBUF_FIRST 64   /* characters of the first block */
 
 static JSBool scan_addchar(JSContext *cx, JSTokenStream *ts, jschar c)
 {
     JSCharBuffer *tb = &ts->tokenbuf;
     if (tb->ptr == tb->limit) {
         size_t length = (size_t)(tb->limit - tb->base);
-        size_t bytes = length * sizeof(jschar);
-        void *p = tb->base
-                      ? PR_ARENA_GROW(&cx->tempPool, tb->base, bytes,
-                                      TOKENBUF_GROWTH * sizeof(jschar))
-                      : PR_ARENA_ALLOCATE(&cx->tempPool, TOKENBUF_GROWTH * sizeof(jschar));
-        if (!p) {
-            JS_ReportOutOfMemory(cx);
+        size_t room = length ? 2 * length : TOKENBUF_FIRST;
+        jschar *p = (jschar *)js_realloc(cx, tb->base, room * sizeof(jschar));
+        if (!p)
             return JS_FALSE;
-        }
-        tb->base = (jschar *)p;
-        tb->limit = tb->base + length + TOKENBUF_GROWTH;
-        tb->ptr = tb->base + length;
+        tb->base = p;
+        tb->limit = p + room;
+        tb->ptr = p + length;
     }
     *tb->ptr++ = c;
     return JS_TRUE;

@@ -160,6 +160,8 @@ JS_FRIEND_API(JSTokenStream *) js_NewBufferTokenStream(JSContext *cx, const jsch
 JS_FRIEND_API(JSTokenStream *) js_NewTokenStream(JSContext *cx, const jschar *base,
                                                  size_t length, const char *filename,
                                                  uintn lineno, JSPrincipals *principals);
+/* Ends a stream: frees its token buffer (on the engine's heap) and drops
+ * its hold on the principals; every stream made must be closed.  True. */
 JS_FRIEND_API(JSBool) js_CloseTokenStream(JSContext *cx, JSTokenStream *ts);
 
 JS_FRIEND_API(JSTokenType) js_GetToken(JSContext *cx, JSTokenStream *ts);

@@ -71,6 +71,42 @@ TEST_F(EmbeddingTest, ScriptsOfSixtyKilobytesCompileAndRun)
     }
 }
 
+/* A string literal may be as long as the longest string: 32,766 units
+ * compile (in either quoting; an escape is one unit); one more is reported
+ * as out of memory. */
+TEST_F(EmbeddingTest, StringLiteralsUpToTheStringLimitCompile)
+{
+    struct Case {
+        const char *quote;
+        const char *unit;
+        size_t units;
+        bool fits;
+    } cases[] = {
+        {"'", "x", 32766, true},   {"\"", "y", 32766, true}, {"'", "\\u00e9", 10000, true},
+        {"'", "x", 32576, true},   {"'", "x", 32767, false},
+    };
+    for (const Case &c : cases) {
+        std::string literal;
+        for (size_t i = 0; i < c.units; i++)
+            literal += c.unit;
+        std::string source = "var s = " + std::string(c.quote) + literal + c.quote + ";\ns.length";
+        ASSERT_LE(source.size(), 65535u);
+        js_test_errors.clear();
+        jsval rval;
+        JSBool ok = JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "lit.js",
+                                      1, &rval);
+        if (c.fits) {
+            ASSERT_TRUE(ok) << c.units << (js_test_errors.empty() ? "" : js_test_errors.back());
+            EXPECT_EQ(rval, INT_TO_JSVAL((int)c.units));
+        } else {
+            EXPECT_FALSE(ok);
+            ASSERT_FALSE(js_test_errors.empty());
+            EXPECT_NE(js_test_errors.back().find("out of memory"), std::string::npos)
+                << js_test_errors.back();
+        }
+    }
+}
+
 TEST_F(EmbeddingTest, AScriptRunsAgainUntilDestroyed)
 {
     const char *text = "var n = (typeof n == 'number') ? n + 1 : 1; n";

@@ -39,6 +39,8 @@ protected:
             js_NewTokenStream(cx, (const jschar *)chars.data(), chars.size(), "t.js", 1, NULL);
         rt->gcKeepAtoms++;
         JSBool ok = ts && js_Parse(cx, global, ts, cg);
+        if (ts)
+            js_CloseTokenStream(cx, ts);
         rt->gcKeepAtoms--;
         return ok;
     }

@@ -33,14 +33,24 @@ protected:
     }
     void TearDown() override
     {
+        Close();
         rt->gcKeepAtoms--;
         JSTest::TearDown();
+    }
+
+    /* Ends the stream of the last scan (its token buffer is heap memory). */
+    void Close()
+    {
+        if (ts)
+            js_CloseTokenStream(cx, ts);
+        ts = NULL;
     }
 
     /* Scans text (ASCII or \u escapes kept as written) to the end or the
      * first error. */
     std::vector<Tok> Scan(const std::u16string &text, uint16 flags = 0)
     {
+        Close();
         source = text;
         ts = js_NewTokenStream(cx, (const jschar *)source.data(), source.size(), "scan.js", 1,
                                NULL);
@@ -157,6 +167,7 @@ TEST_F(ScanTest, LinesFoldCarriageReturns)
     }
     /* Lines start counting at the caller's first line. */
     source = u"\n\nx";
+    Close();
     ts = js_NewTokenStream(cx, (const jschar *)source.data(), source.size(), NULL, 40, NULL);
     ASSERT_EQ(js_GetToken(cx, ts), TokName);
     EXPECT_EQ(ts->token.pos.begin.lineno, 42);
@@ -409,6 +420,7 @@ TEST_F(ScanTest, RegularExpressionLiterals)
 TEST_F(ScanTest, PushbackAndPeeking)
 {
     source = u"a\nb c";
+    Close();
     ts = js_NewTokenStream(cx, (const jschar *)source.data(), source.size(), NULL, 1, NULL);
     ASSERT_EQ(js_GetToken(cx, ts), TokName);
     EXPECT_EQ(js_PeekTokenSameLine(cx, ts), TokEol);
@@ -423,6 +435,7 @@ TEST_F(ScanTest, PushbackAndPeeking)
     EXPECT_EQ(js_GetToken(cx, ts), TokEof);
     /* With newlines significant the end of a line is a token. */
     source = u"a\nb";
+    Close();
     ts = js_NewTokenStream(cx, (const jschar *)source.data(), source.size(), NULL, 1, NULL);
     ts->flags |= TSF_NEWLINES;
     EXPECT_EQ(js_GetToken(cx, ts), TokName);
@@ -476,6 +489,7 @@ TEST_F(ScanTest, ClosingTheStreamDropsThePrincipals)
     principals.refcount = 1;
     principals.destroy = [](JSContext *, JSPrincipals *) { destroyed++; };
     source = u"a";
+    Close();
     ts = js_NewTokenStream(cx, (const jschar *)source.data(), 1, NULL, 1, &principals);
     EXPECT_EQ(principals.refcount, 2);
     EXPECT_TRUE(js_CloseTokenStream(cx, ts));
@@ -483,6 +497,7 @@ TEST_F(ScanTest, ClosingTheStreamDropsThePrincipals)
     EXPECT_EQ(destroyed, 0);
     /* The last hold runs the principals' destroy function. */
     principals.refcount = 0;
+    Close();
     ts = js_NewTokenStream(cx, (const jschar *)source.data(), 1, NULL, 1, &principals);
     EXPECT_TRUE(js_CloseTokenStream(cx, ts));
     EXPECT_EQ(destroyed, 1);

@@ -126,7 +126,7 @@ TEST_F(PrefSave, LongValuesAreSavedWhole) {
       repeated("v", 5000),
       repeated("long value ", 20000),
       repeated("quote\"", 16384),  // its quoted form is past 16K
-      repeated("v", 32500),         // near the longest a script string holds
+      repeated("v", 32766),         // the longest a script string holds
   };
   for (const std::string &value : values) {
     PREF_Cleanup();
