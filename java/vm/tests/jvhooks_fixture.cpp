@@ -341,3 +341,9 @@ extern "C" ClassHandle *FindClass(ExecEnv *, const char *, bool16) { return null
 extern "C" ClassHandle *FindStickySystemClass(ExecEnv *, const char *, bool16) { return nullptr; }
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
+
+// Class loaders, initialisers and invokers belong to modules not built
+// yet: no loader answers, initialisers and invokers do nothing.
+extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+extern "C" void RunStaticInitializer(ClassHandle *) {}
+extern "C" void InitMethodInvokers(ClassHandle *) {}
