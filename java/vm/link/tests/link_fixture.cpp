@@ -15,6 +15,7 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvpath.h"
+#include "beanvm16/jvpool.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvutf.h"
 #include "win16/clock.h"
@@ -26,14 +27,12 @@ namespace {
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
 ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
-std::vector<std::string> g_initialised, g_printed, g_called;
+std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
+bool g_codesPass = true;
 
 std::string readHostClass(const char *name) {
-  for (const char *folder : {"ecj", "jas", "gen"}) {
-    std::ifstream in(kFixtures + "/" + folder + "/" + name + ".class", std::ios::binary);
-    if (in) return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  return "";
+  std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // Links and resolves as class lookup does, raising the failure.
@@ -71,9 +70,11 @@ std::string textOf(HArray *chars) {
 }
 
 Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
-  ClassHandle *stringClass = classJavaLangString != nullptr ? classJavaLangString
-                                                            : FindStickySystemClass(EE(), "java/lang/String", PR_TRUE);
-  if (stringClass == nullptr) return nullptr;
+  // The constructor call resolves the class first, as a call into Java
+  // would.
+  ClassHandle *stringClass = classJavaLangString;
+  const char *message = nullptr;
+  if (stringClass == nullptr || ResolveClass(stringClass, &message) != nullptr) return nullptr;
   HObject *s = ObjectAlloc(stringClass);
   if (s == nullptr) return nullptr;
   auto *body = static_cast<Classjava_lang_String *>(s->body);
@@ -143,12 +144,15 @@ std::string PendingMessage() {
 
 void Clear() {
   exceptionClear(Env());
+  g_codesPass = true;
   g_printed.clear();
   g_called.clear();
 }
 
 std::vector<std::string> &Initialised() { return g_initialised; }
 std::vector<std::string> &Printed() { return g_printed; }
+std::vector<std::string> &CodesVerified() { return g_verified; }
+bool &CodesPass() { return g_codesPass; }
 std::vector<std::string> &Called() { return g_called; }
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
@@ -157,8 +161,9 @@ uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
   const uint8 *tags = ConstantPoolTags(pool);
   for (uint32 i = 1; i < c->constantpool_count; ++i) {
     if ((tags[i] & ~CONSTANT_POOL_ENTRY_RESOLVED) != tag || (tags[i] & CONSTANT_POOL_ENTRY_RESOLVED)) continue;
-    const uint32 nat = pool[pool[i].u & 0xFFFF].u;
-    if (std::strcmp(pool[nat >> 16].utf8, member) == 0) return i;
+    const uint32 natIndex = pool[i].u & 0xFFFF, nat = pool[natIndex].u;
+    const bool hashed = (tags[natIndex] & CONSTANT_POOL_ENTRY_RESOLVED) != 0;
+    if (std::strcmp(hashed ? IDToName(nat) : pool[nat >> 16].utf8, member) == 0) return i;
   }
   return 0;
 }
@@ -207,7 +212,10 @@ extern "C" void RunStaticInitializer(ClassHandle *cb) {
 
 extern "C" void InitMethodInvokers(ClassHandle *) {}
 
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
+extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
+  g_verified.push_back(unhand_class(cb)->name);
+  return g_codesPass ? PR_TRUE : PR_FALSE;
+}
 
 extern "C" HObject *execute_java_constructor(ExecEnv *, const char *className, ClassHandle *,
                                              const char *signature, ...) {

@@ -6,11 +6,10 @@
  * collect, the named locks and the primordial environment, and a class
  * path of two archives: our class library and the tests' classes.  The
  * two test class loaders (Loader(1), Loader(2)) define every class outside
- * java/ from the tests' class files themselves and ask the system for the
- * rest.  A name is either a system class or a loader's in every test (the
- * parser refuses a loader's class of a system class's name and the other
- * way round): lk/Holder, lk/Child, lk/Hidden, lk/Boom, lk/Intruder,
- * lk/other/Outsider, jk/Stranger and jk/Catcher are the loaders'.  The
+ * java/ themselves from the loader-only class files, which the class path
+ * does not hold (the parser refuses a loader's class of a system class's
+ * name, and member identifiers look signature classes up on the class
+ * path), and ask the system for the rest.  The
  * static initialiser stand-in records each class it is run for (with
  * whether the class was verified by then) and raises
  * ExceptionInInitializerError for lk/Thrower; println calls on any object
@@ -47,6 +46,10 @@ void Clear();
 /* The classes whose initialiser ran, as "name verified" or "name
  * unverified". */
 std::vector<std::string> &Initialised();
+/* The classes the bytecode verifier stand-in was asked about, and its
+ * answer. */
+std::vector<std::string> &CodesVerified();
+bool &CodesPass();
 /* Lines handed to println, and the names of the methods called on
  * objects otherwise. */
 std::vector<std::string> &Printed();

@@ -15,11 +15,11 @@
   aload_0
   invokevirtual lk/Holder/nothing()V
   invokestatic lk/Holder/hush()V
-  new lk/Child
-  invokespecial lk/Child/<init>()V
+  new lk/Bare
+  invokespecial lk/Bare/<init>()V
   new lk/Hidden
   new lk/Absent
   aload_0
-  getfield lk/Child/open I
+  getfield lk/Bare/open I
   return
 .end method
