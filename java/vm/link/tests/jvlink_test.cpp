@@ -98,7 +98,7 @@ TEST_F(LinkTest, InstanceFieldsAreAlignedToTheirSizeAfterTheSuperclasses) {
 }
 
 TEST_F(LinkTest, MethodTablesKeepSlotZeroFreeAndOverrideOnlyWhatIsVisible) {
-  ClassHandle *object = classJavaLangObject, *base = lt::System("lk/Base");
+  ClassHandle *base = lt::System("lk/Base"), *object = classJavaLangObject;
   ClassHandle *same = lt::System("lk/Same"), *derived = lt::System("lk/other/Derived");
   ASSERT_NE(base, nullptr);
   ASSERT_NE(same, nullptr);
