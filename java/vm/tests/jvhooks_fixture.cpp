@@ -335,10 +335,8 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
 
-// Class lookup and exception reporting as the system modules call them:
-// nothing is found, nothing is described.
-extern "C" ClassHandle *FindClass(ExecEnv *, const char *, bool16) { return nullptr; }
-extern "C" ClassHandle *FindStickySystemClass(ExecEnv *, const char *, bool16) { return nullptr; }
+// Exception reporting as the system modules call it: nothing is
+// described.
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
