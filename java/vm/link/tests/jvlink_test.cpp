@@ -255,11 +255,18 @@ TEST_F(LinkTest, AccessChecksOfClassesAndMembers) {
   }
 }
 
+// The classes of loader 1 that reach into lk/Holder: one of its package,
+// one of another.
+void LoadReachers(ClassHandle **intruder, ClassHandle **stranger) {
+  *intruder = lt::OfLoader("lk/Intruder", true);
+  *stranger = lt::OfLoader("jk/Stranger", true);
+  ASSERT_NE(*intruder, nullptr);
+  ASSERT_NE(*stranger, nullptr);
+}
+
 TEST_F(LinkTest, PoolEntriesResolveOrRaiseTheirExactError) {
-  ClassHandle *intruder = lt::OfLoader("lk/Intruder", true);
-  ClassHandle *stranger = lt::OfLoader("jk/Stranger", true);
-  ASSERT_NE(intruder, nullptr);
-  ASSERT_NE(stranger, nullptr);
+  ClassHandle *intruder = nullptr, *stranger = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadReachers(&intruder, &stranger));
   struct Case {
     ClassHandle *from;
     int tag;
@@ -296,10 +303,8 @@ TEST_F(LinkTest, PoolEntriesResolveOrRaiseTheirExactError) {
 }
 
 TEST_F(LinkTest, ClassEntriesCheckAccessAndRunTheInitialiser) {
-  ClassHandle *intruder = lt::OfLoader("lk/Intruder", true);
-  ClassHandle *stranger = lt::OfLoader("jk/Stranger", true);
-  ASSERT_NE(intruder, nullptr);
-  ASSERT_NE(stranger, nullptr);
+  ClassHandle *intruder = nullptr, *stranger = nullptr;
+  ASSERT_NO_FATAL_FAILURE(LoadReachers(&intruder, &stranger));
   struct Case {
     ClassHandle *from;
     const char *name, *error;

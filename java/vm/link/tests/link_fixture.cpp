@@ -1,5 +1,7 @@
 #include "link_fixture.h"
 
+#include "../../tests/jvscan_fixture.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -86,34 +88,6 @@ Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
   return s;
 }
 
-// The collector's view of VM objects until the VM's own scanning exists:
-// every word that may hold a reference is reported.
-void markWords(void *first, uint32 count) {
-  PR_GetGCInfo()->markBlock(static_cast<void **>(first), static_cast<int32>(count));
-}
-
-void scanClassBlock(void *block) {
-  auto *cb = reinterpret_cast<ClassBlock *>(static_cast<JHandle *>(block) + 1);
-  markWords(cb, sizeof(ClassBlock) / 4);
-  if (cb->constantpool != nullptr) markWords(cb->constantpool, cb->constantpool_count);
-  for (uint16 i = 0; i < cb->fields_count; ++i) markWords(&cb->fields[i].u, 1);
-}
-
-void scanObject(void *block) {
-  auto *h = static_cast<JHandle *>(block);
-  char *body = static_cast<char *>(h->body);
-  const int32 type = ArrayTypeOfMethods(h->methods);
-  if (type == 0) {
-    markWords(body, unhand_class(reinterpret_cast<MethodTable *>(h->methods)->classdescriptor)->instance_size / 4u);
-  } else if (IsPiecedMethods(h->methods)) {
-    int32 n;
-    std::memcpy(&n, body + ARRAY_PIECE_COUNT_OFFSET, 4);
-    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + (type == T_CLASS ? 2 : 1));
-  } else if (type == T_CLASS) {
-    markWords(body, static_cast<uint32>(ArrayLength(h)) + 1);
-  }
-}
-
 void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
 
 void markRoots(void *) {
@@ -137,16 +111,8 @@ void Start() {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   PR_InitGC(0, 16u << 20, 0);
-  PRGCType classes{scanClassBlock, nullptr, nullptr, nullptr, nullptr, nullptr, 'C'};
-  PRGCType objects{scanObject, nullptr, nullptr, nullptr, nullptr, nullptr, 'O'};
-  PRGCType leaves{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'L'};
   static VMObjectTypes types;
-  types.classBlock = PR_RegisterType(&classes);
-  types.finalizable = PR_RegisterType(&objects);
-  types.weakLink = PR_RegisterType(&objects);
-  types.ordinary = PR_RegisterType(&objects);
-  types.noReference = PR_RegisterType(&leaves);
-  SetVMObjectTypes(&types);
+  jvscan::RegisterScannedTypes(&types);
   PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
   require(InitializeVMLocks(), "InitializeVMLocks");
   InitializeExecEnv(&g_env, nullptr);
