@@ -394,11 +394,13 @@ const char *resolveLocked(ClassHandle *cb, const char **message) {
     return kNoClassDef;
   }
   if (c->flags & CCF_Verified) return nullptr;
-  if (c->superclass != nullptr && (unhand_class(c->superclass)->flags & CCF_Verified) == 0) {
-    if (const char *error = ResolveClass(c->superclass, message)) return error;
+  const char *error = nullptr;
+  if (c->superclass != nullptr && (unhand_class(c->superclass)->flags & CCF_Verified) == 0)
+    error = ResolveClass(c->superclass, message);
+  if (error == nullptr) {
+    c->flags |= CCF_Resolving;
+    error = resolveInterfaces(cb, message);
   }
-  c->flags |= CCF_Resolving;
-  const char *error = resolveInterfaces(cb, message);
   if (error == nullptr) {
     switch (progressOf(c)) {
       case Progress::Failed:

@@ -60,6 +60,17 @@ TEST_F(LinkTest, LinkingFailuresNameTheirErrorAndMessage) {
   EXPECT_EQ(FindClassFromClass(lt::Env(), "jk/OnInterface", PR_TRUE, nullptr), nullptr);
   EXPECT_EQ(lt::PendingClass(), "java/lang/NoClassDefFoundError");
   EXPECT_EQ(lt::PendingMessage(), "jk/OnInterface");
+  // A superclass's resolution error becomes the subclass's, for good.
+  lt::Clear();
+  EXPECT_EQ(FindClassFromClass(lt::Env(), "jk/BadBaseSub", PR_TRUE, nullptr), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/IncompatibleClassChangeError");
+  for (const char *name : {"jk/BadBaseSub", "jk/BadBase"}) {
+    lt::Clear();
+    EXPECT_EQ(FindClassFromClass(lt::Env(), name, PR_TRUE, nullptr), nullptr);
+    EXPECT_EQ(lt::PendingClass(), "java/lang/NoClassDefFoundError");
+    EXPECT_EQ(lt::PendingMessage(), name);
+    EXPECT_EQ(unhand_class(FindLoadedClass(name, nullptr))->flags & CCF_Resolving, 0) << name;
+  }
   lt::Clear();
   ClassHandle *wide = lt::System("gen/Wide2000");
   ASSERT_NE(wide, nullptr);
