@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "basert16/prarena.h"
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
@@ -21,22 +22,76 @@ constexpr const char kIllegalAccess[] = "java/lang/IllegalAccessError";
 constexpr const char kNoSuchMethod[] = "java/lang/NoSuchMethodError";
 constexpr size_t kMessageBuffer = 512;
 
-// The intern table: UTF-8 text -> String handle in each value word.
-StrIDhash *g_internHash = nullptr;
+// The intern table: UTF-8 text -> String handle, open addressing over a
+// power-of-two capacity kept at most three quarters full.  Its own table
+// rather than an identifier pool, whose 16-bit identifiers would cap the
+// number of distinct texts.
+struct InternSlot {
+  char *text; /* null when free; a copy in the texts' arena */
+  uint32 hash;
+  uint32 string; /* the String handle, 0 until made */
+};
+struct InternTable {
+  InternSlot *slots = nullptr;
+  uint32 capacity = 0, used = 0;
+  PRArenaPool texts; /* one block per text would soon use up the heap's handles */
+  bool textsReady = false;
+};
+InternTable g_interned;
+
+constexpr uint32 kFirstInternCapacity = 1024;
+
+InternSlot *probe(InternSlot *slots, uint32 capacity, const char *text, uint32 hash) {
+  for (uint32 i = hash & (capacity - 1);; i = (i + 1) & (capacity - 1)) {
+    InternSlot *slot = &slots[i];
+    if (slot->text == nullptr || (slot->hash == hash && std::strcmp(slot->text, text) == 0)) return slot;
+  }
+}
+
+bool growInterned() {
+  const uint32 capacity = g_interned.capacity == 0 ? kFirstInternCapacity : 2 * g_interned.capacity;
+  if (capacity < g_interned.capacity) return false;
+  // rt_calloc takes 16-bit factors; the table outgrows them.
+  const size_t bytes = size_t{capacity} * sizeof(InternSlot);
+  auto *slots = static_cast<InternSlot *>(rt_malloc(bytes));
+  if (slots == nullptr) return false;
+  std::memset(slots, 0, bytes);
+  for (uint32 i = 0; i < g_interned.capacity; ++i) {
+    const InternSlot &old = g_interned.slots[i];
+    if (old.text != nullptr) *probe(slots, capacity, old.text, old.hash) = old;
+  }
+  rt_free(g_interned.slots);
+  g_interned.slots = slots;
+  g_interned.capacity = capacity;
+  return true;
+}
+
+// The intern table's value word of `text` (added when absent), or null
+// when memory ran out; the caller holds "String intern lock".
+uint32 *internSlot(const char *text) {
+  if (4 * (g_interned.used + 1) > 3 * g_interned.capacity && !growInterned()) return nullptr;
+  const uint32 hash = stringHash(text);
+  InternSlot *slot = probe(g_interned.slots, g_interned.capacity, text, hash);
+  if (slot->text == nullptr) {
+    if (!g_interned.textsReady) {
+      PR_InitArenaPool(&g_interned.texts, "interned texts", 8192, 1);
+      g_interned.textsReady = true;
+    }
+    const size_t n = std::strlen(text) + 1;
+    auto *copy = static_cast<char *>(PR_ArenaAllocate(&g_interned.texts, static_cast<uint32>(n)));
+    if (copy == nullptr) return nullptr;
+    std::memcpy(copy, text, n);
+    *slot = InternSlot{copy, hash, 0};
+    ++g_interned.used;
+  }
+  return &slot->string;
+}
 
 uint8 *tagsOf(cp_item *pool) { return ConstantPoolTags(pool); }
 
 bool isResolved(cp_item *pool, uint32 index) { return (tagsOf(pool)[index] & CONSTANT_POOL_ENTRY_RESOLVED) != 0; }
 
 void markResolved(cp_item *pool, uint32 index) { tagsOf(pool)[index] |= CONSTANT_POOL_ENTRY_RESOLVED; }
-
-// The intern table's value word of `text` (added when absent), or null
-// with OutOfMemoryError raised; the caller holds "String intern lock".
-uint32 *internSlot(const char *text) {
-  uint32 *slot = nullptr;
-  if (Str2ID(&g_internHash, text, &slot, PR_TRUE) == 0) return nullptr;
-  return slot;
-}
 
 // A new String of the UTF-8 text, made with access checks off.
 Hjava_lang_String *constructString(ExecEnv *ee, const char *text) {
@@ -68,10 +123,13 @@ Hjava_lang_String *internedConstant(ExecEnv *ee, const char *text) {
     if (!exceptionOccurred(ee)) SignalOutOfMemory();
     return nullptr;
   }
+  // Found again: the table may have grown while the lock was not held.
   sysMonitorEnter(stringInternLock);
-  if (*slot == 0) *slot = reinterpret_cast<uint32>(made);
-  Hjava_lang_String *winner = reinterpret_cast<Hjava_lang_String *>(*slot);
+  slot = internSlot(text);
+  if (slot != nullptr && *slot == 0) *slot = reinterpret_cast<uint32>(made);
+  Hjava_lang_String *winner = slot != nullptr ? reinterpret_cast<Hjava_lang_String *>(*slot) : nullptr;
   sysMonitorExit(stringInternLock);
+  if (winner == nullptr) SignalOutOfMemory();
   return winner;
 }
 
@@ -276,18 +334,9 @@ Hjava_lang_String *java_lang_String_intern(Hjava_lang_String *s) {
   return result;
 }
 
-namespace {
-void (*g_visitInterned)(Hjava_lang_String *, void *) = nullptr;
-void *g_visitArg = nullptr;
-void visitInterned(char *, uint32 value) {
-  if (value != 0) g_visitInterned(reinterpret_cast<Hjava_lang_String *>(value), g_visitArg);
-}
-}  // namespace
-
 void ScanInternedStrings(void (*visit)(Hjava_lang_String *s, void *arg), void *arg) {
   sysMonitorEnter(stringInternLock);
-  g_visitInterned = visit;
-  g_visitArg = arg;
-  Str2IDCallback(&g_internHash, visitInterned);
+  for (uint32 i = 0; i < g_interned.capacity; ++i)
+    if (g_interned.slots[i].string != 0) visit(reinterpret_cast<Hjava_lang_String *>(g_interned.slots[i].string), arg);
   sysMonitorExit(stringInternLock);
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
@@ -404,6 +405,22 @@ TEST_F(LinkTest, VerificationModeDecidesWhichClassesTheVerifierSees) {
   EXPECT_EQ(ClassLoaderFindClass(lt::Env(), lt::Loader(2), "lk/Refused", PR_TRUE), nullptr);
   EXPECT_EQ(lt::PendingClass(), "java/lang/VerifyError");
   EXPECT_EQ(lt::PendingMessage(), "lk/Refused");
+}
+
+TEST_F(LinkTest, AHundredThousandInternedStringsStayDistinctAndFound) {
+  constexpr int kCount = 100000;
+  std::vector<Hjava_lang_String *> first;
+  first.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    const std::string text = "many " + std::to_string(i);
+    Hjava_lang_String *s = makeJavaStringUTF(text.c_str());
+    ASSERT_EQ(java_lang_String_intern(s), s) << i << " " << lt::PendingClass();
+    first.push_back(s);
+  }
+  for (int i = 0; i < kCount; i += 997) {
+    const std::string text = "many " + std::to_string(i);
+    EXPECT_EQ(java_lang_String_intern(makeJavaStringUTF(text.c_str())), first[i]) << i;
+  }
 }
 
 }  // namespace

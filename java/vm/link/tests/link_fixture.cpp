@@ -77,6 +77,7 @@ Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
   // The constructor call resolves the class first, as a call into Java
   // would.
   ClassHandle *stringClass = classJavaLangString;
+  if (stringClass == nullptr) stringClass = FindStickySystemClass(EE(), "java/lang/String", PR_FALSE);
   const char *message = nullptr;
   if (stringClass == nullptr || ResolveClass(stringClass, &message) != nullptr) return nullptr;
   HObject *s = ObjectAlloc(stringClass);
