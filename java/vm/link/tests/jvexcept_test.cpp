@@ -303,6 +303,18 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
     EXPECT_EQ(g_console, c.printed) << c.className;
     EXPECT_EQ(!lt::Called().empty() && lt::Called().back() == "printStackTrace", c.traced) << c.className;
   }
+  // With a Java thread, its name follows.
+  lt::Clear();
+  g_console.clear();
+  const std::u16string main = u"main";
+  Classjava_lang_Thread body{};
+  body.name = makeJavaCharArray(reinterpret_cast<const unicode *>(main.data()), 4);
+  JHandle thread{&body, 0};
+  lt::Env()->thread = &thread;
+  SignalError(lt::Env(), "java/lang/RuntimeException", nullptr);
+  exceptionDescribe(lt::Env());
+  lt::Env()->thread = nullptr;
+  EXPECT_EQ(g_console, "Exception in thread \"main\" ");
   // A pending state without an object is described as nothing.
   lt::Clear();
   g_console.clear();
