@@ -3,9 +3,12 @@
 
 #include <cstring>
 
+#include "basert16/prclock.h"
+#include "basert16/prthread.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
@@ -195,6 +198,42 @@ TEST_F(LinkTest, LookupWithoutResolutionRunsNoInitialiser) {
   EXPECT_NE(unhand_class(cb)->flags & CCF_Linked, 0);
   EXPECT_EQ(unhand_class(cb)->flags & CCF_Verified, 0);
   for (const std::string &s : lt::Initialised()) EXPECT_NE(s.rfind("lk/Same ", 0), 0u) << s;
+}
+
+// A lookup on a runtime thread of its own; kept in static storage, which
+// every thread sees (thread stacks are copied).
+struct Lookup {
+  const char *className;
+  ClassHandle *found;
+  bool done;
+};
+
+void lookUp(void *arg, void *) {
+  auto *l = static_cast<Lookup *>(arg);
+  l->found = FindClassFromClass(nullptr, l->className, PR_FALSE, nullptr);
+  l->done = true;
+}
+
+void spawn(const char *threadName, Lookup *l) {
+  PRThread *t = PR_CreateThread(threadName, 10, 0);
+  ASSERT_NE(t, nullptr);
+  ASSERT_EQ(PR_Start(t, lookUp, l, nullptr), 0);
+}
+
+TEST_F(LinkTest, OnlyAThreadNamedTrelbyLoadsWhileTheLoadingLockIsHeld) {
+  static Lookup trelby{"lk/ForTrelby", nullptr, false}, other{"lk/ForOther", nullptr, false};
+  sysMonitorEnter(classLoadingLock);
+  spawn("trelby", &trelby);
+  spawn("other", &other);
+  PR_Sleep(int64{2000} * 1000);
+  EXPECT_TRUE(trelby.done);
+  EXPECT_NE(trelby.found, nullptr);
+  EXPECT_FALSE(other.done);  // waits for the lock
+  sysMonitorExit(classLoadingLock);
+  PR_Sleep(int64{2000} * 1000);
+  EXPECT_TRUE(other.done);
+  EXPECT_NE(other.found, nullptr);
+  EXPECT_EQ(other.found, FindLoadedClass("lk/ForOther", nullptr));
 }
 
 }  // namespace
