@@ -137,6 +137,18 @@ TEST_F(LinkTest, MethodTablesKeepSlotZeroFreeAndOverrideOnlyWhatIsVisible) {
   EXPECT_EQ(tableOf(derived)->methods[slotOf(base, "pkgMethod")], lt::MethodNamed(base, "pkgMethod"));
   EXPECT_EQ(slotOf(derived, "pub"), slotOf(base, "pub"));
   EXPECT_EQ(unhand_class(derived)->methodtable_size, unhand_class(base)->methodtable_size + 2);
+  // Finalizers: declared, inherited, none in Object.
+  ClassHandle *finishing = lt::System("lk/Finishing"), *finishingSub = lt::System("lk/FinishingSub");
+  ASSERT_NE(finishingSub, nullptr);
+  EXPECT_EQ(unhand_class(finishing)->finalizer, lt::MethodNamed(finishing, "finalize"));
+  EXPECT_EQ(unhand_class(finishingSub)->finalizer, lt::MethodNamed(finishing, "finalize"));
+  EXPECT_EQ(unhand_class(base)->finalizer, nullptr);
+  EXPECT_EQ(slotOf(finishing, "finalize"), slotOf(object, "finalize"));
+  // The system's weak-link class is marked as such, and only it.
+  ClassHandle *weak = lt::System("corvane/misc/WeakLink");
+  ASSERT_NE(weak, nullptr);
+  EXPECT_NE(unhand_class(weak)->flags & CCF_WeakLink, 0);
+  EXPECT_EQ(unhand_class(base)->flags & CCF_WeakLink, 0);
   // An interface's methods are numbered in their order, without a table.
   ClassHandle *i1 = lt::System("lk/I1");
   EXPECT_EQ(unhand_class(i1)->methodtable_size, 0);
