@@ -179,9 +179,13 @@ void giveClassObjectsTheirMethods() {
   sysMonitorExit(binClassLock);
 }
 
+// The largest instance size; 0xFFFF marks a size not yet computed.
+constexpr uint32 kMaxInstanceSize = 0xFFFE;
+
 // Field layout: instance fields after the superclass's, each aligned to
-// its own size; every field gets its identifier.
-void layOutFields(ClassHandle *cb) {
+// its own size; every field gets its identifier.  False when the instance
+// would outgrow its 16-bit size.
+bool layOutFields(ClassHandle *cb) {
   ClassBlock *c = unhand_class(cb);
   uint32 size = c->superclass != nullptr ? unhand_class(c->superclass)->instance_size : 0;
   for (uint16 i = 0; i < c->fields_count; ++i) {
@@ -192,8 +196,10 @@ void layOutFields(ClassHandle *cb) {
     size = (size + width - 1) & ~(width - 1);
     f->u.offset = size;
     size += width;
+    if (size > kMaxInstanceSize) return false;
   }
   c->instance_size = static_cast<uint16>(size);
+  return true;
 }
 
 MethodTable *methodTableOf(ClassBlock *c) { return static_cast<MethodTable *>(c->methodtable); }
@@ -365,7 +371,10 @@ const char *resolveInterfaces(ClassHandle *cb, const char **message) {
 
 const char *finishResolution(ClassHandle *cb, const char **message) {
   ClassBlock *c = unhand_class(cb);
-  layOutFields(cb);
+  if (!layOutFields(cb)) {
+    *message = "Instance fields too large";
+    return kFormatError;
+  }
   if (!buildMethodTable(cb)) return kOutOfMemory;
   if (const char *error = buildInterfaceTable(cb, message)) return error;
   if (c->flags & CCF_IsPrimitive) {

@@ -72,6 +72,13 @@ TEST_F(LinkTest, LinkingFailuresNameTheirErrorAndMessage) {
     EXPECT_EQ(lt::PendingMessage(), name);
     EXPECT_EQ(unhand_class(FindLoadedClass(name, nullptr))->flags & CCF_Resolving, 0) << name;
   }
+  // Instances that would outgrow their 16-bit size are refused, never
+  // laid out short: four generations of 16,000 bytes fit, the fifth not.
+  lt::Clear();
+  EXPECT_EQ(FindClassFromClass(lt::Env(), "gen/Heavy5", PR_TRUE, nullptr), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/ClassFormatError");
+  EXPECT_EQ(lt::PendingMessage(), "Instance fields too large");
+  EXPECT_EQ(unhand_class(FindLoadedClass("gen/Heavy4", nullptr))->instance_size, 64000);
   lt::Clear();
   ClassHandle *wide = lt::System("gen/Wide2000");
   ASSERT_NE(wide, nullptr);
