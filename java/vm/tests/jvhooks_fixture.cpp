@@ -1,4 +1,5 @@
 #include "jvhooks_fixture.h"
+#include "jvscan_fixture.h"
 
 #include <stdarg.h>
 #include <stdlib.h>
@@ -55,36 +56,6 @@ Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
   return s;
 }
 
-// The collector's view of VM objects, until the VM's own scanning exists:
-// every word that may hold a reference is reported.
-void markWords(void *first, uint32 count) {
-  PR_GetGCInfo()->markBlock(static_cast<void **>(first), static_cast<int32>(count));
-}
-
-void scanClassBlock(void *block) {
-  auto *cb = reinterpret_cast<ClassBlock *>(static_cast<JHandle *>(block) + 1);
-  markWords(cb, sizeof(ClassBlock) / 4);
-  if (cb->constantpool != nullptr) markWords(cb->constantpool, cb->constantpool_count);
-  for (uint16 i = 0; i < cb->fields_count; ++i) markWords(&cb->fields[i].u, 1);
-}
-
-void scanObject(void *block) {
-  auto *h = static_cast<JHandle *>(block);
-  char *body = static_cast<char *>(h->body);
-  int32 type = ArrayTypeOfMethods(h->methods);
-  if (type == 0) {
-    ClassBlock *cb = unhand_class(*reinterpret_cast<ClassHandle **>(h->methods));
-    markWords(body, cb->instance_size / 4u);
-  } else if (IsPiecedMethods(h->methods)) {
-    int32 n;
-    memcpy(&n, body + ARRAY_PIECE_COUNT_OFFSET, 4);
-    // The count, the piece handles, the remainder and a class slot.
-    markWords(body + ARRAY_PIECE_COUNT_OFFSET, static_cast<uint32>(n) + (type == T_CLASS ? 2 : 1));
-  } else if (type == T_CLASS) {
-    markWords(body, static_cast<uint32>(ArrayLength(h)) + 1);
-  }
-}
-
 void markFixtureRoots(void *) {
   PR_GetGCInfo()->rootPointer(g_stringClass);
   for (ClassBlock *cb : g_loaded) PR_GetGCInfo()->rootPointer(cb);
@@ -111,16 +82,7 @@ __attribute__((noinline)) void StartVM() {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   PR_InitGC(0, 48u << 20, 0);
-  PRGCType classes{scanClassBlock, nullptr, nullptr, nullptr, nullptr, nullptr, 'C'};
-  PRGCType objects{scanObject, nullptr, nullptr, nullptr, nullptr, nullptr, 'O'};
-  PRGCType leaves{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 'L'};
-  VMObjectTypes &types = g_types;
-  types.classBlock = PR_RegisterType(&classes);
-  types.finalizable = PR_RegisterType(&objects);
-  types.weakLink = PR_RegisterType(&objects);
-  types.ordinary = PR_RegisterType(&objects);
-  types.noReference = PR_RegisterType(&leaves);
-  SetVMObjectTypes(&types);
+  jvscan::RegisterScannedTypes(&g_types);
   PR_RegisterRootFinder(markFixtureRoots, "test classes", nullptr);
   nameTypeHashLock = PR_NewNamedMonitor("Name and type hash table lock");
   binClassLock = PR_NewNamedMonitor("BinClass lock");
@@ -335,9 +297,13 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
 
-// Class lookup and exception reporting as the system modules call them:
-// nothing is found, nothing is described.
-extern "C" ClassHandle *FindClass(ExecEnv *, const char *, bool16) { return nullptr; }
-extern "C" ClassHandle *FindStickySystemClass(ExecEnv *, const char *, bool16) { return nullptr; }
+// Exception reporting as the system modules call it: nothing is
+// described.
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
+
+// Class loaders, initialisers and invokers belong to modules not built
+// yet: no loader answers, initialisers and invokers do nothing.
+extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+extern "C" void RunStaticInitializer(ClassHandle *) {}
+extern "C" void InitMethodInvokers(ClassHandle *) {}

@@ -29,6 +29,13 @@ public final class String {
         }
     }
 
+    /** The VM's constructor for constants: takes the array as it is. */
+    String(int offset, int count, char[] value) {
+        this.value = value;
+        this.offset = offset;
+        this.count = count;
+    }
+
     public String(String original) {
         value = original.value;
         offset = original.offset;

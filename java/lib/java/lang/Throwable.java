@@ -1,13 +1,20 @@
 package java.lang;
 
-/** What a throw statement throws; carries an optional message. */
-public class Throwable {
+/**
+ * What a throw statement throws; carries an optional message and the trace
+ * of the frames that made it.  The VM reads the two fields by position:
+ * the trace first, then the message.
+ */
+public class Throwable implements java.io.Serializable {
+    private transient Object backtrace;
     private String detailMessage;
 
     public Throwable() {
+        fillInStackTrace();
     }
 
     public Throwable(String message) {
+        fillInStackTrace();
         detailMessage = message;
     }
 
@@ -19,4 +26,10 @@ public class Throwable {
         String name = getClass().getName();
         return detailMessage == null ? name : name.concat(": ").concat(detailMessage);
     }
+
+    /** Records the calling thread's frames above the constructors. */
+    public native Throwable fillInStackTrace();
+
+    /** Hands each line of the trace to the stream's println(char[]). */
+    private native void printStackTrace0(Object stream);
 }

@@ -92,7 +92,7 @@ PR_PUBLIC_API(void) setSystemPrincipalForAlreadyLoadedClasses(void);
 PR_PUBLIC_API(ClassHandle *) GetReflectFieldClass(void);
 
 /* Class lookup's, defined by that module: a system class made sticky. */
-ClassHandle *FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
+PR_PUBLIC_API(ClassHandle *) FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
 
 /* Whether the path starts with '\' or with a drive and '\'. */
 PR_PUBLIC_API(bool16) sysIsAbsolute(const char *path);

@@ -3,9 +3,10 @@
  *
  * These are the routines of class lookup, exceptions, call-ins, the
  * loaded-class table, the system layer and the verifier.  The base calls
- * them by these names and does not define them: the module that owns each
- * one does, and until it is part of the library the program that loads the
- * library supplies it (the tests do).
+ * them by these names.  Those marked as the library's are defined by their
+ * own module (and exported); the others belong to modules not yet part of
+ * the library, so the program that loads the library supplies them (the
+ * tests do).
  */
 #ifndef BEANVM16_JVHOOKS_H
 #define BEANVM16_JVHOOKS_H
@@ -17,19 +18,28 @@ PR_BEGIN_EXTERN_C
 
 typedef PRMonitor sys_mon_t;
 
-/* Exceptions and the calling thread's environment. */
-ExecEnv *EE(void);
-void SignalError(ExecEnv *ee, const char *className, const char *message);
+/* Exceptions and the calling thread's environment (the library's). */
+PR_PUBLIC_API(ExecEnv *) EE(void);
+PR_PUBLIC_API(void) SignalError(ExecEnv *ee, const char *className, const char *message);
 
-/* Class lookup and the loaded-class table. */
-ClassHandle *FindLoadedClass(const char *name, HObject *loader);
-ClassHandle *LockedPreviouslyLoadedAnywhere(const char *name);
-ClassHandle *FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
-                                ClassHandle *from);
-void AddBinClass(ClassBlock *cb);
+/* Class lookup and the loaded-class table (the library's). */
+PR_PUBLIC_API(ClassHandle *) FindLoadedClass(const char *name, HObject *loader);
+PR_PUBLIC_API(ClassHandle *) LockedPreviouslyLoadedAnywhere(const char *name);
+PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
+                                                ClassHandle *from);
+PR_PUBLIC_API(void) AddBinClass(ClassBlock *cb);
 /* Resolves the String entry `index` of the class's pool into an interned
  * String (the entry's tag gains 0x80); false when it can't. */
-bool16 ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEnv *ee);
+PR_PUBLIC_API(bool16) ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEnv *ee);
+
+/* A class loader's answer for a name: runs the loader's Java code, which
+ * links and resolves the class itself; null when it has none. */
+ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
+/* Runs the class's static initialiser; a failure leaves
+ * ExceptionInInitializerError (or the error itself) pending. */
+void RunStaticInitializer(ClassHandle *cb);
+/* Gives every method of the class the invoker its kind calls for. */
+void InitMethodInvokers(ClassHandle *cb);
 
 /* Calls into Java. */
 HObject *execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
@@ -38,8 +48,8 @@ int32 execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *metho
                                  const char *signature, ...);
 int32 execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
                                   const char *signature, ...);
-/* Whether an exception is pending in the environment. */
-bool16 exceptionOccurred(ExecEnv *ee);
+/* Whether an exception is pending in the environment (the library's). */
+PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 
 /* The system layer and the VM's named locks. */
 int32 sysMonitorEnter(sys_mon_t *monitor);

@@ -159,9 +159,9 @@ PR_PUBLIC_API(bool16) sysIsValidPointer(int32 value);
 PR_PUBLIC_API(void) sysSocketInit(void);
 
 /* Hooks of class lookup and exceptions, defined by those modules. */
-ClassHandle *FindClass(ExecEnv *ee, const char *name, bool16 resolve);
-void exceptionDescribe(ExecEnv *ee);
-void exceptionClear(ExecEnv *ee);
+PR_PUBLIC_API(ClassHandle *) FindClass(ExecEnv *ee, const char *name, bool16 resolve);
+PR_PUBLIC_API(void) exceptionDescribe(ExecEnv *ee);
+PR_PUBLIC_API(void) exceptionClear(ExecEnv *ee);
 
 PR_END_EXTERN_C
 

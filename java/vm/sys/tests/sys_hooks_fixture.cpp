@@ -121,12 +121,6 @@ extern "C" ClassHandle *FindStickySystemClass(ExecEnv *ee, const char *name, boo
 
 // The rest are not reached by the system modules' tests.
 
-extern "C" ClassHandle *FindLoadedClass(const char *, HObject *) { return nullptr; }
-extern "C" ClassHandle *LockedPreviouslyLoadedAnywhere(const char *) { return nullptr; }
-extern "C" ClassHandle *FindClassFromClass(ExecEnv *, const char *, bool16, ClassHandle *) {
-  return nullptr;
-}
-extern "C" bool16 ResolveStringConstant(ClassBlock *, uint32, ExecEnv *) { return PR_FALSE; }
 extern "C" HObject *execute_java_constructor(ExecEnv *, const char *, ClassHandle *, const char *, ...) {
   return nullptr;
 }
@@ -134,3 +128,6 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *,
   return 0;
 }
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
+extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+extern "C" void RunStaticInitializer(ClassHandle *) {}
+extern "C" void InitMethodInvokers(ClassHandle *) {}

@@ -1,0 +1,2 @@
+.class public jk/BadBaseSub
+.super jk/BadBase

@@ -1,0 +1,2 @@
+.class public jk/CircB
+.super jk/CircA

@@ -1,0 +1,3 @@
+.class public jk/MissingInterface
+.super java/lang/Object
+.implements lk/NoSuchInterface

@@ -1,0 +1,2 @@
+.class public jk/MissingSuper
+.super lk/NoSuchBase

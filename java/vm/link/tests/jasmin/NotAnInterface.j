@@ -1,0 +1,4 @@
+; Implements a class.
+.class public jk/NotAnInterface
+.super java/lang/Object
+.implements lk/Base

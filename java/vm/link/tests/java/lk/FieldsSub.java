@@ -1,0 +1,6 @@
+package lk;
+
+public class FieldsSub extends Fields {
+    int g;
+    long h;
+}

@@ -1,0 +1,7 @@
+package lk;
+
+/** Declares a finalizer. */
+public class Finishing {
+    protected void finalize() {
+    }
+}

@@ -1,0 +1,5 @@
+package lk;
+
+/** Inherits its superclass's finalizer. */
+public class FinishingSub extends Finishing {
+}

@@ -1,0 +1,5 @@
+package lk;
+
+/** Looked up only by the loading-lock test, on a thread of its own. */
+public class ForTrelby {
+}

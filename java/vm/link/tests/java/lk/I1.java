@@ -1,0 +1,7 @@
+package lk;
+
+public interface I1 {
+    void a();
+
+    void b();
+}

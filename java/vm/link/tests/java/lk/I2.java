@@ -1,0 +1,5 @@
+package lk;
+
+public interface I2 extends I1 {
+    void c();
+}

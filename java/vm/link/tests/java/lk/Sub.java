@@ -1,0 +1,7 @@
+package lk;
+
+/** Declares no interfaces: shares its superclass's interface table. */
+public class Sub extends Impl {
+    public void b() {
+    }
+}

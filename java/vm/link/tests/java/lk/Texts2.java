@@ -1,0 +1,7 @@
+package lk;
+
+public class Texts2 {
+    public static String shared() {
+        return "shared text";
+    }
+}

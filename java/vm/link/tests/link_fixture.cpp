@@ -1,0 +1,279 @@
+#include "link_fixture.h"
+
+#include "../../tests/jvscan_fixture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "basert16/prgc.h"
+#include "basert16/prhost.h"
+#include "basert16/prthread.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbinclass.h"
+#include "beanvm16/jvclass.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvpath.h"
+#include "beanvm16/jvpool.h"
+#include "beanvm16/jvstring.h"
+#include "beanvm16/jvutf.h"
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+
+namespace lt {
+namespace {
+
+const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
+ExecEnv g_env;
+JHandle g_loaders[2];  // the test class loaders: objects with no body
+std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
+bool g_codesPass = true;
+
+std::string readHostClass(const char *name) {
+  std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Links and resolves as class lookup does, raising the failure.
+ClassHandle *linked(ExecEnv *ee, ClassHandle *cb, bool16 resolve) {
+  const char *message = nullptr;
+  const char *error = LinkClass(cb, &message);
+  if (error == nullptr && resolve) error = ResolveClass(cb, &message);
+  if (error == nullptr) return exceptionOccurred(ee) ? nullptr : cb;
+  if (!exceptionOccurred(ee)) SignalError(ee, error, message);
+  return nullptr;
+}
+
+ClassHandle *defineForLoader(ExecEnv *ee, HObject *loader, const char *name) {
+  const std::string bytes = readHostClass(name);
+  if (bytes.empty()) return nullptr;
+  ClassHandle *cb = AllocClassBlock();
+  if (cb == nullptr) return nullptr;
+  const char *message = nullptr;
+  const auto *first = reinterpret_cast<const uint8 *>(bytes.data());
+  if (!DefineClassFromBytes(first, first + bytes.size(), cb, loader, name, &message, nullptr, nullptr)) {
+    SignalError(ee, "java/lang/ClassFormatError", message);
+    return nullptr;
+  }
+  return cb;
+}
+
+std::string textOf(HArray *chars) {
+  std::string text;
+  for (int32 i = 0; chars != nullptr && i < ArrayLength(chars); ++i) {
+    unicode c;
+    std::memcpy(&c, ArrayElementAddress(chars, i), sizeof c);
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
+  // The constructor call resolves the class first, as a call into Java
+  // would.
+  ClassHandle *stringClass = classJavaLangString;
+  if (stringClass == nullptr) stringClass = FindStickySystemClass(EE(), "java/lang/String", PR_FALSE);
+  const char *message = nullptr;
+  if (stringClass == nullptr || ResolveClass(stringClass, &message) != nullptr) return nullptr;
+  HObject *s = ObjectAlloc(stringClass);
+  if (s == nullptr) return nullptr;
+  auto *body = static_cast<Classjava_lang_String *>(s->body);
+  body->value = chars;
+  body->offset = offset;
+  body->count = count;
+  return s;
+}
+
+void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
+
+void markRoots(void *) {
+  for (int32 i = 0; i < nbinclasses; ++i) PR_GetGCInfo()->rootPointer(binclasses[i]);
+  ScanInternedStrings(markInterned, nullptr);
+  if (g_env.exception != nullptr) PR_GetGCInfo()->rootPointer(g_env.exception);
+}
+
+void require(bool ok, const char *what) {
+  if (ok) return;
+  std::fprintf(stderr, "link tests: %s failed\n", what);
+  std::exit(2);
+}
+
+}  // namespace
+
+void Start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  PR_Init("main", 10);
+  PR_InitGC(0, 16u << 20, 0);
+  static VMObjectTypes types;
+  jvscan::RegisterScannedTypes(&types);
+  PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
+  require(InitializeVMLocks(), "InitializeVMLocks");
+  InitializeExecEnv(&g_env, nullptr);
+  require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
+  const char path[] = "C:\\lib.zip;C:\\fix.zip";
+  auto *text = static_cast<char *>(rt_malloc(sizeof path));
+  std::memcpy(text, path, sizeof path);
+  setCLASSPATH(text);
+}
+
+ExecEnv *Env() { return &g_env; }
+HObject *Loader(int which) { return &g_loaders[which - 1]; }
+
+ClassHandle *System(const char *name, bool resolve) {
+  ClassHandle *cb = FindClassFromClass(Env(), name, resolve ? PR_TRUE : PR_FALSE, nullptr);
+  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass() << " " << PendingMessage();
+  return cb;
+}
+
+ClassHandle *OfLoader(const char *name, bool resolve, int which) {
+  ClassHandle *cb = ClassLoaderFindClass(Env(), Loader(which), name, resolve ? PR_TRUE : PR_FALSE);
+  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass() << " " << PendingMessage();
+  return cb;
+}
+
+std::string PendingClass() {
+  if (!exceptionOccurred(Env())) return "";
+  HObject *e = Env()->exception;
+  if (e == nullptr) return "(no object)";
+  return unhand_class(reinterpret_cast<MethodTable *>(e->methods)->classdescriptor)->name;
+}
+
+std::string PendingMessage() {
+  if (!exceptionOccurred(Env()) || Env()->exception == nullptr) return "";
+  auto *t = static_cast<Classjava_lang_Throwable *>(Env()->exception->body);
+  if (t->detailMessage == nullptr) return "";
+  char *text = allocCString(t->detailMessage);
+  std::string s = text != nullptr ? text : "";
+  rt_free(text);
+  return s;
+}
+
+void Clear() {
+  exceptionClear(Env());
+  g_codesPass = true;
+  g_printed.clear();
+  g_called.clear();
+}
+
+std::vector<std::string> &Initialised() { return g_initialised; }
+std::vector<std::string> &Printed() { return g_printed; }
+std::vector<std::string> &CodesVerified() { return g_verified; }
+bool &CodesPass() { return g_codesPass; }
+std::vector<std::string> &Called() { return g_called; }
+
+uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
+  ClassBlock *c = unhand_class(cb);
+  cp_item *pool = c->constantpool;
+  const uint8 *tags = ConstantPoolTags(pool);
+  for (uint32 i = 1; i < c->constantpool_count; ++i) {
+    if ((tags[i] & ~CONSTANT_POOL_ENTRY_RESOLVED) != tag || (tags[i] & CONSTANT_POOL_ENTRY_RESOLVED)) continue;
+    const uint32 natIndex = pool[i].u & 0xFFFF, nat = pool[natIndex].u;
+    const bool hashed = (tags[natIndex] & CONSTANT_POOL_ENTRY_RESOLVED) != 0;
+    if (std::strcmp(hashed ? IDToName(nat) : pool[nat >> 16].utf8, member) == 0) return i;
+  }
+  return 0;
+}
+
+uint32 ClassEntryOf(ClassHandle *cb, const char *name) {
+  ClassBlock *c = unhand_class(cb);
+  for (uint32 i = 1; i < c->constantpool_count; ++i) {
+    const char *n = ConstantPoolClassName(c->constantpool, i);
+    if (n != nullptr && std::strcmp(n, name) == 0) return i;
+  }
+  return 0;
+}
+
+MethodBlock *MethodNamed(ClassHandle *cb, const char *name) {
+  ClassBlock *c = unhand_class(cb);
+  for (uint16 i = 0; i < c->methods_count; ++i)
+    if (std::strcmp(c->methods[i].fb.name, name) == 0) return &c->methods[i];
+  return nullptr;
+}
+
+FieldBlock *FieldNamed(ClassHandle *cb, const char *name) {
+  ClassBlock *c = unhand_class(cb);
+  for (uint16 i = 0; i < c->fields_count; ++i)
+    if (std::strcmp(c->fields[i].name, name) == 0) return &c->fields[i];
+  return nullptr;
+}
+
+}  // namespace lt
+
+using namespace lt;
+
+// The routines of modules not built yet.
+
+extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve) {
+  if (std::strncmp(name, "java/", 5) == 0) return FindClassFromClass(ee, name, resolve, nullptr);
+  ClassHandle *cb = FindLoadedClass(name, loader);
+  if (cb == nullptr) cb = defineForLoader(ee, loader, name);
+  return cb != nullptr ? linked(ee, cb, resolve) : nullptr;
+}
+
+extern "C" void RunStaticInitializer(ClassHandle *cb) {
+  ClassBlock *c = unhand_class(cb);
+  g_initialised.push_back(std::string(c->name) + ((c->flags & CCF_Verified) ? " verified" : " unverified"));
+  if (std::strcmp(c->name, "lk/Thrower") == 0) SignalError(EE(), "java/lang/ExceptionInInitializerError", nullptr);
+}
+
+extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
+  g_verified.push_back(unhand_class(cb)->name);
+  return g_codesPass ? PR_TRUE : PR_FALSE;
+}
+
+extern "C" HObject *execute_java_constructor(ExecEnv *, const char *className, ClassHandle *,
+                                             const char *signature, ...) {
+  if (std::strcmp(className, "java/lang/String") != 0) return nullptr;
+  va_list args;
+  va_start(args, signature);
+  HObject *made = nullptr;
+  if (std::strcmp(signature, "(II[C)") == 0) {
+    const int32 offset = va_arg(args, int32), count = va_arg(args, int32);
+    made = newString(va_arg(args, HArray *), offset, count);
+  } else if (std::strcmp(signature, "([C)") == 0) {
+    HArray *chars = va_arg(args, HArray *);
+    made = newString(chars, 0, chars != nullptr ? ArrayLength(chars) : 0);
+  } else if (std::strcmp(signature, "([CII)") == 0) {
+    HArray *chars = va_arg(args, HArray *);
+    const int32 offset = va_arg(args, int32), count = va_arg(args, int32);
+    made = newString(chars, offset, count);
+  }
+  va_end(args);
+  return made;
+}
+
+extern "C" int32 execute_java_static_method(ExecEnv *, ClassHandle *, const char *method, const char *, ...) {
+  g_called.push_back(method);
+  return 0;
+}
+
+extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *method, const char *signature,
+                                             ...) {
+  if (std::strcmp(method, "println") == 0 && std::strcmp(signature, "([C)V") == 0) {
+    va_list args;
+    va_start(args, signature);
+    g_printed.push_back(textOf(va_arg(args, HArray *)));
+    va_end(args);
+  } else {
+    g_called.push_back(method);
+  }
+  return 0;
+}
+
+// The runtime starts here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  lt::Start();
+  return RUN_ALL_TESTS();
+}

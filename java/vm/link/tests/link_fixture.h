@@ -1,0 +1,76 @@
+/*
+ * link_fixture.h: what lookup, linking and exceptions stand on, started
+ * once per process, and the routines of the VM's modules not built yet.
+ *
+ * Start() starts the runtime on a driven clock, a heap the tests never
+ * collect, the named locks and the primordial environment, and a class
+ * path of two archives: our class library and the tests' classes.  The
+ * two test class loaders (Loader(1), Loader(2)) define every class outside
+ * java/ themselves from the loader-only class files, which the class path
+ * does not hold (the parser refuses a loader's class of a system class's
+ * name, and member identifiers look signature classes up on the class
+ * path), and ask the system for the rest.  The
+ * static initialiser stand-in records each class it is run for (with
+ * whether the class was verified by then) and raises
+ * ExceptionInInitializerError for lk/Thrower; println calls on any object
+ * are recorded as text.
+ */
+#ifndef LINK_FIXTURE_H
+#define LINK_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "beanvm16/jvexec.h"
+#include "beanvm16/jvtypes.h"
+
+namespace lt {
+
+void Start();
+ExecEnv *Env();
+HObject *Loader(int which = 1);
+
+/* A system class found (with resolution unless told), or a failed test. */
+ClassHandle *System(const char *name, bool resolve = true);
+/* A class of the test loader. */
+ClassHandle *OfLoader(const char *name, bool resolve = true, int which = 1);
+
+/* The pending exception's class name and message ("" for none), and
+ * clearing it. */
+std::string PendingClass();
+std::string PendingMessage();
+void Clear();
+
+/* The classes whose initialiser ran, as "name verified" or "name
+ * unverified". */
+std::vector<std::string> &Initialised();
+/* The classes the bytecode verifier stand-in was asked about, and its
+ * answer. */
+std::vector<std::string> &CodesVerified();
+bool &CodesPass();
+/* Lines handed to println, and the names of the methods called on
+ * objects otherwise. */
+std::vector<std::string> &Printed();
+std::vector<std::string> &Called();
+
+/* The pool index of the member reference (tag, member name) in the
+ * class's pool; 0 when none. */
+uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member);
+/* The pool index of the Class entry of that name; 0 when none. */
+uint32 ClassEntryOf(ClassHandle *cb, const char *name);
+MethodBlock *MethodNamed(ClassHandle *cb, const char *name);
+FieldBlock *FieldNamed(ClassHandle *cb, const char *name);
+
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Start();
+    Clear();
+  }
+};
+
+}  // namespace lt
+
+#endif

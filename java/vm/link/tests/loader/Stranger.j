@@ -1,0 +1,14 @@
+; A class of another package reaching package-private things of lk.
+.class public jk/Stranger
+.super java/lang/Object
+
+.method public static touch(Llk/Holder;)V
+  .limit stack 2
+  .limit locals 1
+  aload_0
+  getfield lk/Holder/shared I
+  aload_0
+  getfield lk/Holder/inherited I
+  new lk/Hidden
+  return
+.end method

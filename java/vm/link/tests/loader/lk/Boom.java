@@ -1,0 +1,5 @@
+package lk;
+
+/** An exception that a class loader may load a second time. */
+public class Boom extends RuntimeException {
+}

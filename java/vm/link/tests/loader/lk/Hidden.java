@@ -1,0 +1,5 @@
+package lk;
+
+/** A package-private class. */
+class Hidden {
+}

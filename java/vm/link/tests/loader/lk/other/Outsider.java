@@ -1,0 +1,5 @@
+package lk.other;
+
+/** A package-private class of another package. */
+class Outsider {
+}
