@@ -1,0 +1,322 @@
+// gdiblt.cpp: bitmaps, BitBlt and PatBlt with the ROP3 truth table, and
+// device-independent bitmaps (gdibits.h).
+#include "w16gdi.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
+using namespace w16gdi;
+
+namespace {
+
+bool validBits(UINT bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
+
+// Sizes of bitmaps and DIBs: 16-bit coordinates, at most 16M pixels.
+constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
+bool validSize(int64_t width, int64_t height) {
+  return width >= 1 && height >= 1 && width <= 32767 && height <= 32767 &&
+         width * height <= kMaxPixels;
+}
+
+HBITMAP makeBitmap(int width, int height, BYTE bits) {
+  if (!validSize(width, height) || !validBits(bits)) return 0;
+  auto bm = std::make_unique<Bitmap>();
+  bm->surface.resize(static_cast<INT16>(width), static_cast<INT16>(height), bits);
+  return addObject(std::move(bm));
+}
+
+// A row of packed pixels: value i of `bits` bits, most significant first.
+uint32_t unpack(const uint8_t *row, int i, int bits) {
+  switch (bits) {
+    case 1: return (row[i >> 3] >> (7 - (i & 7))) & 1;
+    case 4: return (row[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
+    case 8: return row[i];
+    default: return (row[3 * i + 2] << 16) | (row[3 * i + 1] << 8) | row[3 * i];  // B, G, R
+  }
+}
+
+void pack(uint8_t *row, int i, int bits, uint32_t v) {
+  switch (bits) {
+    case 1: {
+      uint8_t m = static_cast<uint8_t>(0x80 >> (i & 7));
+      row[i >> 3] = static_cast<uint8_t>(v & 1 ? row[i >> 3] | m : row[i >> 3] & ~m);
+      break;
+    }
+    case 4: {
+      int shift = (i & 1) ? 0 : 4;
+      row[i >> 1] = static_cast<uint8_t>((row[i >> 1] & ~(15 << shift)) | ((v & 15) << shift));
+      break;
+    }
+    case 8: row[i] = static_cast<uint8_t>(v); break;
+    default:
+      row[3 * i] = static_cast<uint8_t>(v);
+      row[3 * i + 1] = static_cast<uint8_t>(v >> 8);
+      row[3 * i + 2] = static_cast<uint8_t>(v >> 16);
+  }
+}
+
+size_t dibStride(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
+
+// The source pixel shown in the destination's format (gdibits.h).
+class SourceConverter {
+ public:
+  SourceConverter(const DC &src, const DC &dst)
+      : from_(src.surface->bitsPixel), to_(dst.surface->bitsPixel) {
+    if (from_ == 1 && to_ != 1) {
+      zero_ = deviceValue(dst, dst.textColor);
+      one_ = deviceValue(dst, dst.bkColor);
+    } else if (from_ != 1 && to_ == 1) {
+      background_ = deviceValue(src, src.bkColor);
+    }
+  }
+  uint32_t operator()(uint32_t v) const {
+    if (from_ == to_) return v;
+    if (from_ == 1) return v & 1 ? one_ : zero_;
+    if (to_ == 1) return v == background_ ? 1 : 0;
+    return nearestValue(to_, shownRGB(from_, v));
+  }
+
+ private:
+  BYTE from_, to_;
+  uint32_t zero_ = 0, one_ = 0, background_ = 0;
+};
+
+bool usesSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
+bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
+
+// A source pixel for pixel (i, j) of a transfer's rectangle, already in the
+// destination's format, or -1 where there is none.
+using SourceRead = std::function<int64_t(int i, int j)>;
+
+// Writes the rectangle (logical x, y, w, h) of dst, clipped, by the truth
+// table over P, S and D.  Every source pixel is read before any pixel is
+// written, since the source may be the destination itself.
+BOOL combine(DC &dst, int x, int y, int w, int h, uint8_t table, const SourceRead &read) {
+  if (!dst.drawing) return FALSE;
+  uint32_t pattern = 0;
+  if (usesPattern(table)) {
+    auto *brush = find<Brush>(dst.brush, Kind::Brush);
+    if (brush == nullptr || !brush->visible()) return TRUE;  // the null brush paints nothing
+    pattern = deviceValue(dst, brush->log.lbColor);
+  }
+  // Only the part of the destination the clip shows is visited.
+  Target t(dst);
+  RECT clip = t.clipBox();
+  int x0 = std::max<int>(t.dx(x), clip.left), x1 = std::min<int>(t.dx(x) + w, clip.right);
+  int y0 = std::max<int>(t.dy(y), clip.top), y1 = std::min<int>(t.dy(y) + h, clip.bottom);
+  if (x1 <= x0 || y1 <= y0) return TRUE;
+  int cw = x1 - x0, ch = y1 - y0, di = x0 - t.dx(x), dj = y0 - t.dy(y);
+  std::vector<int64_t> sourceValues(static_cast<size_t>(cw) * ch, 0);
+  if (usesSource(table))
+    for (int j = 0; j < ch; ++j)
+      for (int i = 0; i < cw; ++i) sourceValues[static_cast<size_t>(j) * cw + i] = read(di + i, dj + j);
+  uint32_t mask = t.surface().valueMask();
+  for (int j = 0; j < ch; ++j)
+    for (int i = 0; i < cw; ++i) {
+      int64_t s = sourceValues[static_cast<size_t>(j) * cw + i];
+      if (s < 0 || !t.inClip(x0 + i, y0 + j)) continue;
+      uint32_t &d = t.surface().at(x0 + i, y0 + j);
+      d = applyRop3(table, pattern, static_cast<uint32_t>(s), d) & mask;
+    }
+  return TRUE;
+}
+
+struct DibLayout {
+  int width, height, bits;
+  size_t stride;
+  const RGBQUAD *colours;
+  UINT colourCount;
+};
+
+bool layoutOf(const BITMAPINFO *info, DibLayout *out) {
+  if (info == nullptr) return false;
+  const BITMAPINFOHEADER &h = info->bmiHeader;
+  if (h.biSize < 40 || h.biCompression != BI_RGB || !validBits(h.biBitCount) ||
+      !validSize(h.biWidth, h.biHeight))
+    return false;
+  out->width = h.biWidth;
+  out->height = h.biHeight;
+  out->bits = h.biBitCount;
+  out->stride = dibStride(h.biWidth, h.biBitCount);
+  out->colours = reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const uint8_t *>(info) + h.biSize);
+  UINT full = h.biBitCount == 24 ? 0 : 1u << h.biBitCount;
+  out->colourCount = h.biBitCount == 24 ? 0 : h.biClrUsed != 0 && h.biClrUsed < full ? h.biClrUsed : full;
+  return true;
+}
+
+uint32_t quadRGB(const RGBQUAD &q) { return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue; }
+
+// A DIB's pixel values shown on a surface of `to` bits: at 8 bits as
+// PALETTERGB would be, through the context's palette; otherwise as the
+// nearest device colour.
+class DibColours {
+ public:
+  DibColours(const DC &dc, BYTE to, const DibLayout &dib) : dc_(dc), to_(to), bits_(dib.bits) {
+    for (UINT i = 0; i < dib.colourCount; ++i) table_.push_back(shown(quadRGB(dib.colours[i])));
+  }
+  uint32_t operator()(uint32_t raw) const {
+    if (bits_ == 24) return shown(raw);
+    return raw < table_.size() ? table_[raw] : table_[0];
+  }
+
+ private:
+  uint32_t shown(uint32_t rgb) const {
+    if (to_ != 8) return nearestValue(to_, rgb);
+    return deviceValueAt(dc_, to_, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
+  }
+  const DC &dc_;
+  BYTE to_;
+  int bits_;
+  std::vector<uint32_t> table_;
+};
+
+// The colour table GetDIBits writes for a bit count, as 0xRRGGBB.
+std::vector<uint32_t> dibTable(int bits) {
+  std::vector<uint32_t> table;
+  if (bits == 1) table = {0, 0xFFFFFF};
+  if (bits == 4)
+    for (const PALETTEENTRY &e : kVgaColours) table.push_back(rgbOf(e));
+  if (bits == 8)
+    for (const PALETTEENTRY &e : systemPalette().entries) table.push_back(rgbOf(e));
+  return table;
+}
+
+// The rows [start, start + scans) of a DIB of `height` rows, clipped; false
+// when nothing is left.
+bool scanRange(UINT start, UINT scans, int height, int *first, int *count) {
+  if (start >= static_cast<UINT>(height) || scans == 0) return false;
+  *first = static_cast<int>(start);
+  *count = static_cast<int>(std::min<UINT>(scans, static_cast<UINT>(height) - start));
+  return true;
+}
+
+}  // namespace
+
+HBITMAP CreateBitmap(INT16 width, INT16 height, UINT planes, UINT bitsPixel, const void *bits) {
+  if (planes != 1) return 0;
+  HBITMAP h = makeBitmap(width, height, static_cast<BYTE>(bitsPixel));
+  if (h == 0 || bits == nullptr) return h;
+  Surface &s = find<Bitmap>(h, Kind::Bitmap)->surface;
+  size_t stride = (static_cast<size_t>(width) * bitsPixel + 15) / 16 * 2;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      s.at(x, y) = unpack(static_cast<const uint8_t *>(bits) + y * stride, x, bitsPixel);
+  return h;
+}
+
+HBITMAP CreateCompatibleBitmap(HDC hdc, INT16 width, INT16 height) {
+  DC *dc = findDC(hdc);
+  if (dc == nullptr) return 0;
+  return makeBitmap(width, height, dc->surface->bitsPixel);
+}
+
+BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, INT16 xSource,
+            INT16 ySource, DWORD rop) {
+  DC *dst = findDC(dest), *src = findDC(source);
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dst == nullptr || (usesSource(table) && (src == nullptr || !src->drawing))) return FALSE;
+  if (!usesSource(table)) return combine(*dst, x, y, width, height, table, nullptr);
+  SourceConverter convert(*src, *dst);
+  const Surface &s = *src->surface;
+  int sx = xSource + src->origin.x, sy = ySource + src->origin.y;
+  return combine(*dst, x, y, width, height, table, [&](int i, int j) -> int64_t {
+    return s.contains(sx + i, sy + j) ? convert(s.at(sx + i, sy + j)) : -1;
+  });
+}
+
+BOOL PatBlt(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, DWORD rop) {
+  DC *dc = findDC(hdc);
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dc == nullptr || usesSource(table)) return FALSE;
+  return combine(*dc, x, y, width, height, table, nullptr);
+}
+
+INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bits,
+                const BITMAPINFO *info, UINT usage) {
+  DC *dc = findDC(hdc);
+  auto *bm = find<Bitmap>(bitmap, Kind::Bitmap);
+  DibLayout dib;
+  int first, count;
+  if (dc == nullptr || bm == nullptr || bits == nullptr || usage != DIB_RGB_COLORS ||
+      !layoutOf(info, &dib) || !scanRange(start, scans, dib.height, &first, &count))
+    return 0;
+  Surface &s = bm->surface;
+  DibColours shown(*dc, s.bitsPixel, dib);
+  const auto *rows = static_cast<const uint8_t *>(bits);
+  for (int j = 0; j < count; ++j) {
+    int y = dib.height - 1 - (first + j);  // scan 0 is the bottom row
+    if (y >= s.height) continue;
+    const uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
+    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) s.at(x, y) = shown(unpack(row, x, dib.bits));
+  }
+  return static_cast<INT16>(count);
+}
+
+INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, INT16 xSource,
+                    INT16 ySource, INT16 sourceWidth, INT16 sourceHeight, const void *bits,
+                    const BITMAPINFO *info, UINT usage, DWORD rop) {
+  DC *dc = findDC(hdc);
+  DibLayout dib;
+  auto table = static_cast<uint8_t>(rop >> 16);
+  if (dc == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || !layoutOf(info, &dib) ||
+      width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+    return 0;
+  DibColours shown(*dc, dc->surface->bitsPixel, dib);
+  const auto *rows = static_cast<const uint8_t *>(bits);
+  int topRow = dib.height - ySource - sourceHeight;  // of the source area, counted from the top
+  BOOL done = combine(*dc, x, y, width, height, table, [&](int i, int j) -> int64_t {
+    int sx = xSource + static_cast<int>(static_cast<int64_t>(i) * sourceWidth / width);
+    int sy = topRow + static_cast<int>(static_cast<int64_t>(j) * sourceHeight / height);
+    if (sx < 0 || sx >= dib.width || sy < 0 || sy >= dib.height) return -1;
+    return shown(unpack(rows + static_cast<size_t>(dib.height - 1 - sy) * dib.stride, sx, dib.bits));
+  });
+  return done ? sourceHeight : 0;
+}
+
+INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits, BITMAPINFO *info,
+                UINT usage) {
+  auto *bm = find<Bitmap>(bitmap, Kind::Bitmap);
+  if (findDC(hdc) == nullptr || bm == nullptr || info == nullptr || usage != DIB_RGB_COLORS ||
+      info->bmiHeader.biSize < 40)
+    return 0;
+  const Surface &s = bm->surface;
+  BITMAPINFOHEADER &h = info->bmiHeader;
+  if (bits == nullptr) {
+    h.biWidth = s.width;
+    h.biHeight = s.height;
+    h.biPlanes = 1;
+    if (h.biBitCount == 0) h.biBitCount = s.bitsPixel;
+    h.biCompression = BI_RGB;
+    h.biSizeImage = static_cast<DWORD>(dibStride(s.width, h.biBitCount) * s.height);
+    return s.height;
+  }
+  DibLayout dib;
+  int first, count;
+  if (!layoutOf(info, &dib) || dib.width != s.width ||
+      !scanRange(start, scans, s.height, &first, &count))
+    return 0;
+  std::vector<uint32_t> table = dibTable(dib.bits);
+  auto *quads = reinterpret_cast<RGBQUAD *>(reinterpret_cast<uint8_t *>(info) + h.biSize);
+  for (size_t i = 0; i < table.size() && i < dib.colourCount; ++i)
+    quads[i] = {static_cast<BYTE>(table[i]), static_cast<BYTE>(table[i] >> 8),
+                static_cast<BYTE>(table[i] >> 16), 0};
+  std::vector<PALETTEENTRY> entries;
+  for (uint32_t rgb : table)
+    entries.push_back({static_cast<BYTE>(rgb >> 16), static_cast<BYTE>(rgb >> 8), static_cast<BYTE>(rgb), 0});
+  auto *rows = static_cast<uint8_t *>(bits);
+  for (int j = 0; j < count; ++j) {
+    int y = s.height - 1 - (first + j);
+    uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
+    std::memset(row, 0, dib.stride);
+    for (int x = 0; x < s.width; ++x) {
+      uint32_t v = s.at(x, y);
+      uint32_t out = dib.bits == 24                         ? shownRGB(s.bitsPixel, v)
+                     : dib.bits == s.bitsPixel && dib.bits != 24 ? v
+                     : nearestIndex(entries.data(), static_cast<UINT>(entries.size()),
+                                    shownRGB(s.bitsPixel, v));
+      pack(row, x, dib.bits, out);
+    }
+  }
+  return static_cast<INT16>(count);
+}
