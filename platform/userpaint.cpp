@@ -149,6 +149,39 @@ void w16user::exposeScreen(const Rects &screenArea) {
   });
 }
 
+void w16user::repaintAfterChange(Window &w, const Rects &oldVisible, bool wasShown,
+                                 const RECT &oldClient, UINT flags) {
+  bool shown = visible(w);
+  Rects nowVisible = visibleRegion(w, false);
+  exposeScreen(sub(oldVisible, nowVisible));
+  if (!shown) return;
+  bool moved = (flags & SWP_NOMOVE) == 0 || (flags & SWP_FRAMECHANGED) != 0;
+  RECT c;
+  GetClientRect(w.hwnd, &c);
+  int oldW = oldClient.right - oldClient.left, oldH = oldClient.bottom - oldClient.top;
+  UINT cs = classStyle(w);
+  bool redraw = ((cs & CS_HREDRAW) != 0 && c.right != oldW) || ((cs & CS_VREDRAW) != 0 && c.bottom != oldH);
+  if (!wasShown || moved || redraw) {
+    invalidateWhole(w);
+    return;
+  }
+  // Raised: what was covered shows now, in the window and its children.
+  Rects uncovered = sub(nowVisible, oldVisible);
+  if (!uncovered.empty()) {
+    add_update(w, uncovered, true);
+    forEachDescendant(w, [&](Window &d) {
+      if ((d.style & WS_VISIBLE) != 0) add_update(d, uncovered, true);
+    });
+  }
+  if (c.right == oldW && c.bottom == oldH) return;
+  // Grown or shrunk in place: the new client strips and the frame.
+  w.frameDirty = true;
+  Rects strips = sub(rect_rgn(c), w16gdi::rectRegion(0, 0, oldW, oldH));
+  if (strips.empty()) return;
+  POINT o = client_origin(w);
+  invalidate_tree(w, w16gdi::offsetRects(strips, o.x, o.y), true);
+}
+
 void w16user::invalidateWhole(Window &w) {
   add_update(w, rect_rgn(screenRect(w)), true);
   w.frameDirty = w.insets.left != 0 || w.insets.top != 0 || w.insets.right != 0 || w.insets.bottom != 0;

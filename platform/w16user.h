@@ -71,6 +71,11 @@ UINT classStyle(const Window &w);
 // Adds screen rectangles to the update regions of every visible window
 // (frames too) they show through to, with erasing.
 void exposeScreen(const w16gdi::Rects &screenArea);
+// What SetWindowPos invalidates once the window has its new place (paint.h):
+// `oldVisible` is where it showed before, `oldClient` its client rectangle
+// in the parent's coordinates before.
+void repaintAfterChange(Window &w, const w16gdi::Rects &oldVisible, bool wasShown,
+                        const RECT &oldClient, UINT flags);
 // Invalidates the whole window, frame and client, with erasing.
 void invalidateWhole(Window &w);
 // The window's visible region in screen coordinates: the client area (or

@@ -666,7 +666,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
   if ((w = w16user::find(hwnd)) == nullptr) return FALSE;
 
   bool wasShown = w16user::visible(*w);
-  RECT oldScreen = w16user::screenRect(*w);
+  w16gdi::Rects oldVisible = w16user::visibleRegion(*w, false);
   RECT oldClient = client_in_parent(*w);
   RECT r = w->rect;
   if ((wp.flags & SWP_NOMOVE) == 0) {
@@ -694,35 +694,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
     w->style &= ~WS_VISIBLE;
   }
   bool shown = w16user::visible(*w);
-  RECT newClient = client_in_parent(*w);
-  bool geometry = (wp.flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE) ||
-                  (wp.flags & (SWP_FRAMECHANGED | SWP_NOZORDER)) != SWP_NOZORDER;
-  if (wasShown && (!shown || geometry)) w16user::exposeScreen({oldScreen});
-  if (shown && (!wasShown || geometry)) {
-    bool redrawAll = !wasShown || (wp.flags & (SWP_NOMOVE | SWP_FRAMECHANGED)) != SWP_NOMOVE ||
-                     (wp.flags & SWP_NOZORDER) == 0;
-    UINT cs = w16user::classStyle(*w);
-    int dw = (newClient.right - newClient.left) - (oldClient.right - oldClient.left);
-    int dh = (newClient.bottom - newClient.top) - (oldClient.bottom - oldClient.top);
-    if ((dw != 0 && (cs & CS_HREDRAW) != 0) || (dh != 0 && (cs & CS_VREDRAW) != 0)) redrawAll = true;
-    if (redrawAll) {
-      w16user::invalidateWhole(*w);
-    } else {
-      // A window that only grew in place shows its new client strips and
-      // its frame again.
-      w->frameDirty = true;
-      RECT grown{0, 0, static_cast<INT16>(newClient.right - newClient.left),
-                 static_cast<INT16>(newClient.bottom - newClient.top)};
-      RECT kept{0, 0, static_cast<INT16>(oldClient.right - oldClient.left),
-                static_cast<INT16>(oldClient.bottom - oldClient.top)};
-      HRGN area = CreateRectRgnIndirect(&grown);
-      HRGN old = CreateRectRgnIndirect(&kept);
-      CombineRgn(area, area, old, RGN_DIFF);
-      InvalidateRgn(hwnd, area, TRUE);
-      DeleteObject(area);
-      DeleteObject(old);
-    }
-  }
+  w16user::repaintAfterChange(*w, oldVisible, wasShown, oldClient, wp.flags);
+  w16user::refreshContexts();
   if ((wp.flags & SWP_NOACTIVATE) == 0 && shown && w16user::isTopLevel(*w)) SetActiveWindow(hwnd);
   if (IsWindow(hwnd))
     SendMessage(hwnd, WM_WINDOWPOSCHANGED, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&wp)));
