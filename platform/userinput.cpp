@@ -83,11 +83,11 @@ HWND next_active(const Window &leaving) {
 
 WPARAM mk_flags() {
   WPARAM f = 0;
-  if (GetKeyState(VK_LBUTTON) < 0) f |= MK_LBUTTON;
-  if (GetKeyState(VK_RBUTTON) < 0) f |= MK_RBUTTON;
-  if (GetKeyState(VK_MBUTTON) < 0) f |= MK_MBUTTON;
-  if (GetKeyState(VK_SHIFT) < 0) f |= MK_SHIFT;
-  if (GetKeyState(VK_CONTROL) < 0) f |= MK_CONTROL;
+  if (GetAsyncKeyState(VK_LBUTTON) < 0) f |= MK_LBUTTON;
+  if (GetAsyncKeyState(VK_RBUTTON) < 0) f |= MK_RBUTTON;
+  if (GetAsyncKeyState(VK_MBUTTON) < 0) f |= MK_MBUTTON;
+  if (GetAsyncKeyState(VK_SHIFT) < 0) f |= MK_SHIFT;
+  if (GetAsyncKeyState(VK_CONTROL) < 0) f |= MK_CONTROL;
   return f;
 }
 
@@ -217,7 +217,7 @@ LRESULT default_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
 
 HWND w16user::activeWindow() { return g_active; }
 
-void w16user::windowLeaving(Window &w, bool destroying) {
+void w16user::windowLeaving(Window &w, Leaving why) {
   if (within(w, g_capture)) g_capture = 0;
   if (w.hwnd == g_active) {
     HWND next = next_active(w);
@@ -226,7 +226,7 @@ void w16user::windowLeaving(Window &w, bool destroying) {
   }
   if (within(w, g_focus)) {
     Window *p = find(w.parent);
-    bool toParent = (w.style & WS_CHILD) != 0 && p != nullptr && !p->destroying && !destroying;
+    bool toParent = why == Leaving::Hidden && (w.style & WS_CHILD) != 0 && p != nullptr && !p->destroying;
     SetFocus(toParent ? w.parent : 0);
   }
 }

@@ -90,8 +90,10 @@ void drawFrame(Window &w);
 
 // ---- userinput.cpp ----
 // Focus, capture and activation leave a window that is hidden, disabled or
-// going away (and its descendants).
-void windowLeaving(Window &w, bool destroying);
+// going away (and its descendants); a hidden child hands the focus to its
+// parent, the others to nobody.
+enum class Leaving { Hidden, Disabled, Destroyed };
+void windowLeaving(Window &w, Leaving why);
 // DefWindowProc for the messages of focus, activation, the cursor and input.
 LRESULT defInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 HWND activeWindow();

@@ -400,7 +400,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (o->owner == hwnd) owned.push_back(h);
   for (HWND h : owned) DestroyWindow(h);
   if ((w = w16user::find(hwnd)) == nullptr) return TRUE;
-  w16user::windowLeaving(*w, true);
+  w16user::windowLeaving(*w, w16user::Leaving::Destroyed);
   send_destroy(hwnd);
   free_tree(hwnd);
   return TRUE;
@@ -641,7 +641,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable) {
     w->style &= ~WS_DISABLED;
   } else {
     w->style |= WS_DISABLED;
-    w16user::windowLeaving(*w, false);
+    w16user::windowLeaving(*w, w16user::Leaving::Disabled);
   }
   SendMessage(hwnd, WM_ENABLE, enable ? TRUE : FALSE, 0);
   return wasDisabled ? TRUE : FALSE;
@@ -690,7 +690,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
   if ((wp.flags & SWP_NOZORDER) == 0) link(*w, wp.hwndInsertAfter);
   if ((wp.flags & SWP_SHOWWINDOW) != 0) w->style |= WS_VISIBLE;
   if ((wp.flags & SWP_HIDEWINDOW) != 0) {
-    w16user::windowLeaving(*w, false);
+    w16user::windowLeaving(*w, w16user::Leaving::Hidden);
     w->style &= ~WS_VISIBLE;
   }
   bool shown = w16user::visible(*w);
