@@ -111,6 +111,7 @@ TEST_F(UserTest, MouseEventsAskForTheHitAndTheCursorFirst) {
   EXPECT_EQ(take(), (Lines{"c MOUSEMOVE 0 5,10", "c LBUTTONDOWN 1 5,10", "c RBUTTONDOWN 3 5,10",
                            "c LBUTTONUP 2 5,10"}));
   w16h_Release(W16_BUTTON_RIGHT);
+  take();
   // The frame gets non-client messages with screen points.
   HWND f = make("f", WS_POPUP | WS_VISIBLE | WS_CAPTION, 200, 0, 100, 100);
   w16h_Pump();
