@@ -16,6 +16,9 @@ namespace {
 constexpr UINT kFirstRegistered = 0xC000;
 
 std::deque<MSG> g_queue;
+// Mouse and key input waits behind posted messages, so that the characters
+// TranslateMessage posts for a key come before the next key.
+std::deque<MSG> g_input;
 std::vector<std::string> g_registered;  // index i is message 0xC000 + i
 bool g_quitPosted = false;
 INT16 g_quitCode = 0;
@@ -59,17 +62,23 @@ bool matches(const MSG &m, HWND filter, UINT first, UINT last) {
 
 // The next message for this filter without waiting: posted ones first, then
 // a due timer, then WM_QUIT.
-bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
-  poll_source(0);
-  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, filter, first, last)) continue;
     *msg = *it;
     if (remove) {
-      g_queue.erase(it);
+      queue.erase(it);
       w16user::retrieved(*msg);
     }
     return true;
   }
+  return false;
+}
+
+bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  poll_source(0);
+  if (take_from(g_queue, msg, filter, first, last, remove)) return true;
+  if (take_from(g_input, msg, filter, first, last, remove)) return true;
   if (in_range(WM_PAINT, first, last))
     if (HWND h = w16user::paintPending(filter)) {
       *msg = {h, WM_PAINT, 0, 0, GetTickCount(), current_pos()};
@@ -127,7 +136,7 @@ BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void w16msg_PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt) {
-  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), pt});
+  g_input.push_back({hwnd, message, wParam, lParam, GetTickCount(), pt});
 }
 
 DWORD GetMessageTime(void) { return g_lastTime; }
@@ -187,4 +196,5 @@ UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }
 
 void w16msg_DropWindow(HWND hwnd) {
   std::erase_if(g_queue, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
+  std::erase_if(g_input, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
 }

@@ -269,14 +269,15 @@ TEST_F(UserTest, MessagesCarryTheDrivenClockAndTheCursor) {
   PostMessage(w, WM_USER, 0, 0);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_USER) << "posted messages come before input";
+  EXPECT_EQ(m.time, 255u);
+  EXPECT_EQ(m.pt.x, 30);
+  EXPECT_EQ(GetMessageTime(), 255u);
+  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.message, WM_MOUSEMOVE);
   EXPECT_EQ(m.time, 250u);
   EXPECT_EQ(m.pt.x, 30);
   EXPECT_EQ(m.pt.y, 40);
   EXPECT_EQ(GetMessageTime(), 250u);
   EXPECT_EQ(GetMessagePos(), static_cast<DWORD>(MAKELONG(30, 40)));
-  ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
-  EXPECT_EQ(m.message, WM_USER);
-  EXPECT_EQ(m.time, 255u);
-  EXPECT_EQ(GetMessageTime(), 255u);
 }

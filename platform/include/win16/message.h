@@ -2,7 +2,8 @@
  * message.h: the task's message queue.
  *
  * One queue serves the task.  Posted messages come out first in the order
- * they were posted; when none matches, a window needing paint yields
+ * they were posted, then injected mouse and key input (input.h,
+ * keyboard.h) in its order; when none matches, a window needing paint yields
  * WM_PAINT (paint.h), then a due window timer yields WM_TIMER
  * (see timer.h), and WM_QUIT comes out last once PostQuitMessage has asked
  * for it.  A retrieval filters by window (0: every message of the task) and
