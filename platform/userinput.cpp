@@ -3,6 +3,7 @@
 #include "w16user.h"
 #include "win16/clock.h"
 #include "win16/keyboard.h"
+#include "win16/resource.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -309,7 +310,9 @@ HCURSOR LoadCursor(HINSTANCE hInstance, const char *name) {
 }
 
 HICON LoadIcon(HINSTANCE hInstance, const char *name) {
-  return standard_handle(kIcons, kFirstIcon, hInstance, name);
+  if (hInstance == 0) return standard_handle(kIcons, kFirstIcon, hInstance, name);
+  HRSRC r = FindResource(hInstance, name, RT_GROUP_ICON);
+  return r != 0 ? LoadResource(hInstance, r) : 0;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -130,7 +130,8 @@ WIN16_API HWND GetCapture(void);
 
 /* A standard cursor (instance 0); 0 for any other. */
 WIN16_API HCURSOR LoadCursor(HINSTANCE hInstance, const char *name);
-/* A standard icon (instance 0); 0 for any other. */
+/* A standard icon (instance 0), or a module's RT_GROUP_ICON resource
+ * loaded (resource.h; the handle of its data); 0 when there is none. */
 WIN16_API HICON LoadIcon(HINSTANCE hInstance, const char *name);
 /* Shows a cursor (0: none); the one shown before. */
 WIN16_API HCURSOR SetCursor(HCURSOR cursor);
