@@ -13,6 +13,9 @@ using namespace w16gdi;
 
 namespace {
 
+// The tallest character height, so that tmHeight still fits 16 bits.
+constexpr int kLargestCharacterHeight = 28000;
+
 const char *artOf(unsigned char c) { return c >= 32 && c <= 126 ? kGlyphs[c - 32] : kBoxGlyph; }
 
 bool ink(const char *art, int row, int column) {
@@ -39,12 +42,18 @@ void drawRun(Target &t, const FontMetrics &m, int x, int y, const char *text, in
   if (dc.bkMode == OPAQUE)
     t.fill(x, y, x + textWidth(m, text, length), y + tm.tmHeight, deviceValue(dc, dc.bkColor));
   uint32_t colour = deviceValue(dc, dc.textColor);
+  // Only the cell rows and columns the clip shows are visited (bold ink
+  // reaches one column further).
+  RECT clip = t.clipBox();
+  int firstRow = std::max<int>(tm.tmInternalLeading, clip.top - y);
+  int endRow = std::min<int>(tm.tmInternalLeading + m.ch, clip.bottom - y);
   for (int i = 0; i < length; ++i) {
     auto c = static_cast<unsigned char>(text[i]);
     const char *art = artOf(c);
     int cell = advance(m, c);
-    for (int r = tm.tmInternalLeading; r < tm.tmInternalLeading + m.ch; ++r)
-      for (int col = 0; col < cell; ++col) {
+    int firstColumn = std::max(0, clip.left - x - 1), endColumn = std::min(cell, clip.right - x);
+    for (int r = firstRow; r < endRow; ++r)
+      for (int col = firstColumn; col < endColumn; ++col) {
         if (!ink(art, (r - tm.tmInternalLeading) * 8 / m.ch, col * 8 / m.ch)) continue;
         t.put(x + col, y + r, colour);
         if (m.bold) t.put(x + col + 1, y + r, colour);
@@ -110,7 +119,8 @@ namespace w16gdi {
 
 FontMetrics fontMetrics(const LOGFONT &log, BYTE charSet) {
   FontMetrics m{};
-  m.ch = log.lfHeight == 0 ? 14 : log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
+  int height = log.lfHeight < 0 ? -log.lfHeight : log.lfHeight;
+  m.ch = height == 0 ? 14 : std::min(height, kLargestCharacterHeight);
   m.fixed = fixedPitch(log);
   m.bold = log.lfWeight >= 600;
   TEXTMETRIC &tm = m.tm;

@@ -320,3 +320,25 @@ TEST_F(FontTest, DrawTextAlignsClipsAndUnderlinesPrefixes) {
   RECT all{0, 0, 60, 22};
   EXPECT_EQ(w16_CountPixels(canvas.bitmap(), &all, kWhite), 60u * 22u);  // measuring draws nothing
 }
+
+TEST_F(FontTest, HugeFontsDrawTheScaledGlyphRowsThatShow) {
+  // ch 28000 (the largest; -30000 asks for more): leading 4666, ascent
+  // 26133.  With the baseline at row 10 the canvas shows cell rows 26123 to
+  // 26142, all design row 6: inked for "|", empty for "H".
+  Canvas canvas(20, 20);
+  HFONT huge = makeFont("Arial", -30000);
+  HGDIOBJ old = SelectObject(canvas.dc(), huge);
+  TEXTMETRIC tm;
+  GetTextMetrics(canvas.dc(), &tm);
+  EXPECT_EQ(tm.tmHeight, 32666);
+  EXPECT_EQ(tm.tmAscent, 26133);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  SetTextAlign(canvas.dc(), TA_BASELINE);
+  RECT all{0, 0, 20, 20};
+  ASSERT_TRUE(TextOut(canvas.dc(), 0, 10, "H", 1));
+  EXPECT_EQ(w16_CountPixels(canvas.bitmap(), &all, kWhite), 400u);
+  ASSERT_TRUE(TextOut(canvas.dc(), 0, 10, "|", 1));
+  EXPECT_EQ(w16_CountPixels(canvas.bitmap(), &all, kBlack), 400u);
+  SelectObject(canvas.dc(), old);
+  DeleteObject(huge);
+}

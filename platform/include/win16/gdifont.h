@@ -5,7 +5,8 @@
  * for the characters 32 to 126, each with a design width of 1 to 6 columns
  * (rows 0-5 above the baseline, 6-7 below it), and an outlined box for every
  * other character.  A font's metrics come from one rule, with
- * ch = |lfHeight| (14 when lfHeight is 0):
+ * ch = |lfHeight| (14 when lfHeight is 0, at most 28000 so that every metric
+ * fits 16 bits):
  *   tmInternalLeading = ch / 6, tmHeight = ch + tmInternalLeading,
  *   tmDescent = max(1, tmHeight / 5), tmAscent = tmHeight - tmDescent,
  *   tmExternalLeading = 0;
@@ -28,7 +29,8 @@
  * TA_BOTTOM its bottom (the row below the last), TA_BASELINE the baseline
  * (the first row below the ascent); TA_LEFT, TA_CENTER (start at
  * x - width / 2) and TA_RIGHT (end at x); TA_UPDATECP draws from the current
- * position and moves it along.  OPAQUE mode fills the cell with the
+ * position and moves it past the text (to its start with TA_RIGHT; TA_CENTER
+ * leaves it).  OPAQUE mode fills the cell with the
  * background colour first.  Text is not touched by the raster mode.
  * Stock fonts: SYSTEM_FONT and DEVICE_DEFAULT_FONT "System" 14, ANSI_VAR_FONT
  * "MS Sans Serif" 11, ANSI_FIXED_FONT "Courier" 12, OEM_FIXED_FONT "Terminal"
