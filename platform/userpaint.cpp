@@ -120,6 +120,26 @@ void move_pixels(w16gdi::Surface &s, const Rects &dest, int dx, int dy) {
           s.at(x, y) = old[static_cast<size_t>(y - dy) * s.width + (x - dx)];
 }
 
+// WM_PALETTECHANGED to every top-level window, wParam the window whose
+// context realized the palette (0 for another context).  A window that
+// realizes its own palette while handling it does not start another round.
+bool g_telling = false;
+
+void tell_palette_changed(HDC hdc) {
+  if (g_telling) return;
+  g_telling = true;
+  HWND by = 0;
+  for (const HeldContext &held : g_held)
+    if (held.hdc == hdc) by = held.hwnd;
+  std::vector<HWND> tops = w16user::desktop().children;
+  for (HWND h : tops)
+    if (IsWindow(h)) SendMessage(h, WM_PALETTECHANGED, by, 0);
+  g_telling = false;
+}
+
+// USER hears of palette changes from the moment the library is loaded.
+[[maybe_unused]] const bool g_hooked = (w16gdi::systemPaletteChanged = tell_palette_changed, true);
+
 }  // namespace
 
 // ---- Shared with USER's other modules ----

@@ -3,6 +3,8 @@
 // window.
 #include "user_fixture.h"
 
+#include "win16/gdipal.h"
+
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -273,4 +275,25 @@ TEST_F(UserTest, ContextsFollowTheirWindow) {
   EXPECT_EQ(w16_PixelRGB(0, 105, 105), kBlack);
   EXPECT_EQ(ReleaseDC(w, hdc), 1);
   EXPECT_EQ(ReleaseDC(w, hdc), 0) << "a context goes back once";
+}
+
+TEST_F(UserTest, ChangingTheSystemPaletteTellsEveryTopLevelWindow) {
+  W16DisplayConfig eight = w16_DefaultDisplay(8);
+  ASSERT_TRUE(w16_SetDisplay(&eight));
+  HWND a = make("a", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
+  HWND b = make("b", WS_POPUP, 100, 0, 50, 50);
+  HWND kid = make("kid", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, a);
+  (void)b;
+  record({WM_PALETTECHANGED});
+  LOGPALETTE log{0x300, 1, {{12, 34, 56, 0}}};
+  HPALETTE pal = CreatePalette(&log);
+  HDC hdc = GetDC(kid);
+  HPALETTE old = SelectPalette(hdc, pal, FALSE);
+  EXPECT_EQ(RealizePalette(hdc), 1u);
+  EXPECT_EQ(take(), (Lines{"b 0x0311 " + std::to_string(kid) + " 0", "a 0x0311 " + std::to_string(kid) + " 0"}));
+  EXPECT_EQ(RealizePalette(hdc), 0u);
+  EXPECT_TRUE(take().empty()) << "nothing changed, nobody told";
+  SelectPalette(hdc, old, FALSE);
+  ReleaseDC(kid, hdc);
+  DeleteObject(pal);
 }

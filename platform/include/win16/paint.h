@@ -24,6 +24,11 @@
  * WS_CLIPSIBLINGS set on the lower window, minus the top-level windows above
  * its own top-level window.  BeginPaint's context is further limited to the
  * update region.  A context follows its window when the window moves.
+ *
+ * A RealizePalette that changes a colour of the system palette sends
+ * WM_PALETTECHANGED to every top-level window, wParam the window whose
+ * context realized it (0 for a context of no window); realizations made
+ * while those messages are handled send no further round.
  */
 #ifndef WIN16_PAINT_H
 #define WIN16_PAINT_H
