@@ -702,6 +702,19 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
   return TRUE;
 }
 
+BOOL SetMenu(HWND hwnd, HMENU menu) {
+  Window *w = w16user::find(hwnd);
+  if (w == nullptr || hwnd == g_desktop || is_child_style(w->style)) return FALSE;
+  w->id = menu;
+  return SetWindowPos(hwnd, 0, 0, 0, 0, 0,
+                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+HMENU GetMenu(HWND hwnd) {
+  const Window *w = w16user::find(hwnd);
+  return w != nullptr && !is_child_style(w->style) ? w->id : 0;
+}
+
 BOOL MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL repaint) {
   return SetWindowPos(hwnd, 0, x, y, width, height,
                       SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));

@@ -185,6 +185,19 @@ TEST_F(UserTest, FrameChangesTakeEffectAtFrameChanged) {
   EXPECT_EQ(take(), (Lines{"w SIZE 0 92,92"}));
 }
 
+TEST_F(UserTest, AMenuBarTakesItsRowOfTheFrame) {
+  HWND w = make("w", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100);
+  HWND c = make("c", WS_CHILD, 0, 0, 10, 10, w);
+  record({WM_SIZE});
+  EXPECT_TRUE(SetMenu(w, 0x3456));
+  EXPECT_EQ(GetMenu(w), 0x3456);
+  EXPECT_EQ(take(), (Lines{"w SIZE 0 192,56"}));
+  EXPECT_TRUE(SetMenu(w, 0));
+  EXPECT_EQ(take(), (Lines{"w SIZE 0 192,74"}));
+  EXPECT_FALSE(SetMenu(c, 0x3456)) << "a child has no menu";
+  EXPECT_EQ(GetMenu(c), 0);
+}
+
 TEST_F(UserTest, ZOrderFollowsSetWindowPos) {
   HWND a = make("a", WS_POPUP, 0, 0, 10, 10);
   HWND b = make("b", WS_POPUP, 0, 0, 10, 10);

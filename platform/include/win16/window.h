@@ -332,6 +332,12 @@ WIN16_API BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16
 WIN16_API BOOL MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL repaint);
 WIN16_API BOOL BringWindowToTop(HWND hwnd);
 
+/* A top-level window's menu (0: none).  SetMenu changes the menu bar's
+ * place in the frame at once (as SWP_FRAMECHANGED); FALSE for a child or a
+ * bad handle.  The menus themselves belong to the menu module. */
+WIN16_API BOOL SetMenu(HWND hwnd, HMENU menu);
+WIN16_API HMENU GetMenu(HWND hwnd);
+
 /* The window rectangle in screen coordinates; the client rectangle from
  * (0, 0).  Both empty for a bad handle. */
 WIN16_API void GetWindowRect(HWND hwnd, RECT *rect);
