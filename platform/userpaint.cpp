@@ -23,11 +23,17 @@ Rects sub(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_DIF
 Rects both(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_AND); }
 Rects either(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_OR); }
 
+bool overlaps(const RECT &a, const RECT &b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
 void subtract_windows_above(Rects &area, const Window &parent, HWND self) {
   for (HWND h : parent.children) {
-    if (h == self) return;
+    if (h == self || area.empty()) return;
     const Window *s = w16user::find(h);
-    if (s != nullptr && (s->style & WS_VISIBLE) != 0) area = sub(area, rect_rgn(w16user::screenRect(*s)));
+    if (s == nullptr || (s->style & WS_VISIBLE) == 0) continue;
+    RECT r = w16user::screenRect(*s);
+    if (overlaps(r, w16gdi::boundingBox(area))) area = sub(area, rect_rgn(r));
   }
 }
 
@@ -56,6 +62,19 @@ void invalidate_tree(Window &w, const Rects &screenArea, bool erase) {
   for (HWND h : kids)
     if (Window *c = w16user::find(h); c != nullptr && (c->style & WS_VISIBLE) != 0)
       invalidate_tree(*c, screenArea, erase);
+}
+
+// Exposes a screen area in the shown descendants of `w` it reaches; a
+// window the area misses hides nothing of it in its children either.
+void expose_in(const Window &w, const Rects &area, const RECT &box) {
+  std::vector<HWND> kids = w.children;
+  for (HWND h : kids) {
+    Window *c = w16user::find(h);
+    if (c == nullptr || (c->style & WS_VISIBLE) == 0 || !overlaps(w16user::screenRect(*c), box)) continue;
+    Rects shown = both(area, w16user::visibleRegion(*c, false));
+    if (!shown.empty()) add_update(*c, shown, true);
+    expose_in(*c, area, box);
+  }
 }
 
 Rects client_area(const Window &w) {
@@ -160,13 +179,9 @@ Rects w16user::visibleRegion(const Window &w, bool client) {
 }
 
 void w16user::exposeScreen(const Rects &screenArea) {
-  Window &desk = desktop();
+  if (screenArea.empty()) return;
   fill_desktop(screenArea);
-  forEachDescendant(desk, [&](Window &w) {
-    if (!visible(w)) return;
-    Rects shown = both(screenArea, visibleRegion(w, false));
-    if (!shown.empty()) add_update(w, shown, true);
-  });
+  expose_in(desktop(), screenArea, w16gdi::boundingBox(screenArea));
 }
 
 void w16user::repaintAfterChange(Window &w, const Rects &oldVisible, bool wasShown,
