@@ -163,7 +163,9 @@ function(cv_resources target description)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_custom_command(OUTPUT ${out}
     COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/platform/gen/rescomp.py ${desc} ${out} ${A_SYMBOL}
+            ${out}.d
     DEPENDS ${desc} ${CMAKE_SOURCE_DIR}/platform/gen/rescomp.py
+    DEPFILE ${out}.d
     COMMENT "Compiling the resources of ${target}")
   target_sources(${target} PRIVATE ${out})
 endfunction()

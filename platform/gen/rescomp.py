@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""rescomp.py DESCRIPTION OUTPUT.cpp SYMBOL: compiles a module's resource
+"""rescomp.py DESCRIPTION OUTPUT.cpp SYMBOL [DEPFILE]: compiles a module's resource
 description into the table KERNEL's FindResource reads (win16/resource.h).
 
 A description has one resource per line ('#' starts a comment):
@@ -17,6 +17,9 @@ or a name.  SOURCE is one of:
                        FLAGS a '+'-joined list of virtkey, shift, control,
                        alt, noinvert (or 'none'), KEY a number or a quoted
                        character, COMMAND a number
+
+With DEPFILE, the files the description reads are written there as make
+rules, so that the build compiles the table again when one of them changes.
 """
 import shlex
 import sys
@@ -57,6 +60,9 @@ def accelerators(entries, where):
     return bytes(out)
 
 
+READ = []  # the files read, for the depfile
+
+
 def resource_bytes(kind, words, base, where):
     if not words:
         fail(where, "missing source")
@@ -64,7 +70,9 @@ def resource_bytes(kind, words, base, where):
     if source == "file":
         if len(args) != 1:
             fail(where, "file takes one path")
-        data = (base / args[0]).read_bytes()
+        path = base / args[0]
+        READ.append(path.resolve())
+        data = path.read_bytes()
         if kind == "bitmap":
             if data[:2] != b"BM":
                 fail(where, f"{args[0]} is not a .bmp file")
@@ -82,8 +90,8 @@ def resource_bytes(kind, words, base, where):
 
 
 def main():
-    if len(sys.argv) != 4:
-        sys.exit("usage: rescomp.py DESCRIPTION OUTPUT.cpp SYMBOL")
+    if len(sys.argv) not in (4, 5):
+        sys.exit("usage: rescomp.py DESCRIPTION OUTPUT.cpp SYMBOL [DEPFILE]")
     desc, output, symbol = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
     rows = []
     for n, line in enumerate(desc.read_text().splitlines(), 1):
@@ -111,6 +119,9 @@ def main():
             lines.append(f'    {{{rt}, "{name}", 0, kData{i}, {len(data)}}},')
     lines += ["    {0, nullptr, 0, nullptr, 0},", "};", ""]
     output.write_text("\n".join(lines))
+    if len(sys.argv) == 5:
+        deps = " ".join(str(p).replace(" ", "\\ ") for p in [desc.resolve(), *READ])
+        Path(sys.argv[4]).write_text(f"{output}: {deps}\n")
 
 
 main()
