@@ -136,12 +136,17 @@ void mouse_event(UINT message, UINT button) {
   HWND target = g_capture;
   INT16 hit = HTCLIENT;
   if (target == 0) {
-    target = WindowFromPoint(pt);
-    if (target == 0 || target == GetDesktopWindow()) {
-      SetCursor(cursor_by_id(32512));
-      return;
+    std::vector<HWND> transparent;
+    for (;;) {
+      target = w16user::windowAt(pt, transparent);
+      if (target == 0 || target == GetDesktopWindow()) {
+        SetCursor(cursor_by_id(32512));
+        return;
+      }
+      hit = static_cast<INT16>(SendMessage(target, WM_NCHITTEST, 0, screen));
+      if (hit != HTTRANSPARENT || !IsWindow(target)) break;
+      transparent.push_back(target);  // the event goes to what lies below
     }
-    hit = static_cast<INT16>(SendMessage(target, WM_NCHITTEST, 0, screen));
     if (!IsWindow(target)) return;
     if (!IsWindowEnabled(target)) {
       SendMessage(target, WM_SETCURSOR, target, MAKELONG(HTERROR, message));

@@ -66,6 +66,8 @@ Window &topLevelOf(Window &w);
 template <class Visit>
 void forEachDescendant(const Window &w, Visit visit);
 UINT classStyle(const Window &w);
+// WindowFromPoint passing over the windows in `skip` (as if hidden).
+HWND windowAt(POINT point, const std::vector<HWND> &skip);
 
 // ---- userpaint.cpp ----
 // Adds screen rectangles to the update regions of every visible window

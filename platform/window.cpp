@@ -151,14 +151,18 @@ bool in_rect(const RECT &r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
-HWND deepest_at(const Window &parent, POINT screen) {
+bool skipped(const std::vector<HWND> &skip, HWND h) {
+  return std::find(skip.begin(), skip.end(), h) != skip.end();
+}
+
+HWND deepest_at(const Window &parent, POINT screen, const std::vector<HWND> &skip) {
   for (HWND h : parent.children) {
     const Window *c = w16user::find(h);
-    if (c == nullptr || (c->style & WS_VISIBLE) == 0) continue;
+    if (c == nullptr || (c->style & WS_VISIBLE) == 0 || skipped(skip, h)) continue;
     if (!in_rect(w16user::screenRect(*c), screen)) continue;
     if ((c->style & WS_DISABLED) != 0) continue;  // a disabled child passes the point on
     if (in_rect(w16user::clientScreenRect(*c), screen))
-      if (HWND deeper = deepest_at(*c, screen)) return deeper;
+      if (HWND deeper = deepest_at(*c, screen, skip)) return deeper;
     return h;
   }
   return 0;
@@ -757,18 +761,20 @@ void ScreenToClient(HWND hwnd, POINT *point) {
   if (IsWindow(hwnd)) MapWindowPoints(0, hwnd, point, 1);
 }
 
-HWND WindowFromPoint(POINT point) {
-  const Window &desk = w16user::desktop();
+HWND w16user::windowAt(POINT point, const std::vector<HWND> &skip) {
+  const Window &desk = desktop();
   if (!in_rect(desk.rect, point)) return 0;
   for (HWND h : desk.children) {
-    const Window *t = w16user::find(h);
-    if ((t->style & WS_VISIBLE) == 0 || !in_rect(w16user::screenRect(*t), point)) continue;
-    if ((t->style & WS_DISABLED) == 0 && in_rect(w16user::clientScreenRect(*t), point))
-      if (HWND child = deepest_at(*t, point)) return child;
+    const Window *t = find(h);
+    if ((t->style & WS_VISIBLE) == 0 || skipped(skip, h) || !in_rect(screenRect(*t), point)) continue;
+    if ((t->style & WS_DISABLED) == 0 && in_rect(clientScreenRect(*t), point))
+      if (HWND child = deepest_at(*t, point, skip)) return child;
     return h;
   }
   return desk.hwnd;
 }
+
+HWND WindowFromPoint(POINT point) { return w16user::windowAt(point, {}); }
 
 HWND ChildWindowFromPoint(HWND parent, POINT point) {
   const Window *p = w16user::find(parent);

@@ -36,6 +36,21 @@ TEST_F(UserTest, HitTestingSkipsHiddenAndDisabledWindows) {
     EXPECT_EQ(SendMessage(front, WM_NCHITTEST, 0, MAKELONG(h.x, h.y)), h.code) << h.x << "," << h.y;
 }
 
+TEST_F(UserTest, ATransparentWindowPassesTheMouseBelow) {
+  HWND p = make("p", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  HWND under = make("under", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, p);
+  HWND label = make("label", WS_CHILD | WS_VISIBLE, 20, 20, 50, 50, p);
+  answer(label, WM_NCHITTEST, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return HTTRANSPARENT; });
+  (void)under;
+  w16h_Pump();
+  record({WM_LBUTTONDOWN});
+  w16h_Click(30, 30, W16_BUTTON_LEFT);  // label over under
+  w16h_Click(65, 65, W16_BUTTON_LEFT);  // label over the parent only
+  w16h_Pump();
+  EXPECT_EQ(take(), (Lines{"under LBUTTONDOWN 1 20,20", "p LBUTTONDOWN 1 65,65"}));
+  EXPECT_EQ(WindowFromPoint({30, 30}), label) << "WindowFromPoint itself asks nothing";
+}
+
 TEST_F(UserTest, FrameHitTestsAndCursors) {
   registerClass("Text", 0, static_cast<HBRUSH>(COLOR_WINDOW + 1), LoadCursor(0, IDC_IBEAM));
   HWND w = make("w", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 0, 0, 200, 100, 0, "Text");

@@ -17,7 +17,9 @@
  *
  * Mouse input (injected by tests, screen coordinates): each event goes to
  * the capture window when there is one, as a client message; otherwise to
- * WindowFromPoint's window, which is sent WM_NCHITTEST and then
+ * WindowFromPoint's window, which is sent WM_NCHITTEST (a window answering
+ * HTTRANSPARENT passes the event to what lies below it, as if it were
+ * hidden) and then
  * WM_SETCURSOR(the window, hit code in the low word, the mouse message in
  * the high word).  A disabled window gets WM_SETCURSOR with HTERROR and
  * the event is dropped.  A press on a window whose top-level window is not
