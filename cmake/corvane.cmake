@@ -148,3 +148,24 @@ function(cv_fuzz_list)
   list(JOIN targets "\n" text)
   file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz-targets.txt CONTENT "${text}\n")
 endfunction()
+
+# cv_resources(target DESCRIPTION [SYMBOL name]): compiles a module's resource
+# description (platform/gen/rescomp.py) into the table FindResource reads and
+# builds it into the target, exported as SYMBOL (w16_Resources by default).
+function(cv_resources target description)
+  cmake_parse_arguments(A "" "SYMBOL" "" ${ARGN})
+  if(NOT A_SYMBOL)
+    set(A_SYMBOL w16_Resources)
+  endif()
+  get_filename_component(desc ${description} ABSOLUTE)
+  get_filename_component(stem ${description} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${stem}_res.cpp)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_custom_command(OUTPUT ${out}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/platform/gen/rescomp.py ${desc} ${out} ${A_SYMBOL}
+            ${out}.d
+    DEPENDS ${desc} ${CMAKE_SOURCE_DIR}/platform/gen/rescomp.py
+    DEPFILE ${out}.d
+    COMMENT "Compiling the resources of ${target}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -71,6 +71,8 @@ UINT realize(HPALETTE h, Palette &pal, bool background) {
 
 namespace w16gdi {
 
+void (*systemPaletteChanged)(HDC hdc) = nullptr;
+
 Palette *selectedPalette(const DC &dc) {
   Palette *p = palette(dc.palette);
   return p != nullptr ? p : palette(GetStockObject(DEFAULT_PALETTE));
@@ -110,7 +112,14 @@ UINT RealizePalette(HDC hdc) {
   if (dc == nullptr || !paletteDisplay()) return 0;
   Palette *p = selectedPalette(*dc);
   if (p->stock) return 0;
-  return realize(dc->palette, *p, dc->paletteBackground);
+  SystemPalette before = systemPalette();
+  UINT written = realize(dc->palette, *p, dc->paletteBackground);
+  const SystemPalette &after = systemPalette();
+  bool changed = false;
+  for (UINT i = 0; i < after.size && !changed; ++i)
+    changed = rgbOf(before.entries[i]) != rgbOf(after.entries[i]);
+  if (changed && systemPaletteChanged != nullptr) systemPaletteChanged(hdc);
+  return written;
 }
 
 UINT GetSystemPaletteEntries(HDC hdc, UINT start, UINT count, PALETTEENTRY *entries) {

@@ -1,5 +1,5 @@
 // message.cpp: the task's message queue, registered messages and dispatch.
-#include "w16queue.h"
+#include "w16user.h"
 #include "win16/clock.h"
 
 #include <strings.h>
@@ -16,6 +16,9 @@ namespace {
 constexpr UINT kFirstRegistered = 0xC000;
 
 std::deque<MSG> g_queue;
+// Mouse and key input waits behind posted messages, so that the characters
+// TranslateMessage posts for a key come before the next key.
+std::deque<MSG> g_input;
 std::vector<std::string> g_registered;  // index i is message 0xC000 + i
 bool g_quitPosted = false;
 INT16 g_quitCode = 0;
@@ -33,6 +36,21 @@ void poll_source(DWORD waitMillis) {
   if (g_source != nullptr) g_sourceWatches = g_source(waitMillis, g_sourceClosure) != FALSE;
 }
 
+POINT current_pos() {
+  POINT p;
+  GetCursorPos(&p);
+  return p;
+}
+
+// The last message retrieved, for GetMessageTime and GetMessagePos.
+DWORD g_lastTime = 0;
+POINT g_lastPos{0, 0};
+
+void note_retrieved(const MSG &m) {
+  g_lastTime = m.time;
+  g_lastPos = m.pt;
+}
+
 bool in_range(UINT message, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
   return message >= first && message <= last;
@@ -44,17 +62,31 @@ bool matches(const MSG &m, HWND filter, UINT first, UINT last) {
 
 // The next message for this filter without waiting: posted ones first, then
 // a due timer, then WM_QUIT.
-bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
-  poll_source(0);
-  for (auto it = g_queue.begin(); it != g_queue.end(); ++it) {
+bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, filter, first, last)) continue;
     *msg = *it;
-    if (remove) g_queue.erase(it);
+    if (remove) {
+      queue.erase(it);
+      w16user::retrieved(*msg);
+    }
     return true;
   }
+  return false;
+}
+
+bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  poll_source(0);
+  if (take_from(g_queue, msg, filter, first, last, remove)) return true;
+  if (take_from(g_input, msg, filter, first, last, remove)) return true;
+  if (in_range(WM_PAINT, first, last))
+    if (HWND h = w16user::paintPending(filter)) {
+      *msg = {h, WM_PAINT, 0, 0, GetTickCount(), current_pos()};
+      return true;
+    }
   if (in_range(WM_TIMER, first, last) && w16timer_TakeDue(filter, remove, msg)) return true;
   if (g_quitPosted && in_range(WM_QUIT, first, last)) {
-    *msg = {0, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, GetTickCount(), {0, 0}};
+    *msg = {0, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, GetTickCount(), current_pos()};
     if (remove) g_quitPosted = false;
     return true;
   }
@@ -99,9 +131,17 @@ UINT RegisterWindowMessage(const char *name) {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd != 0 && !IsWindow(hwnd)) return FALSE;
-  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), {0, 0}});
+  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), current_pos()});
   return TRUE;
 }
+
+void w16msg_PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt) {
+  g_input.push_back({hwnd, message, wParam, lParam, GetTickCount(), pt});
+}
+
+DWORD GetMessageTime(void) { return g_lastTime; }
+
+DWORD GetMessagePos(void) { return static_cast<DWORD>(MAKELONG(g_lastPos.x, g_lastPos.y)); }
 
 void PostQuitMessage(INT16 exitCode) {
   g_quitPosted = true;
@@ -115,6 +155,7 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   if (!ready && w16_ClockSkipsIdle() && wait_for_timer(hwnd, first, last))
     ready = take_ready(&found, hwnd, first, last, remove);
   if (!ready) return FALSE;
+  if (remove) note_retrieved(found);
   if (msg != nullptr) *msg = found;
   return TRUE;
 }
@@ -127,6 +168,7 @@ BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last) {
       std::abort();
     }
   }
+  note_retrieved(found);
   if (msg != nullptr) *msg = found;
   return found.message == WM_QUIT ? FALSE : TRUE;
 }
@@ -154,4 +196,5 @@ UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }
 
 void w16msg_DropWindow(HWND hwnd) {
   std::erase_if(g_queue, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
+  std::erase_if(g_input, [hwnd](const MSG &m) { return m.hwnd == hwnd; });
 }

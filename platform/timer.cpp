@@ -101,3 +101,5 @@ bool w16timer_IsLive(HWND hwnd, UINT id, TIMERPROC proc) {
   const Timer *t = find_timer(hwnd, id);
   return t != nullptr && t->proc == proc;
 }
+
+UINT w16_TimerCount(void) { return static_cast<UINT>(g_timers.size()); }

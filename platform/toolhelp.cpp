@@ -1,8 +1,12 @@
-// toolhelp.cpp: TerminateApp with a replaceable action and a call record.
+// toolhelp.cpp: the one task, and TerminateApp with a replaceable action
+// and a call record.
 #include "win16/toolhelp.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+static_assert(sizeof(TASKENTRY) == 40, "TOOLHELP's task entry is 40 bytes");
 
 namespace {
 W16TerminateHandler g_handler = nullptr;
@@ -30,3 +34,18 @@ W16TerminateHandler w16_SetTerminateHandler(W16TerminateHandler handler, void *c
 }
 
 W16TerminateRecord w16_TerminateRecord(void) { return g_record; }
+
+HTASK GetCurrentTask(void) { return W16_PROGRAM_TASK; }
+
+BOOL TaskFindHandle(TASKENTRY *entry, HTASK task) {
+  if (entry == nullptr || entry->dwSize != sizeof(TASKENTRY) || task != W16_PROGRAM_TASK) return FALSE;
+  std::memset(reinterpret_cast<char *>(entry) + sizeof entry->dwSize, 0,
+              sizeof(TASKENTRY) - sizeof entry->dwSize);
+  entry->hTask = W16_PROGRAM_TASK;
+  std::strcpy(entry->szModule, "CORVANE");
+  return TRUE;
+}
+
+BOOL TaskFirst(TASKENTRY *entry) { return TaskFindHandle(entry, W16_PROGRAM_TASK); }
+
+BOOL TaskNext(TASKENTRY *) { return FALSE; }

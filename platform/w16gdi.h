@@ -161,6 +161,9 @@ uint32_t nearestValue(BYTE bits, uint32_t rgb, bool staticOnly = false);
 UINT nearestIndex(const PALETTEENTRY *table, UINT count, uint32_t rgb);
 
 // ---- gdipal.cpp ----
+// Called after a RealizePalette that changed a colour of the system
+// palette, with the context it realized through (USER tells the windows).
+extern void (*systemPaletteChanged)(HDC hdc);
 // The device value a palette entry shows as on a surface of `bits`.
 uint32_t paletteEntryValue(Palette &palette, UINT index, BYTE bits);
 Palette *selectedPalette(const DC &dc);

@@ -11,6 +11,9 @@
 /* The window's procedure, or null when `hwnd` is not a window. */
 WNDPROC w16win_Procedure(HWND hwnd);
 
+/* Posts an input message with its cursor position and the current tick. */
+void w16msg_PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
+
 /* Drops the queued messages of a window that is going away. */
 void w16msg_DropWindow(HWND hwnd);
 

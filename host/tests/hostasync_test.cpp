@@ -33,8 +33,9 @@ std::ostream &operator<<(std::ostream &out, const Note &n) {
 std::vector<Note> g_notes;
 bool g_timedOut = false;
 
-LRESULT recordingProc(HWND, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kNotify) g_notes.push_back({wParam, LOWORD(lParam), HIWORD(lParam)});
+LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != kNotify) return DefWindowProc(hwnd, message, wParam, lParam);
+  g_notes.push_back({wParam, LOWORD(lParam), HIWORD(lParam)});
   return 0;
 }
 

@@ -11,11 +11,14 @@ namespace {
 
 std::vector<std::string> g_log;
 
+// Logs creation, destruction, timers and the task's own messages (the
+// window manager's others are traced in the window tests).
 LRESULT logging_proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_CREATE || message == WM_DESTROY) {
     g_log.push_back(message == WM_CREATE ? "create" : "destroy");
     return 0;
   }
+  if (message != WM_TIMER && message < WM_USER) return DefWindowProc(hwnd, message, wParam, lParam);
   g_log.push_back(std::to_string(hwnd) + ":" + std::to_string(message) + ":" +
                   std::to_string(wParam) + ":" + std::to_string(lParam));
   return 99;

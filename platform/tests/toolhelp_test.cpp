@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 int g_handled = 0;
 void count(HTASK, WORD flags, void *closure) {
@@ -26,4 +28,21 @@ TEST(TerminateApp, InstalledHandlerRunsAndEveryCallIsRecorded) {
 
 TEST(TerminateApp, WithoutHandlerEndsTheProcessWithTheFlags) {
   EXPECT_EXIT(TerminateApp(0, 7), testing::ExitedWithCode(7), "");
+}
+
+TEST(Tasks, TheProgramIsTheOneTask) {
+  TASKENTRY e;
+  std::memset(&e, 0x55, sizeof e);
+  e.dwSize = sizeof e;
+  ASSERT_TRUE(TaskFindHandle(&e, GetCurrentTask()));
+  EXPECT_EQ(e.hTask, GetCurrentTask());
+  EXPECT_STREQ(e.szModule, "CORVANE");
+  EXPECT_EQ(e.hModule, 0) << "module 0 is the program";
+  EXPECT_EQ(e.hNext, 0);
+  EXPECT_FALSE(TaskFindHandle(&e, static_cast<HTASK>(GetCurrentTask() + 1)));
+  e.dwSize = 36;
+  EXPECT_FALSE(TaskFindHandle(&e, GetCurrentTask())) << "the size must be TOOLHELP's";
+  e.dwSize = sizeof e;
+  EXPECT_TRUE(TaskFirst(&e));
+  EXPECT_FALSE(TaskNext(&e));
 }

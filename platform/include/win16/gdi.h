@@ -49,7 +49,7 @@
 #ifndef WIN16_GDI_H
 #define WIN16_GDI_H
 
-#include "win16/message.h"
+#include "win16/win16.h"
 
 typedef HANDLE HGDIOBJ;
 typedef HANDLE HDC;

@@ -2,7 +2,9 @@
  * message.h: the task's message queue.
  *
  * One queue serves the task.  Posted messages come out first in the order
- * they were posted; when none matches, a due window timer yields WM_TIMER
+ * they were posted, then injected mouse and key input (input.h,
+ * keyboard.h) in its order; when none matches, a window needing paint yields
+ * WM_PAINT (paint.h), then a due window timer yields WM_TIMER
  * (see timer.h), and WM_QUIT comes out last once PostQuitMessage has asked
  * for it.  A retrieval filters by window (0: every message of the task) and
  * by a message range (0, 0: all).  Registered messages are numbered from
@@ -23,11 +25,6 @@
 #define WIN16_MESSAGE_H
 
 #include "win16/window.h"
-
-typedef struct POINT {
-  INT16 x;
-  INT16 y;
-} POINT;
 
 typedef struct MSG {
   HWND hwnd;
@@ -77,6 +74,12 @@ typedef BOOL (*W16MessageSource)(DWORD waitMillis, void *closure);
 
 /* Installs the source (null removes it); returns the previous one. */
 WIN16_API W16MessageSource w16_SetMessageSource(W16MessageSource source, void *closure);
+
+/* The time (tick count) and cursor position (x low word, y high word) of
+ * the last message retrieved.  Every message carries the tick at which it
+ * was posted and the cursor position then. */
+WIN16_API DWORD GetMessageTime(void);
+WIN16_API DWORD GetMessagePos(void);
 
 /* Number of posted messages waiting (timers and WM_QUIT not counted). */
 WIN16_API UINT w16_QueuedMessageCount(void);

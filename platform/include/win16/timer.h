@@ -23,4 +23,7 @@ WIN16_API UINT SetTimer(HWND hwnd, UINT idTimer, UINT elapse, TIMERPROC proc);
 /* Ends a timer; FALSE when there is no such timer. */
 WIN16_API BOOL KillTimer(HWND hwnd, UINT idTimer);
 
+/* The number of live timers. */
+WIN16_API UINT w16_TimerCount(void);
+
 #endif

@@ -1,5 +1,11 @@
 /*
- * toolhelp.h: TOOLHELP's task termination.
+ * toolhelp.h: TOOLHELP's task lookup and task termination, KERNEL's
+ * current task.
+ *
+ * The process is one task, W16_PROGRAM_TASK, of the module "CORVANE" (the
+ * program, module and instance 0, module.h).  TaskFindHandle and TaskFirst
+ * fill a TASKENTRY of 40 bytes, as TOOLHELP's, for it; dwSize must be set to
+ * that size first.
  *
  * TerminateApp ends a task; a null task means the current one.  The host or
  * a test may install what it does instead (the call is then expected to
@@ -13,6 +19,34 @@
 
 #define UAE_BOX 0x0000
 #define NO_UAE_BOX 0x0001
+
+#define W16_PROGRAM_TASK ((HTASK)0x0F00)
+#define MAX_MODULE_NAME 9
+
+typedef struct TASKENTRY {
+  DWORD dwSize;
+  HTASK hTask;
+  HTASK hTaskParent;
+  HINSTANCE hInst;
+  HMODULE hModule;
+  WORD wSS;
+  WORD wSP;
+  WORD wStackTop;
+  WORD wStackMinimum;
+  WORD wStackBottom;
+  WORD wcEvents;
+  HGLOBAL hQueue;
+  char szModule[MAX_MODULE_NAME + 1];
+  WORD wPSPOffset;
+  HANDLE hNext;
+} TASKENTRY;
+
+WIN16_API HTASK GetCurrentTask(void);
+/* Fills the entry of a task; FALSE for another handle or a wrong dwSize. */
+WIN16_API BOOL TaskFindHandle(TASKENTRY *entry, HTASK task);
+/* The first (only) task; TaskNext answers FALSE after it. */
+WIN16_API BOOL TaskFirst(TASKENTRY *entry);
+WIN16_API BOOL TaskNext(TASKENTRY *entry);
 
 WIN16_API void TerminateApp(HTASK task, WORD flags);
 

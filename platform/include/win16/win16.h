@@ -33,6 +33,11 @@ typedef int32_t LRESULT;
 
 typedef void (*FARPROC)(void);
 
+typedef struct POINT {
+  INT16 x;
+  INT16 y;
+} POINT;
+
 #define WIN16_API extern "C" __attribute__((visibility("default")))
 
 #ifndef TRUE

@@ -1,0 +1,61 @@
+/*
+ * harness.h: what tests of windows use to drive the stand-in as a user
+ * would and to read what it shows.
+ *
+ * A test starts with w16h_Begin (a display and a driven clock at tick 0
+ * that does not skip idle time), injects input, advances the clock, pumps
+ * the queue and reads pixels, PNG files, the cursor and the live counts.
+ * Points of the input calls are screen points; pixels of a window are read
+ * in its client coordinates from the screen, so a covered part shows what
+ * covers it.
+ */
+#ifndef WIN16_HARNESS_H
+#define WIN16_HARNESS_H
+
+#include "win16/gdi.h"
+#include "win16/input.h"
+#include "win16/keyboard.h"
+#include "win16/message.h"
+
+/* Sets the default display at a depth (24, 8 or 4) and drives the clock
+ * from tick 0; FALSE for a depth the display refuses. */
+WIN16_API BOOL w16h_Begin(BYTE bitsPixel);
+
+/* Input. */
+WIN16_API void w16h_Move(INT16 x, INT16 y);
+WIN16_API void w16h_Press(UINT button);
+WIN16_API void w16h_Release(UINT button);
+/* Moves to the point, presses and releases. */
+WIN16_API void w16h_Click(INT16 x, INT16 y, UINT button);
+/* Presses and releases a key (extended for the keys of the grey block). */
+WIN16_API void w16h_Key(UINT vk, BOOL extended);
+WIN16_API void w16h_KeyDown(UINT vk, BOOL extended);
+WIN16_API void w16h_KeyUp(UINT vk, BOOL extended);
+WIN16_API void w16h_Type(const char *text);
+
+/* Moves the driven clock on. */
+WIN16_API void w16h_Advance(DWORD millis);
+
+/* Translates and dispatches every message that is ready now (posted
+ * messages, paint, due timers), never moving the clock; the number
+ * dispatched.  A queue that is still busy after 100000 messages (a window
+ * that never validates its update region, a message that posts itself)
+ * stops the pump with a message on the standard error. */
+WIN16_API DWORD w16h_Pump(void);
+
+/* The colour (0xRRGGBB) of a client point of a window as the screen shows
+ * it; W16_NO_PIXEL off the screen or for a bad handle. */
+WIN16_API DWORD w16h_WindowPixel(HWND hwnd, INT16 x, INT16 y);
+/* Writes the window's rectangle (0: the whole screen) as a PNG file. */
+WIN16_API BOOL w16h_SaveWindowPNG(HWND hwnd, const char *path);
+
+/* Moves the cursor to a screen point and answers the name of the cursor
+ * then shown (input.h), or "" for none or a cursor that is not standard. */
+WIN16_API const char *w16h_CursorAt(INT16 x, INT16 y);
+
+/* Live counts: windows (the desktop not counted), timers, GDI objects. */
+WIN16_API UINT w16h_LiveWindows(void);
+WIN16_API UINT w16h_LiveTimers(void);
+WIN16_API DWORD w16h_LiveGdiObjects(void);
+
+#endif
