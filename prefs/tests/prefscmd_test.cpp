@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "preftest.h"
@@ -47,7 +48,33 @@ std::string run(const std::string &folder, const std::string &command, int *stat
   return out;
 }
 
-using PrefsCommand = PrefTest;
+// A preference file in each of its roles: the user file (after its header
+// line), a config script, the lock file (sealed by preflock from lock.js).
+struct Role {
+  const char *option;
+  const char *file;
+  const char *head;  // what comes before the script in the file
+};
+const Role kRoles[] = {
+    {"--user", "prefs.js", "// header\n"}, {"--config", "site.js", ""}, {"--lock", "lock.cfg", ""}};
+
+class PrefsCommand : public PrefTest {
+ protected:
+  // Writes `script` as the role's file and runs `corvane prefs` on it with
+  // `actions`: the output and the exit status.
+  std::string runInRole(const Role &r, const std::string &script, const std::string &actions,
+                        int *status) {
+    std::string command;
+    if (std::string(r.option) == "--lock") {
+      WriteFile("lock.js", std::string(r.head) + script);
+      command = "preflock lock.js lock.cfg && ";
+    } else {
+      WriteFile(r.file, std::string(r.head) + script);
+    }
+    command += std::string("corvane prefs ") + r.option + " " + r.file + " " + actions;
+    return run(root, command, status);
+  }
+};
 
 TEST_F(PrefsCommand, TheReadmeSessionRunsAsShown) {
   std::vector<Step> steps = readmeSession();
@@ -99,39 +126,30 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
   const char kAdmin[] =
       "box [Corvane -- JS Preference Warning] An error occurred reading the startup "
       "configuration file.  Please contact your administrator.\n\n";
-  struct Role {
-    const char *option;
-    const char *file;
-    const char *head;  // what comes before the script in the file
+  struct Outcome {
     const char *line;  // the loop's line as the report counts it
     const char *after; // what the run says after the report
   };
-  const Role roles[] = {
-      {"--user", "prefs.js", "// header\n", "line 3",
+  const Outcome outcomes[] = {
+      {"line 3",
        "box [Corvane - Warning] Error in preference file (prefs.js).  Default preferences will be "
        "used.  The file was kept as PREFS.BAK.\n"},
-      {"--config", "site.js", "", "line 2", "corvane prefs: config script site.js failed\n"},
-      {"--lock", "lock.cfg", "", "line 3", "corvane prefs: lock file lock.cfg cannot be read\n"},
+      {"line 2", "corvane prefs: config script site.js failed\n"},
+      {"line 3", "corvane prefs: lock file lock.cfg cannot be read\n"},
   };
-  for (const Role &r : roles) {
+  for (size_t k = 0; k < std::size(kRoles); ++k) {
+    const Role &r = kRoles[k];
     int statuses[2];
     std::string outputs[2];
     const char *scripts[] = {"while (1);", "nosuch;"};
     for (int i = 0; i < 2; ++i) {
-      std::string script = std::string(r.head) + "PrefConfig.pref('x', 1);\n" + scripts[i] + "\n";
-      std::string command;
-      if (std::string(r.option) == "--lock") {
-        WriteFile("lock.js", script);
-        command = "preflock lock.js lock.cfg && ";
-      } else {
-        WriteFile(r.file, script);
-      }
-      command += std::string("corvane prefs ") + r.option + " " + r.file + " children x";
-      outputs[i] = run(root, command, &statuses[i]);
+      outputs[i] = runInRole(r, std::string("PrefConfig.pref('x', 1);\n") + scripts[i] + "\n",
+                             "children x", &statuses[i]);
       unlink(HostPath("PREFS.BAK").c_str());
     }
-    EXPECT_EQ(outputs[0], std::string(kAdmin) + r.file + ", " + r.line +
-                              ": script stopped after 100000000 loop iterations. \n" + r.after)
+    EXPECT_EQ(outputs[0], std::string(kAdmin) + r.file + ", " + outcomes[k].line +
+                              ": script stopped after 100000000 loop iterations. \n" +
+                              outcomes[k].after)
         << r.option;
     EXPECT_EQ(statuses[0], statuses[1]) << r.option << "\n" << outputs[1];
   }
@@ -147,26 +165,12 @@ TEST_F(PrefsCommand, HostileButValidPreferenceScriptsRunInEveryRole) {
       "var o = {}; o.watch('__proto__', function (i, a, n) { return n }); o.__proto__ = {};\n"
       "o.watch('__parent__', function (i, a, n) { return n }); o.__parent__ = this;\n",
   };
-  struct Role {
-    const char *option;
-    const char *file;
-    const char *head;
-  };
-  const Role roles[] = {
-      {"--user", "prefs.js", "// header\n"}, {"--config", "site.js", ""}, {"--lock", "lock.cfg", ""}};
   for (const char *body : bodies) {
-    for (const Role &r : roles) {
-      std::string script = std::string(r.head) + body + "PrefConfig.pref('x.y', 7);\n";
-      std::string command;
-      if (std::string(r.option) == "--lock") {
-        WriteFile("lock.js", script);
-        command = "preflock lock.js lock.cfg && ";
-      } else {
-        WriteFile(r.file, script);
-      }
-      command += std::string("corvane prefs ") + r.option + " " + r.file + " get x.y";
+    for (const Role &r : kRoles) {
       int status;
-      EXPECT_EQ(run(root, command, &status), "7\n") << r.option << ": " << body;
+      EXPECT_EQ(runInRole(r, std::string(body) + "PrefConfig.pref('x.y', 7);\n", "get x.y", &status),
+                "7\n")
+          << r.option << ": " << body;
       EXPECT_EQ(status, 0) << r.option << ": " << body;
     }
   }
