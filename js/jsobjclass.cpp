@@ -416,6 +416,12 @@ static JSBool obj_eval(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
         argv[1] = OBJECT_TO_JSVAL(scopeobj);
     }
     if (!scopeobj && caller) {
+        /* The code's declarations go to the calling function's Call
+         * object, so it must head the chain the code runs on before that
+         * chain is chosen (made later, by the compile, it would hold the
+         * declarations while the code ran without it). */
+        if (caller->fun && caller->script && !js_FrameCallObject(cx, caller, NULL, NULL))
+            return JS_FALSE;
         JSObject *chain = js_FrameScopeChain(cx, caller);
         if (!chain && caller->scopeChain)
             return JS_FALSE;
