@@ -1,6 +1,7 @@
 /*
- * jsshell_test.cpp: scripts run through `corvane js`, from the tables of
- * js/tests/scripts and js/classes/tests/scripts.
+ * js_command_test.cpp: `corvane js`, its command line, and the engine's
+ * script tables run through it (the tables stay beside the engine, in
+ * js/tests/scripts and js/classes/tests/scripts, and are read by path).
  *
  * Each file holds cases of one feature:
  *
