@@ -30,8 +30,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -180,24 +178,11 @@ TEST_P(ScriptTable, RunsAsExpected)
 }
 
 /* The tables of the core and of the standard classes. */
-std::vector<std::string> TableFiles()
-{
-    std::vector<std::string> files;
-    for (const char *dir : {CV_SOURCE_DIR "/js/tests/scripts",
-                            CV_SOURCE_DIR "/js/classes/tests/scripts"}) {
-        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() == ".txt")
-                files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(TableFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable,
+                         ::testing::ValuesIn(cvtest_CaseFiles(
+                             {CV_SOURCE_DIR "/js/tests/scripts",
+                              CV_SOURCE_DIR "/js/classes/tests/scripts"})),
+                         cvtest_CaseFileName);
 
 /* The command line itself. */
 

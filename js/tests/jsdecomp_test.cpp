@@ -22,7 +22,6 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
 #include <functional>
 
 #include "cvtest/casefile.h"
@@ -153,22 +152,9 @@ TEST_P(DecompFile, RoundTripsAndPrintsTheExpectedText)
     }
 }
 
-std::vector<std::string> DecompFiles()
-{
-    std::vector<std::string> files;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/tests/decomp")) {
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Decomp, DecompFile, ::testing::ValuesIn(DecompFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Decomp, DecompFile,
+                         ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/js/tests/decomp"})),
+                         cvtest_CaseFileName);
 
 
 /* Quoting: the escape map, the backslash, control characters, characters

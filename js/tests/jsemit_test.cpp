@@ -21,7 +21,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <filesystem>
 
 #include "cvtest/casefile.h"
 #include "jsfun.h"
@@ -145,21 +144,8 @@ TEST_P(GoldenTest, CompilesToTheExpectedBytecode)
     }
 }
 
-std::vector<std::string> GoldenFiles()
-{
-    std::vector<std::string> files;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/tests/golden")) {
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(GoldenFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest,
+                         ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/js/tests/golden"})),
+                         cvtest_CaseFileName);
 
 }  // namespace

@@ -19,12 +19,17 @@
 #define CVTEST_CASEFILE_H
 
 #include <cstddef>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 /* An "@ key words" line before the body. */
 struct cvtest_Option {
@@ -148,6 +153,26 @@ inline bool cvtest_WriteCases(const std::string &path, const cvtest_CaseFile &fi
 inline bool cvtest_UpdatingGolden()
 {
     return std::getenv("JS_GOLDEN_UPDATE") != nullptr;
+}
+
+/* The case files (*.txt) of the folders, sorted, one test per file. */
+inline std::vector<std::string> cvtest_CaseFiles(std::initializer_list<const char *> folders)
+{
+    std::vector<std::string> files;
+    for (const char *folder : folders) {
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() == ".txt")
+                files.push_back(entry.path().string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+/* A parameterised test's name: its case file's name without ".txt". */
+inline std::string cvtest_CaseFileName(const ::testing::TestParamInfo<std::string> &info)
+{
+    return std::filesystem::path(info.param).stem().string();
 }
 
 #endif
