@@ -22,10 +22,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 
+#include "cvtest/casefile.h"
 #include "jsasm.h"
 #include "jsdbgapi.h"
 #include "jsdecomp.h"
@@ -36,42 +35,6 @@
 #include "jssrcnote.h"
 
 namespace {
-
-struct DecompCase {
-    std::string name;
-    size_t line;
-    JSVersion version = JSVERSION_DEFAULT;
-    std::string source;
-    bool hasText = false;
-    std::string text;
-};
-
-std::vector<DecompCase> ReadCases(const std::string &path, std::string *preamble)
-{
-    std::ifstream in(path);
-    std::vector<DecompCase> cases;
-    std::string line;
-    size_t lineno = 0;
-    bool inText = false;
-    while (std::getline(in, line)) {
-        lineno++;
-        if (line.rfind("=== ", 0) == 0) {
-            cases.push_back({line.substr(4), lineno});
-            inText = false;
-        } else if (cases.empty()) {
-            *preamble += line + "\n";
-        } else if (!inText && line.rfind("@ version ", 0) == 0 && cases.back().source.empty()) {
-            cases.back().version = (JSVersion)atoi(line.c_str() + 10);
-        } else if (!inText && line == "--- text") {
-            inText = cases.back().hasText = true;
-        } else if (inText) {
-            cases.back().text += line + "\n";
-        } else {
-            cases.back().source += line + "\n";
-        }
-    }
-    return cases;
-}
 
 /* Bytecode and the notes that are not line notes, of a script and of the
  * functions among its literals. */
@@ -159,15 +122,16 @@ class DecompFile : public DecompTest, public ::testing::WithParamInterface<std::
 TEST_P(DecompFile, RoundTripsAndPrintsTheExpectedText)
 {
     std::string path = GetParam();
-    std::string preamble;
-    std::vector<DecompCase> cases = ReadCases(path, &preamble);
-    ASSERT_FALSE(cases.empty()) << path;
-    bool update = getenv("JS_GOLDEN_UPDATE") != nullptr;
-    std::string rewritten = preamble;
-    for (const DecompCase &c : cases) {
+    cvtest_CaseFile file = cvtest_ReadCases(path);
+    ASSERT_FALSE(file.cases.empty()) << path;
+    bool update = cvtest_UpdatingGolden();
+    for (cvtest_Case &c : file.cases) {
         std::string where = path + ":" + std::to_string(c.line) + ": " + c.name;
-        JS_SetVersion(cx, c.version);
-        std::string source = c.source;
+        const cvtest_Option *version = c.option("version");
+        JS_SetVersion(cx, version && !version->words.empty()
+                              ? (JSVersion)atoi(version->words[0].c_str())
+                              : JSVERSION_DEFAULT);
+        std::string source = c.body;
         if (!source.empty())
             source.pop_back();
         JSScript *script = Compile(source);
@@ -176,37 +140,21 @@ TEST_P(DecompFile, RoundTripsAndPrintsTheExpectedText)
         JSScript *again = Compile(text);
         ASSERT_NE(again, nullptr) << where << "\n" << text;
         EXPECT_EQ(CodeText(cx, again), CodeText(cx, script)) << where << "\n" << text;
-        if (update) {
-            rewritten += "=== " + c.name + "\n";
-            if (c.version != JSVERSION_DEFAULT)
-                rewritten += "@ version " + std::to_string((int)c.version) + "\n";
-            rewritten += c.source;
-            if (c.hasText)
-                rewritten += "--- text\n" + text;
-        } else if (c.hasText) {
-            EXPECT_EQ(text, c.text) << where;
+        cvtest_Section *expected = c.section("text");
+        if (expected && update) {
+            expected->text = text;
+        } else if (expected) {
+            EXPECT_EQ(text, expected->text) << where;
         }
     }
-    if (update && !Stressed())
-        std::ofstream(path) << rewritten;
-}
-
-std::vector<std::string> DecompFiles()
-{
-    std::vector<std::string> files;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/tests/decomp")) {
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path().string());
+    if (update && !Stressed()) {
+        EXPECT_TRUE(cvtest_WriteCases(path, file)) << path;
     }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Decomp, DecompFile, ::testing::ValuesIn(DecompFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Decomp, DecompFile,
+                         ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/js/tests/decomp"})),
+                         cvtest_CaseFileName);
 
 
 /* Quoting: the escape map, the backslash, control characters, characters

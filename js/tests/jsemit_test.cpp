@@ -21,51 +21,14 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "cvtest/casefile.h"
 #include "jsfun.h"
 #include "jsopcode.h"
 #include "jsscript.h"
 #include "jssrcnote.h"
 
 namespace {
-
-struct GoldenCase {
-    std::string name;
-    size_t line;                 /* of the === header in the file */
-    std::vector<std::string> directives;
-    std::string source;
-    std::string expected;
-};
-
-std::vector<GoldenCase> ReadCases(const std::string &path, std::string *preamble)
-{
-    std::ifstream in(path);
-    std::vector<GoldenCase> cases;
-    std::string text;
-    size_t lineno = 0;
-    bool inExpected = false;
-    while (std::getline(in, text)) {
-        lineno++;
-        if (text.rfind("=== ", 0) == 0) {
-            cases.push_back({text.substr(4), lineno, {}, "", ""});
-            inExpected = false;
-        } else if (cases.empty()) {
-            *preamble += text + "\n";
-        } else if (!inExpected && text.rfind("@ ", 0) == 0 && cases.back().source.empty()) {
-            cases.back().directives.push_back(text.substr(2));
-        } else if (!inExpected && text == "---") {
-            inExpected = true;
-        } else if (inExpected) {
-            cases.back().expected += text + "\n";
-        } else {
-            cases.back().source += text + "\n";
-        }
-    }
-    return cases;
-}
 
 std::vector<std::string> golden_reports;
 
@@ -125,20 +88,16 @@ protected:
     }
 };
 
-std::string RunCase(JSContext *cx, JSObject *global, const GoldenCase &c)
+std::string RunCase(JSContext *cx, JSObject *global, const cvtest_Case &c)
 {
-    bool notes = false;
+    bool notes = c.option("notes") != nullptr;
     JSVersion version = JSVERSION_DEFAULT;
-    for (const std::string &d : c.directives) {
-        if (d == "notes")
-            notes = true;
-        else if (d.rfind("version ", 0) == 0)
-            version = (JSVersion)atoi(d.c_str() + 8);
-    }
+    if (const cvtest_Option *o = c.option("version"); o && !o->words.empty())
+        version = (JSVersion)atoi(o->words[0].c_str());
     JS_SetVersion(cx, version);
     golden_reports.clear();
     JS_SetErrorReporter(cx, GoldenReporter);
-    std::string source = c.source;
+    std::string source = c.body;
     if (!source.empty())
         source.pop_back();  /* the last line's LF */
     JSScript *script = JS_CompileScript(cx, global, source.data(), (uint16)source.size(),
@@ -159,12 +118,10 @@ TEST_P(GoldenTest, CompilesToTheExpectedBytecode)
 {
     JS_InitStandardClasses(cx, global);
     std::string path = GetParam();
-    std::string preamble;
-    std::vector<GoldenCase> cases = ReadCases(path, &preamble);
-    ASSERT_FALSE(cases.empty()) << path;
-    bool update = getenv("JS_GOLDEN_UPDATE") != nullptr;
-    std::string rewritten = preamble;
-    for (const GoldenCase &c : cases) {
+    cvtest_CaseFile file = cvtest_ReadCases(path);
+    ASSERT_FALSE(file.cases.empty()) << path;
+    bool update = cvtest_UpdatingGolden();
+    for (cvtest_Case &c : file.cases) {
         /* Each case compiles on a fresh global, so declarations of one
          * case never reach another. */
         JSObject *scope = JS_NewObject(cx, &js_test_global_class, NULL, NULL);
@@ -172,34 +129,23 @@ TEST_P(GoldenTest, CompilesToTheExpectedBytecode)
         JS_InitStandardClasses(cx, scope);
         std::string actual = RunCase(cx, scope, c);
         JS_UnlockGCThing(cx, scope);
+        cvtest_Section *expected = c.section("");
         if (update) {
-            rewritten += "=== " + c.name + "\n";
-            for (const std::string &d : c.directives)
-                rewritten += "@ " + d + "\n";
-            rewritten += c.source + "---\n" + actual;
+            if (!expected)
+                c.sections.insert(c.sections.begin(), {"", 0, ""});
+            c.section("")->text = actual;
         } else {
-            EXPECT_EQ(actual, c.expected) << path << ":" << c.line << ": " << c.name;
+            EXPECT_EQ(actual, expected ? expected->text : "") << path << ":" << c.line << ": "
+                                                              << c.name;
         }
     }
-    if (update && !Stressed())
-        std::ofstream(path) << rewritten;
-}
-
-std::vector<std::string> GoldenFiles()
-{
-    std::vector<std::string> files;
-    for (const auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/tests/golden")) {
-        if (entry.path().extension() == ".txt")
-            files.push_back(entry.path().string());
+    if (update && !Stressed()) {
+        EXPECT_TRUE(cvtest_WriteCases(path, file)) << path;
     }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
-INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest, ::testing::ValuesIn(GoldenFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenTest,
+                         ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/js/tests/golden"})),
+                         cvtest_CaseFileName);
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string>
+#include <vector>
 
-#include "preftest.h"
+#include "commandfolder.h"
 
 namespace {
 
@@ -58,7 +60,7 @@ struct Role {
 const Role kRoles[] = {
     {"--user", "prefs.js", "// header\n"}, {"--config", "site.js", ""}, {"--lock", "lock.cfg", ""}};
 
-class PrefsCommand : public PrefTest {
+class PrefsCommand : public CommandFolder {
  protected:
   // Writes `script` as the role's file and runs `corvane prefs` on it with
   // `actions`: the output and the exit status.

@@ -1,6 +1,7 @@
 /*
- * jsshell_test.cpp: scripts run through `corvane js`, from the tables of
- * js/tests/scripts and js/classes/tests/scripts.
+ * js_command_test.cpp: `corvane js`, its command line, and the engine's
+ * script tables run through it (the tables stay beside the engine, in
+ * js/tests/scripts and js/classes/tests/scripts, and are read by path).
  *
  * Each file holds cases of one feature:
  *
@@ -29,14 +30,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cvtest/casefile.h"
 
 extern char **environ;
 
@@ -56,48 +57,34 @@ struct ScriptCase {
 
 std::vector<ScriptCase> ReadCases(const std::string &path)
 {
-    std::ifstream in(path);
     std::vector<ScriptCase> cases;
-    std::string text, *block = nullptr;
-    size_t lineno = 0;
-    while (std::getline(in, text)) {
-        lineno++;
-        if (text.rfind("=== ", 0) == 0) {
-            cases.push_back({text.substr(4), lineno, {}, "", "", "", "", "", -1, false});
-            block = &cases.back().script;
-            continue;
+    for (const cvtest_Case &file : cvtest_ReadCases(path).cases) {
+        ScriptCase c;
+        c.name = file.name;
+        c.line = file.line;
+        if (const cvtest_Option *o = file.option("versions"))
+            c.versions = o->words;
+        if (const cvtest_Option *o = file.option("size")) {
+            c.size = o->words.size() > 0 ? o->words[0] : "";
+            c.stressedSize = o->words.size() > 1 ? o->words[1] : "";
         }
-        if (cases.empty())
-            continue;
-        ScriptCase &c = cases.back();
-        if (text.rfind("@ versions", 0) == 0 && c.script.empty()) {
-            std::istringstream words(text.substr(10));
-            std::string v;
-            while (words >> v)
-                c.versions.push_back(v);
-        } else if (text.rfind("@ size", 0) == 0 && c.script.empty()) {
-            std::istringstream words(text.substr(6));
-            words >> c.size >> c.stressedSize;
-        } else if (text == "@ unstressed" && c.script.empty()) {
-            c.unstressed = true;
-        } else if (text == "--- out") {
-            block = &c.out;
-        } else if (text == "--- err") {
-            block = &c.err;
-        } else if (text.rfind("--- status ", 0) == 0) {
-            c.status = atoi(text.c_str() + 11);
-            block = nullptr;
-        } else if (block) {
-            *block += text + "\n";
+        c.unstressed = file.option("unstressed") != nullptr;
+        c.script = file.body;
+        for (const cvtest_Section &s : file.sections) {
+            if (s.head == "out")
+                c.out += s.text;
+            else if (s.head == "err")
+                c.err += s.text;
+            else if (s.head.rfind("status ", 0) == 0)
+                c.status = atoi(s.head.c_str() + 7);
         }
-    }
-    for (ScriptCase &c : cases) {
         if (c.versions.empty())
             c.versions.push_back("0");
         if (c.status < 0)
             c.status = c.err.empty() ? 0 : 1;
         if (!c.script.empty())
             c.script.pop_back();
+        cases.push_back(c);
     }
     return cases;
 }
@@ -191,24 +178,11 @@ TEST_P(ScriptTable, RunsAsExpected)
 }
 
 /* The tables of the core and of the standard classes. */
-std::vector<std::string> TableFiles()
-{
-    std::vector<std::string> files;
-    for (const char *dir : {CV_SOURCE_DIR "/js/tests/scripts",
-                            CV_SOURCE_DIR "/js/classes/tests/scripts"}) {
-        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-            if (entry.path().extension() == ".txt")
-                files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable, ::testing::ValuesIn(TableFiles()),
-                         [](const ::testing::TestParamInfo<std::string> &info) {
-                             return std::filesystem::path(info.param).stem().string();
-                         });
+INSTANTIATE_TEST_SUITE_P(Scripts, ScriptTable,
+                         ::testing::ValuesIn(cvtest_CaseFiles(
+                             {CV_SOURCE_DIR "/js/tests/scripts",
+                              CV_SOURCE_DIR "/js/classes/tests/scripts"})),
+                         cvtest_CaseFileName);
 
 /* The command line itself. */
 
