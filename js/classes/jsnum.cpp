@@ -83,17 +83,31 @@ static void num_lead_zero(char *buf)
     }
 }
 
+/* An integer's decimal text made straight into the string's characters:
+ * property names such as "k" + i make many. */
+static JSString *num_IntToString(JSContext *cx, jsint i)
+{
+    jschar buf[12];
+    jschar *cp = buf + sizeof buf / sizeof buf[0];
+    uint32 u = i < 0 ? 0u - (uint32)i : (uint32)i;
+    do {
+        *--cp = (jschar)('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (i < 0)
+        *--cp = '-';
+    return js_NewStringCopyN(cx, cp, (size_t)(buf + sizeof buf / sizeof buf[0] - cp), 0);
+}
+
 JSString *js_NumberToString(JSContext *cx, jsdouble d)
 {
-    char buf[33];
     jsint i;
-    if (js_DoubleIsInt(d, &i)) {
-        PR_snprintf(buf, sizeof buf, "%ld", (long)i);
-    } else {
-        PR_cnvtf(buf, sizeof buf - 1, 20, d);
-        if (JSVERSION_IS_ECMA(cx->version))
-            num_lead_zero(buf);
-    }
+    if (js_DoubleIsInt(d, &i))
+        return num_IntToString(cx, i);
+    char buf[33];
+    PR_cnvtf(buf, sizeof buf - 1, 20, d);
+    if (JSVERSION_IS_ECMA(cx->version))
+        num_lead_zero(buf);
     return JS_NewStringCopyZ(cx, buf);
 }
 

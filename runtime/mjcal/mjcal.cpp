@@ -183,6 +183,67 @@ struct DSTAnswer {
 };
 DSTAnswer lastDSTAnswer;
 
+// Whether the broken-down time is plain arithmetic on `s` and its offset
+// from GMT (not so in a zone that counts leap seconds).
+bool tmFollowsOffset(int64 s, const tm &local) {
+  int64 clock = floorMod(s + local.tm_gmtoff, kSecPerDay);
+  return local.tm_hour == clock / 3600 && local.tm_min == clock % 3600 / 60 &&
+         local.tm_sec == clock % 60;
+}
+
+// GMT days on which the C library gave one offset at the first and the last
+// second, and broken-down times that follow it: on such a day every answer
+// follows from the offset by arithmetic instead of a localtime_r call (no
+// zone changes its offset and back within a day).  Dates handled together
+// fall on few days, so a small two-way table holds them, the day used last
+// first in its set.
+struct DSTDay {
+  uint32 generation;  // of the zone it was found in; 0 for none
+  int32 day;          // GMT days since 1970
+  bool uniform;       // one offset all day, so `gmtoff` stands for the C library
+  int32 gmtoff;
+};
+constexpr size_t kDSTDaySets = 2048;
+DSTDay dstDays[kDSTDaySets][2];
+
+DSTDay findDSTDay(int32 day) {
+  tm first, last;
+  time_t a = static_cast<time_t>(day * kSecPerDay), b = a + kSecPerDay - 1;
+  bool known = localtime_r(&a, &first) && localtime_r(&b, &last);
+  bool uniform = known && first.tm_gmtoff == last.tm_gmtoff && tmFollowsOffset(a, first) &&
+                 tmFollowsOffset(b, last);
+  return {zoneCache.generation, day, uniform, uniform ? static_cast<int32>(first.tm_gmtoff) : 0};
+}
+
+const DSTDay &dstDayOf(int64 s) {
+  int32 day = static_cast<int32>(floorDiv(s, kSecPerDay));
+  DSTDay *set = dstDays[static_cast<uint32>(day) % kDSTDaySets];
+  auto holds = [day](const DSTDay &e) { return e.generation == zoneCache.generation && e.day == day; };
+  if (holds(set[0])) return set[0];
+  DSTDay found = holds(set[1]) ? set[1] : findDSTDay(day);
+  set[1] = set[0];
+  set[0] = found;
+  return set[0];
+}
+
+// The local clock's hours and minutes at `s`: from the day's offset where it
+// holds all day, else from the C library.
+bool localClock(int64 s, int64 *hour, int64 *minute) {
+  const DSTDay &day = dstDayOf(s);
+  if (day.uniform) {
+    int64 clock = floorMod(s + day.gmtoff, kSecPerDay);
+    *hour = clock / 3600;
+    *minute = clock % 3600 / 60;
+    return true;
+  }
+  tm local;
+  time_t t = static_cast<time_t>(s);
+  if (!localtime_r(&t, &local)) return false;
+  *hour = local.tm_hour;
+  *minute = local.tm_min;
+  return true;
+}
+
 }  // namespace
 
 void mjcal_ToTm(const PRExplodedTime *rec, struct tm *out) {
@@ -270,10 +331,9 @@ int64 mjcal_DSTOffset(int64 time) {
   // The own calendar's local standard clock: its days begin D seconds after
   // each GMT midnight (1 January 1970 is a whole day from year 0).
   int64 standard = floorMod(s - difference, kSecPerDay);
-  tm local;
-  time_t t = static_cast<time_t>(s);
-  if (!localtime_r(&t, &local)) return 0;
-  int64 o = (local.tm_hour - standard / 3600) * 3600 + (local.tm_min - standard % 3600 / 60) * 60;
+  int64 hour, minute;
+  if (!localClock(s, &hour, &minute)) return 0;
+  int64 o = (hour - standard / 3600) * 3600 + (minute - standard % 3600 / 60) * 60;
   if (o < 0) o += kSecPerDay;
   last = {true, zoneCache.generation, time, o * kUsPerSec};
   return last.offset;

@@ -81,9 +81,11 @@ int64 libraryDSTSeconds(time_t t, int32 difference) {
 
 class LocalZone : public testing::TestWithParam<const char *> {};
 
-// Unset (the machine's zone file), a zone file named by "TZ", and rules.
+// Unset (the machine's zone file), a zone file named by "TZ", and rules
+// (the last with a summer offset of whole minutes and 30 seconds).
 const char *const kZones[] = {nullptr, ":/usr/share/zoneinfo/America/New_York",
-                              "PST8PDT,M3.2.0,M11.1.0", "AEST-10AEDT,M10.1.0,M4.1.0/3"};
+                              "PST8PDT,M3.2.0,M11.1.0", "AEST-10AEDT,M10.1.0,M4.1.0/3",
+                              "XST3XDT2:29:30,M3.2.0,M11.1.0"};
 
 TEST_P(LocalZone, LocalConversionsSetTheLibraryUpOncePerZone) {
   setZoneVariable(GetParam());
@@ -124,6 +126,22 @@ TEST_P(LocalZone, OffsetsAreTheLibrarys) {
     ASSERT_EQ(rec.tm_mday, local.tm_mday) << s;
     ASSERT_EQ(rec.tm_isdst, local.tm_isdst) << s;
   }
+}
+
+// Moments close together, as the dates of one script fall, walked hour by
+// hour (and a few seconds more) across two years of changes forward and
+// then back: each answer is the C library's, on the days the offset changes
+// and on those it keeps.
+TEST_P(LocalZone, OffsetsOfNeighbouringMomentsAreTheLibrarys) {
+  setZoneVariable(GetParam());
+  int32 difference = PRMJ_LocalGMTDifference();
+  int64 start = gmtSeconds(2023, 1, 1), end = gmtSeconds(2025, 1, 1);
+  for (int64 s = start; s < end; s += 3600 + 7)
+    ASSERT_EQ(PRMJ_DSTOffset(s * kUs), libraryDSTSeconds(static_cast<time_t>(s), difference) * kUs)
+        << s;
+  for (int64 s = end; s > start; s -= 1800 + 11)
+    ASSERT_EQ(PRMJ_DSTOffset(s * kUs), libraryDSTSeconds(static_cast<time_t>(s), difference) * kUs)
+        << s;
 }
 
 INSTANTIATE_TEST_SUITE_P(Zones, LocalZone, testing::ValuesIn(kZones),
