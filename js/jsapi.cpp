@@ -14,6 +14,8 @@
 
 #include "jsarray.h"
 #include "jsatom.h"
+#include "classes/jsboolclass.h"
+#include "classes/jsnumclass.h"
 #include "jsbool.h"
 #include "jscntxt.h"
 #include "jsemit.h"

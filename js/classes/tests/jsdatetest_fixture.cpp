@@ -9,6 +9,7 @@
 
 #include <basert16/prhost.h>
 
+#include "classes/jsnumclass.h"
 #include "jsdate.h"
 #include "jsfun.h"
 #include "jsinterp.h"

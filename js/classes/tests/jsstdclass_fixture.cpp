@@ -3,8 +3,9 @@
  */
 #include "jsstdclass.h"
 
+#include "classes/jsboolclass.h"
+#include "classes/jsnumclass.h"
 #include "jsarray.h"
-#include "jsbool.h"
 #include "jsfun.h"
 #include "jsstrclass.h"
 
