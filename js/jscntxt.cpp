@@ -15,9 +15,9 @@
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsobj.h"
-#include "jsregexp.h"
 #include "jsscan.h"
 #include "jsscript.h"
+#include "jsstdinit.h"
 
 JSInterpreterHooks *js_InterpreterHooks;
 
