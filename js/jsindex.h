@@ -19,7 +19,7 @@
 /* Whether id names an element, and its index. */
 JS_FRIEND_API(JSBool) js_ArrayIndexOfId(jsid id, jsuint *indexp);
 /* The same for an id in value form, as class hooks receive it. */
-JS_FRIEND_API(JSBool) js_ArrayIndexOfValue(jsval id, jsuint *indexp);
+JSBool js_ArrayIndexOfValue(jsval id, jsuint *indexp);
 /* Integers and doubles as lengths; false, unreported, for other values. */
 JS_FRIEND_API(JSBool) js_LengthOfValue(JSContext *cx, jsval v, jsuint *lengthp);
 JS_FRIEND_API(JSBool) js_ValueToArrayLength(JSContext *cx, jsval v, jsuint *lengthp);

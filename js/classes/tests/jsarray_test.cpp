@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jsdbgapi.h"
 #include "jsobjclass.h"
 #include "jsscope.h"

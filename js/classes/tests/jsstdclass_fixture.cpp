@@ -5,9 +5,9 @@
 
 #include "classes/jsboolclass.h"
 #include "classes/jsnumclass.h"
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jsfun.h"
-#include "jsstrclass.h"
+#include "classes/jsstrclass.h"
 
 void StdClassTest::SetUp()
 {
