@@ -186,6 +186,11 @@ void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
     js_InterpreterHooks = hooks;
 }
 
+void **js_GetJavaErrorList(JSContext *cx)
+{
+    return &cx->javaErrors;
+}
+
 void js_ReportValueError(JSContext *cx, const char *format, jsval v)
 {
     JSString *text = js_DecompileValueGenerator(cx, v, NULL);
