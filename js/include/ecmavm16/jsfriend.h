@@ -78,7 +78,6 @@ typedef void (*JSNewScriptHook)(JSContext *cx, const char *filename, uintn linen
                                 JSScript *script, JSFunction *fun, void *closure);
 typedef void (*JSDestroyScriptHook)(JSContext *cx, JSScript *script, void *closure);
 
-
 /* Called on every assignment of a watched property with its name, the old
  * value and the new one, which it may change; false vetoes (and fails) the
  * assignment. */
