@@ -1,28 +1,9 @@
 // Booleans: the value-to-boolean conversion by version.
-#include "jstest.h"
+#include "jsprimtest.h"
 
 #include <math.h>
 
-#include "classes/jsboolclass.h"  // layers: objects of the class and its valueOf
-#include "jsbool.h"
 #include "jsinterp.h"
-
-class BoolTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        proto = js_InitBooleanClass(cx, global);
-        ASSERT_NE(proto, nullptr);
-    }
-    bool ToBool(jsval v)
-    {
-        JSBool b = 2;
-        EXPECT_TRUE(JS_ValueToBoolean(cx, v, &b));
-        return b == JS_TRUE;
-    }
-    JSObject *proto = nullptr;
-};
 
 TEST_F(BoolTest, ValuesToBooleans)
 {

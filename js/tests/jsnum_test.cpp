@@ -1,33 +1,9 @@
 // Numbers: text in both directions and the integer conversions.
-#include "jstest.h"
+#include "jsprimtest.h"
 
 #include <math.h>
 
-#include "classes/jsnumclass.h"  // layers: the runtime's NaN and infinities come with the class
 #include "jsinterp.h"
-
-class NumTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        proto = js_InitNumberClass(cx, global);
-        ASSERT_NE(proto, nullptr);
-    }
-    jsval Num(jsdouble d)
-    {
-        jsval v;
-        EXPECT_TRUE(JS_NewNumberValue(cx, d, &v));
-        return v;
-    }
-    jsdouble ToDouble(jsval v)
-    {
-        jsdouble d;
-        EXPECT_TRUE(JS_ValueToNumber(cx, v, &d));
-        return d;
-    }
-    JSObject *proto = nullptr;
-};
 
 TEST_F(NumTest, NumberToText)
 {

@@ -1,22 +1,9 @@
 // The Boolean class: its constructor and methods.
-#include "jstest.h"
+#include "jsprimtest.h"
 
-#include "classes/jsboolclass.h"
-#include "jsbool.h"
 #include "jsinterp.h"
 
-class BoolClassTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        proto = js_InitBooleanClass(cx, global);
-        ASSERT_NE(proto, nullptr);
-    }
-    JSObject *proto = nullptr;
-};
-
-TEST_F(BoolClassTest, ConstructorAndMethods)
+TEST_F(BoolTest, ConstructorAndMethods)
 {
     jsval rval;
     ASSERT_TRUE(Call(global, "Boolean", {Str("")}, &rval));

@@ -1,46 +1,14 @@
 // The Number class: its methods and constructor, its constants and the
 // global number functions.
-#include "jstest.h"
+#include "jsprimtest.h"
 
 #include <math.h>
 
 #include <bit>
 
-#include "classes/jsnumclass.h"
 #include "jsinterp.h"
 
-class NumClassTest : public JSTest {
-protected:
-    void SetUp() override
-    {
-        JSTest::SetUp();
-        proto = js_InitNumberClass(cx, global);
-        ASSERT_NE(proto, nullptr);
-    }
-    jsdouble ToDouble(jsval v)
-    {
-        jsdouble d;
-        EXPECT_TRUE(JS_ValueToNumber(cx, v, &d));
-        return d;
-    }
-    /* The global function's result as a number (NaN when it is NaN). */
-    jsdouble Global(const char *name, std::vector<jsval> args)
-    {
-        jsval rval;
-        EXPECT_TRUE(Call(global, name, args, &rval)) << name;
-        return ToDouble(rval);
-    }
-    std::string Method(jsdouble d, const char *name, std::vector<jsval> args, bool ok = true)
-    {
-        JSObject *obj = js_NumberToObject(cx, d);
-        jsval rval = JSVAL_VOID;
-        EXPECT_EQ(Call(obj, name, args, &rval), ok) << name;
-        return ok ? js_test_text(cx, rval) : "";
-    }
-    JSObject *proto = nullptr;
-};
-
-TEST_F(NumClassTest, ParseInt)
+TEST_F(NumTest, ParseInt)
 {
     const struct {
         const char *text;
@@ -64,7 +32,7 @@ TEST_F(NumClassTest, ParseInt)
     }
 }
 
-TEST_F(NumClassTest, ParseFloat)
+TEST_F(NumTest, ParseFloat)
 {
     const std::pair<const char *, jsdouble> rows[] = {
         {"0x10", 0},       {"Infinityx", INFINITY}, {"1e999", INFINITY}, {"  3.5abc", 3.5},
@@ -75,7 +43,7 @@ TEST_F(NumClassTest, ParseFloat)
         ExpectSame(Global("parseFloat", {Str(text)}), d, text);
 }
 
-TEST_F(NumClassTest, IsNaNAndIsFinite)
+TEST_F(NumTest, IsNaNAndIsFinite)
 {
     EXPECT_EQ(Global("isNaN", {Str("x")}), 1);
     EXPECT_EQ(Global("isNaN", {INT_TO_JSVAL(3)}), 0);
@@ -84,7 +52,7 @@ TEST_F(NumClassTest, IsNaNAndIsFinite)
     EXPECT_EQ(Global("isFinite", {JS_GetNaNValue(cx)}), 0);
 }
 
-TEST_F(NumClassTest, ToStringWithRadix)
+TEST_F(NumTest, ToStringWithRadix)
 {
     const struct {
         jsdouble d;
@@ -105,7 +73,7 @@ TEST_F(NumClassTest, ToStringWithRadix)
     }
 }
 
-TEST_F(NumClassTest, MethodsCheckTheirThisObject)
+TEST_F(NumTest, MethodsCheckTheirThisObject)
 {
     EXPECT_EQ(Method(5, "toSource", {}), "(new Number(5))");
     EXPECT_EQ(Method(0.5, "toSource", {}), "(new Number(.5))");
@@ -126,7 +94,7 @@ TEST_F(NumClassTest, MethodsCheckTheirThisObject)
     EXPECT_EQ(js_test_text(cx, rval), "[object Number]");
 }
 
-TEST_F(NumClassTest, ConstructorAsFunctionAndWithNew)
+TEST_F(NumTest, ConstructorAsFunctionAndWithNew)
 {
     jsval rval;
     ASSERT_TRUE(Call(global, "Number", {Str("12")}, &rval));
@@ -150,7 +118,7 @@ TEST_F(NumClassTest, ConstructorAsFunctionAndWithNew)
     EXPECT_EQ(*JSVAL_TO_DOUBLE(OBJ_GET_SLOT(obj, JSSLOT_PRIVATE)), 2.5);
 }
 
-TEST_F(NumClassTest, ConstantsAndGlobals)
+TEST_F(NumTest, ConstantsAndGlobals)
 {
     JSObject *ctor = JS_GetConstructor(cx, proto);
     ASSERT_NE(ctor, nullptr);
