@@ -2,7 +2,7 @@
  * jsstrclass.cpp: the String class (constructor, prototype methods, HTML
  * methods, fromCharCode) and the global functions escape and unescape.
  */
-#include "jsstrclass.h"
+#include "classes/jsstrclass.h"
 
 #include <math.h>
 #include <string.h>
@@ -20,7 +20,7 @@
 #include "jsobj.h"
 #include "jsobjclass.h"
 #include "jsstr.h"
-#include "jsstrpat.h"
+#include "classes/jsstrpat.h"
 
 /* "length" is served by tiny id from the prototype's one property. */
 #define STRING_LENGTH (-1)

@@ -221,7 +221,7 @@ TEST(UnicodeTables, RegenerateMatchesCommittedFile)
     std::string src = CV_SOURCE_DIR;
     std::string out =
         ::testing::TempDir() + "jsunitab_" + std::to_string(getpid()) + ".cpp";  // runs in parallel
-    std::string cmd = "python3 " + src + "/js/classes/gen/jsunigen.py " + ucd + " " + out;
+    std::string cmd = "python3 " + src + "/js/gen/jsunigen.py " + ucd + " " + out;
     ASSERT_EQ(system(cmd.c_str()), 0);
     auto slurp = [](const std::string &path) {
         std::ifstream in(path);
@@ -229,8 +229,8 @@ TEST(UnicodeTables, RegenerateMatchesCommittedFile)
         ss << in.rdbuf();
         return ss.str();
     };
-    std::string committed = slurp(src + "/js/classes/jsunitab.cpp");
+    std::string committed = slurp(src + "/js/jsunitab.cpp");
     ASSERT_FALSE(committed.empty());
-    EXPECT_TRUE(committed == slurp(out)) << "run js/classes/gen/jsunigen.py";
+    EXPECT_TRUE(committed == slurp(out)) << "run js/gen/jsunigen.py";
     remove(out.c_str());
 }

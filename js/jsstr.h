@@ -68,7 +68,6 @@ JS_FRIEND_API(JSString *) js_NewStringCopyZ(JSContext *cx, const jschar *s, uint
 void js_StringFinalizer(JSContext *cx, JSString *str);
 /* The runtime's locked empty string, made on first use. */
 JS_FRIEND_API(JSString *) js_GetEmptyString(JSContext *cx);
-JSObject *js_StringToObject(JSContext *cx, JSString *str);
 
 JS_FRIEND_API(JSString *) js_ValueToString(JSContext *cx, jsval v);
 JS_FRIEND_API(JSString *) js_ValueToSource(JSContext *cx, jsval v);

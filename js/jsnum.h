@@ -1,5 +1,6 @@
 /*
- * jsnum.h: numbers and every number conversion, and the Number class.
+ * jsnum.h: numbers and every number conversion, and Number objects (the
+ * Number class's constructor and methods are classes/jsnumclass.h).
  *
  * A number value is a tagged integer for integers from -(2^30 - 1) to
  * 2^30 - 1 other than -0, else a pointer to a collected double (type 2).
@@ -43,7 +44,5 @@ JS_FRIEND_API(JSBool) js_strtod(JSContext *cx, const jschar *s, const jschar **e
                                 jsdouble *dp);
 JS_FRIEND_API(JSBool) js_ParseInteger(JSContext *cx, const jschar *s, const jschar **ep,
                                       jsint radix, jsdouble *dp);
-
-JS_FRIEND_API(JSObject *) js_InitNumberClass(JSContext *cx, JSObject *obj);
 
 #endif
