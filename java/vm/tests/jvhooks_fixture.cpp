@@ -307,3 +307,10 @@ extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 extern "C" void RunStaticInitializer(ClassHandle *) {}
 extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+// What the interpreter calls of the call-in module and the thread layer;
+// the interpreter never runs in this program.
+extern "C" HObject *newobject(ClassHandle *, uint8 *, ExecEnv *) { return nullptr; }
+extern "C" bool16 is_instance_of(JHandle *, ClassHandle *, ExecEnv *) { return PR_FALSE; }
+extern "C" HArray *MultiArrayAlloc(int32, ClassHandle *, int32 *) { return nullptr; }
+extern "C" int32 sysThreadCheckStack(void) { return 1; }
