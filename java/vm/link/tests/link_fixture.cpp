@@ -228,6 +228,10 @@ extern "C" void RunStaticInitializer(ClassHandle *cb) {
   if (std::strcmp(c->name, "lk/Thrower") == 0) SignalError(EE(), "java/lang/ExceptionInInitializerError", nullptr);
 }
 
+
+// The thread layer is not part of this program: there is always native
+// stack room.
+extern "C" int32 sysThreadCheckStack(void) { return 1; }
 extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
   g_verified.push_back(unhand_class(cb)->name);
   return g_codesPass ? PR_TRUE : PR_FALSE;
