@@ -1,6 +1,6 @@
 package java.lang;
 
-/** The thread's Java stack reached its limit. */
+/** The Java stack has reached its limit. */
 public class StackOverflowError extends VirtualMachineError {
     public StackOverflowError() {
     }
