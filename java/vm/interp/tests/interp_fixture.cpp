@@ -12,11 +12,13 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvutf.h"
@@ -68,6 +70,8 @@ void Start() {
   std::memcpy(text, path, sizeof path);
   setCLASSPATH(text);
   InitStaticExceptions();
+  // The VM's own natives, as VM creation offers them.
+  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
 }
 
 ExecEnv *Env() { return &g_env; }
@@ -121,49 +125,62 @@ std::ostream &operator<<(std::ostream &out, const Outcome &o) {
 
 std::vector<uint8> Code(MethodBlock *mb) { return std::vector<uint8>(mb->code, mb->code + mb->code_length); }
 
-// Runs the method in a call-in frame of the test's own above the current
-// frame: no method, a pool whose entry 1 is the method, code that invokes
-// it and returns.  The result words land in `result`; an exception stays
-// pending.
-bool RunInCallInFrame(MethodBlock *mb, const std::vector<uint32> &args, uint32 result[2]) {
-  ExecEnv *ee = Env();
-  JavaFrame *caller = ee->currentFrame;
-  JavaStack *segment = caller != nullptr ? caller->segment : ee->firstSegment;
-  uint32 *place = segment->data;
-  if (caller != nullptr)
-    place = caller->method != nullptr ? caller->operands + caller->method->maxstack : caller->stackTop + 3;
-  if (place + JAVAFRAME_HEADER_WORDS + 2 + args.size() > segment->end) {
-    ADD_FAILURE() << "no room for the call-in frame";
-    return false;
-  }
-  cp_item pool[2] = {};
-  pool[1].p = mb;
-  const bool isStatic = (mb->fb.access & ACC_STATIC) != 0;
-  uint8 code[4] = {static_cast<uint8>(isStatic ? opc_invokestatic_quick : opc_invokenonvirtual_quick), 0, 1,
-                   opc_return};
-  auto *frame = reinterpret_cast<JavaFrame *>(place);
-  std::memset(frame, 0, sizeof(JavaFrame));
-  frame->constantPool = pool;
-  frame->prev = caller;
-  frame->segment = segment;
-  frame->stackTop = frame->operands;
-  for (uint32 w : args) *frame->stackTop++ = w;
-  ee->exceptionKind = 0;
-  ee->currentFrame = frame;
-  const bool ok = ExecuteJava(code, ee) != 0;
-  const int32 words = static_cast<int32>(frame->stackTop - frame->operands);
-  if (ok && words > 0) std::memcpy(result, frame->operands, 4u * static_cast<uint32>(words > 2 ? 2 : words));
-  ee->currentFrame = caller;
-  return ok;
+namespace {
+
+// A call in through the library's worker, every argument word passed on
+// as a variable argument (the worker takes only what the signature names).
+int32 callIn(ClassHandle *cb, const char *name, const char *signature, CallInSecondWord *second, ...) {
+  va_list args;
+  va_start(args, second);
+  const int32 result =
+      do_execute_java_method_vararg(Env(), cb, name, signature, nullptr, PR_TRUE, args, second, PR_FALSE);
+  va_end(args);
+  return result;
 }
 
-Outcome CallMethod(MethodBlock *mb, const std::vector<uint32> &args) {
+// The argument words as a variable argument list holds them: a float
+// promoted to a double.
+std::vector<uint32> promoted(const char *signature, const std::vector<uint32> &args) {
+  std::vector<uint32> words;
+  size_t at = 0;
+  for (const char *p = signature + 1; *p != ')' && at < args.size(); ++p) {
+    if (*p == 'F') {
+      float f;
+      std::memcpy(&f, &args[at++], 4);
+      const double d = f;
+      uint32 two[2];
+      std::memcpy(two, &d, 8);
+      words.insert(words.end(), two, two + 2);
+      continue;
+    }
+    const int n = (*p == 'J' || *p == 'D') ? 2 : 1;
+    while (*p == '[') ++p;
+    if (*p == 'L') p = std::strchr(p, ';');
+    words.insert(words.end(), args.begin() + static_cast<long>(at), args.begin() + static_cast<long>(at + n));
+    at += static_cast<size_t>(n);
+  }
+  return words;
+}
+
+}  // namespace
+
+Outcome Call(const char *cls, const char *name, const char *signature, const std::vector<uint32> &args) {
   Outcome outcome;
-  if (mb == nullptr) return outcome;
-  uint32 result[2] = {};
-  outcome.returned = RunInCallInFrame(mb, args, result);
-  outcome.low = result[0];
-  outcome.high = result[1];
+  ClassHandle *cb = Class(cls);
+  if (cb == nullptr || Method(cb, name, signature) == nullptr) return outcome;
+  std::vector<uint32> w = promoted(signature, args);
+  w.resize(8);
+  CallInSecondWord second{};
+  const auto result = static_cast<uint32>(
+      callIn(cb, name, signature, &second, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
+  outcome.returned = !exceptionOccurred(Env());
+  const char *r = std::strchr(signature, ')') + 1;
+  if (*r == 'J' || *r == 'D') {
+    outcome.low = second.word;
+    outcome.high = result;
+  } else {
+    outcome.low = result;
+  }
   if (!outcome.returned) {
     outcome.error = PendingClass();
     outcome.message = PendingMessage();
@@ -172,147 +189,26 @@ Outcome CallMethod(MethodBlock *mb, const std::vector<uint32> &args) {
   return outcome;
 }
 
-Outcome Call(const char *cls, const char *name, const char *signature, const std::vector<uint32> &args) {
-  return CallMethod(Method(Class(cls), name, signature), args);
-}
-
 }  // namespace it
 
 using namespace it;
 
-// The routines of modules the library does not hold yet.
-
-namespace {
-
-// The bytecode invoker: the callee's frame over the caller's argument
-// words; the loop runs it.
-bool16 pushFrame(JHandle *, MethodBlock *mb, int32, ExecEnv *ee) {
-  JavaFrame *caller = ee->currentFrame;
-  return PushJavaFrame(ee, mb, caller->stackTop, caller->segment) != nullptr ? PR_TRUE : PR_FALSE;
-}
-
-bool16 abstractMethod(JHandle *, MethodBlock *mb, int32, ExecEnv *ee) {
-  SignalError(ee, "java/lang/AbstractMethodError", mb->fb.name);
-  return PR_FALSE;
-}
-
-// The one native the tests' programs reach: Throwable.fillInStackTrace.
-bool16 nativeMethod(JHandle *o, MethodBlock *mb, int32, ExecEnv *ee) {
-  if (std::strcmp(mb->fb.name, "fillInStackTrace") != 0) {
-    SignalError(ee, "java/lang/UnsatisfiedLinkError", mb->fb.name);
-    return PR_FALSE;
-  }
-  JavaFrame *caller = ee->currentFrame;
-  *caller->stackTop++ = reinterpret_cast<uint32>(java_lang_Throwable_fillInStackTrace(o));
-  return ee->exceptionKind > 0 ? PR_FALSE : PR_TRUE;
-}
-
-}  // namespace
-
-extern "C" void InitMethodInvokers(ClassHandle *cb) {
-  ClassBlock *c = unhand_class(cb);
-  for (uint16 i = 0; i < c->methods_count; ++i) {
-    MethodBlock *mb = &c->methods[i];
-    if (mb->fb.access & ACC_ABSTRACT) {
-      mb->invoker = abstractMethod;
-    } else if (mb->fb.access & ACC_NATIVE) {
-      mb->invoker = nativeMethod;
-    } else {
-      mb->invoker = pushFrame;
-    }
-  }
-}
-
-// Runs <clinit>; what it raised stays pending.
-extern "C" void RunStaticInitializer(ClassHandle *cb) {
-  ClassBlock *c = unhand_class(cb);
-  for (uint16 i = 0; i < c->methods_count; ++i) {
-    MethodBlock *mb = &c->methods[i];
-    uint32 result[2];
-    if (std::strcmp(mb->fb.name, "<clinit>") == 0 && mb->code != nullptr) RunInCallInFrame(mb, {}, result);
-  }
-}
+// The routines of modules the library does not hold yet: no class
+// loaders, every class verifies, the native stack check answers as the
+// test says, and no JNI native runs here.
 
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
-
-extern "C" HObject *newobject(ClassHandle *cb, uint8 *pc, ExecEnv *ee) {
-  HObject *o = ObjectAlloc(cb);
-  if (o != nullptr) return o;
-  if (ee != nullptr && pc != nullptr) ee->currentFrame->lastPc = pc;
-  SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
-  return nullptr;
-}
-
-namespace {
-
-bool implements(ClassHandle *c, ClassHandle *iface) {
-  const auto *table = static_cast<const ImethodTable *>(unhand_class(c)->imethodtable);
-  for (uint32 i = 0; table != nullptr && i < table->icount; ++i)
-    if (table->itable[i].classdescriptor == iface) return true;
-  return false;
-}
-
-}  // namespace
-
-// Objects only: an array is an instance of java/lang/Object alone here.
-extern "C" bool16 is_instance_of(JHandle *h, ClassHandle *cb, ExecEnv *) {
-  if (h == nullptr || cb == classJavaLangObject) return PR_TRUE;
-  if (ArrayTypeOfMethods(h->methods) != 0) return PR_FALSE;
-  ClassHandle *c = reinterpret_cast<MethodTable *>(h->methods)->classdescriptor;
-  if (unhand_class(cb)->access & ACC_INTERFACE) return implements(c, cb) ? PR_TRUE : PR_FALSE;
-  for (; c != nullptr; c = unhand_class(c)->superclass)
-    if (c == cb) return PR_TRUE;
-  return PR_FALSE;
-}
-
-extern "C" HArray *MultiArrayAlloc(int32, ClassHandle *, int32 *) {
-  SignalError(nullptr, "java/lang/InternalError", "no multi-dimensional arrays in this program yet");
-  return nullptr;
-}
 
 extern "C" int32 sysThreadCheckStack(void) {
   ++g_nativeStackChecks;
   return g_nativeStackRoom ? 1 : 0;
 }
 
-// Strings only, in the three shapes the VM's string code asks for.
-extern "C" HObject *execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *,
-                                             const char *signature, ...) {
-  if (std::strcmp(className, "java/lang/String") != 0) return nullptr;
-  va_list args;
-  va_start(args, signature);
-  HArray *chars = nullptr;
-  int32 offset = 0, count = 0;
-  if (std::strcmp(signature, "(II[C)") == 0) {
-    offset = va_arg(args, int32);
-    count = va_arg(args, int32);
-    chars = va_arg(args, HArray *);
-  } else if (std::strcmp(signature, "([CII)") == 0) {
-    chars = va_arg(args, HArray *);
-    offset = va_arg(args, int32);
-    count = va_arg(args, int32);
-  } else if (std::strcmp(signature, "([C)") == 0) {
-    chars = va_arg(args, HArray *);
-    count = chars != nullptr ? ArrayLength(chars) : 0;
-  }
-  va_end(args);
-  // The class is resolved first, as a call into Java would.
-  ClassHandle *stringClass = classJavaLangString;
-  if (stringClass == nullptr) stringClass = FindStickySystemClass(EE(), "java/lang/String", PR_FALSE);
-  const char *message = nullptr;
-  if (stringClass == nullptr || ResolveClass(stringClass, &message) != nullptr) return nullptr;
-  HObject *s = newobject(stringClass, nullptr, ee);
-  if (s == nullptr) return nullptr;
-  auto *body = static_cast<Classjava_lang_String *>(s->body);
-  body->value = chars;
-  body->offset = offset;
-  body->count = count;
-  return s;
-}
-
-extern "C" int32 execute_java_static_method(ExecEnv *, ClassHandle *, const char *, const char *, ...) { return 0; }
-extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *, const char *, ...) { return 0; }
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *) { return 0; }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32) { return nullptr; }
 
 // The runtime starts here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.

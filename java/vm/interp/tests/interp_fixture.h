@@ -6,9 +6,8 @@
  * Start() starts the runtime on a driven clock with the named locks and the
  * primordial environment, and registers a root finder that keeps whatever
  * the environment's Java stacks and pending exception refer to.  Call runs
- * a method through a call-in frame of its own (an invokestatic_quick of the
- * method followed by return, the shape calls into Java have) with
- * ExecuteJava, and clears what it raised after reading it.
+ * a static method through the library's call-in and clears what it raised
+ * after reading it.
  */
 #ifndef INTERP_FIXTURE_H
 #define INTERP_FIXTURE_H
@@ -39,13 +38,9 @@ struct Outcome {
 };
 std::ostream &operator<<(std::ostream &out, const Outcome &o);
 
-/* Runs cls.name(signature) with the argument words. */
+/* Runs the static cls.name(signature) with the argument words (a float as
+ * its 32 bits, a long or double as two words, low first). */
 Outcome Call(const char *cls, const char *name, const char *signature, const std::vector<uint32> &args = {});
-/* The same for a method block already found. */
-Outcome CallMethod(MethodBlock *mb, const std::vector<uint32> &args = {});
-/* The call itself: true when it returned (the first two result words in
- * `result`), false with the exception pending. */
-bool RunInCallInFrame(MethodBlock *mb, const std::vector<uint32> &args, uint32 result[2]);
 
 /* The pending exception's class and message ("" for none). */
 std::string PendingClass();

@@ -451,6 +451,7 @@ TEST_F(Calls, NullReceiversBeforeAndAfterTheRewrite) {
 }
 
 TEST_F(Calls, JavaCallsDoNotNestTheInterpreter) {
+  Class("it/Calls");
   NativeStackChecks() = 0;
   RunTable("it/Calls", {{"depth", "(I)I", {I(5000)}, 5000}});
   EXPECT_EQ(NativeStackChecks(), 1);
