@@ -70,8 +70,10 @@ void Start() {
   std::memcpy(text, path, sizeof path);
   setCLASSPATH(text);
   InitStaticExceptions();
-  // The VM's own natives, as VM creation offers them.
+  // The VM's own natives, and String ready for constants, as VM creation
+  // leaves them.
   PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
 }
 
 ExecEnv *Env() { return &g_env; }
