@@ -1,4 +1,5 @@
 #include "interp_fixture.h"
+#include "interp_natives.h"
 
 #include "../../tests/jvscan_fixture.h"
 
@@ -9,6 +10,7 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
@@ -24,6 +26,8 @@
 #include "beanvm16/jvutf.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
+
+extern const PRStaticSymbol interpNatives[];
 
 namespace it {
 namespace {
@@ -73,6 +77,7 @@ void Start() {
   // The VM's own natives, and String ready for constants, as VM creation
   // leaves them.
   PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  PR_LoadStaticLibrary("TESTNATV", interpNatives);
   require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
 }
 
@@ -194,6 +199,11 @@ Outcome Call(const char *cls, const char *name, const char *signature, const std
 }  // namespace it
 
 using namespace it;
+
+extern "C" int32 it_Natives_fail(void *, int32 k) {
+  if (k > 0) SignalError(EE(), "java/lang/ArithmeticException", "from a native");
+  return k;
+}
 
 // The routines of modules the library does not hold yet: no class
 // loaders, every class verifies, the native stack check answers as the

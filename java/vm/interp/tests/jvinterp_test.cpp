@@ -633,6 +633,70 @@ TEST_F(SafePoint, BackwardBranchesYieldEveryFiftyOneTimes) {
   PR_Yield();
 }
 
+using TypeTests = InterpTest;
+
+TEST_F(TypeTests, InstanceofOfObjectsAndArrays) {
+  RunTable("it/Casts", {
+      {"intsAreObjects", "()I", {}, 1},
+      {"intsAreCloneable", "()I", {}, 1},
+      {"intsAreSerializable", "()I", {}, 1},
+      {"intsAreNotLongs", "()I", {}, 0},
+      {"intsAreNotObjectArrays", "()I", {}, 0},
+      {"stringsAreObjectArrays", "()I", {}, 1},
+      {"stringsAreObjectArrays2", "()I", {}, 1},
+      {"stringsAreNotStringArrays", "()I", {}, 0},
+      {"stringsAreCloneableArrays", "()I", {}, 1},
+      {"nullIsNoInstance", "()I", {}, 0},
+      {"interfaceInstance", "()I", {}, 1},
+      {"notInterfaceInstance", "()I", {}, 0},
+  });
+}
+
+TEST_F(TypeTests, CastsNameTheObjectsClass) {
+  const char *cce = "java/lang/ClassCastException";
+  RunTable("it/Casts", {
+      Raises("castArrayToObjectArray", "()I", {}, cce, "java.lang.Object"),
+      Raises("castObject", "()I", {}, cce, "java.lang.Object"),
+      Raises("castString", "()I", {}, cce, "java.lang.String"),
+      {"castNull", "()I", {}, 1},
+      {"castArrayUp", "()I", {}, 1},
+  });
+}
+
+TEST_F(TypeTests, ArraysOfArrays) {
+  const char *negative = "java/lang/NegativeArraySizeException";
+  RunTable("it/Casts", {
+      {"matrix", "(III)I", {I(2), I(3), I(4)}, 5 * 1000000 + 2 * 10000 + 3 * 100 + 4},
+      {"matrix", "(III)I", {I(1), I(1), I(1)}, 5 * 1000000 + 10000 + 100 + 1},
+      Raises("matrix", "(III)I", {I(2), I(-1), I(4)}, negative),
+      Raises("matrix", "(III)I", {I(INT_MIN), I(0), I(0)}, negative),
+      {"partial", "(I)I", {I(3)}, 103},
+      Raises("partial", "(I)I", {I(-1)}, negative),
+      {"objects", "(II)I", {I(3), I(4)}, 304},
+      Raises("rowStore", "()I", {}, "java/lang/ArrayStoreException"),
+  });
+}
+
+using Constants = InterpTest;
+
+TEST_F(Constants, StringConstantsAreInterned) {
+  RunTable("it/Strings", {
+      {"acrossClasses", "()I", {}, 1},
+      {"made", "()I", {}, 0},
+      {"interned", "()I", {}, 1},
+      {"length", "()I", {}, 300},
+  });
+}
+
+TEST_F(Exceptions, ANativeThatRaisesIsHandledAtTheCallersCall) {
+  RunTable("it/Natives", {
+      {"caught", "(I)I", {I(0)}, 10},
+      {"caught", "(I)I", {I(1)}, -10},
+      Raises("fail", "(I)I", {I(1)}, "java/lang/ArithmeticException", "from a native"),
+      {"fail", "(I)I", {I(-3)}, -3},
+  });
+}
+
 using Init = InterpTest;
 
 TEST_F(Init, ClassesAreInitialisedOnTheirFirstActiveUse) {
@@ -645,6 +709,16 @@ TEST_F(Init, ClassesAreInitialisedOnTheirFirstActiveUse) {
       {"byInstanceof", "()I", {}, 69},
       {"byCheckcast", "()I", {}, 79},
       {"byAnewarray", "()I", {}, 89},
+  });
+}
+
+// The class counts as initialised once its initialiser has run, even when
+// that failed: the initialiser never runs again.
+TEST_F(Init, AFailedInitialiserRaisesExceptionInInitializerErrorOnce) {
+  RunTable("it/Init", {
+      Raises("failing", "()I", {}, "java/lang/ExceptionInInitializerError"),
+      {"failing", "()I", {}, 0},
+      {"failingAgain", "()I", {}, 0},
   });
 }
 
