@@ -205,6 +205,8 @@ extern "C" int32 it_Natives_fail(void *, int32 k) {
   return k;
 }
 
+extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
+
 // The routines of modules the library does not hold yet: no class
 // loaders, every class verifies, the native stack check answers as the
 // test says, and no JNI native runs here.

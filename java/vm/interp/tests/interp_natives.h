@@ -11,6 +11,8 @@ extern "C" {
 /* Raises ArithmeticException "from a native" when k is positive, else
  * returns k. */
 int32 it_Natives_fail(void *, int32 k);
+/* Leaves a yield request (exceptionKind -1) as the clock hook does. */
+void it_Natives_askYield(void *);
 }
 
 #endif

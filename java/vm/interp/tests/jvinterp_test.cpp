@@ -629,6 +629,12 @@ TEST_F(SafePoint, BackwardBranchesYieldEveryFiftyOneTimes) {
   Env()->yieldCounter = 0;
   RunTable("it/Switches", {{"loop", "(I)I", {I(51 * 20)}, 340 * 111}});
   EXPECT_EQ(turns, 20);
+  // A request left by a native (as by the clock hook) is taken at the
+  // safe point after the call, and the call still returns its value.
+  turns = 0;
+  RunTable("it/Natives", {{"afterYieldRequest", "()I", {}, 7}});
+  EXPECT_EQ(turns, 1);
+  EXPECT_EQ(Env()->exceptionKind, 0);
   done = true;
   PR_Yield();
 }
