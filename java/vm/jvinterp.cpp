@@ -197,13 +197,14 @@ class Interp {
   Flow increment(uint32 index, int32 amount, int32 length);
   Flow returnFromSubroutine(uint32 index);
   void *element(JHandle *array, int32 index, Flow *failed);
-  Flow floatMath(uint8 op);
-  Flow doubleMath(uint8 op);
+  template <typename T>
+  Flow floatingMath(uint8 op);
   Flow resolveAndRewrite(uint32 index, uint32 kinds, uint8 quick);
   Flow fieldSlow(uint8 op);
   Flow invokeSlow(uint8 op);
   Flow callAfterRewrite(uint8 op, MethodBlock *mb);
   Flow newSlow();
+  Flow moveField(uint32 *receiverWord, void *field, int32 words, bool get);
   Flow fieldQuick(uint8 op);
   Flow fieldQuickWide(uint8 op);
   Flow staticQuick(uint8 op);
@@ -654,13 +655,16 @@ Flow Interp::execLONGMATH(uint8 op) {
   return advance(1);
 }
 
-Flow Interp::floatMath(uint8 op) {
+// Float and double arithmetic, named by the float form of the opcode (the
+// double forms follow theirs: one above, two above for the comparisons).
+template <typename T>
+Flow Interp::floatingMath(uint8 op) {
   if (op == opc_fneg) {
-    sp_[-1] ^= 0x80000000u;
+    sp_[-1] ^= 0x80000000u;  // the sign, in the high word of a double
     return advance(1);
   }
-  const float b = floatOf(pop()), a = floatOf(pop());
-  float r;
+  const auto b = popAs<T>(), a = popAs<T>();
+  T r;
   switch (op) {
     case opc_fcmpl:
     case opc_fcmpg:
@@ -670,37 +674,15 @@ Flow Interp::floatMath(uint8 op) {
     case opc_fsub: r = a - b; break;
     case opc_fmul: r = a * b; break;
     case opc_fdiv: r = a / b; break;
-    default: r = static_cast<float>(sysRemainder(a, b)); break;  // frem
-  }
-  push(wordOf(r));
-  return advance(1);
-}
-
-Flow Interp::doubleMath(uint8 op) {
-  if (op == opc_dneg) {
-    sp_[-1] ^= 0x80000000u;
-    return advance(1);
-  }
-  const auto b = popAs<double>(), a = popAs<double>();
-  double r;
-  switch (op) {
-    case opc_dcmpl:
-    case opc_dcmpg:
-      push(static_cast<uint32>(compareFloats(a, b, op == opc_dcmpl ? -1 : 1)));
-      return advance(1);
-    case opc_dadd: r = a + b; break;
-    case opc_dsub: r = a - b; break;
-    case opc_dmul: r = a * b; break;
-    case opc_ddiv: r = a / b; break;
-    default: r = sysRemainder(a, b); break;  // drem
+    default: r = static_cast<T>(sysRemainder(a, b)); break;  // frem, drem
   }
   pushAs(r);
   return advance(1);
 }
 
 Flow Interp::execFLOATMATH(uint8 op) {
-  const bool isFloat = op >= opc_fcmpl ? op <= opc_fcmpg : (op - opc_fadd) % 2 == 0;
-  return isFloat ? floatMath(op) : doubleMath(op);
+  if (op >= opc_fcmpl) return op <= opc_fcmpg ? floatingMath<float>(op) : floatingMath<double>(op - 2);
+  return (op - opc_fadd) % 2 == 0 ? floatingMath<float>(op) : floatingMath<double>(op - 1);
 }
 
 Flow Interp::execCONVERSION(uint8 op) {
@@ -956,6 +938,19 @@ Flow Interp::execSLOW(uint8 op) {
 
 // ---------------------------------------------------------------- quick forms
 
+// A field's words to the receiver's stack slot (get) or from the words
+// above it (put); both forms are three bytes long.
+Flow Interp::moveField(uint32 *receiverWord, void *field, int32 words, bool get) {
+  if (get) {
+    std::memcpy(receiverWord, field, 4u * words);
+    sp_ = receiverWord + words;
+  } else {
+    std::memcpy(field, receiverWord + 1, 4u * words);
+    sp_ = receiverWord;
+  }
+  return advance(3);
+}
+
 Flow Interp::fieldQuick(uint8 op) {
   const uint32 slot = pc_[1];
   const bool two = op == opc_getfield2_quick || op == opc_putfield2_quick;
@@ -970,15 +965,7 @@ Flow Interp::fieldQuick(uint8 op) {
     vmFormatString(text, sizeof text, format, slot);
     return raise(kNullPointer, text);
   }
-  uint32 *body = static_cast<uint32 *>(o->body) + slot;
-  if (get) {
-    std::memcpy(receiverWord, body, 4u * words);
-    sp_ = receiverWord + words;
-  } else {
-    std::memcpy(body, receiverWord + 1, 4u * words);
-    sp_ = receiverWord;
-  }
-  return advance(3);
+  return moveField(receiverWord, static_cast<uint32 *>(o->body) + slot, words, get);
 }
 
 Flow Interp::fieldQuickWide(uint8 op) {
@@ -988,15 +975,7 @@ Flow Interp::fieldQuickWide(uint8 op) {
   uint32 *receiverWord = get ? sp_ - 1 : sp_ - 1 - words;
   JHandle *o = handleOf(*receiverWord);
   if (o == nullptr) return raiseNull(get ? "trying to get field %s" : "trying to set field %s", fb->name);
-  char *body = static_cast<char *>(o->body) + fb->u.offset;
-  if (get) {
-    std::memcpy(receiverWord, body, 4u * words);
-    sp_ = receiverWord + words;
-  } else {
-    std::memcpy(body, receiverWord + 1, 4u * words);
-    sp_ = receiverWord;
-  }
-  return advance(3);
+  return moveField(receiverWord, static_cast<char *>(o->body) + fb->u.offset, words, get);
 }
 
 Flow Interp::staticQuick(uint8 op) {
