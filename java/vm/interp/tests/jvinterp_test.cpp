@@ -446,6 +446,8 @@ TEST_F(Calls, NullReceiversBeforeAndAfterTheRewrite) {
       // Still not rewritten: the same slow-form text.
       Raises("nullCall", "()I", {}, npe, "trying to call get()I"),
       Raises("nullField", "()I", {}, npe, "trying to get field at offset 0"),
+      // The text is cut to its 64-byte buffer.
+      Raises("nullLongCall", "()I", {}, npe, "trying to call aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfT"),
       Raises("nullStoreField", "()I", {}, npe, "trying to set field at offset 0"),
   });
 }
@@ -700,6 +702,26 @@ TEST_F(Exceptions, ANativeThatRaisesIsHandledAtTheCallersCall) {
       {"caught", "(I)I", {I(1)}, -10},
       Raises("fail", "(I)I", {I(1)}, "java/lang/ArithmeticException", "from a native"),
       {"fail", "(I)I", {I(-3)}, -3},
+  });
+}
+
+TEST_F(Quick, TheInliningSwitchKeepsThePoolIndexInFieldAndVirtualForms) {
+  jv_InliningSwitch = 1;
+  RunTable("it/Lossless", {{"call", "(I)I", {I(9)}, 9}, {"call", "(I)I", {I(-9)}, -9}});
+  jv_InliningSwitch = 0;
+  ClassHandle *cb = Class("it/Lossless");
+  EXPECT_GE(OffsetOf(Method(cb, "call", "(I)I"), opc_invokevirtual_quick_w), 0);
+  EXPECT_GE(OffsetOf(Method(cb, "get", "()I"), opc_getfield_quick_w), 0);
+  EXPECT_GE(OffsetOf(Method(cb, "<init>", "(I)V"), opc_putfield_quick_w), 0);
+}
+
+using Programs = InterpTest;
+
+TEST_F(Programs, WholeProgramsAtRealSizes) {
+  RunTable("it/Programs", {
+      {"primes", "(I)I", {I(1000000)}, 78498},
+      {"sorted", "(I)I", {I(100000)}, -1},
+      {"list", "(I)I", {I(100000)}, (100000 / 256) * (255 * 256 / 2) + (100000 % 256) * (100000 % 256 - 1) / 2},
   });
 }
 

@@ -18,6 +18,8 @@ public class Calls {
     static int privateCall(int v) { return new Sub(v).callsHidden(); }
     static long manyWords(long a, int b) { return new Calls(3).wide(a, b, 2.75); }
     static int nullCall() { Calls c = null; return c.get(); }
+    private int aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfTheMessageBuffer(int a) { return a; }
+    static int nullLongCall() { Calls c = null; return c.aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfTheMessageBuffer(1); }
     static int nullField() { Calls c = null; return c.value; }
     static int nullStoreField() { Calls c = null; c.value = 3; return 0; }
     static int objectMethodOnArray() { int[] a = new int[3]; return a.equals(a) ? 1 : 0; }
