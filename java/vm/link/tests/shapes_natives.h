@@ -22,6 +22,7 @@ HObject *nt_Shapes_name(void *, HObject *o);
 int32 nt_Shapes_fails(HObject *self);
 void lk_Lines_printed(void *, HArray *line);
 void lk_Lines_called(void *, HObject *method);
+int32 ci_Calls_nested(void *, int32 value);
 }
 
 #endif
