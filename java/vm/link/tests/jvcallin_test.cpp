@@ -66,14 +66,6 @@ int32 fieldOf(HObject *object, ClassHandle *cb, const char *name) {
   return value;
 }
 
-std::string g_console;
-int32 captureConsole(FILE *, const char *format, va_list args) {
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, args);
-  g_console += text;
-  return 0;
-}
-
 // A frame of a method made current, as a native called from it would see.
 class RunningIn {
  public:
@@ -99,11 +91,8 @@ class CallInTest : public lt::LinkTest {
   void SetUp() override {
     lt::LinkTest::SetUp();
     g_seen = Seen{};
-    g_console.clear();
-    previous_ = SetConsoleOutputHook(captureConsole);
   }
-  void TearDown() override { SetConsoleOutputHook(previous_); }
-  ConsoleOutputHook previous_ = nullptr;
+  lt::ConsoleCapture console_;
 };
 
 TEST_F(CallInTest, StaticCallsPassEveryArgumentTypeAndReturnEveryResult) {
@@ -189,7 +178,7 @@ TEST_F(CallInTest, AnInvalidSignaturePrintsAndLeavesInternalErrorPending) {
   ClassHandle *cb = calls();
   const int32 before = *staticInt(cb, "initialised");
   for (const char *signature : {"(Q)V", "()Q", "(I", "([)V", "(Ljava/lang/Object)V", "V"}) {
-    g_console.clear();
+    console_.Take();
     lt::Clear();
     EXPECT_EQ(execute_java_static_method(Env(), cb, "nothing", signature), 0) << signature;
     if (std::strcmp(signature, "()Q") == 0) {
@@ -197,7 +186,7 @@ TEST_F(CallInTest, AnInvalidSignaturePrintsAndLeavesInternalErrorPending) {
       EXPECT_EQ(lt::PendingClass(), "java/lang/NoSuchMethodError");
       continue;
     }
-    EXPECT_EQ(g_console, "Invalid method signature '" + std::string(signature) + "'\n");
+    EXPECT_EQ(console_.Take(), "Invalid method signature '" + std::string(signature) + "'\n");
     EXPECT_EQ(lt::PendingClass(), "java/lang/InternalError") << signature;
     EXPECT_EQ(lt::PendingMessage(), "Invalid method signature '" + std::string(signature) + "'");
   }
