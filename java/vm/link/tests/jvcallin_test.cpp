@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
@@ -415,7 +417,55 @@ TEST_F(CallInTest, MultiDimensionalArraysHaveTheirLevelsElementClasses) {
   }
 }
 
+std::u16string charsOf(Hjava_lang_String *s) {
+  auto *body = static_cast<Classjava_lang_String *>(s->body);
+  std::u16string text;
+  for (int32 i = 0; i < body->count; ++i) {
+    unicode c;
+    std::memcpy(&c, ArrayElementAddress(body->value, body->offset + i), sizeof c);
+    text += static_cast<char16_t>(c);
+  }
+  return text;
+}
+
+std::vector<std::string> g_properties;
+
+TEST_F(CallInTest, StringsAreMadeByTheirJavaConstructorAndThePropertyIsAskedOfSystem) {
+  struct Case {
+    Hjava_lang_String *made;
+    std::u16string text;
+  } cases[] = {
+      {makeJavaStringUTF("caf\xC3\xA9 \xE2\x82\xAC"), u"caf\u00E9 \u20AC"},
+      {makeJavaStringUTF("\xC0\x80x"), std::u16string(u"\0x", 2)},
+      {makeJavaString("A\xE9", 2), u"A\uFFE9"},
+      {makeJavaStringFromPlatformCString("A\xE9", 2), u"A\uFFE9"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_NE(c.made, nullptr);
+    EXPECT_EQ(charsOf(c.made), c.text);
+  }
+  EXPECT_STREQ(makePlatformCString(makeJavaStringUTF("A\xC3\xA9")), "A\xE9");
+  EXPECT_EQ(g_properties, (std::vector<std::string>{"file.encoding 8859_1"}));
+  // The constructor copies the characters, also those of a long text.
+  std::u16string text(70000, u'a');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(i % 7 == 0 ? 0x20AC : 'a' + i % 26);
+  HArray *chars = makeJavaCharArray(reinterpret_cast<const unicode *>(text.data()), 70000);
+  Hjava_lang_String *s = execute_java_constructor(Env(), "java/lang/String", nullptr, "([C)", chars);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(static_cast<Classjava_lang_String *>(s->body)->value, chars);
+  EXPECT_EQ(charsOf(s), text);
+  EXPECT_FALSE(exceptionOccurred(Env()));
+}
+
 }  // namespace
+
+extern "C" HObject *java_lang_System_getProperty(void *, HObject *key, HObject *fallback) {
+  char *k = allocCString(key), *f = allocCString(fallback);
+  g_properties.push_back(std::string(k) + " " + f);
+  rt_free(k);
+  rt_free(f);
+  return fallback;
+}
 
 extern "C" int32 ci_Calls_nested(void *, int32 value) {
   ExecEnv *ee = EE();

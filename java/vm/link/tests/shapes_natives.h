@@ -23,6 +23,7 @@ int32 nt_Shapes_fails(HObject *self);
 void lk_Lines_printed(void *, HArray *line);
 void lk_Lines_called(void *, HObject *method);
 int32 ci_Calls_nested(void *, int32 value);
+HObject *java_lang_System_getProperty(void *, HObject *key, HObject *fallback);
 }
 
 #endif
