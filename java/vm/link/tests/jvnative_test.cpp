@@ -614,6 +614,16 @@ TEST_F(NativeTest, ASynchronizedNativeHoldsItsReceiversMonitorOnlyDuringTheCall)
   EXPECT_EQ(PR_CExitMonitor(receiver), -1) << "the monitor is still held";
 }
 
+TEST_F(NativeTest, ASynchronizedStaticStubHoldsItsClassesMonitor) {
+  ClassHandle *cb = shapes();
+  MethodBlock *held = lt::MethodNamed(cb, "held");
+  CallFrame frame({});
+  EXPECT_TRUE(frame.call(held, cb));
+  EXPECT_EQ(held->invoker, InvokeSynchronizedNativeStub);
+  EXPECT_EQ(frame.word(0), 1u);
+  EXPECT_EQ(PR_CExitMonitor(cb), -1) << "the monitor is still held";
+}
+
 TEST_F(NativeTest, InvokersFollowTheAccessFlags) {
   struct Case {
     uint16 access;
@@ -671,6 +681,14 @@ int32 nt_Shapes_parse(HObject *self, int32 a, int32 b, int32 c, int32 d, int32 e
   return a + b + c + d + e + f + g + h + i;
 }
 HObject *nt_Shapes_name(void *, HObject *o) { return o; }
+// Whether the calling thread holds the monitor of nt/Shapes (taken again
+// at once).
+int32 nt_Shapes_held(void *) {
+  ClassHandle *cb = shapes();
+  if (PR_CExitMonitor(cb) != 0) return 0;
+  PR_CEnterMonitor(cb);
+  return 2;
+}
 int32 nt_Shapes_fails(HObject *) {
   SignalError(nullptr, "java/lang/InternalError", "fails");
   return 0;
