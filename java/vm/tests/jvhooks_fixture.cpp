@@ -302,10 +302,8 @@ extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerif
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
-// Class loaders and initialisers belong to modules not built yet: no
-// loader answers, initialisers do nothing.
+// Class loaders belong to a module not built yet: no loader answers.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
 
 // The JNI module is not part of this program: no native here is a JNI
 // one, so a reference is the handle itself.

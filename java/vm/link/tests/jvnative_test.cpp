@@ -124,28 +124,13 @@ void *stubOf(const char *name) {
   return nullptr;
 }
 
-std::string g_console;
-int32 captureConsole(FILE *, const char *format, va_list args) {
-  char text[1024];
-  std::vsnprintf(text, sizeof text, format, args);
-  g_console += text;
-  return 0;
-}
-std::string TakeConsole() {
-  std::string text;
-  text.swap(g_console);
-  return text;
-}
-
 class NativeTest : public lt::LinkTest {
  protected:
   void SetUp() override {
     lt::LinkTest::SetUp();
     g_got = Received{};
-    previous_ = SetConsoleOutputHook(captureConsole);
   }
-  void TearDown() override { SetConsoleOutputHook(previous_); }
-  ConsoleOutputHook previous_ = nullptr;
+  lt::ConsoleCapture console_;
 };
 
 TEST(Mangling, NamesOfEveryModeAndKind) {
@@ -383,6 +368,21 @@ TEST_F(NativeTest, GeneratedStubsOfEveryShapeMoveTheirWords) {
   }
 }
 
+TEST_F(NativeTest, TheTableAnswersOnlyTheWholeStubNameExactly) {
+  PRLibrary *library = PR_FindLibrary("TESTNATV");
+  ASSERT_NE(library, nullptr);
+  struct Case {
+    const char *name;
+    bool found;
+  } cases[] = {
+      {"Java_nt_Shapes_quiet_stub", true},     {"_Java_nt_Shapes_quiet_stub", false},
+      {"_Java_nt_Shapes_quiet_stub@8", false}, {"Java_nt_Shapes_quiet_stub@8", false},
+      {"java_nt_Shapes_quiet_stub", false},    {"Java_nt_Shapes_quiet", false},
+      {"Java_nt_Shapes_quiet_stu", false},
+  };
+  for (const Case &c : cases) EXPECT_EQ(PR_FindSymbol(c.name, library) != nullptr, c.found) << c.name;
+}
+
 TEST_F(NativeTest, ANativeThatRaisesStillMovesTheOperandTop) {
   ClassHandle *cb = shapes();
   HObject *self = ObjectAlloc(cb);
@@ -444,9 +444,9 @@ TEST_F(NativeTest, TheHostsHooksHearOfBindingsAndMayTakeOverCalls) {
 }
 
 TEST_F(NativeTest, TheVMsOwnTableMatchesItsClassesAndServesStringIntern) {
-  TakeConsole();
-  EXPECT_EQ(CheckNativeTable(Env(), NativeTableRows()), 0) << TakeConsole();
-  EXPECT_EQ(CheckNativeTable(Env(), shapesTable_rows), 0) << TakeConsole();
+  console_.Take();
+  EXPECT_EQ(CheckNativeTable(Env(), NativeTableRows()), 0) << console_.Take();
+  EXPECT_EQ(CheckNativeTable(Env(), shapesTable_rows), 0) << console_.Take();
   const PRStaticSymbol *symbol = NODL_TABLE();
   for (const NativeTableRow *row = NativeTableRows(); row->className != nullptr; ++row, ++symbol)
     ASSERT_STREQ(symbol->name, row->symbol);
@@ -483,9 +483,9 @@ TEST_F(NativeTest, TheStartUpCheckNamesEveryRowThatDiffersFromItsMethod) {
       {"nt/Shapes", "bits", "Java_nt_Shapes_bits_stub", 's', 2, 'd'},
       {nullptr, nullptr, nullptr, 0, 0, 0},
   };
-  TakeConsole();
+  console_.Take();
   EXPECT_EQ(CheckNativeTable(Env(), rows), 7);
-  EXPECT_EQ(TakeConsole(),
+  EXPECT_EQ(console_.Take(),
             "# Native table row nt/Shapes.quiet differs in being static\n"
             "# Native table row nt/Shapes.truth differs in argument words\n"
             "# Native table row nt/Shapes.truth differs in its result\n"
@@ -614,6 +614,16 @@ TEST_F(NativeTest, ASynchronizedNativeHoldsItsReceiversMonitorOnlyDuringTheCall)
   EXPECT_EQ(PR_CExitMonitor(receiver), -1) << "the monitor is still held";
 }
 
+TEST_F(NativeTest, ASynchronizedStaticStubHoldsItsClassesMonitor) {
+  ClassHandle *cb = shapes();
+  MethodBlock *held = lt::MethodNamed(cb, "held");
+  CallFrame frame({});
+  EXPECT_TRUE(frame.call(held, cb));
+  EXPECT_EQ(held->invoker, InvokeSynchronizedNativeStub);
+  EXPECT_EQ(frame.word(0), 1u);
+  EXPECT_EQ(PR_CExitMonitor(cb), -1) << "the monitor is still held";
+}
+
 TEST_F(NativeTest, InvokersFollowTheAccessFlags) {
   struct Case {
     uint16 access;
@@ -671,6 +681,14 @@ int32 nt_Shapes_parse(HObject *self, int32 a, int32 b, int32 c, int32 d, int32 e
   return a + b + c + d + e + f + g + h + i;
 }
 HObject *nt_Shapes_name(void *, HObject *o) { return o; }
+// Whether the calling thread holds the monitor of nt/Shapes (taken again
+// at once).
+int32 nt_Shapes_held(void *) {
+  ClassHandle *cb = shapes();
+  if (PR_CExitMonitor(cb) != 0) return 0;
+  PR_CEnterMonitor(cb);
+  return 2;
+}
 int32 nt_Shapes_fails(HObject *) {
   SignalError(nullptr, "java/lang/InternalError", "fails");
   return 0;

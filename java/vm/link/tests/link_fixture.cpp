@@ -2,6 +2,7 @@
 
 #include "../../tests/jvscan_fixture.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvcompiler.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
@@ -173,6 +175,24 @@ bool &CodesPass() { return g_codesPass; }
 std::vector<std::string> &Called() { return g_called; }
 std::vector<HObject *> &JniLocals() { return g_jniLocals; }
 std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
+
+namespace {
+std::string g_console;
+int32 captureConsole(FILE *, const char *format, va_list args) {
+  char text[4096];
+  std::vsnprintf(text, sizeof text, format, args);
+  g_console += text;
+  return 0;
+}
+}  // namespace
+
+ConsoleCapture::ConsoleCapture() : previous_(SetConsoleOutputHook(captureConsole)) { g_console.clear(); }
+ConsoleCapture::~ConsoleCapture() { SetConsoleOutputHook(previous_); }
+std::string ConsoleCapture::Take() {
+  std::string text;
+  text.swap(g_console);
+  return text;
+}
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
   ClassBlock *c = unhand_class(cb);

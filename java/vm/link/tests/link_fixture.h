@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvtypes.h"
 
@@ -68,6 +69,19 @@ uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member);
 uint32 ClassEntryOf(ClassHandle *cb, const char *name);
 MethodBlock *MethodNamed(ClassHandle *cb, const char *name);
 FieldBlock *FieldNamed(ClassHandle *cb, const char *name);
+
+/* Catches the VM's console output while it lives (the hook before it is
+ * put back). */
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  /* What was printed since the last call. */
+  std::string Take();
+
+ private:
+  ConsoleOutputHook previous_;
+};
 
 class LinkTest : public ::testing::Test {
  protected:

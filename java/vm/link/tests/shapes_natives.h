@@ -20,8 +20,11 @@ int32 nt_Shapes_parse(HObject *self, int32 a, int32 b, int32 c, int32 d, int32 e
                       int32 i);
 HObject *nt_Shapes_name(void *, HObject *o);
 int32 nt_Shapes_fails(HObject *self);
+int32 nt_Shapes_held(void *);
 void lk_Lines_printed(void *, HArray *line);
 void lk_Lines_called(void *, HObject *method);
+int32 ci_Calls_nested(void *, int32 value);
+HObject *java_lang_System_getProperty(void *, HObject *key, HObject *fallback);
 }
 
 #endif

@@ -129,7 +129,6 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *,
 }
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
 
 // The JNI module is not part of this program: no native here is a JNI
 // one, so a reference is the handle itself.

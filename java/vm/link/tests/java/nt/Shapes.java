@@ -19,4 +19,5 @@ public class Shapes {
     public static native Object same(Object o, long pad, int[] counts);
     public native int fails();
     public static native void missing();
+    public static synchronized native boolean held();
 }
