@@ -106,7 +106,6 @@ float narrowToFloat(double d) {
   return static_cast<float>(d);
 }
 
-class Interp;
 struct DispatchTable;
 constexpr DispatchTable buildDispatch();
 
@@ -123,13 +122,13 @@ class Interp {
 
  private:
   ExecEnv *ee_;
-  JavaFrame *entry_;
-  JavaFrame *frame_ = nullptr;
+  JavaFrame *entry_;           // left by a return or an exception, it ends the run
+  JavaFrame *frame_ = nullptr; // the frame running now, and its registers:
   uint8 *pc_ = nullptr;
-  uint32 *sp_ = nullptr;
+  uint32 *sp_ = nullptr;       // the next free operand word
   uint32 *locals_ = nullptr;
   cp_item *pool_ = nullptr;
-  bool16 result_ = PR_FALSE;
+  bool16 result_ = PR_FALSE;   // what run answers once the entry frame is left
 
   // Registers.
   void load(JavaFrame *f);

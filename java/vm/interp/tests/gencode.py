@@ -89,6 +89,11 @@ def big_fields():
     code += bytes([0x2B, 0xB4]) + u2(last)                    # aload_1 getfield f299
     code += bytes([0x2B, 0xB4]) + u2(wide) + bytes([0x88, IADD, IRETURN])  # getfield wide l2i iadd
     cf.method(0x0009, "roundTrip", "(I)I", [cf.code(4, 2, code)])
+    # Constants past pool index 255, reached through ldc_w.
+    number, text = cf.integer(123456789), cf.string("far text")
+    assert number > 255 and text > 255
+    cf.method(0x0009, "farConstant", "()I", [cf.code(1, 0, bytes([0x13]) + u2(number) + bytes([IRETURN]))])
+    cf.method(0x0009, "farString", "()Ljava/lang/String;", [cf.code(1, 0, bytes([0x13]) + u2(text) + bytes([0xB0]))])
     return cf
 
 

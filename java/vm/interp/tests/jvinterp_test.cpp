@@ -9,11 +9,13 @@
 #include <cstring>
 #include <limits>
 
+#include "basert16/prhost.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvopcode.h"
+#include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 
 namespace it {
@@ -713,6 +715,23 @@ TEST_F(Quick, TheInliningSwitchKeepsThePoolIndexInFieldAndVirtualForms) {
   EXPECT_GE(OffsetOf(Method(cb, "call", "(I)I"), opc_invokevirtual_quick_w), 0);
   EXPECT_GE(OffsetOf(Method(cb, "get", "()I"), opc_getfield_quick_w), 0);
   EXPECT_GE(OffsetOf(Method(cb, "<init>", "(I)V"), opc_putfield_quick_w), 0);
+}
+
+TEST_F(Quick, StaticsOfOneAndTwoWordsAndFarConstants) {
+  RunTable("it/Statics", {
+      {"accumulate", "(J)J", J(5), 0x100000005LL + 1 + 1},
+      {"accumulate", "(J)J", J(5), 0x10000000ALL + 2 + 2},
+  });
+  MethodBlock *mb = Method(Class("it/Statics"), "accumulate", "(J)J");
+  for (uint8 op : {opc_getstatic_quick, opc_putstatic_quick, opc_getstatic2_quick, opc_putstatic2_quick})
+    EXPECT_GE(OffsetOf(mb, op), 0) << jv_OpcodeName[op];
+  RunTable("gen/BigFields", {{"farConstant", "()I", {}, 123456789}});
+  const Outcome text = Call("gen/BigFields", "farString", "()Ljava/lang/String;");
+  ASSERT_TRUE(text.returned) << text;
+  char *chars = allocCString(reinterpret_cast<Hjava_lang_String *>(text.low));
+  EXPECT_STREQ(chars, "far text");
+  rt_free(chars);
+  EXPECT_EQ(Code(Method(Class("gen/BigFields"), "farString", "()Ljava/lang/String;"))[0], opc_ldc_w_quick);
 }
 
 using Programs = InterpTest;
