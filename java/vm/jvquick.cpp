@@ -128,7 +128,8 @@ int32 QuickenFieldAccess(int32 opcode, uint8 *pc, FieldBlock *fb, ExecEnv *ee) {
   const uint32 slot = fb->u.offset / 4;
   const bool get = opcode == opc_getfield;
   if (slot > kLargestByteSlot || jv_InliningSwitch) {
-    rewriteOpcode(pc, static_cast<uint8>(opcode), get ? opc_getfield_quick_w : opc_putfield_quick_w);
+    const uint8 quick = get ? opc_getfield_quick_w : opc_putfield_quick_w;
+    rewriteWithOperands(pc, static_cast<uint8>(opcode), quick, pc[1], pc[2]);
     return 0;
   }
   uint8 quick = get ? opc_getfield_quick : opc_putfield_quick;
