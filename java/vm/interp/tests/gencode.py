@@ -53,6 +53,16 @@ def duplicate_keys():
     return head + body + tail
 
 
+def fold_digits(count):
+    # The top `count` stack words d1 .. dn (dn on top) as the int d1 d2 .. dn
+    # in decimal: stored into locals n-1 .. 0, then folded from local 0.
+    code = b"".join(bytes([0x36, i]) for i in reversed(range(count)))  # istore i
+    code += bytes([0x15, 0])  # iload 0
+    for i in range(1, count):
+        code += bytes([0x10, 10, 0x68, 0x15, i, 0x60])  # bipush 10, imul, iload i, iadd
+    return code + bytes([IRETURN])
+
+
 def code_class():
     cf = ClassFile("gen/Code")
     run = lambda name, sig, stack, locals_, code: cf.method(0x0009, name, sig, [cf.code(stack, locals_, code)])
@@ -68,6 +78,10 @@ def code_class():
     run("ignoredChecked", "(Ljava/lang/Object;)I", 1, 1, bytes([ALOAD_0, 0xDC, 1, 1, ICONST_1, IRETURN]))
     run("ignoredUnchecked", "(Ljava/lang/Object;)I", 1, 1, bytes([ALOAD_0, 0xDC, 1, 0, ICONST_1, IRETURN]))
     run("nonnull", "(Ljava/lang/Object;)I", 1, 1, bytes([ALOAD_0, 0xE5, ICONST_1, IRETURN]))
+    # 1 2 swap isub: 2 - 1.
+    run("swap", "()I", 2, 0, bytes([ICONST_1, 0x05, 0x5F, 0x64, IRETURN]))
+    # 1 1 2 3 dup2_x2 over four single words: 2 3 1 1 2 3, read as digits.
+    run("dup2x2", "()I", 6, 6, bytes([0x04, 0x04, 0x05, 0x06, 0x5E]) + fold_digits(6))
     return cf
 
 

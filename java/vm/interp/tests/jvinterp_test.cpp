@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 
+#include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvexcept.h"
@@ -330,6 +331,30 @@ TEST_F(Switch, ExtremeKeysAndTheFirstOfTwoEqualKeys) {
       {"duplicateKeys", "(I)I", {I(1)}, 10},
       {"duplicateKeys", "(I)I", {I(2)}, 30},
   });
+}
+
+using Stack = InterpTest;
+
+TEST_F(Stack, ShufflesOfOneAndTwoWords) {
+  RunTable("it/Stack", {
+      {"postIncInt", "(I)I", {I(41)}, 41042},
+      {"postIncLong", "(J)J", J(0x100000000LL), 0x100000000LL * 1000 + 0x100000001LL},
+      {"postIncField", "(I)I", {I(-1)}, -1000},
+      {"postIncBigField", "(J)J", J(-1), -1000},
+      {"discards", "(I)I", {I(6)}, 6},
+  });
+  RunTable("gen/Code", {{"swap", "()I", {}, 1}, {"dup2x2", "()I", {}, 231123}});
+  MethodBlock *mb = Method(Class("it/Stack"), "postIncLong", "(J)J");
+  EXPECT_GE(OffsetOf(mb, opc_dup2_x2), 0);
+  EXPECT_GE(OffsetOf(Method(Class("it/Stack"), "postIncBigField", "(J)J"), opc_dup2_x1), 0);
+  EXPECT_GE(OffsetOf(Method(Class("it/Stack"), "postIncInt", "(I)I"), opc_dup_x2), 0);
+  EXPECT_GE(OffsetOf(Method(Class("it/Stack"), "discards", "(I)I"), opc_pop2), 0);
+}
+
+TEST_F(Stack, GarbageWellPastTheHeapLeavesLiveObjectsIntact) {
+  RunTable("it/Stack", {{"churn", "(I)I", {I(2000)}, 999 * 1000 / 2}});
+  // 80 MB of arrays went through a smaller heap: the collector ran.
+  EXPECT_LT(PR_GetGCInfo()->heapBytes, 80u << 20);
 }
 
 using Branch = InterpTest;
