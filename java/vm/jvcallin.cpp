@@ -7,14 +7,12 @@
 
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
-#include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpool.h"
-#include "beanvm16/jvsys.h"
 
 namespace {
 
@@ -171,6 +169,44 @@ void reportBadSignature(ExecEnv *ee, const char *signature) {
   SignalError(ee, "java/lang/InternalError", message);
 }
 
+// The call-in frame above the current one, holding the receiver and the
+// arguments; null with the exception pending (or for an invalid signature,
+// with InternalError pending after the message).
+JavaFrame *pushCallInFrame(ExecEnv *ee, void *target, const char *signature, MethodBlock *mb, bool isStatic,
+                           va_list args, bool floatsAsFloats, CallInCode *code) {
+  int32 words = mb != nullptr ? mb->args_size : SignatureArgWords(signature) + 1;
+  if (words < 2) words = 2;
+  JavaStack *segment = nullptr;
+  JavaFrame *frame = placeFrame(ee, words, &segment);
+  if (frame == nullptr) return nullptr;
+  initFrame(ee, frame, segment, code);
+  uint32 *top = frame->operands;
+  if (!isStatic) *top++ = reinterpret_cast<uint32>(target);
+  if (signature[0] != '(' || !pushArguments(signature, top, args, floatsAsFloats)) {
+    reportBadSignature(ee, signature);
+    return nullptr;
+  }
+  frame->stackTop = top;
+  return frame;
+}
+
+// Runs the call-in frame's code; the result words it left, when the call
+// returned normally.
+int32 runCallIn(ExecEnv *ee, JavaFrame *frame, CallInCode *code, const char *signature, CallInSecondWord *secondWord) {
+  ee->exceptionKind = 0;
+  ee->exception = nullptr;
+  JavaFrame *caller = ee->currentFrame;
+  ee->currentFrame = frame;
+  int32 result = 0;
+  if (ExecuteJava(code->code, ee)) {
+    const char returnType = std::strchr(signature, ')')[1];
+    if (returnType != 'V') result = static_cast<int32>(frame->stackTop[-1]);
+    if ((returnType == 'J' || returnType == 'D') && secondWord != nullptr) secondWord->word = frame->stackTop[-2];
+  }
+  ee->currentFrame = caller;
+  return result;
+}
+
 int32 callIn(ExecEnv *ee, void *target, const char *name, const char *signature, MethodBlock *mb, bool isStatic,
              va_list args, CallInSecondWord *secondWord, bool floatsAsFloats) {
   if (mb != nullptr) {
@@ -180,33 +216,11 @@ int32 callIn(ExecEnv *ee, void *target, const char *name, const char *signature,
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
     return 0;
   }
-  int32 words = mb != nullptr ? mb->args_size : SignatureArgWords(signature) + 1;
-  if (words < 2) words = 2;
-  JavaStack *segment = nullptr;
-  JavaFrame *frame = placeFrame(ee, words, &segment);
-  if (frame == nullptr) return 0;
   CallInCode code;
-  initFrame(ee, frame, segment, &code);
-  uint32 *top = frame->operands;
-  if (!isStatic) *top++ = reinterpret_cast<uint32>(target);
-  if (signature[0] != '(' || !pushArguments(signature, top, args, floatsAsFloats)) {
-    reportBadSignature(ee, signature);
-    return 0;
-  }
-  frame->stackTop = top;
+  JavaFrame *frame = pushCallInFrame(ee, target, signature, mb, isStatic, args, floatsAsFloats, &code);
+  if (frame == nullptr) return 0;
   buildCode(&code, classOfTarget(target, isStatic), name, signature, mb, isStatic);
-  ee->exceptionKind = 0;
-  ee->exception = nullptr;
-  JavaFrame *caller = ee->currentFrame;
-  ee->currentFrame = frame;
-  int32 result = 0;
-  if (ExecuteJava(code.code, ee)) {
-    const char returnType = std::strchr(signature, ')')[1];
-    if (returnType != 'V') result = static_cast<int32>(frame->stackTop[-1]);
-    if ((returnType == 'J' || returnType == 'D') && secondWord != nullptr) secondWord->word = frame->stackTop[-2];
-  }
-  ee->currentFrame = caller;
-  return result;
+  return runCallIn(ee, frame, &code, signature, secondWord);
 }
 
 // The constructor of `cb` whose argument signature is given, checked for

@@ -234,6 +234,16 @@ TEST_F(CallInTest, ANativeCallsBackIntoJavaAboveItsCallersOperands) {
   EXPECT_EQ(reinterpret_cast<uint32 *>(g_seen.callInFrame), running.frame()->operands + twice->maxstack);
 }
 
+TEST_F(CallInTest, CallsNestedThroughNativesCrossManySegments) {
+  ClassHandle *cb = calls();
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 300), 300);
+  EXPECT_FALSE(exceptionOccurred(Env()));
+  EXPECT_EQ(Env()->currentFrame, nullptr);
+  int32 segments = 0;
+  for (JavaStack *s = Env()->firstSegment; s != nullptr; s = s->next) ++segments;
+  EXPECT_GE(segments, 4);
+}
+
 TEST_F(CallInTest, ConstructorsAreFoundCheckedAndRun) {
   ClassHandle *cb = calls(), *texts = lt::System("lk/Texts");
   auto ofLength = [](size_t n) { return "(" + std::string(n - 2, 'I') + ")"; };
@@ -465,6 +475,10 @@ extern "C" HObject *java_lang_System_getProperty(void *, HObject *key, HObject *
   rt_free(k);
   rt_free(f);
   return fallback;
+}
+
+extern "C" int32 ci_Calls_down(void *, int32 n) {
+  return execute_java_static_method(EE(), calls(), "deep", "(I)I", n);
 }
 
 extern "C" int32 ci_Calls_nested(void *, int32 value) {

@@ -526,7 +526,7 @@ extern "C" int32 jniAdd(void *, int32 self, int32 a, int32 s) {
   g_jni.countsRef = s;
   return a + 1;
 }
-extern "C" int32 jniGlobal(void *, int32, int32) { return -1; }
+extern "C" int32 jniGlobal(void *, int32) { return -1; }
 
 TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
   ClassHandle *cb = shapes();
@@ -539,6 +539,7 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
       {"Java_nt_Shapes_unit__I", reinterpret_cast<void *>(jniUnit)},
       {"Java_nt_Shapes_same", reinterpret_cast<void *>(jniSame)},
       {"Java_nt_Shapes_add", reinterpret_cast<void *>(jniAdd)},
+      {"Java_nt_Shapes_global", reinterpret_cast<void *>(jniGlobal)},
       {nullptr, nullptr}};
   PR_LoadStaticLibrary("jni shapes", table);
   struct Case {
@@ -586,6 +587,12 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
     EXPECT_EQ(g_jni.objectRef, 1);
     EXPECT_EQ(g_jni.object, object);
     EXPECT_EQ(g_jni.countsRef, 2);
+  }
+  {  // a global reference comes back as its object
+    CallFrame frame({});
+    EXPECT_TRUE(frame.call(lt::MethodNamed(cb, "global"), cb));
+    EXPECT_EQ(frame.pushed(), 1);
+    EXPECT_EQ(frame.word(0), wordOf(global));
   }
   lt::JniGlobals().clear();
 }

@@ -67,6 +67,12 @@ public class Calls {
         return nested(20) + 1;
     }
 
+    public static int deep(int n) {
+        return n == 0 ? 0 : down(n - 1) + 1;
+    }
+
+    static native int down(int n);
+
     public static int viaNative(int value) {
         return nested(value) + 1;
     }

@@ -20,4 +20,5 @@ public class Shapes {
     public native int fails();
     public static native void missing();
     public static synchronized native boolean held();
+    public static native Object global();
 }
