@@ -121,12 +121,13 @@ def many_methods(name, super_name, count, access, base):
 
 
 def caller(name, super_name, access):
-    # int callSuper(): invokespecial gen/Many.m299; int callVirtual():
-    # invokevirtual gen/Many.m299 (a slot past 255).
+    # int callSuper(): invokespecial gen/Many.m293; int callVirtual():
+    # invokevirtual gen/Many.m293, the method at slot 300 (java/lang/Object's
+    # six take slots 1 to 6).
     cf = ClassFile(name, super_name=super_name, access=access)
     init = cf.ref(10, super_name, "<init>", "()V")
     cf.method(0x0001, "<init>", "()V", [cf.code(1, 1, bytes([ALOAD_0, 0xB7]) + u2(init) + bytes([0xB1]))])
-    m = cf.ref(10, "gen/Many", "m299", "()I")
+    m = cf.ref(10, "gen/Many", "m293", "()I")
     cf.method(0x0001, "callSuper", "()I", [cf.code(1, 1, bytes([ALOAD_0, 0xB7]) + u2(m) + bytes([IRETURN]))])
     cf.method(0x0001, "callVirtual", "()I", [cf.code(1, 1, bytes([ALOAD_0, 0xB6]) + u2(m) + bytes([IRETURN]))])
     for method in ("callSuper", "callVirtual"):
@@ -170,7 +171,7 @@ def main():
         "BigFields": big_fields(),
         # Many declares m0..m299 (returning 1000 + i); Mid overrides them
         # all (2000 + i); Caller (with ACC_SUPER) and OldCaller (without)
-        # extend Mid and call Many.m299 through invokespecial.
+        # extend Mid and call Many.m293 through invokespecial.
         "Many": many_methods("gen/Many", "java/lang/Object", 300, 0x0021, 1000),
         "Mid": many_methods("gen/Mid", "gen/Many", 300, 0x0021, 2000),
         "Caller": caller("gen/Caller", "gen/Mid", 0x0021),
