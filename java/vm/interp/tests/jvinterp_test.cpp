@@ -477,6 +477,17 @@ TEST_F(Calls, NullReceiversBeforeAndAfterTheRewrite) {
       Raises("nullLongCall", "()I", {}, npe, "trying to call aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfT"),
       Raises("nullStoreField", "()I", {}, npe, "trying to set field at offset 0"),
   });
+  // Each site rewritten by a call on an object, then reached with null.
+  const Outcome made = Call("it/Calls", "make", "(I)Lit/Calls;", {I(4)});
+  ASSERT_TRUE(made.returned) << made;
+  RunTable("it/Calls", {
+      {"getOf", "(Lit/Calls;)I", {made.low}, 4},
+      Raises("getOf", "(Lit/Calls;)I", {0}, npe, "trying to call virtual method"),
+      {"hiddenOf", "(Lit/Calls;)I", {made.low}, 8},
+      Raises("hiddenOf", "(Lit/Calls;)I", {0}, npe, "trying to call hidden()I (nonvirtual method)"),
+      {"equalsOf", "(Ljava/lang/Object;)I", {made.low}, 1},
+      Raises("equalsOf", "(Ljava/lang/Object;)I", {0}, npe, "trying to call virtual object method"),
+  });
 }
 
 TEST_F(Calls, JavaCallsDoNotNestTheInterpreter) {

@@ -21,6 +21,10 @@ public class Calls {
     private int aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfTheMessageBuffer(int a) { return a; }
     static int nullLongCall() { Calls c = null; return c.aMethodWhoseNameIsLongerThanTheSixtyFourBytesOfTheMessageBuffer(1); }
     static int nullField() { Calls c = null; return c.value; }
+    static Calls make(int v) { return new Calls(v); }
+    static int getOf(Calls c) { return c.get(); }
+    static int hiddenOf(Calls c) { return c.hidden(); }
+    static int equalsOf(Object o) { return o.equals(o) ? 1 : 0; }
     static int nullStoreField() { Calls c = null; c.value = 3; return 0; }
     static int objectMethodOnArray() { int[] a = new int[3]; return a.equals(a) ? 1 : 0; }
     static int objectMethod() { Object o = new Calls(1); return o.equals(o) ? 1 : 0; }
