@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
@@ -242,6 +243,25 @@ TEST_F(CallInTest, CallsNestedThroughNativesCrossManySegments) {
   int32 segments = 0;
   for (JavaStack *s = Env()->firstSegment; s != nullptr; s = s->next) ++segments;
   EXPECT_GE(segments, 4);
+}
+
+// JNI functions of ci/Calls.
+extern "C" int16 jniNarrow(void *, int32, int32 value) { return static_cast<int16>(value); }
+extern "C" int32 jniEcho(void *, int32, int32 text, int64) { return text; }
+
+TEST_F(CallInTest, BytecodeCallsAJNINativeThroughItsLinkerAndGetsJavaWords) {
+  ClassHandle *cb = calls();
+  static const PRStaticSymbol table[] = {{"Java_ci_Calls_narrow", reinterpret_cast<void *>(jniNarrow)},
+                                         {"_Java_ci_Calls_echo@20", reinterpret_cast<void *>(jniEcho)},
+                                         {nullptr, nullptr}};
+  PR_LoadStaticLibrary("ci jni", table);
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "viaJni", "(I)I", 0x1FFFB), -4);
+  EXPECT_EQ(lt::MethodNamed(cb, "narrow")->invoker, InvokeJNINative);
+  Hjava_lang_String *text = makeJavaStringUTF("echo");
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "echoed", "(Ljava/lang/String;)Ljava/lang/String;", text),
+            reinterpret_cast<int32>(text));
+  EXPECT_TRUE(lt::JniLocals().empty());
+  EXPECT_FALSE(exceptionOccurred(Env()));
 }
 
 TEST_F(CallInTest, ConstructorsAreFoundCheckedAndRun) {

@@ -73,6 +73,18 @@ public class Calls {
 
     static native int down(int n);
 
+    static native short narrow(int value);
+
+    static native String echo(String text, long pad);
+
+    public static int viaJni(int value) {
+        return narrow(value) + 1;
+    }
+
+    public static String echoed(String text) {
+        return echo(text, 5L);
+    }
+
     public static int viaNative(int value) {
         return nested(value) + 1;
     }
