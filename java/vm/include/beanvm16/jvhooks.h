@@ -48,6 +48,9 @@ int32 execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *metho
                                  const char *signature, ...);
 int32 execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
                                   const char *signature, ...);
+/* The call of either kind, with the method block when the caller has it. */
+int32 do_execute_java_method(ExecEnv *ee, void *target, const char *name, const char *signature,
+                             MethodBlock *mb, bool16 isStatic, ...);
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 

@@ -270,6 +270,12 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *m
   return 0;
 }
 
+// Finalizers are not run by these tests.
+extern "C" int32 do_execute_java_method(ExecEnv *, void *, const char *, const char *, MethodBlock *, bool16,
+                                        ...) {
+  return 0;
+}
+
 // The runtime starts here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
