@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,4 +173,34 @@ TEST(Compiler, ATestCompilerReceivesTheVectorAndPlugsIn) {
   EXPECT_TRUE(mb.invoker(nullptr, &mb, 3, Env()));
   EXPECT_EQ(g_seen, (std::vector<std::string>{"annotate 42", "compiled fast 3"}));
   compilerHooks = CompilerHookSlots{};
+}
+
+namespace {
+std::vector<std::string> g_classesSeen;
+MethodBlock *g_compiledMethod = nullptr;
+uint8 g_compiledCode[16];
+void seeClass(ClassHandle *cb) { g_classesSeen.push_back(unhand_class(cb)->name); }
+bool16 holdsCompiledPc(uint8 *pc, MethodBlock *mb) {
+  return mb == g_compiledMethod && pc >= g_compiledCode && pc < g_compiledCode + sizeof g_compiledCode;
+}
+}  // namespace
+
+TEST(Compiler, TheCompilerHearsOfEveryClassAndFindsItsOwnCode) {
+  compilerHooks.classLoaded = seeClass;
+  ASSERT_NE(SystemClass("java/lang/Integer"), nullptr);
+  EXPECT_NE(std::find(g_classesSeen.begin(), g_classesSeen.end(), "java/lang/Integer"), g_classesSeen.end());
+  compilerHooks.classLoaded = nullptr;
+  // A method marked compiled holds the pcs its compiler says it holds.
+  ClassHandle *leaf = SystemClass("tg/Leaf");
+  ASSERT_NE(leaf, nullptr);
+  g_compiledMethod = &unhand_class(leaf)->methods[0];
+  uint8 *bytecode = g_compiledMethod->code;
+  EXPECT_EQ(FindMethodByPC(bytecode), g_compiledMethod);
+  g_compiledMethod->fb.access |= ACC_MACHINE_COMPILED;
+  EXPECT_EQ(FindMethodByPC(g_compiledCode + 3), nullptr) << "no compiler: no compiled code";
+  compilerHooks.pcInCompiledCode = holdsCompiledPc;
+  EXPECT_EQ(FindMethodByPC(g_compiledCode + 3), g_compiledMethod);
+  EXPECT_EQ(FindMethodByPC(bytecode), nullptr) << "its bytecode no longer runs";
+  g_compiledMethod->fb.access &= static_cast<uint16>(~ACC_MACHINE_COMPILED);
+  compilerHooks.pcInCompiledCode = nullptr;
 }

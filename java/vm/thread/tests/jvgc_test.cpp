@@ -246,7 +246,8 @@ TEST_P(Collector, AClassNothingReachesIsUnloadedAndItsMemoryFreed) {
   ClassHandle *extended = SystemClass("tg/Extended");
   ASSERT_NE(extended, nullptr);
   // Reached only through its instances (two of them, on this stack).
-  HObject *instances[2] = {ObjectAlloc(extended), ObjectAlloc(extended)};
+  HObject *volatile instances[2] = {};
+  for (HObject *volatile &instance : instances) instance = ObjectAlloc(extended);
   ASSERT_NE(instances[1], nullptr);
   extended = nullptr;
   ASSERT_NE(SystemClass("tg/Statics"), nullptr);
@@ -271,7 +272,6 @@ TEST_P(Collector, AClassNothingReachesIsUnloadedAndItsMemoryFreed) {
   ASSERT_NE(again, nullptr);
   EXPECT_NE(ObjectAlloc(again), nullptr);
   compilerHooks.classMemory = nullptr;
-  (void)instances;
 }
 
 TEST(ObjectClassName, NamesObjectsAndArrays) {
@@ -460,7 +460,9 @@ TEST(HeapSummary, RowsPerClassInOrderOfFirstSightBeyondTheFirstThousand) {
 }
 
 TEST(HeapSummary, TheCollectorsSummaryCountsLiveObjectsByClass) {
-  HObject *kept[4] = {New("tg/Leaf"), New("tg/Leaf"), New("tg/Leaf"), ArrayAlloc(T_INT, 5)};
+  HObject *volatile kept[4] = {};  // each kept by this stack as soon as it is made
+  for (int i = 0; i < 3; ++i) kept[i] = New("tg/Leaf");
+  kept[3] = ArrayAlloc(T_INT, 5);
   char *out = nullptr;
   size_t size = 0;
   FILE *stream = open_memstream(&out, &size);
@@ -473,7 +475,7 @@ TEST(HeapSummary, TheCollectorsSummaryCountsLiveObjectsByClass) {
   const std::string line = text.substr(text.rfind('\n', row) + 1, row - text.rfind('\n', row) - 1);
   EXPECT_GE(std::atoi(line.c_str()), 3) << line;
   EXPECT_NE(text.find("   [I\n"), std::string::npos) << "arrays count by element type";
-  (void)kept;
+  EXPECT_NE(kept[3], nullptr);
 }
 
 TEST(Heap, TotalsComeFromTheCollectorsRecord) {
@@ -502,4 +504,11 @@ TEST(Heap, TheFiveTypesAreRegisteredInOrder) {
       default: break;
     }
   }
+}
+
+TEST(Heap, TheEnvironmentGivesTheStartingStress) {
+  const uint16 level = SetCollectionStress(0);
+  SetCollectionStress(level);
+  const char *text = std::getenv("JAVA_GC_STRESS");
+  EXPECT_EQ(level, text != nullptr ? std::atoi(text) : 0);
 }
