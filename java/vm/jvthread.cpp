@@ -280,7 +280,8 @@ HObject *CreatePrimordialThread(ExecEnv *ee, const char **message) {
   ClassHandle *groupClass =
       stickyClass(ee, "java/lang/ThreadGroup", message, "cannot find class java/lang/ThreadGroup");
   if (groupClass == nullptr) return nullptr;
-  HObject *group = execute_java_constructor(ee, nullptr, groupClass, "()");
+  // The group's constructor is not public: called without access checks.
+  HObject *group = execute_java_constructor(reinterpret_cast<ExecEnv *>(-1), nullptr, groupClass, "()");
   if (group == nullptr) {
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
     return nullptr;
