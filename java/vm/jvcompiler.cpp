@@ -6,12 +6,15 @@
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvpool.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
@@ -20,33 +23,14 @@
 CompilerHookSlots compilerHooks = {};
 bool16 vmDebugging = PR_FALSE;
 
-// Routines and variables of the interpreter, call-in, native-linking,
-// profiling and JNI modules.  They are bound weakly, so the vector holds
-// whatever of them the process has (null for a module not built in).
+// The profiler's and the JNI module's routines and variables are bound
+// weakly: their entries are null while those modules are not built in.
 extern "C" {
-__attribute__((weak)) extern int16 jv_InliningSwitch;
 __attribute__((weak)) extern int16 callProfiling;
 __attribute__((weak)) extern void *jniGlobalRefs;
-__attribute__((weak)) bool16 ExecuteJava(uint8 *pc, ExecEnv *ee);
-__attribute__((weak)) int32 do_execute_java_method_vararg(ExecEnv *, void *, const char *, const char *,
-                                                          MethodBlock *, bool16, va_list, void *, bool16);
-__attribute__((weak)) bool16 is_subclass_of(ClassHandle *cb, ClassHandle *other, ExecEnv *ee);
-__attribute__((weak)) bool16 is_instance_of(JHandle *h, ClassHandle *cb, ExecEnv *ee);
-__attribute__((weak)) HObject *newobject(ClassHandle *cb, uint8 *pc, ExecEnv *ee);
-__attribute__((weak)) HArray *MultiArrayAlloc(int32 dimensions, ClassHandle *arrayClass, const int32 *counts);
-__attribute__((weak)) bool16 InvokeJavaMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeSynchronizedJavaMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeAbstractMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 LinkNativeMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeNativeStub(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeSynchronizedNativeStub(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeJNINative(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 InvokeSynchronizedJNINative(JHandle *, MethodBlock *, int32, ExecEnv *);
-__attribute__((weak)) bool16 LookupNativeStub(MethodBlock *mb);
-__attribute__((weak)) bool16 LookupJNINative(MethodBlock *mb);
-__attribute__((weak)) int32 jni_AddRef(ExecEnv *ee, HObject *object);
 __attribute__((weak)) uint32 ProfileClock(void);
 __attribute__((weak)) void ProfileRecordCall(MethodBlock *caller, MethodBlock *callee, int32 elapsed);
+__attribute__((weak)) int32 jni_AddRef(ExecEnv *ee, HObject *object);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "basert16/prprf.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvlink.h"

@@ -223,9 +223,7 @@ void *sysThreadStackPointer(sys_thread_t *t) {
   return t->stack != nullptr ? t->stack->lowestSaved : nullptr;
 }
 
-bool16 sysThreadCheckStack(void) {
-  return PR_StackSpaceLeft(sysThreadSelf()) > NATIVE_STACK_RESERVE ? PR_TRUE : PR_FALSE;
-}
+int32 sysThreadCheckStack(void) { return PR_StackSpaceLeft(sysThreadSelf()) > NATIVE_STACK_RESERVE ? 1 : 0; }
 
 void sysThreadSetNativeStackMark(sys_thread_t *, void *) {}
 

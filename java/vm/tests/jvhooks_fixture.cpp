@@ -272,12 +272,6 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *object, const c
   return n;
 }
 
-// Finalizers are not run by these tests.
-extern "C" int32 do_execute_java_method(ExecEnv *, void *, const char *, const char *, MethodBlock *, bool16,
-                                        ...) {
-  return 0;
-}
-
 extern "C" int32 sysMonitorEnter(sys_mon_t *monitor) {
   if (monitor != nullptr) PR_EnterMonitor(monitor);
   return 0;
@@ -308,8 +302,13 @@ extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerif
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
-// Class loaders, initialisers and invokers belong to modules not built
-// yet: no loader answers, initialisers and invokers do nothing.
+// Class loaders belong to a module not built yet: no loader answers.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
-extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+// The JNI module is not part of this program: no native here is a JNI
+// one, so a reference is the handle itself.
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
+

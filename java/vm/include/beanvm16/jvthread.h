@@ -77,7 +77,7 @@ PR_PUBLIC_API(void) sysThreadClearPendingExceptions(sys_thread_t *t);
 PR_PUBLIC_API(void *) sysThreadStackPointer(sys_thread_t *t);
 /* 1 while the calling thread's native stack has room for another nested
  * call into Java, else 0. */
-PR_PUBLIC_API(bool16) sysThreadCheckStack(void);
+PR_PUBLIC_API(int32) sysThreadCheckStack(void);
 /* The native stack room sysThreadCheckStack keeps in reserve. */
 #define NATIVE_STACK_RESERVE 8192
 PR_PUBLIC_API(void) sysThreadSetNativeStackMark(sys_thread_t *t, void *mark);

@@ -11,8 +11,11 @@
 #include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvpool.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
@@ -22,8 +25,6 @@
 
 using namespace tt;
 
-extern "C" bool16 InvokeJavaMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
-extern "C" bool16 InvokeSynchronizedJavaMethod(JHandle *, MethodBlock *, int32, ExecEnv *);
 
 namespace {
 
@@ -84,24 +85,29 @@ TEST(Compiler, WithoutACompilerEverySlotIsEmpty) {
 }
 
 TEST(Compiler, UnderADebuggerCompiledMethodsRunAsBytecodeFromThenOn) {
-  Calls().clear();
-  vmDebugging = PR_TRUE;
+  ClassHandle *compute = SystemClass("tg/Compute");
+  ASSERT_NE(compute, nullptr);
   const struct {
     const char *name;
-    uint16 access;
-    const char *call;
+    int32 result;
     MethodInvoker invoker;
-  } cases[] = {{"plain", 0, "bytecode plain", InvokeJavaMethod},
-               {"locked", ACC_SYNCHRONIZED, "synchronized bytecode locked", InvokeSynchronizedJavaMethod}};
+  } cases[] = {{"answer", 42, InvokeJavaMethod}, {"locked", 7, InvokeSynchronizedJavaMethod}};
   for (const auto &c : cases) {
-    Calls().clear();
-    MethodBlock mb = compiledMethod(c.name, c.access);
-    EXPECT_TRUE(mb.invoker(nullptr, &mb, 1, Env()));
-    EXPECT_EQ(mb.invoker, c.invoker) << "the compiled invoker is never chosen again";
-    EXPECT_TRUE(mb.invoker(nullptr, &mb, 1, Env()));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{c.call, c.call}));
+    MethodBlock *mb = nullptr;
+    for (uint16 i = 0; i < unhand_class(compute)->methods_count; ++i)
+      if (std::string(unhand_class(compute)->methods[i].fb.name) == c.name) mb = &unhand_class(compute)->methods[i];
+    ASSERT_NE(mb, nullptr);
+    mb->fb.access |= ACC_MACHINE_COMPILED;
+    mb->invoker = ChooseInvoker(compute, mb);
+    EXPECT_EQ(mb->invoker, InvokeCompiledMethod) << "a compiled method's first invoker";
+    vmDebugging = PR_TRUE;
+    EXPECT_EQ(execute_java_static_method(Env(), compute, c.name, "()I"), c.result);
+    EXPECT_EQ(PendingClass(Env()), "");
+    EXPECT_EQ(mb->invoker, c.invoker) << "the compiled invoker is never chosen again";
+    EXPECT_EQ(execute_java_static_method(Env(), compute, c.name, "()I"), c.result);
+    vmDebugging = PR_FALSE;
+    mb->fb.access &= static_cast<uint16>(~ACC_MACHINE_COMPILED);
   }
-  vmDebugging = PR_FALSE;
 }
 
 TEST(Compiler, ATestCompilerReceivesTheVectorAndPlugsIn) {
@@ -134,14 +140,24 @@ TEST(Compiler, ATestCompilerReceivesTheVectorAndPlugsIn) {
       {23, address(SignalError)},
       {24, address(GetStaticException)},
       {29, address(FindClass)},
+      {26, address(ResolveConstant)},
+      {31, address(LookupNativeStub)},
+      {32, address(do_execute_java_method_vararg)},
+      {33, address(is_subclass_of)},
       {34, address(InvokeJavaMethod)},
       {35, address(InvokeSynchronizedJavaMethod)},
+      {36, address(InvokeAbstractMethod)},
+      {37, address(LinkNativeMethod)},
+      {38, address(InvokeSynchronizedNativeStub)},
       {39, address(InvokeCompiledMethod)},
       {40, address(monitorEnter)},
       {45, address(sysMonitorExit)},
       {46, address(ObjectAlloc)},
       {47, address(ArrayAlloc)},
+      {48, address(MultiArrayAlloc)},
       {49, address(sizearray)},
+      {50, address(newobject)},
+      {51, address(is_instance_of)},
       {52, address(vmFormatString)},
       {53, address(javaString2CString)},
       {54, address(ClassNameToDotted)},
@@ -150,10 +166,16 @@ TEST(Compiler, ATestCompilerReceivesTheVectorAndPlugsIn) {
       {58, address(PrintToConsole)},
       {59, address(CreateNewJavaStack)},
       {60, address(execute_java_static_method)},
+      {61, address(ExecuteJava)},
+      {6, address(&jv_InliningSwitch)},
       {65, address(&JavaStackSize)},
       {66, address(&compilerHooks.compiledFramePrev)},
       {67, address(vmFormatString)},
       {68, address(javaString2CString)},
+      {69, address(LookupJNINative)},
+      {70, address(InvokeNativeStub)},
+      {72, address(InvokeJNINative)},
+      {73, address(InvokeSynchronizedJNINative)},
       {74, address(VerifyFieldAccess)},
       {COMPILER_LINKAGE_ENTRIES, nullptr},
   };

@@ -33,9 +33,7 @@ void countCollection(void *) { ++g_collections; }
 class Collector : public ::testing::TestWithParam<uint16> {
  protected:
   void SetUp() override {
-    Finalized().clear();
-    FinalizedOn().clear();
-    FinalizerThrows() = false;
+    ClearFinalized();
     std::fill(std::begin(g_held), std::end(g_held), nullptr);
     previous_ = SetCollectionStress(GetParam());
     PR_SetEndGCHook(countCollection, nullptr);
@@ -44,7 +42,6 @@ class Collector : public ::testing::TestWithParam<uint16> {
   void TearDown() override {
     SetCollectionStress(previous_);
     PR_SetEndGCHook(nullptr, nullptr);
-    FinalizerThrows() = false;
   }
   uint16 previous_ = 0;
 };
@@ -101,21 +98,22 @@ TEST_P(Collector, StressCollectsAtEveryAllocation) {
 }
 
 TEST_P(Collector, AFinalizerRunsOnceOnTheFinalizerThreadAndLeavesNothingPending) {
-  for (bool throws : {false, true}) {
-    SCOPED_TRACE(throws);
-    Finalized().clear();
-    FinalizedOn().clear();
-    FinalizerThrows() = throws;
+  // Negative serials throw from the finalizer.
+  static const int32 kSerials[2][2] = {{7, 8}, {-8, -7}};
+  for (const auto &serials : kSerials) {
+    SCOPED_TRACE(serials[0]);
+    ClearFinalized();
+    static const int32 *s_serials;
+    s_serials = serials;
     Worker([] {
-      for (int32 serial : {7, 8}) ASSERT_NE(Probe(serial), nullptr);
+      for (int i = 0; i < 2; ++i) ASSERT_NE(Probe(s_serials[i]), nullptr);
     });
     CollectAndFinalize();
-    EXPECT_EQ(sorted(Finalized()), (std::vector<int32>{7, 8}));
-    PRThread *finalizer = PR_GetGCInfo()->finalizerThread;
-    for (PRThread *t : FinalizedOn()) EXPECT_EQ(t, finalizer);
-    ExecEnv *ee = ThreadFields(sysThreadGetJavaThread(finalizer))->eetop;
+    EXPECT_EQ(sorted(Finalized()), sorted({serials[0], serials[1]}));
+    ExecEnv *ee = ThreadFields(sysThreadGetJavaThread(PR_GetGCInfo()->finalizerThread))->eetop;
     EXPECT_EQ(ee->exceptionKind, 0) << "a finalizer's exception is discarded";
     EXPECT_EQ(ee->exception, nullptr);
+    EXPECT_EQ(ee->currentFrame, nullptr) << "the finalizer's calls left no frame behind";
     CollectAndFinalize();
     CollectAndFinalize();
     EXPECT_EQ(Finalized().size(), 2u) << "each object is finalized once";

@@ -41,7 +41,6 @@ class Threads : public ::testing::Test {
   void SetUp() override {
     g_trace.clear();
     g_ran = false;
-    Calls().clear();
     TakeDebugOutput();
   }
 };
@@ -472,8 +471,28 @@ TEST_F(Threads, TheYieldHookAsksTheCurrentEnvironmentUnlessAnExceptionIsPending)
 TEST_F(Threads, TheMainThreadGroupIsMadeAndHandedToInit) {
   CreateMainThreadGroup();
   ASSERT_NE(mainThreadGroup, nullptr);
+  EXPECT_EQ(PendingClass(Env()), "");
   EXPECT_EQ(StringText(static_cast<Classjava_lang_ThreadGroup *>(mainThreadGroup->body)->name), "main");
-  EXPECT_EQ(Calls(), (std::vector<std::string>{
-                         "new java/lang/ThreadGroup(Ljava/lang/String;)",
-                         "init (Ljava/lang/ThreadGroup;Ljava/lang/Runnable;Ljava/lang/String;)V"}));
+  EXPECT_EQ(ThreadFields(MainThread())->group, mainThreadGroup) << "Thread.init took the group";
+  EXPECT_EQ(ThreadFields(MainThread())->target, nullptr);
+}
+
+namespace {
+int32 g_results[3];
+void callJava(void *) {
+  ClassHandle *compute = SystemClass("tg/Compute");
+  g_results[0] = execute_java_static_method(EE(), compute, "answer", "()I");
+  g_results[1] = execute_java_static_method(EE(), compute, "sum", "(I)I", 100000);
+  g_results[2] = EE() != Env() && !exceptionOccurred(EE());
+}
+}  // namespace
+
+TEST_F(Threads, AThreadsBodyCallsJavaInItsOwnEnvironment) {
+  std::fill(std::begin(g_results), std::end(g_results), 0);
+  JavaThread j = MakeJavaThread("caller", true, callJava);
+  sysThreadResume(j.thread);
+  WaitForUserThreads();
+  EXPECT_EQ(g_results[0], 42);
+  EXPECT_EQ(g_results[1], static_cast<int32>(100000LL * 100001 / 2));
+  EXPECT_EQ(g_results[2], 1);
 }

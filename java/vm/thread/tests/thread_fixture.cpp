@@ -10,10 +10,12 @@
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvgc.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "win16/clock.h"
@@ -26,10 +28,6 @@ namespace {
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/threadfix";
 ExecEnv g_env;
 HObject *g_main = nullptr;
-std::vector<std::string> g_calls;
-std::vector<int32> g_finalized;
-std::vector<PRThread *> g_finalizedOn;
-bool g_finalizerThrows = false;
 std::string g_debug;
 // Shared by every thread: the stacks of the test frames are each thread's own.
 std::list<std::function<void()>> g_bodies;
@@ -42,18 +40,6 @@ void require(bool ok, const char *what) {
 }
 
 void debugSink(const char *text, void *) { g_debug += text; }
-
-JHandle *newString(HArray *chars, int32 offset, int32 count) {
-  ClassHandle *stringClass = FindStickySystemClass(EE(), "java/lang/String", PR_TRUE);
-  if (stringClass == nullptr) return nullptr;
-  HObject *s = ObjectAlloc(stringClass);
-  if (s == nullptr) return nullptr;
-  auto *body = static_cast<Classjava_lang_String *>(s->body);
-  body->value = chars;
-  body->offset = offset;
-  body->count = count;
-  return s;
-}
 
 void runBody(void *arg, void *) { (*static_cast<std::function<void()> *>(arg))(); }
 
@@ -126,10 +112,19 @@ std::string PendingMessage(ExecEnv *ee) {
   return StringText(static_cast<Classjava_lang_Throwable *>(ee->exception->body)->detailMessage);
 }
 
-std::vector<std::string> &Calls() { return g_calls; }
-std::vector<int32> &Finalized() { return g_finalized; }
-std::vector<PRThread *> &FinalizedOn() { return g_finalizedOn; }
-bool &FinalizerThrows() { return g_finalizerThrows; }
+std::vector<int32> Finalized() {
+  ClassHandle *cb = SystemClass("tg/Finalizable");
+  if (cb == nullptr) return {};
+  const int32 count = *static_cast<int32 *>(FindStaticFieldAddress(cb, "count"));
+  HArray *list = *static_cast<HArray **>(FindStaticFieldAddress(cb, "finalized"));
+  std::vector<int32> serials;
+  for (int32 i = 0; i < count; ++i) serials.push_back(*static_cast<int32 *>(ArrayElementAddress(list, i)));
+  return serials;
+}
+
+void ClearFinalized() {
+  if (ClassHandle *cb = SystemClass("tg/Finalizable")) *static_cast<int32 *>(FindStaticFieldAddress(cb, "count")) = 0;
+}
 
 HObject *Probe(int32 serial) {
   HObject *probe = New("tg/Finalizable");
@@ -180,74 +175,14 @@ JavaThread MakeJavaThread(const std::string &name, bool userThread, JavaThreadBo
 
 using namespace tt;
 
-// The calls into Java, as stand-ins.
-
-extern "C" HObject *execute_java_constructor(ExecEnv *, const char *className, ClassHandle *cb,
-                                             const char *signature, ...) {
-  if (cb == nullptr) cb = FindClassFromClass(EE(), className, PR_TRUE, nullptr);
-  if (cb == nullptr) return nullptr;
-  const std::string name = unhand_class(cb)->name;
-  va_list args;
-  va_start(args, signature);
-  HObject *made = nullptr;
-  if (name == "java/lang/String") {
-    HArray *chars = va_arg(args, HArray *);
-    int32 offset = 0, count = chars != nullptr ? ArrayLength(chars) : 0;
-    if (std::strcmp(signature, "([CII)") == 0) {
-      offset = va_arg(args, int32);
-      count = va_arg(args, int32);
-    }
-    made = newString(chars, offset, count);
-  } else {
-    g_calls.push_back("new " + name + signature);
-    made = ObjectAlloc(cb);
-    if (made != nullptr && std::strcmp(signature, "(Ljava/lang/String;)") == 0)
-      static_cast<Classjava_lang_ThreadGroup *>(made->body)->name = va_arg(args, JHandle *);
-  }
-  va_end(args);
-  return made;
-}
-
-extern "C" int32 execute_java_static_method(ExecEnv *, ClassHandle *, const char *method, const char *signature,
-                                            ...) {
-  g_calls.push_back(std::string(method) + " " + signature);
-  return 0;
-}
-
-extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *method, const char *signature,
-                                             ...) {
-  g_calls.push_back(std::string(method) + " " + signature);
-  return 0;
-}
-
-extern "C" int32 do_execute_java_method(ExecEnv *ee, void *target, const char *method, const char *signature,
-                                        MethodBlock *, bool16, ...) {
-  g_calls.push_back(std::string(method) + " " + signature);
-  if (std::strcmp(method, "finalize") == 0) {
-    auto *object = static_cast<HObject *>(target);
-    g_finalized.push_back(*static_cast<int32 *>(FieldOf(object, "serial")));
-    g_finalizedOn.push_back(PR_CurrentThread());
-    if (g_finalizerThrows) SignalError(ee, "java/lang/InternalError", "thrown by finalize");
-  }
-  return 0;
-}
-
-// The bytecode invokers, as the compiled-method invoker falls back to them.
-extern "C" bool16 InvokeJavaMethod(JHandle *, MethodBlock *mb, int32, ExecEnv *) {
-  g_calls.push_back(std::string("bytecode ") + mb->fb.name);
-  return PR_TRUE;
-}
-extern "C" bool16 InvokeSynchronizedJavaMethod(JHandle *, MethodBlock *mb, int32, ExecEnv *) {
-  g_calls.push_back(std::string("synchronized bytecode ") + mb->fb.name);
-  return PR_TRUE;
-}
-
-// Modules not built yet: no class loader answers, initialisers and
-// invokers do nothing, every class verifies.
+// The routines of modules the library does not hold yet: no class
+// loaders, every class verifies, and no JNI native runs here.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
-extern "C" void InitMethodInvokers(ClassHandle *) {}
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *) { return 0; }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32) { return nullptr; }
 
 // The VM starts here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.
@@ -266,6 +201,10 @@ int main(int argc, char **argv) {
   auto *text = static_cast<char *>(rt_malloc(sizeof path));
   std::memcpy(text, path, sizeof path);
   setCLASSPATH(text);
+  // The VM's own natives, and String ready for constants, as VM creation
+  // leaves them.
+  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
   const char *message = nullptr;
   g_main = CreatePrimordialThread(&g_env, &message);
   if (message != nullptr) std::fprintf(stderr, "thread tests: %s\n", message);

@@ -5,12 +5,10 @@
  * main() starts the runtime on a driven clock, then, in creation's order,
  * the thread-start lock, the primordial environment, the heap with the
  * VM's types and roots, the named locks, a class path of our library and
- * the tests' classes, and the primordial thread (named "main") with the
- * thread system and the finalizer's identity.  Calls into Java are stand-
- * ins: constructors allocate the object (a ThreadGroup's name filled from
- * its argument, Strings as String(char[]) makes them), every other call is
- * recorded as "method signature", and a finalize call records the serial
- * of the tg/Finalizable it ran for (and raises InternalError when asked).
+ * the tests' classes, the VM's static natives, and the primordial thread
+ * (named "main") with the thread system and the finalizer's identity.
+ * Calls into Java are the library's: they run the tests' classes in the
+ * interpreter.
  *
  * Every thread has its own copy of the stack region the test frames lie
  * in, so what threads share lives in static storage.  Objects a test
@@ -49,13 +47,12 @@ std::string StringText(JHandle *string);
 std::string PendingClass(ExecEnv *ee);
 std::string PendingMessage(ExecEnv *ee);
 
-/* Calls the stand-ins recorded, and the finalizers that ran (serials). */
-std::vector<std::string> &Calls();
-std::vector<int32> &Finalized();
-/* The threads the finalize calls ran on. */
-std::vector<PRThread *> &FinalizedOn();
-bool &FinalizerThrows();
-/* A tg/Finalizable with the serial. */
+/* The serials tg/Finalizable's finalizer noted, in order, and a fresh
+ * list. */
+std::vector<int32> Finalized();
+void ClearFinalized();
+/* A tg/Finalizable with the serial (a negative one throws when
+ * finalized). */
 HObject *Probe(int32 serial);
 
 /* Runs `body` on a new runtime thread of the priority and lets it finish
