@@ -233,6 +233,37 @@ TEST_P(Collector, FieldsArraysStaticsAndBoundThreadsKeepObjects) {
   EXPECT_EQ(sorted(Finalized()), (std::vector<int32>{301, 302, 303, 304, 305, 306, 307}));
 }
 
+TEST_P(Collector, TheStaticExceptionsKeepWhatTheyHold) {
+  auto *fields = static_cast<Classjava_lang_Throwable *>(GetStaticException(STATIC_OUT_OF_MEMORY)->body);
+  Worker([] { g_held[0] = Probe(401); });
+  fields->detailMessage = g_held[0];
+  g_held[0] = nullptr;
+  CollectAndFinalize();
+  EXPECT_EQ(Finalized(), std::vector<int32>{});
+  fields->detailMessage = nullptr;
+  CollectAndFinalize();
+  EXPECT_EQ(Finalized(), std::vector<int32>{401});
+}
+
+TEST_P(Collector, ABoundThreadObjectLivesAsLongAsItsBinding) {
+  // The finalizer's Thread object is held by nothing but its binding.
+  PRThread *finalizer = PR_GetGCInfo()->finalizerThread;
+  CollectAndFinalize();
+  // Whatever the collection freed is taken again, and overwritten.
+  for (int i = 0; i < 4000; ++i) {
+    HArray *filler = ArrayAlloc(T_CHAR, 16);
+    ASSERT_NE(filler, nullptr);
+    std::memset(filler->body, 'x', 32);
+    HObject *object = New("tg/Leaf");
+    ASSERT_NE(object, nullptr);
+    std::memset(object->body, 0x55, 4);
+  }
+  HObject *thread = sysThreadGetJavaThread(finalizer);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(reinterpret_cast<MethodTable *>(thread->methods)->classdescriptor, SystemClass("java/lang/Thread"));
+  EXPECT_EQ(Text(ThreadFields(thread)->name), "Finalizer thread");
+}
+
 namespace {
 int g_poolsFreed = 0;
 void countPool(ClassPool *) { ++g_poolsFreed; }
