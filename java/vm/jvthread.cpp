@@ -35,9 +35,8 @@ PRMonitor *g_startLock = nullptr;
 // Started user threads that have not exited.
 int16 g_userThreads = 0;
 // Thread-private key marking the threads g_userThreads counts, so that
-// only those lower it when they exit.
+// only those lower it when they exit; made with the lock.
 uint32 g_countedKey = 0;
-bool g_countedKeyMade = false;
 
 Classjava_lang_Thread *threadBody(HObject *thread) {
   return static_cast<Classjava_lang_Thread *>(thread->body);
@@ -48,20 +47,7 @@ ExecEnv *envOf(sys_thread_t *t) {
   return thread != nullptr ? threadBody(thread)->eetop : nullptr;
 }
 
-uint32 countedKey() {
-  if (!g_countedKeyMade) {
-    g_countedKey = PR_NewThreadPrivateID();
-    g_countedKeyMade = true;
-  }
-  return g_countedKey;
-}
-
-bool isCounted(sys_thread_t *t) { return PR_GetThreadPrivate(t, countedKey()) != nullptr; }
-
-struct StartRecord {
-  JavaThreadBody body;
-  HObject *thread;
-};
+bool isCounted(sys_thread_t *t) { return PR_GetThreadPrivate(t, g_countedKey) != nullptr; }
 
 void startWrapper(void *arg1, void *arg2) {
   // Waits until the creator has finished the set-up.
@@ -99,6 +85,7 @@ void dumpFrames(ExecEnv *ee) {
 
 [[noreturn]] void refusedBinding() {
   ConsolePrintf(consoleErrorStream, "The runtime refused a Java thread's binding\n");
+  sysAbort();
   std::abort();
 }
 
@@ -155,7 +142,7 @@ int32 sysThreadCreate(uint32 stackSize, bool16 userThread, JavaThreadBody body, 
   *out = nullptr;
   PRThread *t = PR_CreateThread(kUnnamed, kNewThreadPriority, stackSize);
   if (t == nullptr) return SYS_NORESOURCE;
-  if (userThread && !PR_SetThreadPrivate(t, countedKey(), t)) {
+  if (userThread && !PR_SetThreadPrivate(t, g_countedKey, t)) {
     PR_DestroyThread(t);
     return SYS_NORESOURCE;
   }
@@ -193,7 +180,7 @@ void sysThreadExit(void) {
   }
   if (isCounted(self)) {
     PR_EnterMonitor(g_startLock);
-    PR_SetThreadPrivate(self, countedKey(), nullptr);
+    PR_SetThreadPrivate(self, g_countedKey, nullptr);
     if (--g_userThreads == 0) PR_NotifyAll(g_startLock);
     PR_ExitMonitor(g_startLock);
   }
@@ -260,7 +247,9 @@ bool16 JavaYieldHook(void) {
 }
 
 void InitThreadStartLock(void) {
-  if (g_startLock == nullptr) g_startLock = PR_NewNamedMonitor("thread-start-lock");
+  if (g_startLock != nullptr) return;
+  g_startLock = PR_NewNamedMonitor("thread-start-lock");
+  g_countedKey = PR_NewThreadPrivateID();
 }
 
 HObject *CreatePrimordialThread(ExecEnv *ee, const char **message) {
