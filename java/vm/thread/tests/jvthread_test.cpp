@@ -496,3 +496,24 @@ TEST_F(Threads, AThreadsBodyCallsJavaInItsOwnEnvironment) {
   EXPECT_EQ(g_results[1], static_cast<int32>(100000LL * 100001 / 2));
   EXPECT_EQ(g_results[2], 1);
 }
+
+namespace {
+int32 g_sums[100];
+int g_next = 0;
+void sumInJava(void *) {
+  const int me = g_next++;
+  g_sums[me] = execute_java_static_method(EE(), SystemClass("tg/Compute"), "sum", "(I)I", me);
+}
+}  // namespace
+
+TEST_F(Threads, AHundredUserThreadsRunJavaAndAreAllWaitedFor) {
+  g_next = 0;
+  std::fill(std::begin(g_sums), std::end(g_sums), -1);
+  std::vector<JavaThread> threads;
+  for (int i = 0; i < 100; ++i) threads.push_back(MakeJavaThread("t" + std::to_string(i), true, sumInJava));
+  EXPECT_EQ(UserThreadCount(), 100);
+  for (const JavaThread &j : threads) sysThreadResume(j.thread);
+  WaitForUserThreads();
+  EXPECT_EQ(UserThreadCount(), 0);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(g_sums[i], i * (i + 1) / 2) << i;
+}
