@@ -264,6 +264,21 @@ TEST_P(Collector, ABoundThreadObjectLivesAsLongAsItsBinding) {
   EXPECT_EQ(Text(ThreadFields(thread)->name), "Finalizer thread");
 }
 
+TEST_P(Collector, InternedStringsLiveOnThroughTheInternTable) {
+  Worker([] { g_held[0] = java_lang_String_intern(makeJavaStringUTF("interned through a collection")); });
+  CollectAndFinalize();
+  for (int i = 0; i < 4000; ++i) {
+    HArray *filler = ArrayAlloc(T_CHAR, 29);
+    ASSERT_NE(filler, nullptr);
+    std::memset(filler->body, 'x', 58);
+    HObject *other = New("java/lang/String");
+    ASSERT_NE(other, nullptr);
+    std::memset(other->body, 0x55, 12);
+  }
+  EXPECT_EQ(StringText(g_held[0]), "interned through a collection");
+  EXPECT_EQ(java_lang_String_intern(makeJavaStringUTF("interned through a collection")), g_held[0]);
+}
+
 namespace {
 int g_poolsFreed = 0;
 void countPool(ClassPool *) { ++g_poolsFreed; }
