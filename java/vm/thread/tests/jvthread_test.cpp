@@ -517,3 +517,14 @@ TEST_F(Threads, AHundredUserThreadsRunJavaAndAreAllWaitedFor) {
   EXPECT_EQ(UserThreadCount(), 0);
   for (int i = 0; i < 100; ++i) EXPECT_EQ(g_sums[i], i * (i + 1) / 2) << i;
 }
+
+TEST_F(Threads, ACreationTheRuntimeRefusesReportsNoResource) {
+  const int32 before = UserThreadCount();
+  HObject *object = New("java/lang/Thread");
+  sys_thread_t *t = reinterpret_cast<sys_thread_t *>(1);
+  EXPECT_EQ(sysThreadCreate(PR_MAX_STACK_SIZE + 4096, PR_TRUE, markRan, &t, object), SYS_NORESOURCE);
+  EXPECT_EQ(t, nullptr);
+  EXPECT_EQ(UserThreadCount(), before) << "nothing was counted";
+  Settle();
+  EXPECT_FALSE(g_ran);
+}
