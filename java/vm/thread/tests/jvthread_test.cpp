@@ -465,6 +465,11 @@ TEST_F(Threads, TheYieldHookAsksTheCurrentEnvironmentUnlessAnExceptionIsPending)
     EXPECT_TRUE(JavaYieldHook());
     EXPECT_EQ(ee->exceptionKind, c.after) << int(c.before);
   }
+  // A yield asked for is no pending exception: lookups and calls go on.
+  ee->exceptionKind = -1;
+  EXPECT_FALSE(exceptionOccurred(ee));
+  EXPECT_NE(FindClassFromClass(ee, "tg/Compute", PR_TRUE, nullptr), nullptr);
+  EXPECT_EQ(execute_java_static_method(ee, SystemClass("tg/Compute"), "answer", "()I"), 42);
   ee->exceptionKind = 0;
 }
 
