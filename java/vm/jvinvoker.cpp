@@ -3,6 +3,8 @@
 
 #include "beanvm16/jvnative.h"
 
+#include "beanvm16/jvcompiler.h"
+
 bool16 InvokeJavaMethod(JHandle *, MethodBlock *mb, int32, ExecEnv *ee) {
   JavaFrame *caller = ee->currentFrame;
   return PushJavaFrame(ee, mb, caller->stackTop, caller->segment) != nullptr ? PR_TRUE : PR_FALSE;
@@ -16,6 +18,7 @@ bool16 InvokeSynchronizedJavaMethod(JHandle *o, MethodBlock *mb, int32 words, Ex
 
 MethodInvoker ChooseInvoker(ClassHandle *cb, MethodBlock *mb) {
   const uint16 access = mb->fb.access;
+  if ((access & ACC_MACHINE_COMPILED) != 0) return InvokeCompiledMethod;
   if ((access & ACC_ABSTRACT) != 0) {
     unhand_class(cb)->access |= ACC_ABSTRACT;
     return InvokeAbstractMethod;

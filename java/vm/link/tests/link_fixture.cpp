@@ -243,9 +243,6 @@ extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const
   return cb != nullptr ? linked(ee, cb, resolve) : nullptr;
 }
 
-// The thread layer is not part of this program: there is always native
-// stack room.
-extern "C" int32 sysThreadCheckStack(void) { return 1; }
 
 extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
   g_verified.push_back(unhand_class(cb)->name);
