@@ -1,0 +1,34 @@
+package sun.io;
+
+/** The converters of encodings of one byte per character, over a table of 256 characters. */
+public abstract class ByteToCharSingleByte extends ByteToCharConverter {
+    private final String encoding;
+    private final String table;
+
+    protected ByteToCharSingleByte(String encoding, String table) {
+        this.encoding = encoding;
+        this.table = table;
+    }
+
+    public int convert(byte[] input, int inStart, int inEnd, char[] output, int outStart, int outEnd)
+            throws MalformedInputException, ConversionBufferFullException {
+        byteOff = inStart;
+        charOff = outStart;
+        while (byteOff < inEnd) {
+            if (charOff >= outEnd) {
+                throw new ConversionBufferFullException();
+            }
+            char c = table.charAt(input[byteOff] & 0xFF);
+            if (c == '\uFFFD' && !subMode) {
+                throw new MalformedInputException();
+            }
+            output[charOff++] = c;
+            byteOff++;
+        }
+        return charOff - outStart;
+    }
+
+    public String getCharacterEncoding() {
+        return encoding;
+    }
+}
