@@ -1,6 +1,7 @@
-// The class library's single-byte converters: the table each
-// ByteToChar<name> class carries is Python's codec of that code page, and
-// each has its CharToByte mirror.
+// The class library's single-byte converters: each code page reads bytes
+// 0-127 as ASCII, the table each ByteToChar<name> class carries for bytes
+// 128-255 is Python's codec of that code page, and each has its
+// CharToByte mirror.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -60,7 +61,8 @@ TEST_F(Converters, TablesAreTheCodePages) {
     const FieldBlock *table = fieldNamed(unhand_class(h), "TABLE");
     ASSERT_NE(table, nullptr);
     ASSERT_TRUE(table->access & ACC_VALKNOWN);
-    EXPECT_EQ(jvt::Chars(static_cast<Hjava_lang_String *>(table->u.address)), want);
+    for (char16_t b = 0; b < 128; ++b) EXPECT_EQ(want[b], b);
+    EXPECT_EQ(jvt::Chars(static_cast<Hjava_lang_String *>(table->u.address)), want.substr(128));
     EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/ByteToCharSingleByte");
     std::string mirror = std::string("sun/io/CharToByte") + c.encoding;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(mirror), &h, nullptr, mirror.c_str()), "");

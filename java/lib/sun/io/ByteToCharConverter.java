@@ -5,14 +5,11 @@ package sun.io;
  * bytes [inStart, inEnd) and writes characters from outStart up to
  * outEnd, answering how many it wrote; when the output is full it stops
  * with ConversionBufferFullException, nextByteIndex and nextCharIndex
- * saying where.  getConverter makes a new converter of an encoding by its
- * name (see Converters).
+ * saying where.  With substitution on, a byte without a character gives
+ * U+FFFD, else MalformedInputException.  getConverter makes a new
+ * converter of an encoding by its name (see Converters).
  */
-public abstract class ByteToCharConverter {
-    protected int byteOff;
-    protected int charOff;
-    protected boolean subMode = true;
-
+public abstract class ByteToCharConverter extends Converter {
     public static ByteToCharConverter getConverter(String encoding)
             throws java.io.UnsupportedEncodingException {
         return (ByteToCharConverter) Converters.make(encoding, false);
@@ -20,8 +17,6 @@ public abstract class ByteToCharConverter {
 
     public abstract int convert(byte[] input, int inStart, int inEnd, char[] output, int outStart,
             int outEnd) throws MalformedInputException, ConversionBufferFullException;
-
-    public abstract String getCharacterEncoding();
 
     public int getMaxCharsPerByte() {
         return 1;
@@ -32,23 +27,5 @@ public abstract class ByteToCharConverter {
             throws MalformedInputException, ConversionBufferFullException {
         reset();
         return 0;
-    }
-
-    public void reset() {
-        byteOff = 0;
-        charOff = 0;
-    }
-
-    public int nextByteIndex() {
-        return byteOff;
-    }
-
-    public int nextCharIndex() {
-        return charOff;
-    }
-
-    /** With substitution on (the default), bytes without a character give U+FFFD. */
-    public void setSubstitutionMode(boolean on) {
-        subMode = on;
     }
 }

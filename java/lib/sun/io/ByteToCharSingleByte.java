@@ -1,6 +1,9 @@
 package sun.io;
 
-/** The converters of encodings of one byte per character, over a table of 256 characters. */
+/**
+ * The converters of encodings of one byte per character: bytes 0 to 127
+ * are ASCII, the others are looked up in a table of 128 characters.
+ */
 public abstract class ByteToCharSingleByte extends ByteToCharConverter {
     private final String encoding;
     private final String table;
@@ -18,7 +21,8 @@ public abstract class ByteToCharSingleByte extends ByteToCharConverter {
             if (charOff >= outEnd) {
                 throw new ConversionBufferFullException();
             }
-            char c = table.charAt(input[byteOff] & 0xFF);
+            int b = input[byteOff] & 0xFF;
+            char c = b < 0x80 ? (char) b : table.charAt(b - 0x80);
             if (c == '\uFFFD' && !subMode) {
                 throw new MalformedInputException();
             }

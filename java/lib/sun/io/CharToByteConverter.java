@@ -3,13 +3,10 @@ package sun.io;
 /**
  * Turns characters into the bytes of one encoding, the mirror of
  * ByteToCharConverter.  A character the encoding lacks gives the
- * substitution bytes ("?") while substitution is on (the default), else
+ * substitution bytes ("?") while substitution is on, else
  * MalformedInputException.
  */
-public abstract class CharToByteConverter {
-    protected int byteOff;
-    protected int charOff;
-    protected boolean subMode = true;
+public abstract class CharToByteConverter extends Converter {
     protected byte[] subBytes = {(byte) '?'};
 
     public static CharToByteConverter getConverter(String encoding)
@@ -20,33 +17,15 @@ public abstract class CharToByteConverter {
     public abstract int convert(char[] input, int inStart, int inEnd, byte[] output, int outStart,
             int outEnd) throws MalformedInputException, ConversionBufferFullException;
 
-    public abstract String getCharacterEncoding();
-
     public abstract int getMaxBytesPerChar();
 
     public abstract boolean canConvert(char c);
 
+    /** Nothing is held back between calls by the converters here. */
     public int flush(byte[] output, int outStart, int outEnd)
             throws MalformedInputException, ConversionBufferFullException {
         reset();
         return 0;
-    }
-
-    public void reset() {
-        byteOff = 0;
-        charOff = 0;
-    }
-
-    public int nextByteIndex() {
-        return byteOff;
-    }
-
-    public int nextCharIndex() {
-        return charOff;
-    }
-
-    public void setSubstitutionMode(boolean on) {
-        subMode = on;
     }
 
     public void setSubstitutionBytes(byte[] bytes) throws IllegalArgumentException {

@@ -1,9 +1,9 @@
 package sun.io;
 
 /**
- * Characters to the bytes of a one-byte encoding, over the table of its
- * ByteToChar converter: the table's characters sorted, each with its byte,
- * searched by halves.
+ * Characters to the bytes of a one-byte encoding: ASCII as it is, the
+ * others through the table of its ByteToChar converter (bytes 128 to 255),
+ * the table's characters sorted, each with its byte, searched by halves.
  */
 public abstract class CharToByteSingleByte extends CharToByteConverter {
     private final String encoding;
@@ -12,10 +12,10 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
 
     protected CharToByteSingleByte(String encoding, String table) {
         this.encoding = encoding;
-        char[] c = new char[256];
-        byte[] b = new byte[256];
+        char[] c = new char[128];
+        byte[] b = new byte[128];
         int n = 0;
-        for (int i = 0; i < 256; i++) {
+        for (int i = 0; i < 128; i++) {
             char ch = table.charAt(i);
             if (ch == '\uFFFD') {
                 continue;
@@ -26,7 +26,7 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
                 b[at] = b[at - 1];
             }
             c[at] = ch;
-            b[at] = (byte) i;
+            b[at] = (byte) (0x80 + i);
         }
         chars = new char[n];
         bytes = new byte[n];
@@ -34,6 +34,15 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
             chars[i] = c[i];
             bytes[i] = b[i];
         }
+    }
+
+    /** The byte of c (as an int, 0 to 255), or -1. */
+    private int byteOf(char c) {
+        if (c < 0x80) {
+            return c;
+        }
+        int at = indexOf(c);
+        return at < 0 ? -1 : bytes[at] & 0xFF;
     }
 
     /** The index of c among the table's characters, or -1. */
@@ -58,20 +67,20 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
         charOff = inStart;
         byteOff = outStart;
         while (charOff < inEnd) {
-            int at = indexOf(input[charOff]);
-            if (at < 0 && !subMode) {
+            int b = byteOf(input[charOff]);
+            if (b < 0 && !subMode) {
                 throw new MalformedInputException();
             }
-            int size = at < 0 ? subBytes.length : 1;
+            int size = b < 0 ? subBytes.length : 1;
             if (byteOff + size > outEnd) {
                 throw new ConversionBufferFullException();
             }
-            if (at < 0) {
+            if (b < 0) {
                 for (int i = 0; i < size; i++) {
                     output[byteOff++] = subBytes[i];
                 }
             } else {
-                output[byteOff++] = bytes[at];
+                output[byteOff++] = (byte) b;
             }
             charOff++;
         }
@@ -87,6 +96,6 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
     }
 
     public boolean canConvert(char c) {
-        return indexOf(c) >= 0;
+        return byteOf(c) >= 0;
     }
 }
