@@ -48,6 +48,19 @@ int32 execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *metho
                                  const char *signature, ...);
 int32 execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
                                   const char *signature, ...);
+/* The JNI module's local references, as the JNI invokers use them: a
+ * native call's references live in a frame of their own (the table's base
+ * and top saved when it opens, put back when it closes); a reference is +n
+ * for local entry n, -n for global entry n, 0 for null, and an object
+ * already in the frame keeps its entry. */
+typedef struct JNILocalFrame {
+  uint32 base, top;
+} JNILocalFrame;
+void jni_OpenLocalFrame(ExecEnv *ee, JNILocalFrame *saved);
+void jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved);
+int32 jni_AddRef(ExecEnv *ee, HObject *object);
+HObject *jni_RefToObject(ExecEnv *ee, int32 ref);
+
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 

@@ -33,6 +33,8 @@ ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
 std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
 bool g_codesPass = true;
+std::vector<HObject *> g_jniLocals, g_jniGlobals;
+uint32 g_jniBase = 0;
 
 std::string readHostClass(const char *name) {
   std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
@@ -168,6 +170,8 @@ std::vector<std::string> &Printed() { return g_printed; }
 std::vector<std::string> &CodesVerified() { return g_verified; }
 bool &CodesPass() { return g_codesPass; }
 std::vector<std::string> &Called() { return g_called; }
+std::vector<HObject *> &JniLocals() { return g_jniLocals; }
+std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
   ClassBlock *c = unhand_class(cb);
@@ -224,8 +228,6 @@ extern "C" void RunStaticInitializer(ClassHandle *cb) {
   if (std::strcmp(c->name, "lk/Thrower") == 0) SignalError(EE(), "java/lang/ExceptionInInitializerError", nullptr);
 }
 
-extern "C" void InitMethodInvokers(ClassHandle *) {}
-
 extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
   g_verified.push_back(unhand_class(cb)->name);
   return g_codesPass ? PR_TRUE : PR_FALSE;
@@ -268,6 +270,33 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *m
     g_called.push_back(method);
   }
   return 0;
+}
+
+// The JNI module's local references, as the JNI invokers use them: local
+// entry n is locals[n - 1], global entry n globals[n - 1].
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) {
+  saved->base = g_jniBase;
+  saved->top = static_cast<uint32>(g_jniLocals.size());
+  g_jniBase = saved->top;
+}
+
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *saved) {
+  g_jniLocals.resize(saved->top);
+  g_jniBase = saved->base;
+}
+
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) {
+  if (object == nullptr) return 0;
+  for (uint32 i = g_jniBase; i < g_jniLocals.size(); ++i)
+    if (g_jniLocals[i] == object) return static_cast<int32>(i + 1);
+  g_jniLocals.push_back(object);
+  return static_cast<int32>(g_jniLocals.size());
+}
+
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) {
+  if (ref > 0) return g_jniLocals.at(static_cast<size_t>(ref - 1));
+  if (ref < 0) return JniGlobals().at(static_cast<size_t>(-ref - 1));
+  return nullptr;
 }
 
 // The runtime starts here, below every test frame, so that the collector's
