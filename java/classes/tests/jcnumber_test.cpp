@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "beanvm16/jcnumber.h"
+#include "beanvm16/jvnative.h"
 #include "cvtest/needs.h"
 #include "jvhooks_fixture.h"
 
@@ -170,8 +171,9 @@ TEST_F(Numbers, SuffixesAndNonNumbers) {
 
 TEST_F(Numbers, TextsOfAnyLength) {
   // 31 bytes fit the call's buffer, 32 and up take a heap block; a 60 KB
-  // text still reads whole, to the value its short spelling has.
-  for (size_t digits : {30u, 31u, 32u, 40u, 400u, 61440u}) {
+  // text and a 100,000-digit one still read whole, to the value their short
+  // spelling has.
+  for (size_t digits : {30u, 31u, 32u, 40u, 400u, 61440u, 100000u}) {
     SCOPED_TRACE(digits);
     auto number = [](size_t n) { return std::to_string(n); };
     jvt::ClearError();
@@ -299,6 +301,32 @@ TEST_F(Numbers, MathGivesJavasValuesAtTheEdges) {
     SCOPED_TRACE(c.what);
     if (isnan(c.want)) EXPECT_TRUE(isnan(c.got)) << c.got;
     else EXPECT_EQ(bitsOf(c.got), bitsOf(c.want)) << c.got;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Every native the classes declare has a row of the VM's static table (a
+// missing row would fail only when Java first calls the method).
+TEST_F(Numbers, EveryNativeOfTheseClassesHasATableRow) {
+  for (const char *name : {"java/lang/Float", "java/lang/Double", "java/lang/Math", "java/lang/System"}) {
+    SCOPED_TRACE(name);
+    ClassHandle *h = nullptr;
+    ASSERT_EQ(jvt::Parse(jvt::LibraryClass(name), &h, nullptr, name), "");
+    ClassBlock *cb = unhand_class(h);
+    int natives = 0;
+    for (uint16 i = 0; i < cb->methods_count; ++i) {
+      const MethodBlock &mb = cb->methods[i];
+      if (!(mb.fb.access & ACC_NATIVE)) continue;
+      ++natives;
+      bool found = false;
+      for (const NativeTableRow *row = NativeTableRows(); row->className != nullptr && !found; ++row)
+        found = strcmp(row->className, name) == 0 && strcmp(row->method, mb.fb.name) == 0;
+      EXPECT_TRUE(found) << mb.fb.name;
+    }
+    EXPECT_GT(natives, 0);
   }
 }
 
