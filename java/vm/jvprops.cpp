@@ -32,9 +32,13 @@ constexpr const char kLatin1[] = "8859_1";
 // Buffers of the system information and current-directory calls.
 constexpr uintn kInfoBuffer = 512;
 
+// A row of the language, country and encoding tables: the text looked
+// for and what it stands for.
 struct Alias {
   const char *alias, *code;
 };
+// A row of the time-zone table: found by the C library's zone name, else
+// by the zone's offset.
 struct ZoneRow {
   const char *windowsName, *id;
   int32 tenthsOfHour;  // east of universal time
@@ -111,6 +115,7 @@ Hjava_lang_String *javaText(const char *text) {
   return s;
 }
 
+// Enters the properties of one initProperties call into its Java object.
 class PropertySink {
  public:
   explicit PropertySink(HObject *properties) : properties_(properties), ee_(EE()) {}
