@@ -325,3 +325,7 @@ extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = J
 extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
 extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
 extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
+
+// The thread layer is not part of this program: there is always native
+// stack room.
+extern "C" int32 sysThreadCheckStack(void) { return 1; }

@@ -61,17 +61,21 @@ struct HandMethod {
   }
 };
 
-// A frame made current whose operand stack holds the argument words, as
-// the interpreter leaves them for an invoker.
+// A frame made current at the start of the Java stack, whose operand
+// stack holds the argument words, as the interpreter leaves them for an
+// invoker.
 class CallFrame {
  public:
   explicit CallFrame(std::vector<uint32> words) {
-    std::memset(space_, 0, sizeof space_);
-    frame_ = reinterpret_cast<JavaFrame *>(space_);
+    saved_ = Env()->currentFrame;
+    JavaStack *segment = Env()->firstSegment;
+    uint32 *at = saved_ != nullptr ? saved_->stackTop + 3 : segment->data;
+    frame_ = reinterpret_cast<JavaFrame *>(at);
+    std::memset(frame_, 0, sizeof(JavaFrame));
+    frame_->segment = segment;
     for (size_t i = 0; i < 24; ++i) frame_->operands[i] = 0xDEADBEEF;
     for (size_t i = 0; i < words.size(); ++i) frame_->operands[i] = words[i];
     frame_->stackTop = frame_->operands;
-    saved_ = Env()->currentFrame;
     frame_->prev = saved_;
     Env()->currentFrame = frame_;
   }
@@ -87,7 +91,6 @@ class CallFrame {
   }
 
  private:
-  alignas(8) uint32 space_[JAVAFRAME_HEADER_WORDS + 24];
   JavaFrame *frame_;
   JavaFrame *saved_;
 };

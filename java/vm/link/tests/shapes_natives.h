@@ -1,6 +1,6 @@
 /*
- * shapes_natives.h: the implementations of nt/Shapes's natives in the
- * tests' static table (shapes.tbl); each records what it received.
+ * shapes_natives.h: the implementations of the natives in the tests'
+ * static table (shapes.tbl); each records what it received.
  */
 #ifndef SHAPES_NATIVES_H
 #define SHAPES_NATIVES_H
@@ -20,6 +20,8 @@ int32 nt_Shapes_parse(HObject *self, int32 a, int32 b, int32 c, int32 d, int32 e
                       int32 i);
 HObject *nt_Shapes_name(void *, HObject *o);
 int32 nt_Shapes_fails(HObject *self);
+void lk_Lines_printed(void *, HArray *line);
+void lk_Lines_called(void *, HObject *method);
 }
 
 #endif
