@@ -284,6 +284,12 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *object, const c
   return n;
 }
 
+// Finalizers are not run by these tests.
+extern "C" int32 do_execute_java_method(ExecEnv *, void *, const char *, const char *, MethodBlock *, bool16,
+                                        ...) {
+  return 0;
+}
+
 extern "C" int32 sysMonitorEnter(sys_mon_t *monitor) {
   if (monitor != nullptr) PR_EnterMonitor(monitor);
   return 0;

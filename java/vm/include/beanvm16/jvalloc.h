@@ -58,6 +58,9 @@ typedef struct VMObjectTypes {
   intn classBlock, finalizable, weakLink, ordinary, noReference;
 } VMObjectTypes;
 PR_PUBLIC_API(void) SetVMObjectTypes(const VMObjectTypes *types);
+/* Non-zero: every object, array and class body allocation runs a full
+ * collection first (the stress switch of jvgc.h). */
+PR_PUBLIC_DATA(uint16) collectionStress;
 
 /* The class of java/lang/Class once known (its method table becomes the
  * methods word of class bodies), else null. */

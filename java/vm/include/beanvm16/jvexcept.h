@@ -2,7 +2,8 @@
  * jvexcept.h: raising Java exceptions, stack traces and handler search.
  *
  * An exception is a pending state of an environment: exceptionKind 1 and
- * the object in `exception`.  SignalError never fails: a name that names
+ * the object in `exception` (-1, a yield the clock asked for, is none).
+ * SignalError never fails: a name that names
  * no class raises java/lang/UnknownError with the same message, and when
  * no object can be made one of the two static exceptions (1
  * NoClassDefFoundError, 2 OutOfMemoryError, ready once

@@ -63,6 +63,9 @@ void jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved);
 int32 jni_AddRef(ExecEnv *ee, HObject *object);
 HObject *jni_RefToObject(ExecEnv *ee, int32 ref);
 
+/* The call of either kind, with the method block when the caller has it. */
+PR_PUBLIC_API(int32) do_execute_java_method(ExecEnv *ee, void *target, const char *name, const char *signature,
+                                            MethodBlock *mb, bool16 isStatic, ...);
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 

@@ -127,6 +127,12 @@ extern "C" HObject *execute_java_constructor(ExecEnv *, const char *, ClassHandl
 extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *, const char *, ...) {
   return 0;
 }
+// Finalizers are not run by these tests.
+extern "C" int32 do_execute_java_method(ExecEnv *, void *, const char *, const char *, MethodBlock *, bool16,
+                                        ...) {
+  return 0;
+}
+
 extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 extern "C" void RunStaticInitializer(ClassHandle *) {}

@@ -1,0 +1,10 @@
+package tg;
+
+/* An object with a finalizer. */
+public class Finalizable {
+    int serial;
+
+    protected void finalize() {
+        serial = -serial;
+    }
+}
