@@ -308,10 +308,11 @@ TEST_F(Numbers, MathGivesJavasValuesAtTheEdges) {
 
 namespace {
 
-// Every native the classes declare has a row of the VM's static table (a
+// Every native these classes declare has a row of the VM's static table (a
 // missing row would fail only when Java first calls the method).
-TEST_F(Numbers, EveryNativeOfTheseClassesHasATableRow) {
-  for (const char *name : {"java/lang/Float", "java/lang/Double", "java/lang/Math", "java/lang/System"}) {
+TEST_F(Numbers, EveryNativeOfTheNumberSystemAndCompilerClassesHasATableRow) {
+  for (const char *name :
+       {"java/lang/Float", "java/lang/Double", "java/lang/Math", "java/lang/System", "java/lang/Compiler"}) {
     SCOPED_TRACE(name);
     ClassHandle *h = nullptr;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(name), &h, nullptr, name), "");

@@ -1,5 +1,5 @@
-// The system properties, the number classes, Hashtable and Properties and
-// the sun.io converters as Java code sees them: System's initialiser run
+// The system properties, the number classes, Compiler, Hashtable and
+// Properties and the sun.io converters as Java code sees them: System's initialiser run
 // through the call-ins, the natives reached through the VM's static table.
 
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prgc.h"
+#include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvhooks.h"
@@ -172,6 +173,16 @@ TEST_F(JavaSide, NumbersAsJavaSeesThem) {
   EXPECT_EQ(call("intBitsBack", "(I)I", int32{0x7F800001}), 0x7FC00000);
   EXPECT_EQ(call("intBitsBack", "(I)I", int32{0x00000001}), 1);
   EXPECT_EQ(call("boxedEquality", "()Z"), 1);
+}
+
+TEST_F(JavaSide, CompilerWithoutACompilerLibrary) {
+  // Loading the class runs its initialiser, which finds no compiler.
+  ASSERT_NE(lt::System("java/lang/Compiler"), nullptr);
+  EXPECT_EQ(DidCompilerInitialize(), 0);
+  ClassHandle *compiling = lt::System("pr/Compiling");
+  ASSERT_NE(compiling, nullptr);
+  EXPECT_EQ(execute_java_static_method(Env(), compiling, "use", "()I"), 7);
+  EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
 }
 
 TEST_F(JavaSide, HashtableAndPropertiesAtSize) {
