@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "basert16/prhost.h"
@@ -23,6 +25,10 @@ namespace {
 
 using lt::Env;
 
+// The C library's settings the properties read, cleared for each test and
+// put back after it.
+constexpr const char *kSettings[] = {"LC_ALL", "LC_CTYPE", "LANG", "TZ"};
+
 // The objects Java frames hold live on the environment's Java stack, which
 // the fixture's roots leave out: Java code that allocates enough to be
 // collected needs it marked.
@@ -38,7 +44,16 @@ class JavaSide : public lt::LinkTest {
     static bool marked = false;
     if (!marked) PR_RegisterRootFinder(markJavaStack, "Java stack of the properties tests", nullptr);
     marked = true;
-    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANG", "TZ"}) unsetenv(name);
+    for (const char *name : kSettings) {
+      const char *value = getenv(name);
+      saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;
+      unsetenv(name);
+    }
+  }
+  void TearDown() override {
+    for (auto &[name, value] : saved_)
+      if (value) setenv(name.c_str(), value->c_str(), 1);
+      else unsetenv(name.c_str());
   }
 
   // Runs System's start-up initialiser (as VM creation does) under the
@@ -58,6 +73,8 @@ class JavaSide : public lt::LinkTest {
     EXPECT_EQ(lt::PendingClass(), "") << key;
     return Text(value);
   }
+
+  std::map<std::string, std::optional<std::string>> saved_;
 
   static std::string Text(Hjava_lang_String *s) {
     if (s == nullptr) return "<null>";
