@@ -153,6 +153,42 @@ TEST_F(JavaSide, PlatformTextThroughACodePage) {
   EXPECT_EQ(std::string(back), big.substr(0, 60000));
 }
 
+TEST_F(JavaSide, ConvertersAtTheirEdges) {
+  ClassHandle *coding = lt::System("pr/Coding");
+  ASSERT_NE(coding, nullptr);
+  auto text = [&](const char *encoding, const char16_t *chars, bool substitute) {
+    std::u16string s(chars);
+    auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
+        Env(), coding, "encode", "(Ljava/lang/String;Ljava/lang/String;Z)Ljava/lang/String;",
+        makeJavaStringUTF(encoding),
+        makeJavaStringOfChars(reinterpret_cast<const unicode *>(s.data()), static_cast<int32>(s.size())),
+        int32{substitute}));
+    EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+    return Text(result);
+  };
+  for (const char *encoding : {"8859_1", "Cp1251"}) {
+    SCOPED_TRACE(encoding);
+    EXPECT_EQ(execute_java_static_method(Env(), coding, "fullOutput", "(Ljava/lang/String;)I",
+                                         makeJavaStringUTF(encoding)),
+              33);  // three bytes read, three characters written
+    EXPECT_EQ(lt::PendingClass(), "");
+  }
+  EXPECT_EQ(text("Cp1251", u"A\u0416\u4E2D\u20AC", true), "A\xc6?\x88");
+  EXPECT_EQ(text("Cp1251", u"A\u0416\u4E2D\u20AC", false), "refused at 2");
+  EXPECT_EQ(text("8859_1", u"caf\u00E9 \u0100", true), "caf\xe9 ?");
+  EXPECT_EQ(text("Cp1250", u"\u0141\u00F3d\u017A", true), "\xa3\xf3" "d\x9f");
+  EXPECT_EQ(execute_java_static_method(Env(), coding, "undefinedByte", "(Z)I", int32{1}), 0xFFFD);
+  EXPECT_EQ(execute_java_static_method(Env(), coding, "undefinedByte", "(Z)I", int32{0}), -1);
+  EXPECT_EQ(execute_java_static_method(Env(), coding, "unknownEncodingRefused", "()Z"), 1);
+  EXPECT_EQ(execute_java_static_method(Env(), coding, "canConvert", "(Ljava/lang/String;C)Z",
+                                       makeJavaStringUTF("Cp1253"), int32{0x03A9}),
+            1);  // capital omega
+  EXPECT_EQ(execute_java_static_method(Env(), coding, "canConvert", "(Ljava/lang/String;C)Z",
+                                       makeJavaStringUTF("Cp1253"), int32{0x0416}),
+            0);
+  EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+}
+
 TEST_F(JavaSide, NumbersAsJavaSeesThem) {
   ClassHandle *numbers = lt::System("pr/Numbers");
   ASSERT_NE(numbers, nullptr);
