@@ -205,9 +205,11 @@ struct ZoneSetting {
   int32 secondsWest;
 };
 
+// The number of a TZ field; at most five digits are read, so hours,
+// minutes and seconds add up without overflow.
 int32 readNumber(const char **p) {
   int32 n = 0;
-  while (**p >= '0' && **p <= '9' && n < 100000) n = n * 10 + (*(*p)++ - '0');
+  while (**p >= '0' && **p <= '9' && n < 10000) n = n * 10 + (*(*p)++ - '0');
   return n;
 }
 

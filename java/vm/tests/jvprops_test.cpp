@@ -240,6 +240,9 @@ TEST_F(Properties, TimeZoneByNameThenOffset) {
       {"Tokyo Standard Time0", "JST"},     // the zone's name comes first...
       {"Eastern Standard Time-9", "EST"},  // ...before any offset
       {"Nowhere Standard Time-9", "JST"},
+      {"XYZ99999999999:99999999:9999999", "GMT"},  // absurd offsets: no row
+      {"-", "GMT"},
+      {":30", "GMT"},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.tz != nullptr ? c.tz : "(unset)");
