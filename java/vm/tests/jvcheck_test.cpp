@@ -108,13 +108,12 @@ TEST_F(Checker, TagsTheParserNeverLeavesAreReported) {
 }
 
 TEST_F(Checker, VerifiedClassesAreNotCheckedAgain) {
-  ClassHandle *h = parsed("Statics");
-  jvt::Hooks().codesVerify = false;
-  auto [refused, silent] = verify(h);
+  ClassHandle *h = parsed("odd/int_as_float");
+  auto [refused, report] = verify(h);
   EXPECT_FALSE(refused);  // the bytecode verifier said no
-  EXPECT_EQ(silent, "");
+  EXPECT_EQ(report, "# Verifier error Odd.get()I: Expecting to find float on stack\n");
   EXPECT_EQ(unhand_class(h)->flags & CCF_Verified, 0);
-  jvt::Hooks().codesVerify = true;
+  unhand_class(h)->methods[0].code[1] = 0xAC;  // ireturn
   EXPECT_TRUE(verify(h).first);
   ConstantPoolTags(unhand_class(h)->constantpool)[1] = 2;  // no longer looked at
   EXPECT_TRUE(verify(h).first);

@@ -41,11 +41,10 @@ void ClearError();
 void ResetHooks();
 
 /* The hooks' settings: the preference query's answer, the file.encoding
- * property ("" for none), the verifier's answer, the signing hooks. */
+ * property ("" for none), the signing hooks. */
 struct Settings {
   bool verbosePref = false;
   std::string fileEncoding;
-  bool codesVerify = true;
   uint32 digest = 0;
   int32 signatureVerdict = 0;
   std::string raceName; /* found only under the BinClass lock */

@@ -15,6 +15,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
@@ -31,8 +32,15 @@ namespace {
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
 ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
-std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
-bool g_codesPass = true;
+std::vector<std::string> g_initialised, g_printed, g_called;
+std::string g_console;
+
+int32 captureConsole(FILE *, const char *format, va_list args) {
+  char text[4096];
+  std::vsnprintf(text, sizeof text, format, args);
+  g_console += text;
+  return 0;
+}
 
 std::string readHostClass(const char *name) {
   std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
@@ -117,6 +125,7 @@ void Start() {
   PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
   require(InitializeVMLocks(), "InitializeVMLocks");
   InitializeExecEnv(&g_env, nullptr);
+  SetConsoleOutputHook(captureConsole);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
   const char path[] = "C:\\lib.zip;C:\\fix.zip";
   auto *text = static_cast<char *>(rt_malloc(sizeof path));
@@ -158,15 +167,18 @@ std::string PendingMessage() {
 
 void Clear() {
   exceptionClear(Env());
-  g_codesPass = true;
+  g_console.clear();
   g_printed.clear();
   g_called.clear();
 }
 
 std::vector<std::string> &Initialised() { return g_initialised; }
 std::vector<std::string> &Printed() { return g_printed; }
-std::vector<std::string> &CodesVerified() { return g_verified; }
-bool &CodesPass() { return g_codesPass; }
+std::string TakeConsole() {
+  std::string text;
+  text.swap(g_console);
+  return text;
+}
 std::vector<std::string> &Called() { return g_called; }
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
@@ -225,11 +237,6 @@ extern "C" void RunStaticInitializer(ClassHandle *cb) {
 }
 
 extern "C" void InitMethodInvokers(ClassHandle *) {}
-
-extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
-  g_verified.push_back(unhand_class(cb)->name);
-  return g_codesPass ? PR_TRUE : PR_FALSE;
-}
 
 extern "C" HObject *execute_java_constructor(ExecEnv *, const char *className, ClassHandle *,
                                              const char *signature, ...) {

@@ -46,10 +46,8 @@ void Clear();
 /* The classes whose initialiser ran, as "name verified" or "name
  * unverified". */
 std::vector<std::string> &Initialised();
-/* The classes the bytecode verifier stand-in was asked about, and its
- * answer. */
-std::vector<std::string> &CodesVerified();
-bool &CodesPass();
+/* Everything the console printed since the last call or Clear(). */
+std::string TakeConsole();
 /* Lines handed to println, and the names of the methods called on
  * objects otherwise. */
 std::vector<std::string> &Printed();
