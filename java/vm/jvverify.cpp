@@ -71,20 +71,16 @@ void *MethodMemory::take(size_t size) {
 // ---- Reports ----
 
 void fail(Context &cx, const char *format, ...) {
-  char buffer[1024];
-  int32 used = cx.method != nullptr
-                   ? vmFormatString(buffer, sizeof buffer, "# Verifier error %s.%s%s: ", cx.c->name,
-                                    cx.method->fb.name, cx.method->fb.signature)
-                   : vmFormatString(buffer, sizeof buffer,
-                                    "# Verifier error in uninitialized method of class %s:", cx.c->name);
-  if (used < 0) used = static_cast<int32>(strlen(buffer));
+  char head[1024];
+  if (cx.method != nullptr)
+    vmFormatString(head, sizeof head, "# Verifier error %s.%s%s: ", cx.c->name, cx.method->fb.name,
+                   cx.method->fb.signature);
+  else
+    vmFormatString(head, sizeof head, "# Verifier error in uninitialized method of class %s:", cx.c->name);
   va_list args;
   va_start(args, format);
-  int16 n = vmFormat(buffer + used, static_cast<int32>(sizeof buffer) - used, format, args);
+  ConsoleReportBlock(head, format, args);
   va_end(args);
-  used = n < 0 ? static_cast<int32>(strlen(buffer)) : used + n;
-  vmFormatString(buffer + used, static_cast<int32>(sizeof buffer) - used, "\n");
-  ConsolePrintf(consoleErrorStream, "%s", buffer);
   throw Refusal{};
 }
 

@@ -1,7 +1,7 @@
 /*
  * jvfuzz_fixture.h: one input of the class-file fuzz target: the bytes are
  * parsed into a new class, and a class that parses is checked by the
- * format checker.  Returns what broke an invariant, or null.  The class's
+ * format checker and the bytecode verifier.  Returns what broke an invariant, or null.  The class's
  * memory is released afterwards (its body stays in the uncollected heap).
  */
 #ifndef JVFUZZ_FIXTURE_H
