@@ -138,7 +138,8 @@ void *ArrayElementAddress(HArray *array, int32 index) {
   int32 p = static_cast<int32>(offset / ARRAY_PIECE_BYTES);
   uint32 within = offset % ARRAY_PIECE_BYTES;
   if (p == 0) return inline_part + within;
-  return static_cast<char *>((*pieceSlot(array, p))->body) + within;
+  HArray *piece = *pieceSlot(array, p);
+  return piece != nullptr ? static_cast<char *>(piece->body) + within : nullptr;
 }
 
 ClassHandle **ArrayElementClassSlot(HArray *array) {

@@ -200,7 +200,7 @@ void SignalErrorOfClass(ExecEnv *ee, ClassHandle *cb, const char *message) {
 
 void SignalOutOfMemory(void) { SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr); }
 
-bool16 exceptionOccurred(ExecEnv *ee) { return ee != nullptr && ee->exceptionKind != 0; }
+bool16 exceptionOccurred(ExecEnv *ee) { return ee != nullptr && ee->exceptionKind > 0; }
 
 void exceptionClear(ExecEnv *ee) {
   ee->exceptionKind = 0;

@@ -300,8 +300,18 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
-// Class loaders, initialisers and invokers belong to modules not built
-// yet: no loader answers, initialisers and invokers do nothing.
+// Class loaders and initialisers belong to modules not built yet: no
+// loader answers, initialisers do nothing.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 extern "C" void RunStaticInitializer(ClassHandle *) {}
-extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+// The JNI module is not part of this program: no native here is a JNI
+// one, so a reference is the handle itself.
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
+
+// The thread layer is not part of this program: there is always native
+// stack room.
+extern "C" int32 sysThreadCheckStack(void) { return 1; }

@@ -68,7 +68,8 @@ PR_PUBLIC_API(HObject *) AllocObjectHandle(uint32 methods, int32 bodySize, bool1
 PR_PUBLIC_API(HObject *) ObjectAlloc(ClassHandle *cb);
 /* Null for a negative length, a length of 2^27 or more, or no memory. */
 PR_PUBLIC_API(HArray *) ArrayAlloc(int32 type, int32 length);
-/* The address of element i of any array, pieced or not. */
+/* The address of element i of any array, pieced or not; null when its
+ * piece is missing. */
 PR_PUBLIC_API(void *) ArrayElementAddress(HArray *array, int32 index);
 /* The element class slot of a reference array. */
 PR_PUBLIC_API(ClassHandle **) ArrayElementClassSlot(HArray *array);

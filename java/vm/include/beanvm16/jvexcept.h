@@ -37,6 +37,7 @@ enum { STATIC_NO_CLASS_DEF = 1, STATIC_OUT_OF_MEMORY = 2 };
 PR_PUBLIC_API(void) SignalError(ExecEnv *ee, const char *className, const char *message);
 PR_PUBLIC_API(void) SignalErrorOfClass(ExecEnv *ee, ClassHandle *cb, const char *message);
 PR_PUBLIC_API(void) SignalOutOfMemory(void);
+/* Kind above 0: a yield request (-1) is no exception. */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionClear(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionDescribe(ExecEnv *ee);

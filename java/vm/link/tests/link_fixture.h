@@ -9,11 +9,12 @@
  * java/ themselves from the loader-only class files, which the class path
  * does not hold (the parser refuses a loader's class of a system class's
  * name, and member identifiers look signature classes up on the class
- * path), and ask the system for the rest.  The
- * static initialiser stand-in records each class it is run for (with
- * whether the class was verified by then) and raises
- * ExceptionInInitializerError for lk/Thrower; println calls on any object
- * are recorded as text.
+ * path), and ask the system for the rest.  Calls into Java, static
+ * initialisers and invokers are the library's own; the VM's native table
+ * and the tests' (shapes.tbl) are loaded as VM creation loads the VM's.
+ * Each class whose static initialiser ran is recorded (with whether the
+ * class was verified by then), as the initialiser's code is freed; Java
+ * code hands back what it printed and called through lk/Lines.
  */
 #ifndef LINK_FIXTURE_H
 #define LINK_FIXTURE_H
@@ -48,10 +49,15 @@ void Clear();
 std::vector<std::string> &Initialised();
 /* Everything the console printed since the last call or Clear(). */
 std::string TakeConsole();
-/* Lines handed to println, and the names of the methods called on
- * objects otherwise. */
+/* Lines handed to lk/Lines.println, and the method names handed to
+ * lk/Lines.called. */
 std::vector<std::string> &Printed();
 std::vector<std::string> &Called();
+
+/* The JNI stand-in's references: local entry n is JniLocals()[n - 1],
+ * global entry n JniGlobals()[n - 1]. */
+std::vector<HObject *> &JniLocals();
+std::vector<HObject *> &JniGlobals();
 
 /* The pool index of the member reference (tag, member name) in the
  * class's pool; 0 when none. */
