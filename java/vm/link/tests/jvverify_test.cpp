@@ -1,11 +1,11 @@
 // The bytecode verifier: one fixture per message (verifycases.py), the
-// code ecj writes and every class of our library accepted, the type
+// code ecj writes accepted (every class of our library: tests/jvverify_test.cpp
+// of the VM), the type
 // merges, re-verification after a failure, a class loader's nonvirtual
 // calls, and the final rules of the format checker on linked classes.
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -203,27 +203,6 @@ TEST_F(LinkTest, WellFormedCodeIsAccepted) {
     EXPECT_TRUE(ok) << name;
     EXPECT_EQ(printed, "") << name;
     EXPECT_NE(unhand_class(cb)->flags & CCF_Verified, 0) << name;
-  }
-}
-
-// Every class ecj made of our library, Object's constructor (which starts
-// with an initialised `this`) among them.
-TEST_F(LinkTest, EveryClassOfTheLibraryIsAccepted) {
-  namespace fs = std::filesystem;
-  const fs::path root = fs::path(CV_BINARY_DIR) / "java/lib/classes";
-  std::vector<std::string> names;
-  for (const auto &entry : fs::recursive_directory_iterator(root)) {
-    if (entry.path().extension() != ".class") continue;
-    std::string name = fs::relative(entry.path(), root).replace_extension().generic_string();
-    names.push_back(name);
-  }
-  ASSERT_GT(names.size(), 20u);
-  for (const std::string &name : names) {
-    ClassHandle *cb = linkedClass(name);
-    ASSERT_NE(cb, nullptr);
-    auto [ok, printed] = verified(cb);
-    EXPECT_TRUE(ok) << name << "\n" << printed;
-    EXPECT_EQ(printed, "") << name;
   }
 }
 
