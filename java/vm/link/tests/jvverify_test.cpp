@@ -300,3 +300,25 @@ TEST_F(LinkTest, TypesMergeToWhatBothCanStandFor) {
 }
 
 }  // namespace
+
+namespace {
+
+// The probes: Java code (compiled against well-formed stubs) calling a
+// class whose file was replaced by one the verifier refuses.  In mode 2
+// the class-path class is verified and the call ends in VerifyError,
+// which the probe catches; in mode 1 the same kind of class is called.
+TEST_F(LinkTest, ProbesSeeVerifyErrorOnlyWhereTheModeVerifies) {
+  verifyMode = 2;
+  ClassHandle *probe = FindClassFromClass(lt::Env(), "vk/ProbeRun", PR_TRUE, nullptr);
+  ASSERT_NE(probe, nullptr) << lt::PendingClass() << " " << lt::PendingMessage();
+  lt::TakeConsole();
+  EXPECT_EQ(execute_java_static_method(lt::Env(), probe, "run", "()I"), 2);
+  verifyMode = 1;
+  EXPECT_EQ(lt::PendingClass(), "");
+  EXPECT_EQ(lt::TakeConsole(), block("vk/ProbeBad", "value()I", "Expecting to find float on stack"));
+  EXPECT_EQ(execute_java_static_method(lt::Env(), probe, "runLax", "()I"), 1);
+  EXPECT_EQ(lt::PendingClass(), "");
+  EXPECT_EQ(lt::TakeConsole(), "");
+}
+
+}  // namespace
