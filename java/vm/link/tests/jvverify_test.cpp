@@ -79,6 +79,8 @@ TEST_F(LinkTest, EachFaultReportsItsMessageAndRefusesTheClass) {
       {"WideIincCut", "m()V", at(kStops, 0)},
       {"SipushCut", "m()V", at(kStops, 2)},
       {"EmptyCode", "m()V", "Empty code"},
+      {"FarIllegal", "m()V", at(kIllegal, 40000)},
+      {"FarRegister", "m()V", at("Accessing value from uninitialized register %ld", 40000)},
       // Operands.
       {"QuickLdc", "m()V", "Quick instructions shouldn't appear yet."},
       {"LdcIndexZero", "m()V", "Illegal constant pool index"},
@@ -195,6 +197,7 @@ TEST_F(LinkTest, WellFormedCodeIsAccepted) {
       "vf/Long65535",   "vf/Lookup999",         "vf/Anewarray254", "vf/Dup2Long",
       "vf/TwoCallers",  "vf/StringIntoObjects", "vf/NewObjectLoop", "vf/NonvirtualOutside",
       "vf/Accepted",    "vg/ProtectedFieldOfOwn", "vf/ProtectedBase", "vk/Flows",
+      "vf/BigFlow",
   };
   for (const char *name : cases) {
     ClassHandle *cb = linkedClass(name);

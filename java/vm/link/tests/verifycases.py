@@ -21,7 +21,7 @@ OP = dict(
     caload=0x34, saload=0x35, istore=0x36, astore=0x3A, istore_0=0x3B, istore_1=0x3C,
     istore_3=0x3E, lstore_0=0x3F, fstore_1=0x44, fstore_3=0x46, astore_0=0x4B, astore_1=0x4C,
     astore_2=0x4D, astore_3=0x4E, aastore=0x53, pop=0x57, pop2=0x58, dup=0x59, dup2=0x5C,
-    iadd=0x60, ladd=0x61, fadd=0x62, dadd=0x63, i2f=0x86, ifeq=0x99, ifne=0x9A, goto=0xA7,
+    iinc=0x84, iadd=0x60, ladd=0x61, fadd=0x62, dadd=0x63, i2f=0x86, ifeq=0x99, ifne=0x9A, goto=0xA7,
     jsr=0xA8, ret=0xA9, tableswitch=0xAA, lookupswitch=0xAB, ireturn=0xAC, lreturn=0xAD,
     freturn=0xAE, areturn=0xB0, return_=0xB1, getstatic=0xB2, putstatic=0xB3, getfield=0xB4,
     putfield=0xB5, invokevirtual=0xB6, invokespecial=0xB7, invokestatic=0xB8,
@@ -38,8 +38,9 @@ def s4(v):
 
 
 class Asm:
-    """Code from a list of opcodes (names), raw bytes, and 16-bit branches
-    to labels: ("b", label) is the displacement from the branch's opcode."""
+    """Code from a list of opcodes (names), raw bytes, and branches to
+    labels: ("b", label) and ("w", label) are the 16-bit and 32-bit
+    displacements from the branch's opcode."""
 
     def __init__(self, *items):
         self.items = items
@@ -54,12 +55,13 @@ class Asm:
                 last_op = len(out)
                 out.append(OP[item])
             elif isinstance(item, tuple):
-                fixups.append((len(out), last_op, item[1]))
-                out += b"\0\0"
+                wide = item[0] == "w"
+                fixups.append((len(out), last_op, item[1], wide))
+                out += bytes(4 if wide else 2)
             else:
                 out += bytes(item)
-        for at, op, label in fixups:
-            out[at:at + 2] = s2(labels[label] - op)
+        for at, op, label, wide in fixups:
+            out[at:at + (4 if wide else 2)] = (s4 if wide else s2)(labels[label] - op)
         return bytes(out)
 
 
@@ -417,6 +419,38 @@ def MissingClass():
     ref = cf.ref(10, "java/lang/String", "valueOf", "(Ljava/lang/Object;)Ljava/lang/String;")
     length = cf.ref(10, "java/lang/String", "length", "()I")
     return method(cf, Asm("aconst_null", "checkcast", u2(c), "invokevirtual", u2(length), "pop", *RET))
+
+
+@case
+def FarIllegal():
+    # offsets above 32,767 print as themselves
+    return one("FarIllegal", bytes(40000) + bytes([0xBA]))
+
+
+@case
+def FarRegister():
+    # register 40,000 by wide iload
+    return one("FarRegister", Asm("wide", [OP["iload"]], u2(40000), "pop", *RET), locals_=40001)
+
+
+@case
+def BigFlow():
+    # 59 KB of code: 4,500 blocks, each a branch over a store into one of
+    # 200 registers, a handler around everything and a loop back to the
+    # start
+    cf = klass("BigFlow")
+    items = []
+    for r in range(1, 202):
+        items += ["iconst_0", "istore", [r]]
+    items.append("TOP:")
+    for i in range(4500):
+        r = 2 + i % 200
+        items += ["iload_0", "ifeq", ("b", "L%d" % i), "iload_1", "istore", [r], "iinc", [1, 1],
+                  "L%d:" % i, "iload", [r], "pop"]
+    items += ["iload_1", "ifeq", ("b", "END"), "goto_w", ("w", "TOP"), "END:", *RET, "H:", "pop", *RET]
+    code = Asm(*items).bytes()
+    handler = len(code) - 2
+    return method(cf, code, signature="(I)V", locals_=202, catches=[(0, handler, handler, 0)])
 
 
 # ---- The data-flow pass ----
