@@ -518,7 +518,11 @@ void checkHandlers(Context &cx) {
     if (f.start_pc >= f.end_pc || start < 0 || end < 0) fail(cx, "Illegal exception table range");
     int32 handler = f.handler_pc == 0 ? -1 : instructionAt(cx, f.handler_pc);
     if (handler < 0) fail(cx, "Illegal exception table handler");
-    VType caught = f.catchType == 0 ? cx.throwable : objectType(cx, classEntryName(cx, f.catchType), strlen(classEntryName(cx, f.catchType)));
+    VType caught = cx.throwable;
+    if (f.catchType != 0) {
+      const char *name = classEntryName(cx, f.catchType);
+      caught = objectType(cx, name, strlen(name));
+    }
     cx.handlers[i] = Handler{static_cast<uint16>(start), static_cast<uint16>(end), static_cast<uint16>(handler),
                              StackNode{caught, nullptr}};
   }
