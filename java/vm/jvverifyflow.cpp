@@ -569,6 +569,7 @@ int32 *returnSites(Context &cx, int32 first) {
 // A ret's edge to the instruction after a jsr: the registers the
 // subroutine touched come from the ret, the others from the jsr.
 void mergeFromRet(Context &cx, Work &w, int32 successor, uint16 orFlags, uint16 andFlags) {
+  if (successor >= cx.count) fail(cx, "Falling off the end of the code");
   Instruction &jsr = cx.instructions[successor - 1];
   if (jsr.operand2.i != -1 && jsr.operand2.i != w.index) fail(cx, "Multiple returns to single jsr");
   jsr.operand2.i = w.index;

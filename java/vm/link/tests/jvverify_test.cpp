@@ -167,6 +167,7 @@ TEST_F(LinkTest, EachFaultReportsItsMessageAndRefusesTheClass) {
       // Control flow and subroutines.
       {"StackTooLarge", "m()V", "Stack size too large"},
       {"FallOff", "m()V", "Falling off the end of the code"},
+      {"JsrAtEnd", "m()V", "Falling off the end of the code"},
       {"HeightDiffers", "m(I)V", at2("Inconsistent stack height %ld != %ld", 1, 0)},
       {"TwoRets", "m(I)V", "Multiple returns to single jsr"},
       {"ReturnFromExited", "m()V", "Illegal return from subroutine"},

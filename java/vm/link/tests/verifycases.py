@@ -761,6 +761,12 @@ def FallOff():
 
 
 @case
+def JsrAtEnd():
+    # the subroutine returns behind the last instruction
+    return one("JsrAtEnd", Asm("goto", ("b", "M"), "S:", "astore_1", "ret", [1], "M:", "jsr", ("b", "S")))
+
+
+@case
 def HeightDiffers():
     return one("HeightDiffers", Asm("iload_0", "ifeq", ("b", "J"), "iconst_0", "J:", *RET), signature="(I)V")
 
