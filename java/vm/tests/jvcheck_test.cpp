@@ -67,6 +67,14 @@ TEST_F(Checker, ParsedClassesPassOrReportTheirFirstFault) {
       {"odd/interface_bad_super", block("Odd", "Interface Odd has bad superclass")},
       {"odd/interface_static_method", block("Odd", "Illegal static method helper in interface Odd")},
       {"odd/no_superclass", block("Odd", "Class Odd does not have superclass")},
+      // What passes the format checks goes on to the bytecode verifier.
+      // (the disassembler's fixture switches on an empty stack)
+      {"Switches", "# Verifier error Switches.limits(I)I: Unable to pop operand off an empty stack\n"},
+      {"Flow", ""},
+      {"odd/far_jumps", ""},
+      {"odd/most_arguments", ""},
+      {"odd/short_code_form", ""},
+      {"odd/big_class", "# Verifier error Odd.long_run()V: Code of a method longer than 65535 bytes\n"},
   };
   for (const CheckCase &c : cases) {
     ClassHandle *h = parsed(c.fixture);
