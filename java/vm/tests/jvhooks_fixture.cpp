@@ -307,8 +307,6 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
   return g_settings.verbosePref && strcmp(name, "signed.applets.verbose_security_exception") == 0;
 }
 
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
-
 // Exception reporting as the system modules call it: nothing is
 // described.
 extern "C" void exceptionDescribe(ExecEnv *) {}

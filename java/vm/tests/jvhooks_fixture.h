@@ -42,12 +42,11 @@ void ClearError();
 void ResetHooks();
 
 /* The hooks' settings: the preference query's answer, the file.encoding
- * property ("" for none), the verifier's answer, the signing hooks; and
- * what Java calls of put(key, value) received, in order. */
+ * property ("" for none), the signing hooks; and what Java calls of
+ * put(key, value) received, in order. */
 struct Settings {
   bool verbosePref = false;
   std::string fileEncoding;
-  bool codesVerify = true;
   uint32 digest = 0;
   int32 signatureVerdict = 0;
   std::string raceName; /* found only under the BinClass lock */

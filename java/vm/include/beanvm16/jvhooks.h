@@ -78,8 +78,9 @@ uint32 CallCalcSignatureHook(const uint8 *bytes, uint32 length);
 int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest);
 bool16 JavaRuntimeGetBoolPref(const char *name);
 
-/* The bytecode verifier's pass over the methods. */
-bool16 VerifyClassCodes(ClassHandle *cb);
+/* The bytecode verifier's pass over the methods (the library's,
+ * beanvm16/jvverify.h). */
+PR_PUBLIC_API(bool16) VerifyClassCodes(ClassHandle *cb);
 
 PR_END_EXTERN_C
 

@@ -208,11 +208,10 @@ extern "C" int32 it_Natives_fail(void *, int32 k) {
 extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
 
 // The routines of modules the library does not hold yet: no class
-// loaders, every class verifies, the native stack check answers as the
-// test says, and no JNI native runs here.
+// loaders, the native stack check answers as the test says, and no JNI
+// native runs here.
 
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
 
 extern "C" int32 sysThreadCheckStack(void) {
   ++g_nativeStackChecks;

@@ -286,7 +286,7 @@ TEST_F(LinkTest, DescribeObjectNamesEveryKindOfHandle) {
 }
 
 TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
-  SetConsoleOutputHook(capture);
+  ConsoleOutputHook previous = SetConsoleOutputHook(capture);
   struct Case {
     const char *className;
     std::string printed;
@@ -323,7 +323,7 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
   exceptionDescribe(lt::Env());
   EXPECT_EQ(g_console, "");
   EXPECT_TRUE(lt::Called().empty());
-  SetConsoleOutputHook(nullptr);
+  SetConsoleOutputHook(previous);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
@@ -37,10 +38,17 @@ namespace {
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
 ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
-std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
-bool g_codesPass = true;
+std::vector<std::string> g_initialised, g_printed, g_called;
+std::string g_console;
 std::vector<HObject *> g_jniLocals, g_jniGlobals;
 uint32 g_jniBase = 0;
+
+int32 captureConsole(FILE *, const char *format, va_list args) {
+  char text[4096];
+  std::vsnprintf(text, sizeof text, format, args);
+  g_console += text;
+  return 0;
+}
 
 std::string readHostClass(const char *name) {
   std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
@@ -115,6 +123,7 @@ void Start() {
   PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
   require(InitializeVMLocks(), "InitializeVMLocks");
   InitializeExecEnv(&g_env, nullptr);
+  SetConsoleOutputHook(captureConsole);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
   const char path[] = "C:\\lib.zip;C:\\fix.zip";
   auto *text = static_cast<char *>(rt_malloc(sizeof path));
@@ -163,15 +172,18 @@ std::string PendingMessage() {
 
 void Clear() {
   exceptionClear(Env());
-  g_codesPass = true;
+  g_console.clear();
   g_printed.clear();
   g_called.clear();
 }
 
 std::vector<std::string> &Initialised() { return g_initialised; }
 std::vector<std::string> &Printed() { return g_printed; }
-std::vector<std::string> &CodesVerified() { return g_verified; }
-bool &CodesPass() { return g_codesPass; }
+std::string TakeConsole() {
+  std::string text;
+  text.swap(g_console);
+  return text;
+}
 std::vector<std::string> &Called() { return g_called; }
 std::vector<HObject *> &JniLocals() { return g_jniLocals; }
 std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
@@ -243,11 +255,6 @@ extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const
   return cb != nullptr ? linked(ee, cb, resolve) : nullptr;
 }
 
-
-extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
-  g_verified.push_back(unhand_class(cb)->name);
-  return g_codesPass ? PR_TRUE : PR_FALSE;
-}
 
 // What Java code of the tests hands back (the natives of lk/Lines).
 extern "C" void lk_Lines_printed(void *, HArray *line) { g_printed.push_back(textOf(line)); }

@@ -48,10 +48,8 @@ void Clear();
 /* The classes whose initialiser ran, as "name verified" or "name
  * unverified". */
 std::vector<std::string> &Initialised();
-/* The classes the bytecode verifier stand-in was asked about, and its
- * answer. */
-std::vector<std::string> &CodesVerified();
-bool &CodesPass();
+/* Everything the console printed since the last call or Clear(). */
+std::string TakeConsole();
 /* Lines handed to lk/Lines.println, and the method names handed to
  * lk/Lines.called. */
 std::vector<std::string> &Printed();

@@ -127,7 +127,6 @@ extern "C" HObject *execute_java_constructor(ExecEnv *, const char *, ClassHandl
 extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *, const char *, ...) {
   return 0;
 }
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 
 // The JNI module is not part of this program: no native here is a JNI
