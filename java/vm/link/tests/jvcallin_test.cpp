@@ -235,14 +235,20 @@ TEST_F(CallInTest, ANativeCallsBackIntoJavaAboveItsCallersOperands) {
   EXPECT_EQ(reinterpret_cast<uint32 *>(g_seen.callInFrame), running.frame()->operands + twice->maxstack);
 }
 
-TEST_F(CallInTest, CallsNestedThroughNativesCrossManySegments) {
+TEST_F(CallInTest, CallsNestedThroughNativesStopAtTheNativeStacksEnd) {
   ClassHandle *cb = calls();
-  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 300), 300);
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 20), 20);
   EXPECT_FALSE(exceptionOccurred(Env()));
   EXPECT_EQ(Env()->currentFrame, nullptr);
-  int32 segments = 0;
-  for (JavaStack *s = Env()->firstSegment; s != nullptr; s = s->next) ++segments;
-  EXPECT_GE(segments, 4);
+  // Each Java -> native -> Java level takes native stack, which a thread
+  // has only so much of: the nest ends in StackOverflowError, not an
+  // overrun, and the environment is whole afterwards.
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 300), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/StackOverflowError");
+  exceptionClear(Env());
+  EXPECT_EQ(Env()->currentFrame, nullptr);
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 20), 20);
+  EXPECT_FALSE(exceptionOccurred(Env()));
 }
 
 // JNI functions of ci/Calls.
@@ -458,9 +464,13 @@ std::u16string charsOf(Hjava_lang_String *s) {
   return text;
 }
 
-std::vector<std::string> g_properties;
-
 TEST_F(CallInTest, StringsAreMadeByTheirJavaConstructorAndThePropertyIsAskedOfSystem) {
+  // The platform encoding is System's file.encoding, as VM creation sets
+  // it up.
+  ClassHandle *system = lt::System("java/lang/System");
+  ASSERT_NE(system, nullptr);
+  execute_java_static_method(Env(), system, "initializeSystemClass", "()V");
+  ASSERT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
   struct Case {
     Hjava_lang_String *made;
     std::u16string text;
@@ -475,7 +485,6 @@ TEST_F(CallInTest, StringsAreMadeByTheirJavaConstructorAndThePropertyIsAskedOfSy
     EXPECT_EQ(charsOf(c.made), c.text);
   }
   EXPECT_STREQ(makePlatformCString(makeJavaStringUTF("A\xC3\xA9")), "A\xE9");
-  EXPECT_EQ(g_properties, (std::vector<std::string>{"file.encoding 8859_1"}));
   // The constructor copies the characters, also those of a long text.
   std::u16string text(70000, u'a');
   for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(i % 7 == 0 ? 0x20AC : 'a' + i % 26);
@@ -488,14 +497,6 @@ TEST_F(CallInTest, StringsAreMadeByTheirJavaConstructorAndThePropertyIsAskedOfSy
 }
 
 }  // namespace
-
-extern "C" HObject *java_lang_System_getProperty(void *, HObject *key, HObject *fallback) {
-  char *k = allocCString(key), *f = allocCString(fallback);
-  g_properties.push_back(std::string(k) + " " + f);
-  rt_free(k);
-  rt_free(f);
-  return fallback;
-}
 
 extern "C" int32 ci_Calls_down(void *, int32 n) {
   return execute_java_static_method(EE(), calls(), "deep", "(I)I", n);

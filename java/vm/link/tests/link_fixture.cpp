@@ -188,23 +188,9 @@ std::vector<std::string> &Called() { return g_called; }
 std::vector<HObject *> &JniLocals() { return g_jniLocals; }
 std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
 
-namespace {
-std::string g_console;
-int32 captureConsole(FILE *, const char *format, va_list args) {
-  char text[4096];
-  std::vsnprintf(text, sizeof text, format, args);
-  g_console += text;
-  return 0;
-}
-}  // namespace
-
 ConsoleCapture::ConsoleCapture() : previous_(SetConsoleOutputHook(captureConsole)) { g_console.clear(); }
 ConsoleCapture::~ConsoleCapture() { SetConsoleOutputHook(previous_); }
-std::string ConsoleCapture::Take() {
-  std::string text;
-  text.swap(g_console);
-  return text;
-}
+std::string ConsoleCapture::Take() { return TakeConsole(); }
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
   ClassBlock *c = unhand_class(cb);

@@ -25,7 +25,6 @@ void lk_Lines_printed(void *, HArray *line);
 void lk_Lines_called(void *, HObject *method);
 int32 ci_Calls_nested(void *, int32 value);
 int32 ci_Calls_down(void *, int32 n);
-HObject *java_lang_System_getProperty(void *, HObject *key, HObject *fallback);
 }
 
 #endif
