@@ -67,6 +67,7 @@ void registerClasses() {
   if (g_registered) return;
   g_registered = true;
   registerEdit();
+  registerButton();
   registerScrollBar();
 }
 

@@ -36,6 +36,7 @@ class ControlTest : public UserTest {
   }
 
   // The screen point of a client point of a window.
+ public:
   static POINT screen(HWND hwnd, INT16 x, INT16 y) {
     POINT p{x, y};
     ClientToScreen(hwnd, &p);
@@ -68,6 +69,8 @@ class ControlTest : public UserTest {
   }
   static LPARAM ptr(const void *p) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(p)); }
 
+ protected:
+
   // Makes the parent answer WM_CTLCOLOR with a solid brush of `rgb`
   // (0xRRGGBB) and that background colour.
   void paintControlsIn(DWORD rgb) {
@@ -95,6 +98,22 @@ class ControlTest : public UserTest {
       case WM_MENUSELECT:
         return s + "MENUSELECT " + std::to_string(w) + " " + std::to_string(LOWORD(l)) + " " +
                std::to_string(HIWORD(l));
+      case WM_DRAWITEM: {
+        auto *d = reinterpret_cast<const DRAWITEMSTRUCT *>(static_cast<uintptr_t>(l));
+        return s + "DRAWITEM " + std::to_string(d->CtlType) + " " + std::to_string(d->CtlID) + " item " +
+               std::to_string(static_cast<INT16>(d->itemID)) + " action " + std::to_string(d->itemAction) +
+               " state " + std::to_string(d->itemState) + " data " + std::to_string(d->itemData);
+      }
+      case WM_MEASUREITEM: {
+        auto *m = reinterpret_cast<const MEASUREITEMSTRUCT *>(static_cast<uintptr_t>(l));
+        return s + "MEASUREITEM " + std::to_string(m->CtlType) + " " + std::to_string(m->CtlID) + " item " +
+               std::to_string(static_cast<INT16>(m->itemID)) + " data " + std::to_string(m->itemData);
+      }
+      case WM_DELETEITEM: {
+        auto *d = reinterpret_cast<const DELETEITEMSTRUCT *>(static_cast<uintptr_t>(l));
+        return s + "DELETEITEM " + std::to_string(d->CtlType) + " " + std::to_string(d->CtlID) + " item " +
+               std::to_string(d->itemID) + " " + name(d->hwndItem) + " data " + std::to_string(d->itemData);
+      }
       default: return {};
     }
   }
