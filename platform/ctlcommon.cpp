@@ -68,6 +68,8 @@ void registerClasses() {
   g_registered = true;
   registerEdit();
   registerButton();
+  registerList();
+  registerCombo();
   registerScrollBar();
 }
 

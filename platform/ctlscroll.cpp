@@ -219,7 +219,9 @@ void press(HWND owner, INT16 which, POINT screen) {
   tell(g_track, static_cast<UINT>(part), 0);
 }
 
-void drawArrow(HDC hdc, const RECT &r, bool vertical, bool towardsEnd) {
+}  // namespace
+
+void w16ctl::drawArrowButton(HDC hdc, const RECT &r, bool vertical, bool towardsEnd) {
   w16ctl::fillSys(hdc, r, COLOR_BTNFACE);
   w16ctl::frameRect(hdc, r, GetSysColor(COLOR_WINDOWFRAME));
   int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
@@ -245,6 +247,8 @@ void drawArrow(HDC hdc, const RECT &r, bool vertical, bool towardsEnd) {
   SelectObject(hdc, oldPen);
   SelectObject(hdc, oldBrush);
 }
+
+namespace {
 
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -284,8 +288,8 @@ void w16ctl::drawBar(HDC hdc, const RECT &r, bool vertical, const ScrollBar &bar
   RECT middle = span(l.start + l.arrow, l.end - l.arrow);
   FillRect(hdc, &middle, shaft);
   if (l.arrow > 0) {
-    drawArrow(hdc, span(l.start, l.start + l.arrow), vertical, false);
-    drawArrow(hdc, span(l.end - l.arrow, l.end), vertical, true);
+    drawArrowButton(hdc, span(l.start, l.start + l.arrow), vertical, false);
+    drawArrowButton(hdc, span(l.end - l.arrow, l.end), vertical, true);
   }
   if (l.thumb > 0) {
     RECT thumb = span(l.thumbStart, l.thumbStart + l.thumb);

@@ -66,9 +66,17 @@ inline const char *textOf(LPARAM lParam) {
 // WM_GETTEXT's copy: at most size - 1 bytes and a terminator; the bytes copied.
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer);
 
+// ---- ctlcombo.cpp ----
+// The dropped list of a combo box was picked from (or, `picked` false,
+// pressed outside): the combo closes it.
+void comboListDone(HWND combo, bool picked);
+
 // ---- ctlscroll.cpp ----
 // Paints a bar into `r` of the context (the shaft in `shaft`).
 void drawBar(HDC hdc, const RECT &r, bool vertical, const w16user::ScrollBar &bar, HBRUSH shaft);
+// A scroll-bar arrow's button (pointing up or left, or with `towardsEnd`
+// down or right), as the combo box's drop button also shows it.
+void drawArrowButton(HDC hdc, const RECT &r, bool vertical, bool towardsEnd);
 // The window's own bars, drawn in its non-client area by drawFrame.
 void drawWindowBars(HDC windowDC, const w16user::Window &w);
 // DefWindowProc's press on a window's own bar (hit HTVSCROLL or HTHSCROLL).

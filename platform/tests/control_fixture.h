@@ -67,6 +67,11 @@ class ControlTest : public UserTest {
     DeleteDC(dc);
     return sz.cx;
   }
+  static RECT clientRect(HWND hwnd) {
+    RECT r;
+    GetClientRect(hwnd, &r);
+    return r;
+  }
   static LPARAM ptr(const void *p) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(p)); }
 
  protected:
