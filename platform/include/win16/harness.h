@@ -53,6 +53,25 @@ WIN16_API BOOL w16h_SaveWindowPNG(HWND hwnd, const char *path);
  * then shown (input.h), or "" for none or a cursor that is not standard. */
 WIN16_API const char *w16h_CursorAt(INT16 x, INT16 y);
 
+/* ---- Controls and menus ---- */
+
+/* A control's state as its own messages report it, one line of text: the
+ * class, then for EDIT `text "..." sel A,B`, BUTTON `check C state S`,
+ * LISTBOX `count N cur C top T sel I,J,...` (the selected items of a
+ * multiple-selection list), COMBOBOX `count N cur C dropped D`, SCROLLBAR
+ * `pos P range A,B`; the characters copied as GetWindowText copies, 0 for
+ * a window that is not a standard control. */
+WIN16_API INT16 w16h_ControlState(HWND hwnd, char *buffer, INT16 size);
+
+/* The screen point at the middle of a part (SB_LINEUP, SB_PAGEUP,
+ * SB_THUMBTRACK for the thumb, SB_PAGEDOWN, SB_LINEDOWN) of a scroll bar:
+ * `bar` SB_CTL for a SCROLLBAR control, SB_HORZ or SB_VERT for a window's
+ * own; FALSE when the bar or the part is not there. */
+WIN16_API BOOL w16h_ScrollPartPoint(HWND hwnd, INT16 bar, UINT part, POINT *screen);
+/* Moves the cursor onto the part and presses the left button, which stays
+ * down until w16h_Release; FALSE (nothing done) when the part is not there. */
+WIN16_API BOOL w16h_PressScrollBar(HWND hwnd, INT16 bar, UINT part);
+
 /* Live counts: windows (the desktop not counted), timers, GDI objects. */
 WIN16_API UINT w16h_LiveWindows(void);
 WIN16_API UINT w16h_LiveTimers(void);
