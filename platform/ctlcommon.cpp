@@ -71,6 +71,7 @@ void registerClasses() {
   registerList();
   registerCombo();
   registerScrollBar();
+  registerMenuWindow();
 }
 
 HBRUSH controlColor(HWND asker, HWND control, HDC hdc, UINT type) {

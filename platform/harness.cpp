@@ -154,6 +154,40 @@ BOOL w16h_PressScrollBar(HWND hwnd, INT16 bar, UINT part) {
   return TRUE;
 }
 
+INT16 w16h_MenuItems(HMENU menu, W16MenuItem *items, INT16 max) {
+  INT16 n = GetMenuItemCount(menu);
+  for (INT16 i = 0; i < n && i < max && items != nullptr; ++i) {
+    W16MenuItem &it = items[i];
+    it = W16MenuItem{};
+    GetMenuString(menu, static_cast<UINT>(i), it.text, sizeof it.text, MF_BYPOSITION);
+    it.flags = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    it.popup = GetSubMenu(menu, i);
+    it.id = it.popup != 0 ? it.popup : GetMenuItemID(menu, i);
+    it.data = w16ctl::menuItemData(menu, static_cast<UINT>(i));
+  }
+  return n;
+}
+
+BOOL w16h_PickMenuPath(HWND frame, const UINT *positions, UINT count) {
+  return w16ctl::pickMenuPath(frame, positions, count, false) ? TRUE : FALSE;
+}
+
+BOOL w16h_PickMenuCommand(HWND frame, UINT id) {
+  std::vector<UINT> path;
+  if (!w16ctl::commandPath(GetMenu(frame), id, &path)) return FALSE;
+  return w16h_PickMenuPath(frame, path.data(), static_cast<UINT>(path.size()));
+}
+
+BOOL w16h_OpenMenuPath(HWND frame, const UINT *positions, UINT count) {
+  return w16ctl::pickMenuPath(frame, positions, count, true) ? TRUE : FALSE;
+}
+
+void w16h_CloseMenus(void) { w16ctl::closeMenus(); }
+
+HWND w16h_MenuWindow(HMENU menu) { return w16ctl::menuWindow(menu); }
+
+UINT w16h_LiveMenus(void) { return w16_MenuCount(); }
+
 UINT w16h_LiveWindows(void) { return w16_WindowCount(); }
 UINT w16h_LiveTimers(void) { return w16_TimerCount(); }
 DWORD w16h_LiveGdiObjects(void) { return w16_GdiObjectCount(W16_GDI_ANY); }

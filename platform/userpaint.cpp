@@ -268,7 +268,7 @@ void w16user::drawFrame(Window &w) {
   if (top < in.top) {
     RECT menu{static_cast<INT16>(edge), static_cast<INT16>(top), static_cast<INT16>(r.right - edge),
               in.top};
-    draw_edge_fill(hdc, menu, COLOR_MENU);
+    w16ctl::drawMenuBar(hdc, w, menu);
   }
   w16ctl::drawWindowBars(hdc, w);
   ReleaseDC(w.hwnd, hdc);

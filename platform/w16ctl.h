@@ -17,6 +17,7 @@
 #include "win16/menu.h"
 
 #include <string>
+#include <vector>
 
 namespace w16ctl {
 
@@ -89,8 +90,25 @@ bool scrollPartPoint(HWND hwnd, INT16 bar, UINT part, POINT *screen);
 // ---- menu.cpp ----
 // The frame's menu bar, drawn by drawFrame into `r` (window coordinates).
 void drawMenuBar(HDC windowDC, const w16user::Window &w, const RECT &r);
-// DefWindowProc's press on the menu bar (hit HTMENU).
+// DefWindowProc's press on the menu bar (hit HTMENU): opens the item's
+// pop-up, or picks a bar item that opens none.
 void pressMenuBar(HWND hwnd, POINT screen);
+// Opens the menus along a path of positions from the frame's bar, each
+// highlighted in turn, and picks the last item (or, with `keepOpen`, leaves
+// it highlighted and open); false, everything closed and nothing posted,
+// for a bad position, a disabled, grayed or separator item on the way, a
+// command before the path's end, or a pop-up to pick.
+bool pickMenuPath(HWND frame, const UINT *positions, UINT count, bool keepOpen);
+// The positions leading from `menu` to the item with a command id.
+bool commandPath(HMENU menu, UINT id, std::vector<UINT> *path);
+void closeMenus();
+// The pop-up window showing an open menu; 0 when it is not open.
+HWND menuWindow(HMENU menu);
+// An owner-drawn item's data, 0 for others.
+DWORD menuItemData(HMENU menu, UINT position);
+// A top-level window is being destroyed: its open menus close and its
+// menu goes with it.
+void windowGone(HWND hwnd, HMENU menu);
 
 }  // namespace w16ctl
 

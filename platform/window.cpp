@@ -408,7 +408,10 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND h : owned) DestroyWindow(h);
   if ((w = w16user::find(hwnd)) == nullptr) return TRUE;
   w16user::windowLeaving(*w, w16user::Leaving::Destroyed);
+  bool topLevel = !is_child_style(w->style);
+  HMENU menu = w->id;
   send_destroy(hwnd);
+  if (topLevel) w16ctl::windowGone(hwnd, menu);
   free_tree(hwnd);
   return TRUE;
 }
@@ -831,6 +834,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCLBUTTONDOWN: {
       POINT screen{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};
       if (wParam == HTVSCROLL || wParam == HTHSCROLL) w16ctl::pressWindowBar(hwnd, static_cast<INT16>(wParam), screen);
+      if (wParam == HTMENU) w16ctl::pressMenuBar(hwnd, screen);
       return 0;
     }
     default: return w16user::defInput(hwnd, message, wParam, lParam);

@@ -8,6 +8,7 @@
 #include "win16/controls.h"
 #include "win16/gdifont.h"
 #include "win16/memory.h"
+#include "win16/menu.h"
 
 #include <utility>
 
@@ -25,6 +26,7 @@ class ControlTest : public UserTest {
     w16h_Pump();
     dropBrush();
     UserTest::TearDown();
+    EXPECT_EQ(w16h_LiveMenus(), 0u);
   }
 
   HWND control(const std::string &name, const char *cls, DWORD style, INT16 x, INT16 y, INT16 w,
@@ -100,6 +102,9 @@ class ControlTest : public UserTest {
       case WM_VSCROLL: case WM_HSCROLL:
         return s + (m == WM_VSCROLL ? "VSCROLL " : "HSCROLL ") + std::to_string(w) + " " +
                std::to_string(static_cast<INT16>(LOWORD(l))) + " " + name(HIWORD(l));
+      case WM_INITMENU: return s + "INITMENU " + std::to_string(w);
+      case WM_INITMENUPOPUP:
+        return s + "INITMENUPOPUP " + std::to_string(w) + " " + std::to_string(LOWORD(l));
       case WM_MENUSELECT:
         return s + "MENUSELECT " + std::to_string(w) + " " + std::to_string(LOWORD(l)) + " " +
                std::to_string(HIWORD(l));

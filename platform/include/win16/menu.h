@@ -15,14 +15,19 @@
  * Owner-drawn items are measured (ODT_MENU, itemID the command id) when
  * their menu is laid out and drawn (hwndItem the menu handle) through the
  * window that shows the menu.  A pop-up menu opens as a pop-up window
- * under its bar item (or beside its parent item): WM_INITMENUPOPUP first,
- * then each item in a row 18 high (owner-drawn ones as measured), 20
- * pixels wider than the widest label.  A highlighted item sends
+ * under its bar item (or beside its parent item) after WM_INITMENUPOPUP:
+ * string items in rows 18 high with 12 pixels for the check mark left of
+ * the text and 8 right of it, separators 8 high, owner-drawn items as
+ * measured.  A highlighted item sends
  * WM_MENUSELECT (wParam the command id or, for a pop-up item, its menu;
  * lParam the item's flags with MF_HILITE in the low word and the menu
  * holding it in the high word); closing sends WM_MENUSELECT with flags
- * 0xFFFF and menu 0.  A pick closes every open menu and posts WM_COMMAND
- * (wParam the id, lParam 0) to the frame.
+ * 0xFFFF and menu 0.  A press on a bar item opens its pop-up (or picks
+ * it when it opens none); while menus are open their windows hold the
+ * mouse capture, a release on an item picks it and a press outside every
+ * menu closes them.  A pick closes every open menu and posts WM_COMMAND
+ * (wParam the id, lParam 0) to the frame.  Destroying a frame destroys its
+ * menu.
  */
 #ifndef WIN16_MENU_H
 #define WIN16_MENU_H
