@@ -39,7 +39,7 @@ struct Edit {
   char password = 0;      // shown in place of every character (single-line)
   UINT limit = 0;         // EM_LIMITTEXT's limit on typing, 0 for none
   INT16 firstLine = 0;    // the line shown at the top
-  INT16 xOffset = 0;      // pixels scrolled to the left
+  int xOffset = 0;        // pixels scrolled to the left (long lines pass 16 bits)
   bool dragging = false;  // a press is selecting with the mouse
 };
 
@@ -115,18 +115,27 @@ std::string shown(const Edit &e, const std::string &line) {
   return line;
 }
 
+// Widths of texts in the control's font, summed from each character's
+// advance so that lines wider than 16 bits of pixels measure right.
 struct Measure {
-  HDC dc;
-  HGDIOBJ old;
-  explicit Measure(const Edit &e) : dc(CreateCompatibleDC(0)), old(SelectObject(dc, w16ctl::fontOrSystem(e.font))) {}
-  ~Measure() {
+  int advance[256] = {};
+  explicit Measure(const Edit &e) {
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, w16ctl::fontOrSystem(e.font));
+    for (int c = 0; c < 256; ++c) {
+      char ch = static_cast<char>(c);
+      SIZE sz{0, 0};
+      GetTextExtentPoint(dc, &ch, 1, &sz);
+      advance[c] = sz.cx;
+    }
     SelectObject(dc, old);
     DeleteDC(dc);
   }
-  INT16 width(const std::string &t) const {
-    SIZE sz{0, 0};
-    GetTextExtentPoint(dc, t.data(), static_cast<INT16>(std::min<size_t>(t.size(), 32767)), &sz);
-    return sz.cx;
+  int of(char c) const { return advance[static_cast<unsigned char>(c)]; }
+  int width(const std::string &t) const {
+    int w = 0;
+    for (char c : t) w += of(c);
+    return w;
   }
 };
 
@@ -138,7 +147,7 @@ INT16 visibleLines(const Edit &e) {
 }
 
 // The caret's x in pixels from the start of its line.
-INT16 caretX(const Edit &e, const std::string &s, const std::vector<UINT> &starts) {
+int caretX(const Edit &e, const std::string &s, const std::vector<UINT> &starts) {
   size_t line = lineOf(starts, e.caret);
   return Measure(e).width(shown(e, s.substr(starts[line], e.caret - starts[line])));
 }
@@ -149,7 +158,7 @@ void updateBars(Edit &e, const std::vector<UINT> &starts) {
     SetScrollRange(e.hwnd, SB_VERT, 0, static_cast<INT16>(std::max<size_t>(starts.size(), 1) - 1), FALSE);
     SetScrollPos(e.hwnd, SB_VERT, e.firstLine, TRUE);
   }
-  if ((st & WS_HSCROLL) != 0) SetScrollPos(e.hwnd, SB_HORZ, e.xOffset, TRUE);
+  if ((st & WS_HSCROLL) != 0) SetScrollPos(e.hwnd, SB_HORZ, static_cast<INT16>(std::min(e.xOffset, 32767)), TRUE);
 }
 
 void scrollCaretIntoView(Edit &e) {
@@ -159,10 +168,10 @@ void scrollCaretIntoView(Edit &e) {
   INT16 rows = visibleLines(e);
   if (line < e.firstLine) e.firstLine = line;
   if (line >= e.firstLine + rows) e.firstLine = static_cast<INT16>(line - rows + 1);
-  INT16 x = caretX(e, s, starts);
-  INT16 width = static_cast<INT16>(std::max(1, w16ctl::clientRect(e.hwnd).right - 2 * kMargin));
+  int x = caretX(e, s, starts);
+  int width = std::max(1, w16ctl::clientRect(e.hwnd).right - 2 * kMargin);
   if (x < e.xOffset) e.xOffset = x;
-  if (x >= e.xOffset + width) e.xOffset = static_cast<INT16>(x - width + 1);
+  if (x >= e.xOffset + width) e.xOffset = x - width + 1;
   updateBars(e, starts);
 }
 
@@ -238,10 +247,11 @@ UINT positionAt(const Edit &e, POINT pt) {
   UINT from = starts[static_cast<size_t>(line)], to = lineEnd(starts, static_cast<size_t>(line), s);
   int x = pt.x - kMargin + e.xOffset;
   Measure m(e);
+  int left = 0;  // the text before p is as wide as its characters together
   for (UINT p = from; p < to; ++p) {
-    INT16 left = m.width(shown(e, s.substr(from, p - from)));
-    INT16 right = m.width(shown(e, s.substr(from, p + 1 - from)));
+    int right = left + m.width(shown(e, s.substr(p, 1)));
     if (x < (left + right + 1) / 2) return p;
+    left = right;
   }
   return to;
 }
@@ -298,8 +308,24 @@ bool key(Edit &e, WPARAM vk) {
   return true;
 }
 
-void drawRun(HDC hdc, INT16 x, INT16 y, const std::string &t) {
-  if (!t.empty()) TextOut(hdc, x, y, t.data(), static_cast<INT16>(std::min<size_t>(t.size(), 32767)));
+void drawRun(HDC hdc, int x, INT16 y, const std::string &t) {
+  if (!t.empty()) TextOut(hdc, static_cast<INT16>(x), y, t.data(), static_cast<INT16>(t.size()));
+}
+
+// The part of a line [from, to) that shows in a view `width` wide after
+// the scrolled-off pixels: its first character, the x it starts at (at
+// most 0) and its end.
+struct Span {
+  UINT from, to;
+  int x;
+};
+Span visiblePart(const Edit &e, const Measure &m, const std::string &s, UINT from, UINT to, int width) {
+  int x = kMargin - e.xOffset;
+  UINT p = from;
+  while (p < to && x + m.of(s[p]) <= 0) x += m.of(s[p++]);
+  Span span{p, p, x};
+  for (int right = x; span.to < to && right < width; ++span.to) right += m.of(s[span.to]);
+  return span;
 }
 
 void paint(Edit &e) {
@@ -321,17 +347,17 @@ void paint(Edit &e) {
   for (size_t line = static_cast<size_t>(e.firstLine); line < starts.size(); ++line) {
     INT16 y = static_cast<INT16>((static_cast<int>(line) - e.firstLine) * h);
     if (y >= c.bottom) break;
-    UINT from = starts[line], to = lineEnd(starts, line, s);
-    UINT sa = std::clamp(a, from, to), sb = std::clamp(b, from, to);
-    std::string before = shown(e, s.substr(from, sa - from)), inside = shown(e, s.substr(sa, sb - sa)),
-                after = shown(e, s.substr(sb, to - sb));
-    INT16 x = static_cast<INT16>(kMargin - e.xOffset);
+    Span v = visiblePart(e, m, s, starts[line], lineEnd(starts, line, s), c.right);
+    UINT sa = std::clamp(a, v.from, v.to), sb = std::clamp(b, v.from, v.to);
+    std::string before = shown(e, s.substr(v.from, sa - v.from)), inside = shown(e, s.substr(sa, sb - sa)),
+                after = shown(e, s.substr(sb, v.to - sb));
+    int x = v.x;
     drawRun(hdc, x, y, before);
-    x = static_cast<INT16>(x + m.width(before));
+    x += m.width(before);
     SetTextColor(hdc, GetSysColor(COLOR_HIGHLIGHTTEXT));
     SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
     drawRun(hdc, x, y, inside);
-    x = static_cast<INT16>(x + m.width(inside));
+    x += m.width(inside);
     SetTextColor(hdc, text);
     SetBkColor(hdc, back);
     drawRun(hdc, x, y, after);
@@ -372,10 +398,10 @@ void scrollSideways(Edit &e, WPARAM code, INT16 thumb) {
     case SB_TOP: x = 0; break;
     default: return;
   }
-  x = std::clamp(x, 0, 32767);
+  x = std::max(x, 0);
   if (x == e.xOffset) return;
-  e.xOffset = static_cast<INT16>(x);
-  if ((style(e) & WS_HSCROLL) != 0) SetScrollPos(e.hwnd, SB_HORZ, e.xOffset, TRUE);
+  e.xOffset = x;
+  if ((style(e) & WS_HSCROLL) != 0) SetScrollPos(e.hwnd, SB_HORZ, static_cast<INT16>(std::min(x, 32767)), TRUE);
   redraw(e);
   w16ctl::notify(e.hwnd, EN_HSCROLL);
 }

@@ -1,0 +1,77 @@
+// The harness over the controls: each control's state read through its
+// own messages, and controls at the sizes users reach.
+#include "control_fixture.h"
+
+namespace {
+
+std::string state(HWND h) {
+  char buf[128];
+  INT16 n = w16h_ControlState(h, buf, sizeof buf);
+  return std::string(buf, static_cast<size_t>(n));
+}
+
+}  // namespace
+
+TEST_F(ControlTest, TheHarnessReadsEachControlsState) {
+  HWND edit = control("edit", "EDIT", ES_AUTOHSCROLL, 10, 10, 100, 24, 1, "hello");
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(1, 3));
+  HWND check = control("check", "BUTTON", BS_CHECKBOX, 10, 40, 100, 20, 2, "c");
+  SendMessage(check, BM_SETCHECK, 1, 0);
+  HWND list = control("list", "LISTBOX", LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, 10, 70, 100, 50, 3);
+  for (const char *s : {"a", "b", "c"}) SendMessage(list, LB_ADDSTRING, 0, ptr(s));
+  SendMessage(list, LB_SETSEL, TRUE, 0);
+  SendMessage(list, LB_SETSEL, TRUE, 2);
+  HWND single = control("single", "LISTBOX", LBS_NOINTEGRALHEIGHT, 120, 70, 100, 50, 4);
+  SendMessage(single, LB_ADDSTRING, 0, ptr("x"));
+  HWND combo = control("combo", "COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS, 120, 10, 100, 80, 5);
+  SendMessage(combo, CB_ADDSTRING, 0, ptr("x"));
+  SendMessage(combo, CB_SETCURSEL, 0, 0);
+  HWND bar = control("bar", "SCROLLBAR", SBS_HORZ, 10, 130, 100, 16, 6);
+  SetScrollRange(bar, SB_CTL, -5, 5, FALSE);
+  SetScrollPos(bar, SB_CTL, 2, FALSE);
+  struct Case {
+    HWND h;
+    const char *state;
+  } cases[] = {
+      {edit, "EDIT text \"hello\" sel 1,3"},
+      {check, "BUTTON check 1 state 1"},
+      {list, "LISTBOX count 3 cur -1 top 0 sel 0,2"},
+      {single, "LISTBOX count 1 cur -1 top 0"},
+      {combo, "COMBOBOX count 1 cur 0 dropped 0"},
+      {bar, "SCROLLBAR pos 2 range -5,5"},
+      {parent_, ""},
+  };
+  for (const Case &c : cases) EXPECT_EQ(state(c.h), c.state);
+  char tiny[6];
+  EXPECT_EQ(w16h_ControlState(edit, tiny, sizeof tiny), 5);
+  EXPECT_STREQ(tiny, "EDIT ");
+}
+
+TEST_F(ControlTest, ControlsAtTheSizesUsersReach) {
+  // A 60 KB line: a click at its far end and typing there.
+  std::string line(60000, 'i');
+  HWND edit = control("edit", "EDIT", ES_AUTOHSCROLL, 10, 10, 200, 24, 1, line.c_str());
+  SendMessage(edit, EM_SETSEL, 0, MAKELONG(60000, 60000));
+  w16h_Pump();
+  click(edit, 198, 5);
+  EXPECT_EQ(selection(edit), std::make_pair(60000, 60000)) << "the view shows the end";
+  RECT shown{0, 0, 200, 16};
+  POINT o = screen(edit, 0, 0);
+  OffsetRect(&shown, o.x, o.y);
+  EXPECT_GT(w16_CountPixels(0, &shown, 0x000000), 200u) << "the line's end is drawn, not lost past 16 bits";
+  w16h_Type("z");
+  w16h_Pump();
+  EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), 60001);
+  // A list holds as many items as its 16-bit indexes reach.
+  HWND list = control("list", "LISTBOX", WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 10, 40, 200, 160, 2);
+  for (int i = 0; i < 0x7FFF; ++i) SendMessage(list, LB_ADDSTRING, 0, ptr("row"));
+  EXPECT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 0x7FFF);
+  EXPECT_EQ(SendMessage(list, LB_ADDSTRING, 0, ptr("one too many")), LB_ERRSPACE);
+  EXPECT_EQ(SendMessage(list, LB_SETCURSEL, 0x7FFE, 0), 0x7FFE);
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0x7FFF - 10);
+  SetFocus(list);
+  w16h_Key(VK_HOME, TRUE);
+  w16h_Pump();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
+}
