@@ -304,10 +304,5 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void w16ctl::registerButton() {
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = buttonProc;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = "BUTTON";
-  RegisterClass(&wc);
+  registerSystemClass("BUTTON", buttonProc, CS_DBLCLKS, IDC_ARROW);
 }

@@ -290,10 +290,5 @@ void w16ctl::comboListDone(HWND combo, bool picked) {
 }
 
 void w16ctl::registerCombo() {
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = comboProc;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = "COMBOBOX";
-  RegisterClass(&wc);
+  registerSystemClass("COMBOBOX", comboProc, CS_DBLCLKS, IDC_ARROW);
 }

@@ -74,6 +74,15 @@ void registerClasses() {
   registerMenuWindow();
 }
 
+void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor) {
+  WNDCLASS wc{};
+  wc.style = style;
+  wc.lpfnWndProc = proc;
+  wc.hCursor = cursor != nullptr ? LoadCursor(0, cursor) : 0;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
+}
+
 HBRUSH controlColor(HWND asker, HWND control, HDC hdc, UINT type) {
   SetTextColor(hdc, GetSysColor(COLOR_WINDOWTEXT));
   SetBkColor(hdc, GetSysColor(COLOR_WINDOW));

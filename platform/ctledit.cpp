@@ -565,10 +565,5 @@ LRESULT editProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void w16ctl::registerEdit() {
-  WNDCLASS wc{};
-  wc.style = CS_DBLCLKS;
-  wc.lpfnWndProc = editProc;
-  wc.hCursor = LoadCursor(0, IDC_IBEAM);
-  wc.lpszClassName = "EDIT";
-  RegisterClass(&wc);
+  registerSystemClass("EDIT", editProc, CS_DBLCLKS, IDC_IBEAM);
 }

@@ -464,12 +464,5 @@ LRESULT listProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void w16ctl::registerList() {
-  for (const char *name : {"LISTBOX", "ComboLBox"}) {
-    WNDCLASS wc{};
-    wc.style = CS_DBLCLKS;
-    wc.lpfnWndProc = listProc;
-    wc.hCursor = LoadCursor(0, IDC_ARROW);
-    wc.lpszClassName = name;
-    RegisterClass(&wc);
-  }
+  for (const char *name : {"LISTBOX", "ComboLBox"}) registerSystemClass(name, listProc, CS_DBLCLKS, IDC_ARROW);
 }

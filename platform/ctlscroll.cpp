@@ -349,16 +349,8 @@ bool w16ctl::scrollPartPoint(HWND hwnd, INT16 which, UINT part, POINT *screen) {
 }
 
 void w16ctl::registerScrollBar() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = scrollBarProc;
-  wc.style = CS_DBLCLKS;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = "SCROLLBAR";
-  RegisterClass(&wc);
-  WNDCLASS tracker{};
-  tracker.lpfnWndProc = trackerProc;
-  tracker.lpszClassName = kTrackerClass;
-  RegisterClass(&tracker);
+  registerSystemClass("SCROLLBAR", scrollBarProc, CS_DBLCLKS, IDC_ARROW);
+  registerSystemClass(kTrackerClass, trackerProc, 0, nullptr);
 }
 
 // ---- The calls ----

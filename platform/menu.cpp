@@ -492,12 +492,7 @@ void w16ctl::windowGone(HWND hwnd, HMENU menu) {
 }
 
 void w16ctl::registerMenuWindow() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = popupProc;
-  wc.style = CS_SAVEBITS;
-  wc.hCursor = LoadCursor(0, IDC_ARROW);
-  wc.lpszClassName = kPopupClass;
-  RegisterClass(&wc);
+  registerSystemClass(kPopupClass, popupProc, CS_SAVEBITS, IDC_ARROW);
 }
 
 // ---- The calls ----

@@ -32,6 +32,9 @@ void registerCombo();
 void registerScrollBar();
 void registerMenuWindow();
 
+// Registers a system class (instance 0) with a standard cursor.
+void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor);
+
 // The brush `asker`'s parent answers WM_CTLCOLOR with for the context
 // (DefWindowProc's answer when it answers 0); the context's colours are
 // preset to the window colours first.  `control` is the handle the message

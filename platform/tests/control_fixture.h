@@ -88,6 +88,16 @@ class ControlTest : public UserTest {
       return b;
     });
   }
+  // Makes a window answer WM_DRAWITEM by filling the item red.
+  void drawItemsRed(HWND owner) {
+    answer(owner, WM_DRAWITEM, [](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
+      auto *d = reinterpret_cast<const DRAWITEMSTRUCT *>(static_cast<uintptr_t>(l));
+      HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+      FillRect(d->hDC, &d->rcItem, red);
+      DeleteObject(red);
+      return TRUE;
+    });
+  }
   void dropBrush() {
     if (brush_ != 0) DeleteObject(brush_);
     brush_ = 0;

@@ -125,13 +125,7 @@ TEST_F(ControlTest, OwnerDrawnButtonsAreToldTheirItemStates) {
   w16h_Pump();
   EXPECT_EQ(take(), (Lines{d + "4 state 0 data 0", d + "1 state 4 data 0"}));
   // What the parent draws lands on the screen.
-  answer(parent_, WM_DRAWITEM, [](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
-    auto *dis = reinterpret_cast<const DRAWITEMSTRUCT *>(static_cast<uintptr_t>(l));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(dis->hDC, &dis->rcItem, red);
-    DeleteObject(red);
-    return TRUE;
-  });
+  drawItemsRed(parent_);
   InvalidateRect(b, nullptr, TRUE);
   w16h_Pump();
   EXPECT_EQ(w16h_WindowPixel(b, 40, 12), 0xFF0000u);

@@ -220,13 +220,7 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredAndDrawnByTheFrame) {
     m->itemHeight = 20;
     return TRUE;
   });
-  answer(frame_, WM_DRAWITEM, [](HWND, UINT, WPARAM, LPARAM l) -> LRESULT {
-    auto *d = reinterpret_cast<const DRAWITEMSTRUCT *>(static_cast<uintptr_t>(l));
-    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
-    FillRect(d->hDC, &d->rcItem, red);
-    DeleteObject(red);
-    return TRUE;
-  });
+  drawItemsRed(frame_);
   record({WM_MEASUREITEM, WM_DRAWITEM});
   DrawMenuBar(frame_);
   w16h_Pump();
