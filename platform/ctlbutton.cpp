@@ -136,7 +136,7 @@ void paintCheck(HWND hwnd, const Button &b, HDC hdc, const RECT &c) {
                         : RECT{static_cast<INT16>(kBox + kTextGap), 0, c.right, c.bottom};
   drawText(hdc, hwnd, label, leftText ? DT_RIGHT : DT_LEFT);
   if (b.focused) {
-    INT16 w = textWidth(hdc, hwnd), h = w16ctl::fontHeight(0);
+    INT16 w = textWidth(hdc, hwnd), h = w16ctl::fontHeight(b.font);
     RECT f{static_cast<INT16>(label.left - 1), static_cast<INT16>((c.bottom - h) / 2 - 1),
            static_cast<INT16>(label.left + w + 1), static_cast<INT16>((c.bottom + h) / 2 + 1)};
     if (leftText) OffsetRect(&f, static_cast<INT16>(label.right - label.left - w), 0);
@@ -144,8 +144,8 @@ void paintCheck(HWND hwnd, const Button &b, HDC hdc, const RECT &c) {
   }
 }
 
-void paintGroup(HWND hwnd, HDC hdc, const RECT &c) {
-  INT16 h = textWidth(hdc, hwnd) > 0 ? w16ctl::fontHeight(0) : 0;
+void paintGroup(HWND hwnd, const Button &b, HDC hdc, const RECT &c) {
+  INT16 h = textWidth(hdc, hwnd) > 0 ? w16ctl::fontHeight(b.font) : 0;
   RECT frame{0, static_cast<INT16>(h / 2), c.right, c.bottom};
   w16ctl::frameRect(hdc, frame, GetSysColor(COLOR_WINDOWFRAME));
   SetBkMode(hdc, OPAQUE);
@@ -168,7 +168,7 @@ void paint(HWND hwnd, const Button &b) {
   HGDIOBJ oldFont = SelectObject(hdc, w16ctl::fontOrSystem(b.font));
   switch (kind(hwnd)) {
     case BS_PUSHBUTTON: case BS_DEFPUSHBUTTON: paintPush(hwnd, b, hdc, c); break;
-    case BS_GROUPBOX: paintGroup(hwnd, hdc, c); break;
+    case BS_GROUPBOX: paintGroup(hwnd, b, hdc, c); break;
     default: paintCheck(hwnd, b, hdc, c); break;
   }
   SelectObject(hdc, oldFont);

@@ -55,6 +55,17 @@ LRESULT toList(const Combo &c, UINT message, WPARAM wParam, LPARAM lParam) {
 
 INT16 current(const Combo &c) { return static_cast<INT16>(toList(c, LB_GETCURSEL, 0, 0)); }
 
+// An item's text ("" for none, or for an owner-drawn list without strings).
+std::string itemText(const Combo &c, INT16 index) {
+  LRESULT n = index >= 0 ? toList(c, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) : LB_ERR;
+  DWORD listStyle = static_cast<DWORD>(GetWindowLong(c.list, GWL_STYLE));
+  if (n < 0 || ((listStyle & LBS_OWNERDRAWFIXED) != 0 && (listStyle & LBS_HASSTRINGS) == 0)) return {};
+  std::string t(static_cast<size_t>(n) + 1, '\0');
+  t.resize(static_cast<size_t>(std::max<LRESULT>(
+      toList(c, LB_GETTEXT, static_cast<WPARAM>(index), static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data()))), 0)));
+  return t;
+}
+
 // Keeps the window at the field's height.
 void fitHeight(HWND hwnd, Combo &c) {
   RECT r;
@@ -123,9 +134,7 @@ void paint(HWND hwnd, Combo &c) {
       SetBkColor(hdc, GetSysColor(COLOR_HIGHLIGHT));
     }
     if (sel >= 0) {
-      std::string t(static_cast<size_t>(std::max<LRESULT>(toList(c, LB_GETTEXTLEN, static_cast<WPARAM>(sel), 0), 0)) + 1, '\0');
-      t.resize(static_cast<size_t>(std::max<LRESULT>(
-          toList(c, LB_GETTEXT, static_cast<WPARAM>(sel), static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data()))), 0)));
+      std::string t = itemText(c, sel);
       DrawText(hdc, t.c_str(), static_cast<INT16>(t.size()), &field, DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
     }
     SelectObject(hdc, oldFont);
@@ -240,6 +249,15 @@ LRESULT comboMessage(HWND hwnd, Combo &c, UINT message, WPARAM wParam, LPARAM lP
       if (lParam != 0) redraw(hwnd);
       return 0;
     case WM_GETFONT: return c.font;
+    case WM_GETTEXT: return w16ctl::copyText(itemText(c, current(c)), wParam, lParam);
+    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(itemText(c, current(c)).size());
+    case WM_SETTEXT: {
+      LRESULT at = toList(c, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), lParam);
+      if (at < 0) return CB_ERR;
+      toList(c, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
+      redraw(hwnd);
+      return TRUE;
+    }
     case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK:
       if (GetFocus() != hwnd) SetFocus(hwnd);
       if (Combo *still = find(hwnd)) drop(hwnd, *still, true);

@@ -69,7 +69,12 @@ INT16 positionAt(const Layout &l, const ScrollBar &bar, int a) {
   return static_cast<INT16>(bar.min + (offset * (bar.max - bar.min) + travel / 2) / travel);
 }
 
-std::map<HWND, ScrollBar> g_controls;  // the SCROLLBAR controls' bars
+// A SCROLLBAR control's bar, and the font it is given (and never draws).
+struct Control {
+  ScrollBar bar{0, 0, 0};
+  HFONT font = 0;
+};
+std::map<HWND, Control> g_controls;
 
 bool verticalControl(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & SBS_VERT) != 0; }
 
@@ -78,7 +83,7 @@ bool verticalControl(HWND hwnd) { return (GetWindowLong(hwnd, GWL_STYLE) & SBS_V
 ScrollBar *barOf(HWND hwnd, INT16 which) {
   if (which == SB_CTL) {
     auto it = g_controls.find(hwnd);
-    return it != g_controls.end() ? &it->second : nullptr;
+    return it != g_controls.end() ? &it->second.bar : nullptr;
   }
   w16user::Window *w = w16user::find(hwnd);
   if (w == nullptr || (which != SB_HORZ && which != SB_VERT)) return nullptr;
@@ -252,7 +257,14 @@ namespace {
 
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE: g_controls[hwnd] = ScrollBar{0, 0, 0}; return 0;
+    case WM_CREATE: g_controls[hwnd] = Control{}; return 0;
+    case WM_SETFONT:
+      if (auto it = g_controls.find(hwnd); it != g_controls.end()) it->second.font = static_cast<HFONT>(wParam);
+      return 0;
+    case WM_GETFONT: {
+      auto it = g_controls.find(hwnd);
+      return it != g_controls.end() ? it->second.font : 0;
+    }
     case WM_NCDESTROY: g_controls.erase(hwnd); return 0;
     case WM_LBUTTONDOWN: {
       POINT p{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};

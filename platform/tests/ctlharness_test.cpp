@@ -75,3 +75,40 @@ TEST_F(ControlTest, ControlsAtTheSizesUsersReach) {
   EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
   EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 0);
 }
+
+TEST_F(ControlTest, EveryControlKeepsItsFontAndText) {
+  LOGFONT lf{};
+  lf.lfHeight = 20;
+  HFONT font = CreateFontIndirect(&lf);
+  struct Case {
+    const char *cls;
+    DWORD style;
+  } cases[] = {{"EDIT", ES_AUTOHSCROLL}, {"BUTTON", BS_PUSHBUTTON}, {"BUTTON", BS_CHECKBOX},
+               {"LISTBOX", LBS_NOINTEGRALHEIGHT}, {"COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS},
+               {"SCROLLBAR", SBS_HORZ}};
+  for (const Case &c : cases) {
+    HWND h = control("c", c.cls, c.style, 10, 10, 150, 80, 1);
+    ASSERT_NE(h, 0) << c.cls;
+    EXPECT_EQ(SendMessage(h, WM_GETFONT, 0, 0), 0) << "the system font at first: " << c.cls;
+    SendMessage(h, WM_SETFONT, font, TRUE);
+    EXPECT_EQ(SendMessage(h, WM_GETFONT, 0, 0), font) << c.cls;
+    w16h_Pump();
+    if (std::string(c.cls) == "COMBOBOX") SendMessage(h, CB_ADDSTRING, 0, ptr("Label"));
+    EXPECT_TRUE(SendMessage(h, WM_SETTEXT, 0, ptr("Label"))) << c.cls;
+    EXPECT_EQ(SendMessage(h, WM_GETTEXTLENGTH, 0, 0), 5) << c.cls;
+    EXPECT_EQ(text(h), "Label") << c.cls;
+    DestroyWindow(h);
+  }
+  HWND list = control("list", "LISTBOX", LBS_NOINTEGRALHEIGHT, 10, 10, 150, 80, 1);
+  SendMessage(list, WM_SETFONT, font, FALSE);
+  EXPECT_EQ(SendMessage(list, LB_GETITEMHEIGHT, 0, 0), 23) << "a list's items are as high as its font";
+  DestroyWindow(list);
+  HWND combo = control("combo", "COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS, 10, 10, 150, 80, 1);
+  EXPECT_EQ(SendMessage(combo, WM_SETTEXT, 0, ptr("none such")), CB_ERR) << "a drop-down list shows only its items";
+  EXPECT_EQ(text(combo), "");
+  DestroyWindow(combo);
+  DeleteObject(font);
+  EXPECT_STREQ(w16_ControlMessageName("edit", 0x0400), "EM_GETSEL");
+  EXPECT_STREQ(w16_ControlMessageName("BUTTON", 0x0400), "BM_GETCHECK");
+  EXPECT_STREQ(w16_ControlMessageName("LISTBOX", 0x0404), nullptr);
+}
