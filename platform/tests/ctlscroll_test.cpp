@@ -189,3 +189,27 @@ TEST_F(ControlTest, TheShaftShowsTheParentsBrush) {
   EXPECT_EQ(w16h_WindowPixel(bar, 8, 24), 0x00FF00u) << "it moved away";
   EXPECT_NE(w16h_WindowPixel(bar, 8, 200 - 24), 0x00FF00u) << "to the maximum";
 }
+
+TEST_F(ControlTest, AWindowsOwnBarsAreDrawnInItsFrameAndScrollIt) {
+  HWND e = control("edit", "EDIT", WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL, 20, 20,
+                   120, 5 * 16 + 2, 7, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9");
+  w16h_Pump();
+  RECT w;
+  GetWindowRect(e, &w);
+  // The bar: 16 wide inside the right border, arrows at both ends.
+  INT16 x = static_cast<INT16>(w.right - 1 - 16 + 3);
+  EXPECT_EQ(w16_PixelRGB(0, x, static_cast<INT16>(w.top + 4)), 0xC0C0C0u) << "the up arrow's face";
+  EXPECT_EQ(w16_PixelRGB(0, x, static_cast<INT16>(w.bottom - 5)), 0xC0C0C0u) << "the down arrow's face";
+  record({WM_COMMAND});
+  ASSERT_TRUE(w16h_PressScrollBar(e, SB_VERT, SB_LINEDOWN));
+  w16h_Pump();
+  w16h_Release(W16_BUTTON_LEFT);
+  w16h_Pump();
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), 1) << "the edit scrolled itself by a line";
+  EXPECT_EQ(take(), Lines{"parent COMMAND 7 edit " + std::to_string(EN_VSCROLL)});
+  ASSERT_TRUE(w16h_PressScrollBar(e, SB_VERT, SB_PAGEDOWN));
+  w16h_Pump();
+  w16h_Release(W16_BUTTON_LEFT);
+  w16h_Pump();
+  EXPECT_EQ(GetScrollPos(e, SB_VERT), 6) << "a page of five lines";
+}
