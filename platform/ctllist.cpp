@@ -262,12 +262,23 @@ void key(List &l, WPARAM vk) {
   if (userSelect(l, i, false)) notify(l, LBN_SELCHANGE);
 }
 
+// A press that the capture brought from the list's own scroll bar: the bar
+// tracks it (and gives the capture back after).
+bool pressOwnBar(const List &l, POINT client) {
+  POINT screen = client;
+  ClientToScreen(l.hwnd, &screen);
+  LRESULT hit = SendMessage(l.hwnd, WM_NCHITTEST, 0, MAKELONG(screen.x, screen.y));
+  if (hit != HTVSCROLL && hit != HTHSCROLL) return false;
+  w16ctl::pressWindowBar(l.hwnd, static_cast<INT16>(hit), screen);
+  return true;
+}
+
 void press(List &l, LPARAM lParam, bool dbl) {
   POINT p{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};
   RECT c = w16ctl::clientRect(l.hwnd);
   if (l.combo != 0) {
     if (!PtInRect(&c, p)) {
-      w16ctl::comboListDone(l.combo, false);
+      if (!pressOwnBar(l, p)) w16ctl::comboListDone(l.combo, false);
       return;
     }
   } else if (GetFocus() != l.hwnd) {

@@ -126,6 +126,7 @@ struct Track {
   INT16 part = kNoPart;
   int grab = 0;       // the cursor's distance from the thumb's leading edge
   INT16 thumbAt = 0;  // the position the dragged thumb last pointed at
+  HWND before = 0;    // the capture the press found, given back at the release
 };
 Track g_track;
 
@@ -160,6 +161,7 @@ void endTrack() {
   Track t = g_track;
   g_track = Track{};
   if (GetCapture() == t.tracker) ReleaseCapture();
+  if (IsWindow(t.before)) SetCapture(t.before);
   if (t.part == SB_THUMBTRACK) tell(t, SB_THUMBPOSITION, t.thumbAt);
   tell(t, SB_ENDSCROLL, 0);
   DestroyWindow(t.tracker);
@@ -217,7 +219,7 @@ void press(HWND owner, INT16 which, POINT screen) {
   if (part == kNoPart) return;
   HWND tracker = CreateWindow(kTrackerClass, "", WS_POPUP, 0, 0, 0, 0, 0, 0, 0, nullptr);
   if (tracker == 0) return;
-  g_track = Track{tracker, owner, which, part, along - l.thumbStart, bar->pos};
+  g_track = Track{tracker, owner, which, part, along - l.thumbStart, bar->pos, GetCapture()};
   SetCapture(tracker);
   if (part == SB_THUMBTRACK) return;
   SetTimer(tracker, kRepeatTimer, W16_SCROLL_DELAY, nullptr);

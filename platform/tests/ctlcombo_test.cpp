@@ -169,3 +169,24 @@ TEST_F(ControlTest, ComboPartsPaintWithTheParentsBrush) {
   EXPECT_EQ(w16h_WindowPixel(dropList(), 60, 30), 0x00FF00u) << "the list";
   SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
+
+TEST_F(ControlTest, ADroppedListScrollsByItsBarAndStaysOpen) {
+  HWND combo = control("combo", "COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 10, 10, 120, 20 + 4 * 16 + 2, 5);
+  for (int i = 0; i < 30; ++i) SendMessage(combo, CB_ADDSTRING, 0, ptr(std::to_string(i).c_str()));
+  w16h_Pump();
+  click(combo, 20, 5);
+  HWND list = dropList();
+  ASSERT_TRUE(IsWindowVisible(list));
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  ASSERT_TRUE(w16h_PressScrollBar(list, SB_VERT, SB_LINEDOWN));
+  w16h_Pump();
+  w16h_Release(W16_BUTTON_LEFT);
+  w16h_Pump();
+  EXPECT_EQ(SendMessage(list, LB_GETTOPINDEX, 0, 0), 1) << "scrolled a line";
+  EXPECT_EQ(SendMessage(combo, CB_GETDROPPEDSTATE, 0, 0), TRUE) << "still open";
+  EXPECT_EQ(GetCapture(), list) << "the capture came back";
+  record({WM_COMMAND});
+  click(list, 10, 4);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1) << "the top row is item 1 now";
+  EXPECT_EQ(take(), (Lines{"parent COMMAND 5 combo 8", "parent COMMAND 5 combo 1"}));
+}

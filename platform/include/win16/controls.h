@@ -25,7 +25,9 @@
  * scroll-bar arrow or page area repeats its code on the driven clock: the
  * first repeat W16_SCROLL_DELAY ms after the press, then one every
  * W16_SCROLL_REPEAT ms while the button stays down on that part (a page
- * area stops once the thumb reaches the cursor).
+ * area stops once the thumb reaches the cursor).  A bar pressed while
+ * another window holds the capture (a dropped combo box list) gives it
+ * back at the release.
  */
 #ifndef WIN16_CONTROLS_H
 #define WIN16_CONTROLS_H
