@@ -10,7 +10,9 @@
 // selection; the user's edits notify EN_CHANGE, messages that change the
 // text do not.  A single-line edit without ES_AUTOHSCROLL takes no more text
 // than its width shows, a multi-line one without ES_AUTOVSCROLL no more lines
-// than its height; long lines scroll sideways (no word wrap).
+// than its height.  A multi-line edit without ES_AUTOHSCROLL wraps its lines
+// at the client width (the EM_ line numbers count wrapped lines); other long
+// lines scroll sideways.
 #include "w16ctl.h"
 
 #include "win16/gdidraw.h"
@@ -92,29 +94,6 @@ UINT nextPos(const std::string &s, UINT p) {
   return lineBreakAt(s, p) ? p + 2 : p + 1;
 }
 
-// The first position of every line.
-std::vector<UINT> lineStarts(const Edit &e, const std::string &s) {
-  std::vector<UINT> starts{0};
-  if (!multiLine(e)) return starts;
-  for (size_t i = 0; i + 1 < s.size(); ++i)
-    if (lineBreakAt(s, i)) starts.push_back(static_cast<UINT>(i + 2));
-  return starts;
-}
-
-size_t lineOf(const std::vector<UINT> &starts, UINT pos) {
-  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
-}
-
-UINT lineEnd(const std::vector<UINT> &starts, size_t line, const std::string &s) {
-  return line + 1 < starts.size() ? starts[line + 1] - 2 : static_cast<UINT>(s.size());
-}
-
-// What the line shows: the text, or the password character for each byte.
-std::string shown(const Edit &e, const std::string &line) {
-  if (e.password != 0 && !multiLine(e)) return std::string(line.size(), e.password);
-  return line;
-}
-
 // Widths of texts in the control's font, summed from each character's
 // advance so that lines wider than 16 bits of pixels measure right.
 struct Measure {
@@ -138,6 +117,66 @@ struct Measure {
     return w;
   }
 };
+
+// Wraps the line [from, to) at `width` pixels: after the last blank that
+// fits, or inside a word longer than the width; adds each wrapped line's
+// start.
+void wrap(const Measure &m, const std::string &s, UINT from, UINT to, int width, std::vector<UINT> *starts) {
+  UINT lineStart = from, blank = to;  // blank: the last blank on the line, `to` for none
+  int x = 0;
+  for (UINT p = from; p < to;) {
+    int w = m.of(s[p]);
+    if (x + w <= width || p == lineStart) {
+      if (s[p] == ' ' || s[p] == '\t') blank = p;
+      x += w;
+      ++p;
+      continue;
+    }
+    lineStart = blank != to && blank + 1 > lineStart ? blank + 1 : p;
+    starts->push_back(lineStart);
+    blank = to;
+    x = 0;
+    for (UINT q = lineStart; q < p; ++q) x += m.of(s[q]);
+  }
+}
+
+// The first position of every line: after each CR LF and, in a multi-line
+// edit without ES_AUTOHSCROLL, where a line wraps at the client width.
+std::vector<UINT> lineStarts(const Edit &e, const std::string &s) {
+  std::vector<UINT> starts{0};
+  if (!multiLine(e)) return starts;
+  bool wraps = (style(e) & ES_AUTOHSCROLL) == 0;
+  Measure m(e);
+  int width = std::max(1, w16ctl::clientRect(e.hwnd).right - 2 * kMargin);
+  UINT from = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    bool hardEnd = i == s.size() || lineBreakAt(s, i);
+    if (!hardEnd) continue;
+    if (wraps) wrap(m, s, from, static_cast<UINT>(i), width, &starts);
+    if (i == s.size()) break;
+    from = static_cast<UINT>(i + 2);
+    starts.push_back(from);
+    ++i;
+  }
+  return starts;
+}
+
+size_t lineOf(const std::vector<UINT> &starts, UINT pos) {
+  return static_cast<size_t>(std::upper_bound(starts.begin(), starts.end(), pos) - starts.begin()) - 1;
+}
+
+// Where a line's text ends: before its CR LF, or where it wraps.
+UINT lineEnd(const std::vector<UINT> &starts, size_t line, const std::string &s) {
+  if (line + 1 >= starts.size()) return static_cast<UINT>(s.size());
+  UINT next = starts[line + 1];
+  return next >= 2 && lineBreakAt(s, next - 2) ? next - 2 : next;
+}
+
+// What the line shows: the text, or the password character for each byte.
+std::string shown(const Edit &e, const std::string &line) {
+  if (e.password != 0 && !multiLine(e)) return std::string(line.size(), e.password);
+  return line;
+}
 
 INT16 lineHeight(const Edit &e) { return std::max<INT16>(w16ctl::fontHeight(e.font), 1); }
 

@@ -285,3 +285,35 @@ TEST_F(ControlTest, AMultiLineEditScrollsToTheCaret) {
   EXPECT_EQ(take(), Lines{"parent COMMAND 7 edit " + std::to_string(EN_VSCROLL)});
   EXPECT_NE(w16h_WindowPixel(e, 1, 1), W16_NO_PIXEL);
 }
+
+TEST_F(ControlTest, AMultiLineEditWithoutSidewaysScrollingWraps) {
+  INT16 w = static_cast<INT16>(width("one two ") + 2 + 2);  // the border and the margins
+  HWND e = control("edit", "EDIT", WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL, 10, 10, w, 80, 7, "one two three");
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2) << "wrapped after the blank that fits";
+  EXPECT_EQ(SendMessage(e, EM_LINEINDEX, 1, 0), 8);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 7, 0), 0);
+  EXPECT_EQ(SendMessage(e, EM_LINEFROMCHAR, 8, 0), 1);
+  EXPECT_EQ(SendMessage(e, EM_LINELENGTH, 0, 0), 8);
+  EXPECT_EQ(text(e), "one two three") << "wrapping adds nothing to the text";
+  SetFocus(e);
+  setSel(e, 1, 1);
+  keys({VK_DOWN});
+  w16h_Pump();
+  EXPECT_EQ(selection(e), std::make_pair(9, 9)) << "down to the wrapped line";
+  keys({VK_END});
+  w16h_Type(" and on");
+  w16h_Pump();
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 3);
+  // A word longer than the width breaks inside it.
+  SetWindowText(e, "abcdefghijklmnopqrstuvwxyz");
+  EXPECT_GT(SendMessage(e, EM_GETLINECOUNT, 0, 0), 1);
+  EXPECT_LT(SendMessage(e, EM_LINELENGTH, 0, 0), 26);
+  // Hard breaks still count, and the second row shows text.
+  SetWindowText(e, "a\r\nb");
+  EXPECT_EQ(SendMessage(e, EM_GETLINECOUNT, 0, 0), 2);
+  w16h_Pump();
+  RECT row{1, 16, static_cast<INT16>(w - 2), 32};
+  POINT o = screen(e, 0, 0);
+  OffsetRect(&row, o.x, o.y);
+  EXPECT_GT(w16_CountPixels(0, &row, 0x000000), 0u);
+}
