@@ -288,8 +288,11 @@ void press(List &l, LPARAM lParam, bool dbl) {
   l.tracking = true;
   SetCapture(l.hwnd);
   int i = itemAt(l, p.y);
+  bool hit = valid(l, i);
+  HWND hwnd = l.hwnd;
   if (userSelect(l, i, multiple(l))) notify(l, LBN_SELCHANGE);
-  if (dbl && valid(l, i)) notify(l, LBN_DBLCLK);
+  // The parent may have destroyed the list, and `l` with it.
+  if (dbl && hit && g_lists.count(hwnd) != 0) notify(*g_lists[hwnd], LBN_DBLCLK);
 }
 
 void drag(List &l, LPARAM lParam) {

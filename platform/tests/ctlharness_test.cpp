@@ -112,3 +112,55 @@ TEST_F(ControlTest, EveryControlKeepsItsFontAndText) {
   EXPECT_STREQ(w16_ControlMessageName("BUTTON", 0x0400), "BM_GETCHECK");
   EXPECT_STREQ(w16_ControlMessageName("LISTBOX", 0x0404), nullptr);
 }
+
+TEST_F(ControlTest, AParentMayDestroyAControlInItsNotification) {
+  struct Case {
+    const char *cls;
+    DWORD style;
+    UINT code;
+    int nth;  // the notification of that code that destroys
+    std::function<void(HWND)> act;
+  } cases[] = {
+      {"BUTTON", BS_PUSHBUTTON, BN_CLICKED, 1, [](HWND h) { click(h, 5, 5); }},
+      {"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, LBN_SELCHANGE, 1, [](HWND h) { click(h, 5, 5); }},
+      {"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, LBN_DBLCLK, 1, [](HWND h) { click(h, 5, 5); click(h, 5, 5); }},
+      {"LISTBOX", LBS_NOTIFY | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, LBN_SELCHANGE, 2,
+       [](HWND h) { click(h, 5, 5); click(h, 5, 5); }},  // the double click's toggle, before LBN_DBLCLK
+      {"EDIT", ES_AUTOHSCROLL, EN_CHANGE, 1, [](HWND h) { SetFocus(h); w16h_Type("ab"); w16h_Pump(); }},
+      {"COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS, CBN_DROPDOWN, 1, [](HWND h) { click(h, 5, 5); }},
+      {"SCROLLBAR", SBS_VERT, SB_LINEDOWN, 1, [](HWND h) {
+         w16h_PressScrollBar(h, SB_CTL, SB_LINEDOWN);
+         w16h_Pump();
+         w16h_Advance(1000);
+         w16h_Pump();
+         w16h_Release(W16_BUTTON_LEFT);
+         w16h_Pump();
+       }},
+  };
+  for (const Case &c : cases) {
+    HWND h = control("victim", c.cls, c.style, 10, 10, 100, 60, 9);
+    ASSERT_NE(h, 0) << c.cls;
+    for (const char *s : {"a", "b", "c"}) {
+      if (std::string(c.cls) == "LISTBOX") SendMessage(h, LB_ADDSTRING, 0, ptr(s));
+      if (std::string(c.cls) == "COMBOBOX") SendMessage(h, CB_ADDSTRING, 0, ptr(s));
+    }
+    if (std::string(c.cls) == "SCROLLBAR") SetScrollRange(h, SB_CTL, 0, 10, FALSE);
+    w16h_Pump();
+    UINT code = c.code;
+    bool scroll = std::string(c.cls) == "SCROLLBAR";
+    int seen = 0, nth = c.nth;
+    answer(parent_, scroll ? WM_VSCROLL : WM_COMMAND, [h, code, scroll, nth, &seen](HWND, UINT, WPARAM w, LPARAM l) -> LRESULT {
+      if ((scroll ? w : w16_CommandNotification(l)) == code && ++seen == nth && IsWindow(h)) DestroyWindow(h);
+      return 0;
+    });
+    c.act(h);
+    EXPECT_FALSE(IsWindow(h)) << c.cls << " " << code;
+    answer(parent_, scroll ? WM_VSCROLL : WM_COMMAND, [](HWND hw, UINT m, WPARAM w, LPARAM l) -> LRESULT {
+      return DefWindowProc(hw, m, w, l);
+    });
+    w16h_Advance(1000);
+    w16h_Pump();
+    EXPECT_EQ(GetCapture(), 0) << c.cls;
+  }
+  EXPECT_EQ(w16h_LiveTimers(), 0u);
+}
