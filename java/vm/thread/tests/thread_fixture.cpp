@@ -176,13 +176,8 @@ JavaThread MakeJavaThread(const std::string &name, bool userThread, JavaThreadBo
 using namespace tt;
 
 // The routines of modules the library does not hold yet: no class
-// loaders, every class verifies, and no JNI native runs here.
+// loaders.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
-extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
-extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
-extern "C" int32 jni_AddRef(ExecEnv *, HObject *) { return 0; }
-extern "C" HObject *jni_RefToObject(ExecEnv *, int32) { return nullptr; }
 
 // The JNI module is not part of this program: no native here is a JNI
 // one, so a reference is the handle itself.
