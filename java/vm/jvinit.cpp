@@ -27,27 +27,6 @@ PRLibrary *g_toolkitLibrary = nullptr;
 
 using ShutdownEntry = void (*)(void);
 
-// A pending exception set aside while creation goes on, and put back.
-class HeldException {
- public:
-  explicit HeldException(ExecEnv *ee)
-      : ee_(ee), kind_(ee->exceptionKind), exception_(ee->exception) {
-    if (kind_ > 0) exceptionClear(ee);
-  }
-  ~HeldException() {
-    if (kind_ <= 0) return;
-    ee_->exceptionKind = kind_;
-    ee_->exception = exception_;
-  }
-  HeldException(const HeldException &) = delete;
-  HeldException &operator=(const HeldException &) = delete;
-
- private:
-  ExecEnv *ee_;
-  int8 kind_;
-  HObject *exception_;
-};
-
 // The caller's class path text stays the caller's: the class path owns a
 // copy of it.
 bool keepClassPathCopy(const char *text) {
@@ -93,6 +72,16 @@ int16 startDebuggerOrCompiler(ExecEnv *ee, const JavaVMInitArgs *args) {
   return 0;
 }
 
+// The start-up self-check of the static natives, the debugger or the
+// compiler, and the "main" thread group.
+int16 finishStartUp(ExecEnv *ee, const JavaVMInitArgs *args) {
+  CheckNativeTable(ee, NativeTableRows());
+  if (int16 debugger = startDebuggerOrCompiler(ee, args)) return debugger;
+  CreateMainThreadGroup();
+  if (mainThreadGroup == nullptr) outOfMemoryExit();
+  return 0;
+}
+
 }  // namespace
 
 PRLibrary *JavaVMLibrary(void) { return g_vmLibrary; }
@@ -122,12 +111,13 @@ int16 InitializeJavaVM(ExecEnv *ee, const JavaVMInitArgs *args) {
     return failed("cannot find class java/lang/System");
   }
   execute_java_static_method(ee, classJavaLangSystem, "initializeSystemClass", "()V");
-  HeldException held(ee);
-  CheckNativeTable(ee, NativeTableRows());
-  if (int16 debugger = startDebuggerOrCompiler(ee, args)) return debugger;
-  CreateMainThreadGroup();
-  if (mainThreadGroup == nullptr) outOfMemoryExit();
-  return 0;
+  // What initializeSystemClass threw stays pending once creation is
+  // done; the steps after it run with nothing pending.
+  HeldException held;
+  HoldPendingException(ee, &held);
+  const int16 result = finishStartUp(ee, args);
+  RestorePendingException(ee, &held);
+  return result;
 }
 
 int16 ReleaseJavaVMResources(void *) {
