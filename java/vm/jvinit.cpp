@@ -104,6 +104,12 @@ int16 InitializeJavaVM(ExecEnv *ee, const JavaVMInitArgs *args) {
   InitializeHeap(args->maxHeapSize, args->minHeapSize);
   jv_InliningSwitch = 1;
   if (!InitializeVMLocks()) outOfMemoryExit();
+  // String constants are made with String's own constructor: the class is
+  // linked before the first Java code runs.
+  if (FindStickySystemClass(ee, "java/lang/String", PR_TRUE) == nullptr) {
+    if (exceptionOccurred(ee)) exceptionClear(ee);
+    return failed("cannot find class java/lang/String");
+  }
   if (!startPrimordialThread(ee)) return -1;
   classJavaLangSystem = FindStickySystemClass(ee, "java/lang/System", PR_TRUE);
   if (classJavaLangSystem == nullptr) {
