@@ -45,12 +45,6 @@ HObject *g_slowObjects[2];
 
 int racer(void *thread) { return thread == g_racers[0] ? 0 : 1; }
 
-void resolveConstant(void *thread) {
-  const int i = racer(thread);
-  g_results[i] = execute_java_static_method(EE(), g_raceClass, "text", "()Ljava/lang/String;");
-  g_done[i] = true;
-}
-
 void callSlow(void *thread) {
   const int i = racer(thread);
   g_results[i] = execute_java_static_method(EE(), g_raceClass, "call", "(Lrc/Slow;I)I", g_slowObjects[i], 10 + i);
@@ -148,24 +142,53 @@ TEST(Creation, StartUpsThatDifferOrFail) {
   for (const auto &c : cases) EXPECT_EQ(StartUpInChild(c.startUp), c.report) << c.startUp;
 }
 
+uint32 g_constantIndex;
+
+// Resolves the constant from native code: no Java frame, so no class
+// monitor orders the two threads; both wait inside for the intern table.
+void resolveFromNative(void *thread) {
+  const int i = racer(thread);
+  ClassBlock *cb = unhand_class(g_raceClass);
+  if (ResolveStringConstant(cb, g_constantIndex, EE())) g_results[i] = reinterpret_cast<int32>(cb->constantpool[g_constantIndex].p);
+  g_done[i] = true;
+}
+
+void resolveThroughJava(void *thread) {
+  const int i = racer(thread);
+  g_results[i] = execute_java_static_method(EE(), g_raceClass, "text", "()Ljava/lang/String;");
+  g_done[i] = true;
+}
+
 TEST(Races, TwoThreadsResolvingOneStringConstantEndWithOneString) {
   g_raceClass = SystemClass("rc/Constant");
   ASSERT_NE(g_raceClass, nullptr);
   ClassBlock *cb = unhand_class(g_raceClass);
   uint8 *tags = ConstantPoolTags(cb->constantpool);
-  uint32 index = 0;
-  for (uint32 i = 1; i < cb->constantpool_count; ++i)
-    if (tags[i] == CONSTANT_String) index = i;
-  ASSERT_NE(index, 0u);
-  // Both wait inside the resolution, for the intern table.
-  race(resolveConstant, stringInternLock, [&] { EXPECT_EQ(tags[index], CONSTANT_String) << "resolved too soon"; });
-  EXPECT_EQ(tags[index], CONSTANT_String | CONSTANT_POOL_ENTRY_RESOLVED);
-  ASSERT_NE(g_results[0], 0);
-  EXPECT_EQ(g_results[0], g_results[1]);
-  EXPECT_EQ(reinterpret_cast<int32>(cb->constantpool[index].p), g_results[0]);
-  EXPECT_EQ(StringText(reinterpret_cast<JHandle *>(g_results[0])), "one constant resolved by two threads");
-  Hjava_lang_String *same = java_lang_String_intern(makeJavaStringUTF("one constant resolved by two threads"));
-  EXPECT_EQ(reinterpret_cast<int32>(same), g_results[0]) << "one String in the intern table";
+  const struct {
+    const char *text;
+    JavaThreadBody body;
+  } cases[] = {
+      {"one constant resolved by two threads", resolveThroughJava},
+      {"one constant resolved from native code", resolveFromNative},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.text);
+    g_constantIndex = 0;
+    for (uint32 i = 1; i < cb->constantpool_count; ++i)
+      if (tags[i] == CONSTANT_String && std::strcmp(cb->constantpool[cb->constantpool[i].u].utf8, c.text) == 0)
+        g_constantIndex = i;
+    ASSERT_NE(g_constantIndex, 0u);
+    // Both wait inside the resolution, for the intern table.
+    race(c.body, stringInternLock,
+         [&] { EXPECT_EQ(tags[g_constantIndex], CONSTANT_String) << "resolved too soon"; });
+    EXPECT_EQ(tags[g_constantIndex], CONSTANT_String | CONSTANT_POOL_ENTRY_RESOLVED);
+    ASSERT_NE(g_results[0], 0);
+    EXPECT_EQ(g_results[0], g_results[1]);
+    EXPECT_EQ(reinterpret_cast<int32>(cb->constantpool[g_constantIndex].p), g_results[0]);
+    EXPECT_EQ(StringText(reinterpret_cast<JHandle *>(g_results[0])), c.text);
+    Hjava_lang_String *same = java_lang_String_intern(makeJavaStringUTF(c.text));
+    EXPECT_EQ(reinterpret_cast<int32>(same), g_results[0]) << "one String in the intern table";
+  }
 }
 
 TEST(Races, TwoThreadsRunningOneSlowInstructionFirstGetTheirResultsAndOneRewrite) {
