@@ -133,36 +133,6 @@ int16 CreationResult() { return g_result; }
 const char *CallersClassPath() { return g_classPath; }
 std::string CreationConsole() { return g_console; }
 
-ClassHandle *SystemClass(const char *name) {
-  ClassHandle *cb = FindClassFromClass(EE(), name, PR_TRUE, nullptr);
-  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass(EE());
-  return cb;
-}
-
-std::string PendingClass(ExecEnv *ee) {
-  if (!exceptionOccurred(ee)) return "";
-  if (ee->exception == nullptr) return "(no object)";
-  return unhand_class(reinterpret_cast<MethodTable *>(ee->exception->methods)->classdescriptor)->name;
-}
-
-std::string StringText(JHandle *string) {
-  if (string == nullptr) return "";
-  char *text = allocCString(string);
-  std::string s = text != nullptr ? text : "";
-  rt_free(text);
-  return s;
-}
-
-std::string CharsText(HArray *chars) {
-  std::string text;
-  for (int32 i = 0; chars != nullptr && i < ArrayLength(chars); ++i) {
-    unicode c;
-    std::memcpy(&c, ArrayElementAddress(chars, i), sizeof c);
-    text += static_cast<char>(c);
-  }
-  return text;
-}
-
 std::string StartUpInChild(const std::string &startUpCase) {
   const std::string command =
       "timeout 120 '" + programPath() + "' '" + kChildFlag + startUpCase + "' 2>/dev/null";
@@ -192,14 +162,6 @@ void Settle(uint32 millis) { PR_Sleep(int64{millis} * 1000); }
 }  // namespace ct
 
 using namespace ct;
-
-// No class loaders and no JNI module in this program: a reference is the
-// handle itself.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
-extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
-extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
-extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
 
 // The VM is created here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.

@@ -17,6 +17,7 @@
 
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvthread.h"
+#include "jvtest_common.h"
 
 namespace ct {
 
@@ -28,12 +29,10 @@ const char *CallersClassPath();
 /* What the VM's console printed during creation. */
 std::string CreationConsole();
 
-/* A system class, found, linked and resolved (a failed test when not). */
-ClassHandle *SystemClass(const char *name);
-std::string PendingClass(ExecEnv *ee);
-std::string StringText(JHandle *string);
-/* The text of a char array holding ASCII. */
-std::string CharsText(HArray *chars);
+using jt::CharsText;
+using jt::PendingClass;
+using jt::StringText;
+using jt::SystemClass;
 
 /* "result=R inlining=I compiler=C pending=P group=G console=M" of a child
  * process that created its VM as the case says: creation's result, the

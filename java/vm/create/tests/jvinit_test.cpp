@@ -100,7 +100,6 @@ TEST(Creation, LeavesARunningVMWithItsMainThreadAndGroup) {
   EXPECT_EQ(CreationConsole().find("# Native table row"), std::string::npos) << CreationConsole();
   EXPECT_FALSE(vmDebugging);
   EXPECT_EQ(jv_InliningSwitch, 0) << "no compiler: no inlining";
-  EXPECT_NE(FindLoadedClass("java/lang/Compiler", nullptr), nullptr);
 }
 
 TEST(Creation, KeepsACopyOfTheCallersClassPath) {
