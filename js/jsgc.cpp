@@ -377,6 +377,8 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
         js_MarkAtom(rt, fun->atom);
         if (fun->script)
             js_MarkScript(rt, fun->script);
+    } else if (clasp == &js_CallClass) {
+        js_MarkKeptArguments(rt, obj);
     }
 }
 

@@ -553,13 +553,6 @@ interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
     return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
 }
 
-/* Whether a Call object's variable accessors would do nothing: its frame
- * returned (the private data the accessors read is gone). */
-static inline JSBool interp_call_object_released(JSObject *obj)
-{
-    return OBJ_GET_PRIVATE(obj) == NULL;
-}
-
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -569,9 +562,9 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     if (getter == JS_PropertyStub)
         return JS_TRUE;
     if (getter == js_CallGetVariable)
-        return interp_call_object_released(obj);
+        return js_CallObjectReleased(obj);
     if (getter == js_CallClass.getProperty)
-        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && js_CallObjectReleased(obj);
     return JS_FALSE;
 }
 
@@ -586,7 +579,7 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
     if (sprop->setter == JS_PropertyStub ||
-        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
+        (sprop->setter == js_CallSetVariable && js_CallObjectReleased(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;

@@ -85,6 +85,17 @@ static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 /* Creation and finalization. */
 
 
+JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp)
+{
+    *parentp = NULL;
+    jsval ctor;
+    if (!js_GetPropertyCached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
+        return JS_FALSE;
+    if (!JSVAL_IS_PRIMITIVE(ctor))
+        *parentp = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
+    return JS_TRUE;
+}
+
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
     /*
@@ -99,13 +110,8 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         if (!ops)
             ops = &js_ObjectOps;
         JSBool share = proto && proto->map->ops == ops;
-        if (share && !parent) {
-            jsval ctor;
-            if (!js_GetPropertyCached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
-                goto bad;
-            if (!JSVAL_IS_PRIMITIVE(ctor))
-                parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
-        }
+        if (share && !parent && !js_ConstructorParent(cx, proto, &parent))
+            goto bad;
 
         /* Plain objects made on this prototype lately grew past the first
          * slots: this one starts with what they grew to, in a scope of its
@@ -1147,7 +1153,7 @@ static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
     /* A Call object whose frame returned has nothing to expose. */
     if (OBJ_GET_CLASS(obj) != &js_CallClass)
         return;
-    if (OBJ_GET_PRIVATE(obj))
+    if (!js_CallObjectReleased(obj))
         js_ExposeCallObject(cx, obj);
 }
 
