@@ -553,6 +553,32 @@ interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
     return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
 }
 
+/* The other common case of js_FindProperty inline, in a closure's call
+ * whose Call object is unmade: the property the cache holds for a name on
+ * the closure's parent, when the unmade Call object is known to lack the
+ * name (its prototype's negative cache entry and the runtime's memo of the
+ * function's names say so), as the search would find it; else null.  The
+ * parent is handed out as the search hands it. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_closure_parent_property(JSContext *cx, JSStackFrame *fp, JSAtom *atom)
+{
+    JSObject *parent = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) != FRAME_CALL_UNMADE ||
+        !parent || !(atom->flags & ATOM_NOINDEX))
+        return NULL;
+    JSRuntime *rt = cx->runtime;
+    jsid id = ATOM_TO_JSID(atom);
+    prword lacks = js_PropertyCacheProbe(&rt->propertyCache, fp->callProto, id);
+    if (!(lacks & 1) || !js_CallNameKnownUnresolved(rt, fp, id))
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, parent, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    if (OBJ_GET_CLASS(parent) == &js_CallClass && !js_CallObjectReleased(parent))
+        js_ExposeCallObject(cx, parent);
+    return (JSScopeProperty *)entry;
+}
+
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -1512,7 +1538,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 }
             }
             SAVE_SP();
-            CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
+            prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
+            if (prop)
+                obj = obj2 = fp->scopeChain;
+            else
+                CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
                 /* typeof lets an undeclared name through. */
                 jsbytecode *next = pc + JSOP_NAME_LENGTH;
@@ -1552,7 +1582,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            if (interp_head_property(rt, fp, atom)) {
+            if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
                 obj = fp->scopeChain;  /* js_FindVariable's answer then */
             } else {
                 JSObject *obj2;
