@@ -74,7 +74,7 @@ JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
 void js_MarkKeptArguments(JSRuntime *rt, JSObject *callobj);
 /* Whether a Call object's frame is gone: released, or only a record of
  * its arguments left. */
-static inline JSBool js_CallObjectReleased(JSObject *callobj)
+static inline __attribute__((always_inline)) JSBool js_CallObjectReleased(JSObject *callobj)
 {
     JSStackFrame *fp = (JSStackFrame *)OBJ_GET_PRIVATE(callobj);
     return !fp || (fp->callObjectState & FRAME_CALL_DETACHED);
