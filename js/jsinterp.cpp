@@ -24,6 +24,7 @@
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
+#include "jsstrclass.h"
 
 /* Stack slots. */
 
@@ -592,6 +593,46 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     if (getter == js_CallClass.getProperty)
         return sprop->id != INT_TO_JSVAL(FUN_CALL) && js_CallObjectReleased(obj);
     return JS_FALSE;
+}
+
+/* Whether the code from pc (past parentheses' no-ops) passes the object
+ * register to a call as its this. */
+static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *endpc)
+{
+    while (pc < endpc && *pc == JSOP_NOP)
+        pc++;
+    return pc < endpc && *pc == JSOP_PUSHOBJ;
+}
+
+/* The length of the primitive string base as a read of its length finds
+ * it: the String object the read would make for it (left unmade) would
+ * answer from its prototype's own length as the class made it.  *donep
+ * tells whether *vp holds the length; false after a reported failure. */
+static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp, JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (!JSVAL_IS_STRING(base) || id != ATOM_TO_JSID(cx->runtime->atomState.lengthAtom))
+        return JS_TRUE;
+    JSObject *proto;
+    if (!js_GetNewObjectPrototype(cx, &js_StringClass, &proto))
+        return JS_FALSE;
+    if (!proto || !OBJ_IS_NATIVE(proto) || OBJ_SCOPE(proto)->object != proto)
+        return JS_TRUE;
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
+    JSScopeProperty *sprop = NULL;
+    if (entry && !(entry & 1)) {
+        sprop = (JSScopeProperty *)entry;
+    } else if (!entry) {
+        JSScope *scope = OBJ_SCOPE(proto);
+        JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
+        sprop = sym ? sym_property(sym) : NULL;
+    }
+    if (!sprop || sprop->getter != js_StringGetProperty ||
+        sprop->id != INT_TO_JSVAL(STRING_LENGTH))
+        return JS_TRUE;
+    *vp = INT_TO_JSVAL(JSVAL_TO_STRING(base)->length);
+    *donep = JS_TRUE;
+    return JS_TRUE;
 }
 
 /* Writes (obj, id) through the property cache, else the set operation;
@@ -1624,8 +1665,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETPROP: L_JSOP_GETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
-            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
             jsval v;
+            if (JSVAL_IS_STRING(sp[-1]) && !interp_calls_next(pc + JSOP_GETPROP_LENGTH, endpc)) {
+                /* No call takes the String object as its this. */
+                JSBool done;
+                CHECK(interp_string_length(cx, sp[-1], id, &v, &done));
+                if (done) {
+                    sp[-1] = v;
+                    NEXT_OP(JSOP_GETPROP_LENGTH);
+                }
+            }
+            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);

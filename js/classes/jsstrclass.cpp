@@ -22,9 +22,6 @@
 #include "jsstr.h"
 #include "jsstrpat.h"
 
-/* "length" is served by tiny id from the prototype's one property. */
-#define STRING_LENGTH (-1)
-
 /* Elements of String objects: one code unit each, fixed for good. */
 #define STRING_ELEMENT_ATTRS (JSPROP_ENUMERATE | JSPROP_READONLY | JSPROP_PERMANENT)
 

@@ -26,6 +26,9 @@ JS_FRIEND_API(JSObject *) js_InitStringClass(JSContext *cx, JSObject *obj);
  * string, in *rval, without the call; false for any other pair. */
 JS_FRIEND_API(JSBool) js_StringToStringOf(JSObject *obj, jsval fval, jsval *rval);
 
+/* "length" is served by tiny id from the prototype's one property. */
+#define STRING_LENGTH (-1)
+
 /* Class hooks: "length" (tiny id -1), the elements, and deleting "length",
  * which answers false. */
 JS_FRIEND_API(JSBool) js_StringGetProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
