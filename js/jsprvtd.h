@@ -25,6 +25,7 @@ typedef struct JSScopeOps JSScopeOps;
 typedef struct JSScopeProperty JSScopeProperty;
 typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
+typedef struct JSRegExpMemo JSRegExpMemo;
 typedef struct JSSharpObjectMap JSSharpObjectMap;
 typedef struct JSResolving JSResolving;
 typedef struct JSCompiling JSCompiling;

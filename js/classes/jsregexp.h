@@ -57,6 +57,8 @@ JS_FRIEND_API(JSRegExp *) js_NewRegExp(JSContext *cx, JSString *source, uint8 fl
 /* The same with flags given as text ("g", "i", "gi" ...; null for none). */
 JS_FRIEND_API(JSRegExp *) js_NewRegExpOpt(JSContext *cx, JSString *source, JSString *flags);
 JS_FRIEND_API(void) js_DestroyRegExp(JSContext *cx, JSRegExp *re);
+/* Frees the context's memo of the programs it compiled lately. */
+void js_FreeRegExpMemo(JSContext *cx);
 /* Takes the record's lock on its source (made a copy first when the string
  * is locked so often that one more lock would never come off); false after
  * a report. */
