@@ -1376,6 +1376,24 @@ JSObject *js_ValueToNonNullObject(JSContext *cx, jsval v)
     return obj;
 }
 
+/* The value a get of id on obj gives without the search, where obj holds
+ * no table of its own (a String object made for a method call, say): the
+ * object owning the table obj shares holds id with the stub getter, and the
+ * cache knows it; false when a get must find it. */
+static JSBool obj_shared_table_value(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    if (!OBJ_IS_NATIVE(obj))
+        return JS_FALSE;
+    JSObject *holder = OBJ_SCOPE(obj)->object;
+    if (holder == obj || !holder)
+        return JS_FALSE;
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, holder, id);
+    if (!entry || (entry & 1) || ((JSScopeProperty *)entry)->getter != JS_PropertyStub)
+        return JS_FALSE;
+    *vp = OBJ_GET_SLOT(holder, ((JSScopeProperty *)entry)->slot);
+    return JS_TRUE;
+}
+
 void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc, jsval *argv,
                           jsval *rval)
 {
@@ -1384,7 +1402,9 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
     cx->overRecursed = JS_FALSE;
     JSBool ok = JS_TRUE;
     jsval fval;
-    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
+    jsid id = ATOM_TO_JSID(atom);
+    if ((obj_shared_table_value(cx, obj, id, &fval) || OBJ_GET_PROPERTY(cx, obj, id, &fval)) &&
+        !JSVAL_IS_PRIMITIVE(fval) &&
         !js_StringToStringOf(obj, fval, rval)) {
         ok = js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     }
