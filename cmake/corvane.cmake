@@ -28,17 +28,23 @@ function(cv_common target)
   endif()
 endfunction()
 
-# cv_library(name [LINKS ...] [DIRS ...] [SOURCES ...]): a shared library of
-# the tree, built from every *.c / *.cpp / *.S directly in the calling folder
-# and in each extra folder of DIRS, plus any SOURCES (generated files);
-# public headers live in <folder>/include.  Only symbols marked for export
-# leave the library.
+# cv_library(name [LINKS ...] [DIRS ...] [PARTS ...] [SOURCES ...]): a shared
+# library of the tree, built from every *.c / *.cpp / *.S directly in the
+# calling folder and in each extra folder of DIRS, plus any SOURCES
+# (generated files); public headers live in <folder>/include.  Only symbols
+# marked for export leave the library.
+#
+# Each folder of PARTS is compiled apart, as the object library
+# <name>_<part> linked into the library: its include path is the one of
+# the library (the calling folder, not the part's), so the part's headers
+# are included by their path below the calling folder ("part/header.h")
+# and the library's own sources cannot name them by accident.
 #
 # The library must be a row of cmake/components.tbl; it links what its row
 # names there, and compiles in the folders of the "sources" components the
 # row names (with those folders on its include path).
 function(cv_library name)
-  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS;PARTS" ${ARGN})
   if(NOT name IN_LIST CV_COMPONENTS)
     message(FATAL_ERROR "cv_library(${name}): ${name} is not a row of cmake/components.tbl")
   endif()
@@ -73,6 +79,21 @@ function(cv_library name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${shared_dirs})
   target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+  foreach(part IN LISTS A_PARTS)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.cpp
+         ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.c ${CMAKE_CURRENT_SOURCE_DIR}/${part}/*.S)
+    set(object ${name}_${part})
+    add_library(${object} OBJECT ${found})
+    cv_common(${object})
+    set_target_properties(${object} PROPERTIES POSITION_INDEPENDENT_CODE ON
+      C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    target_include_directories(${object} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${shared_dirs})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/include)
+      target_include_directories(${object} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/include)
+    endif()
+    target_link_libraries(${object} PRIVATE ${A_LINKS})
+    target_sources(${name} PRIVATE $<TARGET_OBJECTS:${object}>)
+  endforeach()
 endfunction()
 
 # cv_tests(name [LINKS ...] [DIRS ...]): one GoogleTest program from every

@@ -12,27 +12,21 @@
 #include <basert16/prhost.h>
 #include <win16/module.h>
 
-#include "jsarray.h"
 #include "jsatom.h"
 #include "jsbool.h"
 #include "jscntxt.h"
 #include "jsemit.h"
 #include "jsfun.h"
 #include "jsgc.h"
-#include "jsdate.h"
 #include "jsinterp.h"
-#include "jsmath.h"
 #include "jsnum.h"
 #include "jsobj.h"
-#include "jsobjclass.h"
 #include "jsopcode.h"
 #include "jsparse.h"
-#include "jsregexpclass.h"
 #include "jsscan.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jsstr.h"
-#include "jsstrclass.h"
 
 /* Library entry: nothing to start or stop.  A program linked against the
  * engine finds it loaded in the module registry. */
@@ -163,30 +157,6 @@ JS_PUBLIC_API(JSObject *) JS_GetScopeChain(JSContext *cx)
     JSObject *chain = cx->fp ? js_FrameScopeChain(cx, cx->fp) : NULL;
     js_ExposeCallObjects(cx, chain);
     return chain;
-}
-
-/* The classes of the layers built so far, in the order that lets each
- * find the prototypes it inherits from. */
-JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
-{
-    if (!cx->globalObject)
-        cx->globalObject = obj;
-    JSAtom *undefinedAtom = cx->runtime->atomState.typeAtoms[JSTYPE_VOID];
-    if (!OBJ_DEFINE_PROPERTY(cx, obj, ATOM_TO_JSID(undefinedAtom), JSVAL_VOID, NULL, NULL, 0,
-                             NULL))
-        return JS_FALSE;
-    JSObject *funProto = js_InitFunctionClass(cx, obj);
-    JSObject *objProto = funProto ? js_InitObjectClass(cx, obj) : NULL;
-    if (!objProto)
-        return JS_FALSE;
-    OBJ_SET_SLOT(funProto, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
-    if (!OBJ_GET_PROTO(obj))
-        OBJ_SET_SLOT(obj, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
-    JSObject *arrayProto = js_InitArrayClass(cx, obj);
-    return arrayProto && js_InitCallClasses(cx, obj, arrayProto) &&
-           js_InitBooleanClass(cx, obj) && js_InitNumberClass(cx, obj) &&
-           js_InitStringClass(cx, obj) && js_InitRegExpClass(cx, obj) &&
-           js_InitScriptClass(cx, obj) && js_InitMathClass(cx, obj) && js_InitDateClass(cx, obj);
 }
 
 /* Values. */

@@ -15,9 +15,9 @@
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsobj.h"
-#include "jsregexp.h"
 #include "jsscan.h"
 #include "jsscript.h"
+#include "jsstdinit.h"
 
 JSInterpreterHooks *js_InterpreterHooks;
 
@@ -185,6 +185,11 @@ void js_ReportOverRecursed(JSContext *cx)
 void js_SetInterpreterHooks(JSInterpreterHooks *hooks)
 {
     js_InterpreterHooks = hooks;
+}
+
+void **js_GetJavaErrorList(JSContext *cx)
+{
+    return &cx->javaErrors;
 }
 
 void js_ReportValueError(JSContext *cx, const char *format, jsval v)

@@ -235,25 +235,16 @@ struct JSContext {
                                     cut short */
 };
 
-/* Tables of hooks the script-Java bridge installs, one per library. */
-struct JSInterpreterHooks {
-    void (*destroyContext)(JSContext *cx);
-    void (*destroyScript)(JSContext *cx, JSScript *script);
-    void (*callEnded)(JSContext *cx, JSStackFrame *fp);
-};
-
+/* The table of hooks the script-Java bridge installs (jsfriend.h). */
 extern JSInterpreterHooks *js_InterpreterHooks;
 
 JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize);
 void js_DestroyContext(JSContext *cx);
 JSContext *js_ContextIterator(JSRuntime *rt, JSContext **iterp);
 void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
-JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
-                                        JSErrorReport *report);
 JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
 /* Reports "too much recursion" and marks the context over-recursed. */
 JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx);
-JS_FRIEND_API(void) js_SetInterpreterHooks(JSInterpreterHooks *hooks);
 
 /*
  * The engine's own blocks (slot vectors, id arrays, atom maps, scripts and

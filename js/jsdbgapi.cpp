@@ -429,6 +429,11 @@ const char *JS_GetScriptFilename(JSContext *, JSScript *script)
     return script->filename;
 }
 
+void **js_GetScriptBridgeSlot(JSScript *script)
+{
+    return &script->bridgeSlot;
+}
+
 uintn JS_GetScriptBaseLineNumber(JSContext *, JSScript *script)
 {
     return script->lineno;
@@ -486,6 +491,11 @@ void *JS_GetFrameAnnotation(JSContext *cx, JSStackFrame *fp)
 void JS_SetFrameAnnotation(JSContext *, JSStackFrame *fp, void *annotation)
 {
     fp->annotation = annotation;
+}
+
+void *js_GetRawFrameAnnotation(JSStackFrame *fp)
+{
+    return fp->annotation;
 }
 
 void *JS_GetFramePrincipalArray(JSContext *cx, JSStackFrame *fp)

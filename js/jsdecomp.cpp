@@ -19,7 +19,6 @@
 #include <basert16/prhost.h>
 #include <basert16/prprf.h>
 
-#include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsdbgapi.h"
@@ -27,6 +26,7 @@
 #include "jsinterp.h"
 #include "jsobj.h"
 #include "jsopcode.h"
+#include "jsqsort.h"
 #include "jsscope.h"
 #include "jsscript.h"
 #include "jssrcnote.h"

@@ -6,11 +6,11 @@
 
 #include <string.h>
 
-#include "jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsdecomp.h"
 #include "jsgc.h"
+#include "jsindex.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"

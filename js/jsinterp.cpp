@@ -23,8 +23,8 @@
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsscript.h"
+#include "jsstdinit.h"
 #include "jsstr.h"
-#include "jsstrclass.h"
 
 /* Stack slots. */
 
@@ -605,34 +605,15 @@ static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *e
 }
 
 /* The length of the primitive string base as a read of its length finds
- * it: the String object the read would make for it (left unmade) would
- * answer from its prototype's own length as the class made it.  *donep
- * tells whether *vp holds the length; false after a reported failure. */
+ * it, without making the String object the read would make (the class
+ * answers whether that object would give it).  *donep tells whether *vp
+ * holds the length; false after a reported failure. */
 static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp, JSBool *donep)
 {
     *donep = JS_FALSE;
     if (!JSVAL_IS_STRING(base) || id != ATOM_TO_JSID(cx->runtime->atomState.lengthAtom))
         return JS_TRUE;
-    JSObject *proto;
-    if (!js_GetNewObjectPrototype(cx, &js_StringClass, &proto))
-        return JS_FALSE;
-    if (!proto || !OBJ_IS_NATIVE(proto) || OBJ_SCOPE(proto)->object != proto)
-        return JS_TRUE;
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
-    JSScopeProperty *sprop = NULL;
-    if (entry && !(entry & 1)) {
-        sprop = (JSScopeProperty *)entry;
-    } else if (!entry) {
-        JSScope *scope = OBJ_SCOPE(proto);
-        JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
-        sprop = sym ? sym_property(sym) : NULL;
-    }
-    if (!sprop || sprop->getter != js_StringGetProperty ||
-        sprop->id != INT_TO_JSVAL(STRING_LENGTH))
-        return JS_TRUE;
-    *vp = INT_TO_JSVAL(JSVAL_TO_STRING(base)->length);
-    *donep = JS_TRUE;
-    return JS_TRUE;
+    return js_StringLengthRead(cx, JSVAL_TO_STRING(base), vp, donep);
 }
 
 /* Writes (obj, id) through the property cache, else the set operation;

@@ -6,11 +6,11 @@
 
 #include "jscntxt.h"
 #include "jsfun.h"
-#include "jsarray.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsscope.h"
+#include "jsstdinit.h"
 #include "jsstr.h"
 
 #define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */

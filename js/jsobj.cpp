@@ -21,7 +21,7 @@
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsstr.h"
-#include "jsstrclass.h"
+#include "jsstdinit.h"
 
 JSObjectOps js_ObjectOps = {
     js_NewObjectMap, js_DestroyObjectMap, js_LookupProperty, js_DefineProperty,

@@ -18,7 +18,7 @@
 
 #include "jsprvtd.h"
 
-typedef enum JSOp {
+typedef enum JSOp : int {
 #define OPDEF(id, num, name, token, length, uses, defs, prec, format) id = num,
 #include "jsopcode.tbl"
 #undef OPDEF

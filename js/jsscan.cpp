@@ -10,10 +10,9 @@
 #include <basert16/prprf.h>
 
 #include "jscntxt.h"
-#include "jsregexp.h"
-#include "jsregexpclass.h"
 #include "jsnum.h"
 #include "jsopcode.h"
+#include "jsstdinit.h"
 #include "jsstr.h"
 
 #define JS_EOF (-1)   /* the end-of-input character, outside the 16-bit range */

@@ -25,6 +25,8 @@ struct JSScript {
     JSTryNote *trynotes;     /* try notes ending with a zero entry, or null */
     JSPrincipals *principals;
     JSObject *object;        /* the Script object that owns it, or null */
+    void *bridgeSlot;        /* the script-Java bridge's (jsfriend.h); null when
+                                made, never read by the engine */
 };
 
 JS_FRIEND_DATA(JSClass) js_ScriptClass;

@@ -211,6 +211,14 @@ void OffsetRect(RECT *rect, INT16 dx, INT16 dy) {
   rect->bottom = static_cast<INT16>(rect->bottom + dy);
 }
 
+void InflateRect(RECT *rect, INT16 dx, INT16 dy) {
+  if (rect == nullptr) return;
+  rect->left = static_cast<INT16>(rect->left - dx);
+  rect->right = static_cast<INT16>(rect->right + dx);
+  rect->top = static_cast<INT16>(rect->top - dy);
+  rect->bottom = static_cast<INT16>(rect->bottom + dy);
+}
+
 BOOL PtInRect(const RECT *rect, POINT p) {
   return rect != nullptr && p.x >= rect->left && p.x < rect->right && p.y >= rect->top &&
                  p.y < rect->bottom

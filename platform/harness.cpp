@@ -1,12 +1,17 @@
 // harness.cpp: the test harness over the stand-in's USER, GDI and clock.
 #include "win16/harness.h"
 
+#include "w16ctl.h"
+
 #include "win16/clock.h"
 #include "win16/gdiinspect.h"
 #include "win16/paint.h"
 #include "win16/timer.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -84,6 +89,104 @@ const char *w16h_CursorAt(INT16 x, INT16 y) {
   const char *name = w16_CursorName(GetCursor());
   return name != nullptr ? name : "";
 }
+
+namespace {
+
+std::string controlClass(HWND hwnd) {
+  char cls[16] = "";
+  GetClassName(hwnd, cls, sizeof cls);
+  std::string s = cls;
+  for (char &c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string number(LRESULT v) { return std::to_string(v); }
+
+std::string describe(HWND hwnd) {
+  std::string cls = controlClass(hwnd);
+  auto ask = [&](UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessage(hwnd, m, w, l); };
+  if (cls == "EDIT") {
+    std::string text(static_cast<size_t>(ask(WM_GETTEXTLENGTH)) + 1, '\0');
+    text.resize(static_cast<size_t>(ask(WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(text.size(), 0xFFFF)),
+                                        static_cast<LPARAM>(reinterpret_cast<uintptr_t>(text.data())))));
+    LRESULT sel = ask(EM_GETSEL);
+    return cls + " text \"" + text + "\" sel " + number(LOWORD(sel)) + "," + number(HIWORD(sel));
+  }
+  if (cls == "BUTTON") return cls + " check " + number(ask(BM_GETCHECK)) + " state " + number(ask(BM_GETSTATE));
+  if (cls == "LISTBOX") {
+    std::string s = cls + " count " + number(ask(LB_GETCOUNT)) + " cur " + number(ask(LB_GETCURSEL)) + " top " +
+                    number(ask(LB_GETTOPINDEX));
+    if ((GetWindowLong(hwnd, GWL_STYLE) & LBS_MULTIPLESEL) == 0) return s;
+    std::string sel;
+    for (LRESULT i = 0; i < ask(LB_GETCOUNT); ++i)
+      if (ask(LB_GETSEL, static_cast<WPARAM>(i)) > 0) sel += (sel.empty() ? "" : ",") + number(i);
+    return s + " sel " + sel;
+  }
+  if (cls == "COMBOBOX")
+    return cls + " count " + number(ask(CB_GETCOUNT)) + " cur " + number(ask(CB_GETCURSEL)) + " dropped " +
+           number(ask(CB_GETDROPPEDSTATE));
+  if (cls == "SCROLLBAR") {
+    INT16 lo = 0, hi = 0;
+    GetScrollRange(hwnd, SB_CTL, &lo, &hi);
+    return cls + " pos " + number(GetScrollPos(hwnd, SB_CTL)) + " range " + number(lo) + "," + number(hi);
+  }
+  return {};
+}
+
+}  // namespace
+
+INT16 w16h_ControlState(HWND hwnd, char *buffer, INT16 size) {
+  if (!IsWindow(hwnd)) return 0;
+  std::string s = describe(hwnd);
+  if (s.empty() || buffer == nullptr || size <= 0) return 0;
+  return static_cast<INT16>(w16ctl::copyText(s, static_cast<WPARAM>(size), static_cast<LPARAM>(reinterpret_cast<uintptr_t>(buffer))));
+}
+
+BOOL w16h_ScrollPartPoint(HWND hwnd, INT16 bar, UINT part, POINT *screen) {
+  return w16ctl::scrollPartPoint(hwnd, bar, part, screen) ? TRUE : FALSE;
+}
+
+BOOL w16h_PressScrollBar(HWND hwnd, INT16 bar, UINT part) {
+  POINT p;
+  if (!w16ctl::scrollPartPoint(hwnd, bar, part, &p)) return FALSE;
+  w16h_Move(p.x, p.y);
+  w16h_Press(W16_BUTTON_LEFT);
+  return TRUE;
+}
+
+INT16 w16h_MenuItems(HMENU menu, W16MenuItem *items, INT16 max) {
+  INT16 n = GetMenuItemCount(menu);
+  for (INT16 i = 0; i < n && i < max && items != nullptr; ++i) {
+    W16MenuItem &it = items[i];
+    it = W16MenuItem{};
+    GetMenuString(menu, static_cast<UINT>(i), it.text, sizeof it.text, MF_BYPOSITION);
+    it.flags = GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION);
+    it.popup = GetSubMenu(menu, i);
+    it.id = it.popup != 0 ? it.popup : GetMenuItemID(menu, i);
+    it.data = w16ctl::menuItemData(menu, static_cast<UINT>(i));
+  }
+  return n;
+}
+
+BOOL w16h_PickMenuPath(HWND frame, const UINT *positions, UINT count) {
+  return w16ctl::pickMenuPath(frame, positions, count, false) ? TRUE : FALSE;
+}
+
+BOOL w16h_PickMenuCommand(HWND frame, UINT id) {
+  std::vector<UINT> path;
+  if (!w16ctl::commandPath(GetMenu(frame), id, &path)) return FALSE;
+  return w16h_PickMenuPath(frame, path.data(), static_cast<UINT>(path.size()));
+}
+
+BOOL w16h_OpenMenuPath(HWND frame, const UINT *positions, UINT count) {
+  return w16ctl::pickMenuPath(frame, positions, count, true) ? TRUE : FALSE;
+}
+
+void w16h_CloseMenus(void) { w16ctl::closeMenus(); }
+
+HWND w16h_MenuWindow(HMENU menu) { return w16ctl::menuWindow(menu); }
+
+UINT w16h_LiveMenus(void) { return w16_MenuCount(); }
 
 UINT w16h_LiveWindows(void) { return w16_WindowCount(); }
 UINT w16h_LiveTimers(void) { return w16_TimerCount(); }

@@ -1,4 +1,5 @@
 // userpaint.cpp: update regions, visible regions, window contexts and scrolling.
+#include "w16ctl.h"
 #include "w16user.h"
 
 #include <algorithm>
@@ -267,16 +268,9 @@ void w16user::drawFrame(Window &w) {
   if (top < in.top) {
     RECT menu{static_cast<INT16>(edge), static_cast<INT16>(top), static_cast<INT16>(r.right - edge),
               in.top};
-    draw_edge_fill(hdc, menu, COLOR_MENU);
+    w16ctl::drawMenuBar(hdc, w, menu);
   }
-  if ((w.style & WS_VSCROLL) != 0)
-    draw_edge_fill(hdc, {static_cast<INT16>(r.right - in.right), in.top,
-                         static_cast<INT16>(r.right - edge), static_cast<INT16>(r.bottom - edge)},
-                   COLOR_SCROLLBAR);
-  if ((w.style & WS_HSCROLL) != 0)
-    draw_edge_fill(hdc, {in.left, static_cast<INT16>(r.bottom - in.bottom),
-                         static_cast<INT16>(r.right - in.right), static_cast<INT16>(r.bottom - edge)},
-                   COLOR_SCROLLBAR);
+  w16ctl::drawWindowBars(hdc, w);
   ReleaseDC(w.hwnd, hdc);
 }
 

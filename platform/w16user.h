@@ -24,6 +24,13 @@ namespace w16user {
 
 struct WindowClass;
 
+// A scroll bar's range and thumb position.
+struct ScrollBar {
+  INT16 min = 0;
+  INT16 max = 100;
+  INT16 pos = 0;
+};
+
 struct Window {
   HWND hwnd = 0;
   WNDPROC proc = nullptr;
@@ -45,6 +52,7 @@ struct Window {
   bool erase = false;       // the next BeginPaint sends WM_ERASEBKGND
   bool frameDirty = false;  // the next BeginPaint sends WM_NCPAINT
   bool destroying = false;  // DestroyWindow has begun: no new children, no paint
+  ScrollBar bars[2];        // its own scroll bars (SB_HORZ, SB_VERT)
 };
 
 struct WindowClass {

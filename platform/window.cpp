@@ -1,4 +1,5 @@
 // window.cpp: window classes, the window tree, window data and positions.
+#include "w16ctl.h"
 #include "w16user.h"
 
 #include <strings.h>
@@ -321,6 +322,7 @@ BOOL UnregisterClass(const char *className, HINSTANCE hInstance) {
 
 BOOL GetClassInfo(HINSTANCE hInstance, const char *className, WNDCLASS *wc) {
   if (className == nullptr || W16_IS_INT_NAME(className)) return FALSE;
+  w16ctl::registerClasses();
   const WindowClass *c = find_class(className, hInstance, false);
   if (c == nullptr) return FALSE;
   if (wc != nullptr) *wc = c->wc;
@@ -339,6 +341,7 @@ HWND CreateWindowEx(DWORD exStyle, const char *className, const char *windowName
                     INT16 x, INT16 y, INT16 width, INT16 height, HWND parent, HMENU menu,
                     HINSTANCE hInstance, void *param) {
   if (className == nullptr || W16_IS_INT_NAME(className)) return 0;
+  w16ctl::registerClasses();
   WindowClass *c = find_class(className, hInstance, false);
   if (c == nullptr) c = find_class(className, hInstance, true);
   if (c == nullptr) return 0;
@@ -405,7 +408,10 @@ BOOL DestroyWindow(HWND hwnd) {
   for (HWND h : owned) DestroyWindow(h);
   if ((w = w16user::find(hwnd)) == nullptr) return TRUE;
   w16user::windowLeaving(*w, w16user::Leaving::Destroyed);
+  bool topLevel = !is_child_style(w->style);
+  HMENU menu = w->id;
   send_destroy(hwnd);
+  if (topLevel) w16ctl::windowGone(hwnd, menu);
   free_tree(hwnd);
   return TRUE;
 }
@@ -825,6 +831,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return TRUE;
     case WM_NCPAINT: w16user::drawFrame(*w); return 0;
     case WM_CTLCOLOR: return GetStockObject(WHITE_BRUSH);
+    case WM_NCLBUTTONDOWN: {
+      POINT screen{static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))};
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) w16ctl::pressWindowBar(hwnd, static_cast<INT16>(wParam), screen);
+      if (wParam == HTMENU) w16ctl::pressMenuBar(hwnd, screen);
+      return 0;
+    }
     default: return w16user::defInput(hwnd, message, wParam, lParam);
   }
 }

@@ -22,6 +22,7 @@ static_assert(ArrayElementSize(T_CLASS) == 4 && ArrayElementSize(T_DOUBLE) == 8 
               "element sizes");
 
 ClassHandle *classJavaLangClass = nullptr;
+uint16 collectionStress = 0;
 
 namespace {
 
@@ -108,6 +109,7 @@ HObject *AllocObjectHandle(uint32 methods, int32 bodySize, bool16 isClassBlock) 
   Placement where = placementOf(methods, isClassBlock);
   uint32 round = where.flags == kAligned ? 7 : 3;
   uint32 body = (static_cast<uint32>(bodySize) + round) & ~round;
+  if (collectionStress != 0) PR_GC();
   auto *h = static_cast<HObject *>(PR_AllocMemory(body + 8, where.type, where.flags));
   if (h == nullptr) return nullptr;
   h->methods = methods;
@@ -138,7 +140,8 @@ void *ArrayElementAddress(HArray *array, int32 index) {
   int32 p = static_cast<int32>(offset / ARRAY_PIECE_BYTES);
   uint32 within = offset % ARRAY_PIECE_BYTES;
   if (p == 0) return inline_part + within;
-  return static_cast<char *>((*pieceSlot(array, p))->body) + within;
+  HArray *piece = *pieceSlot(array, p);
+  return piece != nullptr ? static_cast<char *>(piece->body) + within : nullptr;
 }
 
 ClassHandle **ArrayElementClassSlot(HArray *array) {

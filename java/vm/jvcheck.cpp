@@ -117,16 +117,12 @@ bool legalName(const char *name, LegalNameKind kind) {
 }
 
 void report(ClassBlock *cb, const char *format, ...) {
-  char buffer[1024];
-  int32 used = vmFormatString(buffer, sizeof buffer, "# Verifier error %s:\n", cb->name);
-  if (used < 0) used = static_cast<int32>(strlen(buffer));
+  char head[1024];
+  vmFormatString(head, sizeof head, "# Verifier error %s:\n", cb->name);
   va_list args;
   va_start(args, format);
-  int16 n = vmFormat(buffer + used, static_cast<int32>(sizeof buffer) - used, format, args);
+  ConsoleReportBlock(head, format, args);
   va_end(args);
-  used = n < 0 ? static_cast<int32>(strlen(buffer)) : used + n;
-  vmFormatString(buffer + used, static_cast<int32>(sizeof buffer) - used, "\n");
-  ConsolePrintf(consoleErrorStream, "%s", buffer);
 }
 
 const char *const kKindNames[] = {"Class", "Field", "Method"};

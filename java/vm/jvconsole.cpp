@@ -173,6 +173,16 @@ void ConsoleOutPrintf(const char *format, ...) {
   va_end(args);
 }
 
+void ConsoleReportBlock(const char *head, const char *format, va_list args) {
+  char buffer[1024];
+  int32 used = vmFormatString(buffer, sizeof buffer, "%s", head);
+  if (used < 0) used = static_cast<int32>(strlen(buffer));
+  int16 n = vmFormat(buffer + used, static_cast<int32>(sizeof buffer) - used, format, args);
+  used = n < 0 ? static_cast<int32>(strlen(buffer)) : used + n;
+  vmFormatString(buffer + used, static_cast<int32>(sizeof buffer) - used, "\n");
+  ConsolePrintf(consoleErrorStream, "%s", buffer);
+}
+
 void ConsolePuts(const char *text) { ConsolePrintf(consoleOutputStream, "%s", text); }
 
 int16 vmFormat(char *buffer, int32 size, const char *format, va_list args) {

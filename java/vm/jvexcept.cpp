@@ -8,6 +8,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
@@ -98,7 +99,10 @@ const char *baseName(const char *path) {
 }
 
 bool holdsPc(const MethodBlock *m, const uint8 *pc) {
-  if ((m->fb.access & (ACC_NATIVE | ACC_MACHINE_COMPILED)) != 0 || m->code == nullptr) return false;
+  if ((m->fb.access & ACC_MACHINE_COMPILED) != 0)
+    return compilerHooks.pcInCompiledCode != nullptr &&
+           compilerHooks.pcInCompiledCode(const_cast<uint8 *>(pc), const_cast<MethodBlock *>(m));
+  if ((m->fb.access & ACC_NATIVE) != 0 || m->code == nullptr) return false;
   return pc >= m->code && pc < m->code + m->code_length;
 }
 
@@ -200,7 +204,7 @@ void SignalErrorOfClass(ExecEnv *ee, ClassHandle *cb, const char *message) {
 
 void SignalOutOfMemory(void) { SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr); }
 
-bool16 exceptionOccurred(ExecEnv *ee) { return ee != nullptr && ee->exceptionKind != 0; }
+bool16 exceptionOccurred(ExecEnv *ee) { return ee != nullptr && ee->exceptionKind > 0; }
 
 void exceptionClear(ExecEnv *ee) {
   ee->exceptionKind = 0;

@@ -10,6 +10,7 @@
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvcheck.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvpool.h"
@@ -502,6 +503,7 @@ const char *ResolveClass(ClassHandle *cb, const char **message) {
 const char *VerifyAndInitialize(ClassHandle *cb) {
   ClassBlock *c = unhand_class(cb);
   if (c->flags & CCF_Verified) return nullptr;
+  if (compilerHooks.classLoaded != nullptr) compilerHooks.classLoaded(cb);
   InitMethodInvokers(cb);
   const bool verify = verifyMode == 2 || (verifyMode == 1 && c->loader != nullptr);
   if (verify) {

@@ -169,6 +169,7 @@ struct Instruction {
   uint8 widened = 0;  // the opcode after wide, else 0
   int64 length = 0;
   uint32 operands = 0;  // offset of the first operand (after padding)
+  int64 entries = -1;   // a switch's cases or pairs, once its header was read
   Fault fault = Fault::None;
 };
 
@@ -205,10 +206,12 @@ Fault switchLength(const Reader &r, Instruction &in) {
   int64 entries;
   if (in.opcode == opc_tableswitch) {
     int64 low = r.s4(in.operands + 4), high = r.s4(in.operands + 8);
+    in.entries = high - low + 1;
     if (high < low) return Fault::BadBounds;
-    entries = 4 * (high - low + 1);
+    entries = 4 * in.entries;
   } else {
     int64 pairs = r.s4(in.operands + 4);
+    in.entries = pairs;
     if (pairs < 0) return Fault::BadBounds;
     entries = 8 * pairs;
   }
@@ -341,9 +344,25 @@ void appendFault(std::string &out, const Instruction &in) {
 }  // namespace
 
 PR_PUBLIC_API(int32) jv_InstructionLength(const uint8 *code, uint32 length, uint32 offset) {
-  if (offset >= length) return -1;
+  JvInstructionShape shape;
+  return jv_DecodeInstruction(code, length, offset, &shape) == JV_DECODE_OK ? static_cast<int32>(shape.length) : -1;
+}
+
+PR_PUBLIC_API(JvDecodeFault) jv_DecodeInstruction(const uint8 *code, uint32 length, uint32 offset,
+                                                  JvInstructionShape *shape) {
+  shape->length = 0;
+  shape->entries = -1;
+  if (offset >= length) return JV_DECODE_TRUNCATED;
   Instruction in = decode(Reader{code, length}, offset);
-  return in.fault == Fault::None ? static_cast<int32>(in.length) : -1;
+  shape->length = in.length;
+  shape->entries = in.entries;
+  switch (in.fault) {
+    case Fault::None: return JV_DECODE_OK;
+    case Fault::Undefined: return JV_DECODE_UNDEFINED;
+    case Fault::Truncated: return JV_DECODE_TRUNCATED;
+    case Fault::BadBounds: return JV_DECODE_BAD_BOUNDS;
+  }
+  return JV_DECODE_UNDEFINED;
 }
 
 PR_PUBLIC_API(char *) jv_Disassemble(const uint8 *code, uint32 length) {

@@ -94,7 +94,7 @@ bool isResolved(cp_item *pool, uint32 index) { return (tagsOf(pool)[index] & CON
 void markResolved(cp_item *pool, uint32 index) { tagsOf(pool)[index] |= CONSTANT_POOL_ENTRY_RESOLVED; }
 
 // A new String of the UTF-8 text, made with access checks off.
-Hjava_lang_String *constructString(ExecEnv *ee, const char *text) {
+Hjava_lang_String *constructString(const char *text) {
   const int32 count = utfCharCount(text);
   auto *chars = static_cast<unicode *>(rt_malloc(static_cast<size_t>(count > 0 ? count : 1) * sizeof(unicode)));
   if (chars == nullptr) return nullptr;
@@ -103,7 +103,8 @@ Hjava_lang_String *constructString(ExecEnv *ee, const char *text) {
   HArray *array = makeJavaCharArray(chars, length);
   rt_free(chars);
   if (array == nullptr) return nullptr;
-  return execute_java_constructor(ee, "java/lang/String", classJavaLangString, "(II[C)", 0, length, array);
+  return execute_java_constructor(reinterpret_cast<ExecEnv *>(-1), "java/lang/String", classJavaLangString, "(II[C)",
+                                  0, length, array);
 }
 
 // The one String of a constant's text: the interned one, else a new one
@@ -118,7 +119,7 @@ Hjava_lang_String *internedConstant(ExecEnv *ee, const char *text) {
     return nullptr;
   }
   if (existing != nullptr) return existing;
-  Hjava_lang_String *made = constructString(ee, text);
+  Hjava_lang_String *made = constructString(text);
   if (made == nullptr) {
     if (!exceptionOccurred(ee)) SignalOutOfMemory();
     return nullptr;

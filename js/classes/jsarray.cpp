@@ -1,8 +1,7 @@
 /*
- * jsarray.cpp: the Array class, its length rules, its methods and the
- * general vector sort.
+ * jsarray.cpp: the Array class, its length rules and its methods.
  */
-#include "jsarray.h"
+#include "classes/jsarray.h"
 
 #include <string.h>
 
@@ -16,6 +15,7 @@
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
+#include "jsqsort.h"
 #include "jsscope.h"
 #include "jsstr.h"
 
@@ -26,116 +26,6 @@ JSClass js_ArrayClass = {
     JS_EnumerateStub, JS_ResolveStub, js_ArrayConvert, JS_FinalizeStub,
     NULL, NULL, NULL, NULL, NULL, NULL,
 };
-
-/* Indexes and ids. */
-
-/* Decimal digits only, no leading "0" but "0" itself, at most the largest
- * index. */
-static JSBool array_index_of_string(const JSString *str, jsuint *indexp)
-{
-    size_t n = str->length;
-    const jschar *cp = str->chars;
-    if (n == 0 || n > 10 || (cp[0] == '0' && n != 1))
-        return JS_FALSE;
-    uint64 index = 0;
-    for (size_t i = 0; i < n; i++) {
-        if (cp[i] < '0' || cp[i] > '9')
-            return JS_FALSE;
-        index = index * 10 + (cp[i] - '0');
-    }
-    if (index > ARRAY_INDEX_MAX)
-        return JS_FALSE;
-    *indexp = (jsuint)index;
-    return JS_TRUE;
-}
-
-JSBool js_ArrayIndexOfId(jsid id, jsuint *indexp)
-{
-    if (JSID_IS_INT(id)) {
-        jsint i = JSVAL_TO_INT(id);
-        if (i < 0)
-            return JS_FALSE;
-        *indexp = (jsuint)i;
-        return JS_TRUE;
-    }
-    JSAtom *atom = JSID_TO_ATOM(id);
-    return ATOM_IS_STRING(atom) && array_index_of_string(ATOM_TO_STRING(atom), indexp);
-}
-
-/* The same for an id in value form, as class hooks receive it. */
-static JSBool array_index_of_value(jsval id, jsuint *indexp)
-{
-    if (JSVAL_IS_STRING(id))
-        return array_index_of_string(JSVAL_TO_STRING(id), indexp);
-    return JSVAL_IS_INT(id) && js_ArrayIndexOfId(id, indexp);
-}
-
-JSBool js_ArrayIndexToValue(JSContext *cx, jsuint index, jsval *vp)
-{
-    if (index <= (jsuint)JSVAL_INT_MAX) {
-        *vp = INT_TO_JSVAL(index);
-        return JS_TRUE;
-    }
-    return js_NewDoubleValue(cx, (jsdouble)index, vp);
-}
-
-JSBool js_ArrayIndexToId(JSContext *cx, jsuint index, jsid *idp)
-{
-    if (index <= (jsuint)JSVAL_INT_MAX) {
-        *idp = INT_TO_JSVAL(index);
-        return JS_TRUE;
-    }
-    JSString *str = js_NumberToString(cx, (jsdouble)index);
-    JSAtom *atom = str ? js_AtomizeString(cx, str, 0) : NULL;
-    if (!atom)
-        return JS_FALSE;
-    *idp = ATOM_TO_JSID(atom);
-    return JS_TRUE;
-}
-
-/* Lengths. */
-
-JSBool js_LengthOfValue(JSContext *cx, jsval v, jsuint *lengthp)
-{
-    if (JSVAL_IS_INT(v)) {
-        *lengthp = (jsuint)JSVAL_TO_INT(v);
-        return JS_TRUE;
-    }
-    return JSVAL_IS_DOUBLE(v) && js_ValueToECMAUint32(cx, v, lengthp);
-}
-
-JSBool js_ValueToArrayLength(JSContext *cx, jsval v, jsuint *lengthp)
-{
-    if (JSVAL_IS_INT(v)) {
-        *lengthp = (jsuint)JSVAL_TO_INT(v);
-        return JS_TRUE;
-    }
-    return js_ValueToECMAUint32(cx, v, lengthp);
-}
-
-JSBool js_GetLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp)
-{
-    jsval v;
-    return OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v) &&
-           js_ValueToArrayLength(cx, v, lengthp);
-}
-
-JSBool js_SetLengthProperty(JSContext *cx, JSObject *obj, jsuint length)
-{
-    jsval v;
-    return js_ArrayIndexToValue(cx, length, &v) &&
-           OBJ_SET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v);
-}
-
-JSBool js_HasLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp)
-{
-    JSErrorReporter older = JS_SetErrorReporter(cx, NULL);
-    jsval v;
-    JSBool ok = OBJ_GET_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), &v) &&
-                js_LengthOfValue(cx, v, lengthp);
-    JS_SetErrorReporter(cx, older);
-    return ok;
-}
 
 /* Elements by index.  An index past the integer ids is the atom of its
  * text, which nothing marks while C code holds it: the collector keeps
@@ -245,50 +135,6 @@ static JSBool array_move(JSContext *cx, JSObject *obj, jsuint from, JSObject *de
     if (!array_get(cx, obj, from, tvp))
         return JS_FALSE;
     return define ? array_define(cx, dest, to, *tvp) : array_set(cx, dest, to, *tvp);
-}
-
-/* The vector sort. */
-
-static void qs_range(char *v, ptrdiff_t lo, ptrdiff_t hi, size_t es, JSComparator cmp,
-                     void *arg, void *pivot)
-{
-    while (lo < hi) {
-        /* The middle element is the pivot, moved to lo first: ranges that
-         * are already in order (or reversed) split evenly. */
-        ptrdiff_t mid = lo + (hi - lo) / 2;
-        memcpy(pivot, v + mid * es, es);
-        memmove(v + mid * es, v + lo * es, es);
-        memcpy(v + lo * es, pivot, es);
-        ptrdiff_t i = lo, j = hi;
-        while (i < j) {
-            while (i < j && cmp(v + j * es, pivot, arg) > 0)
-                j--;
-            memmove(v + i * es, v + j * es, es);
-            while (i < j && cmp(v + i * es, pivot, arg) <= 0)
-                i++;
-            memmove(v + j * es, v + i * es, es);
-        }
-        memcpy(v + i * es, pivot, es);
-        /* The smaller side recursively, the larger one by the loop: the
-         * recursion depth stays logarithmic. */
-        if (i - lo < hi - i) {
-            qs_range(v, lo, i - 1, es, cmp, arg, pivot);
-            lo = i + 1;
-        } else {
-            qs_range(v, i + 1, hi, es, cmp, arg, pivot);
-            hi = i - 1;
-        }
-    }
-}
-
-JSBool js_QuickSort(void *vec, size_t nel, size_t elsize, JSComparator cmp, void *arg)
-{
-    void *pivot = rt_malloc(elsize);
-    if (!pivot)
-        return JS_FALSE;
-    qs_range((char *)vec, 0, (ptrdiff_t)nel - 1, elsize, cmp, arg, pivot);
-    rt_free(pivot);
-    return JS_TRUE;
 }
 
 /* Length rules. */
@@ -436,7 +282,7 @@ static JSBool array_delete_range(JSContext *cx, JSObject *obj, jsuint lo, jsuint
 JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 {
     jsuint index, length;
-    if (!array_index_of_value(id, &index))
+    if (!js_ArrayIndexOfValue(id, &index))
         return JS_TRUE;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;

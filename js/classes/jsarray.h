@@ -1,6 +1,6 @@
 /*
- * jsarray.h: the Array class, the length helpers every array-like caller
- * shares, and the general vector sort.
+ * jsarray.h: the Array class (the element indexes and the length helpers
+ * every array-like caller shares are the core's, jsindex.h).
  *
  * An array is a native object of class "Array" whose elements are
  * properties with index ids (0 to 4294967294) and whose own permanent
@@ -14,29 +14,15 @@
 #ifndef ECMAVM16_JSARRAY_H
 #define ECMAVM16_JSARRAY_H
 
+#include "jsindex.h"
 #include "jsprvtd.h"
-
-/* The largest element index; lengths run up to one more. */
-#define ARRAY_INDEX_MAX 4294967294u
+#include "jsstdinit.h"
 
 JS_FRIEND_DATA(JSClass) js_ArrayClass;
-
-/* Whether id names an element, and its index. */
-JS_FRIEND_API(JSBool) js_ArrayIndexOfId(jsid id, jsuint *indexp);
-/* Integers and doubles as lengths; false, unreported, for other values. */
-JS_FRIEND_API(JSBool) js_LengthOfValue(JSContext *cx, jsval v, jsuint *lengthp);
-JS_FRIEND_API(JSBool) js_ValueToArrayLength(JSContext *cx, jsval v, jsuint *lengthp);
-JS_FRIEND_API(JSBool) js_GetLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp);
-JS_FRIEND_API(JSBool) js_SetLengthProperty(JSContext *cx, JSObject *obj, jsuint length);
-/* Whether obj has a length (asked with the error reporter off). */
-JS_FRIEND_API(JSBool) js_HasLengthProperty(JSContext *cx, JSObject *obj, jsuint *lengthp);
-JS_FRIEND_API(JSBool) js_ArrayIndexToValue(JSContext *cx, jsuint index, jsval *vp);
-JS_FRIEND_API(JSBool) js_ArrayIndexToId(JSContext *cx, jsuint index, jsid *idp);
 
 /* Defines "length" on obj and, with a vector, elements 0 .. length - 1. */
 JS_FRIEND_API(JSBool) js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length,
                                          jsval *vector);
-JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector);
 /*
  * Filling an array in index order without the generic set: when obj is a
  * plain empty array (js_IsPlainEmptyArray: an Array with the native
@@ -60,16 +46,5 @@ JS_FRIEND_API(JSBool) js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id
 JS_FRIEND_API(JSBool) js_ArrayLengthGetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 JS_FRIEND_API(JSBool) js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 JS_FRIEND_API(JSBool) js_ArrayConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp);
-
-/*
- * Sorts nel elements of elsize bytes in place (quicksort, not stable) by
- * cmp's sign; false only when the pivot's scratch element cannot be
- * allocated (unreported).  Every scan is bounded by the range, so a
- * comparison that contradicts itself leaves some order, never a read
- * outside the vector.
- */
-typedef int (*JSComparator)(const void *a, const void *b, void *arg);
-JS_FRIEND_API(JSBool) js_QuickSort(void *vec, size_t nel, size_t elsize, JSComparator cmp,
-                                   void *arg);
 
 #endif

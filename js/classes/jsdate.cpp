@@ -2,7 +2,7 @@
  * jsdate.cpp: the Date class, its text forms, its date-string parser and
  * the browser shell's Date exports.
  */
-#include "jsdate.h"
+#include "classes/jsdate.h"
 
 #include <math.h>
 #include <string.h>

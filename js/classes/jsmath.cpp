@@ -1,7 +1,7 @@
 /*
  * jsmath.cpp: the Math object, its constants, functions and random numbers.
  */
-#include "jsmath.h"
+#include "classes/jsmath.h"
 
 #include <math.h>
 

@@ -3,14 +3,14 @@
  * a byte program), the matcher that walks the program, and the RegExp
  * statics of each context.
  */
-#include "jsregexp.h"
+#include "classes/jsregexp.h"
 
 #include <string.h>
 
 #include <basert16/prarena.h>
 #include <basert16/prhost.h>
 
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jsatom.h"
 #include "jscntxt.h"
 #include "jsgc.h"

@@ -21,6 +21,7 @@
 #define ECMAVM16_JSREGEXP_H
 
 #include "jsprvtd.h"
+#include "jsstdinit.h"
 
 enum RegExpOp {
 #define REGEXP_OP(name, number, length, test) name = number,
@@ -28,10 +29,6 @@ enum RegExpOp {
 #undef REGEXP_OP
     RX_NOPS
 };
-
-/* Flags of a JSRegExp. */
-#define JSREG_FOLD 0x01  /* "i": ignore case */
-#define JSREG_GLOB 0x02  /* "g": global */
 
 /* A compiled regular expression: a header of 11 bytes and its program, in
  * one block of (length + 14) & ~3 bytes from JS_malloc. */
@@ -57,8 +54,6 @@ JS_FRIEND_API(JSRegExp *) js_NewRegExp(JSContext *cx, JSString *source, uint8 fl
 /* The same with flags given as text ("g", "i", "gi" ...; null for none). */
 JS_FRIEND_API(JSRegExp *) js_NewRegExpOpt(JSContext *cx, JSString *source, JSString *flags);
 JS_FRIEND_API(void) js_DestroyRegExp(JSContext *cx, JSRegExp *re);
-/* Frees the context's memo of the programs it compiled lately. */
-void js_FreeRegExpMemo(JSContext *cx);
 /* Takes the record's lock on its source (made a copy first when the string
  * is locked so often that one more lock would never come off); false after
  * a report. */
@@ -78,9 +73,6 @@ JS_FRIEND_API(JSBool) js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *st
 typedef struct RegExpMatchState RegExpMatchState;
 const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const jschar *cp);
 
-/* The statics of a new context, and their release with the context. */
-JSBool js_InitRegExpStatics(JSContext *cx, JSRegExpStatics *res);
-void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 /* Forgets the last match and the input; the extra-groups array stays. */
 JS_FRIEND_API(void) js_ClearRegExpStatics(JSContext *cx);
 

@@ -4,7 +4,7 @@
  * context's statics, regular-expression literals and the RegExp family of
  * the embedding interface.
  */
-#include "jsregexpclass.h"
+#include "classes/jsregexpclass.h"
 
 #include <string.h>
 
@@ -12,7 +12,7 @@
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
-#include "jsregexp.h"
+#include "classes/jsregexp.h"
 #include "jsstr.h"
 
 /* Tiny ids of the instance properties. */

@@ -15,15 +15,11 @@
 #define ECMAVM16_JSREGEXPCLASS_H
 
 #include "jsprvtd.h"
+#include "jsstdinit.h"
 
 typedef struct JSRegExp JSRegExp;
 
 JS_FRIEND_DATA(JSClass) js_RegExpClass;
-
-/* A RegExp object compiled from length code units with JSREG_ flags (the
- * scanner's literals and the embedding interface); null after a report. */
-JS_FRIEND_API(JSObject *) js_NewRegExpObject(JSContext *cx, jschar *chars, size_t length,
-                                             uintn flags);
 
 /* The RegExp class and its constructor's static properties on obj.  The
  * prototype, or null, with "RegExp" deleted from obj again when the

@@ -14,20 +14,13 @@
 #define ECMAVM16_JSSTRCLASS_H
 
 #include "jsprvtd.h"
+#include "jsstdinit.h"
 
 JS_FRIEND_DATA(JSClass) js_StringClass;
 
 /* Makes the runtime's empty string when missing, defines escape and
  * unescape on obj and the String class; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitStringClass(JSContext *cx, JSObject *obj);
-
-/* What calling the function object fval on obj gives when fval is the
- * class's own toString and obj a String object with its string: that
- * string, in *rval, without the call; false for any other pair. */
-JS_FRIEND_API(JSBool) js_StringToStringOf(JSObject *obj, jsval fval, jsval *rval);
-
-/* "length" is served by tiny id from the prototype's one property. */
-#define STRING_LENGTH (-1)
 
 /* Class hooks: "length" (tiny id -1), the elements, and deleting "length",
  * which answers false. */

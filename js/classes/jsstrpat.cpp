@@ -3,19 +3,19 @@
  * driver shared by the first three, the "$" forms and replacement
  * functions of replace, and the separator finder of split.
  */
-#include "jsstrpat.h"
+#include "classes/jsstrpat.h"
 
 #include <stddef.h>
 #include <string.h>
 
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jscntxt.h"
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsnum.h"
 #include "jsobj.h"
-#include "jsregexp.h"
-#include "jsregexpclass.h"
+#include "classes/jsregexp.h"
+#include "classes/jsregexpclass.h"
 #include "jsstr.h"
 
 static const jschar strpat_no_chars[1] = {0};

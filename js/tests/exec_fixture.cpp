@@ -5,9 +5,9 @@
 
 #include <string.h>
 
-#include "jsbool.h"
+#include "classes/jsboolclass.h"  // layers: the classes the execution tests run with
+#include "classes/jsnumclass.h"  // layers: the classes the execution tests run with
 #include "jscntxt.h"
-#include "jsnum.h"
 #include "jsscope.h"
 
 void ExecTest::SetUp()

@@ -6,7 +6,7 @@
 
 #include "jsdbgapi.h"
 #include "jsinterp.h"
-#include "jsstrclass.h"
+#include "classes/jsstrclass.h"  // layers: objects of the String class
 
 using ObjTest = JSTest;
 using Log = std::vector<std::string>;

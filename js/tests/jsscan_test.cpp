@@ -8,7 +8,7 @@
 #include <string.h>
 
 #include "jsopcode.h"
-#include "jsregexpclass.h"
+#include "classes/jsregexpclass.h"  // layers: the RegExp objects of literals
 #include "jsscan.h"
 
 namespace {

@@ -43,6 +43,9 @@ void js_test_reporter(JSContext *cx, const char *message, JSErrorReport *report)
 /* The text of an id or value for logs and checks. */
 std::string js_test_text(JSContext *cx, jsval v);
 
+/* Expects actual to be expected, NaN for NaN and -0 for -0. */
+void ExpectSame(jsdouble actual, jsdouble expected, const std::string &what);
+
 class JSTest : public ::testing::Test {
 protected:
     void SetUp() override;

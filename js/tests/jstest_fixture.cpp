@@ -4,6 +4,7 @@
  */
 #include "jstest.h"
 
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -19,6 +20,15 @@ void js_test_reporter(JSContext *, const char *message, JSErrorReport *report)
 {
     js_test_errors.push_back(message);
     js_test_error_has_report.push_back(report != nullptr);
+}
+
+void ExpectSame(jsdouble actual, jsdouble expected, const std::string &what)
+{
+    if (isnan(expected))
+        EXPECT_TRUE(isnan(actual)) << what;
+    else
+        EXPECT_TRUE(actual == expected && signbit(actual) == signbit(expected))
+            << what << ": " << actual << " vs " << expected;
 }
 
 std::string js_test_text(JSContext *cx, jsval v)

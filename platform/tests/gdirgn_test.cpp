@@ -125,6 +125,8 @@ TEST_F(RegionTest, RectangleCalls) {
   EXPECT_EQ(r.bottom, 24);
   EXPECT_TRUE(PtInRect(&r, POINT{11, 22}));
   EXPECT_FALSE(PtInRect(&r, POINT{13, 22}));  // right edge is outside
+  InflateRect(&r, 2, -1);
+  EXPECT_TRUE(EqualRect(&r, &(const RECT &)RECT{9, 23, 15, 23})) << "sides out by 2, top and bottom in by 1";
   SetRectEmpty(&r);
   EXPECT_TRUE(IsRectEmpty(&r));
   RECT e1{5, 5, 5, 5}, e2{1, 1, 0, 0};

@@ -74,6 +74,10 @@ class UserTest : public ::testing::Test {
     out.swap(log_);
     return out;
   }
+  // Gives a window made elsewhere (a control) a name in the traces.
+  void nameWindow(HWND h, const std::string &n) { names_[h] = n; }
+  // A fixture's own description of a message; empty: the usual one.
+  virtual std::string describeMore(HWND, UINT, WPARAM, LPARAM) const { return {}; }
   std::string name(HWND h) const {
     if (h == 0) return "-";
     auto it = names_.find(h);
@@ -129,6 +133,7 @@ inline std::string UserTest::messageName(UINT m) {
 }
 
 inline std::string UserTest::describe(HWND hwnd, UINT m, WPARAM w, LPARAM l) const {
+  if (std::string more = describeMore(hwnd, m, w, l); !more.empty()) return more;
   std::string s = name(hwnd) + " " + messageName(m);
   auto pair = [](int a, int b) { return " " + std::to_string(a) + "," + std::to_string(b); };
   switch (m) {

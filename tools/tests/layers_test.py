@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Tests of tools/layers on small trees made for each case: an include
 upward, into another component's private header, through what a component
-links, the exemption comment, a link that goes up, and the README table."""
+links, an inner layer and the one file that may include it, the exemption
+comment, a link that goes up, and the README table."""
 import os
 import shutil
 import subprocess
@@ -12,9 +13,11 @@ import unittest
 TOOL = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "layers")
 
 TABLE = """@layers low mid top
+@entry midcls mid/init.cpp
 # name kind folder layer links loads prefix state what
 lowlib   library  low   low  -       - - built the low one
 midlib   library  mid   mid  lowlib  - - built the middle one
+midcls   inner:midlib mid/cls mid - - - built the middle one's upper half
 toplib   library  top   top  midlib  - - built the top one
 """
 
@@ -26,6 +29,11 @@ class LayersTest(unittest.TestCase):
         self.write("low/include/lowlib/low.h", "int low();\n")
         self.write("low/lowpriv.h", "int lowPrivate();\n")
         self.write("mid/include/midlib/mid.h", '#include "lowlib/low.h"\n')
+        self.write("mid/midpriv.h", "int midPrivate();\n")
+        self.write("mid/cls/cls.h", '#include "midpriv.h"\n')
+        self.write("mid/cls/cls.cpp", '#include "cls/cls.h"\n#include "midpriv.h"\n'
+                   '#include "lowlib/low.h"\n')
+        self.write("mid/init.cpp", '#include "midpriv.h"\n#include "cls/cls.h"\n')
         self.write("top/top.cpp", '#include "midlib/mid.h"\n#include "lowlib/low.h"\n')
         self.write("README.md", "<!-- components -->\n<!-- /components -->\n")
         self.run_tool("--write-readme")
@@ -55,6 +63,16 @@ class LayersTest(unittest.TestCase):
              "mid/mid.cpp:1: includes low/lowpriv.h, a private header of lowlib"),
             ("a test including upward", "low/tests/low_test.cpp", '\n\n#include "midlib/mid.h"\n',
              "low/tests/low_test.cpp:3: includes mid/include/midlib/mid.h of midlib"),
+            ("an inner layer from a file of its library other than the entry",
+             "mid/mid.cpp", '#include "midpriv.h"\n#include "cls/cls.h"\n',
+             "mid/mid.cpp:2: includes mid/cls/cls.h of midcls, an inner layer of midlib, "
+             "which midlib may include only from mid/init.cpp"),
+            ("a test of the library including its inner layer", "mid/tests/mid_test.cpp",
+             '#include "cls/cls.h"\n', "mid/tests/mid_test.cpp:1: includes mid/cls/cls.h of midcls"),
+            ("an inner layer from a component above", "top/more.cpp", '#include "cls/cls.h"\n',
+             "top/more.cpp:1: includes mid/cls/cls.h of midcls (mid), which toplib (top) does not link"),
+            ("an inner layer into another component's private header", "mid/cls/more.cpp",
+             '#include "lowpriv.h"\n', "mid/cls/more.cpp:1: includes low/lowpriv.h, a private header of lowlib"),
         ]
         for what, rel, text, expected in cases:
             with self.subTest(what):
@@ -67,6 +85,12 @@ class LayersTest(unittest.TestCase):
     def test_an_exemption_comment_lets_one_include_pass(self):
         self.write("low/tests/low_test.cpp", '#include "midlib/mid.h"  // layers: drives the middle\n')
         self.assertEqual(self.run_tool().returncode, 0)
+
+    def test_an_entry_line_must_name_an_inner_layer(self):
+        self.write("cmake/components.tbl", TABLE.replace("@entry midcls", "@entry midlib"))
+        result = self.run_tool()
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("@entry midlib: no inner layer of that name", result.stdout)
 
     def test_a_link_that_goes_up_is_refused(self):
         self.write("cmake/components.tbl", TABLE.replace("lowlib   library  low   low  -",

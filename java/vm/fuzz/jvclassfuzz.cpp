@@ -1,5 +1,5 @@
-// jvclassfuzz.cpp: libFuzzer target over the class-file parser and the
-// format checker (input: the bytes of one class file).  Built by
+// jvclassfuzz.cpp: libFuzzer target over the class-file parser, the format
+// checker and the bytecode verifier (input: the bytes of one class file).  Built by
 // tools/fuzz classfile in a clang tree of its own.
 #include <stdio.h>
 #include <stdlib.h>

@@ -8,14 +8,14 @@ A Java letter is a Unicode letter (general category Lu, Ll, Lt, Lm or Lo) of
 the characters Unicode 2.1 had; '_' and '$' and the ideograph ranges are
 handled by the checker itself.  One bit per character, bit c & 31 of word
 c >> 5 counted from each block's first character.  The character database
-is read with the script engine's generator (js/classes/gen/jsunigen.py), so
+is read with the script engine's generator (js/gen/jsunigen.py), so
 the tree has one data source for its Unicode tables.
 """
 import os
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "js", "classes", "gen"))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "js", "gen"))
 import jsunigen  # noqa: E402
 
 LETTERS = {"Lu", "Ll", "Lt", "Lm", "Lo"}

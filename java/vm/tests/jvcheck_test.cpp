@@ -67,6 +67,14 @@ TEST_F(Checker, ParsedClassesPassOrReportTheirFirstFault) {
       {"odd/interface_bad_super", block("Odd", "Interface Odd has bad superclass")},
       {"odd/interface_static_method", block("Odd", "Illegal static method helper in interface Odd")},
       {"odd/no_superclass", block("Odd", "Class Odd does not have superclass")},
+      // What passes the format checks goes on to the bytecode verifier.
+      // (the disassembler's fixture switches on an empty stack)
+      {"Switches", "# Verifier error Switches.limits(I)I: Unable to pop operand off an empty stack\n"},
+      {"Flow", ""},
+      {"odd/far_jumps", ""},
+      {"odd/most_arguments", ""},
+      {"odd/short_code_form", ""},
+      {"odd/big_class", "# Verifier error Odd.long_run()V: Code of a method longer than 65535 bytes\n"},
   };
   for (const CheckCase &c : cases) {
     ClassHandle *h = parsed(c.fixture);
@@ -108,13 +116,12 @@ TEST_F(Checker, TagsTheParserNeverLeavesAreReported) {
 }
 
 TEST_F(Checker, VerifiedClassesAreNotCheckedAgain) {
-  ClassHandle *h = parsed("Statics");
-  jvt::Hooks().codesVerify = false;
-  auto [refused, silent] = verify(h);
+  ClassHandle *h = parsed("odd/int_as_float");
+  auto [refused, report] = verify(h);
   EXPECT_FALSE(refused);  // the bytecode verifier said no
-  EXPECT_EQ(silent, "");
+  EXPECT_EQ(report, "# Verifier error Odd.get()I: Expecting to find float on stack\n");
   EXPECT_EQ(unhand_class(h)->flags & CCF_Verified, 0);
-  jvt::Hooks().codesVerify = true;
+  unhand_class(h)->methods[0].code[1] = 0xAC;  // ireturn
   EXPECT_TRUE(verify(h).first);
   ConstantPoolTags(unhand_class(h)->constantpool)[1] = 2;  // no longer looked at
   EXPECT_TRUE(verify(h).first);

@@ -20,6 +20,27 @@ const char *brokenInvariant(ClassBlock *cb, size_t size) {
   return nullptr;
 }
 
+// A linked-looking java/lang/Object with no members: the superclass the
+// fixture links inputs to (its class lookup has no class path).
+ClassHandle *objectClass() {
+  static ClassHandle *object = [] {
+    ClassHandle *h = AllocClassBlock();
+    if (h == nullptr) return h;
+    jvt::Keep(h);
+    ClassBlock *cb = unhand_class(h);
+    cb->name = const_cast<char *>("java/lang/Object");
+    cb->access = ACC_PUBLIC;
+    cb->flags = CCF_Linked | CCF_Verified;
+    return h;
+  }();
+  return object;
+}
+
+// Links the class to its superclass when that is java/lang/Object.
+void linkToObject(ClassBlock *c) {
+  if (c->super_name != nullptr && strcmp(c->super_name, "java/lang/Object") == 0) c->superclass = objectClass();
+}
+
 }  // namespace
 
 const char *jv_fuzz_one(const uint8_t *data, size_t size) {
@@ -32,7 +53,10 @@ const char *jv_fuzz_one(const uint8_t *data, size_t size) {
   const char *broken = nullptr;
   if (jvt::ParseInto(cb, data, size, nullptr, nullptr, &message)) {
     broken = brokenInvariant(c, size);
-    if (broken == nullptr) VerifyClass(cb);
+    if (broken == nullptr) {
+      linkToObject(c);
+      VerifyClass(cb);
+    }
   } else if (message == nullptr || message[0] == '\0') {
     broken = "a parse failed without a message";
   }

@@ -1,7 +1,9 @@
 /*
  * jvfuzz_fixture.h: one input of the class-file fuzz target: the bytes are
- * parsed into a new class, and a class that parses is checked by the
- * format checker.  Returns what broke an invariant, or null.  The class's
+ * parsed into a new class, and a class that parses is linked to the
+ * fixture's java/lang/Object when that is its superclass (the fixture's
+ * class lookup has no class path) and checked by the format checker and
+ * the bytecode verifier.  Returns what broke an invariant, or null.  The class's
  * memory is released afterwards (its body stays in the uncollected heap).
  */
 #ifndef JVFUZZ_FIXTURE_H

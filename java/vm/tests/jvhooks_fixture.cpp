@@ -190,6 +190,10 @@ extern "C" ClassHandle *LockedPreviouslyLoadedAnywhere(const char *name) {
 }
 
 extern "C" ClassHandle *FindClassFromClass(ExecEnv *, const char *name, bool16, ClassHandle *) {
+  if (name == g_settings.lookupRaises) {
+    SignalError(nullptr, "java/lang/NoClassDefFoundError", name);
+    return nullptr;
+  }
   if (ClassHandle *c = FindLoadedClass(name, nullptr)) return c;
   for (const std::string &known : g_settings.systemClasses)
     if (known == name) return &g_foundClass;
@@ -248,12 +252,20 @@ extern "C" int32 execute_java_static_method(ExecEnv *, ClassHandle *, const char
 extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *object, const char *method,
                                              const char *signature, ...) {
   if (strcmp(method, "getMaxBytesPerChar") == 0) return 2;
-  if (g_settings.fileEncoding == "BROKEN") {
-    SignalError(nullptr, "java/lang/InternalError", "convert");
-    return 0;
-  }
   va_list args;
   va_start(args, signature);
+  if (strcmp(method, "put") == 0) {
+    auto *key = va_arg(args, Hjava_lang_String *);
+    auto *value = va_arg(args, Hjava_lang_String *);
+    va_end(args);
+    g_settings.puts.emplace_back(Chars(key), Chars(value));
+    return 0;
+  }
+  if (g_settings.fileEncoding == "BROKEN") {
+    SignalError(nullptr, "java/lang/InternalError", "convert");
+    va_end(args);
+    return 0;
+  }
   auto *in = va_arg(args, HArray *);
   int32 from = va_arg(args, int32), end = va_arg(args, int32);
   auto *out = va_arg(args, HArray *);
@@ -295,15 +307,18 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
   return g_settings.verbosePref && strcmp(name, "signed.applets.verbose_security_exception") == 0;
 }
 
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return g_settings.codesVerify; }
-
 // Exception reporting as the system modules call it: nothing is
 // described.
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
-// Class loaders, initialisers and invokers belong to modules not built
-// yet: no loader answers, initialisers and invokers do nothing.
+// Class loaders belong to a module not built yet: no loader answers.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
-extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+// The JNI module is not part of this program: no native here is a JNI
+// one, so a reference is the handle itself.
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
+

@@ -12,6 +12,7 @@
 #define JVHOOKS_FIXTURE_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "beanvm16/jvalloc.h"
@@ -41,15 +42,17 @@ void ClearError();
 void ResetHooks();
 
 /* The hooks' settings: the preference query's answer, the file.encoding
- * property ("" for none), the verifier's answer, the signing hooks. */
+ * property ("" for none), the signing hooks; and what Java calls of
+ * put(key, value) received, in order. */
 struct Settings {
   bool verbosePref = false;
   std::string fileEncoding;
-  bool codesVerify = true;
   uint32 digest = 0;
   int32 signatureVerdict = 0;
   std::string raceName; /* found only under the BinClass lock */
   std::vector<std::string> systemClasses; /* what FindClassFromClass finds */
+  std::string lookupRaises; /* a name whose lookup raises NoClassDefFoundError */
+  std::vector<std::pair<std::u16string, std::u16string>> puts;
 };
 Settings &Hooks();
 

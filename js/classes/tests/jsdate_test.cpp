@@ -10,7 +10,7 @@
 #include <basert16/prhost.h>
 #include <ecmavm16/prmjtime.h>
 
-#include "jsdate.h"
+#include "classes/jsdate.h"
 #include "jsfun.h"
 
 namespace {

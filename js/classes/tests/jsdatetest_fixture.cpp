@@ -9,10 +9,11 @@
 
 #include <basert16/prhost.h>
 
-#include "jsdate.h"
+#include "classes/jsnumclass.h"
+#include "classes/jsdate.h"
 #include "jsfun.h"
 #include "jsinterp.h"
-#include "jsmath.h"
+#include "classes/jsmath.h"
 
 long long DaysFromCivil(long long year, int month, int day)
 {

@@ -8,7 +8,7 @@
 
 #include <ecmavm16/prmjtime.h>
 
-#include "jsmath.h"
+#include "classes/jsmath.h"
 
 class MathTest : public DateTest {
 protected:

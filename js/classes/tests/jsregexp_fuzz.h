@@ -26,7 +26,7 @@
 
 #include "jscntxt.h"
 #include "jsobj.h"
-#include "jsregexp.h"
+#include "classes/jsregexp.h"
 #include "jsstr.h"
 
 /* Decodes bytes up to `stop` (or the end) into code units. */

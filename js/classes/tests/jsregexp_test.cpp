@@ -11,11 +11,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jsgc.h"
 #include "jsnode.h"
 #include "jsnum.h"
-#include "jsregexp.h"
+#include "classes/jsregexp.h"
 #include "jsregexp_fuzz.h"
 
 #include <cvtest/runtimethread.h>

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "jsregexp.h"
+#include "classes/jsregexp.h"
 #include "jsstrpat_fuzz.h"
 #include "jstest.h"
 

@@ -3,10 +3,11 @@
  */
 #include "jsstdclass.h"
 
-#include "jsarray.h"
-#include "jsbool.h"
+#include "classes/jsboolclass.h"
+#include "classes/jsnumclass.h"
+#include "classes/jsarray.h"
 #include "jsfun.h"
-#include "jsstrclass.h"
+#include "classes/jsstrclass.h"
 
 void StdClassTest::SetUp()
 {

@@ -5,7 +5,7 @@
 
 #include <random>
 
-#include "jsstrclass.h"
+#include "classes/jsstrclass.h"
 
 // The first place at or after start where pat occurs in text, or -1.
 static jsint PlainIndex(const std::u16string &text, const std::u16string &pat, size_t start)

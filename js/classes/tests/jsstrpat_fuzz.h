@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "jsarray.h"
+#include "classes/jsarray.h"
 #include "jsregexp_fuzz.h"
 
 static JSClass sp_fuzz_global_class = {

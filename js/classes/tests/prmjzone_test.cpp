@@ -7,7 +7,7 @@
 // defining both here, in front of the C library's, and handing each call on.
 #include "ecmavm16/prmjtime.h"
 
-#include "jsdate.h"
+#include "classes/jsdate.h"
 
 #include <dlfcn.h>
 #include <stdlib.h>

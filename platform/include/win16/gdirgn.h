@@ -54,6 +54,9 @@ WIN16_API void SetRect(RECT *rect, INT16 left, INT16 top, INT16 right, INT16 bot
 WIN16_API void SetRectEmpty(RECT *rect);
 WIN16_API BOOL IsRectEmpty(const RECT *rect);
 WIN16_API void OffsetRect(RECT *rect, INT16 dx, INT16 dy);
+/* Moves the left and right sides out by dx, the top and bottom by dy
+ * (negative values move them in). */
+WIN16_API void InflateRect(RECT *rect, INT16 dx, INT16 dy);
 WIN16_API BOOL PtInRect(const RECT *rect, POINT point);
 WIN16_API BOOL EqualRect(const RECT *a, const RECT *b);
 /* The common part; an empty result is all 0 and answers FALSE. */

@@ -53,8 +53,58 @@ WIN16_API BOOL w16h_SaveWindowPNG(HWND hwnd, const char *path);
  * then shown (input.h), or "" for none or a cursor that is not standard. */
 WIN16_API const char *w16h_CursorAt(INT16 x, INT16 y);
 
+/* ---- Controls and menus ---- */
+
+/* A control's state as its own messages report it, one line of text: the
+ * class, then for EDIT `text "..." sel A,B`, BUTTON `check C state S`,
+ * LISTBOX `count N cur C top T sel I,J,...` (the selected items of a
+ * multiple-selection list), COMBOBOX `count N cur C dropped D`, SCROLLBAR
+ * `pos P range A,B`; the characters copied as GetWindowText copies, 0 for
+ * a window that is not a standard control. */
+WIN16_API INT16 w16h_ControlState(HWND hwnd, char *buffer, INT16 size);
+
+/* The screen point at the middle of a part (SB_LINEUP, SB_PAGEUP,
+ * SB_THUMBTRACK for the thumb, SB_PAGEDOWN, SB_LINEDOWN) of a scroll bar:
+ * `bar` SB_CTL for a SCROLLBAR control, SB_HORZ or SB_VERT for a window's
+ * own; FALSE when the bar or the part is not there. */
+WIN16_API BOOL w16h_ScrollPartPoint(HWND hwnd, INT16 bar, UINT part, POINT *screen);
+/* Moves the cursor onto the part and presses the left button, which stays
+ * down until w16h_Release; FALSE (nothing done) when the part is not there. */
+WIN16_API BOOL w16h_PressScrollBar(HWND hwnd, INT16 bar, UINT part);
+
+/* A menu's items: each item's text (a string item's), flags
+ * (GetMenuState's), id (the pop-up's handle for a pop-up), owner-drawn data
+ * and pop-up; answers the number of items (-1 for a bad menu) and fills at
+ * most `max` records. */
+typedef struct W16MenuItem {
+  char text[64];
+  UINT flags;
+  UINT id;
+  DWORD data;
+  HMENU popup;
+} W16MenuItem;
+WIN16_API INT16 w16h_MenuItems(HMENU menu, W16MenuItem *items, INT16 max);
+
+/* Opens the menus along a path of positions from the frame's bar, as a user
+ * would (WM_INITMENU, then each item highlighted with WM_MENUSELECT and each
+ * pop-up opened after WM_INITMENUPOPUP), and picks the last item: the menus
+ * close and WM_COMMAND (the id, lParam 0) is posted to the frame.  FALSE,
+ * with everything closed and nothing posted, for a bad position, a
+ * disabled, grayed or separator item, or a path that ends on a pop-up or
+ * passes a command. */
+WIN16_API BOOL w16h_PickMenuPath(HWND frame, const UINT *positions, UINT count);
+/* Picks the item with a command id by the path leading to it. */
+WIN16_API BOOL w16h_PickMenuCommand(HWND frame, UINT id);
+/* Opens the path as above and leaves the menus open with the last item
+ * highlighted, for a look at their pixels; w16h_CloseMenus closes them. */
+WIN16_API BOOL w16h_OpenMenuPath(HWND frame, const UINT *positions, UINT count);
+WIN16_API void w16h_CloseMenus(void);
+/* The pop-up window showing an open menu, 0 when it is not open. */
+WIN16_API HWND w16h_MenuWindow(HMENU menu);
+
 /* Live counts: windows (the desktop not counted), timers, GDI objects. */
 WIN16_API UINT w16h_LiveWindows(void);
+WIN16_API UINT w16h_LiveMenus(void);
 WIN16_API UINT w16h_LiveTimers(void);
 WIN16_API DWORD w16h_LiveGdiObjects(void);
 

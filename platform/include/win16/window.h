@@ -22,7 +22,8 @@
  * line of 1; WS_CAPTION adds a caption bar of 18 below the top frame; a
  * menu handle on a window that is not a child a menu bar of 18 below that;
  * WS_VSCROLL a scroll bar of 16 on the right and WS_HSCROLL one of 16 at the
- * bottom of the client area.  The client rectangle follows from the style
+ * bottom of the client area (drawn and tracked as controls.h says; they
+ * stay shown when their range is empty).  The client rectangle follows from the style
  * when the window is made and again at SWP_FRAMECHANGED, not at every
  * SetWindowLong(GWL_STYLE), as USER's did.
  *
@@ -38,7 +39,8 @@
  * windows it owns, then sends WM_DESTROY to the window and to its
  * descendants, parents before children, and WM_NCDESTROY children before
  * parents; records go children first.  Focus, capture and activation leave
- * the tree before its records go.
+ * the tree before its records go, and a top-level window's menu (menu.h)
+ * is destroyed with it.
  *
  * SetWindowPos sends WM_WINDOWPOSCHANGING (the procedure may change the
  * WINDOWPOS), moves, sizes, reorders, shows or hides, and sends

@@ -1,9 +1,33 @@
 package java.lang;
 
-/** System properties, as far as the VM's base asks for them. */
+import java.util.Properties;
+
+/**
+ * The system properties.  The VM runs initializeSystemClass once while it
+ * starts, which fills the properties through the initProperties native.
+ */
 public final class System {
+    private static Properties props;
+
     private System() {
     }
 
-    public static native String getProperty(String key, String fallback);
+    private static void initializeSystemClass() {
+        props = new Properties();
+        initProperties(props);
+    }
+
+    private static native Properties initProperties(Properties props);
+
+    public static Properties getProperties() {
+        return props;
+    }
+
+    public static String getProperty(String key) {
+        return props.getProperty(key);
+    }
+
+    public static String getProperty(String key, String fallback) {
+        return props.getProperty(key, fallback);
+    }
 }

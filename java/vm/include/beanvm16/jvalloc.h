@@ -58,6 +58,9 @@ typedef struct VMObjectTypes {
   intn classBlock, finalizable, weakLink, ordinary, noReference;
 } VMObjectTypes;
 PR_PUBLIC_API(void) SetVMObjectTypes(const VMObjectTypes *types);
+/* Non-zero: every object, array and class body allocation runs a full
+ * collection first (the stress switch of jvgc.h). */
+PR_PUBLIC_DATA(uint16) collectionStress;
 
 /* The class of java/lang/Class once known (its method table becomes the
  * methods word of class bodies), else null. */
@@ -68,7 +71,8 @@ PR_PUBLIC_API(HObject *) AllocObjectHandle(uint32 methods, int32 bodySize, bool1
 PR_PUBLIC_API(HObject *) ObjectAlloc(ClassHandle *cb);
 /* Null for a negative length, a length of 2^27 or more, or no memory. */
 PR_PUBLIC_API(HArray *) ArrayAlloc(int32 type, int32 length);
-/* The address of element i of any array, pieced or not. */
+/* The address of element i of any array, pieced or not; null when its
+ * piece is missing. */
 PR_PUBLIC_API(void *) ArrayElementAddress(HArray *array, int32 index);
 /* The element class slot of a reference array. */
 PR_PUBLIC_API(ClassHandle **) ArrayElementClassSlot(HArray *array);

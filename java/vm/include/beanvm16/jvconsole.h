@@ -35,6 +35,10 @@ PR_PUBLIC_API(void) ConsolePuts(const char *text);
  * start + count. */
 PR_PUBLIC_API(int32) PrintJavaCharArray(HArray *array, int32 start, int32 count);
 
+/* One diagnostic block, formatted in a 1,024-byte buffer: the head, the
+ * message, "\n" (a message that does not fit is cut). */
+PR_PUBLIC_API(void) ConsoleReportBlock(const char *head, const char *format, va_list args);
+
 /* Conversions: %d %u %o %x %X %c %s with '-', '0', width, '.precision' and
  * 'l' (32-bit argument; else 16-bit). */
 PR_PUBLIC_API(int16) vmFormat(char *buffer, int32 size, const char *format, va_list args);

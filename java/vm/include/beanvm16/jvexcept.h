@@ -2,7 +2,8 @@
  * jvexcept.h: raising Java exceptions, stack traces and handler search.
  *
  * An exception is a pending state of an environment: exceptionKind 1 and
- * the object in `exception`.  SignalError never fails: a name that names
+ * the object in `exception` (-1, a yield the clock asked for, is none).
+ * SignalError never fails: a name that names
  * no class raises java/lang/UnknownError with the same message, and when
  * no object can be made one of the two static exceptions (1
  * NoClassDefFoundError, 2 OutOfMemoryError, ready once
@@ -37,6 +38,7 @@ enum { STATIC_NO_CLASS_DEF = 1, STATIC_OUT_OF_MEMORY = 2 };
 PR_PUBLIC_API(void) SignalError(ExecEnv *ee, const char *className, const char *message);
 PR_PUBLIC_API(void) SignalErrorOfClass(ExecEnv *ee, ClassHandle *cb, const char *message);
 PR_PUBLIC_API(void) SignalOutOfMemory(void);
+/* Kind above 0: a yield request (-1) is no exception. */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionClear(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionDescribe(ExecEnv *ee);

@@ -36,18 +36,33 @@ PR_PUBLIC_API(bool16) ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEn
  * links and resolves the class itself; null when it has none. */
 ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
 /* Runs the class's static initialiser; a failure leaves
- * ExceptionInInitializerError (or the error itself) pending. */
+ * ExceptionInInitializerError (or the error itself) pending (the
+ * library's). */
 void RunStaticInitializer(ClassHandle *cb);
-/* Gives every method of the class the invoker its kind calls for. */
+/* Gives every method of the class the invoker its kind calls for (the
+ * library's). */
 void InitMethodInvokers(ClassHandle *cb);
 
-/* Calls into Java. */
-HObject *execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
-                                  const char *signature, ...);
-int32 execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *method,
-                                 const char *signature, ...);
-int32 execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
-                                  const char *signature, ...);
+/* Calls into Java (the library's). */
+PR_PUBLIC_API(HObject *) execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
+                                                  const char *signature, ...);
+PR_PUBLIC_API(int32) execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *method,
+                                                const char *signature, ...);
+PR_PUBLIC_API(int32) execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
+                                                 const char *signature, ...);
+/* The JNI module's local references, as the JNI invokers use them: a
+ * native call's references live in a frame of their own (the table's base
+ * and top saved when it opens, put back when it closes); a reference is +n
+ * for local entry n, -n for global entry n, 0 for null, and an object
+ * already in the frame keeps its entry. */
+typedef struct JNILocalFrame {
+  uint32 base, top;
+} JNILocalFrame;
+void jni_OpenLocalFrame(ExecEnv *ee, JNILocalFrame *saved);
+void jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved);
+int32 jni_AddRef(ExecEnv *ee, HObject *object);
+HObject *jni_RefToObject(ExecEnv *ee, int32 ref);
+
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 
@@ -63,8 +78,9 @@ uint32 CallCalcSignatureHook(const uint8 *bytes, uint32 length);
 int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest);
 bool16 JavaRuntimeGetBoolPref(const char *name);
 
-/* The bytecode verifier's pass over the methods. */
-bool16 VerifyClassCodes(ClassHandle *cb);
+/* The bytecode verifier's pass over the methods (the library's,
+ * beanvm16/jvverify.h). */
+PR_PUBLIC_API(bool16) VerifyClassCodes(ClassHandle *cb);
 
 PR_END_EXTERN_C
 

@@ -105,6 +105,22 @@ PR_PUBLIC_DATA(const int16) jv_OpcodeLength[256];
  * lengths. */
 PR_PUBLIC_API(int32) jv_InstructionLength(const uint8 *code, uint32 length, uint32 offset);
 
+/* What decoding one instruction found, for callers with limits of their
+ * own (the verifier's switch sizes). */
+typedef enum JvDecodeFault {
+  JV_DECODE_OK,
+  JV_DECODE_UNDEFINED,  /* 186, 230-255, wide before an opcode it cannot widen */
+  JV_DECODE_TRUNCATED,  /* runs past the end of the code (or starts there) */
+  JV_DECODE_BAD_BOUNDS  /* tableswitch high below low, lookupswitch pairs below 0 */
+} JvDecodeFault;
+typedef struct JvInstructionShape {
+  int64 length;  /* bytes, switch padding included, once known */
+  int64 entries; /* a switch's high - low + 1 or pair count once its header
+                    lay inside the code; -1 otherwise */
+} JvInstructionShape;
+PR_PUBLIC_API(JvDecodeFault) jv_DecodeInstruction(const uint8 *code, uint32 length, uint32 offset,
+                                                  JvInstructionShape *shape);
+
 /* The code as text, one instruction a line: offset, mnemonic, operands
  * (branch targets as absolute offsets, switches with every case).  Returned
  * in memory from rt_malloc that the caller frees; null only when that

@@ -28,13 +28,19 @@ def no_source():
 
 
 def archive(path, folders):
+    # A class of a later folder replaces the one of that name before it
+    # (the verifier's probes are compiled against well-formed stubs whose
+    # files jasmin replaces).
+    members = {}
+    for folder in folders:
+        for parent, _, files in sorted(os.walk(folder)):
+            for name in sorted(files):
+                if name.endswith(".class"):
+                    full = os.path.join(parent, name)
+                    members[os.path.relpath(full, folder)] = full
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
-        for folder in folders:
-            for parent, _, files in sorted(os.walk(folder)):
-                for name in sorted(files):
-                    if name.endswith(".class"):
-                        full = os.path.join(parent, name)
-                        z.write(full, os.path.relpath(full, folder))
+        for member in sorted(members):
+            z.write(members[member], member)
 
 
 def main():

@@ -161,15 +161,15 @@ TEST_F(LinkTest, PrintedTracesNameClassMethodAndSource) {
   frames.Push(run, 2);
   frames.Push(shared, 1);
   FillInStackTrace(t, lt::Env());
-  HObject stream{};
+  HObject *stream = ObjectAlloc(lt::System("lk/Lines"));
   // The entry as deep as the calling thread's current frame is marked.
-  java_lang_Throwable_printStackTrace0(t, &stream);
+  java_lang_Throwable_printStackTrace0(t, stream);
   ASSERT_EQ(lt::Printed().size(), 2u);
   EXPECT_EQ(lt::Printed()[0], "* at lk.Texts.shared(Texts.java)");
   EXPECT_EQ(lt::Printed()[1], "  at gen.NoSource.run(Unknown Source)");
   lt::Printed().clear();
   frames.Pop();
-  java_lang_Throwable_printStackTrace0(t, &stream);
+  java_lang_Throwable_printStackTrace0(t, stream);
   ASSERT_EQ(lt::Printed().size(), 2u);
   EXPECT_EQ(lt::Printed()[0], "  at lk.Texts.shared(Texts.java)");
   EXPECT_EQ(lt::Printed()[1], "* at gen.NoSource.run(Unknown Source)");
@@ -286,13 +286,13 @@ TEST_F(LinkTest, DescribeObjectNamesEveryKindOfHandle) {
 }
 
 TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
-  SetConsoleOutputHook(capture);
+  ConsoleOutputHook previous = SetConsoleOutputHook(capture);
   struct Case {
     const char *className;
     std::string printed;
     bool traced;
   } cases[] = {
-      {"java/lang/RuntimeException", "Exception  ", true},
+      {"lk/Traced", "Exception  ", true},
       {"java/lang/ThreadDeath", "", false},
   };
   for (const Case &c : cases) {
@@ -311,7 +311,7 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
   body.name = makeJavaCharArray(reinterpret_cast<const unicode *>(main.data()), 4);
   JHandle thread{&body, 0};
   lt::Env()->thread = &thread;
-  SignalError(lt::Env(), "java/lang/RuntimeException", nullptr);
+  SignalError(lt::Env(), "lk/Traced", nullptr);
   exceptionDescribe(lt::Env());
   lt::Env()->thread = nullptr;
   EXPECT_EQ(g_console, "Exception in thread \"main\" ");
@@ -323,7 +323,7 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
   exceptionDescribe(lt::Env());
   EXPECT_EQ(g_console, "");
   EXPECT_TRUE(lt::Called().empty());
-  SetConsoleOutputHook(nullptr);
+  SetConsoleOutputHook(previous);
 }
 
 }  // namespace

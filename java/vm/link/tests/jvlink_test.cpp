@@ -400,6 +400,8 @@ TEST_F(LinkTest, StringConstantsAndInternShareOneStringPerText) {
   EXPECT_FALSE(ResolveStringConstant(unhand_class(texts), lt::ClassEntryOf(texts, "lk/Texts"), lt::Env()));
 }
 
+// Each class has a method the verifier refuses: a class it sees fails
+// with VerifyError and the verifier's block; one it does not see links.
 TEST_F(LinkTest, VerificationModeDecidesWhichClassesTheVerifierSees) {
   struct Case {
     int32 mode;
@@ -410,17 +412,21 @@ TEST_F(LinkTest, VerificationModeDecidesWhichClassesTheVerifierSees) {
       {2, false, true, "lk/Checked"},    {0, true, false, "lk/Unvetted"},
   };
   for (const Case &c : cases) {
-    lt::CodesVerified().clear();
+    lt::Clear();
     verifyMode = c.mode;
-    ClassHandle *cb = c.ofLoader ? lt::OfLoader(c.name, true, 2) : lt::System(c.name);
+    ClassHandle *cb = c.ofLoader ? ClassLoaderFindClass(lt::Env(), lt::Loader(2), c.name, PR_TRUE)
+                                 : FindClassFromClass(lt::Env(), c.name, PR_TRUE, nullptr);
     verifyMode = 1;
-    ASSERT_NE(cb, nullptr);
-    bool seen = false;
-    for (const std::string &s : lt::CodesVerified()) seen |= s == c.name;
-    EXPECT_EQ(seen, c.verified) << c.name;
+    const std::string block = std::string("# Verifier error ") + c.name + ".bad()I: Expecting to find float on stack\n";
+    EXPECT_EQ(lt::TakeConsole(), c.verified ? block : "") << c.name;
+    EXPECT_EQ(cb == nullptr, c.verified) << c.name;
+    EXPECT_EQ(lt::PendingClass(), c.verified ? "java/lang/VerifyError" : "") << c.name;
+    if (cb != nullptr) {
+      EXPECT_NE(unhand_class(cb)->flags & CCF_Verified, 0) << c.name;
+    }
   }
-  // A class the verifier refuses is a VerifyError.
-  lt::CodesPass() = false;
+  // A class the verifier refuses is a VerifyError naming the class.
+  lt::Clear();
   EXPECT_EQ(ClassLoaderFindClass(lt::Env(), lt::Loader(2), "lk/Refused", PR_TRUE), nullptr);
   EXPECT_EQ(lt::PendingClass(), "java/lang/VerifyError");
   EXPECT_EQ(lt::PendingMessage(), "lk/Refused");

@@ -11,13 +11,18 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
+#include "beanvm16/jvconsole.h"
+#include "beanvm16/jvcompiler.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
 #include "beanvm16/jvpool.h"
 #include "beanvm16/jvstring.h"
@@ -25,14 +30,25 @@
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 
+extern const PRStaticSymbol shapesTable[];
+
 namespace lt {
 namespace {
 
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
 ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
-std::vector<std::string> g_initialised, g_printed, g_called, g_verified;
-bool g_codesPass = true;
+std::vector<std::string> g_initialised, g_printed, g_called;
+std::string g_console;
+std::vector<HObject *> g_jniLocals, g_jniGlobals;
+uint32 g_jniBase = 0;
+
+int32 captureConsole(FILE *, const char *format, va_list args) {
+  char text[4096];
+  std::vsnprintf(text, sizeof text, format, args);
+  g_console += text;
+  return 0;
+}
 
 std::string readHostClass(const char *name) {
   std::ifstream in(kFixtures + "/ldr/" + name + ".class", std::ios::binary);
@@ -73,20 +89,10 @@ std::string textOf(HArray *chars) {
   return text;
 }
 
-Hjava_lang_String *newString(HArray *chars, int32 offset, int32 count) {
-  // The constructor call resolves the class first, as a call into Java
-  // would.
-  ClassHandle *stringClass = classJavaLangString;
-  if (stringClass == nullptr) stringClass = FindStickySystemClass(EE(), "java/lang/String", PR_FALSE);
-  const char *message = nullptr;
-  if (stringClass == nullptr || ResolveClass(stringClass, &message) != nullptr) return nullptr;
-  HObject *s = ObjectAlloc(stringClass);
-  if (s == nullptr) return nullptr;
-  auto *body = static_cast<Classjava_lang_String *>(s->body);
-  body->value = chars;
-  body->offset = offset;
-  body->count = count;
-  return s;
+// Told of each class whose static initialiser ran, just before its code
+// is freed.
+void recordInitialised(ClassBlock *c) {
+  g_initialised.push_back(std::string(c->name) + ((c->flags & CCF_Verified) ? " verified" : " unverified"));
 }
 
 void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
@@ -117,11 +123,19 @@ void Start() {
   PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
   require(InitializeVMLocks(), "InitializeVMLocks");
   InitializeExecEnv(&g_env, nullptr);
+  SetConsoleOutputHook(captureConsole);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
   const char path[] = "C:\\lib.zip;C:\\fix.zip";
   auto *text = static_cast<char *>(rt_malloc(sizeof path));
   std::memcpy(text, path, sizeof path);
   setCLASSPATH(text);
+  // As VM creation loads the VM's own library with its native table, and
+  // the tests' table of natives.
+  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  PR_LoadStaticLibrary("TESTNATV", shapesTable);
+  compilerHooks.classRelease = recordInitialised;
+  // VM creation initialises String before anything makes one.
+  require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
 }
 
 ExecEnv *Env() { return &g_env; }
@@ -158,16 +172,25 @@ std::string PendingMessage() {
 
 void Clear() {
   exceptionClear(Env());
-  g_codesPass = true;
+  g_console.clear();
   g_printed.clear();
   g_called.clear();
 }
 
 std::vector<std::string> &Initialised() { return g_initialised; }
 std::vector<std::string> &Printed() { return g_printed; }
-std::vector<std::string> &CodesVerified() { return g_verified; }
-bool &CodesPass() { return g_codesPass; }
+std::string TakeConsole() {
+  std::string text;
+  text.swap(g_console);
+  return text;
+}
 std::vector<std::string> &Called() { return g_called; }
+std::vector<HObject *> &JniLocals() { return g_jniLocals; }
+std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
+
+ConsoleCapture::ConsoleCapture() : previous_(SetConsoleOutputHook(captureConsole)) { g_console.clear(); }
+ConsoleCapture::~ConsoleCapture() { SetConsoleOutputHook(previous_); }
+std::string ConsoleCapture::Take() { return TakeConsole(); }
 
 uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member) {
   ClassBlock *c = unhand_class(cb);
@@ -218,56 +241,40 @@ extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const
   return cb != nullptr ? linked(ee, cb, resolve) : nullptr;
 }
 
-extern "C" void RunStaticInitializer(ClassHandle *cb) {
-  ClassBlock *c = unhand_class(cb);
-  g_initialised.push_back(std::string(c->name) + ((c->flags & CCF_Verified) ? " verified" : " unverified"));
-  if (std::strcmp(c->name, "lk/Thrower") == 0) SignalError(EE(), "java/lang/ExceptionInInitializerError", nullptr);
+
+// What Java code of the tests hands back (the natives of lk/Lines).
+extern "C" void lk_Lines_printed(void *, HArray *line) { g_printed.push_back(textOf(line)); }
+extern "C" void lk_Lines_called(void *, HObject *method) {
+  char *text = allocCString(method);
+  g_called.push_back(text != nullptr ? text : "");
+  rt_free(text);
 }
 
-extern "C" void InitMethodInvokers(ClassHandle *) {}
-
-extern "C" bool16 VerifyClassCodes(ClassHandle *cb) {
-  g_verified.push_back(unhand_class(cb)->name);
-  return g_codesPass ? PR_TRUE : PR_FALSE;
+// The JNI module's local references, as the JNI invokers use them: local
+// entry n is locals[n - 1], global entry n globals[n - 1].
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) {
+  saved->base = g_jniBase;
+  saved->top = static_cast<uint32>(g_jniLocals.size());
+  g_jniBase = saved->top;
 }
 
-extern "C" HObject *execute_java_constructor(ExecEnv *, const char *className, ClassHandle *,
-                                             const char *signature, ...) {
-  if (std::strcmp(className, "java/lang/String") != 0) return nullptr;
-  va_list args;
-  va_start(args, signature);
-  HObject *made = nullptr;
-  if (std::strcmp(signature, "(II[C)") == 0) {
-    const int32 offset = va_arg(args, int32), count = va_arg(args, int32);
-    made = newString(va_arg(args, HArray *), offset, count);
-  } else if (std::strcmp(signature, "([C)") == 0) {
-    HArray *chars = va_arg(args, HArray *);
-    made = newString(chars, 0, chars != nullptr ? ArrayLength(chars) : 0);
-  } else if (std::strcmp(signature, "([CII)") == 0) {
-    HArray *chars = va_arg(args, HArray *);
-    const int32 offset = va_arg(args, int32), count = va_arg(args, int32);
-    made = newString(chars, offset, count);
-  }
-  va_end(args);
-  return made;
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *saved) {
+  g_jniLocals.resize(saved->top);
+  g_jniBase = saved->base;
 }
 
-extern "C" int32 execute_java_static_method(ExecEnv *, ClassHandle *, const char *method, const char *, ...) {
-  g_called.push_back(method);
-  return 0;
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) {
+  if (object == nullptr) return 0;
+  for (uint32 i = g_jniBase; i < g_jniLocals.size(); ++i)
+    if (g_jniLocals[i] == object) return static_cast<int32>(i + 1);
+  g_jniLocals.push_back(object);
+  return static_cast<int32>(g_jniLocals.size());
 }
 
-extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *method, const char *signature,
-                                             ...) {
-  if (std::strcmp(method, "println") == 0 && std::strcmp(signature, "([C)V") == 0) {
-    va_list args;
-    va_start(args, signature);
-    g_printed.push_back(textOf(va_arg(args, HArray *)));
-    va_end(args);
-  } else {
-    g_called.push_back(method);
-  }
-  return 0;
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) {
+  if (ref > 0) return g_jniLocals.at(static_cast<size_t>(ref - 1));
+  if (ref < 0) return JniGlobals().at(static_cast<size_t>(-ref - 1));
+  return nullptr;
 }
 
 // The runtime starts here, below every test frame, so that the collector's

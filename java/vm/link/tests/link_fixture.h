@@ -9,11 +9,12 @@
  * java/ themselves from the loader-only class files, which the class path
  * does not hold (the parser refuses a loader's class of a system class's
  * name, and member identifiers look signature classes up on the class
- * path), and ask the system for the rest.  The
- * static initialiser stand-in records each class it is run for (with
- * whether the class was verified by then) and raises
- * ExceptionInInitializerError for lk/Thrower; println calls on any object
- * are recorded as text.
+ * path), and ask the system for the rest.  Calls into Java, static
+ * initialisers and invokers are the library's own; the VM's native table
+ * and the tests' (shapes.tbl) are loaded as VM creation loads the VM's.
+ * Each class whose static initialiser ran is recorded (with whether the
+ * class was verified by then), as the initialiser's code is freed; Java
+ * code hands back what it printed and called through lk/Lines.
  */
 #ifndef LINK_FIXTURE_H
 #define LINK_FIXTURE_H
@@ -23,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvtypes.h"
 
@@ -46,14 +48,17 @@ void Clear();
 /* The classes whose initialiser ran, as "name verified" or "name
  * unverified". */
 std::vector<std::string> &Initialised();
-/* The classes the bytecode verifier stand-in was asked about, and its
- * answer. */
-std::vector<std::string> &CodesVerified();
-bool &CodesPass();
-/* Lines handed to println, and the names of the methods called on
- * objects otherwise. */
+/* Everything the console printed since the last call or Clear(). */
+std::string TakeConsole();
+/* Lines handed to lk/Lines.println, and the method names handed to
+ * lk/Lines.called. */
 std::vector<std::string> &Printed();
 std::vector<std::string> &Called();
+
+/* The JNI stand-in's references: local entry n is JniLocals()[n - 1],
+ * global entry n JniGlobals()[n - 1]. */
+std::vector<HObject *> &JniLocals();
+std::vector<HObject *> &JniGlobals();
 
 /* The pool index of the member reference (tag, member name) in the
  * class's pool; 0 when none. */
@@ -62,6 +67,19 @@ uint32 PoolIndexOf(ClassHandle *cb, int tag, const char *member);
 uint32 ClassEntryOf(ClassHandle *cb, const char *name);
 MethodBlock *MethodNamed(ClassHandle *cb, const char *name);
 FieldBlock *FieldNamed(ClassHandle *cb, const char *name);
+
+/* Catches the VM's console output while it lives (the hook before it is
+ * put back). */
+class ConsoleCapture {
+ public:
+  ConsoleCapture();
+  ~ConsoleCapture();
+  /* What was printed since the last call. */
+  std::string Take();
+
+ private:
+  ConsoleOutputHook previous_;
+};
 
 class LinkTest : public ::testing::Test {
  protected:

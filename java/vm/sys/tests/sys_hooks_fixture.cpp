@@ -127,7 +127,12 @@ extern "C" HObject *execute_java_constructor(ExecEnv *, const char *, ClassHandl
 extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *, const char *, ...) {
   return 0;
 }
-extern "C" bool16 VerifyClassCodes(ClassHandle *) { return PR_TRUE; }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
-extern "C" void RunStaticInitializer(ClassHandle *) {}
-extern "C" void InitMethodInvokers(ClassHandle *) {}
+
+// The JNI module is not part of this program: no native here is a JNI
+// one, so a reference is the handle itself.
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
+

@@ -7,8 +7,11 @@
   .limit locals 1
   aload_0
   getfield lk/Holder/shared I
+  pop
   aload_0
   getfield lk/Holder/inherited I
+  pop
   new lk/Hidden
+  pop
   return
 .end method

@@ -1,5 +1,6 @@
 package lk;
 
-/** A package-private class. */
+/** A package-private class with a static initialiser. */
 class Hidden {
+    static Object made = new Object();
 }

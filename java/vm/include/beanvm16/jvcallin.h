@@ -1,0 +1,57 @@
+/*
+ * jvcallin.h: calls from native code into Java, object creation, static
+ * initialisers, type tests and multi-dimensional arrays.
+ *
+ * A call-in builds a frame of its own on the thread's Java stack, above
+ * the current frame's operand stack, with a private four-byte code (one
+ * invoke, then return) and a private six-entry constant pool, and runs it
+ * with a nested ExecuteJava, so that lookup, access checks, invocation and
+ * exception handling are those of ordinary bytecode.  An exception pending
+ * before a call is dropped; after it, the result is 0 and the exception
+ * stays pending (exceptionKind above 0).  The caller's frame is current
+ * again whatever happened.  Every function returns 0 or null with the
+ * exception pending, except that an invalid signature only prints.
+ */
+#ifndef BEANVM16_JVCALLIN_H
+#define BEANVM16_JVCALLIN_H
+
+#include <stdarg.h>
+
+#include "beanvm16/jvexec.h"
+#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvtypes.h"
+
+PR_BEGIN_EXTERN_C
+
+/* Receives the first (lower-address) word of a long or double result. */
+typedef struct CallInSecondWord {
+  uint32 word;
+} CallInSecondWord;
+
+/* The worker of every call-in: `target` is the receiver, or the class of a
+ * static call; `mb` (or null: looked up by name and signature) the method;
+ * `floatsAsFloats` says whether float arguments are 32-bit floats (else
+ * doubles, as a variable argument list promotes them). */
+PR_PUBLIC_API(int32) do_execute_java_method_vararg(ExecEnv *ee, void *target, const char *name,
+                                                   const char *signature, MethodBlock *mb,
+                                                   bool16 isStatic, va_list args,
+                                                   CallInSecondWord *secondWord,
+                                                   bool16 floatsAsFloats);
+PR_PUBLIC_API(int32) do_execute_java_method(ExecEnv *ee, void *target, const char *name,
+                                            const char *signature, MethodBlock *mb,
+                                            bool16 isStatic, ...);
+
+/* `ee` null: EE() with access checks; (ExecEnv *)-1: EE() without. */
+PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char *className,
+                                                         ClassHandle *cb, const char *signature,
+                                                         va_list args);
+
+/* newobject, is_instance_of and MultiArrayAlloc: jvinterp.h. */
+PR_PUBLIC_API(bool16) is_subclass_of(ClassHandle *cb, ClassHandle *other, ExecEnv *ee);
+PR_PUBLIC_API(bool16) ImplementsInterface(ClassHandle *cb, ClassHandle *iface);
+PR_PUBLIC_API(bool16) ArrayIsInstance(HArray *array, ClassHandle *arrayClass, ExecEnv *ee);
+
+PR_END_EXTERN_C
+
+#endif

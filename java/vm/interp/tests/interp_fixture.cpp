@@ -1,0 +1,232 @@
+#include "interp_fixture.h"
+#include "interp_natives.h"
+
+#include "../../tests/jvscan_fixture.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "basert16/prgc.h"
+#include "basert16/prhost.h"
+#include "basert16/prlink.h"
+#include "basert16/prthread.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbinclass.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvclass.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvnative.h"
+#include "beanvm16/jvpath.h"
+#include "beanvm16/jvstring.h"
+#include "beanvm16/jvutf.h"
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+
+extern const PRStaticSymbol interpNatives[];
+
+namespace it {
+namespace {
+
+const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/interpfix";
+ExecEnv g_env;
+bool g_nativeStackRoom = true;
+int g_nativeStackChecks = 0;
+
+void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
+
+// The Java stacks hold references the collector cannot otherwise see.
+void markRoots(void *) {
+  for (int32 i = 0; i < nbinclasses; ++i) PR_GetGCInfo()->rootPointer(binclasses[i]);
+  ScanInternedStrings(markInterned, nullptr);
+  if (g_env.exception != nullptr) PR_GetGCInfo()->rootPointer(g_env.exception);
+  for (JavaStack *s = g_env.firstSegment; s != nullptr; s = s->next)
+    PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(s->data), JAVASTACK_CHUNK_SIZE / 4);
+}
+
+void require(bool ok, const char *what) {
+  if (ok) return;
+  std::fprintf(stderr, "interpreter tests: %s failed\n", what);
+  std::exit(2);
+}
+
+}  // namespace
+
+void Start() {
+  static bool started = false;
+  if (started) return;
+  started = true;
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  PR_Init("main", 10);
+  PR_InitGC(0, 16u << 20, 0);
+  static VMObjectTypes types;
+  jvscan::RegisterScannedTypes(&types);
+  PR_RegisterRootFinder(markRoots, "interpreter test roots", nullptr);
+  require(InitializeVMLocks(), "InitializeVMLocks");
+  InitializeExecEnv(&g_env, nullptr);
+  require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
+  const char path[] = "C:\\lib.zip;C:\\fix.zip";
+  auto *text = static_cast<char *>(rt_malloc(sizeof path));
+  std::memcpy(text, path, sizeof path);
+  setCLASSPATH(text);
+  InitStaticExceptions();
+  // The VM's own natives, and String ready for constants, as VM creation
+  // leaves them.
+  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  PR_LoadStaticLibrary("TESTNATV", interpNatives);
+  require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
+}
+
+ExecEnv *Env() { return &g_env; }
+bool &NativeStackRoom() { return g_nativeStackRoom; }
+int &NativeStackChecks() { return g_nativeStackChecks; }
+
+void InterpTest::SetUp() {
+  Start();
+  exceptionClear(Env());
+  g_nativeStackRoom = true;
+}
+
+ClassHandle *Class(const char *name) {
+  ClassHandle *cb = FindClassFromClass(Env(), name, PR_TRUE, nullptr);
+  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass() << " " << PendingMessage();
+  return cb;
+}
+
+MethodBlock *Method(ClassHandle *cb, const char *name, const char *signature) {
+  if (cb == nullptr) return nullptr;
+  ClassBlock *c = unhand_class(cb);
+  for (uint16 i = 0; i < c->methods_count; ++i) {
+    MethodBlock *mb = &c->methods[i];
+    if (std::strcmp(mb->fb.name, name) == 0 && std::strcmp(mb->fb.signature, signature) == 0) return mb;
+  }
+  ADD_FAILURE() << c->name << "." << name << signature << " not found";
+  return nullptr;
+}
+
+std::string PendingClass() {
+  if (!exceptionOccurred(Env())) return "";
+  HObject *e = Env()->exception;
+  if (e == nullptr) return "(no object)";
+  return unhand_class(reinterpret_cast<MethodTable *>(e->methods)->classdescriptor)->name;
+}
+
+std::string PendingMessage() {
+  if (!exceptionOccurred(Env()) || Env()->exception == nullptr) return "";
+  auto *t = static_cast<Classjava_lang_Throwable *>(Env()->exception->body);
+  if (t->detailMessage == nullptr) return "";
+  char *text = allocCString(t->detailMessage);
+  std::string s = text != nullptr ? text : "";
+  rt_free(text);
+  return s;
+}
+
+std::ostream &operator<<(std::ostream &out, const Outcome &o) {
+  if (o.returned) return out << "returned " << static_cast<int32>(o.low) << " (high word " << o.high << ")";
+  return out << "raised " << o.error << " \"" << o.message << "\"";
+}
+
+std::vector<uint8> Code(MethodBlock *mb) { return std::vector<uint8>(mb->code, mb->code + mb->code_length); }
+
+namespace {
+
+// A call in through the library's worker, every argument word passed on
+// as a variable argument (the worker takes only what the signature names).
+int32 callIn(ClassHandle *cb, const char *name, const char *signature, CallInSecondWord *second, ...) {
+  va_list args;
+  va_start(args, second);
+  const int32 result =
+      do_execute_java_method_vararg(Env(), cb, name, signature, nullptr, PR_TRUE, args, second, PR_FALSE);
+  va_end(args);
+  return result;
+}
+
+// The argument words as a variable argument list holds them: a float
+// promoted to a double.
+std::vector<uint32> promoted(const char *signature, const std::vector<uint32> &args) {
+  std::vector<uint32> words;
+  size_t at = 0;
+  for (const char *p = signature + 1; *p != ')' && at < args.size(); ++p) {
+    if (*p == 'F') {
+      float f;
+      std::memcpy(&f, &args[at++], 4);
+      const double d = f;
+      uint32 two[2];
+      std::memcpy(two, &d, 8);
+      words.insert(words.end(), two, two + 2);
+      continue;
+    }
+    const int n = (*p == 'J' || *p == 'D') ? 2 : 1;
+    while (*p == '[') ++p;
+    if (*p == 'L') p = std::strchr(p, ';');
+    words.insert(words.end(), args.begin() + static_cast<long>(at), args.begin() + static_cast<long>(at + n));
+    at += static_cast<size_t>(n);
+  }
+  return words;
+}
+
+}  // namespace
+
+Outcome Call(const char *cls, const char *name, const char *signature, const std::vector<uint32> &args) {
+  Outcome outcome;
+  ClassHandle *cb = Class(cls);
+  if (cb == nullptr || Method(cb, name, signature) == nullptr) return outcome;
+  std::vector<uint32> w = promoted(signature, args);
+  w.resize(8);
+  CallInSecondWord second{};
+  const auto result = static_cast<uint32>(
+      callIn(cb, name, signature, &second, w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]));
+  outcome.returned = !exceptionOccurred(Env());
+  const char *r = std::strchr(signature, ')') + 1;
+  if (*r == 'J' || *r == 'D') {
+    outcome.low = second.word;
+    outcome.high = result;
+  } else {
+    outcome.low = result;
+  }
+  if (!outcome.returned) {
+    outcome.error = PendingClass();
+    outcome.message = PendingMessage();
+    exceptionClear(Env());
+  }
+  return outcome;
+}
+
+}  // namespace it
+
+using namespace it;
+
+extern "C" int32 it_Natives_fail(void *, int32 k) {
+  if (k > 0) SignalError(EE(), "java/lang/ArithmeticException", "from a native");
+  return k;
+}
+
+extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
+
+// The routines of modules the library does not hold yet: no class
+// loaders, the native stack check answers as the test says, and no JNI
+// native runs here.
+
+extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+
+extern "C" int32 sysThreadCheckStack(void) {
+  ++g_nativeStackChecks;
+  return g_nativeStackRoom ? 1 : 0;
+}
+
+extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
+extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
+extern "C" int32 jni_AddRef(ExecEnv *, HObject *) { return 0; }
+extern "C" HObject *jni_RefToObject(ExecEnv *, int32) { return nullptr; }
+
+// The runtime starts here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  it::Start();
+  return RUN_ALL_TESTS();
+}

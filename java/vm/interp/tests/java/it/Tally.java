@@ -1,0 +1,6 @@
+package it;
+
+/** An interface the generated classes call without implementing it. */
+public interface Tally {
+    int tally();
+}

@@ -1,0 +1,7 @@
+package ci;
+
+/** Cannot be constructed. */
+public abstract class Abstract {
+    public Abstract() {
+    }
+}

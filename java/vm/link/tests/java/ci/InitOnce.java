@@ -1,0 +1,10 @@
+package ci;
+
+/** A static initialiser that counts its runs. */
+public class InitOnce {
+    public static int runs;
+
+    static {
+        runs++;
+    }
+}

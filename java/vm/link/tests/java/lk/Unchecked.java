@@ -1,5 +1,0 @@
-package lk;
-
-/** Loaded only by the verification-mode test. */
-public class Unchecked {
-}

@@ -1,5 +1,0 @@
-package lk;
-
-/** Loaded only by the verification-mode test, by a class loader. */
-public class Refused {
-}

@@ -1,0 +1,48 @@
+/*
+ * jsnum.h: numbers and every number conversion, and Number objects (the
+ * Number class's constructor and methods are classes/jsnumclass.h).
+ *
+ * A number value is a tagged integer for integers from -(2^30 - 1) to
+ * 2^30 - 1 other than -0, else a pointer to a collected double (type 2).
+ * Text is read through PR_strtod and written through PR_cnvtf.  The first
+ * js_InitNumberClass of a runtime masks every floating-point exception, so
+ * arithmetic yields infinities and NaNs instead of traps, and makes the
+ * runtime's locked NaN and infinities.
+ */
+#ifndef ECMAVM16_JSNUM_H
+#define ECMAVM16_JSNUM_H
+
+#include "jsprvtd.h"
+
+/* The library-wide NaN (bits 0x7FFFFFFFFFFFFFFF). */
+JS_FRIEND_DATA(jsdouble) js_NaN;
+
+#define JSDOUBLE_IS_NaN(d) ((d) != (d))
+JS_FRIEND_API(JSBool) js_DoubleIsInt(jsdouble d, jsint *ip);
+#define JSDOUBLE_IS_NEGZERO(d) ((d) == 0 && __builtin_signbit(d))
+
+JS_FRIEND_DATA(JSClass) js_NumberClass;
+
+JS_FRIEND_API(jsdouble *) js_NewDouble(JSContext *cx, jsdouble d);
+void js_FinalizeNumber(JSContext *cx, jsdouble *dp);
+JS_FRIEND_API(JSBool) js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval);
+JS_FRIEND_API(JSBool) js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval);
+JS_FRIEND_API(JSObject *) js_NumberToObject(JSContext *cx, jsdouble d);
+JS_FRIEND_API(JSString *) js_NumberToString(JSContext *cx, jsdouble d);
+/* The digits of the integer part of d (low 32 bits) in a radix 2 to 36. */
+JS_FRIEND_API(JSString *) js_NumberToRadixString(JSContext *cx, jsdouble d, jsint radix);
+
+JS_FRIEND_API(JSBool) js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp);
+JS_FRIEND_API(JSBool) js_ValueToECMAInt32(JSContext *cx, jsval v, int32 *ip);
+JS_FRIEND_API(JSBool) js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip);
+JS_FRIEND_API(JSBool) js_ValueToECMAUint32(JSContext *cx, jsval v, uint32 *ip);
+JS_FRIEND_API(JSBool) js_DoubleToECMAUint32(JSContext *cx, jsdouble d, uint32 *ip);
+JS_FRIEND_API(JSBool) js_ValueToInt32(JSContext *cx, jsval v, int32 *ip);
+JS_FRIEND_API(JSBool) js_ValueToUint16(JSContext *cx, jsval v, uint16 *ip);
+JS_FRIEND_API(jsdouble) js_DoubleToInteger(jsdouble d);
+JS_FRIEND_API(JSBool) js_strtod(JSContext *cx, const jschar *s, const jschar **ep,
+                                jsdouble *dp);
+JS_FRIEND_API(JSBool) js_ParseInteger(JSContext *cx, const jschar *s, const jschar **ep,
+                                      jsint radix, jsdouble *dp);
+
+#endif

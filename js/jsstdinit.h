@@ -1,0 +1,53 @@
+/*
+ * jsstdinit.h: the standard-class initialiser table and the services of
+ * the class library (classes/) that the core calls.
+ *
+ * The class modules depend on the core, never the reverse, except through
+ * this module: its table (jsstdinit.cpp, the one core file that includes
+ * a class header) sets the classes up on a global object, and the
+ * declarations below are the only class functions a core module calls:
+ * the object a string value converts to, the String toString shortcut of
+ * the default-value conversion and its length read without the object,
+ * regular-expression literals, the per-context statics of the last match
+ * and memo of programs, and the sharp-variable array.
+ * The class modules define them and include this header for their
+ * declarations.
+ */
+#ifndef ECMAVM16_JSSTDINIT_H
+#define ECMAVM16_JSSTDINIT_H
+
+#include "jsprvtd.h"
+
+/* The String object of a string value; null after a report. */
+JSObject *js_StringToObject(JSContext *cx, JSString *str);
+
+/* What calling the function object fval on obj gives when fval is the
+ * String class's own toString and obj a String object with its string:
+ * that string, in *rval, without the call; false for any other pair. */
+JS_FRIEND_API(JSBool) js_StringToStringOf(JSObject *obj, jsval fval, jsval *rval);
+
+/* Flags of a compiled regular expression. */
+#define JSREG_FOLD 0x01  /* "i": ignore case */
+#define JSREG_GLOB 0x02  /* "g": global */
+
+/* A RegExp object compiled from length code units with JSREG_ flags (the
+ * scanner's literals and the embedding interface); null after a report. */
+JS_FRIEND_API(JSObject *) js_NewRegExpObject(JSContext *cx, jschar *chars, size_t length,
+                                             uintn flags);
+
+/* The statics of a new context, and their release with the context. */
+JSBool js_InitRegExpStatics(JSContext *cx, JSRegExpStatics *res);
+void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res);
+/* Frees the context's memo of the programs it compiled lately. */
+void js_FreeRegExpMemo(JSContext *cx);
+
+/* The length a read of "length" on the String object made now for str
+ * would give, where that object's prototype holds the class's own length
+ * property: *knownp tells whether *vp holds it.  False after a report. */
+JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp);
+
+/* A new Array of length elements, from vector when there is one (else
+ * without elements); null after a report. */
+JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector);
+
+#endif
