@@ -5,7 +5,23 @@ public final class Class {
     private Class() {
     }
 
+    public static native Class forName(String name) throws ClassNotFoundException;
+
+    public native Object newInstance() throws InstantiationException, IllegalAccessException;
+
+    public native boolean isInstance(Object object);
+
     public native String getName();
+
+    public native ClassLoader getClassLoader();
+
+    public native Class[] getInterfaces();
+
+    public native Class getComponentType();
+
+    public native int getModifiers();
+
+    static native Class getPrimitiveClass(String name);
 
     public native Class getSuperclass();
 

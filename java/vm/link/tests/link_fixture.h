@@ -34,6 +34,11 @@ void Start();
 ExecEnv *Env();
 HObject *Loader(int which = 1);
 
+/* Makes the collector mark the primordial environment's Java stack, which
+ * the fixture's roots leave out (once; for tests whose Java code
+ * allocates enough to be collected). */
+void KeepJavaStackMarked();
+
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
 /* A class of the test loader. */

@@ -1,0 +1,192 @@
+// jcclass.cpp: the natives of java.lang.Class that describe a class and
+// find one by name (see beanvm16/jcclass.h).
+#include "beanvm16/jcclass.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvcheck.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvutf.h"
+
+namespace {
+
+// The longest class or member name a native takes, in UTF-8 bytes.
+constexpr int32 kLongestName = 255;
+// A class's flag that only tells invokespecial how to select.
+constexpr uint16 kAccSuper = 0x0020;
+constexpr uint16 kModifierBits = 0x0FFF;
+
+bool refusedAsNull(const void *argument) {
+  if (argument != nullptr) return false;
+  SignalError(nullptr, "java/lang/NullPointerException", nullptr);
+  return true;
+}
+
+// The string in UTF-8; false (nothing raised) when it is longer than a
+// name can be.
+bool nameOf(Hjava_lang_String *string, std::string *name) {
+  const int32 length = javaStringUTFLength(string);
+  if (length > kLongestName) return false;
+  name->assign(static_cast<size_t>(length) + 1, '\0');
+  javaString2UTF(string, name->data(), length + 1);
+  name->resize(static_cast<size_t>(length));
+  return true;
+}
+
+// The whole string, for a message.
+std::string textOf(Hjava_lang_String *string) {
+  const int32 length = javaStringUTFLength(string);
+  std::string text(static_cast<size_t>(length) + 1, '\0');
+  javaString2UTF(string, text.data(), length + 1);
+  text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+// The class named by a field signature, asked for on behalf of `from`.
+ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
+  static constexpr struct {
+    char letter;
+    const char *name;
+  } kPrimitives[] = {{'Z', "boolean"}, {'B', "byte"},  {'C', "char"},   {'S', "short"}, {'I', "int"},
+                     {'J', "long"},    {'F', "float"}, {'D', "double"}, {'V', "void"}};
+  if (signature[0] == '[') return FindClassFromClass(nullptr, signature, PR_FALSE, from);
+  if (signature[0] == 'L') {
+    std::string name(signature + 1);
+    if (name.empty() || name.back() != ';') return nullptr;
+    name.pop_back();
+    return FindClassFromClass(nullptr, name.c_str(), PR_FALSE, from);
+  }
+  for (const auto &primitive : kPrimitives)
+    if (signature[0] == primitive.letter && signature[1] == '\0') return FindPrimitiveClass(primitive.name);
+  return nullptr;
+}
+
+// Raises the error a linking step named, with its message; true when
+// there was one.
+bool raisedLinkError(const char *errorClass, const char *message) {
+  if (errorClass == nullptr) return false;
+  SignalError(nullptr, errorClass, message);
+  return true;
+}
+
+}  // namespace
+
+ClassHandle *java_lang_Class_forName(void *, Hjava_lang_String *name) {
+  if (refusedAsNull(name)) return nullptr;
+  std::string slashed;
+  if (!nameOf(name, &slashed)) {
+    SignalError(nullptr, "java/lang/ClassNotFoundException", textOf(name).c_str());
+    return nullptr;
+  }
+  for (char &c : slashed) {
+    if (c == '/') {
+      SignalError(nullptr, "java/lang/IllegalArgumentException", textOf(name).c_str());
+      return nullptr;
+    }
+    if (c == '.') c = '/';
+  }
+  if (!IsLegalClassName(slashed.c_str(), PR_TRUE)) {
+    SignalError(nullptr, "java/lang/IllegalArgumentException", textOf(name).c_str());
+    return nullptr;
+  }
+  ExecEnv *ee = EE();
+  ClassHandle *cb = FindClass(ee, slashed.c_str(), PR_TRUE);
+  if (cb == nullptr && !exceptionOccurred(ee))
+    SignalError(ee, "java/lang/ClassNotFoundException", textOf(name).c_str());
+  return cb;
+}
+
+HObject *java_lang_Class_newInstance(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  if ((unhand_class(self)->flags & CCF_Verified) == 0) {
+    const char *message = nullptr;
+    const char *error = ResolveClass(self, &message);
+    if (raisedLinkError(error, message)) return nullptr;
+  }
+  return execute_java_constructor(EE(), nullptr, self, "()");
+}
+
+int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
+  if (refusedAsNull(self)) return 0;
+  if (object == nullptr || (unhand_class(self)->flags & CCF_IsPrimitive) != 0) return 0;
+  return is_instance_of(object, self, EE()) != 0;
+}
+
+int32 java_lang_Class_isInterface(ClassHandle *self) {
+  if (refusedAsNull(self)) return 0;
+  return (unhand_class(self)->access & ACC_INTERFACE) != 0;
+}
+
+int32 java_lang_Class_isArray(ClassHandle *self) {
+  if (refusedAsNull(self)) return 0;
+  return unhand_class(self)->name[0] == '[';
+}
+
+int32 java_lang_Class_isPrimitive(ClassHandle *self) {
+  if (refusedAsNull(self)) return 0;
+  return (unhand_class(self)->flags & CCF_IsPrimitive) != 0;
+}
+
+Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  ClassBlock *cb = unhand_class(self);
+  if (cb->classname_string == nullptr) {
+    std::string dotted(strlen(cb->name) + 1, '\0');
+    ClassNameToDotted(cb->name, dotted.data(), static_cast<int32>(dotted.size()));
+    cb->classname_string = makeJavaStringUTF(dotted.c_str());
+  }
+  return cb->classname_string;
+}
+
+HObject *java_lang_Class_getClassLoader(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  return unhand_class(self)->loader;
+}
+
+ClassHandle *java_lang_Class_getSuperclass(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  const ClassBlock *cb = unhand_class(self);
+  if ((cb->access & ACC_INTERFACE) != 0 || (cb->flags & CCF_IsPrimitive) != 0) return nullptr;
+  return cb->superclass;
+}
+
+HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  ClassBlock *cb = unhand_class(self);
+  HArray *interfaces = ArrayAlloc(T_CLASS, cb->implements_count);
+  if (interfaces == nullptr) {
+    SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr);
+    return nullptr;
+  }
+  *ArrayElementClassSlot(interfaces) = classJavaLangClass;
+  ExecEnv *ee = EE();
+  for (int32 i = 0; i < cb->implements_count; i++) {
+    const uint32 index = cb->implements[i];
+    if (!ResolveConstantOfClass(self, index, ee, CONSTANT_KIND(CONSTANT_Class))) return nullptr;
+    *static_cast<ClassHandle **>(ArrayElementAddress(interfaces, i)) = cb->constantpool[index].clazz;
+  }
+  return interfaces;
+}
+
+ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
+  if (refusedAsNull(self)) return nullptr;
+  const char *name = unhand_class(self)->name;
+  return name[0] == '[' ? classOfSignature(name + 1, self) : nullptr;
+}
+
+int32 java_lang_Class_getModifiers(ClassHandle *self) {
+  if (refusedAsNull(self)) return 0;
+  return unhand_class(self)->access & kModifierBits & ~kAccSuper;
+}
+
+ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) {
+  if (refusedAsNull(name)) return nullptr;
+  std::string text;
+  return nameOf(name, &text) ? FindPrimitiveClass(text.c_str()) : nullptr;
+}

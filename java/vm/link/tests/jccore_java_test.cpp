@@ -1,0 +1,222 @@
+// Object, Class and System as Java code sees them: ecj programs (cn/*)
+// whose natives come from the VM's static table, each case returning its
+// result or what it threw as text.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "beanvm16/jcclass.h"
+#include "beanvm16/jcobject.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvstring.h"
+#include "link_fixture.h"
+
+namespace {
+
+using lt::Env;
+
+class CoreNatives : public lt::LinkTest {
+ protected:
+  void SetUp() override {
+    lt::LinkTest::SetUp();
+    lt::KeepJavaStackMarked();
+  }
+
+  static std::string Text(Hjava_lang_String *s) {
+    // UTF-8, so that the platform encoding is not read before the
+    // properties tests set it.
+    if (s == nullptr) return "<null>";
+    std::string out(static_cast<size_t>(javaStringUTFLength(s)) + 1, '\0');
+    javaString2UTF(s, out.data(), static_cast<int32>(out.size()));
+    out.pop_back();
+    return out;
+  }
+
+  // cn.Core.method(), a String.
+  static std::string Run(const char *method) {
+    ClassHandle *core = lt::System("cn/Core");
+    auto *result = reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, method, "()Ljava/lang/String;"));
+    EXPECT_EQ(lt::PendingClass(), "") << method << ": " << lt::PendingMessage();
+    return Text(result);
+  }
+
+  static std::string RunWith(const char *method, const char *argument) {
+    ClassHandle *core = lt::System("cn/Core");
+    auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
+        Env(), core, method, "(Ljava/lang/String;)Ljava/lang/String;", makeJavaStringUTF(argument)));
+    EXPECT_EQ(lt::PendingClass(), "") << method << ": " << lt::PendingMessage();
+    return Text(result);
+  }
+};
+
+TEST_F(CoreNatives, ObjectNatives) {
+  const struct {
+    const char *method, *expected;
+  } cases[] = {
+      {"hashIsIdentity", "true"},
+      {"waitNegative", "java.lang.IllegalArgumentException: timeout value is negative"},
+      {"waitUnowned", "java.lang.IllegalMonitorStateException: current thread not owner"},
+      {"notifyUnowned", "java.lang.IllegalMonitorStateException: current thread not owner"},
+      {"notifyOwned", "returned"},
+      {"cloneBigIntArray", "true"},
+      {"cloneStringArray", "[Ljava.lang.String; true"},
+      {"cloneBigObjectArray", "[Lcn.Core; true"},
+      {"cloneCloneable", "true"},
+      {"cloneNotCloneable", "java.lang.CloneNotSupportedException: cn.Core"},
+      {"classOfArrays", "[[Ljava.lang.String; [I [[J [Ljava.lang.Object;"},
+      {"classOfObjects", "java.lang.String true"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Run(c.method), c.expected) << c.method;
+}
+
+TEST_F(CoreNatives, ForNameTakesDottedNamesOnly) {
+  const struct {
+    const char *name, *expected;
+  } cases[] = {
+      {"java.lang.String", "java.lang.String"},
+      {"cn.Made", "cn.Made"},
+      {"[I", "[I"},
+      {"[Ljava.lang.String;", "[Ljava.lang.String;"},
+      {"java/lang/String", "java.lang.IllegalArgumentException: java/lang/String"},
+      {"java.lang.NoSuchClass", "java.lang.ClassNotFoundException: java.lang.NoSuchClass"},
+      {"", "java.lang.IllegalArgumentException: "},
+      {"a..b", "java.lang.IllegalArgumentException: a..b"},
+      {"[Q", "java.lang.IllegalArgumentException: [Q"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(RunWith("forName", c.name), c.expected) << c.name;
+}
+
+TEST_F(CoreNatives, ANameTooLongForABufferIsNotFoundRatherThanCut) {
+  // Cut at 255 bytes the name would be a legal one of the same package.
+  const std::string result = Run("forNameLong");
+  EXPECT_EQ(result.rfind("java.lang.ClassNotFoundException: cn.CoreCore", 0), 0u) << result;
+  EXPECT_GT(result.size(), 300u);
+}
+
+TEST_F(CoreNatives, PrimitiveClassesAreMadeOnceAndUnknownNamesGiveNull) {
+  const std::string tooLong(300, 'i');
+  const struct {
+    const char *name, *expected;
+  } cases[] = {
+      {"int", "int true null false 411"},       {"boolean", "boolean true null false 411"},
+      {"void", "void true null false 411"},     {"double", "double true null false 411"},
+      {"Int", "null"},                          {"", "null"},
+      {"java.lang.Object", "null"},             {tooLong.c_str(), "null"},
+  };
+  ClassHandle *classClass = lt::System("java/lang/Class");
+  ClassHandle *core = lt::System("cn/Core");
+  for (const auto &c : cases) {
+    auto primitive = [&] {
+      return execute_java_static_method(Env(), classClass, "getPrimitiveClass",
+                                        "(Ljava/lang/String;)Ljava/lang/Class;", makeJavaStringUTF(c.name));
+    };
+    const int32 first = primitive();
+    EXPECT_EQ(lt::PendingClass(), "") << c.name;
+    EXPECT_EQ(primitive(), first) << c.name;
+    auto *text = reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, "primitive", "(Ljava/lang/Class;)Ljava/lang/String;", first));
+    EXPECT_EQ(Text(text), c.expected) << c.name;
+  }
+}
+
+TEST_F(CoreNatives, ClassDescriptions) {
+  const struct {
+    const char *method, *expected;
+  } cases[] = {
+      {"superclasses", "java.lang.Object null null java.lang.Object null"},
+      // Public final: 0x11 without ACC_SUPER; an interface of the package
+      // is abstract.
+      {"modifiers", "11 1 600"},
+      {"kinds", "truefalse truefalse false"},
+      {"interfaces", "2 cn.Runnable2 java.lang.Cloneable 0 [Ljava.lang.Class;"},
+      {"components", "true int [Ljava.lang.String; cn.Core null"},
+      {"instances", "truefalsetruefalsefalse"},
+      {"loaders", "true"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Run(c.method), c.expected) << c.method;
+}
+
+TEST_F(CoreNatives, NewInstanceRunsTheConstructorWithoutArguments) {
+  ClassHandle *made = lt::System("cn/Made");
+  auto *count = static_cast<int32 *>(FindStaticFieldAddress(made, "made"));
+  ASSERT_NE(count, nullptr);
+  const int32 before = *count;
+  EXPECT_EQ(RunWith("newInstance", "cn.Made"), "cn.Made");
+  EXPECT_EQ(*count, before + 1);
+  const std::string refused = RunWith("newInstance", "cn.NoDefault");
+  EXPECT_EQ(refused.rfind("java.lang.NoSuchMethodError", 0), 0u) << refused;
+}
+
+TEST_F(CoreNatives, ALoadersClassAnswersItsLoader) {
+  ClassHandle *cb = lt::OfLoader("lk/Bare");
+  ASSERT_NE(cb, nullptr);
+  EXPECT_EQ(java_lang_Class_getClassLoader(cb), lt::Loader(1));
+  EXPECT_EQ(java_lang_Class_getClassLoader(lt::System("java/lang/String")), nullptr);
+  EXPECT_EQ(java_lang_Class_getClassLoader(nullptr), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+}
+
+TEST_F(CoreNatives, CurrentTimeComesFromTheClock) { EXPECT_EQ(Run("time"), "true"); }
+
+TEST_F(CoreNatives, ArrayCopyChecksAndStores) {
+  const char *const kBounds = "java.lang.ArrayIndexOutOfBoundsException";
+  const char *const kStore = "java.lang.ArrayStoreException";
+  const struct {
+    int which;
+    const char *expected;
+  } cases[] = {
+      {0, "none"},                                      // source position = length, nothing copied
+      {1, kBounds},                                     // source position = length + 1
+      {2, "none"},                                      // destination position = length
+      {3, kBounds},                                     // destination position = length + 1
+      {4, kBounds},                                     // negative position
+      {5, kBounds},                                     // negative count
+      {6, kBounds},                                     // source end past the length
+      {7, "java.lang.NullPointerException"},            // null source
+      {8, "java.lang.NullPointerException"},            // null destination
+      {9, kStore},                                      // int[] to long[]
+      {10, kStore},                                     // a source that is no array
+      {11, kStore},                                     // int[] to Object[]
+      {12, "0,0,1,2,3 96,97,98"},                       // within one array towards higher positions
+      {13, "1,2,3 98,99,99"},                           // towards lower positions
+      {14, "java.lang.ArrayStoreException s null null"},  // stops at the first element that fails
+      {15, "nullab"},                                   // String[] into Object[]
+      {16, "anullc"},                                   // Object[] of Strings and null into String[]
+      {17, "bcd"},
+  };
+  for (const auto &c : cases) {
+    ClassHandle *core = lt::System("cn/Core");
+    auto *result =
+        reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(Env(), core, "copy", "(I)Ljava/lang/String;", c.which));
+    EXPECT_EQ(lt::PendingClass(), "") << c.which;
+    EXPECT_EQ(Text(result), c.expected) << c.which;
+  }
+}
+
+TEST_F(CoreNatives, OverlappingCopiesAcrossPiecesEqualOneMove) {
+  // 8,192 ints fill one piece; these copies cross one or more piece
+  // boundaries within one array, in both directions.
+  const struct {
+    int n, from, to, count;
+  } cases[] = {
+      {20000, 0, 1, 19999},    {20000, 1, 0, 19999},     {20000, 8000, 8300, 10000},
+      {20000, 8300, 8000, 10000}, {30000, 100, 16484, 13000}, {30000, 5, 8192, 8192},
+      {100, 0, 1, 99},
+  };
+  ClassHandle *core = lt::System("cn/Core");
+  for (const auto &c : cases) {
+    auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
+        Env(), core, "shiftWithin", "(IIII)Ljava/lang/String;", c.n, c.from, c.to, c.count));
+    EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+    EXPECT_EQ(Text(result), "ok") << c.n << " " << c.from << "->" << c.to << " x" << c.count;
+  }
+}
+
+TEST_F(CoreNatives, PiecedCopiesOfEveryWidth) { EXPECT_EQ(Run("piecedWidths"), "true"); }
+
+}  // namespace
