@@ -75,7 +75,44 @@ bool raisedLinkError(const char *errorClass, const char *message) {
   return true;
 }
 
+bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
+
+bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
+
+// What every array may be stored as.
+bool holdsAnyArray(ClassHandle *cb) {
+  return cb == classJavaLangObject || cb == interfaceJavaLangCloneable || cb == interfaceJavaIoSerializable;
+}
+
+// An array class: its dimensions, element type code and, for references,
+// the innermost element class.
+struct ArrayShape {
+  int32 depth, type;
+  ClassHandle *base;
+};
+
+ArrayShape shapeOf(ClassHandle *arrayClass) {
+  const cp_item *pool = unhand_class(arrayClass)->constantpool;
+  return {pool[1].i, pool[2].i, pool[2].i == T_CLASS ? pool[3].clazz : nullptr};
+}
+
+bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
+  if (!isArrayClass(to)) return holdsAnyArray(to);
+  const ArrayShape have = shapeOf(from), want = shapeOf(to);
+  if (want.depth < have.depth) return want.base != nullptr && holdsAnyArray(want.base);
+  if (want.depth != have.depth || want.type != have.type) return false;
+  return want.type != T_CLASS || want.base == have.base || is_subclass_of(have.base, want.base, ee);
+}
+
 }  // namespace
+
+bool16 IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
+  if (from == to) return PR_TRUE;
+  if (isPrimitiveClass(from) || isPrimitiveClass(to)) return PR_FALSE;
+  if (isArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
+  if (isArrayClass(to)) return PR_FALSE;
+  return is_subclass_of(from, to, ee);
+}
 
 ClassHandle *java_lang_Class_forName(void *, Hjava_lang_String *name) {
   if (refusedAsNull(name)) return nullptr;
@@ -114,8 +151,13 @@ HObject *java_lang_Class_newInstance(ClassHandle *self) {
 
 int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
   if (refusedAsNull(self)) return 0;
-  if (object == nullptr || (unhand_class(self)->flags & CCF_IsPrimitive) != 0) return 0;
+  if (object == nullptr || isPrimitiveClass(self)) return 0;
   return is_instance_of(object, self, EE()) != 0;
+}
+
+int32 java_lang_Class_isAssignableFrom(ClassHandle *self, ClassHandle *other) {
+  if (refusedAsNull(self) || refusedAsNull(other)) return 0;
+  return IsAssignableClass(other, self, EE()) != 0;
 }
 
 int32 java_lang_Class_isInterface(ClassHandle *self) {
@@ -125,12 +167,12 @@ int32 java_lang_Class_isInterface(ClassHandle *self) {
 
 int32 java_lang_Class_isArray(ClassHandle *self) {
   if (refusedAsNull(self)) return 0;
-  return unhand_class(self)->name[0] == '[';
+  return isArrayClass(self);
 }
 
 int32 java_lang_Class_isPrimitive(ClassHandle *self) {
   if (refusedAsNull(self)) return 0;
-  return (unhand_class(self)->flags & CCF_IsPrimitive) != 0;
+  return isPrimitiveClass(self);
 }
 
 Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {

@@ -11,6 +11,8 @@ public final class Class {
 
     public native boolean isInstance(Object object);
 
+    public native boolean isAssignableFrom(Class other);
+
     public native String getName();
 
     public native ClassLoader getClassLoader();

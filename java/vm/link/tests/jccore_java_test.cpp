@@ -141,6 +141,37 @@ TEST_F(CoreNatives, ClassDescriptions) {
   for (const auto &c : cases) EXPECT_EQ(Run(c.method), c.expected) << c.method;
 }
 
+TEST_F(CoreNatives, AssignmentBetweenClassesFollowsCheckcast) {
+  const struct {
+    int which;
+    const char *expected;
+  } cases[] = {
+      // Object <- class, class <- Object, Object <- interface, interface <-
+      // implementer and back, Cloneable <- implementer, itself.
+      {0, "1011011"},
+      // int <- int, Object <- int, int <- Object, int <- int[].
+      {1, "1000"},
+      // Object, Cloneable and Serializable <- arrays; a class <- array;
+      // array <- Object.
+      {2, "11100"},
+      // Object[] <- String[], back, Runnable2[] <- Point[], int[] <- long[],
+      // Object[] <- int[], int[] <- int[].
+      {3, "101001"},
+      // Fewer dimensions: Object[], Cloneable[], Serializable[] and
+      // Object[][] take deeper arrays whatever their elements; String[] and
+      // int[] do not; more dimensions never.
+      {4, "1111000"},
+  };
+  ClassHandle *core = lt::System("cn/Core");
+  for (const auto &c : cases) {
+    auto *result = reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, "assignable", "(I)Ljava/lang/String;", c.which));
+    EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+    EXPECT_EQ(Text(result), c.expected) << c.which;
+  }
+  EXPECT_EQ(Run("assignableNull"), "java.lang.NullPointerException");
+}
+
 TEST_F(CoreNatives, NewInstanceRunsTheConstructorWithoutArguments) {
   ClassHandle *made = lt::System("cn/Made");
   auto *count = static_cast<int32 *>(FindStaticFieldAddress(made, "made"));

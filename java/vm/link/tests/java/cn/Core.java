@@ -181,6 +181,39 @@ public class Core {
             .concat(of(Integer.TYPE.isInstance(new Core())));
     }
 
+    // "1" when a value of `from` may be stored as `to`, else "0".
+    static String a(Class to, Class from) {
+        return to.isAssignableFrom(from) ? "1" : "0";
+    }
+
+    public static String assignable(int which) {
+        Class o = Object.class, c = Cloneable.class, s = java.io.Serializable.class, i = Integer.TYPE;
+        switch (which) {
+        case 0: return a(o, Core.class).concat(a(Core.class, o)).concat(a(o, Runnable2.class))
+            .concat(a(Runnable2.class, Point.class)).concat(a(Point.class, Runnable2.class))
+            .concat(a(c, Point.class)).concat(a(Core.class, Core.class));
+        case 1: return a(i, i).concat(a(o, i)).concat(a(i, o)).concat(a(Integer.TYPE, int[].class));
+        case 2: return a(o, int[].class).concat(a(c, int[].class)).concat(a(s, String[].class))
+            .concat(a(Core.class, int[].class)).concat(a(int[].class, o));
+        case 3: return a(Object[].class, String[].class).concat(a(String[].class, Object[].class))
+            .concat(a(Runnable2[].class, Point[].class)).concat(a(int[].class, long[].class))
+            .concat(a(Object[].class, int[].class)).concat(a(int[].class, int[].class));
+        case 4: return a(Object[].class, int[][].class).concat(a(Cloneable[].class, long[][].class))
+            .concat(a(java.io.Serializable[].class, String[][].class)).concat(a(Object[][].class, Core[][][].class))
+            .concat(a(String[].class, String[][].class)).concat(a(int[].class, int[][].class))
+            .concat(a(Object[][].class, Object[].class));
+        default: return "no case";
+        }
+    }
+
+    public static String assignableNull() {
+        try {
+            return a(Object.class, null);
+        } catch (Throwable t) {
+            return thrown(t);
+        }
+    }
+
     public static String loaders() {
         return of(Core.class.getClassLoader() == null);
     }
