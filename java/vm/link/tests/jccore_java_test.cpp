@@ -8,11 +8,14 @@
 
 #include "beanvm16/jcclass.h"
 #include "beanvm16/jcobject.h"
+#include "beanvm16/jcruntime.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
+#include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "link_fixture.h"
 
 namespace {
@@ -190,6 +193,64 @@ TEST_F(CoreNatives, ALoadersClassAnswersItsLoader) {
   EXPECT_EQ(java_lang_Class_getClassLoader(lt::System("java/lang/String")), nullptr);
   EXPECT_EQ(java_lang_Class_getClassLoader(nullptr), nullptr);
   EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+}
+
+TEST_F(CoreNatives, RuntimeFiguresSwitchesAndLibraries) {
+  EXPECT_EQ(Run("memory"), "true");
+  EXPECT_EQ(Run("traces"), "returned");
+  // The registry knows the VM's own module by name; a path is no name of it.
+  const struct {
+    const char *name, *expected;
+  } loads[] = {
+      {"BEANVM16", "loaded"},
+      {"NOSUCHLIB", "java.lang.UnsatisfiedLinkError: NOSUCHLIB"},
+      {"/work/lib/libbeanvm16.so", "java.lang.UnsatisfiedLinkError: /work/lib/libbeanvm16.so"},
+  };
+  for (const auto &c : loads) EXPECT_EQ(RunWith("load", c.name), c.expected) << c.name;
+  ClassHandle *core = lt::System("cn/Core");
+  for (int on : {1, 0, 1}) {
+    execute_java_static_method(Env(), core, "finalizeOnExit", "(Z)V", on);
+    EXPECT_EQ(runFinalizersOnExit, on);
+  }
+  runFinalizersOnExit = 0;
+}
+
+TEST_F(CoreNatives, RuntimeRefusesNullNames) {
+  ClassHandle *runtimeClass = lt::System("java/lang/Runtime");
+  auto *runtime = reinterpret_cast<HObject *>(
+      execute_java_static_method(Env(), runtimeClass, "getRuntime", "()Ljava/lang/Runtime;"));
+  ASSERT_NE(runtime, nullptr);
+  EXPECT_EQ(execute_java_dynamic_method(Env(), runtime, "load", "(Ljava/lang/String;)V", nullptr), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+  EXPECT_EQ(lt::PendingMessage(), "filename");
+  lt::Clear();
+  const char *const kName = "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;";
+  auto *built = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
+      Env(), runtime, "libraryName", kName, makeJavaStringUTF("C:\\lib"), makeJavaStringUTF("net")));
+  EXPECT_EQ(lt::PendingClass(), "");
+  char *want = PR_GetLibName("C:\\lib", "net");
+  EXPECT_EQ(Text(built), want);
+  rt_free(want);
+  EXPECT_EQ(execute_java_dynamic_method(Env(), runtime, "libraryName", kName, nullptr, makeJavaStringUTF("net")), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+  lt::Clear();
+  EXPECT_EQ(execute_java_dynamic_method(Env(), runtime, "libraryName", kName, makeJavaStringUTF("C:"), nullptr), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+  lt::Clear();
+  auto *path = reinterpret_cast<Hjava_lang_String *>(
+      execute_java_dynamic_method(Env(), runtime, "libraryPath", "()Ljava/lang/String;"));
+  EXPECT_EQ(Text(path), PR_GetLibraryPath() != nullptr ? PR_GetLibraryPath() : "<null>");
+}
+
+TEST_F(CoreNatives, ObjectHeadersKeepTwoBits) {
+  // Set 2 (was 0), read 2; an array's 7 keeps 3; set 1 gives back 2.
+  EXPECT_EQ(Run("headers"), "0203210");
+  ClassHandle *core = lt::System("cn/Core");
+  for (int set : {0, 1}) {
+    auto *result = reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, "headerOfNull", "(Z)Ljava/lang/String;", set));
+    EXPECT_EQ(Text(result), "java.lang.NullPointerException: missing parameter") << set;
+  }
 }
 
 TEST_F(CoreNatives, CurrentTimeComesFromTheClock) { EXPECT_EQ(Run("time"), "true"); }

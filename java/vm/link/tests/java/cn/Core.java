@@ -227,6 +227,58 @@ public class Core {
         }
     }
 
+    // Runtime and ObjectHeader
+
+    public static String memory() {
+        Runtime r = Runtime.getRuntime();
+        long free = r.freeMemory(), total = r.totalMemory();
+        return of(r == Runtime.getRuntime() && free > 0 && free <= total);
+    }
+
+    public static String load(String name) {
+        try {
+            Runtime.getRuntime().load(name);
+            return "loaded";
+        } catch (Throwable t) {
+            return thrown(t);
+        }
+    }
+
+    public static String traces() {
+        Runtime r = Runtime.getRuntime();
+        r.traceInstructions(true);
+        r.traceMethodCalls(true);
+        r.traceInstructions(false);
+        r.traceMethodCalls(false);
+        return "returned";
+    }
+
+    public static void finalizeOnExit(boolean on) {
+        Runtime.runFinalizersOnExit(on);
+    }
+
+    public static String headers() {
+        Object o = new Object();
+        Object p = new int[3];
+        int was = corvane.misc.ObjectHeader.SetObjectHeader(o, 2);
+        int pwas = corvane.misc.ObjectHeader.SetObjectHeader(p, 7);
+        return Integer.toString(was).concat(Integer.toString(corvane.misc.ObjectHeader.GetObjectHeader(o)))
+            .concat(Integer.toString(pwas)).concat(Integer.toString(corvane.misc.ObjectHeader.GetObjectHeader(p)))
+            .concat(Integer.toString(corvane.misc.ObjectHeader.SetObjectHeader(o, 1)))
+            .concat(Integer.toString(corvane.misc.ObjectHeader.GetObjectHeader(o)))
+            .concat(Integer.toString(corvane.misc.ObjectHeader.GetObjectHeader(new Object())));
+    }
+
+    public static String headerOfNull(boolean set) {
+        try {
+            if (set) corvane.misc.ObjectHeader.SetObjectHeader(null, 1);
+            else corvane.misc.ObjectHeader.GetObjectHeader(null);
+            return "returned";
+        } catch (Throwable t) {
+            return thrown(t);
+        }
+    }
+
     // System
 
     public static String time() {
