@@ -13,40 +13,14 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvutf.h"
+#include "jcshared.h"
 
 namespace {
 
-// The longest class or member name a native takes, in UTF-8 bytes.
-constexpr int32 kLongestName = 255;
 // A class's flag that only tells invokespecial how to select.
 constexpr uint16 kAccSuper = 0x0020;
 constexpr uint16 kModifierBits = 0x0FFF;
 
-bool refusedAsNull(const void *argument) {
-  if (argument != nullptr) return false;
-  SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-  return true;
-}
-
-// The string in UTF-8; false (nothing raised) when it is longer than a
-// name can be.
-bool nameOf(Hjava_lang_String *string, std::string *name) {
-  const int32 length = javaStringUTFLength(string);
-  if (length > kLongestName) return false;
-  name->assign(static_cast<size_t>(length) + 1, '\0');
-  javaString2UTF(string, name->data(), length + 1);
-  name->resize(static_cast<size_t>(length));
-  return true;
-}
-
-// The whole string, for a message.
-std::string textOf(Hjava_lang_String *string) {
-  const int32 length = javaStringUTFLength(string);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  javaString2UTF(string, text.data(), length + 1);
-  text.resize(static_cast<size_t>(length));
-  return text;
-}
 
 // The class named by a field signature, asked for on behalf of `from`.
 ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
@@ -65,14 +39,6 @@ ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
   for (const auto &primitive : kPrimitives)
     if (signature[0] == primitive.letter && signature[1] == '\0') return FindPrimitiveClass(primitive.name);
   return nullptr;
-}
-
-// Raises the error a linking step named, with its message; true when
-// there was one.
-bool raisedLinkError(const char *errorClass, const char *message) {
-  if (errorClass == nullptr) return false;
-  SignalError(nullptr, errorClass, message);
-  return true;
 }
 
 bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
@@ -115,68 +81,61 @@ bool16 IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
 }
 
 ClassHandle *java_lang_Class_forName(void *, Hjava_lang_String *name) {
-  if (refusedAsNull(name)) return nullptr;
+  if (jc::RefusedAsNull(name)) return nullptr;
+  const std::string given = jc::Utf8Of(name);
   std::string slashed;
-  if (!nameOf(name, &slashed)) {
-    SignalError(nullptr, "java/lang/ClassNotFoundException", textOf(name).c_str());
+  if (!jc::SlashedNameOf(name, &slashed)) {
+    SignalError(nullptr, "java/lang/ClassNotFoundException", given.c_str());
     return nullptr;
   }
-  for (char &c : slashed) {
-    if (c == '/') {
-      SignalError(nullptr, "java/lang/IllegalArgumentException", textOf(name).c_str());
-      return nullptr;
-    }
-    if (c == '.') c = '/';
-  }
-  if (!IsLegalClassName(slashed.c_str(), PR_TRUE)) {
-    SignalError(nullptr, "java/lang/IllegalArgumentException", textOf(name).c_str());
+  if (given.find('/') != std::string::npos || !IsLegalClassName(slashed.c_str(), PR_TRUE)) {
+    SignalError(nullptr, "java/lang/IllegalArgumentException", given.c_str());
     return nullptr;
   }
   ExecEnv *ee = EE();
   ClassHandle *cb = FindClass(ee, slashed.c_str(), PR_TRUE);
-  if (cb == nullptr && !exceptionOccurred(ee))
-    SignalError(ee, "java/lang/ClassNotFoundException", textOf(name).c_str());
+  if (cb == nullptr && !exceptionOccurred(ee)) SignalError(ee, "java/lang/ClassNotFoundException", given.c_str());
   return cb;
 }
 
 HObject *java_lang_Class_newInstance(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   if ((unhand_class(self)->flags & CCF_Verified) == 0) {
     const char *message = nullptr;
     const char *error = ResolveClass(self, &message);
-    if (raisedLinkError(error, message)) return nullptr;
+    if (jc::RaisedLinkError(error, message)) return nullptr;
   }
   return execute_java_constructor(EE(), nullptr, self, "()");
 }
 
 int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
-  if (refusedAsNull(self)) return 0;
+  if (jc::RefusedAsNull(self)) return 0;
   if (object == nullptr || isPrimitiveClass(self)) return 0;
   return is_instance_of(object, self, EE()) != 0;
 }
 
 int32 java_lang_Class_isAssignableFrom(ClassHandle *self, ClassHandle *other) {
-  if (refusedAsNull(self) || refusedAsNull(other)) return 0;
+  if (jc::RefusedAsNull(self) || jc::RefusedAsNull(other)) return 0;
   return IsAssignableClass(other, self, EE()) != 0;
 }
 
 int32 java_lang_Class_isInterface(ClassHandle *self) {
-  if (refusedAsNull(self)) return 0;
+  if (jc::RefusedAsNull(self)) return 0;
   return (unhand_class(self)->access & ACC_INTERFACE) != 0;
 }
 
 int32 java_lang_Class_isArray(ClassHandle *self) {
-  if (refusedAsNull(self)) return 0;
+  if (jc::RefusedAsNull(self)) return 0;
   return isArrayClass(self);
 }
 
 int32 java_lang_Class_isPrimitive(ClassHandle *self) {
-  if (refusedAsNull(self)) return 0;
+  if (jc::RefusedAsNull(self)) return 0;
   return isPrimitiveClass(self);
 }
 
 Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   ClassBlock *cb = unhand_class(self);
   if (cb->classname_string == nullptr) {
     std::string dotted(strlen(cb->name) + 1, '\0');
@@ -187,19 +146,19 @@ Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {
 }
 
 HObject *java_lang_Class_getClassLoader(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   return unhand_class(self)->loader;
 }
 
 ClassHandle *java_lang_Class_getSuperclass(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   const ClassBlock *cb = unhand_class(self);
   if ((cb->access & ACC_INTERFACE) != 0 || (cb->flags & CCF_IsPrimitive) != 0) return nullptr;
   return cb->superclass;
 }
 
 HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   ClassBlock *cb = unhand_class(self);
   HArray *interfaces = ArrayAlloc(T_CLASS, cb->implements_count);
   if (interfaces == nullptr) {
@@ -217,18 +176,18 @@ HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
 }
 
 ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   const char *name = unhand_class(self)->name;
   return name[0] == '[' ? classOfSignature(name + 1, self) : nullptr;
 }
 
 int32 java_lang_Class_getModifiers(ClassHandle *self) {
-  if (refusedAsNull(self)) return 0;
+  if (jc::RefusedAsNull(self)) return 0;
   return unhand_class(self)->access & kModifierBits & ~kAccSuper;
 }
 
 ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) {
-  if (refusedAsNull(name)) return nullptr;
-  std::string text;
-  return nameOf(name, &text) ? FindPrimitiveClass(text.c_str()) : nullptr;
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) return nullptr;
+  return FindPrimitiveClass(jc::Utf8Of(name).c_str());
 }

@@ -14,6 +14,7 @@
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvutf.h"
+#include "jcshared.h"
 
 namespace {
 
@@ -107,12 +108,6 @@ HObject *cloneInstance(HObject *object) {
   return copy;
 }
 
-bool refusedAsNull(const void *argument) {
-  if (argument != nullptr) return false;
-  SignalError(nullptr, "java/lang/NullPointerException", nullptr);
-  return true;
-}
-
 // Element class of a reference array (Object when the slot is empty).
 ClassHandle *elementClassOf(HArray *array) {
   ClassHandle *element = *ArrayElementClassSlot(array);
@@ -149,8 +144,18 @@ void CopyArrayElements(HArray *source, int32 sourcePos, HArray *destination, int
   else copyAscending(source, sourcePos, destination, destinationPos, count, size);
 }
 
+void CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count, int32 size) {
+  auto *to = static_cast<char *>(destination);
+  while (count > 0) {
+    const int32 n = std::min(count, runFrom(array, first, size));
+    const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(size);
+    memcpy(to, ArrayElementAddress(array, first), bytes);
+    to += bytes, first += n, count -= n;
+  }
+}
+
 ClassHandle *java_lang_Object_getClass(HObject *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   if (!isArrayObject(self)) return classOfInstance(self);
   ClassHandle *element = nullptr;
   const std::string name = arrayClassName(self, &element);
@@ -160,7 +165,7 @@ ClassHandle *java_lang_Object_getClass(HObject *self) {
 int32 java_lang_Object_hashCode(HObject *self) { return java_lang_System_identityHashCode(nullptr, self); }
 
 HObject *java_lang_Object_clone(HObject *self) {
-  if (refusedAsNull(self)) return nullptr;
+  if (jc::RefusedAsNull(self)) return nullptr;
   return isArrayObject(self) ? cloneArray(self) : cloneInstance(self);
 }
 

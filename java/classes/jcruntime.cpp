@@ -9,6 +9,7 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvgc.h"
 #include "beanvm16/jvsys.h"
+#include "jcshared.h"
 
 int16 runFinalizersOnExit = 0;
 
@@ -20,12 +21,6 @@ char *textOf(Hjava_lang_String *string) {
   char *text = allocCString(string);
   if (text == nullptr) SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr);
   return text;
-}
-
-bool refusedAsNull(const void *argument, const char *message) {
-  if (argument != nullptr) return false;
-  SignalError(nullptr, "java/lang/NullPointerException", message);
-  return true;
 }
 
 }  // namespace
@@ -56,7 +51,7 @@ Hjava_lang_String *java_lang_Runtime_initializeLinkerInternal(HObject *) {
 
 Hjava_lang_String *java_lang_Runtime_buildLibName(HObject *, Hjava_lang_String *directory,
                                                   Hjava_lang_String *name) {
-  if (refusedAsNull(directory, nullptr) || refusedAsNull(name, nullptr)) return nullptr;
+  if (jc::RefusedAsNull(directory) || jc::RefusedAsNull(name)) return nullptr;
   char *where = textOf(directory);
   char *what = where != nullptr ? textOf(name) : nullptr;
   Hjava_lang_String *built = nullptr;
@@ -78,7 +73,7 @@ Hjava_lang_String *java_lang_Runtime_buildLibName(HObject *, Hjava_lang_String *
 }
 
 int32 java_lang_Runtime_loadFileInternal(HObject *, Hjava_lang_String *file) {
-  if (refusedAsNull(file, "filename")) return 0;
+  if (jc::RefusedAsNull(file, "filename")) return 0;
   char *name = textOf(file);
   if (name == nullptr) return 0;
   const bool16 loaded = sysLoadLibrary(name);
@@ -87,11 +82,11 @@ int32 java_lang_Runtime_loadFileInternal(HObject *, Hjava_lang_String *file) {
 }
 
 int32 corvane_misc_ObjectHeader_GetObjectHeader(void *, HObject *object) {
-  if (refusedAsNull(object, "missing parameter")) return 0;
+  if (jc::RefusedAsNull(object, "missing parameter")) return 0;
   return PR_GetObjectHeader(object->body);
 }
 
 int32 corvane_misc_ObjectHeader_SetObjectHeader(void *, HObject *object, int32 bits) {
-  if (refusedAsNull(object, "missing parameter")) return 0;
+  if (jc::RefusedAsNull(object, "missing parameter")) return 0;
   return PR_SetObjectHeader(object->body, bits);
 }

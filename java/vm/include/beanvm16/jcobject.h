@@ -39,6 +39,11 @@ PR_PUBLIC_API(int32) java_lang_System_identityHashCode(void *unused, HObject *ob
 PR_PUBLIC_API(void) CopyArrayElements(HArray *source, int32 sourcePos, HArray *destination,
                                       int32 destinationPos, int32 count, int32 size);
 
+/* Copies elements [first, first + count) of an array (pieced or not) of
+ * `size`-byte elements into one contiguous block. */
+PR_PUBLIC_API(void) CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count,
+                                        int32 size);
+
 PR_END_EXTERN_C
 
 #endif

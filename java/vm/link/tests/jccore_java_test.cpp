@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "beanvm16/jcclass.h"
@@ -12,6 +13,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvlink.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "basert16/prhost.h"
@@ -251,6 +253,111 @@ TEST_F(CoreNatives, ObjectHeadersKeepTwoBits) {
         execute_java_static_method(Env(), core, "headerOfNull", "(Z)Ljava/lang/String;", set));
     EXPECT_EQ(Text(result), "java.lang.NullPointerException: missing parameter") << set;
   }
+}
+
+class JavaLoader : public CoreNatives {
+ protected:
+  static HObject *NewLoader() {
+    HObject *loader = execute_java_constructor(Env(), "cn/Loader", nullptr, "()");
+    EXPECT_NE(loader, nullptr) << lt::PendingClass();
+    return loader;
+  }
+
+  static HArray *BytesOf(const std::string &bytes, int32 padding = 0) {
+    const std::string padded = std::string(static_cast<size_t>(padding), '\0') + bytes;
+    return makeJavaByteArray(padded.data(), static_cast<int32>(padded.size()));
+  }
+
+  static std::string TryDefine(HObject *loader, const char *name, HArray *data, int32 offset, int32 length) {
+    auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
+        Env(), loader, "tryDefine", "(Ljava/lang/String;[BII)Ljava/lang/String;",
+        name != nullptr ? makeJavaStringUTF(name) : nullptr, data, offset, length));
+    EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+    return Text(result);
+  }
+
+  static ClassHandle *Define(HObject *loader, const char *name, HArray *data, int32 offset, int32 length) {
+    return reinterpret_cast<ClassHandle *>(execute_java_dynamic_method(
+        Env(), loader, "define", "(Ljava/lang/String;[BII)Ljava/lang/Class;", makeJavaStringUTF(name), data,
+        offset, length));
+  }
+};
+
+TEST_F(JavaLoader, DefinesAClassOfItsOwnFromBytes) {
+  const std::string bytes = lt::LoaderClassBytes("lk/Holder");
+  ASSERT_FALSE(bytes.empty());
+  HObject *first = NewLoader(), *second = NewLoader();
+  ClassHandle *a = Define(first, "lk.Holder", BytesOf(bytes), 0, static_cast<int32>(bytes.size()));
+  ASSERT_NE(a, nullptr) << lt::PendingClass() << " " << lt::PendingMessage();
+  EXPECT_EQ(java_lang_Class_getClassLoader(a), first);
+  EXPECT_NE(unhand_class(a)->flags & CCF_Verified, 0);
+  EXPECT_EQ(FindLoadedClass("lk/Holder", first), a);
+  // The same bytes in another loader, from within a longer array laid out
+  // in pieces, make another class of the same name.
+  const int32 padding = 40000;
+  ClassHandle *b = Define(second, "lk.Holder", BytesOf(bytes, padding), padding, static_cast<int32>(bytes.size()));
+  ASSERT_NE(b, nullptr) << lt::PendingClass() << " " << lt::PendingMessage();
+  EXPECT_NE(a, b);
+  EXPECT_EQ(java_lang_Class_getClassLoader(b), second);
+  EXPECT_STREQ(unhand_class(b)->name, "lk/Holder");
+  EXPECT_EQ(Text(java_lang_Class_getName(b)), "lk.Holder");
+}
+
+TEST_F(JavaLoader, ItsClassesAreVerified) {
+  const std::string bytes = lt::LoaderClassBytes("lk/Vetted");
+  ASSERT_FALSE(bytes.empty());
+  verifyMode = 1;
+  lt::TakeConsole();
+  EXPECT_EQ(Define(NewLoader(), "lk.Vetted", BytesOf(bytes), 0, static_cast<int32>(bytes.size())), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/VerifyError");
+  EXPECT_EQ(lt::PendingMessage(), "lk/Vetted");
+  EXPECT_EQ(lt::TakeConsole(), "# Verifier error lk/Vetted.bad()I: Expecting to find float on stack\n");
+}
+
+TEST_F(JavaLoader, DefineClassRefusesBadRangesNamesAndBytes) {
+  const std::string bytes = lt::LoaderClassBytes("lk/Holder");
+  const auto size = static_cast<int32>(bytes.size());
+  const char *const kBounds = "java.lang.ArrayIndexOutOfBoundsException";
+  const struct {
+    const char *name;
+    int32 offset, length;
+    const char *expected;
+  } cases[] = {
+      {"lk.Holder", size, 0, kBounds},  // an offset at the end, even for no bytes
+      {"lk.Holder", -1, 1, kBounds},
+      {"lk.Holder", 0, -1, kBounds},
+      {"lk.Holder", 1, size, kBounds},
+      {"lk.Holder", 0, size - 1, "java.lang.ClassFormatError"},
+      {"lk.Other", 0, size, "java.lang.ClassFormatError"},
+      {nullptr, 0, size, "lk.Holder true"},
+  };
+  for (const auto &c : cases) {
+    const std::string result = TryDefine(NewLoader(), c.name, BytesOf(bytes), c.offset, c.length);
+    EXPECT_EQ(result.substr(0, strlen(c.expected)), c.expected) << c.offset << " " << c.length << " " << result;
+  }
+  EXPECT_EQ(TryDefine(NewLoader(), "lk.Holder", nullptr, 0, 0), "java.lang.NullPointerException");
+}
+
+TEST_F(JavaLoader, FindsSystemClassesAndResolves) {
+  HObject *loader = NewLoader();
+  const struct {
+    const char *name, *expected;
+  } cases[] = {
+      {"java.lang.String", "java.lang.String"},
+      {"cn.Made", "cn.Made"},
+      {"no.such.Thing", "java.lang.ClassNotFoundException: no/such/Thing"},
+  };
+  for (const auto &c : cases) {
+    auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
+        Env(), loader, "trySystem", "(Ljava/lang/String;)Ljava/lang/String;", makeJavaStringUTF(c.name)));
+    EXPECT_EQ(Text(result), c.expected) << c.name;
+  }
+  auto *resolved = reinterpret_cast<Hjava_lang_String *>(
+      execute_java_dynamic_method(Env(), loader, "tryResolve", "(Ljava/lang/Class;)Ljava/lang/String;", nullptr));
+  EXPECT_EQ(Text(resolved), "java.lang.NullPointerException");
+  resolved = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
+      Env(), loader, "tryResolve", "(Ljava/lang/Class;)Ljava/lang/String;", lt::System("cn/Made", false)));
+  EXPECT_EQ(Text(resolved), "resolved");
 }
 
 TEST_F(CoreNatives, CurrentTimeComesFromTheClock) { EXPECT_EQ(Run("time"), "true"); }

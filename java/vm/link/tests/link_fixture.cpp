@@ -146,6 +146,8 @@ void markJavaStack(void *) {
 }
 }  // namespace
 
+std::string LoaderClassBytes(const char *name) { return readHostClass(name); }
+
 void KeepJavaStackMarked() {
   static bool marked = false;
   if (!marked) PR_RegisterRootFinder(markJavaStack, "Java stack of the link tests", nullptr);

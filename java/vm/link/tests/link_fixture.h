@@ -39,6 +39,9 @@ HObject *Loader(int which = 1);
  * allocates enough to be collected). */
 void KeepJavaStackMarked();
 
+/* The bytes of a loader-only class file (tests/loader), "" when absent. */
+std::string LoaderClassBytes(const char *name);
+
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
 /* A class of the test loader. */
