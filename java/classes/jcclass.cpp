@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "beanvm16/jcobject.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvcheck.h"
@@ -184,6 +185,18 @@ ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
 int32 java_lang_Class_getModifiers(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return 0;
   return unhand_class(self)->access & kModifierBits & ~kAccSuper;
+}
+
+HArray *java_lang_Class_getSigners(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  HArray *signers = unhand_class(self)->signers;
+  if (signers == nullptr) return nullptr;
+  return java_lang_Object_clone(signers);
+}
+
+void java_lang_Class_setSigners(ClassHandle *self, HArray *signers) {
+  if (jc::RefusedAsNull(self)) return;
+  unhand_class(self)->signers = signers;
 }
 
 ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) {

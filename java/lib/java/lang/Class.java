@@ -23,6 +23,11 @@ public final class Class {
 
     public native int getModifiers();
 
+    /** A copy of the signers of the class, or null. */
+    public native Object[] getSigners();
+
+    native void setSigners(Object[] signers);
+
     static native Class getPrimitiveClass(String name);
 
     public native Class getSuperclass();

@@ -36,6 +36,8 @@ PR_PUBLIC_API(ClassHandle *) java_lang_Class_getSuperclass(ClassHandle *self);
 PR_PUBLIC_API(HArray *) java_lang_Class_getInterfaces(ClassHandle *self);
 PR_PUBLIC_API(ClassHandle *) java_lang_Class_getComponentType(ClassHandle *self);
 PR_PUBLIC_API(int32) java_lang_Class_getModifiers(ClassHandle *self);
+PR_PUBLIC_API(HArray *) java_lang_Class_getSigners(ClassHandle *self);
+PR_PUBLIC_API(void) java_lang_Class_setSigners(ClassHandle *self, HArray *signers);
 PR_PUBLIC_API(ClassHandle *) java_lang_Class_getPrimitiveClass(void *unused, Hjava_lang_String *name);
 
 /* Whether a value of class `from` may be stored where `to` is expected. */

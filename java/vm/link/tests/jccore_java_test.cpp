@@ -177,6 +177,28 @@ TEST_F(CoreNatives, AssignmentBetweenClassesFollowsCheckcast) {
   EXPECT_EQ(Run("assignableNull"), "java.lang.NullPointerException");
 }
 
+TEST_F(CoreNatives, SignersReadBackAsACopy) {
+  ClassHandle *core = lt::System("cn/Core"), *sealed = lt::System("cn/Sealed");
+  ClassHandle *classClass = lt::System("java/lang/Class");
+  auto signersOf = [&] {
+    return Text(reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, "signers", "(Ljava/lang/Class;)Ljava/lang/String;", sealed)));
+  };
+  EXPECT_EQ(signersOf(), "null");
+  HArray *signers = ArrayAlloc(T_CLASS, 2);
+  ASSERT_NE(signers, nullptr);
+  *ArrayElementClassSlot(signers) = lt::System("java/lang/String");
+  for (int i = 0; i < 2; ++i)
+    *static_cast<HObject **>(ArrayElementAddress(signers, i)) = makeJavaStringUTF(i == 0 ? "one" : "two");
+  // setSigners is package-private: the VM's code reaches it.
+  ASSERT_NE(lt::MethodNamed(classClass, "setSigners"), nullptr);
+  execute_java_dynamic_method(Env(), sealed, "setSigners", "([Ljava/lang/Object;)V", signers);
+  EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
+  EXPECT_EQ(unhand_class(sealed)->signers, signers);
+  EXPECT_EQ(signersOf(), "[Ljava.lang.String; 2 true true");
+  unhand_class(sealed)->signers = nullptr;
+}
+
 TEST_F(CoreNatives, NewInstanceRunsTheConstructorWithoutArguments) {
   ClassHandle *made = lt::System("cn/Made");
   auto *count = static_cast<int32 *>(FindStaticFieldAddress(made, "made"));

@@ -214,6 +214,18 @@ public class Core {
         }
     }
 
+    // Signers are set by the VM's own code (here through the tests'
+    // call-in) and read back as a copy.
+    public static String signers(Class c) {
+        Object[] a = c.getSigners();
+        if (a == null) return "null";
+        Object[] b = c.getSigners();
+        String s = name(a.getClass()).concat(" ").concat(Integer.toString(a.length)).concat(" ")
+            .concat(of(a != b && a[0] == b[0] && a[1] == b[1]));
+        a[0] = null;
+        return s.concat(" ").concat(of(c.getSigners()[0] != null));
+    }
+
     public static String loaders() {
         return of(Core.class.getClassLoader() == null);
     }
