@@ -427,7 +427,7 @@ TEST_F(CoreNatives, OverlappingCopiesAcrossPiecesEqualOneMove) {
   } cases[] = {
       {20000, 0, 1, 19999},    {20000, 1, 0, 19999},     {20000, 8000, 8300, 10000},
       {20000, 8300, 8000, 10000}, {30000, 100, 16484, 13000}, {30000, 5, 8192, 8192},
-      {100, 0, 1, 99},
+      {100, 0, 1, 99},          {100000, 3, 50000, 50000}, {100000, 40000, 7, 60000},
   };
   ClassHandle *core = lt::System("cn/Core");
   for (const auto &c : cases) {
