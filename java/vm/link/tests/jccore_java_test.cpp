@@ -50,6 +50,15 @@ class CoreNatives : public lt::LinkTest {
     return Text(result);
   }
 
+  // cn.Core.method(which), a String.
+  static std::string RunCase(const char *method, int32 which) {
+    ClassHandle *core = lt::System("cn/Core");
+    auto *result = reinterpret_cast<Hjava_lang_String *>(
+        execute_java_static_method(Env(), core, method, "(I)Ljava/lang/String;", which));
+    EXPECT_EQ(lt::PendingClass(), "") << method << " " << which << ": " << lt::PendingMessage();
+    return Text(result);
+  }
+
   static std::string RunWith(const char *method, const char *argument) {
     ClassHandle *core = lt::System("cn/Core");
     auto *result = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
@@ -167,13 +176,7 @@ TEST_F(CoreNatives, AssignmentBetweenClassesFollowsCheckcast) {
       // int[] do not; more dimensions never.
       {4, "1111000"},
   };
-  ClassHandle *core = lt::System("cn/Core");
-  for (const auto &c : cases) {
-    auto *result = reinterpret_cast<Hjava_lang_String *>(
-        execute_java_static_method(Env(), core, "assignable", "(I)Ljava/lang/String;", c.which));
-    EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
-    EXPECT_EQ(Text(result), c.expected) << c.which;
-  }
+  for (const auto &c : cases) EXPECT_EQ(RunCase("assignable", c.which), c.expected) << c.which;
   EXPECT_EQ(Run("assignableNull"), "java.lang.NullPointerException");
 }
 
@@ -410,13 +413,7 @@ TEST_F(CoreNatives, ArrayCopyChecksAndStores) {
       {16, "anullc"},                                   // Object[] of Strings and null into String[]
       {17, "bcd"},
   };
-  for (const auto &c : cases) {
-    ClassHandle *core = lt::System("cn/Core");
-    auto *result =
-        reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(Env(), core, "copy", "(I)Ljava/lang/String;", c.which));
-    EXPECT_EQ(lt::PendingClass(), "") << c.which;
-    EXPECT_EQ(Text(result), c.expected) << c.which;
-  }
+  for (const auto &c : cases) EXPECT_EQ(RunCase("copy", c.which), c.expected) << c.which;
 }
 
 TEST_F(CoreNatives, OverlappingCopiesAcrossPiecesEqualOneMove) {
