@@ -154,6 +154,18 @@ void CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 co
   }
 }
 
+int32 CopyHugeMemory(HArray *array, const void *source, int32 bytes) {
+  const int32 size = ArrayElementSize(ArrayTypeOfMethods(array->methods));
+  if (bytes < 0 || bytes > sizearray(ArrayTypeOfMethods(array->methods), ArrayLength(array))) return -1;
+  const auto *from = static_cast<const char *>(source);
+  for (int32 done = 0; done < bytes;) {
+    const int32 n = std::min(bytes - done, runFrom(array, done / size, size) * size);
+    memcpy(ArrayElementAddress(array, done / size), from + done, static_cast<size_t>(n));
+    done += n;
+  }
+  return 0;
+}
+
 ClassHandle *java_lang_Object_getClass(HObject *self) {
   if (jc::RefusedAsNull(self)) return nullptr;
   if (!isArrayObject(self)) return classOfInstance(self);

@@ -44,6 +44,11 @@ PR_PUBLIC_API(void) CopyArrayElements(HArray *source, int32 sourcePos, HArray *d
 PR_PUBLIC_API(void) CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count,
                                         int32 size);
 
+/* Fills an array (pieced or not) from the start with `bytes` bytes of
+ * one contiguous block: 0, or -1 (nothing copied) when the array's
+ * elements cannot hold that many. */
+PR_PUBLIC_API(int32) CopyHugeMemory(HArray *array, const void *source, int32 bytes);
+
 PR_END_EXTERN_C
 
 #endif

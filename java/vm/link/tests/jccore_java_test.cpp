@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -432,6 +433,29 @@ TEST_F(CoreNatives, OverlappingCopiesAcrossPiecesEqualOneMove) {
         Env(), core, "shiftWithin", "(IIII)Ljava/lang/String;", c.n, c.from, c.to, c.count));
     EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
     EXPECT_EQ(Text(result), "ok") << c.n << " " << c.from << "->" << c.to << " x" << c.count;
+  }
+}
+
+TEST_F(CoreNatives, HugeBlocksFillArraysPieceByPiece) {
+  const struct {
+    int32 type, length, bytes, result;
+  } cases[] = {
+      {T_BYTE, 100, 100, 0},      {T_BYTE, 100, 101, -1},      {T_INT, 20000, 80000, 0},
+      {T_INT, 20000, 50001, 0},   {T_LONG, 5000, 40000, 0},     {T_INT, 20000, 80004, -1},
+      {T_CHAR, 40000, 0, 0},
+  };
+  for (const auto &c : cases) {
+    HArray *array = ArrayAlloc(c.type, c.length);
+    ASSERT_NE(array, nullptr);
+    std::string block(static_cast<size_t>(c.bytes), '\0');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 7 + i / 32768);
+    EXPECT_EQ(CopyHugeMemory(array, block.data(), c.bytes), c.result) << c.type << " " << c.bytes;
+    const int32 size = ArrayElementSize(c.type);
+    const int32 elements = std::min(c.bytes / size, c.length);
+    std::string back(static_cast<size_t>(elements * size), '\1');
+    CopyFromPiecedArray(back.data(), array, 0, elements, size);
+    const std::string want = c.result == 0 ? block.substr(0, back.size()) : std::string(back.size(), '\0');
+    EXPECT_TRUE(back == want) << c.type << " " << c.bytes << (c.result == 0 ? " differs" : " copied something");
   }
 }
 
