@@ -2,6 +2,9 @@ package java.lang;
 
 /** The int helpers the other classes of the library use. */
 public final class Integer {
+    /** The class of the primitive type int. */
+    public static final Class TYPE = Class.getPrimitiveClass("int");
+
     private Integer() {
     }
 

@@ -19,6 +19,13 @@ public final class System {
 
     private static native Properties initProperties(Properties props);
 
+    public static native long currentTimeMillis();
+
+    public static native void arraycopy(Object source, int sourcePosition, Object destination,
+                                        int destinationPosition, int count);
+
+    public static native int identityHashCode(Object object);
+
     public static Properties getProperties() {
         return props;
     }

@@ -122,8 +122,8 @@ def many_methods(name, super_name, count, access, base):
 
 def caller(name, super_name, access):
     # int callSuper(): invokespecial gen/Many.m293; int callVirtual():
-    # invokevirtual gen/Many.m293, the method at slot 300 (java/lang/Object's
-    # six take slots 1 to 6).
+    # invokevirtual gen/Many.m293, the method at slot 305 (java/lang/Object's
+    # eleven take slots 1 to 11).
     cf = ClassFile(name, super_name=super_name, access=access)
     init = cf.ref(10, super_name, "<init>", "()V")
     cf.method(0x0001, "<init>", "()V", [cf.code(1, 1, bytes([ALOAD_0, 0xB7]) + u2(init) + bytes([0xB1]))])

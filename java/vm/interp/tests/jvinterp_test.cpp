@@ -523,11 +523,11 @@ TEST_F(Quick, InvokeRewritesByKindOfMethod) {
   });
   RunTable("gen/OldCaller", {{"callSuperOf", "()I", {}, 1293}});
   RunTable("gen/Odd", {{"privateVirtual", "()I", {}, 77}});
-  ASSERT_EQ(Method(Class("gen/Many"), "m293", "()I")->fb.u.offset & 0xFFFF, 300u);
+  ASSERT_EQ(Method(Class("gen/Many"), "m293", "()I")->fb.u.offset & 0xFFFF, 305u);
   const std::vector<uint8> super = Code(Method(Class("gen/Caller"), "callSuper", "()I"));
   EXPECT_EQ(super[1], opc_invokesuper_quick);
   EXPECT_EQ(super[2], 1);
-  EXPECT_EQ(super[3], 44);
+  EXPECT_EQ(super[3], 49);
   EXPECT_EQ(Code(Method(Class("gen/Caller"), "callVirtual", "()I"))[1], opc_invokevirtual_quick_w);
   EXPECT_EQ(Code(Method(Class("gen/OldCaller"), "callSuper", "()I"))[1], opc_invokenonvirtual_quick);
   const std::vector<uint8> priv = Code(Method(Class("gen/Odd"), "privateVirtual", "()I"));

@@ -29,21 +29,11 @@ using lt::Env;
 // put back after it.
 constexpr const char *kSettings[] = {"LC_ALL", "LC_CTYPE", "LANG", "TZ"};
 
-// The objects Java frames hold live on the environment's Java stack, which
-// the fixture's roots leave out: Java code that allocates enough to be
-// collected needs it marked.
-void markJavaStack(void *) {
-  for (JavaStack *segment = Env()->firstSegment; segment != nullptr; segment = segment->next)
-    PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(segment->data), JAVASTACK_CHUNK_SIZE / 4);
-}
-
 class JavaSide : public lt::LinkTest {
  protected:
   void SetUp() override {
     lt::LinkTest::SetUp();
-    static bool marked = false;
-    if (!marked) PR_RegisterRootFinder(markJavaStack, "Java stack of the properties tests", nullptr);
-    marked = true;
+    lt::KeepJavaStackMarked();
     for (const char *name : kSettings) {
       const char *value = getenv(name);
       saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;

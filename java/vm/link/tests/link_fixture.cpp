@@ -130,6 +130,21 @@ void Start() {
 }
 
 ExecEnv *Env() { return &g_env; }
+namespace {
+void markJavaStack(void *) {
+  for (JavaStack *segment = Env()->firstSegment; segment != nullptr; segment = segment->next)
+    PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(segment->data), JAVASTACK_CHUNK_SIZE / 4);
+}
+}  // namespace
+
+std::string LoaderClassBytes(const char *name) { return readHostClass(name); }
+
+void KeepJavaStackMarked() {
+  static bool marked = false;
+  if (!marked) PR_RegisterRootFinder(markJavaStack, "Java stack of the link tests", nullptr);
+  marked = true;
+}
+
 HObject *Loader(int which) { return &g_loaders[which - 1]; }
 
 ClassHandle *System(const char *name, bool resolve) {

@@ -34,6 +34,14 @@ void Start();
 ExecEnv *Env();
 HObject *Loader(int which = 1);
 
+/* Makes the collector mark the primordial environment's Java stack, which
+ * the fixture's roots leave out (once; for tests whose Java code
+ * allocates enough to be collected). */
+void KeepJavaStackMarked();
+
+/* The bytes of a loader-only class file (tests/loader), "" when absent. */
+std::string LoaderClassBytes(const char *name);
+
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
 /* A class of the test loader. */

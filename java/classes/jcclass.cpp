@@ -1,0 +1,206 @@
+// jcclass.cpp: the natives of java.lang.Class that describe a class and
+// find one by name (see beanvm16/jcclass.h).
+#include "beanvm16/jcclass.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "beanvm16/jcobject.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvcheck.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvutf.h"
+#include "jcshared.h"
+
+namespace {
+
+// A class's flag that only tells invokespecial how to select.
+constexpr uint16 kAccSuper = 0x0020;
+constexpr uint16 kModifierBits = 0x0FFF;
+
+
+// The class named by a field signature, asked for on behalf of `from`.
+ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
+  static constexpr struct {
+    char letter;
+    const char *name;
+  } kPrimitives[] = {{'Z', "boolean"}, {'B', "byte"},  {'C', "char"},   {'S', "short"}, {'I', "int"},
+                     {'J', "long"},    {'F', "float"}, {'D', "double"}, {'V', "void"}};
+  if (signature[0] == '[') return FindClassFromClass(nullptr, signature, PR_FALSE, from);
+  if (signature[0] == 'L') {
+    std::string name(signature + 1);
+    if (name.empty() || name.back() != ';') return nullptr;
+    name.pop_back();
+    return FindClassFromClass(nullptr, name.c_str(), PR_FALSE, from);
+  }
+  for (const auto &primitive : kPrimitives)
+    if (signature[0] == primitive.letter && signature[1] == '\0') return FindPrimitiveClass(primitive.name);
+  return nullptr;
+}
+
+bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
+
+bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
+
+// What every array may be stored as.
+bool holdsAnyArray(ClassHandle *cb) {
+  return cb == classJavaLangObject || cb == interfaceJavaLangCloneable || cb == interfaceJavaIoSerializable;
+}
+
+// An array class: its dimensions, element type code and, for references,
+// the innermost element class.
+struct ArrayShape {
+  int32 depth, type;
+  ClassHandle *base;
+};
+
+ArrayShape shapeOf(ClassHandle *arrayClass) {
+  const cp_item *pool = unhand_class(arrayClass)->constantpool;
+  return {pool[1].i, pool[2].i, pool[2].i == T_CLASS ? pool[3].clazz : nullptr};
+}
+
+bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
+  if (!isArrayClass(to)) return holdsAnyArray(to);
+  const ArrayShape have = shapeOf(from), want = shapeOf(to);
+  if (want.depth < have.depth) return want.base != nullptr && holdsAnyArray(want.base);
+  if (want.depth != have.depth || want.type != have.type) return false;
+  return want.type != T_CLASS || want.base == have.base || is_subclass_of(have.base, want.base, ee);
+}
+
+}  // namespace
+
+bool16 IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
+  if (from == to) return PR_TRUE;
+  if (isPrimitiveClass(from) || isPrimitiveClass(to)) return PR_FALSE;
+  if (isArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
+  if (isArrayClass(to)) return PR_FALSE;
+  return is_subclass_of(from, to, ee);
+}
+
+ClassHandle *java_lang_Class_forName(void *, Hjava_lang_String *name) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  const std::string given = jc::Utf8Of(name);
+  std::string slashed;
+  if (!jc::SlashedNameOf(name, &slashed)) {
+    SignalError(nullptr, "java/lang/ClassNotFoundException", given.c_str());
+    return nullptr;
+  }
+  if (given.find('/') != std::string::npos || !IsLegalClassName(slashed.c_str(), PR_TRUE)) {
+    SignalError(nullptr, "java/lang/IllegalArgumentException", given.c_str());
+    return nullptr;
+  }
+  ExecEnv *ee = EE();
+  ClassHandle *cb = FindClass(ee, slashed.c_str(), PR_TRUE);
+  if (cb == nullptr && !exceptionOccurred(ee)) SignalError(ee, "java/lang/ClassNotFoundException", given.c_str());
+  return cb;
+}
+
+HObject *java_lang_Class_newInstance(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  if ((unhand_class(self)->flags & CCF_Verified) == 0) {
+    const char *message = nullptr;
+    const char *error = ResolveClass(self, &message);
+    if (jc::RaisedLinkError(error, message)) return nullptr;
+  }
+  return execute_java_constructor(EE(), nullptr, self, "()");
+}
+
+int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
+  if (jc::RefusedAsNull(self)) return 0;
+  if (object == nullptr || isPrimitiveClass(self)) return 0;
+  return is_instance_of(object, self, EE()) != 0;
+}
+
+int32 java_lang_Class_isAssignableFrom(ClassHandle *self, ClassHandle *other) {
+  if (jc::RefusedAsNull(self) || jc::RefusedAsNull(other)) return 0;
+  return IsAssignableClass(other, self, EE()) != 0;
+}
+
+int32 java_lang_Class_isInterface(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return 0;
+  return (unhand_class(self)->access & ACC_INTERFACE) != 0;
+}
+
+int32 java_lang_Class_isArray(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return 0;
+  return isArrayClass(self);
+}
+
+int32 java_lang_Class_isPrimitive(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return 0;
+  return isPrimitiveClass(self);
+}
+
+Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  ClassBlock *cb = unhand_class(self);
+  if (cb->classname_string == nullptr) {
+    std::string dotted(strlen(cb->name) + 1, '\0');
+    ClassNameToDotted(cb->name, dotted.data(), static_cast<int32>(dotted.size()));
+    cb->classname_string = makeJavaStringUTF(dotted.c_str());
+  }
+  return cb->classname_string;
+}
+
+HObject *java_lang_Class_getClassLoader(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  return unhand_class(self)->loader;
+}
+
+ClassHandle *java_lang_Class_getSuperclass(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  const ClassBlock *cb = unhand_class(self);
+  if ((cb->access & ACC_INTERFACE) != 0 || (cb->flags & CCF_IsPrimitive) != 0) return nullptr;
+  return cb->superclass;
+}
+
+HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  ClassBlock *cb = unhand_class(self);
+  HArray *interfaces = ArrayAlloc(T_CLASS, cb->implements_count);
+  if (interfaces == nullptr) {
+    SignalError(nullptr, "java/lang/OutOfMemoryError", nullptr);
+    return nullptr;
+  }
+  *ArrayElementClassSlot(interfaces) = classJavaLangClass;
+  ExecEnv *ee = EE();
+  for (int32 i = 0; i < cb->implements_count; i++) {
+    const uint32 index = cb->implements[i];
+    if (!ResolveConstantOfClass(self, index, ee, CONSTANT_KIND(CONSTANT_Class))) return nullptr;
+    *static_cast<ClassHandle **>(ArrayElementAddress(interfaces, i)) = cb->constantpool[index].clazz;
+  }
+  return interfaces;
+}
+
+ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  const char *name = unhand_class(self)->name;
+  return name[0] == '[' ? classOfSignature(name + 1, self) : nullptr;
+}
+
+int32 java_lang_Class_getModifiers(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return 0;
+  return unhand_class(self)->access & kModifierBits & ~kAccSuper;
+}
+
+HArray *java_lang_Class_getSigners(ClassHandle *self) {
+  if (jc::RefusedAsNull(self)) return nullptr;
+  HArray *signers = unhand_class(self)->signers;
+  if (signers == nullptr) return nullptr;
+  return java_lang_Object_clone(signers);
+}
+
+void java_lang_Class_setSigners(ClassHandle *self, HArray *signers) {
+  if (jc::RefusedAsNull(self)) return;
+  unhand_class(self)->signers = signers;
+}
+
+ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) return nullptr;
+  return FindPrimitiveClass(jc::Utf8Of(name).c_str());
+}

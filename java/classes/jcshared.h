@@ -1,0 +1,35 @@
+// jcshared.h: what the natives of the core classes share: the texts they
+// take from Java strings and the way they refuse null arguments and
+// report a failed linking step.
+#ifndef JCSHARED_H
+#define JCSHARED_H
+
+#include <string>
+
+#include "beanvm16/jvstring.h"
+
+namespace jc {
+
+// The longest class or member name a native takes, in UTF-8 bytes.
+constexpr int32 kLongestName = 255;
+
+// The whole string in UTF-8.
+std::string Utf8Of(Hjava_lang_String *string);
+
+// The text with each "." made "/".
+std::string Slashed(std::string text);
+
+// The string in UTF-8 with each "." made "/"; false when it is longer
+// than a name can be (nothing raised).
+bool SlashedNameOf(Hjava_lang_String *string, std::string *name);
+
+// True, with NullPointerException (and the message) raised, for null.
+bool RefusedAsNull(const void *argument, const char *message = nullptr);
+
+// Raises the error a linking step named, with its message; true when
+// there was one.
+bool RaisedLinkError(const char *errorClass, const char *message);
+
+}  // namespace jc
+
+#endif

@@ -1,0 +1,7 @@
+package cn;
+
+/** Has no constructor without arguments. */
+public class NoDefault {
+    public NoDefault(int x) {
+    }
+}
