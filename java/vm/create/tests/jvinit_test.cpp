@@ -124,10 +124,10 @@ TEST(Creation, StartUpsThatDifferOrFail) {
       // A compiler started by Compiler's initialiser keeps inlining on.
       {"compiler", "result=0 inlining=1 compiler=1 pending=- group=main console="},
       // What initializeSystemClass threw stays pending; creation goes on
-      // (and the start-up check notes the native this System lacks).
+      // (and the start-up check notes the first native this System lacks).
       {"throwing",
        "result=0 inlining=0 compiler=0 pending=java/lang/IllegalArgumentException group=main "
-       "console=# Native table row java/lang/System.initProperties is no native method"},
+       "console=# Native table row java/lang/System.currentTimeMillis is no native method"},
       {"no System",
        "result=-1 inlining=1 compiler=0 pending=- group=- "
        "console=Unable to initialize the Java VM: cannot find class java/lang/System"},
