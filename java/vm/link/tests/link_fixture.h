@@ -55,10 +55,6 @@ std::string TakeConsole();
 std::vector<std::string> &Printed();
 std::vector<std::string> &Called();
 
-/* The JNI stand-in's references: local entry n is JniLocals()[n - 1],
- * global entry n JniGlobals()[n - 1]. */
-std::vector<HObject *> &JniLocals();
-std::vector<HObject *> &JniGlobals();
 
 /* The pool index of the member reference (tag, member name) in the
  * class's pool; 0 when none. */

@@ -1,0 +1,385 @@
+// The JNI function tables and references, from clients calling through
+// the function table: every slot at its standard position, reserved slots
+// null, the wrappers reaching their operations; local and global
+// references with their numbering, reuse, use counts, frames and growth;
+// and the panics each broken reference rule ends in.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstddef>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "basert16/prlink.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvjni.h"
+#include "beanvm16/jvsys.h"
+#include "beanvm16/jvthread.h"
+#include "link_fixture.h"
+
+namespace {
+
+JNIEnv *env() { return reinterpret_cast<JNIEnv *>(&lt::Env()->jniEnv); }
+const JNINativeInterface_ *fn() { return &jni_DirectTable; }
+const JNIRefTable &locals() { return lt::Env()->jniEnv.localRefs; }
+
+HObject *newObject() { return ObjectAlloc(lt::System("java/lang/Object")); }
+
+// The body of jn/Natives.run, set by each test; the native itself is the
+// test's JNI function.
+std::function<jint(JNIEnv *, jint)> g_body;
+extern "C" jint jniRun(JNIEnv *e, jclass, jint which) { return g_body(e, which); }
+
+// Runs jn/Natives.call(which) from Java; its native calls `body`.
+int32 callFromJava(std::function<jint(JNIEnv *, jint)> body, int32 which = 0) {
+  static const PRStaticSymbol table[] = {{"Java_jn_Natives_run", reinterpret_cast<void *>(jniRun)},
+                                         {nullptr, nullptr}};
+  static bool loaded = false;
+  if (!loaded) PR_LoadStaticLibrary("jni tests", table);
+  loaded = true;
+  g_body = std::move(body);
+  return execute_java_static_method(lt::Env(), lt::System("jn/Natives"), "call", "(I)I", which);
+}
+
+// The panic's exit routine and the console's error stream, in the child
+// of a death test (the standard output is not the death test's).
+void exitNow(int32 code) {
+  std::fflush(nullptr);
+  _exit(code);
+}
+int32 errorsOnly(FILE *stream, const char *format, va_list args) {
+  return stream == stderr ? vfprintf(stderr, format, args) : 0;
+}
+
+class JniTest : public lt::LinkTest {
+ protected:
+  void SetUp() override {
+    lt::LinkTest::SetUp();
+    jni_OpenLocalFrame(lt::Env(), &frame_);
+  }
+  void TearDown() override { jni_CloseLocalFrame(lt::Env(), &frame_); }
+  JNILocalFrame frame_{};
+};
+
+using JniDeathTest = JniTest;
+
+// Slots, by the standard's positions (written here, not taken from the
+// generated list).
+#define SLOT(name, number) {#name, number, offsetof(JNINativeInterface_, name)}
+struct Slot {
+  const char *name;
+  int number;
+  size_t offset;
+};
+const Slot kSlots[] = {
+    SLOT(GetVersion, 4),
+    SLOT(DefineClass, 5),
+    SLOT(FindClass, 6),
+    SLOT(GetSuperclass, 10),
+    SLOT(IsAssignableFrom, 11),
+    SLOT(Throw, 13),
+    SLOT(FatalError, 18),
+    SLOT(NewGlobalRef, 21),
+    SLOT(IsSameObject, 24),
+    SLOT(AllocObject, 27),
+    SLOT(NewObjectA, 30),
+    SLOT(IsInstanceOf, 32),
+    SLOT(GetMethodID, 33),
+    SLOT(CallObjectMethod, 34),
+    SLOT(CallBooleanMethodV, 38),
+    SLOT(CallIntMethodA, 51),
+    SLOT(CallVoidMethodA, 63),
+    SLOT(CallNonvirtualObjectMethod, 64),
+    SLOT(CallNonvirtualVoidMethodA, 93),
+    SLOT(GetFieldID, 94),
+    SLOT(GetObjectField, 95),
+    SLOT(GetDoubleField, 103),
+    SLOT(SetObjectField, 104),
+    SLOT(SetDoubleField, 112),
+    SLOT(GetStaticMethodID, 113),
+    SLOT(CallStaticObjectMethod, 114),
+    SLOT(CallStaticVoidMethodA, 143),
+    SLOT(GetStaticFieldID, 144),
+    SLOT(GetStaticObjectField, 145),
+    SLOT(SetStaticDoubleField, 162),
+    SLOT(NewString, 163),
+    SLOT(ReleaseStringUTFChars, 170),
+    SLOT(GetArrayLength, 171),
+    SLOT(SetObjectArrayElement, 174),
+    SLOT(NewBooleanArray, 175),
+    SLOT(NewDoubleArray, 182),
+    SLOT(GetBooleanArrayElements, 183),
+    SLOT(ReleaseDoubleArrayElements, 198),
+    SLOT(GetBooleanArrayRegion, 199),
+    SLOT(SetDoubleArrayRegion, 214),
+    SLOT(RegisterNatives, 215),
+    SLOT(MonitorExit, 218),
+    SLOT(GetJavaVM, 219),
+};
+#undef SLOT
+
+const int kReserved[] = {0, 1, 2, 3, 7, 8, 9, 12, 19, 20, 25, 26};
+
+const void *slotOf(const JNINativeInterface_ &table, int number) {
+  return reinterpret_cast<const void *const *>(&table)[number];
+}
+
+TEST(JniSlots, EachNamedSlotLiesAtItsStandardPosition) {
+  static_assert(sizeof(JNINativeInterface_) == 220 * sizeof(void *));
+  for (const Slot &s : kSlots) {
+    EXPECT_EQ(s.offset, s.number * sizeof(void *)) << s.name;
+    ASSERT_NE(jni_SlotNames[s.number], nullptr) << s.name;
+    EXPECT_STREQ(jni_SlotNames[s.number], s.name);
+  }
+}
+
+TEST(JniSlots, ReservedSlotsAreNullInBothTablesAndEveryOtherSlotIsNamed) {
+  int named = 0;
+  for (int slot = 0; slot < 220; ++slot) {
+    const bool reserved = std::find(std::begin(kReserved), std::end(kReserved), slot) != std::end(kReserved);
+    if (reserved) {
+      EXPECT_EQ(slotOf(jni_DirectTable, slot), nullptr) << slot;
+      EXPECT_EQ(slotOf(jni_WrapperTable, slot), nullptr) << slot;
+      EXPECT_EQ(jni_SlotNames[slot], nullptr) << slot;
+    } else {
+      EXPECT_NE(jni_SlotNames[slot], nullptr) << slot;
+      ++named;
+      // A slot is filled in both tables or in neither (its owner not built yet).
+      EXPECT_EQ(slotOf(jni_DirectTable, slot) == nullptr, slotOf(jni_WrapperTable, slot) == nullptr)
+          << jni_SlotNames[slot];
+      if (slotOf(jni_DirectTable, slot) != nullptr) {
+        EXPECT_NE(slotOf(jni_DirectTable, slot), slotOf(jni_WrapperTable, slot))
+            << jni_SlotNames[slot] << ": the wrapper is a function of its own";
+      }
+    }
+  }
+  EXPECT_EQ(named, 208);
+}
+
+// The operations built so far: filled in both tables.
+TEST(JniSlots, TheBuiltOperationsFillBothTables) {
+  const char *const built[] = {"GetVersion", "FatalError", "NewGlobalRef", "DeleteGlobalRef",
+                               "DeleteLocalRef", "IsSameObject"};
+  for (const char *name : built) {
+    int slot = 0;
+    while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
+    ASSERT_LT(slot, 220) << name;
+    EXPECT_NE(slotOf(jni_DirectTable, slot), nullptr) << name;
+    EXPECT_NE(slotOf(jni_WrapperTable, slot), nullptr) << name;
+  }
+}
+
+TEST_F(JniTest, EnvironmentsStartWithTheDirectTableAndWrappersReachTheSameOperations) {
+  EXPECT_EQ(lt::Env()->jniEnv.functions, &jni_DirectTable);
+  EXPECT_EQ(jni_Env(env()), lt::Env());
+  EXPECT_EQ(fn()->GetVersion(env()), 0x00010001);
+  EXPECT_EQ(jni_WrapperTable.GetVersion(env()), 0x00010001);
+  // The wrapper leaves the thread's native stack mark as it found it.
+  void *mark = sysThreadGetNativeStackMark(sysThreadSelf());
+  HObject *o = newObject();
+  const jobject local = jni_AddRef(lt::Env(), o);
+  const jobject global = jni_WrapperTable.NewGlobalRef(env(), local);
+  EXPECT_LT(global, 0);
+  EXPECT_EQ(jni_WrapperTable.IsSameObject(env(), local, global), JNI_TRUE);
+  EXPECT_EQ(sysThreadGetNativeStackMark(sysThreadSelf()), mark);
+  jni_WrapperTable.DeleteGlobalRef(env(), global);
+}
+
+// Numbering, duplicates and reuse within one frame.
+TEST_F(JniTest, LocalReferencesAreNumberedReusedAndCountedWithinTheirFrame) {
+  HObject *a = newObject(), *b = newObject(), *c = newObject(), *d = newObject(), *e = newObject();
+  const int16 base = locals().top;
+  const jobject ra = jni_AddRef(lt::Env(), a);
+  EXPECT_EQ(ra, base + 1);
+  EXPECT_EQ(jni_AddRef(lt::Env(), a), ra) << "a second reference to the object is the same";
+  fn()->DeleteLocalRef(env(), ra);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), ra), a) << "one delete of two leaves it alive";
+  fn()->DeleteLocalRef(env(), ra);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), ra), nullptr);
+  EXPECT_EQ(jni_AddRef(lt::Env(), b), ra) << "the free entry is reused";
+  const jobject rc = jni_AddRef(lt::Env(), c), rd = jni_AddRef(lt::Env(), d), re = jni_AddRef(lt::Env(), e);
+  EXPECT_EQ(rc, ra + 1);
+  EXPECT_EQ(re, ra + 3);
+  fn()->DeleteLocalRef(env(), rc);
+  fn()->DeleteLocalRef(env(), rd);
+  EXPECT_EQ(jni_AddRef(lt::Env(), newObject()), rd) << "the highest free entry comes first";
+  EXPECT_EQ(jni_AddRef(lt::Env(), nullptr), 0);
+}
+
+TEST_F(JniTest, ADeletedReferenceLetsGoOfItsObjectAndNeverBorrowsIntoTheFlags) {
+  HObject *o = newObject();
+  const jobject r = jni_AddRef(lt::Env(), o);
+  const JNIRefEntry &entry = locals().entries[r - 1];
+  EXPECT_EQ(entry.header, 1u);
+  fn()->DeleteLocalRef(env(), r);
+  EXPECT_EQ(entry.header, 0u);
+  EXPECT_EQ(entry.handle, nullptr) << "a free entry keeps nothing alive";
+  const jobject g = fn()->NewGlobalRef(env(), jni_AddRef(lt::Env(), o));
+  const JNIRefEntry &global = jni_GlobalTable()->entries[-g - 1];
+  EXPECT_EQ(fn()->NewGlobalRef(env(), g), g);
+  EXPECT_EQ(global.header, 2u);
+  fn()->DeleteGlobalRef(env(), g);
+  fn()->DeleteGlobalRef(env(), g);
+  EXPECT_EQ(global.header, 0u);
+  EXPECT_EQ(global.handle, nullptr);
+}
+
+TEST_F(JniTest, TablesDoubleFromFourAndKeepEarlierReferences) {
+  std::vector<HObject *> objects;
+  std::vector<jobject> refs;
+  struct Step {
+    int references;
+    int16 capacity;
+  } steps[] = {{1, 4}, {4, 4}, {5, 8}, {8, 8}, {9, 16}, {17, 32}, {300, 512}};
+  JNILocalFrame inner;
+  jni_OpenLocalFrame(lt::Env(), &inner);
+  const int16 outerTop = locals().top;
+  ASSERT_EQ(outerTop, 0) << "the table starts empty in this process";
+  for (const Step &s : steps) {
+    while (static_cast<int>(refs.size()) < s.references) {
+      objects.push_back(newObject());
+      refs.push_back(jni_AddRef(lt::Env(), objects.back()));
+    }
+    EXPECT_EQ(locals().top - outerTop, s.references);
+    EXPECT_EQ(locals().capacity, s.capacity) << s.references;
+    for (size_t i = 0; i < refs.size(); ++i) ASSERT_EQ(jni_RefToObject(lt::Env(), refs[i]), objects[i]);
+  }
+  const int16 capacity = locals().capacity;
+  jni_CloseLocalFrame(lt::Env(), &inner);
+  EXPECT_EQ(locals().top, outerTop) << "the frame's references went with it";
+  EXPECT_EQ(locals().capacity, capacity) << "the table keeps its size";
+}
+
+TEST_F(JniTest, AFrameSeesOnlyItsOwnEntriesForDuplicatesAndReuse) {
+  HObject *o = newObject();
+  const jobject outer = jni_AddRef(lt::Env(), o);
+  JNILocalFrame inner;
+  jni_OpenLocalFrame(lt::Env(), &inner);
+  const jobject again = jni_AddRef(lt::Env(), o);
+  EXPECT_NE(again, outer) << "an outer frame's reference is not the inner frame's";
+  EXPECT_EQ(jni_RefToObject(lt::Env(), outer), o);
+  jni_CloseLocalFrame(lt::Env(), &inner);
+  EXPECT_EQ(locals().entries[outer - 1].header, 1u);
+}
+
+TEST_F(JniTest, TwoLocalReferencesToOneObjectGiveOneGlobalReference) {
+  HObject *o = newObject();
+  JNILocalFrame inner;
+  const jobject first = jni_AddRef(lt::Env(), o);
+  jni_OpenLocalFrame(lt::Env(), &inner);
+  const jobject second = jni_AddRef(lt::Env(), o);
+  const jobject g1 = fn()->NewGlobalRef(env(), first), g2 = fn()->NewGlobalRef(env(), second);
+  jni_CloseLocalFrame(lt::Env(), &inner);
+  EXPECT_LT(g1, 0);
+  EXPECT_EQ(g1, g2);
+  fn()->DeleteGlobalRef(env(), g1);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), g1), o) << "it takes two deletes";
+  fn()->DeleteGlobalRef(env(), g1);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), g1), nullptr);
+  EXPECT_EQ(fn()->NewGlobalRef(env(), 0), 0);
+  fn()->DeleteGlobalRef(env(), 0);
+  fn()->DeleteLocalRef(env(), 0);
+}
+
+TEST_F(JniTest, IsSameObjectComparesTheObjectsOfAnyKindOfReference) {
+  HObject *a = newObject(), *b = newObject();
+  const jobject ra = jni_AddRef(lt::Env(), a), rb = jni_AddRef(lt::Env(), b);
+  const jobject ga = fn()->NewGlobalRef(env(), ra);
+  struct Case {
+    jobject x, y;
+    jboolean same;
+  } cases[] = {{ra, ra, 1}, {ra, ga, 1}, {ra, rb, 0}, {0, 0, 1}, {0, ra, 0}, {ga, rb, 0}};
+  for (const Case &c : cases) EXPECT_EQ(fn()->IsSameObject(env(), c.x, c.y), c.same) << c.x << " " << c.y;
+  fn()->DeleteGlobalRef(env(), ga);
+}
+
+// The table stops at 32,767 entries: the next reference is null with
+// OutOfMemoryError pending, and the table is unchanged.
+TEST_F(JniTest, ATableStopsAtItsLimitWithOutOfMemoryErrorPending) {
+  JNILocalFrame inner;
+  jni_OpenLocalFrame(lt::Env(), &inner);
+  // Stand-ins for 32,768 distinct objects: the table never looks inside
+  // a handle, and heap objects held only by this table (the primordial
+  // environment has no Java thread to be scanned from) could be collected
+  // and their handles reused along the way.
+  std::vector<JHandle> handles(JNI_MAX_REFERENCES + 1);
+  jobject last = 0;
+  while (locals().top < JNI_MAX_REFERENCES) {
+    last = jni_AddRef(lt::Env(), &handles[static_cast<size_t>(locals().top)]);
+    ASSERT_NE(last, 0) << locals().top;
+  }
+  EXPECT_EQ(last, JNI_MAX_REFERENCES);
+  EXPECT_EQ(locals().capacity, JNI_MAX_REFERENCES);
+  EXPECT_EQ(lt::PendingClass(), "");
+  EXPECT_EQ(jni_AddRef(lt::Env(), &handles.back()), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/OutOfMemoryError");
+  EXPECT_EQ(locals().top, JNI_MAX_REFERENCES);
+  lt::Clear();
+  fn()->DeleteLocalRef(env(), 77);
+  EXPECT_EQ(jni_AddRef(lt::Env(), &handles.back()), 77) << "a freed entry still serves";
+  jni_CloseLocalFrame(lt::Env(), &inner);
+}
+
+TEST_F(JniTest, JavaNativesGetLocalReferencesThatEndWithTheCall) {
+  const int16 before = locals().top;
+  jobject seen = 0;
+  EXPECT_EQ(callFromJava([&](JNIEnv *e, jint which) {
+              EXPECT_EQ(e, env());
+              seen = jni_AddRef(lt::Env(), newObject());
+              return which * 2;
+            }, 20),
+            41);
+  EXPECT_EQ(seen, before + 2) << "the class is the call's first reference";
+  EXPECT_EQ(locals().top, before);
+}
+
+// Each broken rule prints its panic and the Java stack, then ends the
+// thread through the exit routine (here: the death test's process).
+TEST_F(JniDeathTest, EachBrokenReferenceRuleIsAPanicWithTheJavaStack) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *what;
+    std::function<void(JNIEnv *)> body;
+    const char *message;
+  } cases[] = {
+      {"a local ref to DeleteGlobalRef", [](JNIEnv *e) { jni_DirectTable.DeleteGlobalRef(e, 1); },
+       "DeleteGlobalRef received a local ref"},
+      {"a global ref to DeleteLocalRef", [](JNIEnv *e) { jni_DirectTable.DeleteLocalRef(e, -1); },
+       "DeleteLocalRef received a global ref"},
+      {"a reference beyond the table", [](JNIEnv *e) { jni_DirectTable.IsSameObject(e, 9999, 0); },
+       "JNI received an invalid reference"},
+      {"a deleted reference", [](JNIEnv *e) {
+         const jobject r = jni_AddRef(jni_Env(e), newObject());
+         jni_DirectTable.DeleteLocalRef(e, r);
+         jni_DirectTable.DeleteLocalRef(e, r);
+       },
+       "JNI received an invalid reference"},
+      {"a global reference never made", [](JNIEnv *e) { jni_DirectTable.NewGlobalRef(e, -3); },
+       "JNI received an invalid reference"},
+      {"the native's own FatalError", [](JNIEnv *e) { jni_DirectTable.FatalError(e, "gave up"); }, "gave up"},
+  };
+  for (const Case &c : cases) {
+    std::string expected = std::string("JNI panic: ") + c.message + "\n\tat jn\\.Natives\\.call";
+    EXPECT_EXIT(
+        {
+          sysSetExitHook(exitNow);
+          SetConsoleOutputHook(errorsOnly);
+          callFromJava([&](JNIEnv *e, jint) {
+            c.body(e);
+            return 0;
+          });
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), expected)
+        << c.what;
+  }
+}
+
+}  // namespace
