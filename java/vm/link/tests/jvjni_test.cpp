@@ -165,8 +165,11 @@ TEST(JniSlots, ReservedSlotsAreNullInBothTablesAndEveryOtherSlotIsNamed) {
 
 // The operations built so far: filled in both tables.
 TEST(JniSlots, TheBuiltOperationsFillBothTables) {
-  const char *const built[] = {"GetVersion", "FatalError", "NewGlobalRef", "DeleteGlobalRef",
-                               "DeleteLocalRef", "IsSameObject"};
+  const char *const built[] = {"GetVersion",       "FatalError",       "NewGlobalRef",  "DeleteGlobalRef",
+                               "DeleteLocalRef",   "IsSameObject",     "DefineClass",   "FindClass",
+                               "GetSuperclass",    "IsAssignableFrom", "Throw",         "ExceptionOccurred",
+                               "ExceptionDescribe", "ExceptionClear",  "AllocObject",   "GetObjectClass",
+                               "IsInstanceOf"};
   for (const char *name : built) {
     int slot = 0;
     while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
@@ -340,6 +343,97 @@ TEST_F(JniTest, JavaNativesGetLocalReferencesThatEndWithTheCall) {
   EXPECT_EQ(locals().top, before);
 }
 
+// Class arguments are references to classes, results new local references.
+jclass classRef(const char *name) { return jni_AddRef(lt::Env(), lt::System(name)); }
+
+TEST_F(JniTest, ClassesAreFoundOnTheClassPathWithTheirSuperclasses) {
+  const jclass string = fn()->FindClass(env(), "java/lang/String");
+  ASSERT_GT(string, 0);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), string), lt::System("java/lang/String"));
+  EXPECT_GT(fn()->FindClass(env(), "[Ljava/lang/String;"), 0) << "array names are classes too";
+  EXPECT_EQ(fn()->FindClass(env(), "no/Such"), 0);
+  lt::Clear();
+  struct Case {
+    const char *name, *superclass;
+  } cases[] = {{"java/lang/String", "java/lang/Object"}, {"lk/Sub", "lk/Impl"},
+               {"java/lang/Object", nullptr},            {"lk/I1", nullptr}};
+  for (const Case &c : cases) {
+    const jclass super = fn()->GetSuperclass(env(), classRef(c.name));
+    EXPECT_EQ(jni_RefToObject(lt::Env(), super), c.superclass ? lt::System(c.superclass) : nullptr) << c.name;
+  }
+}
+
+TEST_F(JniTest, AssignabilityAndInstanceTestsFollowTheHierarchy) {
+  struct Case {
+    const char *from, *to;
+    jboolean assignable;
+  } cases[] = {{"lk/Sub", "lk/Impl", 1},          {"lk/Impl", "lk/Sub", 0},
+               {"lk/Impl", "lk/I1", 1},           {"lk/Base", "lk/I1", 0},
+               {"java/lang/String", "java/lang/Object", 1}, {"lk/Sub", "lk/Sub", 1}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(fn()->IsAssignableFrom(env(), classRef(c.from), classRef(c.to)), c.assignable)
+        << c.from << " to " << c.to;
+    const jobject instance = jni_AddRef(lt::Env(), ObjectAlloc(lt::System(c.from)));
+    EXPECT_EQ(fn()->IsInstanceOf(env(), instance, classRef(c.to)), c.assignable) << c.from << " of " << c.to;
+  }
+  EXPECT_EQ(fn()->IsInstanceOf(env(), 0, classRef("lk/Sub")), JNI_TRUE) << "null is an instance of every class";
+}
+
+TEST_F(JniTest, ObjectsAreAllocatedWithoutAConstructorAndKnowTheirClass) {
+  const jobject o = fn()->AllocObject(env(), classRef("lk/Sub"));
+  ASSERT_GT(o, 0);
+  EXPECT_EQ(jni_RefToObject(lt::Env(), fn()->GetObjectClass(env(), o)), lt::System("lk/Sub"));
+  struct Failing {
+    const char *name, *exception;
+  } failing[] = {{"java/lang/Number", "java/lang/InstantiationException"},
+                 {"lk/I1", "java/lang/InstantiationException"}};
+  for (const Failing &f : failing) {
+    EXPECT_EQ(fn()->AllocObject(env(), classRef(f.name)), 0) << f.name;
+    EXPECT_EQ(lt::PendingClass(), f.exception);
+    EXPECT_EQ(lt::PendingMessage(), f.name);
+    lt::Clear();
+  }
+  // Arrays are objects of their array class.
+  const jobject ints = jni_AddRef(lt::Env(), reinterpret_cast<HObject *>(ArrayAlloc(T_INT, 3)));
+  EXPECT_EQ(jni_RefToObject(lt::Env(), fn()->GetObjectClass(env(), ints)), lt::System("[I"));
+  EXPECT_EQ(fn()->GetObjectClass(env(), 0), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+}
+
+TEST_F(JniTest, ThrowMakesTheExceptionPendingAndClearLeavesItRecorded) {
+  const jobject error = fn()->AllocObject(env(), classRef("java/lang/InternalError"));
+  ASSERT_GT(error, 0);
+  EXPECT_EQ(fn()->ExceptionOccurred(env()), 0);
+  EXPECT_EQ(fn()->Throw(env(), error), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/InternalError");
+  const jthrowable pending = fn()->ExceptionOccurred(env());
+  EXPECT_EQ(fn()->IsSameObject(env(), pending, error), JNI_TRUE);
+  fn()->ExceptionClear(env());
+  EXPECT_EQ(fn()->ExceptionOccurred(env()), 0);
+  EXPECT_EQ(lt::Env()->exception, jni_RefToObject(lt::Env(), error)) << "the object stays recorded";
+  EXPECT_EQ(fn()->Throw(env(), 0), -1);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+}
+
+TEST_F(JniTest, ClassesAreDefinedOncePerLoader) {
+  const std::string bytes = lt::LoaderClassBytes("lk/Bare");
+  ASSERT_FALSE(bytes.empty());
+  const auto *buf = reinterpret_cast<const jbyte *>(bytes.data());
+  const jsize len = static_cast<jsize>(bytes.size());
+  const jobject loader = jni_AddRef(lt::Env(), lt::Loader(2));
+  const jclass first = fn()->DefineClass(env(), "lk/Bare", loader, buf, len);
+  ASSERT_GT(first, 0) << lt::PendingClass() << " " << lt::PendingMessage();
+  EXPECT_EQ(unhand_class(reinterpret_cast<ClassHandle *>(jni_RefToObject(lt::Env(), first)))->loader, lt::Loader(2));
+  EXPECT_EQ(fn()->DefineClass(env(), "lk/Bare", loader, buf, len), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/ClassFormatError");
+  EXPECT_EQ(lt::PendingMessage(), "Duplicate name");
+  lt::Clear();
+  EXPECT_GT(fn()->DefineClass(env(), "lk/Bare", jni_AddRef(lt::Env(), lt::Loader(1)), buf, len), 0)
+      << "another loader may define the same name";
+  EXPECT_EQ(fn()->DefineClass(env(), "lk/Bare", 0, buf, 8), 0) << "a cut class file";
+  EXPECT_EQ(lt::PendingClass(), "java/lang/ClassFormatError");
+}
+
 // Each broken rule prints its panic and the Java stack, then ends the
 // thread through the exit routine (here: the death test's process).
 TEST_F(JniDeathTest, EachBrokenReferenceRuleIsAPanicWithTheJavaStack) {
@@ -364,6 +458,15 @@ TEST_F(JniDeathTest, EachBrokenReferenceRuleIsAPanicWithTheJavaStack) {
       {"a global reference never made", [](JNIEnv *e) { jni_DirectTable.NewGlobalRef(e, -3); },
        "JNI received an invalid reference"},
       {"the native's own FatalError", [](JNIEnv *e) { jni_DirectTable.FatalError(e, "gave up"); }, "gave up"},
+      {"a null class", [](JNIEnv *e) { jni_DirectTable.GetSuperclass(e, 0); }, "JNI received a null class"},
+      {"an object for a class", [](JNIEnv *e) {
+         jni_DirectTable.AllocObject(e, jni_AddRef(jni_Env(e), newObject()));
+       },
+       "JNI received a class argument that is not a class"},
+      {"a throw of a non-throwable", [](JNIEnv *e) {
+         jni_DirectTable.Throw(e, jni_AddRef(jni_Env(e), newObject()));
+       },
+       "native code tries to throw an object that is not an instance of java/lang/Throwable"},
   };
   for (const Case &c : cases) {
     std::string expected = std::string("JNI panic: ") + c.message + "\n\tat jn\\.Natives\\.call";

@@ -137,6 +137,7 @@ void Start() {
 }
 
 ExecEnv *Env() { return &g_env; }
+std::string LoaderClassBytes(const char *name) { return readHostClass(name); }
 HObject *Loader(int which) { return &g_loaders[which - 1]; }
 
 ClassHandle *System(const char *name, bool resolve) {

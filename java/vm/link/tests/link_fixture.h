@@ -33,6 +33,8 @@ namespace lt {
 void Start();
 ExecEnv *Env();
 HObject *Loader(int which = 1);
+/* The bytes of a loader-only class file (empty when there is none). */
+std::string LoaderClassBytes(const char *name);
 
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
