@@ -432,6 +432,13 @@ TEST_F(JniTest, ClassesAreDefinedOncePerLoader) {
       << "another loader may define the same name";
   EXPECT_EQ(fn()->DefineClass(env(), "lk/Bare", 0, buf, 8), 0) << "a cut class file";
   EXPECT_EQ(lt::PendingClass(), "java/lang/ClassFormatError");
+  lt::Clear();
+  // Without a name the class file's own name is taken.
+  const std::string own = lt::LoaderClassBytes("lk/Vetted");
+  const jclass named = fn()->DefineClass(env(), nullptr, loader, reinterpret_cast<const jbyte *>(own.data()),
+                                         static_cast<jsize>(own.size()));
+  ASSERT_GT(named, 0) << lt::PendingClass() << " " << lt::PendingMessage();
+  EXPECT_STREQ(unhand_class(reinterpret_cast<ClassHandle *>(jni_RefToObject(lt::Env(), named)))->name, "lk/Vetted");
 }
 
 // Each broken rule prints its panic and the Java stack, then ends the
