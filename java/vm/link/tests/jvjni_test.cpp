@@ -169,7 +169,7 @@ TEST(JniSlots, TheBuiltOperationsFillBothTables) {
                                "DeleteLocalRef",   "IsSameObject",     "DefineClass",   "FindClass",
                                "GetSuperclass",    "IsAssignableFrom", "Throw",         "ExceptionOccurred",
                                "ExceptionDescribe", "ExceptionClear",  "AllocObject",   "GetObjectClass",
-                               "IsInstanceOf"};
+                               "IsInstanceOf",     "MonitorEnter",     "MonitorExit"};
   for (const char *name : built) {
     int slot = 0;
     while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
@@ -439,6 +439,28 @@ TEST_F(JniTest, ClassesAreDefinedOncePerLoader) {
                                          static_cast<jsize>(own.size()));
   ASSERT_GT(named, 0) << lt::PendingClass() << " " << lt::PendingMessage();
   EXPECT_STREQ(unhand_class(reinterpret_cast<ClassHandle *>(jni_RefToObject(lt::Env(), named)))->name, "lk/Vetted");
+}
+
+TEST_F(JniTest, NativeCodeEntersAndLeavesObjectMonitors) {
+  HObject *o = newObject();
+  const jobject r = jni_AddRef(lt::Env(), o);
+  EXPECT_EQ(fn()->MonitorEnter(env(), r), 0);
+  EXPECT_EQ(fn()->MonitorEnter(env(), r), 0) << "monitors are reentrant";
+  EXPECT_EQ(fn()->MonitorExit(env(), r), 0);
+  EXPECT_EQ(fn()->MonitorExit(env(), r), 0);
+  EXPECT_EQ(lt::PendingClass(), "");
+  EXPECT_EQ(fn()->MonitorExit(env(), r), 0) << "not owned: still 0";
+  EXPECT_EQ(lt::PendingClass(), "java/lang/IllegalMonitorStateException");
+  lt::Clear();
+  struct Case {
+    const char *what;
+    jint (*const *operation)(JNIEnv *, jobject);
+  } nulls[] = {{"MonitorEnter", &jni_DirectTable.MonitorEnter}, {"MonitorExit", &jni_DirectTable.MonitorExit}};
+  for (const Case &c : nulls) {
+    EXPECT_EQ((*c.operation)(env(), 0), -1) << c.what;
+    EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException") << c.what;
+    lt::Clear();
+  }
 }
 
 // Each broken rule prints its panic and the Java stack, then ends the
