@@ -20,6 +20,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvjni.h"
+#include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "link_fixture.h"
@@ -169,7 +170,8 @@ TEST(JniSlots, TheBuiltOperationsFillBothTables) {
                                "DeleteLocalRef",   "IsSameObject",     "DefineClass",   "FindClass",
                                "GetSuperclass",    "IsAssignableFrom", "Throw",         "ExceptionOccurred",
                                "ExceptionDescribe", "ExceptionClear",  "AllocObject",   "GetObjectClass",
-                               "IsInstanceOf",     "MonitorEnter",     "MonitorExit"};
+                               "IsInstanceOf",     "MonitorEnter",     "MonitorExit",   "GetMethodID",
+                               "CallIntMethodA",   "CallStaticVoidMethod", "NewObject",  "ThrowNew"};
   for (const char *name : built) {
     int slot = 0;
     while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
@@ -460,6 +462,162 @@ TEST_F(JniTest, NativeCodeEntersAndLeavesObjectMonitors) {
     EXPECT_EQ((*c.operation)(env(), 0), -1) << c.what;
     EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException") << c.what;
     lt::Clear();
+  }
+}
+
+// Calls of Java methods through method IDs.
+class JniCallTest : public JniTest {
+ public:
+  void SetUp() override {
+    JniTest::SetUp();
+    target_ = classRef("jn/Target");
+    sub_ = classRef("jn/TargetSub");
+  }
+  jmethodID method(const char *name, const char *sig) { return fn()->GetMethodID(env(), target_, name, sig); }
+  jmethodID statik(const char *name, const char *sig) { return fn()->GetStaticMethodID(env(), target_, name, sig); }
+  jobject make(jclass cb) { return fn()->AllocObject(env(), cb); }
+  jclass target_ = 0, sub_ = 0;
+};
+
+using JniCallDeathTest = JniCallTest;
+
+TEST_F(JniCallTest, MethodIDsAreFoundWithTheirKindAndRefusedOtherwise) {
+  EXPECT_NE(method("kind", "()I"), nullptr);
+  EXPECT_NE(fn()->GetMethodID(env(), sub_, "hashCode", "()I"), nullptr) << "lookups reach superclasses";
+  struct Case {
+    bool wantStatic;
+    const char *name, *sig;
+  } refused[] = {{false, "wide", "(JI)J"}, {true, "kind", "()I"}, {false, "none", "()V"}, {true, "kind", "()J"}};
+  for (const Case &c : refused) {
+    EXPECT_EQ(c.wantStatic ? statik(c.name, c.sig) : method(c.name, c.sig), nullptr) << c.name;
+    EXPECT_EQ(lt::PendingClass(), "java/lang/NoSuchMethodError") << c.name;
+    EXPECT_EQ(lt::PendingMessage(), c.name);
+    lt::Clear();
+  }
+}
+
+TEST_F(JniCallTest, VirtualCallsRunTheOverrideAndNonvirtualOnesTheMethodGiven) {
+  const jmethodID kind = method("kind", "()I");
+  const jmethodID viaInterface = fn()->GetMethodID(env(), classRef("jn/Kind"), "kind", "()I");
+  ASSERT_NE(viaInterface, nullptr);
+  const jobject sub = make(sub_), plain = make(target_);
+  struct Case {
+    const char *what;
+    jint result, expected;
+  } cases[] = {
+      {"virtual on the subclass", fn()->CallIntMethod(env(), sub, kind), 2},
+      {"virtual V on the subclass", jni_WrapperTable.CallIntMethod(env(), sub, kind), 2},
+      {"virtual A on the subclass", fn()->CallIntMethodA(env(), sub, kind, nullptr), 2},
+      {"nonvirtual on the subclass", fn()->CallNonvirtualIntMethod(env(), sub, target_, kind), 1},
+      {"nonvirtual A on the subclass", fn()->CallNonvirtualIntMethodA(env(), sub, 0, kind, nullptr), 1},
+      {"through the interface", fn()->CallIntMethod(env(), sub, viaInterface), 2},
+      {"through the interface on the base", fn()->CallIntMethod(env(), plain, viaInterface), 1},
+  };
+  for (const Case &c : cases) EXPECT_EQ(c.result, c.expected) << c.what;
+  EXPECT_EQ(lt::PendingClass(), "");
+}
+
+TEST_F(JniCallTest, ArgumentsAreNarrowedByFormAndWideValuesPassWhole) {
+  const jmethodID sum = statik("sum", "(BCSIZ)I");
+  // The plain and V forms take every small type as a 32-bit item, unchanged.
+  EXPECT_EQ(fn()->CallStaticIntMethod(env(), target_, sum, -1, 0x10041, 2, 10, 1), -1 + 0x10041 + 2 + 10 + 1000);
+  // The A form takes each from its jvalue, narrowed to the type.
+  jvalue args[5];
+  args[0].i = 0x1FF;   // byte -1
+  args[1].i = 0x10041; // char 0x41
+  args[2].i = 0x18002; // short -32766
+  args[3].i = 10;
+  args[4].i = 0x100;   // boolean: only its first byte, 0
+  EXPECT_EQ(fn()->CallStaticIntMethodA(env(), target_, sum, args), -1 + 0x41 - 32766 + 10);
+  EXPECT_EQ(fn()->CallStaticLongMethod(env(), target_, statik("wide", "(JI)J"), jlong{1} << 40, 3),
+            (jlong{1} << 41) + 3);
+  EXPECT_FLOAT_EQ(fn()->CallStaticFloatMethod(env(), target_, statik("half", "(F)F"), 3.0f), 1.5f);
+  jvalue f;
+  f.j = 0;
+  f.f = 5.0f;
+  EXPECT_FLOAT_EQ(fn()->CallStaticFloatMethodA(env(), target_, statik("half", "(F)F"), &f), 2.5f);
+  EXPECT_DOUBLE_EQ(fn()->CallStaticDoubleMethod(env(), target_, statik("twice", "(D)D"), 1e300), 2e300);
+  EXPECT_EQ(fn()->CallStaticByteMethod(env(), target_, statik("low", "(I)B"), 0x1FE), -2);
+  const jobject text = jni_AddRef(lt::Env(), reinterpret_cast<HObject *>(makeJavaStringUTF("hi")));
+  const jobject back = fn()->CallStaticObjectMethod(env(), target_, statik("echo", "(Ljava/lang/String;)Ljava/lang/String;"), text);
+  EXPECT_EQ(fn()->IsSameObject(env(), back, text), JNI_TRUE);
+  fn()->CallStaticVoidMethod(env(), sub_, statik("nothing", "()V"));  // a subclass serves as the class
+  EXPECT_EQ(lt::PendingClass(), "");
+}
+
+TEST_F(JniCallTest, ExceptionsOfTheCallStayPendingAndEarlierOnesAreDropped) {
+  EXPECT_EQ(fn()->CallStaticIntMethod(env(), target_, statik("fail", "()I")), 0);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/ArithmeticException");
+  EXPECT_NE(fn()->ExceptionOccurred(env()), 0);
+  EXPECT_EQ(fn()->CallStaticByteMethod(env(), target_, statik("low", "(I)B"), 5), 5);
+  EXPECT_EQ(lt::PendingClass(), "") << "the exception pending before the call is dropped";
+}
+
+TEST_F(JniCallTest, ObjectsAreMadeWithTheirConstructorAndExceptionsThrownNew) {
+  const jmethodID init = method("<init>", "(Ljava/lang/String;)V");
+  const jobject text = jni_AddRef(lt::Env(), reinterpret_cast<HObject *>(makeJavaStringUTF("four")));
+  const jobject made = fn()->NewObject(env(), target_, init, text);
+  ASSERT_GT(made, 0);
+  EXPECT_EQ(fn()->CallIntMethod(env(), made, method("kind", "()I")), 1);
+  EXPECT_EQ(jni_WrapperTable.NewObject(env(), target_, init, 0), 0) << "the constructor's exception";
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NullPointerException");
+  lt::Clear();
+  struct Case {
+    const char *cls, *message;
+    jint result;
+    const char *pending, *pendingMessage;
+  } cases[] = {{"java/lang/ArithmeticException", "odd", 0, "java/lang/ArithmeticException", "odd"},
+               {"java/lang/ArithmeticException", nullptr, 0, "java/lang/ArithmeticException", ""},
+               {"java/lang/Object", "x", -1, "java/lang/NoSuchMethodError", "<init>"}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(fn()->ThrowNew(env(), classRef(c.cls), c.message), c.result) << c.cls;
+    EXPECT_EQ(lt::PendingClass(), c.pending);
+    EXPECT_EQ(lt::PendingMessage(), c.pendingMessage);
+    lt::Clear();
+  }
+}
+
+TEST_F(JniCallDeathTest, BrokenCallRulesArePanics) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case {
+    const char *what;
+    std::function<void(JniCallTest *)> body;
+    const char *message;
+  } cases[] = {
+      {"a static ID to an instance call",
+       [](JniCallTest *t) { fn()->CallLongMethod(env(), t->make(t->target_), t->statik("wide", "(JI)J"), jlong{1}, 2); },
+       "native code used a wrong method ID to invoke a Java method"},
+      {"an instance ID to a static call",
+       [](JniCallTest *t) { fn()->CallStaticIntMethod(env(), t->target_, t->method("kind", "()I")); },
+       "native code used a wrong method ID to invoke a Java method"},
+      {"an unrelated class to a static call",
+       [](JniCallTest *) {
+         fn()->CallStaticVoidMethod(env(), classRef("java/lang/String"),
+                                    fn()->GetStaticMethodID(env(), classRef("jn/Target"), "nothing", "()V"));
+       },
+       "native code passed a wrong class to a static method"},
+      {"a null receiver", [](JniCallTest *t) { fn()->CallIntMethod(env(), 0, t->method("kind", "()I")); },
+       "native code passed a null object to a non-static method"},
+      {"an object of another class", [](JniCallTest *t) {
+         fn()->CallIntMethod(env(), jni_AddRef(lt::Env(), newObject()), t->method("kind", "()I"));
+       },
+       "native code used a wrong method ID to invoke a Java method"},
+      {"a private method on a subclass object",
+       [](JniCallTest *t) { fn()->CallIntMethod(env(), t->make(t->sub_), t->method("secret", "()I")); },
+       "private method or <init> called from outside of the object"},
+      {"a method to NewObject", [](JniCallTest *t) { fn()->NewObject(env(), t->target_, t->method("kind", "()I")); },
+       "a non-constructor passed to NewObject"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EXIT(
+        {
+          sysSetExitHook(exitNow);
+          SetConsoleOutputHook(errorsOnly);
+          c.body(this);
+          std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), std::string("JNI panic: ") + c.message)
+        << c.what;
   }
 }
 
