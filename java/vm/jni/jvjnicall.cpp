@@ -28,8 +28,6 @@ using jni::EnvOf;
 using jni::Panic;
 using jni::PanicKind;
 
-constexpr int32 kHeaderWords = JAVAFRAME_HEADER_WORDS;
-
 enum class CallKind { Virtual, Nonvirtual, Static };
 
 // The private code and constant pool of one call.
@@ -38,23 +36,6 @@ struct CallCode {
   uint8 tags[2];
   cp_item pool[2];
 };
-
-// Where the call's frame goes: above the current frame's operands, else at
-// the start of the next segment; null with OutOfMemoryError pending.
-JavaFrame *placeFrame(ExecEnv *ee, int32 words, JavaStack **segment) {
-  JavaFrame *current = ee->currentFrame;
-  *segment = current != nullptr ? current->segment : ee->firstSegment;
-  if (current == nullptr) return reinterpret_cast<JavaFrame *>((*segment)->data);
-  uint32 *place = current->method != nullptr ? current->operands + current->method->maxstack : current->stackTop + 3;
-  if (place + kHeaderWords + words <= (*segment)->end) return reinterpret_cast<JavaFrame *>(place);
-  JavaStack *next = (*segment)->next != nullptr ? (*segment)->next : CreateNewJavaStack(ee, *segment);
-  if (next == nullptr) {
-    SignalError(ee, "java/lang/OutOfMemoryError", "cannot allocate more Java stack segments");
-    return nullptr;
-  }
-  *segment = next;
-  return reinterpret_cast<JavaFrame *>(next->data);
-}
 
 // Where an argument of the signature at `p` ends (past a class name).
 const char *skipType(const char *p) {
@@ -201,7 +182,7 @@ jvalue invokeMethod(JNIEnv *env, jobject target, jmethodID methodID, const Argum
   if (opcode == 0) return jvalue{};
   const int32 words = mb->args_size < 2 ? 2 : mb->args_size;
   JavaStack *segment = nullptr;
-  JavaFrame *frame = placeFrame(ee, words, &segment);
+  JavaFrame *frame = PlaceCallInFrame(ee, words, &segment, "cannot allocate more Java stack segments");
   if (frame == nullptr) return jvalue{};
   CallCode code;
   buildCode(&code, mb, opcode);
@@ -269,6 +250,15 @@ jobject newObject(JNIEnv *env, jclass clazz, jmethodID methodID, const Arguments
   return EnvOf(env)->exceptionKind > 0 ? 0 : object;
 }
 
+// A call whose arguments come from a va_list (read through a copy).
+jvalue invokeWithList(JNIEnv *env, jobject target, jmethodID id, va_list args, CallKind kind) {
+  va_list copy;
+  va_copy(copy, args);
+  const jvalue v = invokeMethod(env, target, id, Arguments{&copy, nullptr}, kind);
+  va_end(copy);
+  return v;
+}
+
 template <typename T> T as(const jvalue &v);
 template <> jboolean as<jboolean>(const jvalue &v) { return v.z; }
 template <> jbyte as<jbyte>(const jvalue &v) { return v.b; }
@@ -299,31 +289,19 @@ template <> void as<void>(const jvalue &) {}
 // forms are the generated tables').
 #define JNI_CALLS(Type, ctype)                                                                                   \
   ctype jni_Call##Type##MethodV(JNIEnv *env, jobject obj, jmethodID id, va_list args) {                        \
-    va_list copy;                                                                                                \
-    va_copy(copy, args);                                                                                         \
-    const jvalue v = invokeMethod(env, obj, id, Arguments{&copy, nullptr}, CallKind::Virtual);                 \
-    va_end(copy);                                                                                                \
-    return as<ctype>(v);                                                                                         \
+    return as<ctype>(invokeWithList(env, obj, id, args, CallKind::Virtual));                        \
   }                                                                                                              \
   ctype jni_Call##Type##MethodA(JNIEnv *env, jobject obj, jmethodID id, const jvalue *args) {                  \
     return as<ctype>(invokeMethod(env, obj, id, Arguments{nullptr, args}, CallKind::Virtual));                 \
   }                                                                                                              \
   ctype jni_CallNonvirtual##Type##MethodV(JNIEnv *env, jobject obj, jclass, jmethodID id, va_list args) {      \
-    va_list copy;                                                                                                \
-    va_copy(copy, args);                                                                                         \
-    const jvalue v = invokeMethod(env, obj, id, Arguments{&copy, nullptr}, CallKind::Nonvirtual);              \
-    va_end(copy);                                                                                                \
-    return as<ctype>(v);                                                                                         \
+    return as<ctype>(invokeWithList(env, obj, id, args, CallKind::Nonvirtual));                     \
   }                                                                                                              \
   ctype jni_CallNonvirtual##Type##MethodA(JNIEnv *env, jobject obj, jclass, jmethodID id, const jvalue *args) { \
     return as<ctype>(invokeMethod(env, obj, id, Arguments{nullptr, args}, CallKind::Nonvirtual));              \
   }                                                                                                              \
   ctype jni_CallStatic##Type##MethodV(JNIEnv *env, jclass clazz, jmethodID id, va_list args) {                 \
-    va_list copy;                                                                                                \
-    va_copy(copy, args);                                                                                         \
-    const jvalue v = invokeMethod(env, clazz, id, Arguments{&copy, nullptr}, CallKind::Static);                \
-    va_end(copy);                                                                                                \
-    return as<ctype>(v);                                                                                         \
+    return as<ctype>(invokeWithList(env, clazz, id, args, CallKind::Static));                       \
   }                                                                                                              \
   ctype jni_CallStatic##Type##MethodA(JNIEnv *env, jclass clazz, jmethodID id, const jvalue *args) {           \
     return as<ctype>(invokeMethod(env, clazz, id, Arguments{nullptr, args}, CallKind::Static));                \
