@@ -79,6 +79,7 @@ void js_DestroyContext(JSContext *cx)
     }
 
     js_FreeRegExpStatics(cx, &cx->regExpStatics);
+    js_FreeRegExpMemo(cx);
 
     /* Finalizers unlock things (a RegExp its source string) that only a
      * later collection can take; with the last context there is none, so

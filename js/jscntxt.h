@@ -219,6 +219,8 @@ struct JSContext {
     JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
                                     by the collector (innermost first) */
     JSRegExpStatics regExpStatics;
+    JSRegExpMemo *regExpMemo;    /* programs compiled lately (jsregexp.cpp),
+                                    null until the first */
     JSSharpObjectMap sharpObjectMap;
     char *lastMessage;           /* copy of the last error message */
     JSBranchCallback branchCallback;

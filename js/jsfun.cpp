@@ -717,17 +717,27 @@ static JSBool args_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
     return JS_TRUE;
 }
 
-static JSBool args_enumerate(JSContext *cx, JSObject *obj)
+/* The attributes of an Arguments object's elements under the version. */
+static uintn args_element_attrs(JSContext *cx)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
-    if (!fp)
-        return JS_TRUE;
-    uintn attrs = JSVERSION_IS_1_X(cx->version) ? JSPROP_ENUMERATE : 0;
+    return JSVERSION_IS_1_X(cx->version) ? JSPROP_ENUMERATE : 0;
+}
+
+static JSBool args_define_elements(JSContext *cx, JSObject *obj, JSStackFrame *fp, uintn attrs)
+{
     for (uintn i = 0; i < fp->argc; i++) {
         if (!js_DefineProperty(cx, obj, INT_TO_JSVAL(i), fp->argv[i], NULL, NULL, attrs, NULL))
             return JS_FALSE;
     }
     return JS_TRUE;
+}
+
+static JSBool args_enumerate(JSContext *cx, JSObject *obj)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (!fp)
+        return JS_TRUE;
+    return args_define_elements(cx, obj, fp, args_element_attrs(cx));
 }
 
 /* Copies the reflected value of a property into the object's own one. */
@@ -785,6 +795,14 @@ static JSPropertySpec args_props[] = {
 };
 
 /* The Call class. */
+
+/* The running frame a Call object reflects: null once the frame returned,
+ * also for a released object that still keeps its arguments' record. */
+static JSStackFrame *call_private_frame(JSContext *cx, JSObject *obj)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    return fp && !(fp->callObjectState & FRAME_CALL_DETACHED) ? fp : NULL;
+}
 
 /* Makes the Call object a closure's call left unmade, as the call would
  * have made it when it began: the closure's parent (still the frame's scope
@@ -870,7 +888,7 @@ static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
         *vp = OBJECT_TO_JSVAL(obj);
         return JS_TRUE;
     }
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (!fp)
         return JS_TRUE;
     if (slot == FUN_ARGUMENTS) {
@@ -887,7 +905,7 @@ static JSBool call_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
 
 static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (!JSVAL_IS_INT(id) || !fp)
         return JS_TRUE;
     jsint slot = JSVAL_TO_INT(id);
@@ -908,7 +926,7 @@ static JSBool call_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
 
 JSBool js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
         *vp = fp->vars[JSVAL_TO_INT(id)];
     return JS_TRUE;
@@ -916,7 +934,7 @@ JSBool js_CallGetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 
 JSBool js_CallSetVariable(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (fp && JSVAL_IS_INT(id) && (uint32)JSVAL_TO_INT(id) < fp->nvars)
         fp->vars[JSVAL_TO_INT(id)] = *vp;
     return JS_TRUE;
@@ -1108,9 +1126,201 @@ static JSBool call_define_slot(JSContext *cx, JSObject *obj, JSStackFrame *fp, J
     return JS_TRUE;
 }
 
+/* Released Call objects whose Arguments object is still to be made.
+ *
+ * A Call object that outlives its frame keeps the frame's arguments in the
+ * Arguments object its own `arguments` property holds.  Most such objects
+ * are closures' parents whose `arguments` nothing reads, so where making
+ * the object at the release would depend on nothing but the frame's values
+ * (no Arguments object yet, no reflected property assigned, a caller that
+ * is no function, the engine's own reflected properties on the
+ * prototypes), the release keeps a record of what it would have used, and
+ * the first lookup of `arguments` on the Call object makes the Arguments
+ * object and the property from it exactly as the release would have.  The
+ * record starts with a frame that runs nothing: FRAME_CALL_DETACHED in its
+ * state makes the Call object's hooks treat the object as released. */
+typedef struct CallKeptArguments {
+    JSStackFrame frame;    /* argc, argv and fun as they were at the return */
+    JSObject *argsProto;   /* the Arguments object's prototype and parent, */
+    JSObject *argsParent;  /* as making it at the release found them */
+    uint8 elementAttrs;    /* its elements' attributes under the version then */
+    uint8 attrs[4];        /* those of its own arguments, callee, caller, length */
+    jsval values[2];       /* callee, this, then the arguments */
+} CallKeptArguments;
+
+/* Indexes of CallKeptArguments.attrs. */
+enum { KEPT_ARGUMENTS, KEPT_CALLEE, KEPT_CALLER, KEPT_LENGTH };
+
+/* The reflected property a prototype of class clasp holds itself under
+ * atom as the class made it (its tiny id and accessors, writable), which a
+ * read through an object made on it answers and a write copies; null when
+ * the prototype holds none such. */
+static JSScopeProperty *call_reflected_property(JSContext *cx, JSObject *proto, JSClass *clasp,
+                                                JSAtom *atom, jsint tinyid)
+{
+    if (!proto || !OBJ_IS_NATIVE(proto) || OBJ_GET_CLASS(proto) != clasp ||
+        OBJ_SCOPE(proto)->object != proto)
+        return NULL;
+    JSScope *scope = OBJ_SCOPE(proto);
+    jsid id = ATOM_TO_JSID(atom);
+    JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
+    JSScopeProperty *sprop = sym ? sym_property(sym) : NULL;
+    if (!sprop || sprop->id != INT_TO_JSVAL(tinyid) || !(sprop->attrs & JSPROP_TINYID) ||
+        (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)) ||
+        sprop->getter != clasp->getProperty || sprop->setter != clasp->setProperty)
+        return NULL;
+    return sprop;
+}
+
+/* Whether callobj's `arguments` would be the prototype's reflected one,
+ * read and then copied: the object holds no such property itself, and its
+ * resolve hook would define none. */
+static JSBool call_reads_reflected_arguments(JSContext *cx, JSObject *callobj, JSStackFrame *fp,
+                                             JSScopeProperty **spropp)
+{
+    *spropp = NULL;
+    if (!OBJ_IS_NATIVE(callobj))
+        return JS_TRUE;
+    JSAtom *atom = cx->runtime->atomState.argumentsAtom;
+    jsid id = ATOM_TO_JSID(atom);
+    JSScope *scope = OBJ_SCOPE(callobj);
+    if (scope->object == callobj && scope->ops->lookup(cx, scope, id, js_HashId(id)))
+        return JS_TRUE;
+    JSBool resolves;
+    if (!js_CallObjectWouldResolve(cx, fp, id, &resolves))
+        return JS_FALSE;
+    if (!resolves)
+        *spropp = call_reflected_property(cx, OBJ_GET_PROTO(callobj), &js_CallClass, atom,
+                                          FUN_ARGUMENTS);
+    return JS_TRUE;
+}
+
+/* Leaves the release of fp's arguments to the first lookup of `arguments`
+ * on callobj, where it can: *keptp tells whether the record took them. */
+static JSBool call_keep_arguments(JSContext *cx, JSObject *callobj, JSStackFrame *fp,
+                                  JSBool *keptp)
+{
+    *keptp = JS_FALSE;
+    if (fp->argsObject || fp->overrideBits || (fp->down && fp->down->fun) || !fp->fun ||
+        !fp->argv)
+        return JS_TRUE;
+    JSScopeProperty *argumentsProp;
+    if (!call_reads_reflected_arguments(cx, callobj, fp, &argumentsProp))
+        return JS_FALSE;
+    if (!argumentsProp)
+        return JS_TRUE;
+    JSObject *argsProto;
+    if (!js_GetNewObjectPrototype(cx, &js_ArgumentsClass, &argsProto))
+        return JS_FALSE;
+    JSAtomState *atoms = &cx->runtime->atomState;
+    JSScopeProperty *callee =
+        call_reflected_property(cx, argsProto, &js_ArgumentsClass, atoms->calleeAtom, FUN_CALLEE);
+    JSScopeProperty *caller =
+        call_reflected_property(cx, argsProto, &js_ArgumentsClass, atoms->callerAtom, FUN_CALLER);
+    JSScopeProperty *length =
+        call_reflected_property(cx, argsProto, &js_ArgumentsClass, atoms->lengthAtom, FUN_LENGTH);
+    if (!callee || !caller || !length)
+        return JS_TRUE;
+    /* The Arguments object shares the prototype's map and takes the parent
+     * of its constructor, as js_NewObject gives it one. */
+    if (argsProto->map->ops != &js_ObjectOps)
+        return JS_TRUE;
+    JSObject *argsParent;
+    if (!js_ConstructorParent(cx, argsProto, &argsParent))
+        return JS_FALSE;
+    if (!argsParent)
+        return JS_TRUE;
+    CallKeptArguments *kept = (CallKeptArguments *)JS_malloc(
+        cx, sizeof(CallKeptArguments) + fp->argc * sizeof(jsval));
+    if (!kept)
+        return JS_FALSE;
+    memset(&kept->frame, 0, sizeof kept->frame);
+    kept->frame.fun = fp->fun;
+    kept->frame.argc = fp->argc;
+    kept->frame.argv = kept->values + 2;
+    kept->frame.callObjectState = FRAME_CALL_DETACHED;
+    memcpy(kept->values, fp->argv - 2, (2 + (size_t)fp->argc) * sizeof(jsval));
+    kept->argsProto = argsProto;
+    kept->argsParent = argsParent;
+    kept->elementAttrs = (uint8)args_element_attrs(cx);
+    kept->attrs[KEPT_ARGUMENTS] = argumentsProp->attrs;
+    kept->attrs[KEPT_CALLEE] = callee->attrs;
+    kept->attrs[KEPT_CALLER] = caller->attrs;
+    kept->attrs[KEPT_LENGTH] = length->attrs;
+    /* The release's reads of callee, caller and length leave the values
+     * in the prototype's slots, as every read through a reflected
+     * property does. */
+    OBJ_SET_SLOT(argsProto, callee->slot, OBJECT_TO_JSVAL(fun_frame_object(fp)));
+    OBJ_SET_SLOT(argsProto, caller->slot, JSVAL_NULL);
+    OBJ_SET_SLOT(argsProto, length->slot, INT_TO_JSVAL(fp->argc));
+    *keptp = JS_SetPrivate(cx, callobj, &kept->frame);
+    return JS_TRUE;
+}
+
+/* Defines obj's own copy of a reflected property with its value. */
+static JSBool call_define_reflected(JSContext *cx, JSObject *obj, JSAtom *atom, jsint tinyid,
+                                    uintn attrs, jsval value)
+{
+    JSProperty *prop;
+    if (!js_DefineProperty(cx, obj, ATOM_TO_JSID(atom), value, NULL, NULL, attrs, &prop))
+        return JS_FALSE;
+    ((JSScopeProperty *)prop)->id = INT_TO_JSVAL(tinyid);
+    OBJ_DROP_PROPERTY(cx, obj, prop);
+    return JS_TRUE;
+}
+
+/* The resolve hook of a released Call object keeping its arguments'
+ * record: `arguments` makes the Arguments object, then the record goes. */
+static JSBool call_resolve_kept_arguments(JSContext *cx, JSObject *obj, jsval id,
+                                          CallKeptArguments *kept, JSObject **objp)
+{
+    JSAtomState *atoms = &cx->runtime->atomState;
+    if (id != ATOM_KEY(atoms->argumentsAtom))
+        return JS_TRUE;
+    JSStackFrame *fp = &kept->frame;
+    JSObject *argsobj = js_NewObject(cx, &js_ArgumentsClass, kept->argsProto, kept->argsParent);
+    if (!argsobj || !args_define_elements(cx, argsobj, fp, kept->elementAttrs) ||
+        !call_define_reflected(cx, argsobj, atoms->calleeAtom, FUN_CALLEE,
+                               kept->attrs[KEPT_CALLEE], OBJECT_TO_JSVAL(fun_frame_object(fp))) ||
+        !call_define_reflected(cx, argsobj, atoms->callerAtom, FUN_CALLER,
+                               kept->attrs[KEPT_CALLER], JSVAL_NULL) ||
+        !call_define_reflected(cx, argsobj, atoms->lengthAtom, FUN_LENGTH,
+                               kept->attrs[KEPT_LENGTH], INT_TO_JSVAL(fp->argc)) ||
+        !JS_SetPrivate(cx, argsobj, NULL) ||
+        !call_define_reflected(cx, obj, atoms->argumentsAtom, FUN_ARGUMENTS,
+                               kept->attrs[KEPT_ARGUMENTS], OBJECT_TO_JSVAL(argsobj)))
+        return JS_FALSE;
+    JS_SetPrivate(cx, obj, NULL);
+    JS_free(cx, kept);
+    *objp = obj;
+    return JS_TRUE;
+}
+
+void js_MarkKeptArguments(JSRuntime *rt, JSObject *callobj)
+{
+    JSStackFrame *fp = (JSStackFrame *)OBJ_GET_PRIVATE(callobj);
+    if (!fp || !(fp->callObjectState & FRAME_CALL_DETACHED))
+        return;
+    CallKeptArguments *kept = (CallKeptArguments *)fp;
+    for (uintn i = 0; i < 2 + (uintn)fp->argc; i++)
+        GC_MARK_VALUE(rt, kept->values[i]);
+    js_MarkGCThing(rt, fp->fun->object);
+    js_MarkGCThing(rt, kept->argsProto);
+    js_MarkGCThing(rt, kept->argsParent);
+}
+
+static void call_finalize(JSContext *cx, JSObject *obj)
+{
+    JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (fp && (fp->callObjectState & FRAME_CALL_DETACHED))
+        JS_free(cx, fp);
+}
+
 static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
 {
     JSStackFrame *fp = fun_private_frame(cx, obj);
+    if (fp && (fp->callObjectState & FRAME_CALL_DETACHED))
+        return call_resolve_kept_arguments(cx, obj, id, (CallKeptArguments *)fp, objp);
     if (!fp)
         return JS_TRUE;
     JSAtom *atom;
@@ -1146,7 +1356,7 @@ static JSBool call_lookup_would_resolve(JSContext *cx, JSObject *obj, jsid id)
  * where a lookup would resolve, the property is defined at once. */
 static JSBool call_enumerate(JSContext *cx, JSObject *obj)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (!fp || !fp->fun || !fp->fun->script)
         return JS_TRUE;
     JSObject *funobj = fun_frame_object(fp);
@@ -1179,7 +1389,7 @@ static JSBool call_enumerate(JSContext *cx, JSObject *obj)
 
 static JSBool call_convert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (type == JSTYPE_FUNCTION && fp && fp->fun)
         *vp = OBJECT_TO_JSVAL(fun_frame_object(fp));
     return JS_TRUE;
@@ -1189,7 +1399,7 @@ void js_ExposeCallObject(JSContext *cx, JSObject *obj)
 {
     if (OBJ_GET_CLASS(obj) != &js_CallClass)
         return;
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = call_private_frame(cx, obj);
     if (fp)
         fp->callObjectState &= (uint8)~FRAME_CALL_HIDDEN;
 }
@@ -1213,9 +1423,14 @@ JSBool js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp)
         return JS_SetPrivate(cx, callobj, NULL);
     }
     JSBool ok = call_enumerate(cx, callobj);
-    ok &= fun_keep_property(cx, callobj, cx->runtime->atomState.argumentsAtom);
-    ok &= js_ReleaseArgumentsObject(cx, fp);
-    ok &= JS_SetPrivate(cx, callobj, NULL);
+    JSBool kept = JS_FALSE;
+    if (ok && !call_keep_arguments(cx, callobj, fp, &kept))
+        ok = JS_FALSE;
+    if (!kept) {
+        ok &= fun_keep_property(cx, callobj, cx->runtime->atomState.argumentsAtom);
+        ok &= js_ReleaseArgumentsObject(cx, fp);
+        ok &= JS_SetPrivate(cx, callobj, NULL);
+    }
     fp->callObject = NULL;
     return ok;
 }
@@ -1228,7 +1443,7 @@ static JSBool Call(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
 JSClass js_CallClass = {
     "Call", JSCLASS_HAS_PRIVATE | JSCLASS_NEW_RESOLVE, JS_PropertyStub, JS_PropertyStub,
     call_getProperty, call_setProperty, call_enumerate,
-    (JSResolveOp)(void (*)(void))call_resolve, call_convert, JS_FinalizeStub, NULL, NULL,
+    (JSResolveOp)(void (*)(void))call_resolve, call_convert, call_finalize, NULL, NULL,
     NULL, NULL, NULL, NULL,
 };
 

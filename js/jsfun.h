@@ -69,6 +69,16 @@ JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp)
 JS_FRIEND_API(JSObject *) js_FrameCallObject(JSContext *cx, JSStackFrame *fp, JSObject *parent,
                                              JSObject *withobj);
 JS_FRIEND_API(JSBool) js_ReleaseCallObject(JSContext *cx, JSStackFrame *fp);
+/* Marks what a released Call object's record of its frame's arguments
+ * holds, while its Arguments object is still to be made. */
+void js_MarkKeptArguments(JSRuntime *rt, JSObject *callobj);
+/* Whether a Call object's frame is gone: released, or only a record of
+ * its arguments left. */
+static inline __attribute__((always_inline)) JSBool js_CallObjectReleased(JSObject *callobj)
+{
+    JSStackFrame *fp = (JSStackFrame *)OBJ_GET_PRIVATE(callobj);
+    return !fp || (fp->callObjectState & FRAME_CALL_DETACHED);
+}
 /* The accessors of a variable resolved onto a Call object: they reach the
  * variable of the object's frame (its private data), and once the frame
  * returned they do nothing, as the stub accessors do. */

@@ -64,11 +64,33 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
     return JS_TRUE;
 }
 
+/*
+ * The arenas where the last linear lookup found a thing and its flag byte,
+ * with the positions of their first thing and first byte: things looked up
+ * outside a collection (locked strings, the sources of regular
+ * expressions) mostly lie where the one before did.  Between collections
+ * arenas only join the ends of their pools, which moves no position, so the
+ * memo holds until an arena leaves a pool.
+ */
+static struct GCFlagMemo {
+    JSRuntime *rt;      /* the runtime of the arenas, null when none */
+    PRArena *things;
+    uint32 thingsFirst;
+    PRArena *flags;
+    uint32 flagsFirst;
+} gc_flag_memo;
+
+static void gc_forget_flag_memo()
+{
+    gc_flag_memo = {};
+}
+
 void js_FinishGC(JSRuntime *rt)
 {
     rt_free(rt->gcMarkStack);
     rt->gcMarkStack = NULL;
     rt->gcMarkStackLength = rt->gcMarkStackCapacity = 0;
+    gc_forget_flag_memo();
     PR_FinishArenaPool(&rt->gcArenaPool);
     PR_FinishArenaPool(&rt->gcFlagsPool);
     PR_ArenaFinish();
@@ -119,6 +141,7 @@ void js_DropValueVector(JSContext *cx, JSValueVector *held)
 
 static void gc_arena_give_back(PRArenaPool *pool, void *p)
 {
+    gc_forget_flag_memo();
     PRArena *a = pool->current;
     if ((prword)p >= a->base && (prword)p < a->avail)
         a->avail = (prword)p;
@@ -194,25 +217,41 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
     return thing;
 }
 
+static uint8 *gc_find_flags_memo(JSRuntime *rt, prword p)
+{
+    const GCFlagMemo *m = &gc_flag_memo;
+    if (m->rt != rt || p < m->things->base || p >= m->things->avail)
+        return NULL;
+    uint32 index = m->thingsFirst + (p - m->things->base) / GC_THING_SIZE;
+    if (index < m->flagsFirst || index - m->flagsFirst >= m->flags->avail - m->flags->base)
+        return NULL;
+    return (uint8 *)(m->flags->base + (index - m->flagsFirst));
+}
+
 /* The linear lookup: the position of the thing counted arena by arena. */
 static uint8 *gc_find_flags_linear(JSRuntime *rt, prword p)
 {
+    if (uint8 *flagp = gc_find_flags_memo(rt, p))
+        return flagp;
     uint32 index = 0;
-    PRArena *a;
-    for (a = rt->gcArenaPool.first.next; a; a = a->next) {
-        if (p >= a->base && p < a->avail) {
-            index += (p - a->base) / GC_THING_SIZE;
+    PRArena *ta;
+    for (ta = rt->gcArenaPool.first.next; ta; ta = ta->next) {
+        if (p >= ta->base && p < ta->avail)
             break;
-        }
-        index += (a->avail - a->base) / GC_THING_SIZE;
+        index += (ta->avail - ta->base) / GC_THING_SIZE;
     }
-    if (!a)
+    if (!ta)
         return NULL;
-    for (a = rt->gcFlagsPool.first.next; a; a = a->next) {
-        uint32 n = a->avail - a->base;
-        if (index < n)
-            return (uint8 *)(a->base + index);
-        index -= n;
+    uint32 thingsFirst = index;
+    index += (p - ta->base) / GC_THING_SIZE;
+    uint32 flagsFirst = 0;
+    for (PRArena *fa = rt->gcFlagsPool.first.next; fa; fa = fa->next) {
+        uint32 n = fa->avail - fa->base;
+        if (index - flagsFirst < n) {
+            gc_flag_memo = {rt, ta, thingsFirst, fa, flagsFirst};
+            return (uint8 *)(fa->base + (index - flagsFirst));
+        }
+        flagsFirst += n;
     }
     return NULL;
 }
@@ -377,6 +416,8 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
         js_MarkAtom(rt, fun->atom);
         if (fun->script)
             js_MarkScript(rt, fun->script);
+    } else if (clasp == &js_CallClass) {
+        js_MarkKeptArguments(rt, obj);
     }
 }
 
@@ -618,6 +659,7 @@ struct GCFinalBlock {
 
 static void gc_unlink_arena(PRArenaPool *pool, PRArena **ap)
 {
+    gc_forget_flag_memo();
     PRArena *a = *ap;
     *ap = a->next;
     if (pool->current == a)

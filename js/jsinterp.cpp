@@ -23,6 +23,7 @@
 #include "jspcache.h"
 #include "jsscope.h"
 #include "jsscript.h"
+#include "jsstdinit.h"
 #include "jsstr.h"
 
 /* Stack slots. */
@@ -553,11 +554,30 @@ interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
     return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
 }
 
-/* Whether a Call object's variable accessors would do nothing: its frame
- * returned (the private data the accessors read is gone). */
-static inline JSBool interp_call_object_released(JSObject *obj)
+/* The other common case of js_FindProperty inline, in a closure's call
+ * whose Call object is unmade: the property the cache holds for a name on
+ * the closure's parent, when the unmade Call object is known to lack the
+ * name (its prototype's negative cache entry and the runtime's memo of the
+ * function's names say so), as the search would find it; else null.  The
+ * parent is handed out as the search hands it. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_closure_parent_property(JSContext *cx, JSStackFrame *fp, JSAtom *atom)
 {
-    return OBJ_GET_PRIVATE(obj) == NULL;
+    JSObject *parent = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) != FRAME_CALL_UNMADE ||
+        !parent || !(atom->flags & ATOM_NOINDEX))
+        return NULL;
+    JSRuntime *rt = cx->runtime;
+    jsid id = ATOM_TO_JSID(atom);
+    prword lacks = js_PropertyCacheProbe(&rt->propertyCache, fp->callProto, id);
+    if (!(lacks & 1) || !js_CallNameKnownUnresolved(rt, fp, id))
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, parent, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    if (OBJ_GET_CLASS(parent) == &js_CallClass && !js_CallObjectReleased(parent))
+        js_ExposeCallObject(cx, parent);
+    return (JSScopeProperty *)entry;
 }
 
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
@@ -569,10 +589,31 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     if (getter == JS_PropertyStub)
         return JS_TRUE;
     if (getter == js_CallGetVariable)
-        return interp_call_object_released(obj);
+        return js_CallObjectReleased(obj);
     if (getter == js_CallClass.getProperty)
-        return sprop->id != INT_TO_JSVAL(FUN_CALL) && interp_call_object_released(obj);
+        return sprop->id != INT_TO_JSVAL(FUN_CALL) && js_CallObjectReleased(obj);
     return JS_FALSE;
+}
+
+/* Whether the code from pc (past parentheses' no-ops) passes the object
+ * register to a call as its this. */
+static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *endpc)
+{
+    while (pc < endpc && *pc == JSOP_NOP)
+        pc++;
+    return pc < endpc && *pc == JSOP_PUSHOBJ;
+}
+
+/* The length of the primitive string base as a read of its length finds
+ * it, without making the String object the read would make (the class
+ * answers whether that object would give it).  *donep tells whether *vp
+ * holds the length; false after a reported failure. */
+static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp, JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (!JSVAL_IS_STRING(base) || id != ATOM_TO_JSID(cx->runtime->atomState.lengthAtom))
+        return JS_TRUE;
+    return js_StringLengthRead(cx, JSVAL_TO_STRING(base), vp, donep);
 }
 
 /* Writes (obj, id) through the property cache, else the set operation;
@@ -586,7 +627,7 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
     if (sprop->setter == JS_PropertyStub ||
-        (sprop->setter == js_CallSetVariable && interp_call_object_released(obj))) {
+        (sprop->setter == js_CallSetVariable && js_CallObjectReleased(obj))) {
         cx->runtime->gcPoke = JS_TRUE;
         OBJ_SET_SLOT(obj, sprop->slot, *vp);
         return JS_TRUE;
@@ -1519,7 +1560,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 }
             }
             SAVE_SP();
-            CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
+            prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
+            if (prop)
+                obj = obj2 = fp->scopeChain;
+            else
+                CHECK(js_FindProperty(cx, id, &obj, &obj2, &prop));
             if (!prop) {
                 /* typeof lets an undeclared name through. */
                 jsbytecode *next = pc + JSOP_NAME_LENGTH;
@@ -1559,7 +1604,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            if (interp_head_property(rt, fp, atom)) {
+            if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
                 obj = fp->scopeChain;  /* js_FindVariable's answer then */
             } else {
                 JSObject *obj2;
@@ -1601,8 +1646,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_GETPROP: L_JSOP_GETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
-            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
             jsval v;
+            if (JSVAL_IS_STRING(sp[-1]) && !interp_calls_next(pc + JSOP_GETPROP_LENGTH, endpc)) {
+                /* No call takes the String object as its this. */
+                JSBool done;
+                CHECK(interp_string_length(cx, sp[-1], id, &v, &done));
+                if (done) {
+                    sp[-1] = v;
+                    NEXT_OP(JSOP_GETPROP_LENGTH);
+                }
+            }
+            CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
             CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);

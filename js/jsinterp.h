@@ -51,10 +51,13 @@ struct JSStackFrame {
  * name search made in the frame skips it while it would lack the name.
  * INHERITED: a native's frame whose scope chain was copied from a calling
  * frame with an unmade Call object (or with a chain inherited so): its
- * chain is that frame's once made. */
+ * chain is that frame's once made.  DETACHED: no frame at all, but the
+ * record a released Call object keeps of its frame's arguments (jsfun.cpp)
+ * until something reads them. */
 #define FRAME_CALL_HIDDEN 1
 #define FRAME_CALL_UNMADE 2
 #define FRAME_CHAIN_INHERITED 4
+#define FRAME_CALL_DETACHED 8
 
 /* Nested interpreter activations allowed on one context. */
 #define JS_MAX_INTERP_LEVEL 30

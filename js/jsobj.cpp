@@ -85,6 +85,17 @@ static void js_report_id_error(JSContext *cx, const char *format, jsid id)
 /* Creation and finalization. */
 
 
+JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp)
+{
+    *parentp = NULL;
+    jsval ctor;
+    if (!js_GetPropertyCached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
+        return JS_FALSE;
+    if (!JSVAL_IS_PRIMITIVE(ctor))
+        *parentp = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
+    return JS_TRUE;
+}
+
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
     /*
@@ -99,13 +110,8 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
         if (!ops)
             ops = &js_ObjectOps;
         JSBool share = proto && proto->map->ops == ops;
-        if (share && !parent) {
-            jsval ctor;
-            if (!js_GetPropertyCached(cx, proto, ATOM_ID(cx, constructorAtom), &ctor))
-                goto bad;
-            if (!JSVAL_IS_PRIMITIVE(ctor))
-                parent = OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor));
-        }
+        if (share && !parent && !js_ConstructorParent(cx, proto, &parent))
+            goto bad;
 
         /* Plain objects made on this prototype lately grew past the first
          * slots: this one starts with what they grew to, in a scope of its
@@ -1147,7 +1153,7 @@ static inline void find_expose_call_object(JSContext *cx, JSObject *obj)
     /* A Call object whose frame returned has nothing to expose. */
     if (OBJ_GET_CLASS(obj) != &js_CallClass)
         return;
-    if (OBJ_GET_PRIVATE(obj))
+    if (!js_CallObjectReleased(obj))
         js_ExposeCallObject(cx, obj);
 }
 
@@ -1370,6 +1376,24 @@ JSObject *js_ValueToNonNullObject(JSContext *cx, jsval v)
     return obj;
 }
 
+/* The value a get of id on obj gives without the search, where obj holds
+ * no table of its own (a String object made for a method call, say): the
+ * object owning the table obj shares holds id with the stub getter, and the
+ * cache knows it; false when a get must find it. */
+static JSBool obj_shared_table_value(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    if (!OBJ_IS_NATIVE(obj))
+        return JS_FALSE;
+    JSObject *holder = OBJ_SCOPE(obj)->object;
+    if (holder == obj || !holder)
+        return JS_FALSE;
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, holder, id);
+    if (!entry || (entry & 1) || ((JSScopeProperty *)entry)->getter != JS_PropertyStub)
+        return JS_FALSE;
+    *vp = OBJ_GET_SLOT(holder, ((JSScopeProperty *)entry)->slot);
+    return JS_TRUE;
+}
+
 void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc, jsval *argv,
                           jsval *rval)
 {
@@ -1378,7 +1402,9 @@ void js_CallMethodQuietly(JSContext *cx, JSObject *obj, JSAtom *atom, uintn argc
     cx->overRecursed = JS_FALSE;
     JSBool ok = JS_TRUE;
     jsval fval;
-    if (OBJ_GET_PROPERTY(cx, obj, ATOM_TO_JSID(atom), &fval) && !JSVAL_IS_PRIMITIVE(fval) &&
+    jsid id = ATOM_TO_JSID(atom);
+    if ((obj_shared_table_value(cx, obj, id, &fval) || OBJ_GET_PROPERTY(cx, obj, id, &fval)) &&
+        !JSVAL_IS_PRIMITIVE(fval) &&
         !js_StringToStringOf(obj, fval, rval)) {
         ok = js_CallFunctionValue(cx, obj, fval, argc, argv, rval);
     }

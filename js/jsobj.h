@@ -84,6 +84,9 @@ JSObjectMap *js_NewObjectMap(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSCla
                              JSObject *obj);
 void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map);
 
+/* The parent js_NewObject gives an object made on proto, sharing its map,
+ * without one: the parent of the prototype's constructor, else null. */
+JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp);
 JS_FRIEND_API(JSObject *) js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto,
                                        JSObject *parent);
 void js_FinalizeObject(JSContext *cx, JSObject *obj);

@@ -23,6 +23,7 @@ typedef struct JSScope JSScope;
 typedef struct JSScopeOps JSScopeOps;
 typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
+typedef struct JSRegExpMemo JSRegExpMemo;
 typedef struct JSSharpObjectMap JSSharpObjectMap;
 typedef struct JSResolving JSResolving;
 typedef struct JSCompiling JSCompiling;

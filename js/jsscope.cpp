@@ -13,8 +13,6 @@
 #include "jshash.h"
 #include "jspcache.h"
 
-/* A list scope switches to a hash table on an add that passes this many. */
-#define SCOPE_HASH_THRESHOLD 5
 
 /* The kinds of records kept on the runtime's lists. */
 enum ScopeRecordKind { SCOPE_PROPERTY_RECORD, SCOPE_SYMBOL_RECORD, SCOPE_SCOPE_RECORD };

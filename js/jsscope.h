@@ -72,6 +72,11 @@ struct JSSymbol {
 
 #define OBJ_SCOPE(obj) ((JSScope *)(obj)->map)
 
+/* A list scope switches to a hash table on an add that passes this many:
+ * enough for the arrays a match or a split makes of a line, whose tables
+ * would cost more to build and destroy than their short searches. */
+#define SCOPE_HASH_THRESHOLD 12
+
 /* The id a non-zero property cache field stands for. */
 static inline jsid js_PropertyCacheEntryId(prword property)
 {

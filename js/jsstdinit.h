@@ -7,8 +7,9 @@
  * a class header) sets the classes up on a global object, and the
  * declarations below are the only class functions a core module calls:
  * the object a string value converts to, the String toString shortcut of
- * the default-value conversion, regular-expression literals, the
- * per-context statics of the last match, and the sharp-variable array.
+ * the default-value conversion and its length read without the object,
+ * regular-expression literals, the per-context statics of the last match
+ * and memo of programs, and the sharp-variable array.
  * The class modules define them and include this header for their
  * declarations.
  */
@@ -37,6 +38,13 @@ JS_FRIEND_API(JSObject *) js_NewRegExpObject(JSContext *cx, jschar *chars, size_
 /* The statics of a new context, and their release with the context. */
 JSBool js_InitRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res);
+/* Frees the context's memo of the programs it compiled lately. */
+void js_FreeRegExpMemo(JSContext *cx);
+
+/* The length a read of "length" on the String object made now for str
+ * would give, where that object's prototype holds the class's own length
+ * property: *knownp tells whether *vp holds it.  False after a report. */
+JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp);
 
 /* A new Array of length elements, from vector when there is one (else
  * without elements); null after a report. */

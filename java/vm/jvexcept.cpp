@@ -117,7 +117,12 @@ Catch catches(ExecEnv *ee, ClassHandle *methodClass, uint16 catchType, ClassHand
   for (ClassHandle *k = thrown; k != nullptr; k = unhand_class(k)->superclass) {
     if (std::strcmp(unhand_class(k)->name, name) != 0) continue;
     if (unhand_class(k)->loader == mc->loader) return Catch::Yes;
+    // The exception being dispatched is still pending: lookup would
+    // refuse to find the catch class while it is.
+    HeldException held;
+    HoldPendingException(ee, &held);
     if (!ResolveConstantOfClass(methodClass, catchType, ee, CONSTANT_KIND(CONSTANT_Class))) return Catch::Failed;
+    RestorePendingException(ee, &held);
     return mc->constantpool[catchType].clazz == k ? Catch::Yes : Catch::No;
   }
   return Catch::No;
@@ -209,6 +214,18 @@ bool16 exceptionOccurred(ExecEnv *ee) { return ee != nullptr && ee->exceptionKin
 void exceptionClear(ExecEnv *ee) {
   ee->exceptionKind = 0;
   ee->exception = nullptr;
+}
+
+void HoldPendingException(ExecEnv *ee, HeldException *held) {
+  held->kind = ee->exceptionKind;
+  held->exception = ee->exception;
+  if (held->kind > 0) exceptionClear(ee);
+}
+
+void RestorePendingException(ExecEnv *ee, const HeldException *held) {
+  if (held->kind <= 0) return;
+  ee->exceptionKind = held->kind;
+  ee->exception = held->exception;
 }
 
 void InitStaticExceptions(void) {

@@ -1134,10 +1134,13 @@ JSBool js_LockRegExpSource(JSContext *cx, JSRegExp *re)
 {
     uint8 *flagp = js_GetGCThingFlags(cx->runtime, re->source);
     if (flagp && (*flagp & GCF_LOCKMASK) >= GCF_LOCKMASK - GCF_LOCKBIT) {
-        JSString *copy = js_NewStringCopyN(cx, re->source->chars, re->source->length, 0);
+        /* The copy is made with its one lock, so it needs no search for
+         * its flags, which lie wherever the allocation found room. */
+        JSString *copy = js_NewStringCopyN(cx, re->source->chars, re->source->length, GCF_LOCK);
         if (!copy)
             return JS_FALSE;
         re->source = copy;
+        return JS_TRUE;
     }
     if (!js_LockGCThing(cx, re->source)) {
         JS_ReportOutOfMemory(cx);
@@ -1146,8 +1149,108 @@ JSBool js_LockRegExpSource(JSContext *cx, JSRegExp *re)
     return JS_TRUE;
 }
 
+/* The bytes of a record holding a program of the length. */
+static size_t rx_record_size(uint32 programLength)
+{
+    return (programLength + 14) & ~3u;
+}
+
+/*
+ * The programs a context compiled lately, by source and flags: a script
+ * that makes the same pattern over and over (a fresh RegExp each time round
+ * a loop) gets a copy of the program without compiling it again.  What a
+ * compile answers depends on the source and the flags alone, but for the
+ * recursion it may run out of, so only short sources are kept and a copy
+ * is taken only with far more stack left than their compile could use.
+ */
+#define RX_MEMO_ENTRIES 8
+#define RX_MEMO_MAX_SOURCE 64
+#define RX_MEMO_STACK_ROOM (64u * 1024u)
+
+typedef struct RegExpMemoEntry {
+    JSRegExp *re;                      /* the record compiled, without its
+                                          source; null when empty */
+    uint16 length;                     /* the source's characters */
+    jschar chars[RX_MEMO_MAX_SOURCE];
+} RegExpMemoEntry;
+
+struct JSRegExpMemo {
+    RegExpMemoEntry entries[RX_MEMO_ENTRIES];
+};
+
+static RegExpMemoEntry *rx_memo_entry(JSContext *cx, JSString *source, uint8 flags)
+{
+    if (!cx->regExpMemo || source->length > RX_MEMO_MAX_SOURCE)
+        return NULL;
+    uint32 h = flags;
+    for (uint16 i = 0; i < source->length; i++)
+        h = h * 31 + source->chars[i];
+    return &cx->regExpMemo->entries[h % RX_MEMO_ENTRIES];
+}
+
+/* A copy of the program compiled for source and flags, when the memo
+ * holds it; null when it does not (or after a reported failure). */
+static JSRegExp *rx_memo_copy(JSContext *cx, JSString *source, uint8 flags)
+{
+    RegExpMemoEntry *e = rx_memo_entry(cx, source, flags);
+    prword frame = (prword)__builtin_frame_address(0);
+    if (!e || !e->re || e->re->flags != flags || e->length != source->length ||
+        memcmp(e->chars, source->chars, source->length * sizeof(jschar)) != 0 ||
+        frame - rx_stack_limit() < RX_MEMO_STACK_ROOM)
+        return NULL;
+    JSRegExp *re = (JSRegExp *)js_malloc(cx, rx_record_size(e->re->length));
+    if (!re)
+        return NULL;
+    memcpy(re, e->re, offsetof(JSRegExp, program) + e->re->length);
+    re->source = source;
+    if (!js_LockRegExpSource(cx, re)) {
+        JS_free(cx, re);
+        return NULL;
+    }
+    return re;
+}
+
+/* Keeps a copy of the fresh record re for its source and flags; a memo
+ * without memory stays as it was. */
+static void rx_memo_keep(JSContext *cx, const JSRegExp *re, JSString *source)
+{
+    if (source->length > RX_MEMO_MAX_SOURCE)
+        return;
+    if (!cx->regExpMemo) {
+        cx->regExpMemo = (JSRegExpMemo *)rt_malloc(sizeof(JSRegExpMemo));
+        if (!cx->regExpMemo)
+            return;
+        memset(cx->regExpMemo, 0, sizeof(JSRegExpMemo));
+    }
+    size_t size = rx_record_size(re->length);
+    JSRegExp *copy = (JSRegExp *)rt_malloc(size);
+    if (!copy)
+        return;
+    memcpy(copy, re, offsetof(JSRegExp, program) + re->length);
+    copy->source = NULL;
+    RegExpMemoEntry *e = rx_memo_entry(cx, source, re->flags);
+    rt_free(e->re);
+    e->re = copy;
+    e->length = source->length;
+    memcpy(e->chars, source->chars, source->length * sizeof(jschar));
+}
+
+void js_FreeRegExpMemo(JSContext *cx)
+{
+    JSRegExpMemo *memo = cx->regExpMemo;
+    if (!memo)
+        return;
+    for (uint32 i = 0; i < RX_MEMO_ENTRIES; i++)
+        rt_free(memo->entries[i].re);
+    rt_free(memo);
+    cx->regExpMemo = NULL;
+}
+
 JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
 {
+    JSRegExp *kept = rx_memo_copy(cx, source, flags);
+    if (kept)
+        return kept;
     char *mark = PR_ARENA_MARK(&cx->tempPool);
     RegExpCompileState cs;
     memset(&cs, 0, sizeof cs);
@@ -1160,7 +1263,7 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
     JSRegExp *re = NULL;
     RegExpNode *seq = rx_compile_nodes(&cs);
     if (seq)
-        re = (JSRegExp *)js_malloc(cx, (cs.progLength + 14) & ~3u);
+        re = (JSRegExp *)js_malloc(cx, rx_record_size(cs.progLength));
     if (re) {
         re->source = source;
         re->length = (uint16)cs.progLength;
@@ -1176,6 +1279,8 @@ JSRegExp *js_NewRegExp(JSContext *cx, JSString *source, uint8 flags)
         }
     }
     PR_ARENA_RELEASE(&cx->tempPool, mark);
+    if (re)
+        rx_memo_keep(cx, re, source);
     return re;
 }
 

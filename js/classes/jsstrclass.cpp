@@ -19,6 +19,7 @@
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
+#include "jsscope.h"
 #include "jsstr.h"
 #include "classes/jsstrpat.h"
 
@@ -55,6 +56,32 @@ JSBool js_StringGetProperty(JSContext *, JSObject *obj, jsval id, jsval *vp)
         JSString *str = str_private(obj);
         *vp = INT_TO_JSVAL(str ? str->length : 0);
     }
+    return JS_TRUE;
+}
+
+JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp)
+{
+    *knownp = JS_FALSE;
+    JSObject *proto;
+    if (!js_GetNewObjectPrototype(cx, &js_StringClass, &proto))
+        return JS_FALSE;
+    if (!proto || !OBJ_IS_NATIVE(proto) || OBJ_SCOPE(proto)->object != proto)
+        return JS_TRUE;
+    jsid id = ATOM_TO_JSID(cx->runtime->atomState.lengthAtom);
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
+    JSScopeProperty *sprop = NULL;
+    if (entry && !(entry & 1)) {
+        sprop = (JSScopeProperty *)entry;
+    } else if (!entry) {
+        JSScope *scope = OBJ_SCOPE(proto);
+        JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
+        sprop = sym ? sym_property(sym) : NULL;
+    }
+    if (!sprop || sprop->getter != js_StringGetProperty ||
+        sprop->id != INT_TO_JSVAL(STRING_LENGTH))
+        return JS_TRUE;
+    *vp = INT_TO_JSVAL(str->length);
+    *knownp = JS_TRUE;
     return JS_TRUE;
 }
 

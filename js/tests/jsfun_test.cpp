@@ -196,10 +196,16 @@ TEST_F(Functions, ClosuresKeepTheirCallObject)
     JSObject *call = JS_GetParent(cx, c1);
     ASSERT_NE(call, nullptr);
     EXPECT_EQ(JS_GetClass(call), &js_CallClass);
-    EXPECT_EQ(JS_GetPrivate(cx, call), nullptr);
+    EXPECT_TRUE(js_CallObjectReleased(call));
     EXPECT_EQ(Get(call, "a"), INT_TO_JSVAL(20));
     EXPECT_EQ(Get(call, "v"), INT_TO_JSVAL(21));
     EXPECT_EQ(Get(call, "inner"), OBJECT_TO_JSVAL(c1));
+    // and the arguments as the frame had them, the record of them gone
+    jsval args = Get(call, "arguments");
+    ASSERT_FALSE(JSVAL_IS_PRIMITIVE(args));
+    EXPECT_EQ(JS_GetPrivate(cx, call), nullptr);
+    EXPECT_EQ(Get(JSVAL_TO_OBJECT(args), "length"), INT_TO_JSVAL(1));
+    EXPECT_EQ(Get(JSVAL_TO_OBJECT(args), "callee"), Get(global, "outer"));
 }
 
 TEST_F(Functions, ClosureClassBindsAFunctionToAScope)

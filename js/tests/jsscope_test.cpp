@@ -17,37 +17,47 @@ protected:
     }
 };
 
-TEST_F(ScopeTest, ListTurnsIntoHashOnAnAddPassingFiveSymbols)
+TEST_F(ScopeTest, ListTurnsIntoHashOnAnAddPassingTheThreshold)
 {
+    const int n = SCOPE_HASH_THRESHOLD;
     JSObject *obj = Plain();
-    const char *names[] = {"p0", "p1", "p2", "p3", "p4", "p5", "p6"};
-    for (int i = 0; i < 5; i++)
-        Define(obj, names[i], i);
+    std::vector<std::string> names;
+    for (int i = 0; i < n + 2; i++)
+        names.push_back("p" + std::to_string(i));
+    for (int i = 0; i < n; i++)
+        Define(obj, names[i].c_str(), i);
     JSScope *scope = OBJ_SCOPE(obj);
-    EXPECT_EQ(scope->ops, &js_list_scope_ops);  // the fifth add passed only four
+    EXPECT_EQ(scope->ops, &js_list_scope_ops);  // the last add passed one fewer
 
-    Define(obj, "p0", 10);  // found after passing four: still a list
+    Define(obj, "p0", 10);  // found after passing all but one: still a list
     EXPECT_EQ(scope->ops, &js_list_scope_ops);
 
-    Define(obj, names[5], 5);
+    Define(obj, names[n].c_str(), n);
     ASSERT_EQ(scope->ops, &js_hash_scope_ops);
-    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 6u);
-    Define(obj, names[6], 6);
-    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 7u);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, (uint32)n + 1);
+    Define(obj, names[n + 1].c_str(), n + 1);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, (uint32)n + 2);
 
     EXPECT_EQ(Get(obj, "p0"), 10);
-    for (int i = 1; i < 7; i++)
-        EXPECT_EQ(Get(obj, names[i]), i);
+    for (int i = 1; i < n + 2; i++)
+        EXPECT_EQ(Get(obj, names[i].c_str()), i);
     jsval rval;
     ASSERT_TRUE(JS_DeleteProperty2(cx, obj, "p3", &rval));
-    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, 6u);
+    EXPECT_EQ(((JSHashTable *)scope->data)->nentries, (uint32)n + 1);
     EXPECT_EQ(Get(obj, "p3"), -1);
 
     // Properties keep their creation order (the redefined p0 went last).
-    std::vector<std::string> order;
+    std::vector<std::string> order, expected;
     for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next)
         order.push_back(js_test_text(cx, sprop->id));
-    EXPECT_EQ(order, (std::vector<std::string>{"p1", "p2", "p4", "p0", "p5", "p6"}));
+    for (int i = 1; i < n; i++) {
+        if (i != 3)
+            expected.push_back(names[i]);
+    }
+    expected.push_back("p0");
+    expected.push_back(names[n]);
+    expected.push_back(names[n + 1]);
+    EXPECT_EQ(order, expected);
 }
 
 TEST_F(ScopeTest, SameIdSamePropertyKeepsSymbolAndCount)
@@ -68,7 +78,7 @@ TEST_F(ScopeTest, SameIdSamePropertyKeepsSymbolAndCount)
 
 TEST_F(ScopeTest, AliasesShareOneRecordUntilTheLastGoes)
 {
-    for (int extra : {0, 6}) {  // list form, then hash form
+    for (int extra : {0, SCOPE_HASH_THRESHOLD + 1}) {  // list form, then hash form
         JSObject *obj = Plain();
         for (int i = 0; i < extra; i++)
             Define(obj, ("filler" + std::to_string(i)).c_str(), i);
@@ -101,7 +111,7 @@ TEST_F(ScopeTest, AliasesShareOneRecordUntilTheLastGoes)
 TEST_F(ScopeTest, ClearingAHashScopeStartsOverAsAList)
 {
     JSObject *obj = Plain();
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < SCOPE_HASH_THRESHOLD + 3; i++)
         Define(obj, ("q" + std::to_string(i)).c_str(), i);
     JSScope *scope = OBJ_SCOPE(obj);
     ASSERT_EQ(scope->ops, &js_hash_scope_ops);

@@ -157,6 +157,8 @@ JavaStack *CreateNewJavaStack(ExecEnv *ee, JavaStack *previous) {
   return segment;
 }
 
+void FlushJavaStackFreeList(void) { freeDeferred(); }
+
 int32 DeferredJavaStackCount(void) {
   int32 count = 0;
   for (JavaStack *s = g_deferred; s != nullptr; s = reinterpret_cast<JavaStack *>(s->ee)) ++count;

@@ -43,6 +43,18 @@ PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionClear(ExecEnv *ee);
 PR_PUBLIC_API(void) exceptionDescribe(ExecEnv *ee);
 
+/* A pending exception set aside while the VM does work that must run
+ * with none pending (class lookup answers null while one is), and put
+ * back afterwards. */
+typedef struct HeldException {
+  int8 kind; /* the environment's exceptionKind; above 0 when one was held */
+  HObject *exception;
+} HeldException;
+/* Moves a pending exception into *held and clears it from the environment. */
+PR_PUBLIC_API(void) HoldPendingException(ExecEnv *ee, HeldException *held);
+/* Makes the held exception pending again (nothing when none was held). */
+PR_PUBLIC_API(void) RestorePendingException(ExecEnv *ee, const HeldException *held);
+
 PR_PUBLIC_API(void) InitStaticExceptions(void);
 PR_PUBLIC_API(HObject *) GetStaticException(int32 index);
 

@@ -138,6 +138,8 @@ PR_PUBLIC_API(void) DeleteExecEnv(ExecEnv *ee);
 /* Empties the deferred-free list, then a new segment after `previous`, or
  * null. */
 PR_PUBLIC_API(JavaStack *) CreateNewJavaStack(ExecEnv *ee, JavaStack *previous);
+/* Frees the segments waiting on the deferred-free list (VM destruction). */
+PR_PUBLIC_API(void) FlushJavaStackFreeList(void);
 /* Segments waiting on the deferred-free list. */
 PR_PUBLIC_API(int32) DeferredJavaStackCount(void);
 

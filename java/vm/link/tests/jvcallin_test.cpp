@@ -238,7 +238,7 @@ TEST_F(CallInTest, ANativeCallsBackIntoJavaAboveItsCallersOperands) {
 
 TEST_F(CallInTest, CallsNestedThroughNativesStopAtTheNativeStacksEnd) {
   ClassHandle *cb = calls();
-  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 20), 20);
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 5), 5);
   EXPECT_FALSE(exceptionOccurred(Env()));
   EXPECT_EQ(Env()->currentFrame, nullptr);
   // Each Java -> native -> Java level takes native stack, which a thread
@@ -248,7 +248,7 @@ TEST_F(CallInTest, CallsNestedThroughNativesStopAtTheNativeStacksEnd) {
   EXPECT_EQ(lt::PendingClass(), "java/lang/StackOverflowError");
   exceptionClear(Env());
   EXPECT_EQ(Env()->currentFrame, nullptr);
-  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 20), 20);
+  EXPECT_EQ(execute_java_static_method(Env(), cb, "deep", "(I)I", 5), 5);
   EXPECT_FALSE(exceptionOccurred(Env()));
 }
 

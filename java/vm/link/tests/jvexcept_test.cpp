@@ -250,6 +250,37 @@ TEST_F(LinkTest, HandlersMatchByNameAndLoadNothingForAbsentNames) {
   EXPECT_EQ(ExceptionHandlerSearch(lt::Env(), &callIn, ObjectAlloc(boom1), nullptr), nullptr);
 }
 
+// The interpreter searches for a handler while the exception is still
+// pending in the environment: a class another loader defined still
+// resolves its catch classes, and the exception stays pending afterwards.
+TEST_F(LinkTest, APendingExceptionIsCaughtByTheSystemClassALoadersHandlerNames) {
+  ClassHandle *catcher = lt::OfLoader("jk/Catcher", true, 2);
+  ASSERT_NE(catcher, nullptr);
+  MethodBlock *run = lt::MethodNamed(catcher, "run");
+  JavaFrame frame{};
+  frame.method = run;
+  struct Case {
+    const char *thrown;
+    uint32 pc;
+    int32 handler;
+  } cases[] = {
+      {"java/lang/VerifyError", 0, 7},            // an Error, resolved on the way
+      {"java/lang/ArithmeticException", 0, 6},    // a RuntimeException
+      {"java/lang/NoSuchFieldError", 1, 7},       // resolved already: Error again
+      {"java/lang/Exception", 1, 8},              // only the catch-all
+  };
+  for (const Case &c : cases) {
+    SignalError(lt::Env(), c.thrown, "pending");
+    HObject *pending = lt::Env()->exception;
+    ASSERT_NE(pending, nullptr);
+    uint8 *found = ExceptionHandlerSearch(lt::Env(), &frame, pending, run->code + c.pc);
+    EXPECT_EQ(found == nullptr ? -1 : static_cast<int32>(found - run->code), c.handler) << c.thrown;
+    EXPECT_EQ(lt::Env()->exception, pending) << c.thrown;
+    EXPECT_EQ(lt::PendingClass(), c.thrown);
+    lt::Clear();
+  }
+}
+
 TEST_F(LinkTest, DescribeObjectNamesEveryKindOfHandle) {
   ClassHandle *fields = lt::System("lk/Fields");
   HObject *object = ObjectAlloc(fields);

@@ -1,4 +1,5 @@
 #include "link_fixture.h"
+#include "jvtest_common.h"
 
 #include "../../tests/jvscan_fixture.h"
 
@@ -75,16 +76,6 @@ ClassHandle *defineForLoader(ExecEnv *ee, HObject *loader, const char *name) {
     return nullptr;
   }
   return cb;
-}
-
-std::string textOf(HArray *chars) {
-  std::string text;
-  for (int32 i = 0; chars != nullptr && i < ArrayLength(chars); ++i) {
-    unicode c;
-    std::memcpy(&c, ArrayElementAddress(chars, i), sizeof c);
-    text += static_cast<char>(c);
-  }
-  return text;
 }
 
 // Told of each class whose static initialiser ran, just before its code
@@ -240,7 +231,7 @@ extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const
 
 
 // What Java code of the tests hands back (the natives of lk/Lines).
-extern "C" void lk_Lines_printed(void *, HArray *line) { g_printed.push_back(textOf(line)); }
+extern "C" void lk_Lines_printed(void *, HArray *line) { g_printed.push_back(jt::CharsText(line)); }
 extern "C" void lk_Lines_called(void *, HObject *method) {
   char *text = allocCString(method);
   g_called.push_back(text != nullptr ? text : "");

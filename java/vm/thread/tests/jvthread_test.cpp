@@ -455,6 +455,38 @@ TEST_F(Threads, EqualComputeLoopsTakeTurnsOnTheClocksTicks) {
   EXPECT_GE(g_hookYields, 10) << "each turn ended at the safe point the hook asked for";
 }
 
+namespace {
+int g_recorder = 0;
+void recordInJava(void *) {
+  const int me = ++g_recorder;
+  execute_java_static_method(EE(), SystemClass("tg/Compute"), "record", "(II)I", me, 1000);
+}
+}  // namespace
+
+TEST_F(Threads, EqualJavaLoopsTakeTurnsAtTheSafePointsWithoutTheClock) {
+  // The clock stands still, so no tick asks for a yield: the loops'
+  // backward branches alone hand the processor over, every 51st one.
+  w16_DriveClock(w16_ClockMicros(), GetTickCount(), FALSE);
+  g_recorder = 0;
+  ClassHandle *compute = SystemClass("tg/Compute");
+  JavaThread a = MakeJavaThread("a", true, recordInJava);
+  JavaThread b = MakeJavaThread("b", true, recordInJava);
+  sysThreadSetPriority(a.thread, 6);
+  sysThreadSetPriority(b.thread, 6);
+  // Both are resumed before either runs.
+  sysThreadSetPriority(sysThreadSelf(), 10);
+  sysThreadResume(a.thread);
+  sysThreadResume(b.thread);
+  sysThreadSetPriority(sysThreadSelf(), 5);
+  WaitForUserThreads();
+  w16_DriveClock(w16_ClockMicros(), GetTickCount(), TRUE);
+  EXPECT_GE(execute_java_static_method(Env(), compute, "runs", "()I"), 20);
+  const int32 longest = execute_java_static_method(Env(), compute, "longestRun", "()I");
+  EXPECT_GE(longest, 40);
+  EXPECT_LE(longest, 52);
+  EXPECT_FALSE(exceptionOccurred(Env()));
+}
+
 TEST_F(Threads, TheYieldHookAsksTheCurrentEnvironmentUnlessAnExceptionIsPending) {
   ExecEnv *ee = Env();
   const struct {

@@ -56,12 +56,6 @@ ExecEnv *Env() { return &g_env; }
 HObject *MainThread() { return g_main; }
 Classjava_lang_Thread *ThreadFields(HObject *thread) { return static_cast<Classjava_lang_Thread *>(thread->body); }
 
-ClassHandle *SystemClass(const char *name) {
-  ClassHandle *cb = FindClassFromClass(EE(), name, PR_TRUE, nullptr);
-  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass(EE());
-  return cb;
-}
-
 HObject *New(const char *className) {
   ClassHandle *cb = SystemClass(className);
   return cb != nullptr ? ObjectAlloc(cb) : nullptr;
@@ -81,30 +75,6 @@ void *FieldOf(HObject *object, const char *name) {
 HArray *CharArray(const std::string &text) {
   std::vector<unicode> chars(text.begin(), text.end());
   return makeJavaCharArray(chars.data(), static_cast<int32>(chars.size()));
-}
-
-std::string Text(HArray *chars) {
-  std::string text;
-  for (int32 i = 0; chars != nullptr && i < ArrayLength(chars); ++i) {
-    unicode c;
-    std::memcpy(&c, ArrayElementAddress(chars, i), sizeof c);
-    text += static_cast<char>(c);
-  }
-  return text;
-}
-
-std::string StringText(JHandle *string) {
-  if (string == nullptr) return "";
-  char *text = allocCString(string);
-  std::string s = text != nullptr ? text : "";
-  rt_free(text);
-  return s;
-}
-
-std::string PendingClass(ExecEnv *ee) {
-  if (!exceptionOccurred(ee)) return "";
-  if (ee->exception == nullptr) return "(no object)";
-  return unhand_class(reinterpret_cast<MethodTable *>(ee->exception->methods)->classdescriptor)->name;
 }
 
 std::string PendingMessage(ExecEnv *ee) {
@@ -174,10 +144,6 @@ JavaThread MakeJavaThread(const std::string &name, bool userThread, JavaThreadBo
 }  // namespace tt
 
 using namespace tt;
-
-// The routines of modules the library does not hold yet: no class
-// loaders.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 
 // The VM starts here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.

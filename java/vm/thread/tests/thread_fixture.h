@@ -27,6 +27,7 @@
 
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvthread.h"
+#include "jvtest_common.h"
 
 namespace tt {
 
@@ -34,17 +35,16 @@ ExecEnv *Env();
 HObject *MainThread();
 Classjava_lang_Thread *ThreadFields(HObject *thread);
 
-/* A system class, found, linked and resolved (a failed test when not). */
-ClassHandle *SystemClass(const char *name);
+using jt::PendingClass;
+using jt::StringText;
+using jt::SystemClass;
+inline std::string Text(HArray *chars) { return jt::CharsText(chars); }
+
 HObject *New(const char *className);
 /* The instance field's address in the object, or null. */
 void *FieldOf(HObject *object, const char *name);
 HArray *CharArray(const std::string &text);
-std::string Text(HArray *chars);
-std::string StringText(JHandle *string);
 
-/* The pending exception's class name ("" for none). */
-std::string PendingClass(ExecEnv *ee);
 std::string PendingMessage(ExecEnv *ee);
 
 /* The serials tg/Finalizable's finalizer noted, in order, and a fresh

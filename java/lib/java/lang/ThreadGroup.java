@@ -1,6 +1,8 @@
 package java.lang;
 
-/* The tests' ThreadGroup: a parent and a name first, as the VM reads them. */
+/* A group of threads.  The VM reads the parent and the name first, in this
+ * order; the root group "system" comes from the constructor without
+ * arguments, which only the VM calls. */
 public class ThreadGroup {
     ThreadGroup parent;
     String name;

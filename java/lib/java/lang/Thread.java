@@ -1,7 +1,10 @@
 package java.lang;
 
-/* The tests' Thread: the fields the VM uses, in the VM's order, and the
- * init that the "main" thread group is handed to. */
+/* A thread of Java code.  The VM reads and writes these fields in this
+ * order (the name as a char array, the runtime thread in PrivateInfo, the
+ * environment in eetop); the primordial thread's object is made without a
+ * constructor, so Thread() touches neither System nor the name.  VM
+ * creation hands the "main" thread group to init. */
 public class Thread implements Runnable {
     private char name[];
     private int priority;

@@ -1,0 +1,175 @@
+#include "create_fixture.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "basert16/prclock.h"
+#include "basert16/prhost.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvclass.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvcompiler.h"
+#include "beanvm16/jvconsole.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvinit.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvpath.h"
+#include "beanvm16/jvstring.h"
+#include "beanvm16/jvsys.h"
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+#include "win16/module.h"
+
+namespace ct {
+namespace {
+
+const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/createfix";
+constexpr char kChildFlag[] = "--start-up=";
+// The caller's class path text: creation must copy it, never keep or free it.
+char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
+ExecEnv g_env;
+int16 g_result = 1;
+std::string g_console;
+
+int32 consoleSink(FILE *, const char *format, va_list args) {
+  char text[1024];
+  const int n = std::vsnprintf(text, sizeof text, format, args);
+  g_console += text;
+  return n;
+}
+
+// The test compiler of the "compiler" start-up: it only has to start.
+void testCompilerStart(void **) {}
+const W16Export kTestCompiler[] = {{"java_lang_Compiler_start", reinterpret_cast<FARPROC>(testCompilerStart)},
+                                   {nullptr, nullptr}};
+
+void startRuntime() {
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  PR_Init("main", 10);
+  if (!w16dos_SetRoot(kFixtures.c_str())) {
+    std::fprintf(stderr, "creation tests: no fixture folder %s\n", kFixtures.c_str());
+    std::exit(2);
+  }
+  SetConsoleOutputHook(consoleSink);
+}
+
+int16 create(char *classPath, bool debugging) {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugging = debugging ? 1 : 0;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(&g_env, &args);
+}
+
+char *heapCopy(const char *text) {
+  auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
+  std::strcpy(copy, text);
+  return copy;
+}
+
+std::string groupName() {
+  if (mainThreadGroup == nullptr) return "-";
+  return StringText(static_cast<Classjava_lang_ThreadGroup *>(mainThreadGroup->body)->name);
+}
+
+// A child's start-up: the case names the class path and the settings.
+int runChild(const std::string &startUpCase) {
+  startRuntime();
+  char normal[] = "C:\\lib.zip;C:\\fix.zip";
+  char throwing[] = "C:\\throwing.zip;C:\\lib.zip;C:\\fix.zip";
+  char noSystem[] = "C:\\nosystem.zip;C:\\fix.zip";
+  char noThread[] = "C:\\nothread.zip;C:\\fix.zip";
+  char noApplet[] = "C:\\noapplet.zip;C:\\fix.zip";
+  int16 result;
+  if (startUpCase == "normal") {
+    result = create(normal, false);
+  } else if (startUpCase == "null class path") {
+    setCLASSPATH(heapCopy(normal));
+    result = create(nullptr, false);
+  } else if (startUpCase == "debugging") {
+    result = create(normal, true);
+  } else if (startUpCase == "compiler" || startUpCase == "debugging with a compiler") {
+    if (!w16_RegisterModule("testjit", kTestCompiler) || !sysLoadLibrary("testjit")) return 3;
+    result = create(normal, startUpCase != "compiler");
+  } else if (startUpCase == "throwing") {
+    result = create(throwing, false);
+  } else if (startUpCase == "no System") {
+    result = create(noSystem, false);
+  } else if (startUpCase == "no Thread") {
+    result = create(noThread, false);
+  } else if (startUpCase == "no AppletThreadGroup") {
+    result = create(noApplet, false);
+  } else {
+    return 4;
+  }
+  const std::string pending = exceptionOccurred(&g_env) ? PendingClass(&g_env) : "-";
+  std::string console = g_console.substr(0, g_console.find('\n'));
+  std::printf("result=%d inlining=%d compiler=%d pending=%s group=%s console=%s\n", result,
+              jv_InliningSwitch, DidCompilerInitialize(), pending.c_str(), groupName().c_str(),
+              console.c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+std::string programPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+ExecEnv *Env() { return &g_env; }
+int16 CreationResult() { return g_result; }
+const char *CallersClassPath() { return g_classPath; }
+std::string CreationConsole() { return g_console; }
+
+std::string StartUpInChild(const std::string &startUpCase) {
+  const std::string command =
+      "timeout 120 '" + programPath() + "' '" + kChildFlag + startUpCase + "' 2>/dev/null";
+  FILE *child = popen(command.c_str(), "r");
+  if (child == nullptr) return "(no child)";
+  std::string line;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, child) != nullptr) line += buffer;
+  const int status = pclose(child);
+  if (status != 0) line += " (status " + std::to_string(status) + ")";
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
+}
+
+sys_thread_t *MakeJavaThread(JavaThreadBody body, HObject **object) {
+  *object = ObjectAlloc(SystemClass("java/lang/Thread"));
+  if (*object == nullptr) return nullptr;
+  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
+  InitializeExecEnv(ee, *object);
+  sys_thread_t *t = nullptr;
+  EXPECT_EQ(sysThreadCreate(0, PR_FALSE, body, &t, *object), 0);
+  return t;
+}
+
+void Settle(uint32 millis) { PR_Sleep(int64{millis} * 1000); }
+
+}  // namespace ct
+
+using namespace ct;
+
+// The VM is created here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0)
+    return runChild(argv[1] + sizeof kChildFlag - 1);
+  ::testing::InitGoogleTest(&argc, argv);
+  startRuntime();
+  g_result = create(g_classPath, false);
+  return RUN_ALL_TESTS();
+}

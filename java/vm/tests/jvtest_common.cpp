@@ -1,0 +1,48 @@
+#include "jvtest_common.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "basert16/prhost.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvclass.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvlink.h"
+#include "beanvm16/jvstring.h"
+
+namespace jt {
+
+ClassHandle *SystemClass(const char *name) {
+  ClassHandle *cb = FindClassFromClass(EE(), name, PR_TRUE, nullptr);
+  EXPECT_NE(cb, nullptr) << name << ": " << PendingClass(EE());
+  return cb;
+}
+
+std::string PendingClass(ExecEnv *ee) {
+  if (!exceptionOccurred(ee)) return "";
+  if (ee->exception == nullptr) return "(no object)";
+  return unhand_class(reinterpret_cast<MethodTable *>(ee->exception->methods)->classdescriptor)->name;
+}
+
+std::string StringText(JHandle *string) {
+  if (string == nullptr) return "";
+  char *text = allocCString(string);
+  std::string s = text != nullptr ? text : "";
+  rt_free(text);
+  return s;
+}
+
+std::string CharsText(HArray *chars) {
+  std::string text;
+  for (int32 i = 0; chars != nullptr && i < ArrayLength(chars); ++i) {
+    unicode c;
+    std::memcpy(&c, ArrayElementAddress(chars, i), sizeof c);
+    text += static_cast<char>(c);
+  }
+  return text;
+}
+
+}  // namespace jt

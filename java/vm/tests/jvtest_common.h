@@ -1,0 +1,28 @@
+/*
+ * jvtest_common.h: what the test programs that run Java code on the VM's
+ * real modules share: finding system classes, reading pending exceptions
+ * and Java texts.  jvtest_standins.cpp stands in for the modules such a
+ * program may lack (no class loaders; the JNI module's local references
+ * are the handles themselves, as no native there is a JNI one).
+ */
+#ifndef JVTEST_COMMON_H
+#define JVTEST_COMMON_H
+
+#include <string>
+
+#include "beanvm16/jvexec.h"
+
+namespace jt {
+
+/* A system class, found, linked and resolved (a failed test when not). */
+ClassHandle *SystemClass(const char *name);
+/* The pending exception's class name ("" for none). */
+std::string PendingClass(ExecEnv *ee);
+/* The text of a String ("" for null). */
+std::string StringText(JHandle *string);
+/* The text of a char array holding ASCII. */
+std::string CharsText(HArray *chars);
+
+}  // namespace jt
+
+#endif
