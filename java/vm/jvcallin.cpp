@@ -40,24 +40,6 @@ bool internNameAndType(const char *name, const char *signature) {
   return id != 0;
 }
 
-// Where the call-in frame's header goes: above the current frame's
-// operands, else at the start of the next segment; null with
-// OutOfMemoryError pending when no segment can be had.
-JavaFrame *placeFrame(ExecEnv *ee, int32 words, JavaStack **segment) {
-  JavaFrame *current = ee->currentFrame;
-  *segment = current != nullptr ? current->segment : ee->firstSegment;
-  if (current == nullptr) return reinterpret_cast<JavaFrame *>((*segment)->data);
-  uint32 *place = current->method != nullptr ? current->operands + current->method->maxstack : current->stackTop + 3;
-  if (place + kHeaderWords + words <= (*segment)->end) return reinterpret_cast<JavaFrame *>(place);
-  JavaStack *next = (*segment)->next != nullptr ? (*segment)->next : CreateNewJavaStack(ee, *segment);
-  if (next == nullptr) {
-    SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
-    return nullptr;
-  }
-  *segment = next;
-  return reinterpret_cast<JavaFrame *>(next->data);
-}
-
 void initFrame(ExecEnv *ee, JavaFrame *frame, JavaStack *segment, CallInCode *callIn) {
   frame->constantPool = callIn->pool;
   frame->returnPc = callIn->code;
@@ -177,7 +159,7 @@ JavaFrame *pushCallInFrame(ExecEnv *ee, void *target, const char *signature, Met
   int32 words = mb != nullptr ? mb->args_size : SignatureArgWords(signature) + 1;
   if (words < 2) words = 2;
   JavaStack *segment = nullptr;
-  JavaFrame *frame = placeFrame(ee, words, &segment);
+  JavaFrame *frame = PlaceCallInFrame(ee, words, &segment, nullptr);
   if (frame == nullptr) return nullptr;
   initFrame(ee, frame, segment, code);
   uint32 *top = frame->operands;
@@ -350,6 +332,21 @@ HArray *allocLevel(int32 dimensions, int32 baseType, int32 *counts, ClassHandle 
 }
 
 }  // namespace
+
+JavaFrame *PlaceCallInFrame(ExecEnv *ee, int32 words, JavaStack **segment, const char *message) {
+  JavaFrame *current = ee->currentFrame;
+  *segment = current != nullptr ? current->segment : ee->firstSegment;
+  if (current == nullptr) return reinterpret_cast<JavaFrame *>((*segment)->data);
+  uint32 *place = current->method != nullptr ? current->operands + current->method->maxstack : current->stackTop + 3;
+  if (place + kHeaderWords + words <= (*segment)->end) return reinterpret_cast<JavaFrame *>(place);
+  JavaStack *next = (*segment)->next != nullptr ? (*segment)->next : CreateNewJavaStack(ee, *segment);
+  if (next == nullptr) {
+    SignalError(ee, "java/lang/OutOfMemoryError", message);
+    return nullptr;
+  }
+  *segment = next;
+  return reinterpret_cast<JavaFrame *>(next->data);
+}
 
 int32 do_execute_java_method_vararg(ExecEnv *ee, void *target, const char *name, const char *signature,
                                     MethodBlock *mb, bool16 isStatic, va_list args, CallInSecondWord *secondWord,

@@ -7,6 +7,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
+#include "beanvm16/jvjni.h"
 #include "beanvm16/jvsys.h"
 
 int32 JavaStackSize = 409600;
@@ -107,6 +108,7 @@ bool16 InitializeVMLocks(void) {
     sysNamedLockInit(monitor, l.name);
     *l.lock = monitor;
   }
+  jni_RegisterRoots();
   return PR_TRUE;
 }
 
@@ -126,10 +128,10 @@ void InitializeExecEnv(ExecEnv *ee, HObject *thread) {
   if (thread != nullptr) threadBody(thread)->eetop = ee;
   ee->exceptionKind = 0;
   ee->exception = nullptr;
-  // The JRI interface tables and the JNI part come with those interfaces.
+  // The JRI interface tables come with that interface.
   std::memset(ee->interfaces, 0, sizeof ee->interfaces);
   ee->yieldCounter = 0;
-  ee->jniEnv = JNIEnvPart{};
+  jni_InitEnv(ee);
   ee->linkingClasses = nullptr;
   ee->currentFrame = nullptr;
 }
@@ -144,6 +146,7 @@ void DeleteExecEnv(ExecEnv *ee) {
   }
   sysMonitorExit(javaStackLock);
   ee->firstSegment = nullptr;
+  jni_FreeEnv(ee);
   rt_free(ee);
 }
 

@@ -47,6 +47,12 @@ PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char
                                                          ClassHandle *cb, const char *signature,
                                                          va_list args);
 
+/* Where a call-in frame of `words` operand words goes: above the current
+ * frame's operands, else at the start of the next segment (*segment says
+ * which); null with OutOfMemoryError (the message, or none) pending when
+ * no segment can be had. */
+PR_PUBLIC_API(JavaFrame *) PlaceCallInFrame(ExecEnv *ee, int32 words, JavaStack **segment, const char *message);
+
 /* newobject, is_instance_of and MultiArrayAlloc: jvinterp.h. */
 PR_PUBLIC_API(bool16) is_subclass_of(ClassHandle *cb, ClassHandle *other, ExecEnv *ee);
 PR_PUBLIC_API(bool16) ImplementsInterface(ClassHandle *cb, ClassHandle *iface);

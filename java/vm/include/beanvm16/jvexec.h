@@ -58,10 +58,24 @@ struct javaframe {
 };
 #define JAVAFRAME_HEADER_WORDS 11
 
+/* A JNI reference table: the local one of every environment, and the
+ * VM's global one.  Entries below top are in use or free (use count 0);
+ * a local frame's entries start at base. */
+typedef struct JNIRefEntry {
+  uint32 header;   /* bits 0-28 the use count, 29-31 flags kept for the owner */
+  HObject *handle; /* the object the reference stands for */
+} JNIRefEntry;
+typedef struct JNIRefTable {
+  JNIRefEntry *entries; /* null until the first reference */
+  int16 base;           /* first entry of the current local frame */
+  int16 top;            /* entries in use from index 0 */
+  int16 capacity;       /* entries the array holds (at most 32,767) */
+} JNIRefTable;
+
 /* The JNI part of an environment (its table and the local references). */
 typedef struct JNIEnvPart {
   const void *functions;
-  void *localRefs;
+  JNIRefTable localRefs;
 } JNIEnvPart;
 
 struct execenv {

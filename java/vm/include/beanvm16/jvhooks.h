@@ -58,10 +58,10 @@ PR_PUBLIC_API(int32) execute_java_dynamic_method(ExecEnv *ee, HObject *object, c
 typedef struct JNILocalFrame {
   uint32 base, top;
 } JNILocalFrame;
-void jni_OpenLocalFrame(ExecEnv *ee, JNILocalFrame *saved);
-void jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved);
-int32 jni_AddRef(ExecEnv *ee, HObject *object);
-HObject *jni_RefToObject(ExecEnv *ee, int32 ref);
+PR_PUBLIC_API(void) jni_OpenLocalFrame(ExecEnv *ee, JNILocalFrame *saved);
+PR_PUBLIC_API(void) jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved);
+PR_PUBLIC_API(int32) jni_AddRef(ExecEnv *ee, HObject *object);
+PR_PUBLIC_API(HObject *) jni_RefToObject(ExecEnv *ee, int32 ref);
 
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);

@@ -208,20 +208,13 @@ extern "C" int32 it_Natives_fail(void *, int32 k) {
 extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
 
 // The routines of modules the library does not hold yet: no class
-// loaders, the native stack check answers as the test says, and no JNI
-// native runs here.
-
+// loaders, and the native stack check answers as the test says.
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 
 extern "C" int32 sysThreadCheckStack(void) {
   ++g_nativeStackChecks;
   return g_nativeStackRoom ? 1 : 0;
 }
-
-extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
-extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
-extern "C" int32 jni_AddRef(ExecEnv *, HObject *) { return 0; }
-extern "C" HObject *jni_RefToObject(ExecEnv *, int32) { return nullptr; }
 
 // The runtime starts here, below every test frame, so that the collector's
 // stack scan covers the objects the tests hold.

@@ -14,6 +14,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"
 #include "beanvm16/jvalloc.h"
+#include "beanvm16/jvjni.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
@@ -266,7 +267,7 @@ TEST_F(CallInTest, BytecodeCallsAJNINativeThroughItsLinkerAndGetsJavaWords) {
   Hjava_lang_String *text = makeJavaStringUTF("echo");
   EXPECT_EQ(execute_java_static_method(Env(), cb, "echoed", "(Ljava/lang/String;)Ljava/lang/String;", text),
             reinterpret_cast<int32>(text));
-  EXPECT_TRUE(lt::JniLocals().empty());
+  EXPECT_EQ(Env()->jniEnv.localRefs.top, 0);
   EXPECT_FALSE(exceptionOccurred(Env()));
 }
 

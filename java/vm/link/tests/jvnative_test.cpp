@@ -14,11 +14,13 @@
 #include "basert16/prcmon.h"
 #include "basert16/prlink.h"
 #include "basert16/prthread.h"
+#include "beanvm16/jvjni.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvjni.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
@@ -508,7 +510,7 @@ extern "C" int16 jniNegative(void *, int32, int32 value) { return static_cast<in
 extern "C" int8 jniLow(void *, int32, int32 value) { return static_cast<int8>(value); }
 extern "C" uint16 jniUnit(void *, int32, int32 value) { return static_cast<uint16>(value); }
 extern "C" int32 jniSame(void *env, int32 clazz, int32 o, int64 pad, int32 counts) {
-  auto *ee = static_cast<ExecEnv *>(nullptr);
+  ExecEnv *ee = lt::Env();
   g_jni.classRef = clazz;
   g_jni.objectRef = o;
   g_jni.countsRef = counts;
@@ -516,13 +518,13 @@ extern "C" int32 jniSame(void *env, int32 clazz, int32 o, int64 pad, int32 count
   g_jni.object = jni_RefToObject(ee, o);
   g_jni.counts = jni_RefToObject(ee, counts);
   g_jni.pad = pad;
-  g_jni.locals = lt::JniLocals().size();
+  g_jni.locals = static_cast<size_t>(ee->jniEnv.localRefs.top);
   (void)env;
   return o;
 }
 extern "C" int32 jniAdd(void *, int32 self, int32 a, int32 s) {
   g_jni.objectRef = self;
-  g_jni.object = jni_RefToObject(nullptr, self);
+  g_jni.object = jni_RefToObject(lt::Env(), self);
   g_jni.countsRef = s;
   return a + 1;
 }
@@ -532,7 +534,11 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
   ClassHandle *cb = shapes();
   static HObject *global;
   global = ObjectAlloc(cb);
-  lt::JniGlobals() = {global};
+  auto *env = reinterpret_cast<JNIEnv *>(&Env()->jniEnv);
+  JNILocalFrame outer;
+  jni_OpenLocalFrame(Env(), &outer);
+  ASSERT_EQ(jni_DirectTable.NewGlobalRef(env, jni_AddRef(Env(), global)), -1);
+  jni_CloseLocalFrame(Env(), &outer);
   static const PRStaticSymbol table[] = {
       {"Java_nt_Shapes_negative", reinterpret_cast<void *>(jniNegative)},
       {"_Java_nt_Shapes_low@12", reinterpret_cast<void *>(jniLow)},
@@ -560,7 +566,7 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
   }
   HObject *object = ObjectAlloc(cb);
   HArray *counts = ArrayAlloc(T_INT, 3);
-  lt::JniLocals().clear();
+  ASSERT_EQ(Env()->jniEnv.localRefs.top, 0);
   std::vector<uint32> words = {wordOf(object)};
   for (uint32 w : wordsOf(int64{-9})) words.push_back(w);
   words.push_back(wordOf(counts));
@@ -578,7 +584,7 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
   EXPECT_EQ(g_jni.counts, counts);
   EXPECT_EQ(g_jni.pad, -9);
   EXPECT_EQ(g_jni.locals, 3u);
-  EXPECT_TRUE(lt::JniLocals().empty()) << "the call's references outlive it";
+  EXPECT_EQ(Env()->jniEnv.localRefs.top, 0) << "the call's references outlive it";
   {  // the receiver of an instance method is a local reference too
     Hjava_lang_String *s = makeJavaStringUTF("s");
     CallFrame frame({wordOf(object), 41, wordOf(s)});
@@ -594,7 +600,7 @@ TEST_F(NativeTest, JNINativesSeeLocalReferencesAndReturnJavaWords) {
     EXPECT_EQ(frame.pushed(), 1);
     EXPECT_EQ(frame.word(0), wordOf(global));
   }
-  lt::JniGlobals().clear();
+  jni_DirectTable.DeleteGlobalRef(env, -1);
 }
 
 TEST_F(NativeTest, ASynchronizedNativeHoldsItsReceiversMonitorOnlyDuringTheCall) {

@@ -41,8 +41,6 @@ ExecEnv g_env;
 JHandle g_loaders[2];  // the test class loaders: objects with no body
 std::vector<std::string> g_initialised, g_printed, g_called;
 std::string g_console;
-std::vector<HObject *> g_jniLocals, g_jniGlobals;
-uint32 g_jniBase = 0;
 
 int32 captureConsole(FILE *, const char *format, va_list args) {
   char text[4096];
@@ -191,8 +189,6 @@ std::string TakeConsole() {
   return text;
 }
 std::vector<std::string> &Called() { return g_called; }
-std::vector<HObject *> &JniLocals() { return g_jniLocals; }
-std::vector<HObject *> &JniGlobals() { return g_jniGlobals; }
 
 ConsoleCapture::ConsoleCapture() : previous_(SetConsoleOutputHook(captureConsole)) { g_console.clear(); }
 ConsoleCapture::~ConsoleCapture() { SetConsoleOutputHook(previous_); }
@@ -254,33 +250,6 @@ extern "C" void lk_Lines_called(void *, HObject *method) {
   char *text = allocCString(method);
   g_called.push_back(text != nullptr ? text : "");
   rt_free(text);
-}
-
-// The JNI module's local references, as the JNI invokers use them: local
-// entry n is locals[n - 1], global entry n globals[n - 1].
-extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) {
-  saved->base = g_jniBase;
-  saved->top = static_cast<uint32>(g_jniLocals.size());
-  g_jniBase = saved->top;
-}
-
-extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *saved) {
-  g_jniLocals.resize(saved->top);
-  g_jniBase = saved->base;
-}
-
-extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) {
-  if (object == nullptr) return 0;
-  for (uint32 i = g_jniBase; i < g_jniLocals.size(); ++i)
-    if (g_jniLocals[i] == object) return static_cast<int32>(i + 1);
-  g_jniLocals.push_back(object);
-  return static_cast<int32>(g_jniLocals.size());
-}
-
-extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) {
-  if (ref > 0) return g_jniLocals.at(static_cast<size_t>(ref - 1));
-  if (ref < 0) return JniGlobals().at(static_cast<size_t>(-ref - 1));
-  return nullptr;
 }
 
 // The runtime starts here, below every test frame, so that the collector's

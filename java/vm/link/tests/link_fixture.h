@@ -33,6 +33,8 @@ namespace lt {
 void Start();
 ExecEnv *Env();
 HObject *Loader(int which = 1);
+/* The bytes of a loader-only class file (empty when there is none). */
+std::string LoaderClassBytes(const char *name);
 
 /* Makes the collector mark the primordial environment's Java stack, which
  * the fixture's roots leave out (once; for tests whose Java code
@@ -63,10 +65,6 @@ std::string TakeConsole();
 std::vector<std::string> &Printed();
 std::vector<std::string> &Called();
 
-/* The JNI stand-in's references: local entry n is JniLocals()[n - 1],
- * global entry n JniGlobals()[n - 1]. */
-std::vector<HObject *> &JniLocals();
-std::vector<HObject *> &JniGlobals();
 
 /* The pool index of the member reference (tag, member name) in the
  * class's pool; 0 when none. */

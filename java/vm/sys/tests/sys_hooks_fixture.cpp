@@ -129,10 +129,3 @@ extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *,
 }
 extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 
-// The JNI module is not part of this program: no native here is a JNI
-// one, so a reference is the handle itself.
-extern "C" void jni_OpenLocalFrame(ExecEnv *, JNILocalFrame *saved) { *saved = JNILocalFrame{}; }
-extern "C" void jni_CloseLocalFrame(ExecEnv *, const JNILocalFrame *) {}
-extern "C" int32 jni_AddRef(ExecEnv *, HObject *object) { return reinterpret_cast<int32>(object); }
-extern "C" HObject *jni_RefToObject(ExecEnv *, int32 ref) { return reinterpret_cast<HObject *>(ref); }
-

@@ -1,0 +1,5 @@
+package jn;
+
+public interface Kind {
+    int kind();
+}
