@@ -41,9 +41,6 @@ std::string LoaderClassBytes(const char *name);
  * allocates enough to be collected). */
 void KeepJavaStackMarked();
 
-/* The bytes of a loader-only class file (tests/loader), "" when absent. */
-std::string LoaderClassBytes(const char *name);
-
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
 /* A class of the test loader. */
