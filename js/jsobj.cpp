@@ -635,8 +635,12 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
 JSBool js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value, uintn attrs)
 {
     JSScope *scope = js_MakeScopeOwn(cx, obj);
-    if (!scope)
-        return JS_FALSE;
+    return scope && js_AddFreshProperty(cx, obj, scope, id, value, attrs);
+}
+
+JSBool js_AddFreshProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id, jsval value,
+                           uintn attrs)
+{
     JSScopeProperty *sprop =
         js_NewScopeProperty(cx, scope, id, JS_PropertyStub, JS_PropertyStub, attrs);
     if (!sprop)

@@ -122,6 +122,10 @@ JS_FRIEND_API(JSBool) js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, j
  * was given, a name that is no index). */
 JS_FRIEND_API(JSBool) js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
                                              uintn attrs);
+/* js_DefineFreshProperty for a caller that holds obj's own scope (from
+ * js_MakeScopeOwn) and adds several properties in a row. */
+JS_FRIEND_API(JSBool) js_AddFreshProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                          jsval value, uintn attrs);
 JS_FRIEND_API(JSBool) js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_GetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,
