@@ -2051,7 +2051,8 @@ static JSBool rx_reserve_more_parens(JSContext *cx, JSRegExpStatics *res, uint32
 static JSBool rx_add_span(JSContext *cx, JSObject *obj, JSScope *scope, jsid id, RegExpSpan span)
 {
     JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
-    return str && js_AddFreshProperty(cx, obj, scope, id, STRING_TO_JSVAL(str), JSPROP_ENUMERATE);
+    return str && js_AddFreshProperty(cx, obj, scope, id, STRING_TO_JSVAL(str), JS_PropertyStub,
+                                      JS_PropertyStub, JSPROP_ENUMERATE);
 }
 
 /* The match array: the match, its groups, "index" and "input".  The array
@@ -2073,9 +2074,11 @@ static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, J
     }
     JSAtomState *atoms = &cx->runtime->atomState;
     if (!js_AddFreshProperty(cx, obj, scope, ATOM_TO_JSID(atoms->indexAtom),
-                             INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)), JSPROP_ENUMERATE) ||
+                             INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)), JS_PropertyStub,
+                             JS_PropertyStub, JSPROP_ENUMERATE) ||
         !js_AddFreshProperty(cx, obj, scope, ATOM_TO_JSID(atoms->inputAtom),
-                             STRING_TO_JSVAL(str), JSPROP_ENUMERATE)) {
+                             STRING_TO_JSVAL(str), JS_PropertyStub, JS_PropertyStub,
+                             JSPROP_ENUMERATE)) {
         return NULL;
     }
     return obj;
