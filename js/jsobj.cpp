@@ -635,10 +635,14 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
 JSBool js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value, uintn attrs)
 {
     JSScope *scope = js_MakeScopeOwn(cx, obj);
-    if (!scope)
-        return JS_FALSE;
-    JSScopeProperty *sprop =
-        js_NewScopeProperty(cx, scope, id, JS_PropertyStub, JS_PropertyStub, attrs);
+    return scope && js_AddFreshProperty(cx, obj, scope, id, value, JS_PropertyStub,
+                                        JS_PropertyStub, attrs);
+}
+
+JSBool js_AddFreshProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id, jsval value,
+                           JSPropertyOp getter, JSPropertyOp setter, uintn attrs)
+{
+    JSScopeProperty *sprop = js_NewScopeProperty(cx, scope, id, getter, setter, attrs);
     if (!sprop)
         return JS_FALSE;
     if (!scope->ops->add(cx, scope, id, sprop)) {

@@ -122,6 +122,12 @@ JS_FRIEND_API(JSBool) js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, j
  * was given, a name that is no index). */
 JS_FRIEND_API(JSBool) js_DefineFreshProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
                                              uintn attrs);
+/* js_DefineFreshProperty with the getter and setter given, for a caller
+ * that holds obj's own scope (from js_MakeScopeOwn) and whose class's add
+ * hook would change nothing for id. */
+JS_FRIEND_API(JSBool) js_AddFreshProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                          jsval value, JSPropertyOp getter, JSPropertyOp setter,
+                                          uintn attrs);
 JS_FRIEND_API(JSBool) js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 JS_FRIEND_API(JSBool) js_GetAttributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *prop,

@@ -322,12 +322,21 @@ JSBool js_ArrayConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp)
     return js_ArrayIndexToValue(cx, length, vp);
 }
 
-JSBool js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length, jsval *vector)
+/* Gives obj its length and the elements of vector.  A fresh array (new
+ * from js_NewObject, so native and lacking every own property) has its
+ * length added straight to its own scope: the add hook ignores the name. */
+static JSBool array_fill(JSContext *cx, JSObject *obj, jsuint length, jsval *vector, JSBool fresh)
 {
     jsval v;
-    if (!js_ArrayIndexToValue(cx, length, &v) ||
-        !OBJ_DEFINE_PROPERTY(cx, obj, ATOM_ID(cx, lengthAtom), v, js_ArrayLengthGetter,
-                             js_ArrayLengthSetter, JSPROP_PERMANENT, NULL))
+    if (!js_ArrayIndexToValue(cx, length, &v))
+        return JS_FALSE;
+    jsid id = ATOM_ID(cx, lengthAtom);
+    JSScope *scope = fresh ? js_MakeScopeOwn(cx, obj) : NULL;
+    JSBool ok = fresh ? scope && js_AddFreshProperty(cx, obj, scope, id, v, js_ArrayLengthGetter,
+                                                     js_ArrayLengthSetter, JSPROP_PERMANENT)
+                      : OBJ_DEFINE_PROPERTY(cx, obj, id, v, js_ArrayLengthGetter,
+                                            js_ArrayLengthSetter, JSPROP_PERMANENT, NULL);
+    if (!ok)
         return JS_FALSE;
     for (jsuint i = 0; vector && i < length; i++) {
         if (!array_define(cx, obj, i, vector[i]))
@@ -336,12 +345,17 @@ JSBool js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length, jsval *ve
     return JS_TRUE;
 }
 
+JSBool js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint length, jsval *vector)
+{
+    return array_fill(cx, obj, length, vector, JS_FALSE);
+}
+
 JSObject *js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector)
 {
     JSObject *obj = js_NewObject(cx, &js_ArrayClass, NULL, NULL);
     if (!obj)
         return NULL;
-    if (!js_FillArrayObject(cx, obj, length, vector)) {
+    if (!array_fill(cx, obj, length, vector, JS_TRUE)) {
         cx->newborn[GCX_OBJECT] = NULL;
         return NULL;
     }

@@ -16,6 +16,7 @@
 #include "jsgc.h"
 #include "jsinterp.h"
 #include "jsobj.h"
+#include "jsscope.h"
 #include "jsstr.h"
 
 /* The op table. */
@@ -2045,34 +2046,39 @@ static JSBool rx_reserve_more_parens(JSContext *cx, JSRegExpStatics *res, uint32
     return JS_TRUE;
 }
 
-/* A new string of span as obj's fresh property id. */
-static JSBool rx_define_span(JSContext *cx, JSObject *obj, jsid id, RegExpSpan span)
+/* A new string of span as the fresh property id of obj, whose own scope
+ * is scope. */
+static JSBool rx_add_span(JSContext *cx, JSObject *obj, JSScope *scope, jsid id, RegExpSpan span)
 {
     JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
-    return str && js_DefineFreshProperty(cx, obj, id, STRING_TO_JSVAL(str), JSPROP_ENUMERATE);
+    return str && js_AddFreshProperty(cx, obj, scope, id, STRING_TO_JSVAL(str), JS_PropertyStub,
+                                      JS_PropertyStub, JSPROP_ENUMERATE);
 }
 
 /* The match array: the match, its groups, "index" and "input".  The array
  * is new and made with its final length, so its properties are added
- * directly, in the order that defining them one by one gives. */
+ * directly to its own scope, in the order that defining them one by one
+ * gives. */
 static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
                                     RegExpSpan match)
 {
     JSObject *obj = js_NewArrayObject(cx, (jsuint)st->groupCount + 1, NULL);
-    if (!obj || !js_ReserveSlots(cx, obj, (uint32)st->groupCount + 3) ||
-        !rx_define_span(cx, obj, INT_TO_JSVAL(0), match)) {
+    if (!obj || !js_ReserveSlots(cx, obj, (uint32)st->groupCount + 3))
         return NULL;
-    }
+    JSScope *scope = js_MakeScopeOwn(cx, obj);
+    if (!scope || !rx_add_span(cx, obj, scope, INT_TO_JSVAL(0), match))
+        return NULL;
     for (uint16 n = 0; n < st->groupCount; n++) {
-        if (!rx_define_span(cx, obj, INT_TO_JSVAL(n + 1), rx_group_span(st, n)))
+        if (!rx_add_span(cx, obj, scope, INT_TO_JSVAL(n + 1), rx_group_span(st, n)))
             return NULL;
     }
     JSAtomState *atoms = &cx->runtime->atomState;
-    if (!js_DefineFreshProperty(cx, obj, ATOM_TO_JSID(atoms->indexAtom),
-                                INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)),
-                                JSPROP_ENUMERATE) ||
-        !js_DefineFreshProperty(cx, obj, ATOM_TO_JSID(atoms->inputAtom), STRING_TO_JSVAL(str),
-                                JSPROP_ENUMERATE)) {
+    if (!js_AddFreshProperty(cx, obj, scope, ATOM_TO_JSID(atoms->indexAtom),
+                             INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)), JS_PropertyStub,
+                             JS_PropertyStub, JSPROP_ENUMERATE) ||
+        !js_AddFreshProperty(cx, obj, scope, ATOM_TO_JSID(atoms->inputAtom),
+                             STRING_TO_JSVAL(str), JS_PropertyStub, JS_PropertyStub,
+                             JSPROP_ENUMERATE)) {
         return NULL;
     }
     return obj;
