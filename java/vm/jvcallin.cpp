@@ -40,20 +40,6 @@ bool internNameAndType(const char *name, const char *signature) {
   return id != 0;
 }
 
-void initFrame(ExecEnv *ee, JavaFrame *frame, JavaStack *segment, CallInCode *callIn) {
-  frame->constantPool = callIn->pool;
-  frame->returnPc = callIn->code;
-  frame->method = nullptr;
-  frame->prev = ee->currentFrame;
-  frame->stackTop = frame->operands;
-  frame->locals = nullptr;
-  frame->segment = segment;
-  frame->lastPc = callIn->code;
-  frame->monitorObject = nullptr;
-  frame->startTime = 0;
-  frame->annotation = 0;
-}
-
 // Pushes the arguments the signature names; false for a letter that
 // names no type.
 bool pushArguments(const char *signature, uint32 *&top, va_list args, bool floatsAsFloats) {
@@ -161,7 +147,7 @@ JavaFrame *pushCallInFrame(ExecEnv *ee, void *target, const char *signature, Met
   JavaStack *segment = nullptr;
   JavaFrame *frame = PlaceCallInFrame(ee, words, &segment, nullptr);
   if (frame == nullptr) return nullptr;
-  initFrame(ee, frame, segment, code);
+  InitJavaFrame(ee, frame, code->pool, code->code, nullptr, nullptr, segment);
   uint32 *top = frame->operands;
   if (!isStatic) *top++ = reinterpret_cast<uint32>(target);
   if (signature[0] != '(' || !pushArguments(signature, top, args, floatsAsFloats)) {

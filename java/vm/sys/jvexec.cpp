@@ -165,6 +165,21 @@ int32 DeferredJavaStackCount(void) {
   return count;
 }
 
+void InitJavaFrame(ExecEnv *ee, JavaFrame *frame, cp_item *pool, uint8 *code, MethodBlock *method,
+                   uint32 *locals, JavaStack *segment) {
+  frame->constantPool = pool;
+  frame->returnPc = code;
+  frame->method = method;
+  frame->prev = ee->currentFrame;
+  frame->stackTop = frame->operands;
+  frame->locals = locals;
+  frame->segment = segment;
+  frame->lastPc = code;
+  frame->monitorObject = nullptr;
+  frame->startTime = 0;
+  frame->annotation = 0;
+}
+
 JavaFrame *PushJavaFrame(ExecEnv *ee, MethodBlock *mb, uint32 *args, JavaStack *segment) {
   const int32 bytes = 4 * (mb->nlocals + mb->maxstack) + kHeaderBytes;
   JavaStack *target = segmentFor(ee, segment, args, bytes);
@@ -175,18 +190,7 @@ JavaFrame *PushJavaFrame(ExecEnv *ee, MethodBlock *mb, uint32 *args, JavaStack *
     std::memcpy(locals, args, 4u * mb->args_size);
   }
   auto *frame = reinterpret_cast<JavaFrame *>(locals + mb->nlocals);
-  ClassBlock *cb = unhand_class(mb->fb.clazz);
-  frame->constantPool = cb->constantpool;
-  frame->returnPc = mb->code;
-  frame->method = mb;
-  frame->prev = ee->currentFrame;
-  frame->stackTop = frame->operands;
-  frame->locals = locals;
-  frame->segment = target;
-  frame->lastPc = mb->code;
-  frame->monitorObject = nullptr;
-  frame->startTime = 0;
-  frame->annotation = 0;
+  InitJavaFrame(ee, frame, unhand_class(mb->fb.clazz)->constantpool, mb->code, mb, locals, target);
   if ((mb->fb.access & ACC_SYNCHRONIZED) != 0) {
     frame->monitorObject = (mb->fb.access & ACC_STATIC) != 0 ? mb->fb.clazz
                                                                : reinterpret_cast<HObject *>(locals[0]);

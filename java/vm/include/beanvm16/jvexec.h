@@ -143,6 +143,12 @@ PR_PUBLIC_API(void) FlushJavaStackFreeList(void);
 /* Segments waiting on the deferred-free list. */
 PR_PUBLIC_API(int32) DeferredJavaStackCount(void);
 
+/* Fills a frame header that starts running `code` of `method` (null for a
+ * call-in frame) over `pool`, with its locals at `locals`, in `segment`,
+ * above the current frame; its operand stack is empty and it holds no
+ * monitor.  Cannot fail. */
+PR_PUBLIC_API(void) InitJavaFrame(ExecEnv *ee, JavaFrame *frame, cp_item *pool, uint8 *code,
+                                  MethodBlock *method, uint32 *locals, JavaStack *segment);
 /* Builds the frame of `mb`, whose argument words start at `args` in the
  * caller's segment `segment`, makes it current and enters the monitor of a
  * synchronized method.  Null with StackOverflowError (no message) or
