@@ -114,21 +114,6 @@ final class DataCodec {
         out.write(b, 0, n);
     }
 
-    /** Fills b[off, off + len) from in, or EOFException. */
-    static void readFully(InputStream in, byte[] b, int off, int len) throws IOException {
-        if (len < 0) {
-            throw new IndexOutOfBoundsException();
-        }
-        while (len > 0) {
-            int got = in.read(b, off, len);
-            if (got < 0) {
-                throw new EOFException();
-            }
-            off += got;
-            len -= got;
-        }
-    }
-
     /** The line's text without its end (LF, CR or CR LF); null at the end of the input. */
     static String readLine(LineSource source) throws IOException {
         char[] chars = new char[80];

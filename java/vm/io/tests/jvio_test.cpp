@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,9 +15,11 @@
 
 #include "basert16/prfile.h"
 #include "beanvm16/jcio.h"
+#include "beanvm16/jciofile.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvstring.h"
 #include "io_fixture.h"
 
 namespace {
@@ -131,6 +135,151 @@ TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
   close(saved);
   std::fclose(file);
   EXPECT_EQ(read, "abcd|efg\n|-1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoFiles, FileNativesTestListCreateRenameAndDeleteInsideTheRoot) {
+  const fs::path readOnly = fs::path(iot::Root()) / "ro.txt";
+  std::ofstream(readOnly) << "ro";
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Case cases[] = {
+      {"listing", "y [] [A.TXT,B.TXT,C.TXT,D.TXT,E.TXT,SUB] null null"},
+      {"statuses", "yyyyn5 yyyny0 nnnnn0 yynyn2 0 whole seconds"},
+      {"absolute", "yynnnn"},
+      {"namesOfPaths", "a.txt list list\\a.txt C:\\x x d\\x null b C:\\rel"},
+      {"canonical",
+       "C:\\LIST\\A.TXT C:\\LIST\\B.TXT C:\\LIST\\new.txt threw java.io.IOException: bad path error "
+       "threw java.io.IOException: bad path error"},
+      {"changes", "nyyn ynyy nyyynnn NPE"},
+  };
+  runTable("Files", std::begin(cases), std::end(cases));
+  EXPECT_TRUE(fs::exists(readOnly));
+  EXPECT_FALSE(fs::exists(fs::path(iot::Root()) / "deep" / "er"));
+}
+
+// A File, stream or descriptor object made without running Java code.
+HObject *newObject(const char *className) { return ObjectAlloc(jt::SystemClass(className)); }
+
+HObject *fileOf(const char *path) {
+  HObject *file = newObject("java/io/File");
+  *static_cast<Hjava_lang_String **>(file->body) = makeJavaStringUTF(path);
+  return file;
+}
+
+TEST(IoFiles, TheStatusTimesThatFileDoesNotShowComeFromTheSameStatus) {
+  std::ofstream(fs::path(iot::Root()) / "times.txt") << "t";
+  HObject *file = fileOf("times.txt");
+  HObject *missing = fileOf("none.txt");
+  EXPECT_GT(java_io_File_lastAccessed0(file), 0);
+  EXPECT_EQ(java_io_File_lastAccessed0(file) % 1000, 0);
+  EXPECT_GT(java_io_File_lastStatusChange0(file), 0);
+  EXPECT_EQ(java_io_File_lastAccessed0(missing), 0);
+  EXPECT_EQ(java_io_File_lastStatusChange0(missing), 0);
+  EXPECT_EQ(java_io_File_isLink0(file), 0);
+  HObject *nullPath = fileOf("x");
+  *static_cast<Hjava_lang_String **>(nullPath->body) = nullptr;
+  EXPECT_EQ(java_io_File_exists0(nullPath), 0);
+  EXPECT_EQ(jt::PendingClass(iot::Env()), "java/lang/NullPointerException");
+  exceptionClear(iot::Env());
+}
+
+// A descriptor of the runtime's table whose reads and writes the test
+// scripts: reads fail with EINTR while `interruptions` last, then give
+// 'Q'; writes move at most `writeStep` bytes (0: nothing) into g_sink.
+constexpr intn kScripted = 100;
+int g_interruptions = 0;
+int32 g_writeStep = 0;
+std::string g_sink;
+
+int32 scriptedRead(PRFileDesc *, void *buffer, int32 length) {
+  if (g_interruptions > 0) {
+    --g_interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  if (length < 1) return 0;
+  *static_cast<char *>(buffer) = 'Q';
+  return 1;
+}
+
+int32 scriptedWrite(PRFileDesc *, const void *buffer, int32 length) {
+  const int32 n = std::min(length, g_writeStep);
+  g_sink.append(static_cast<const char *>(buffer), static_cast<size_t>(n));
+  return n;
+}
+
+intn scriptedClose(PRFileDesc *) { return 0; }
+
+const PRIOMethods kScriptedMethods = {nullptr, scriptedClose, scriptedRead, scriptedWrite};
+
+// A stream of the class whose FileDescriptor holds the scripted descriptor.
+HObject *scriptedStream(const char *className) {
+  EXPECT_EQ(PR_MapFileHandle(kScripted, 0, &kScriptedMethods), kScripted);
+  HObject *fd = newObject("java/io/FileDescriptor");
+  *static_cast<int32 *>(fd->body) = kScripted + 1;
+  HObject *stream = newObject(className);
+  *static_cast<HObject **>(stream->body) = fd;
+  return stream;
+}
+
+std::string pendingText() {
+  if (!exceptionOccurred(iot::Env())) return "";
+  const std::string text = jt::PendingClass(iot::Env());
+  exceptionClear(iot::Env());
+  return text;
+}
+
+TEST(IoFaults, AnInterruptedFileInputStreamReadIsTriedAgain) {
+  HObject *in = scriptedStream("java/io/FileInputStream");
+  g_interruptions = 2;
+  EXPECT_EQ(java_io_FileInputStream_read(in), 'Q');
+  EXPECT_EQ(pendingText(), "");
+  HArray *bytes = ArrayAlloc(T_BYTE, 4);
+  g_interruptions = 1;
+  EXPECT_EQ(java_io_FileInputStream_readBytes(in, bytes, 0, 4), 1);
+  EXPECT_EQ(*static_cast<char *>(ArrayElementAddress(bytes, 0)), 'Q');
+  EXPECT_EQ(pendingText(), "");
+  // RandomAccessFile reports every failed read.
+  HObject *file = scriptedStream("java/io/RandomAccessFile");
+  g_interruptions = 1;
+  EXPECT_EQ(java_io_RandomAccessFile_read(file), -1);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  g_interruptions = 0;
+}
+
+TEST(IoFaults, AWriteThatMovesNothingFailsAndAShortOneGoesOn) {
+  HObject *out = scriptedStream("java/io/FileOutputStream");
+  HArray *bytes = ArrayAlloc(T_BYTE, 6);
+  std::memcpy(ArrayElementAddress(bytes, 0), "abcdef", 6);
+  g_sink.clear();
+  g_writeStep = 4;
+  java_io_FileOutputStream_writeBytes(out, bytes, 1, 5);
+  EXPECT_EQ(pendingText(), "");
+  EXPECT_EQ(g_sink, "bcdef");
+  g_writeStep = 0;
+  java_io_FileOutputStream_writeBytes(out, bytes, 0, 6);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  java_io_FileOutputStream_write(out, 'x');
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  HObject *file = scriptedStream("java/io/RandomAccessFile");
+  java_io_RandomAccessFile_writeBytes(file, bytes, 0, 6);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  EXPECT_EQ(g_sink, "bcdef");
+}
+
+TEST(IoFaults, AStreamWithoutADescriptorIsRefused) {
+  HObject *in = newObject("java/io/FileInputStream");
+  EXPECT_EQ(java_io_FileInputStream_read(in), -1);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  java_io_FileOutputStream_close(newObject("java/io/FileOutputStream"));
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  EXPECT_EQ(java_io_RandomAccessFile_length(newObject("java/io/RandomAccessFile")), 0);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  EXPECT_EQ(java_io_FileDescriptor_initSystemFD(nullptr, nullptr, 1), nullptr);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
 }
 
 }  // namespace
