@@ -365,3 +365,77 @@ TEST_F(ZipNatives, InflateChecksTheInputRangeItHoldsToo) {
 }
 
 }  // namespace
+
+namespace {
+
+class ZipStreams : public ZipNatives {
+ protected:
+  std::string Write(int32 kind, const std::string &data, int32 step) {
+    const int32 result =
+        execute_java_static_method(Env(), zip_, "writeCompressed", "(I[BI)[B", kind, Bytes(data), step);
+    const std::string pending = Pending();
+    return pending.empty() ? BytesOf(result) : pending;
+  }
+  std::string Read(int32 kind, const std::string &data, int32 step) {
+    const int32 result =
+        execute_java_static_method(Env(), zip_, "readCompressed", "(I[BI)[B", kind, Bytes(data), step);
+    const std::string pending = Pending();
+    return pending.empty() ? BytesOf(result) : pending;
+  }
+};
+
+TEST_F(ZipStreams, StreamsWrittenInJavaReadInPythonAndBack) {
+  const std::string prose = Prose(100000), noise = Noise(50000), small = Prose(300);
+  const struct {
+    const std::string *data;
+    int32 step;
+  } cases[] = {{&prose, 100000}, {&prose, 777}, {&noise, 40000}, {&small, 0}, {&small, 1}};
+  for (const auto &c : cases) {
+    EXPECT_TRUE(Reference("decompress 15", Write(0, *c.data, c.step)) == *c.data) << c.step;
+    EXPECT_TRUE(Reference("gunzip", Write(1, *c.data, c.step)) == *c.data) << c.step;
+    EXPECT_TRUE(Read(0, Reference("compress 6 15", *c.data), c.step) == *c.data) << c.step;
+    EXPECT_TRUE(Read(1, Reference("gzip", *c.data), c.step) == *c.data) << c.step;
+  }
+  EXPECT_EQ(Reference("gunzip", Write(1, "", 10)), "");
+  EXPECT_EQ(Read(1, Reference("gzip", ""), 10), "");
+}
+
+TEST_F(ZipStreams, DamagedStreamsFailWithTheirReasons) {
+  const std::string data = Prose(5000);
+  const std::string zlib = Reference("compress 6 15", data), gz = Reference("gzip", data);
+  std::string badCrc = gz;
+  badCrc[badCrc.size() - 8] ^= 1;
+  std::string badLength = gz;
+  badLength[badLength.size() - 1] ^= 1;
+  const struct {
+    int32 kind;
+    std::string input, expected;
+  } cases[] = {
+      {0, zlib.substr(0, zlib.size() / 2), "java.io.EOFException: Unexpected end of ZLIB input stream"},
+      {0, "\x78\x9c\xff\xff\xff", "java.util.zip.ZipException: invalid block type"},
+      {0, std::string("\x08\x00", 2), "java.util.zip.ZipException: incorrect header check"},
+      {1, zlib, "java.util.zip.ZipException: Not in GZIP format"},
+      {1, gz.substr(0, 5), "java.io.EOFException: Unexpected end of GZIP input stream"},
+      {1, gz.substr(0, gz.size() - 3), "java.io.EOFException: Unexpected end of GZIP input stream"},
+      {1, badCrc, "java.util.zip.ZipException: Corrupt GZIP trailer"},
+      {1, badLength, "java.util.zip.ZipException: Corrupt GZIP trailer"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(Read(c.kind, c.input, 100), c.expected) << c.kind << " " << c.input.size();
+}
+
+TEST_F(ZipStreams, GzipHeadersWithNameCommentExtraAndHeaderCrc) {
+  const std::string data = Prose(2000);
+  const std::string gz = Reference("gzip", data);
+  const std::string body = gz.substr(10);
+  // Flags: FHCRC 2, FEXTRA 4, FNAME 8, FCOMMENT 16.
+  std::string header = std::string("\x1f\x8b\x08\x1e\0\0\0\0\0\xff", 10) + std::string("\x03\0abc", 5) + "name" +
+                       std::string(1, '\0') + "comment" + std::string(1, '\0');
+  const std::string crc = Reference("crc32", header);
+  const uint32 value = static_cast<uint32>(std::stoul(crc, nullptr, 16));
+  const std::string good = header + std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  const std::string bad = header + std::string{static_cast<char>((value & 0xFF) ^ 1), static_cast<char>((value >> 8) & 0xFF)};
+  EXPECT_TRUE(Read(1, good + body, 64) == data);
+  EXPECT_EQ(Read(1, bad + body, 64), "java.util.zip.ZipException: Corrupt GZIP header");
+}
+
+}  // namespace

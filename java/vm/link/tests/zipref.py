@@ -4,8 +4,10 @@
 zipref.py crc32|adler32            the checksum in hex
 zipref.py compress LEVEL WBITS [DICTFILE]
 zipref.py decompress WBITS [DICTFILE]
+zipref.py gzip|gunzip              one gzip member (no name, time 0)
 A failed decompression prints "error: MESSAGE" and exits 1.
 """
+import gzip
 import sys
 import zlib
 
@@ -26,6 +28,14 @@ def main():
     elif op == "compress":
         c = zlib.compressobj(int(args[0]), zlib.DEFLATED, int(args[1]), **dictionary(args[2:]))
         out.write(c.compress(data) + c.flush())
+    elif op == "gzip":
+        out.write(gzip.compress(data, mtime=0))
+    elif op == "gunzip":
+        try:
+            out.write(gzip.decompress(data))
+        except (OSError, EOFError, zlib.error) as e:
+            print("error: %s" % e)
+            sys.exit(1)
     elif op == "decompress":
         d = zlib.decompressobj(int(args[0]), **dictionary(args[1:]))
         try:

@@ -1,11 +1,20 @@
 package zp;
 
+import java.io.ByteArrayInputStream;
+import java.io.ByteArrayOutputStream;
+import java.io.IOException;
+import java.io.InputStream;
+import java.io.OutputStream;
 import java.util.zip.Adler32;
 import java.util.zip.CRC32;
 import java.util.zip.Checksum;
 import java.util.zip.DataFormatException;
 import java.util.zip.Deflater;
+import java.util.zip.DeflaterOutputStream;
+import java.util.zip.GZIPInputStream;
+import java.util.zip.GZIPOutputStream;
 import java.util.zip.Inflater;
+import java.util.zip.InflaterInputStream;
 
 /**
  * java.util.zip as Java code uses it: whole streams made and read through
@@ -233,5 +242,51 @@ public class Zip {
         } catch (Throwable t) {
             return thrown(t);
         }
+    }
+
+    /** data written through a compressing stream (0 deflate at level 9, 1
+     * gzip) `step` bytes a write (0: one byte a write). */
+    public static byte[] writeCompressed(int kind, byte[] data, int step) throws IOException {
+        ByteArrayOutputStream sink = new ByteArrayOutputStream();
+        OutputStream out = kind == 0 ? (OutputStream) new DeflaterOutputStream(sink, new Deflater(9))
+                                     : (OutputStream) new GZIPOutputStream(sink);
+        for (int at = 0; at < data.length;) {
+            if (step == 0) {
+                out.write(data[at++]);
+            } else {
+                int n = Math.min(step, data.length - at);
+                out.write(data, at, n);
+                at += n;
+            }
+        }
+        out.close();
+        return sink.toByteArray();
+    }
+
+    /** data read back through a decompressing stream (0 zlib, 1 gzip)
+     * `step` bytes a read (0: one byte a read). */
+    public static byte[] readCompressed(int kind, byte[] data, int step) throws IOException {
+        InputStream source = new ByteArrayInputStream(data);
+        InputStream in = kind == 0 ? (InputStream) new InflaterInputStream(source)
+                                   : (InputStream) new GZIPInputStream(source);
+        ByteArrayOutputStream sink = new ByteArrayOutputStream();
+        byte[] buffer = new byte[Math.max(step, 1)];
+        while (true) {
+            if (step == 0) {
+                int b = in.read();
+                if (b == -1) {
+                    break;
+                }
+                sink.write(b);
+            } else {
+                int n = in.read(buffer, 0, step);
+                if (n == -1) {
+                    break;
+                }
+                sink.write(buffer, 0, n);
+            }
+        }
+        in.close();
+        return sink.toByteArray();
     }
 }
