@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "basert16/prhost.h"
 #include "beanvm16/jcobject.h"
@@ -28,10 +29,14 @@ Fields *fieldsOf(HObject *self) {
   return static_cast<Fields *>(self->body);
 }
 
-z_stream *streamOf(int32 word) { return reinterpret_cast<z_stream *>(static_cast<uintptr_t>(static_cast<uint32>(word))); }
+z_stream *streamOf(int32 word) {
+  return reinterpret_cast<z_stream *>(static_cast<uintptr_t>(static_cast<uint32>(word)));
+}
 int32 wordOf(z_stream *stream) { return static_cast<int32>(reinterpret_cast<uintptr_t>(stream)); }
 
-void raise(const char *errorClass, const char *message = nullptr) { SignalError(nullptr, errorClass, message); }
+void raise(const char *errorClass, const char *message = nullptr) {
+  SignalError(nullptr, errorClass, message);
+}
 void raiseNull() { raise("java/lang/NullPointerException"); }
 void raiseOutOfMemory() { raise("java/lang/OutOfMemoryError"); }
 void raiseInternal(const z_stream *stream) { raise("java/lang/InternalError", stream->msg); }
@@ -70,7 +75,8 @@ bool inputRangeOk(HArray *array, int32 offset, int32 length) {
 // Whether [offset, offset + length) lies in one contiguous block of the
 // array (an ordinary array is one block; a big one is pieces).
 bool contiguous(const HArray *array, int32 offset, int32 length) {
-  return !IsPiecedMethods(array->methods) || offset % ARRAY_PIECE_BYTES + length <= ARRAY_PIECE_BYTES;
+  return !IsPiecedMethods(array->methods) ||
+         offset % ARRAY_PIECE_BYTES + length <= ARRAY_PIECE_BYTES;
 }
 
 // A byte range of an array as one block of memory for zlib: the array's
@@ -126,7 +132,8 @@ template <typename Update>
 uLong checksumOf(uLong value, HArray *array, int32 offset, int32 length, Update update) {
   while (length > 0) {
     const int32 run = std::min(length, ARRAY_PIECE_BYTES - offset % ARRAY_PIECE_BYTES);
-    value = update(value, static_cast<const Bytef *>(ArrayElementAddress(array, offset)), static_cast<uInt>(run));
+    value = update(value, static_cast<const Bytef *>(ArrayElementAddress(array, offset)),
+                   static_cast<uInt>(run));
     offset += run, length -= run;
   }
   return value;
@@ -137,7 +144,8 @@ void updateChecksum(HObject *self, int32 Fields::*value, HArray *array, int32 of
                     Update update) {
   if (!argumentRangeOk(array, offset, length) || length == 0) return;
   Fields *f = fieldsOf<Fields>(self);
-  f->*value = static_cast<int32>(checksumOf(static_cast<uint32>(f->*value), array, offset, length, update));
+  f->*value =
+      static_cast<int32>(checksumOf(static_cast<uint32>(f->*value), array, offset, length, update));
 }
 
 template <typename Fields, typename Update>
@@ -174,7 +182,8 @@ struct Pass {
   ByteRange input, output;
   int32 inputHanded;
 
-  Pass(z_stream *s, HArray *in, int32 inOffset, int32 inLength, HArray *out, int32 outOffset, int32 outLength)
+  Pass(z_stream *s, HArray *in, int32 inOffset, int32 inLength, HArray *out, int32 outOffset,
+       int32 outLength)
       : stream(s),
         input(in, inOffset, inputWindow(in, inOffset, inLength, outLength), true),
         output(out, outOffset, outLength, false),
@@ -200,6 +209,9 @@ struct Pass {
   }
 };
 
+// The checks inflate and deflate share: an input array, an output array
+// and a stream (else NullPointerException), then the output range and
+// the stored input range.
 template <typename Fields>
 bool rangesOk(HObject *self, HArray *output, int32 offset, int32 length, z_stream **stream) {
   Fields *f = fieldsOf<Fields>(self);
@@ -211,19 +223,31 @@ bool rangesOk(HObject *self, HArray *output, int32 offset, int32 length, z_strea
   return argumentRangeOk(output, offset, length) && inputRangeOk(f->buf, f->off, f->len);
 }
 
+// Hands zlib a dictionary from a checked range: zlib's result, or none
+// when a check failed (its exception raised).
 template <typename Fields, typename SetDictionary>
-int setDictionaryOf(HObject *self, HArray *bytes, int32 offset, int32 length, SetDictionary set, bool *called) {
-  *called = false;
+std::optional<int> setDictionaryOf(HObject *self, HArray *bytes, int32 offset, int32 length,
+                                   SetDictionary set) {
   z_stream *stream = streamOf(fieldsOf<Fields>(self)->strm);
   if (stream == nullptr || bytes == nullptr) {
     raiseNull();
-    return Z_OK;
+    return std::nullopt;
   }
-  if (!argumentRangeOk(bytes, offset, length)) return Z_OK;
+  if (!argumentRangeOk(bytes, offset, length)) return std::nullopt;
   ByteRange dictionary(bytes, offset, length, true);
-  if (!dictionary.ready()) return Z_OK;
-  *called = true;
+  if (!dictionary.ready()) return std::nullopt;
   return set(stream, dictionary.data(), dictionary.length());
+}
+
+// Resets the object's stream; false with the exception raised when there
+// is none or zlib refused.
+template <typename Fields, typename Reset>
+bool resetStream(HObject *self, Reset reset) {
+  z_stream *stream = streamNeeded<Fields>(self);
+  if (stream == nullptr) return false;
+  if (reset(stream) == Z_OK) return true;
+  raiseInternal(stream);
+  return false;
 }
 
 template <typename Fields, typename End>
@@ -239,22 +263,11 @@ void endStream(HObject *self, End end) {
   f->strm = 0;
 }
 
+// One of the stream's counters (its Adler-32, total input, total output).
 template <typename Fields>
-int32 adlerOfStream(HObject *self) {
+int32 counterOf(HObject *self, uLong z_stream::*counter) {
   z_stream *stream = streamNeeded<Fields>(self);
-  return stream != nullptr ? static_cast<int32>(stream->adler) : 0;
-}
-
-template <typename Fields>
-int32 totalInOf(HObject *self) {
-  z_stream *stream = streamNeeded<Fields>(self);
-  return stream != nullptr ? static_cast<int32>(stream->total_in) : 0;
-}
-
-template <typename Fields>
-int32 totalOutOf(HObject *self) {
-  z_stream *stream = streamNeeded<Fields>(self);
-  return stream != nullptr ? static_cast<int32>(stream->total_out) : 0;
+  return stream != nullptr ? static_cast<int32>(stream->*counter) : 0;
 }
 
 // The deflate flush of a pass: Z_FINISH only once the caller asked for it
@@ -288,23 +301,28 @@ void java_util_zip_Inflater_init(HObject *self, int32 nowrap) {
   if (stream == nullptr) return;
   const int rc = inflateInit2_(stream, windowBits(nowrap), kZlibInterface, sizeof(z_stream));
   if (rc != Z_OK) {
-    if (rc == Z_MEM_ERROR) raiseOutOfMemory();
-    else raiseInternal(stream);
+    if (rc == Z_MEM_ERROR)
+      raiseOutOfMemory();
+    else
+      raiseInternal(stream);
     rt_free(stream);
     return;
   }
   fieldsOf<Classjava_util_zip_Inflater>(self)->strm = wordOf(stream);
 }
 
-void java_util_zip_Inflater_setDictionary(HObject *self, HArray *bytes, int32 offset, int32 length) {
-  bool called = false;
-  const int rc = setDictionaryOf<Classjava_util_zip_Inflater>(self, bytes, offset, length, inflateSetDictionary,
-                                                              &called);
-  if (!called) return;
-  z_stream *stream = streamOf(fieldsOf<Classjava_util_zip_Inflater>(self)->strm);
-  if (rc == Z_OK) fieldsOf<Classjava_util_zip_Inflater>(self)->needDict = 0;
-  else if (rc == Z_DATA_ERROR || rc == Z_STREAM_ERROR) raise("java/lang/IllegalArgumentException", stream->msg);
-  else raiseInternal(stream);
+void java_util_zip_Inflater_setDictionary(HObject *self, HArray *bytes, int32 offset,
+                                          int32 length) {
+  const std::optional<int> rc = setDictionaryOf<Classjava_util_zip_Inflater>(
+      self, bytes, offset, length, inflateSetDictionary);
+  if (!rc) return;
+  auto *f = fieldsOf<Classjava_util_zip_Inflater>(self);
+  if (*rc == Z_OK)
+    f->needDict = 0;
+  else if (*rc == Z_DATA_ERROR || *rc == Z_STREAM_ERROR)
+    raise("java/lang/IllegalArgumentException", streamOf(f->strm)->msg);
+  else
+    raiseInternal(streamOf(f->strm));
 }
 
 int32 java_util_zip_Inflater_inflate(HObject *self, HArray *bytes, int32 offset, int32 length) {
@@ -338,22 +356,25 @@ int32 java_util_zip_Inflater_inflate(HObject *self, HArray *bytes, int32 offset,
   }
 }
 
-int32 java_util_zip_Inflater_getAdler(HObject *self) { return adlerOfStream<Classjava_util_zip_Inflater>(self); }
-int32 java_util_zip_Inflater_getTotalIn(HObject *self) { return totalInOf<Classjava_util_zip_Inflater>(self); }
-int32 java_util_zip_Inflater_getTotalOut(HObject *self) { return totalOutOf<Classjava_util_zip_Inflater>(self); }
+int32 java_util_zip_Inflater_getAdler(HObject *self) {
+  return counterOf<Classjava_util_zip_Inflater>(self, &z_stream::adler);
+}
+int32 java_util_zip_Inflater_getTotalIn(HObject *self) {
+  return counterOf<Classjava_util_zip_Inflater>(self, &z_stream::total_in);
+}
+int32 java_util_zip_Inflater_getTotalOut(HObject *self) {
+  return counterOf<Classjava_util_zip_Inflater>(self, &z_stream::total_out);
+}
 
 void java_util_zip_Inflater_reset(HObject *self) {
-  z_stream *stream = streamNeeded<Classjava_util_zip_Inflater>(self);
-  if (stream == nullptr) return;
-  if (inflateReset(stream) != Z_OK) {
-    raiseInternal(stream);
-    return;
-  }
+  if (!resetStream<Classjava_util_zip_Inflater>(self, inflateReset)) return;
   auto *f = fieldsOf<Classjava_util_zip_Inflater>(self);
   f->off = f->len = f->finished = f->needDict = 0;
 }
 
-void java_util_zip_Inflater_end(HObject *self) { endStream<Classjava_util_zip_Inflater>(self, inflateEnd); }
+void java_util_zip_Inflater_end(HObject *self) {
+  endStream<Classjava_util_zip_Inflater>(self, inflateEnd);
+}
 
 // Deflater
 
@@ -361,25 +382,30 @@ void java_util_zip_Deflater_init(HObject *self, int32 nowrap) {
   auto *f = fieldsOf<Classjava_util_zip_Deflater>(self);
   z_stream *stream = newStream();
   if (stream == nullptr) return;
-  const int rc = deflateInit2_(stream, f->level, Z_DEFLATED, windowBits(nowrap), kMemoryLevel, f->strategy,
-                               kZlibInterface, sizeof(z_stream));
+  const int rc = deflateInit2_(stream, f->level, Z_DEFLATED, windowBits(nowrap), kMemoryLevel,
+                               f->strategy, kZlibInterface, sizeof(z_stream));
   if (rc != Z_OK) {
-    if (rc == Z_MEM_ERROR) raiseOutOfMemory();
-    else if (rc == Z_STREAM_ERROR) raise("java/lang/IllegalArgumentException");
-    else raiseInternal(stream);
+    if (rc == Z_MEM_ERROR)
+      raiseOutOfMemory();
+    else if (rc == Z_STREAM_ERROR)
+      raise("java/lang/IllegalArgumentException");
+    else
+      raiseInternal(stream);
     rt_free(stream);
     return;
   }
   f->strm = wordOf(stream);
 }
 
-void java_util_zip_Deflater_setDictionary(HObject *self, HArray *bytes, int32 offset, int32 length) {
-  bool called = false;
-  const int rc = setDictionaryOf<Classjava_util_zip_Deflater>(self, bytes, offset, length, deflateSetDictionary,
-                                                              &called);
-  if (!called || rc == Z_OK) return;
-  if (rc == Z_STREAM_ERROR) raise("java/lang/IllegalArgumentException");
-  else raiseInternal(streamOf(fieldsOf<Classjava_util_zip_Deflater>(self)->strm));
+void java_util_zip_Deflater_setDictionary(HObject *self, HArray *bytes, int32 offset,
+                                          int32 length) {
+  const std::optional<int> rc = setDictionaryOf<Classjava_util_zip_Deflater>(
+      self, bytes, offset, length, deflateSetDictionary);
+  if (!rc || *rc == Z_OK) return;
+  if (*rc == Z_STREAM_ERROR)
+    raise("java/lang/IllegalArgumentException");
+  else
+    raiseInternal(streamOf(fieldsOf<Classjava_util_zip_Deflater>(self)->strm));
 }
 
 // A new level or strategy is handed to zlib first, which compresses the
@@ -413,19 +439,22 @@ int32 java_util_zip_Deflater_deflate(HObject *self, HArray *bytes, int32 offset,
   return pass.finish(f);
 }
 
-int32 java_util_zip_Deflater_getAdler(HObject *self) { return adlerOfStream<Classjava_util_zip_Deflater>(self); }
-int32 java_util_zip_Deflater_getTotalIn(HObject *self) { return totalInOf<Classjava_util_zip_Deflater>(self); }
-int32 java_util_zip_Deflater_getTotalOut(HObject *self) { return totalOutOf<Classjava_util_zip_Deflater>(self); }
+int32 java_util_zip_Deflater_getAdler(HObject *self) {
+  return counterOf<Classjava_util_zip_Deflater>(self, &z_stream::adler);
+}
+int32 java_util_zip_Deflater_getTotalIn(HObject *self) {
+  return counterOf<Classjava_util_zip_Deflater>(self, &z_stream::total_in);
+}
+int32 java_util_zip_Deflater_getTotalOut(HObject *self) {
+  return counterOf<Classjava_util_zip_Deflater>(self, &z_stream::total_out);
+}
 
 void java_util_zip_Deflater_reset(HObject *self) {
-  z_stream *stream = streamNeeded<Classjava_util_zip_Deflater>(self);
-  if (stream == nullptr) return;
-  if (deflateReset(stream) != Z_OK) {
-    raiseInternal(stream);
-    return;
-  }
+  if (!resetStream<Classjava_util_zip_Deflater>(self, deflateReset)) return;
   auto *f = fieldsOf<Classjava_util_zip_Deflater>(self);
   f->off = f->len = f->finished = f->finish = 0;
 }
 
-void java_util_zip_Deflater_end(HObject *self) { endStream<Classjava_util_zip_Deflater>(self, deflateEnd); }
+void java_util_zip_Deflater_end(HObject *self) {
+  endStream<Classjava_util_zip_Deflater>(self, deflateEnd);
+}

@@ -26,10 +26,12 @@ int32 inflate_FuzzOne(ExecEnv *ee, const uint8_t *data, size_t size) {
   static ClassHandle *fuzz = FindClass(ee, "rc/InflateFuzz", PR_TRUE);
   if (fuzz == nullptr) fail(ee, "no class rc/InflateFuzz");
   const uint8_t mode = data[0];
-  HArray *stream = makeJavaByteArray(reinterpret_cast<const char *>(data + 1), static_cast<int32>(size - 1));
+  HArray *stream =
+      makeJavaByteArray(reinterpret_cast<const char *>(data + 1), static_cast<int32>(size - 1));
   if (stream == nullptr) fail(ee, "no memory for the input");
-  const int32 result = execute_java_static_method(ee, fuzz, "run", "([BZII)I", stream, mode & 1,
-                                                  kChunks[(mode >> 1) & 7], kFeeds[(mode >> 4) & 7]);
+  const int32 result =
+      execute_java_static_method(ee, fuzz, "run", "([BZII)I", stream, mode & 1,
+                                 kChunks[(mode >> 1) & 7], kFeeds[(mode >> 4) & 7]);
   if (exceptionOccurred(ee)) fail(ee, "Inflater threw");
   return result;
 }

@@ -25,7 +25,8 @@ int32 runOne(const std::string &input) {
 TEST(InflateFuzzCorpus, EveryInputRunsCleanly) {
   ASSERT_EQ(ct::CreationResult(), 0);
   std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/java/vm/create/fuzz/corpus"))
+  for (const auto &entry :
+       std::filesystem::directory_iterator(CV_SOURCE_DIR "/java/vm/create/fuzz/corpus"))
     files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 10u);

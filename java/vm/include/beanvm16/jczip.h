@@ -13,8 +13,8 @@
  * so a range that crosses the pieces of a big array (jvalloc.h) goes
  * through a bounce buffer: the output range whole, the input a window of
  * 64 KB or twice the output range, whichever is more (a Deflater then
- * finishes only in a call that holds the rest of its input).  Every failure raises its Java exception on the current
- * thread and returns 0 or nothing, the fields as they were, except that a
+ * finishes only in a call that holds the rest of its input).  Every failure raises its Java
+ * exception on the current thread and returns 0 or nothing, the fields as they were, except that a
  * Deflater whose new level could not yet be applied keeps what zlib did.
  */
 #ifndef BEANVM16_JCZIP_H
@@ -58,15 +58,18 @@ typedef struct Classjava_util_zip_Deflater {
   int32 finished;
 } Classjava_util_zip_Deflater;
 
-PR_PUBLIC_API(void) java_util_zip_Adler32_updateBytes(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(void)
+java_util_zip_Adler32_updateBytes(HObject *self, HArray *bytes, int32 offset, int32 length);
 PR_PUBLIC_API(void) java_util_zip_Adler32_updateByte(HObject *self, int32 byte);
-PR_PUBLIC_API(void) java_util_zip_CRC32_updateBytes(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(void)
+java_util_zip_CRC32_updateBytes(HObject *self, HArray *bytes, int32 offset, int32 length);
 PR_PUBLIC_API(void) java_util_zip_CRC32_updateByte(HObject *self, int32 byte);
 
 /* deflate and inflate return the bytes written into the range. */
-PR_PUBLIC_API(void) java_util_zip_Deflater_setDictionary(HObject *self, HArray *bytes, int32 offset,
-                                                         int32 length);
-PR_PUBLIC_API(int32) java_util_zip_Deflater_deflate(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(void)
+java_util_zip_Deflater_setDictionary(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(int32)
+java_util_zip_Deflater_deflate(HObject *self, HArray *bytes, int32 offset, int32 length);
 PR_PUBLIC_API(int32) java_util_zip_Deflater_getAdler(HObject *self);
 PR_PUBLIC_API(int32) java_util_zip_Deflater_getTotalIn(HObject *self);
 PR_PUBLIC_API(int32) java_util_zip_Deflater_getTotalOut(HObject *self);
@@ -74,9 +77,10 @@ PR_PUBLIC_API(void) java_util_zip_Deflater_reset(HObject *self);
 PR_PUBLIC_API(void) java_util_zip_Deflater_end(HObject *self);
 PR_PUBLIC_API(void) java_util_zip_Deflater_init(HObject *self, int32 nowrap);
 
-PR_PUBLIC_API(void) java_util_zip_Inflater_setDictionary(HObject *self, HArray *bytes, int32 offset,
-                                                         int32 length);
-PR_PUBLIC_API(int32) java_util_zip_Inflater_inflate(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(void)
+java_util_zip_Inflater_setDictionary(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(int32)
+java_util_zip_Inflater_inflate(HObject *self, HArray *bytes, int32 offset, int32 length);
 PR_PUBLIC_API(int32) java_util_zip_Inflater_getAdler(HObject *self);
 PR_PUBLIC_API(int32) java_util_zip_Inflater_getTotalIn(HObject *self);
 PR_PUBLIC_API(int32) java_util_zip_Inflater_getTotalOut(HObject *self);

@@ -46,7 +46,8 @@ class TempFile {
 
 // Python's zlib: `operation` over `input` (zipref.py's usage), with the
 // dictionary as its last argument when one is given.
-std::string Reference(const std::string &operation, const std::string &input, const std::string *dictionary = nullptr) {
+std::string Reference(const std::string &operation, const std::string &input,
+                      const std::string *dictionary = nullptr) {
   TempFile in(input);
   std::string command = "python3 '" + kReference + "' " + operation;
   std::unique_ptr<TempFile> dict;
@@ -128,28 +129,32 @@ class ZipNatives : public lt::LinkTest {
   }
 
   std::string Checksum(int kind, HArray *data, int32 off, int32 len) {
-    return Text(execute_java_static_method(Env(), zip_, "checksum", "(I[BII)Ljava/lang/String;", kind, data, off, len));
+    return Text(execute_java_static_method(Env(), zip_, "checksum", "(I[BII)Ljava/lang/String;",
+                                           kind, data, off, len));
   }
 
   // Inflated by Java, or what it threw.
   std::string Inflate(const std::string &data, bool nowrap, int32 chunk, int32 feed,
                       const std::string *dict = nullptr) {
-    const int32 result = execute_java_static_method(Env(), zip_, "inflate", "([BZII[B)[B", Bytes(data), nowrap,
-                                                    chunk, feed, dict != nullptr ? Bytes(*dict) : nullptr);
+    const int32 result =
+        execute_java_static_method(Env(), zip_, "inflate", "([BZII[B)[B", Bytes(data), nowrap,
+                                   chunk, feed, dict != nullptr ? Bytes(*dict) : nullptr);
     const std::string pending = Pending();
     return pending.empty() ? BytesOf(result) : pending;
   }
 
   std::string Deflate(const std::string &data, int32 level, bool nowrap, int32 chunk,
                       const std::string *dict = nullptr) {
-    const int32 result = execute_java_static_method(Env(), zip_, "deflate", "([BIZI[B)[B", Bytes(data), level,
-                                                    nowrap, chunk, dict != nullptr ? Bytes(*dict) : nullptr);
+    const int32 result =
+        execute_java_static_method(Env(), zip_, "deflate", "([BIZI[B)[B", Bytes(data), level,
+                                   nowrap, chunk, dict != nullptr ? Bytes(*dict) : nullptr);
     const std::string pending = Pending();
     return pending.empty() ? BytesOf(result) : pending;
   }
 
   std::string Edge(int32 which, const std::string &zlib) {
-    return Text(execute_java_static_method(Env(), zip_, "edge", "(I[B)Ljava/lang/String;", which, Bytes(zlib)));
+    return Text(execute_java_static_method(Env(), zip_, "edge", "(I[B)Ljava/lang/String;", which,
+                                           Bytes(zlib)));
   }
 
   ClassHandle *zip_ = nullptr;
@@ -161,12 +166,19 @@ TEST_F(ZipNatives, ChecksumsMatchPythonsOverWholeArraysAndRangesAcrossPieces) {
     std::string data;
     int32 off, len;
   } cases[] = {
-      {"a", 0, 1},  {"hello, world", 0, 12}, {"hello, world", 7, 5}, {std::string("\xff\x00\x80", 3), 0, 3},
-      {big, 0, 150000}, {big, 30000, 70000}, {big, 32767, 2}, {big, 65536, 84464},
+      {"a", 0, 1},
+      {"hello, world", 0, 12},
+      {"hello, world", 7, 5},
+      {std::string("\xff\x00\x80", 3), 0, 3},
+      {big, 0, 150000},
+      {big, 30000, 70000},
+      {big, 32767, 2},
+      {big, 65536, 84464},
   };
   for (const auto &c : cases) {
     const std::string range = c.data.substr(static_cast<size_t>(c.off), static_cast<size_t>(c.len));
-    EXPECT_EQ(Checksum(0, Bytes(c.data), c.off, c.len), Reference("crc32", range)) << c.data.size() << " " << c.off;
+    EXPECT_EQ(Checksum(0, Bytes(c.data), c.off, c.len), Reference("crc32", range))
+        << c.data.size() << " " << c.off;
     EXPECT_EQ(Checksum(1, Bytes(c.data), c.off, c.len), Reference("adler32", range))
         << c.data.size() << " " << c.off;
   }
@@ -178,14 +190,20 @@ TEST_F(ZipNatives, ChecksumRangesMustLieInTheArrayWithTheOffsetBelowItsLength) {
     int32 length, off, len;
     const char *crc, *adler;
   } cases[] = {
-      {1, 0, 0, "0", "1"},       {1, 1, 0, kBounds, kBounds},  {0, 0, 0, kBounds, kBounds},
-      {10, -1, 2, kBounds, kBounds}, {10, 2, -1, kBounds, kBounds}, {10, 5, 6, kBounds, kBounds},
-      {10, 5, 0x7FFFFFFF, kBounds, kBounds}, {100000, 99999, 2, kBounds, kBounds},
+      {1, 0, 0, "0", "1"},
+      {1, 1, 0, kBounds, kBounds},
+      {0, 0, 0, kBounds, kBounds},
+      {10, -1, 2, kBounds, kBounds},
+      {10, 2, -1, kBounds, kBounds},
+      {10, 5, 6, kBounds, kBounds},
+      {10, 5, 0x7FFFFFFF, kBounds, kBounds},
+      {100000, 99999, 2, kBounds, kBounds},
   };
   for (const auto &c : cases) {
     HArray *array = ArrayAlloc(T_BYTE, c.length);
     EXPECT_EQ(Checksum(0, array, c.off, c.len), c.crc) << c.length << " " << c.off << " " << c.len;
-    EXPECT_EQ(Checksum(1, array, c.off, c.len), c.adler) << c.length << " " << c.off << " " << c.len;
+    EXPECT_EQ(Checksum(1, array, c.off, c.len), c.adler)
+        << c.length << " " << c.off << " " << c.len;
   }
   EXPECT_EQ(Checksum(0, nullptr, 0, 0), "java.lang.NullPointerException");
   EXPECT_EQ(Checksum(1, nullptr, 0, 0), "java.lang.NullPointerException");
@@ -196,8 +214,10 @@ TEST_F(ZipNatives, OneByteUpdatesTakeTheLowEightBitsAndResetStartsOver) {
   const int32 ints[] = {0x141, -1, 7};
   CopyHugeMemory(values, ints, sizeof ints);
   for (int kind = 0; kind < 2; ++kind) {
-    const std::string expected = Reference(kind == 0 ? "crc32" : "adler32", std::string("\x41\xff\x07", 3));
-    EXPECT_EQ(Text(execute_java_static_method(Env(), zip_, "checksumBytes", "(I[I)Ljava/lang/String;", kind, values)),
+    const std::string expected =
+        Reference(kind == 0 ? "crc32" : "adler32", std::string("\x41\xff\x07", 3));
+    EXPECT_EQ(Text(execute_java_static_method(Env(), zip_, "checksumBytes",
+                                              "(I[I)Ljava/lang/String;", kind, values)),
               expected + (kind == 0 ? " 0" : " 1"));
   }
 }
@@ -210,12 +230,14 @@ TEST_F(ZipNatives, InflatesWhatPythonDeflatedThroughAnyBufferSizes) {
     bool nowrap;
     int32 chunk, feed;
   } cases[] = {
-      {&prose, "6", false, 65536, 1 << 30}, {&prose, "9", false, 100, 999},   {&prose, "1", true, 50000, 7000},
-      {&noise, "0", false, 40000, 1 << 30}, {&noise, "6", true, 1000, 33000}, {&prose, "6", false, 1, 100000},
+      {&prose, "6", false, 65536, 1 << 30}, {&prose, "9", false, 100, 999},
+      {&prose, "1", true, 50000, 7000},     {&noise, "0", false, 40000, 1 << 30},
+      {&noise, "6", true, 1000, 33000},     {&prose, "6", false, 1, 100000},
   };
   for (const auto &c : cases) {
     const std::string wbits = c.nowrap ? "-15" : "15";
-    const std::string compressed = Reference(std::string("compress ") + c.level + " " + wbits, *c.data);
+    const std::string compressed =
+        Reference(std::string("compress ") + c.level + " " + wbits, *c.data);
     const std::string inflated = Inflate(compressed, c.nowrap, c.chunk, c.feed);
     EXPECT_EQ(inflated.size(), c.data->size()) << c.level << " " << c.chunk << " " << c.feed;
     EXPECT_TRUE(inflated == *c.data) << c.level << " " << c.chunk << " " << c.feed;
@@ -232,8 +254,9 @@ TEST_F(ZipNatives, PythonInflatesWhatJavaDeflated) {
     bool nowrap;
     int32 chunk;
   } cases[] = {
-      {&prose, -1, false, 200000}, {&prose, 9, false, 64},   {&prose, 1, true, 40000}, {&prose, 0, false, 33000},
-      {&noise, 6, true, 100000},   {&noise, 0, true, 7},     {&noise, 9, false, 1},
+      {&prose, -1, false, 200000}, {&prose, 9, false, 64},    {&prose, 1, true, 40000},
+      {&prose, 0, false, 33000},   {&noise, 6, true, 100000}, {&noise, 0, true, 7},
+      {&noise, 9, false, 1},
   };
   for (const auto &c : cases) {
     const std::string deflated = Deflate(*c.data, c.level, c.nowrap, c.chunk);
@@ -251,7 +274,8 @@ TEST_F(ZipNatives, PresetDictionariesBothWays) {
   const std::string data = Prose(5000);
   const std::string compressed = Reference("compress 6 15", data, &dict);
   EXPECT_TRUE(Inflate(compressed, false, 512, 1 << 30, &dict) == data);
-  EXPECT_EQ(Inflate(compressed, false, 512, 1 << 30), "java.lang.RuntimeException: needs a dictionary");
+  EXPECT_EQ(Inflate(compressed, false, 512, 1 << 30),
+            "java.lang.RuntimeException: needs a dictionary");
   const std::string wrong = "not the dictionary";
   EXPECT_EQ(Inflate(compressed, false, 512, 1 << 30, &wrong), "java.lang.IllegalArgumentException");
   // A raw stream has no dictionary check: the dictionary is set first.
@@ -264,12 +288,15 @@ TEST_F(ZipNatives, RawAndWrappedStreamsAreNotMistakenForEachOther) {
   const std::string data = Prose(3000);
   auto zlibMessage = [&](const std::string &wbits, const std::string &stream) {
     const std::string error = Reference("decompress " + wbits, stream);
-    return "java.util.zip.DataFormatException: " + error.substr(error.rfind(": ") + 2, error.find('\n') - error.rfind(": ") - 2);
+    return "java.util.zip.DataFormatException: " +
+           error.substr(error.rfind(": ") + 2, error.find('\n') - error.rfind(": ") - 2);
   };
-  const std::string wrapped = Reference("compress 6 15", data), raw = Reference("compress 6 -15", data);
+  const std::string wrapped = Reference("compress 6 15", data),
+                    raw = Reference("compress 6 -15", data);
   EXPECT_EQ(Inflate(wrapped, true, 100, 1 << 30), zlibMessage("-15", wrapped));
   EXPECT_EQ(Inflate(raw, false, 100, 1 << 30), zlibMessage("15", raw));
-  EXPECT_EQ(Inflate(raw, false, 100, 1 << 30), "java.util.zip.DataFormatException: incorrect header check");
+  EXPECT_EQ(Inflate(raw, false, 100, 1 << 30),
+            "java.util.zip.DataFormatException: incorrect header check");
   EXPECT_TRUE(Inflate(raw, true, 100, 1 << 30) == data);
 }
 
@@ -284,15 +311,18 @@ TEST_F(ZipNatives, ANewLevelAppliesToTheInputAfterItEvenWhenZlibFirstRunsOutOfRo
     bool smaller;
   } cases[] = {{1, 9, true}, {9, 0, false}, {0, 6, true}};
   for (const auto &c : cases) {
-    const int32 result = execute_java_static_method(Env(), zip_, "deflateLevelChange", "([BI[BII)[B", Bytes(first),
-                                                    c.from, Bytes(second), c.to, 16);
+    const int32 result =
+        execute_java_static_method(Env(), zip_, "deflateLevelChange", "([BI[BII)[B", Bytes(first),
+                                   c.from, Bytes(second), c.to, 16);
     ASSERT_EQ(Pending(), "") << c.from << "->" << c.to;
     const std::string deflated = BytesOf(result);
     EXPECT_TRUE(Reference("decompress 15", deflated) == first + second) << c.from << "->" << c.to;
     // Stored, the prose takes its whole size; compressed, a few hundred
     // bytes beside the noise.
-    if (c.smaller) EXPECT_LT(deflated.size(), first.size() + 5000) << c.from << "->" << c.to;
-    else EXPECT_GT(deflated.size(), first.size() + second.size()) << c.from << "->" << c.to;
+    if (c.smaller)
+      EXPECT_LT(deflated.size(), first.size() + 5000) << c.from << "->" << c.to;
+    else
+      EXPECT_GT(deflated.size(), first.size() + second.size()) << c.from << "->" << c.to;
   }
 }
 
@@ -305,7 +335,8 @@ TEST_F(ZipNatives, OneCallFillsAnOutputArrayOfPieces) {
   };
   EXPECT_EQ(atOnce(200000), "150000 " + Reference("crc32", data) + " 0 finished");
   const std::string part = atOnce(100000);
-  EXPECT_EQ(part.substr(0, part.rfind(' ', part.rfind(' ') - 1)), "100000 " + Reference("crc32", data.substr(0, 100000)));
+  EXPECT_EQ(part.substr(0, part.rfind(' ', part.rfind(' ') - 1)),
+            "100000 " + Reference("crc32", data.substr(0, 100000)));
   EXPECT_EQ(part.substr(part.rfind(' ')), " open");
 }
 
@@ -313,7 +344,8 @@ TEST_F(ZipNatives, EdgesOfTheNatives) {
   const std::string data = Prose(2000);
   const std::string zlib = Reference("compress 6 15", data);
   const std::string again = Reference("compress -1 15", zlib);
-  const std::string stats = "2000 " + std::to_string(zlib.size()) + " 2000 " + Reference("adler32", data);
+  const std::string stats =
+      "2000 " + std::to_string(zlib.size()) + " 2000 " + Reference("adler32", data);
   const struct {
     int32 which;
     std::string expected;
@@ -350,8 +382,8 @@ TEST_F(ZipNatives, InflateChecksTheInputRangeItHoldsToo) {
       {0, static_cast<int32>(zlib.size()), false, ""},
   };
   for (const auto &c : cases) {
-    auto *inflater = reinterpret_cast<HObject *>(
-        execute_java_static_method(Env(), zip_, "inflaterOf", "([B)Ljava/util/zip/Inflater;", Bytes(zlib)));
+    auto *inflater = reinterpret_cast<HObject *>(execute_java_static_method(
+        Env(), zip_, "inflaterOf", "([B)Ljava/util/zip/Inflater;", Bytes(zlib)));
     ASSERT_NE(inflater, nullptr);
     auto *fields = static_cast<Classjava_util_zip_Inflater *>(inflater->body);
     if (c.nullInput) fields->buf = nullptr;
@@ -360,7 +392,8 @@ TEST_F(ZipNatives, InflateChecksTheInputRangeItHoldsToo) {
     const int32 n = execute_java_dynamic_method(Env(), inflater, "inflate", "([BII)I", out, 0, 200);
     EXPECT_EQ(Pending(), c.expected) << c.off << " " << c.len;
     EXPECT_EQ(n, c.expected.empty() && c.len > 0 ? 100 : 0) << c.off << " " << c.len;
-    EXPECT_EQ(fields->off, c.expected.empty() ? c.off + c.len : c.off) << "the range moves only on success";
+    EXPECT_EQ(fields->off, c.expected.empty() ? c.off + c.len : c.off)
+        << "the range moves only on success";
   }
 }
 
@@ -371,14 +404,14 @@ namespace {
 class ZipStreams : public ZipNatives {
  protected:
   std::string Write(int32 kind, const std::string &data, int32 step) {
-    const int32 result =
-        execute_java_static_method(Env(), zip_, "writeCompressed", "(I[BI)[B", kind, Bytes(data), step);
+    const int32 result = execute_java_static_method(Env(), zip_, "writeCompressed", "(I[BI)[B",
+                                                    kind, Bytes(data), step);
     const std::string pending = Pending();
     return pending.empty() ? BytesOf(result) : pending;
   }
   std::string Read(int32 kind, const std::string &data, int32 step) {
-    const int32 result =
-        execute_java_static_method(Env(), zip_, "readCompressed", "(I[BI)[B", kind, Bytes(data), step);
+    const int32 result = execute_java_static_method(Env(), zip_, "readCompressed", "(I[BI)[B", kind,
+                                                    Bytes(data), step);
     const std::string pending = Pending();
     return pending.empty() ? BytesOf(result) : pending;
   }
@@ -411,7 +444,8 @@ TEST_F(ZipStreams, DamagedStreamsFailWithTheirReasons) {
     int32 kind;
     std::string input, expected;
   } cases[] = {
-      {0, zlib.substr(0, zlib.size() / 2), "java.io.EOFException: Unexpected end of ZLIB input stream"},
+      {0, zlib.substr(0, zlib.size() / 2),
+       "java.io.EOFException: Unexpected end of ZLIB input stream"},
       {0, "\x78\x9c\xff\xff\xff", "java.util.zip.ZipException: invalid block type"},
       {0, std::string("\x08\x00", 2), "java.util.zip.ZipException: incorrect header check"},
       {1, zlib, "java.util.zip.ZipException: Not in GZIP format"},
@@ -420,7 +454,8 @@ TEST_F(ZipStreams, DamagedStreamsFailWithTheirReasons) {
       {1, badCrc, "java.util.zip.ZipException: Corrupt GZIP trailer"},
       {1, badLength, "java.util.zip.ZipException: Corrupt GZIP trailer"},
   };
-  for (const auto &c : cases) EXPECT_EQ(Read(c.kind, c.input, 100), c.expected) << c.kind << " " << c.input.size();
+  for (const auto &c : cases)
+    EXPECT_EQ(Read(c.kind, c.input, 100), c.expected) << c.kind << " " << c.input.size();
 }
 
 TEST_F(ZipStreams, GzipHeadersWithNameCommentExtraAndHeaderCrc) {
@@ -428,12 +463,15 @@ TEST_F(ZipStreams, GzipHeadersWithNameCommentExtraAndHeaderCrc) {
   const std::string gz = Reference("gzip", data);
   const std::string body = gz.substr(10);
   // Flags: FHCRC 2, FEXTRA 4, FNAME 8, FCOMMENT 16.
-  std::string header = std::string("\x1f\x8b\x08\x1e\0\0\0\0\0\xff", 10) + std::string("\x03\0abc", 5) + "name" +
-                       std::string(1, '\0') + "comment" + std::string(1, '\0');
+  std::string header = std::string("\x1f\x8b\x08\x1e\0\0\0\0\0\xff", 10) +
+                       std::string("\x03\0abc", 5) + "name" + std::string(1, '\0') + "comment" +
+                       std::string(1, '\0');
   const std::string crc = Reference("crc32", header);
   const uint32 value = static_cast<uint32>(std::stoul(crc, nullptr, 16));
-  const std::string good = header + std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-  const std::string bad = header + std::string{static_cast<char>((value & 0xFF) ^ 1), static_cast<char>((value >> 8) & 0xFF)};
+  const std::string good =
+      header + std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+  const std::string bad = header + std::string{static_cast<char>((value & 0xFF) ^ 1),
+                                               static_cast<char>((value >> 8) & 0xFF)};
   EXPECT_TRUE(Read(1, good + body, 64) == data);
   EXPECT_EQ(Read(1, bad + body, 64), "java.util.zip.ZipException: Corrupt GZIP header");
 }

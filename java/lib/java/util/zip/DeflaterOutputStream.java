@@ -39,9 +39,7 @@ public class DeflaterOutputStream extends FilterOutputStream {
         if (def.finished()) {
             throw new IOException("write beyond end of stream");
         }
-        if (off < 0 || len < 0 || off > b.length - len) {
-            throw new ArrayIndexOutOfBoundsException();
-        }
+        Ranges.check(b, off, len);
         if (len == 0) {
             return;
         }

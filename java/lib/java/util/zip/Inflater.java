@@ -23,12 +23,7 @@ public class Inflater {
     }
 
     public synchronized void setInput(byte[] b, int off, int len) {
-        if (b == null) {
-            throw new NullPointerException();
-        }
-        if (off < 0 || len < 0 || off > b.length - len) {
-            throw new ArrayIndexOutOfBoundsException();
-        }
+        Ranges.check(b, off, len);
         this.buf = b;
         this.off = off;
         this.len = len;

@@ -39,9 +39,7 @@ public class InflaterInputStream extends FilterInputStream {
 
     /** Up to len inflated bytes; -1 at the end of the compressed data. */
     public int read(byte[] b, int off, int len) throws IOException {
-        if (off < 0 || len < 0 || off > b.length - len) {
-            throw new ArrayIndexOutOfBoundsException();
-        }
+        Ranges.check(b, off, len);
         if (len == 0) {
             return 0;
         }
