@@ -1,0 +1,86 @@
+package sun.io;
+
+/**
+ * Characters to the bytes of an encoding of single bytes and byte pairs:
+ * one table of 65536 entries, each character's code + 1 (0: none; a code
+ * above 0xFF is a pair, lead byte high), made once per encoding from its
+ * ByteToChar tables by codesOf.
+ */
+public abstract class CharToByteDoubleByte extends CharToByteConverter {
+    private final String encoding;
+    private final char[] codes;
+
+    protected CharToByteDoubleByte(String encoding, char[] codes) {
+        this.encoding = encoding;
+        this.codes = codes;
+    }
+
+    /**
+     * The table of an encoding: each character takes the first code that
+     * decodes to it, single bytes before pairs, then the extra pairs
+     * (character, code) override.
+     */
+    protected static char[] codesOf(String single, String[] pages, int firstLead, int firstTrail,
+            String extra) {
+        char[] codes = new char[65536];
+        for (int b = 0; b < 256; b++) {
+            char c = single.charAt(b);
+            if (c < '\uFFFD' && codes[c] == 0) {
+                codes[c] = (char) (b + 1);
+            }
+        }
+        for (int i = 0; i < pages.length; i++) {
+            String page = pages[i];
+            for (int t = 0; page != null && t < page.length(); t++) {
+                char c = page.charAt(t);
+                if (c < '\uFFFD' && codes[c] == 0) {
+                    codes[c] = (char) ((((firstLead + i) << 8) | (firstTrail + t)) + 1);
+                }
+            }
+        }
+        for (int i = 0; i + 1 < extra.length(); i += 2) {
+            codes[extra.charAt(i)] = (char) (extra.charAt(i + 1) + 1);
+        }
+        return codes;
+    }
+
+    public int convert(char[] input, int inStart, int inEnd, byte[] output, int outStart, int outEnd)
+            throws MalformedInputException, ConversionBufferFullException {
+        charOff = inStart;
+        byteOff = outStart;
+        while (charOff < inEnd) {
+            int code = codes[input[charOff]] - 1;
+            if (code < 0 && !subMode) {
+                throw new MalformedInputException();
+            }
+            int size = code < 0 ? subBytes.length : code > 0xFF ? 2 : 1;
+            if (byteOff + size > outEnd) {
+                throw new ConversionBufferFullException();
+            }
+            if (code < 0) {
+                for (int i = 0; i < size; i++) {
+                    output[byteOff++] = subBytes[i];
+                }
+            } else {
+                if (code > 0xFF) {
+                    output[byteOff++] = (byte) (code >> 8);
+                }
+                output[byteOff++] = (byte) code;
+            }
+            charOff++;
+        }
+        return byteOff - outStart;
+    }
+
+    public String getCharacterEncoding() {
+        return encoding;
+    }
+
+    public int getMaxBytesPerChar() {
+        return 2;
+    }
+
+    public boolean canConvert(char c) {
+        return codes[c] != 0;
+    }
+}
