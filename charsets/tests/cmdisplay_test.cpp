@@ -72,6 +72,9 @@ TEST(DisplayCheck, ANegativeCountKeepsNothing) {
 
 TEST(DisplayCheck, WithoutAnInformationContext) {
   useFonts({family("Arial")});
+  // The stock objects exist before the handles run out, as they do from
+  // the start on a real system.
+  EXPECT_EQ(UNICODE_MENUFONTCSID(), 2u);
   std::vector<HGDIOBJ> pens;  // every GDI handle taken
   for (HGDIOBJ pen; (pen = CreatePen(PS_SOLID, 1, 0)) != 0;) pens.push_back(pen);
   UINT list[] = {260, 41, 2};
