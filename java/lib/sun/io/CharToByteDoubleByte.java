@@ -6,12 +6,11 @@ package sun.io;
  * above 0xFF is a pair, lead byte high), made once per encoding from its
  * ByteToChar tables by codesOf.
  */
-public abstract class CharToByteDoubleByte extends CharToByteConverter {
-    private final String encoding;
+public abstract class CharToByteDoubleByte extends CharToByteTable {
     private final char[] codes;
 
     protected CharToByteDoubleByte(String encoding, char[] codes) {
-        this.encoding = encoding;
+        super(encoding);
         this.codes = codes;
     }
 
@@ -44,43 +43,11 @@ public abstract class CharToByteDoubleByte extends CharToByteConverter {
         return codes;
     }
 
-    public int convert(char[] input, int inStart, int inEnd, byte[] output, int outStart, int outEnd)
-            throws MalformedInputException, ConversionBufferFullException {
-        charOff = inStart;
-        byteOff = outStart;
-        while (charOff < inEnd) {
-            int code = codes[input[charOff]] - 1;
-            if (code < 0 && !subMode) {
-                throw new MalformedInputException();
-            }
-            int size = code < 0 ? subBytes.length : code > 0xFF ? 2 : 1;
-            if (byteOff + size > outEnd) {
-                throw new ConversionBufferFullException();
-            }
-            if (code < 0) {
-                for (int i = 0; i < size; i++) {
-                    output[byteOff++] = subBytes[i];
-                }
-            } else {
-                if (code > 0xFF) {
-                    output[byteOff++] = (byte) (code >> 8);
-                }
-                output[byteOff++] = (byte) code;
-            }
-            charOff++;
-        }
-        return byteOff - outStart;
-    }
-
-    public String getCharacterEncoding() {
-        return encoding;
+    protected int codeOf(char c) {
+        return codes[c] - 1;
     }
 
     public int getMaxBytesPerChar() {
         return 2;
-    }
-
-    public boolean canConvert(char c) {
-        return codes[c] != 0;
     }
 }
