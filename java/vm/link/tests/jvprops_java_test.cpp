@@ -138,6 +138,16 @@ TEST_F(JavaSide, PlatformTextThroughShiftJis) {
   ASSERT_NE(bytes, nullptr);
   EXPECT_STREQ(bytes, "\x93\xfa" "a\x84\x47\\?");
   EXPECT_EQ(lt::PendingClass(), "");
+
+  // A long text of pairs converts whole both ways.
+  std::string big;
+  while (big.size() < 60000) big += "\x82\xa0\x88\x9f";  // hiragana a, a kanji
+  Hjava_lang_String *wide = makeJavaStringFromPlatformCString(big.data(), 60000);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(javaStringLength(wide), 30000);
+  char *back = makePlatformCString(wide);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(back), big.substr(0, 60000));
 }
 
 TEST_F(JavaSide, PlatformTextThroughACodePage) {
