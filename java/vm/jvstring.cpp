@@ -228,6 +228,8 @@ Hjava_lang_String *makeJavaStringFromPlatformCString(const char *bytes, uint16 l
   if (out == nullptr) return makeJavaString(bytes, length);
   int32 m = execute_java_dynamic_method(ee, conv, "convert", "([BII[CII)I", in, 0, int32{length}, out,
                                         0, int32{length});
+  // A lead byte cut off at the end is held by the converter until flushed.
+  if (!exceptionOccurred(ee)) m += execute_java_dynamic_method(ee, conv, "flush", "([CII)I", out, m, int32{length});
   if (exceptionOccurred(ee)) return makeJavaString(bytes, length);
   return execute_java_constructor(ee, "java/lang/String", nullptr, "([CII)", out, 0, m);
 }

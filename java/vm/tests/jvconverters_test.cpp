@@ -1,7 +1,7 @@
-// The class library's single-byte converters: each code page reads bytes
+// The class library's converters: each single-byte code page reads bytes
 // 0-127 as ASCII, the table each ByteToChar<name> class carries for bytes
 // 128-255 is Python's codec of that code page, and each has its
-// CharToByte mirror.
+// CharToByte mirror; the double-byte ones carry their single bytes too.
 #include <gtest/gtest.h>
 
 #include <stdio.h>
@@ -67,6 +67,43 @@ TEST_F(Converters, TablesAreTheCodePages) {
     std::string mirror = std::string("sun/io/CharToByte") + c.encoding;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(mirror), &h, nullptr, mirror.c_str()), "");
     EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/CharToByteSingleByte");
+  }
+}
+
+// The double-byte converters' classes parse (their tables are strings, one
+// per lead byte, within a class file's limits); each single-byte table is
+// Python's codec with U+FFFE marking the lead bytes.
+TEST_F(Converters, DoubleByteClassesCarryTheirSingleBytes) {
+  struct Case {
+    const char *encoding, *codec;
+  };
+  const Case cases[] = {{"SJIS", "shift_jis"}, {"GB2312", "gb2312"}, {"Big5", "big5"}, {"KSC5601", "euc_kr"}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.encoding);
+    std::u16string want = pythonTable(c.codec);
+    CVTEST_NEEDS(want.size() == 256, "python3");
+    std::string name = std::string("sun/io/ByteToChar") + c.encoding;
+    ClassHandle *h = nullptr;
+    ASSERT_EQ(jvt::Parse(jvt::LibraryClass(name), &h, nullptr, name.c_str()), "");
+    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/ByteToCharDoubleByte");
+    const FieldBlock *single = fieldNamed(unhand_class(h), "SINGLE");
+    ASSERT_NE(single, nullptr);
+    ASSERT_TRUE(single->access & ACC_VALKNOWN);
+    std::u16string got = jvt::Chars(static_cast<Hjava_lang_String *>(single->u.address));
+    ASSERT_EQ(got.size(), 256u);
+    int leads = 0;
+    for (size_t b = 0; b < 256; ++b) {
+      if (got[b] == u'\uFFFE') {
+        ++leads;
+        EXPECT_EQ(want[b], u'\uFFFD') << "a lead byte is no character alone: " << b;
+      } else {
+        EXPECT_EQ(got[b], want[b]) << b;
+      }
+    }
+    EXPECT_GT(leads, 30);
+    std::string mirror = std::string("sun/io/CharToByte") + c.encoding;
+    ASSERT_EQ(jvt::Parse(jvt::LibraryClass(mirror), &h, nullptr, mirror.c_str()), "");
+    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/CharToByteDoubleByte");
   }
 }
 

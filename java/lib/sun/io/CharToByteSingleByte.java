@@ -5,13 +5,12 @@ package sun.io;
  * others through the table of its ByteToChar converter (bytes 128 to 255),
  * the table's characters sorted, each with its byte, searched by halves.
  */
-public abstract class CharToByteSingleByte extends CharToByteConverter {
-    private final String encoding;
+public abstract class CharToByteSingleByte extends CharToByteTable {
     private final char[] chars;
     private final byte[] bytes;
 
     protected CharToByteSingleByte(String encoding, String table) {
-        this.encoding = encoding;
+        super(encoding);
         char[] c = new char[128];
         byte[] b = new byte[128];
         int n = 0;
@@ -37,7 +36,7 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
     }
 
     /** The byte of c (as an int, 0 to 255), or -1. */
-    private int byteOf(char c) {
+    protected int codeOf(char c) {
         if (c < 0x80) {
             return c;
         }
@@ -62,40 +61,7 @@ public abstract class CharToByteSingleByte extends CharToByteConverter {
         return -1;
     }
 
-    public int convert(char[] input, int inStart, int inEnd, byte[] output, int outStart, int outEnd)
-            throws MalformedInputException, ConversionBufferFullException {
-        charOff = inStart;
-        byteOff = outStart;
-        while (charOff < inEnd) {
-            int b = byteOf(input[charOff]);
-            if (b < 0 && !subMode) {
-                throw new MalformedInputException();
-            }
-            int size = b < 0 ? subBytes.length : 1;
-            if (byteOff + size > outEnd) {
-                throw new ConversionBufferFullException();
-            }
-            if (b < 0) {
-                for (int i = 0; i < size; i++) {
-                    output[byteOff++] = subBytes[i];
-                }
-            } else {
-                output[byteOff++] = (byte) b;
-            }
-            charOff++;
-        }
-        return byteOff - outStart;
-    }
-
-    public String getCharacterEncoding() {
-        return encoding;
-    }
-
     public int getMaxBytesPerChar() {
         return 1;
-    }
-
-    public boolean canConvert(char c) {
-        return byteOf(c) >= 0;
     }
 }

@@ -35,6 +35,18 @@ final class Converters {
         if (encoding.equals("Cp1257")) {
             return toBytes ? (Object) new CharToByteCp1257() : new ByteToCharCp1257();
         }
+        if (encoding.equals("SJIS")) {
+            return toBytes ? (Object) new CharToByteSJIS() : new ByteToCharSJIS();
+        }
+        if (encoding.equals("GB2312")) {
+            return toBytes ? (Object) new CharToByteGB2312() : new ByteToCharGB2312();
+        }
+        if (encoding.equals("Big5")) {
+            return toBytes ? (Object) new CharToByteBig5() : new ByteToCharBig5();
+        }
+        if (encoding.equals("KSC5601")) {
+            return toBytes ? (Object) new CharToByteKSC5601() : new ByteToCharKSC5601();
+        }
         throw new java.io.UnsupportedEncodingException(encoding);
     }
 }

@@ -104,15 +104,50 @@ TEST_F(JavaSide, SystemPropertiesAfterStartUp) {
   EXPECT_EQ(Text(fallback), "fallback");
 }
 
-TEST_F(JavaSide, AnEncodingWithoutItsConverterIsLatin1) {
-  setenv("LC_ALL", "Japanese_Japan.932", 1);  // SJIS: the library has no converter
+TEST_F(JavaSide, TheMultibyteLocalesKeepTheirEncodings) {
+  setenv("LC_ALL", "Japanese_Japan.932", 1);
   InitializeSystem();
   EXPECT_EQ(Property("user.language"), "ja");
   EXPECT_EQ(Property("user.region"), "JP");
-  EXPECT_EQ(Property("file.encoding"), "8859_1");
-  setenv("LC_ALL", "Greek_Greece", 1);
+  EXPECT_EQ(Property("file.encoding"), "SJIS");
+  struct Case {
+    const char *locale, *encoding;
+  };
+  for (const Case &c : {Case{"Korean_Korea", "KSC5601"}, Case{"Chinese_China", "GB2312"},
+                        Case{"Chinese_Taiwan", "Big5"}, Case{"Greek_Greece", "Cp1253"}}) {
+    setenv("LC_ALL", c.locale, 1);
+    InitializeSystem();
+    EXPECT_EQ(Property("file.encoding"), c.encoding) << c.locale;
+  }
+}
+
+TEST_F(JavaSide, PlatformTextThroughShiftJis) {
+  setenv("LC_ALL", "Japanese_Japan", 1);
   InitializeSystem();
-  EXPECT_EQ(Property("file.encoding"), "Cp1253");
+  // "Nihongo", a half-width katakana and a lead byte cut off at the end.
+  Hjava_lang_String *s = makeJavaStringFromPlatformCString("\x93\xfa\x96\x7b\x8c\xea A\xb1\x82", 10);
+  ASSERT_NE(s, nullptr) << lt::PendingClass();
+  ASSERT_EQ(javaStringLength(s), 7);
+  unicode chars[7];
+  javaString2unicode(s, chars, 7);
+  const unicode want[] = {0x65E5, 0x672C, 0x8A9E, ' ', 'A', 0xFF71, 0xFFFD};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(chars[i], want[i]) << i;
+
+  const unicode mixed[] = {0x65E5, 'a', 0x0416, 0x00A5, 0xAC00};  // Hangul has no code
+  char *bytes = makePlatformCString(makeJavaStringOfChars(mixed, 5));
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_STREQ(bytes, "\x93\xfa" "a\x84\x47\\?");
+  EXPECT_EQ(lt::PendingClass(), "");
+
+  // A long text of pairs converts whole both ways.
+  std::string big;
+  while (big.size() < 60000) big += "\x82\xa0\x88\x9f";  // hiragana a, a kanji
+  Hjava_lang_String *wide = makeJavaStringFromPlatformCString(big.data(), 60000);
+  ASSERT_NE(wide, nullptr);
+  EXPECT_EQ(javaStringLength(wide), 30000);
+  char *back = makePlatformCString(wide);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(std::string(back), big.substr(0, 60000));
 }
 
 TEST_F(JavaSide, PlatformTextThroughACodePage) {
