@@ -7,6 +7,7 @@
 #include <string>
 
 #include "beanvm16/jcobject.h"
+#include "beanvm16/jcreflect.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvcheck.h"
@@ -203,4 +204,32 @@ ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) 
   if (jc::RefusedAsNull(name)) return nullptr;
   if (javaStringUTFLength(name) > jc::kLongestName) return nullptr;
   return FindPrimitiveClass(jc::Utf8Of(name).c_str());
+}
+
+HArray *java_lang_Class_getFields0(ClassHandle *self, int32 which) { return GetClassFields(self, which); }
+
+HArray *java_lang_Class_getMethods0(ClassHandle *self, int32 which) { return GetClassMethods(self, which); }
+
+HArray *java_lang_Class_getConstructors0(ClassHandle *self, int32 which) { return GetClassConstructors(self, which); }
+
+HObject *java_lang_Class_getField0(ClassHandle *self, Hjava_lang_String *name, int32 which) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) {
+    SignalError(nullptr, "java/lang/NoSuchFieldException", nullptr);
+    return nullptr;
+  }
+  return GetClassField(self, jc::Utf8Of(name).c_str(), which);
+}
+
+HObject *java_lang_Class_getMethod0(ClassHandle *self, Hjava_lang_String *name, HArray *types, int32 which) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) {
+    SignalError(nullptr, "java/lang/NoSuchMethodException", nullptr);
+    return nullptr;
+  }
+  return GetClassMethod(self, jc::Utf8Of(name).c_str(), types, which);
+}
+
+HObject *java_lang_Class_getConstructor0(ClassHandle *self, HArray *types, int32 which) {
+  return GetClassConstructor(self, types, which);
 }
