@@ -317,4 +317,67 @@ TEST_F(Reflection, SignaturesNameTheirFirstType) {
   EXPECT_EQ(lt::PendingMessage(), "signature overflow");
 }
 
+TEST_F(Reflection, ArraysWidenTheirElementsAndRefuseMismatches) {
+  const char *const kElement = "java.lang.IllegalArgumentException: array element type mismatch";
+  const char *const kBounds = "java.lang.ArrayIndexOutOfBoundsException";
+  const char *const expected[] = {
+      "-1",                  // getInt of a byte -1
+      "65535",               // getInt of a char U+FFFF
+      kElement,              // getInt of a long
+      "36028797018963968",   // getDouble of 2^53 + 1: 2^53, in quarters
+      "-2",                  // setShort into an int array
+      kElement,              // setInt into a short array
+      "null",                // set null into a String array
+      kElement,              // set an Integer into a String array
+      "-5",                  // set an Integer into a long array
+      kUnwrap,               // set a String into an int array
+      "java.lang.IllegalArgumentException: argument is not an array",
+      "2 0",
+      "java.lang.Integer -8 java.lang.String b java.lang.String java.lang.Character java.lang.Boolean true "
+      "java.lang.Double 1/4",
+      kBounds,
+      kBounds,
+      kNullPointer,
+      "true -1 2 65535 -8 -12 6",  // each typed getter over a narrower element
+      kElement,
+      kElement,
+      kElement,  // a typed getter of a reference array
+      kElement,
+      "65535 2 -4",
+      kElement,
+      kElement,  // a typed setter of a reference array
+      kNullPointer,
+      "false 122 3 c",
+      kElement,  // a Short into a byte array
+      "java.lang.Integer 123 -6 4 last java.lang.String last",
+      "[I 3 [Ljava.lang.String; [[I",
+      "java.lang.NegativeArraySizeException",
+      kNullPointer,
+      "java.lang.IllegalArgumentException",  // no array of void
+      "[[I 2 3 [[Ljava.lang.String; null 0",
+      "java.lang.IllegalArgumentException: zero dimensions",
+      "java.lang.IllegalArgumentException: too many dimensions",
+      "java.lang.NegativeArraySizeException",
+      kNullPointer,
+      "241",
+      nullptr,  // below: a name past its buffer
+      "254",
+  };
+  const int32 cases = sizeof expected / sizeof expected[0];
+  ClassHandle *arrays = lt::System("rf/Arrays");
+  for (int32 which = 0; which < cases; ++which) {
+    const std::string result =
+        Text(execute_java_static_method(Env(), arrays, "run", "(I)Ljava/lang/String;", which));
+    EXPECT_EQ(lt::PendingClass(), "") << which;
+    if (expected[which] != nullptr) {
+      EXPECT_EQ(result, expected[which]) << which;
+      continue;
+    }
+    // 242 levels of String make a name of 260 characters, one past the
+    // buffer: refused whole, never cut to a class of fewer levels.
+    const std::string name = std::string(242, '[') + "Ljava/lang/String;";
+    EXPECT_EQ(result, "java.lang.NoClassDefFoundError: " + name) << which;
+  }
+}
+
 }  // namespace
