@@ -24,25 +24,6 @@ constexpr uint16 kAccSuper = 0x0020;
 constexpr uint16 kModifierBits = 0x0FFF;
 
 
-// The class named by a field signature, asked for on behalf of `from`.
-ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
-  static constexpr struct {
-    char letter;
-    const char *name;
-  } kPrimitives[] = {{'Z', "boolean"}, {'B', "byte"},  {'C', "char"},   {'S', "short"}, {'I', "int"},
-                     {'J', "long"},    {'F', "float"}, {'D', "double"}, {'V', "void"}};
-  if (signature[0] == '[') return FindClassFromClass(nullptr, signature, PR_FALSE, from);
-  if (signature[0] == 'L') {
-    std::string name(signature + 1);
-    if (name.empty() || name.back() != ';') return nullptr;
-    name.pop_back();
-    return FindClassFromClass(nullptr, name.c_str(), PR_FALSE, from);
-  }
-  for (const auto &primitive : kPrimitives)
-    if (signature[0] == primitive.letter && signature[1] == '\0') return FindPrimitiveClass(primitive.name);
-  return nullptr;
-}
-
 bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
 
 bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
@@ -180,7 +161,7 @@ HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
 ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return nullptr;
   const char *name = unhand_class(self)->name;
-  return name[0] == '[' ? classOfSignature(name + 1, self) : nullptr;
+  return name[0] == '[' ? SignatureToClass(name + 1, self, nullptr) : nullptr;
 }
 
 int32 java_lang_Class_getModifiers(ClassHandle *self) {

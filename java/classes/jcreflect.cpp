@@ -289,45 +289,55 @@ bool hasNoConstructors(ClassHandle *cb) { return isPrimitiveClass(cb) || isInter
 
 // ---- reflection objects
 
+// A new, empty Field, Method or Constructor; null with the exception
+// pending.
+HObject *newReflectObject(ReflectClass kind) {
+  ClassHandle *cb = reflectClass(kind);
+  return cb != nullptr ? newObjectOf(cb) : nullptr;
+}
+
 HObject *newField(FieldBlock *fb) {
-  ClassHandle *fieldClass = reflectClass(kField);
-  HObject *field = fieldClass != nullptr ? newObjectOf(fieldClass) : nullptr;
+  HObject *field = newReflectObject(kField);
   if (field == nullptr) return nullptr;
   FieldBody *body = bodyOf<FieldBody>(field);
   body->clazz = fb->clazz;
   body->slot = static_cast<int32>(fb - unhand_class(fb->clazz)->fields);
   body->name = makeJavaStringUTF(fb->name);
+  if (body->name == nullptr) return nullptr;
   body->type = SignatureToClass(fb->signature, fb->clazz, nullptr);
   return body->type != nullptr ? field : nullptr;
 }
 
+// The parameter and (always no) exception classes of a method or
+// constructor; false with the exception pending.
+bool typesOfCallable(const MethodBlock *mb, HArray **parameterTypes, HArray **exceptionTypes) {
+  *parameterTypes = parameterClasses(mb->fb.signature, mb->fb.clazz);
+  if (*parameterTypes == nullptr) return false;
+  *exceptionTypes = newReferenceArray(classJavaLangClass, 0);
+  return *exceptionTypes != nullptr;
+}
+
+int32 slotOfMethod(MethodBlock *mb) { return static_cast<int32>(mb - unhand_class(mb->fb.clazz)->methods); }
+
 HObject *newMethod(MethodBlock *mb) {
-  ClassHandle *methodClass = reflectClass(kMethod);
-  HObject *method = methodClass != nullptr ? newObjectOf(methodClass) : nullptr;
+  HObject *method = newReflectObject(kMethod);
   if (method == nullptr) return nullptr;
   MethodBody *body = bodyOf<MethodBody>(method);
   body->clazz = mb->fb.clazz;
-  body->slot = static_cast<int32>(mb - unhand_class(mb->fb.clazz)->methods);
+  body->slot = slotOfMethod(mb);
   body->name = makeJavaStringUTF(mb->fb.name);
-  body->parameterTypes = parameterClasses(mb->fb.signature, mb->fb.clazz);
-  if (body->parameterTypes == nullptr) return nullptr;
+  if (body->name == nullptr || !typesOfCallable(mb, &body->parameterTypes, &body->exceptionTypes)) return nullptr;
   body->returnType = returnClass(mb->fb.signature, mb->fb.clazz);
-  if (body->returnType == nullptr) return nullptr;
-  body->exceptionTypes = newReferenceArray(classJavaLangClass, 0);
-  return body->exceptionTypes != nullptr ? method : nullptr;
+  return body->returnType != nullptr ? method : nullptr;
 }
 
 HObject *newConstructor(MethodBlock *mb) {
-  ClassHandle *constructorClass = reflectClass(kConstructor);
-  HObject *constructor = constructorClass != nullptr ? newObjectOf(constructorClass) : nullptr;
+  HObject *constructor = newReflectObject(kConstructor);
   if (constructor == nullptr) return nullptr;
   ConstructorBody *body = bodyOf<ConstructorBody>(constructor);
   body->clazz = mb->fb.clazz;
-  body->slot = static_cast<int32>(mb - unhand_class(mb->fb.clazz)->methods);
-  body->parameterTypes = parameterClasses(mb->fb.signature, mb->fb.clazz);
-  if (body->parameterTypes == nullptr) return nullptr;
-  body->exceptionTypes = newReferenceArray(classJavaLangClass, 0);
-  return body->exceptionTypes != nullptr ? constructor : nullptr;
+  body->slot = slotOfMethod(mb);
+  return typesOfCallable(mb, &body->parameterTypes, &body->exceptionTypes) ? constructor : nullptr;
 }
 
 // An array of one new reflection object per member; null with the

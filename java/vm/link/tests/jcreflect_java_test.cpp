@@ -216,10 +216,11 @@ TEST_F(Reflection, MemberArraysListTheirSourcesInOrder) {
   const char *const expected[] = {
       // The interfaces' fields (the table's last interface first), then
       // the public fields of the class and its superclasses.
-      "5 ANSWER TITLE baseCount baseField derivedField",
+      "6 ANSWER MARK TITLE baseCount baseField derivedField",
       "1 derivedField",
-      "2 ANSWER TITLE",
+      "3 ANSWER MARK TITLE",
       "4 who name title only",
+      // Named's initialiser is no method of it.
       "2 name title",
       "0",
       "2 rf.Holder rf.Holder / 3 rf.Holder rf.Holder rf.Holder",

@@ -1,8 +1,9 @@
 package rf;
 
-/** An interface with a constant and one method. */
+/** An interface with a constant, a field its initialiser sets, and one method. */
 public interface Named {
     int ANSWER = 42;
+    Object MARK = new Object();
 
     String name();
 }
