@@ -500,15 +500,15 @@ void buildCallCode(ReflectCallCode *c, MethodBlock *mb, bool isStaticCall) {
   c->pool[1].p = mb;
 }
 
-// Pushes one argument converted to its parameter class; false with the
-// exception pending.
-bool pushArgument(uint32 *&top, ClassHandle *parameter, HObject *argument, ExecEnv *ee) {
+// Appends the words of one argument converted to its parameter class;
+// false with the exception pending.
+bool convertArgument(std::vector<uint32> *words, ClassHandle *parameter, HObject *argument, ExecEnv *ee) {
   if (!isPrimitiveClass(parameter)) {
     if (!is_instance_of(argument, parameter, ee)) {
       SignalError(ee, "java/lang/IllegalArgumentException", "argument type mismatch");
       return false;
     }
-    *top++ = reinterpret_cast<uint32>(argument);
+    words->push_back(reinterpret_cast<uint32>(argument));
     return true;
   }
   JavaValue value, widened;
@@ -519,8 +519,8 @@ bool pushArgument(uint32 *&top, ClassHandle *parameter, HObject *argument, ExecE
     SignalError(ee, "java/lang/IllegalArgumentException", "argument type mismatch");
     return false;
   }
-  *top++ = widened.words[0];
-  if (isTwoWords(to)) *top++ = widened.words[1];
+  words->push_back(widened.words[0]);
+  if (isTwoWords(to)) words->push_back(widened.words[1]);
   return true;
 }
 
@@ -688,18 +688,22 @@ HObject *GetClassConstructor(ClassHandle *cb, HArray *types, int32 which) {
 
 HObject *InvokeReflectedMethod(ExecEnv *ee, HObject *obj, MethodBlock *mb, int32 count, HArray *parameterTypes,
                                HArray *args, ClassHandle *returnType, bool16 isStaticCall) {
+  // The arguments are converted before the frame is placed: unwrapping
+  // and raising may load classes, whose initialisers run Java code in
+  // frames of their own at the same place.
+  std::vector<uint32> words;
+  if (!isStaticCall) words.push_back(reinterpret_cast<uint32>(obj));
+  for (int32 i = 0; i < count; ++i) {
+    ClassHandle *parameter = elementOf<ClassHandle *>(parameterTypes, i);
+    if (!convertArgument(&words, parameter, elementOf<HObject *>(args, i), ee)) return nullptr;
+  }
   JavaStack *segment = nullptr;
   JavaFrame *frame = PlaceCallInFrame(ee, std::max<int32>(mb->args_size, 2), &segment, nullptr);
   if (frame == nullptr) return nullptr;
   ReflectCallCode code;
   buildCallCode(&code, mb, isStaticCall != 0);
   InitJavaFrame(ee, frame, code.pool, code.code, nullptr, nullptr, segment);
-  uint32 *top = frame->operands;
-  if (!isStaticCall) *top++ = reinterpret_cast<uint32>(obj);
-  for (int32 i = 0; i < count; ++i) {
-    ClassHandle *parameter = elementOf<ClassHandle *>(parameterTypes, i);
-    if (!pushArgument(top, parameter, elementOf<HObject *>(args, i), ee)) return nullptr;
-  }
+  uint32 *top = std::copy(words.begin(), words.end(), frame->operands);
   frame->stackTop = top;
   exceptionClear(ee);
   JavaFrame *caller = ee->currentFrame;
