@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "beanvm16/jcreflect.h"
@@ -293,6 +294,58 @@ TEST_F(Reflection, UnwrappingRefusesWhatIsNoWrapper) {
   EXPECT_EQ(lt::PendingClass(), "");
 }
 
+TEST_F(Reflection, MemberSetsOtherThanPublicAndDeclared) {
+  ClassHandle *holder = lt::System("rf/Holder");
+  EXPECT_EQ(GetClassFields(holder, 2), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/InternalError");
+  EXPECT_EQ(lt::PendingMessage(), "reflect_fields");
+  lt::Clear();
+  EXPECT_EQ(GetClassMethods(holder, -1), nullptr);
+  EXPECT_EQ(lt::PendingMessage(), "reflect_get_methods");
+  lt::Clear();
+  EXPECT_EQ(GetClassField(holder, "i", 2), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NoSuchFieldException");
+  lt::Clear();
+  EXPECT_EQ(GetClassMethod(holder, "name", nullptr, 2), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "java/lang/NoSuchMethodException");
+  lt::Clear();
+  // Constructors take every set but the public one as the declared one.
+  HArray *declared = GetClassConstructors(holder, 7);
+  ASSERT_NE(declared, nullptr);
+  EXPECT_EQ(ArrayLength(declared), 3);
+  EXPECT_EQ(lt::PendingClass(), "");
+}
+
+TEST_F(Reflection, AMemberObjectWithABadSlotNamesNothing) {
+  ClassHandle *holder = lt::System("rf/Holder");
+  HObject *field = GetClassField(holder, "i", MEMBER_PUBLIC);
+  HObject *method = GetClassMethod(holder, "name", nullptr, MEMBER_PUBLIC);
+  HObject *constructor = GetClassConstructor(holder, nullptr, MEMBER_PUBLIC);
+  ASSERT_NE(field, nullptr);
+  ASSERT_NE(method, nullptr);
+  ASSERT_NE(constructor, nullptr);
+  // The slot is each body's second word.
+  for (HObject *member : {field, method, constructor}) static_cast<int32 *>(member->body)[1] = 4000;
+  EXPECT_EQ(java_lang_reflect_Field_getModifiers(field), 0);
+  EXPECT_EQ(java_lang_reflect_Field_getInt(field, execute_java_constructor(Env(), "rf/Holder", nullptr, "()")), 0);
+  EXPECT_EQ(lt::PendingClass(), "");
+  const struct {
+    std::function<void()> call;
+    const char *message;
+  } cases[] = {
+      {[&] { java_lang_reflect_Method_getModifiers(method); }, "getModifiers"},
+      {[&] { java_lang_reflect_Constructor_getModifiers(constructor); }, "getModifiers"},
+      {[&] { java_lang_reflect_Method_invoke(method, nullptr, nullptr); }, "invoke"},
+      {[&] { java_lang_reflect_Constructor_newInstance(constructor, nullptr); }, "newInstance"},
+  };
+  for (const auto &c : cases) {
+    c.call();
+    EXPECT_EQ(lt::PendingClass(), "java/lang/InternalError") << c.message;
+    EXPECT_EQ(lt::PendingMessage(), c.message);
+    lt::Clear();
+  }
+}
+
 TEST_F(Reflection, SignaturesNameTheirFirstType) {
   ClassHandle *holder = lt::System("rf/Holder");
   const char *next = nullptr;
@@ -363,6 +416,8 @@ TEST_F(Reflection, ArraysWidenTheirElementsAndRefuseMismatches) {
       "241",
       nullptr,  // below: a name past its buffer
       "254",
+      // 100,000 longs; every 999th holds its index, the last one -99999.
+      "100000 4944951",
   };
   const int32 cases = sizeof expected / sizeof expected[0];
   ClassHandle *arrays = lt::System("rf/Arrays");

@@ -115,6 +115,14 @@ public class Arrays {
                 case 37: return depth(Array.newInstance(String.class, dims(241, 1)));
                 case 38: return Reflect.text(Array.newInstance(String.class, dims(242, 1)));
                 case 39: return depth(Array.newInstance(Integer.TYPE, dims(254, 1)));
+                case 40: {
+                    Object huge = Array.newInstance(Long.TYPE, 100000);
+                    for (int k = 0; k < 100000; k += 999) Array.setInt(huge, k, k);
+                    Array.set(huge, 99999, new Long(-99999L));
+                    long sum = 0;
+                    for (int k = 0; k < 100000; k++) sum += Array.getLong(huge, k);
+                    return i(Array.getLength(huge)).concat(" ").concat(i(sum));
+                }
                 default: return "no such case";
             }
         } catch (Throwable t) {
