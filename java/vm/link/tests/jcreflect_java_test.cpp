@@ -236,8 +236,11 @@ TEST_F(Reflection, MemberArraysListTheirSourcesInOrder) {
 TEST_F(Reflection, LookupsFindOneMemberOrRaise) {
   const char *const expected[] = {
       "rf.Base", "rf.Named", kNoField, kNoField, "int", kNoMethod, kNoMethod, "java.lang.String", "0", kNullPointer,
+      // An interface's fields are public static final, whatever their
+      // values.
+      "42 java.lang.String sir true 19",
   };
-  for (int32 which = 0; which < 10; ++which) EXPECT_EQ(Case("lookup", which), expected[which]) << which;
+  for (int32 which = 0; which < 11; ++which) EXPECT_EQ(Case("lookup", which), expected[which]) << which;
 }
 
 TEST_F(Reflection, ANameTooLongForAMemberNameFindsNothingRatherThanItsCutForm) {

@@ -273,6 +273,10 @@ public class Reflect {
                 case 8: return Integer.toString(Holder.class.getMethod("sum", new Class[] {Integer.TYPE, Long.TYPE,
                     Short.TYPE}).getExceptionTypes().length);
                 case 9: return text(Holder.class.getField(null));
+                case 10: return Integer.toString(Derived.class.getField("ANSWER").getInt(null)).concat(" ")
+                    .concat(text(Titled.class.getField("TITLE").get(null))).concat(" ")
+                    .concat(of(Named.class.getField("MARK").get(null) == Named.MARK)).concat(" ")
+                    .concat(Integer.toHexString(Named.class.getField("ANSWER").getModifiers()));
                 default: return "no such case";
             }
         } catch (Throwable t) {
