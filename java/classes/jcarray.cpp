@@ -24,8 +24,6 @@ constexpr int32 kMostDimensions = 254;
 
 const char *const kMismatch = "array element type mismatch";
 
-bool isTwoWords(int32 type) { return type == T_LONG || type == T_DOUBLE; }
-
 // The element a getter or setter names, checked; null with the exception
 // pending.
 void *elementAt(HObject *array, int32 index, int32 *type) {
@@ -55,7 +53,7 @@ JavaValue readElement(const void *address, int32 type) {
     case T_BYTE: value.i = *static_cast<const int8 *>(address); break;
     case T_CHAR: value.i = *static_cast<const uint16 *>(address); break;
     case T_SHORT: value.i = *static_cast<const int16 *>(address); break;
-    default: memcpy(value.words, address, isTwoWords(type) ? 8 : 4); break;
+    default: memcpy(value.words, address, jc::IsTwoWords(type) ? 8 : 4); break;
   }
   return value;
 }
@@ -66,7 +64,7 @@ void writeElement(void *address, int32 type, JavaValue value) {
     case T_BYTE: *static_cast<uint8 *>(address) = static_cast<uint8>(value.i); break;
     case T_CHAR:
     case T_SHORT: *static_cast<uint16 *>(address) = static_cast<uint16>(value.i); break;
-    default: memcpy(address, value.words, isTwoWords(type) ? 8 : 4); break;
+    default: memcpy(address, value.words, jc::IsTwoWords(type) ? 8 : 4); break;
   }
 }
 
@@ -100,21 +98,12 @@ void setAs(HObject *array, int32 index, JavaValue value, int32 from) {
   if (address != nullptr) storeAs(address, type, value, from);
 }
 
-JavaValue wordValue(int32 word) {
-  JavaValue value;
-  value.j = 0;
-  value.i = word;
-  return value;
-}
-
-bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
-
 // "[[I", "[[Ljava/lang/String;" ...: the class name of `dimensions`
 // levels of arrays of `component`.
 std::string arrayClassName(ClassHandle *component, int32 dimensions) {
   const ClassBlock *c = unhand_class(component);
   std::string name(static_cast<size_t>(dimensions), '[');
-  if (isPrimitiveClass(component)) return name + static_cast<char>(c->typesig);
+  if (jc::IsPrimitiveClass(component)) return name + static_cast<char>(c->typesig);
   if (c->name[0] == '[') return name + c->name;
   return name + "L" + c->name + ";";
 }
@@ -170,19 +159,19 @@ void java_lang_reflect_Array_set(void *, HObject *array, int32 index, HObject *v
 }
 
 void java_lang_reflect_Array_setBoolean(void *, HObject *array, int32 index, int32 value) {
-  setAs(array, index, wordValue(value & 0xFF), T_BOOLEAN);
+  setAs(array, index, jc::WordValue(value & 0xFF), T_BOOLEAN);
 }
 void java_lang_reflect_Array_setByte(void *, HObject *array, int32 index, int32 value) {
-  setAs(array, index, wordValue(static_cast<int8>(value)), T_BYTE);
+  setAs(array, index, jc::WordValue(static_cast<int8>(value)), T_BYTE);
 }
 void java_lang_reflect_Array_setChar(void *, HObject *array, int32 index, int32 value) {
-  setAs(array, index, wordValue(value & 0xFFFF), T_CHAR);
+  setAs(array, index, jc::WordValue(value & 0xFFFF), T_CHAR);
 }
 void java_lang_reflect_Array_setShort(void *, HObject *array, int32 index, int32 value) {
-  setAs(array, index, wordValue(static_cast<int16>(value)), T_SHORT);
+  setAs(array, index, jc::WordValue(static_cast<int16>(value)), T_SHORT);
 }
 void java_lang_reflect_Array_setInt(void *, HObject *array, int32 index, int32 value) {
-  setAs(array, index, wordValue(value), T_INT);
+  setAs(array, index, jc::WordValue(value), T_INT);
 }
 void java_lang_reflect_Array_setLong(void *, HObject *array, int32 index, int64 value) {
   JavaValue v;
@@ -207,7 +196,7 @@ HArray *java_lang_reflect_Array_newArray(void *, ClassHandle *component, int32 l
     SignalError(nullptr, "java/lang/NegativeArraySizeException", nullptr);
     return nullptr;
   }
-  const bool primitive = isPrimitiveClass(component);
+  const bool primitive = jc::IsPrimitiveClass(component);
   const int32 type = primitive ? static_cast<int32>(unhand_class(component)->typecode) : int32{T_CLASS};
   // void has no values, so no array of them.
   if (type == T_VOID) {

@@ -24,10 +24,6 @@ constexpr uint16 kAccSuper = 0x0020;
 constexpr uint16 kModifierBits = 0x0FFF;
 
 
-bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
-
-bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
-
 // What every array may be stored as.
 bool holdsAnyArray(ClassHandle *cb) {
   return cb == classJavaLangObject || cb == interfaceJavaLangCloneable || cb == interfaceJavaIoSerializable;
@@ -46,7 +42,7 @@ ArrayShape shapeOf(ClassHandle *arrayClass) {
 }
 
 bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
-  if (!isArrayClass(to)) return holdsAnyArray(to);
+  if (!jc::IsArrayClass(to)) return holdsAnyArray(to);
   const ArrayShape have = shapeOf(from), want = shapeOf(to);
   if (want.depth < have.depth) return want.base != nullptr && holdsAnyArray(want.base);
   if (want.depth != have.depth || want.type != have.type) return false;
@@ -57,9 +53,9 @@ bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
 
 bool16 IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
   if (from == to) return PR_TRUE;
-  if (isPrimitiveClass(from) || isPrimitiveClass(to)) return PR_FALSE;
-  if (isArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
-  if (isArrayClass(to)) return PR_FALSE;
+  if (jc::IsPrimitiveClass(from) || jc::IsPrimitiveClass(to)) return PR_FALSE;
+  if (jc::IsArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
+  if (jc::IsArrayClass(to)) return PR_FALSE;
   return is_subclass_of(from, to, ee);
 }
 
@@ -93,7 +89,7 @@ HObject *java_lang_Class_newInstance(ClassHandle *self) {
 
 int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
   if (jc::RefusedAsNull(self)) return 0;
-  if (object == nullptr || isPrimitiveClass(self)) return 0;
+  if (object == nullptr || jc::IsPrimitiveClass(self)) return 0;
   return is_instance_of(object, self, EE()) != 0;
 }
 
@@ -109,12 +105,12 @@ int32 java_lang_Class_isInterface(ClassHandle *self) {
 
 int32 java_lang_Class_isArray(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return 0;
-  return isArrayClass(self);
+  return jc::IsArrayClass(self);
 }
 
 int32 java_lang_Class_isPrimitive(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return 0;
-  return isPrimitiveClass(self);
+  return jc::IsPrimitiveClass(self);
 }
 
 Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {

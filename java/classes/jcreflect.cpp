@@ -74,18 +74,11 @@ ClassHandle *reflectClass(ReflectClass which) {
   return found[which];
 }
 
-bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
-bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
 bool isInterface(ClassHandle *cb) { return (unhand_class(cb)->access & ACC_INTERFACE) != 0; }
 bool isPublic(int32 access) { return (access & ACC_PUBLIC) != 0; }
 bool isStatic(int32 access) { return (access & ACC_STATIC) != 0; }
 bool isSpecialName(const char *name) { return name[0] == '<'; }
 bool isConstructor(const MethodBlock *mb) { return strcmp(mb->fb.name, "<init>") == 0; }
-
-ClassHandle *classOfObject(HObject *object) {
-  if (ArrayTypeOfMethods(object->methods) != 0) return classJavaLangObject;
-  return reinterpret_cast<const MethodTable *>(object->methods)->classdescriptor;
-}
 
 // The type code of a field signature's first letter (2 for references).
 int32 typeCodeOfSignature(const char *signature) {
@@ -102,8 +95,6 @@ int32 typeCodeOfSignature(const char *signature) {
     default: return T_CLASS;
   }
 }
-
-bool isTwoWords(int32 typeCode) { return typeCode == T_LONG || typeCode == T_DOUBLE; }
 
 // The class resolved, so its fields, tables and initialiser are ready;
 // false with the error raised.
@@ -285,7 +276,7 @@ std::vector<MethodBlock *> constructorsOf(ClassHandle *cb, int32 which) {
   return constructors;
 }
 
-bool hasNoConstructors(ClassHandle *cb) { return isPrimitiveClass(cb) || isInterface(cb) || isArrayClass(cb); }
+bool hasNoConstructors(ClassHandle *cb) { return jc::IsPrimitiveClass(cb) || isInterface(cb) || jc::IsArrayClass(cb); }
 
 // ---- reflection objects
 
@@ -422,11 +413,11 @@ bool placeOf(HObject *self, HObject *obj, FieldPlace *place) {
   place->typeCode = typeCodeOfSignature(fb->signature);
   ClassHandle *target = body->clazz;
   if (isStatic(fb->access)) {
-    place->address = isTwoWords(place->typeCode) ? fb->u.address : &fb->u.value;
+    place->address = jc::IsTwoWords(place->typeCode) ? fb->u.address : &fb->u.value;
   } else {
     if (!isReceiverOf(obj, body->clazz, ee)) return false;
     place->address = static_cast<char *>(obj->body) + fb->u.offset;
-    target = classOfObject(obj);
+    target = jc::ClassOfObject(obj);
   }
   return mayReach(ee, body->clazz, fb->access, target);
 }
@@ -434,7 +425,7 @@ bool placeOf(HObject *self, HObject *obj, FieldPlace *place) {
 JavaValue readPlace(const FieldPlace &place) {
   JavaValue value;
   value.j = 0;
-  memcpy(value.words, place.address, isTwoWords(place.typeCode) ? 8 : 4);
+  memcpy(value.words, place.address, jc::IsTwoWords(place.typeCode) ? 8 : 4);
   return value;
 }
 
@@ -463,20 +454,13 @@ void storeWidened(const FieldPlace &place, JavaValue value, int32 from) {
     SignalError(nullptr, "java/lang/IllegalArgumentException", "field type mismatch");
     return;
   }
-  memcpy(place.address, widened.words, isTwoWords(place.typeCode) ? 8 : 4);
+  memcpy(place.address, widened.words, jc::IsTwoWords(place.typeCode) ? 8 : 4);
 }
 
 void setAs(HObject *self, HObject *obj, JavaValue value, int32 from) {
   FieldPlace place;
   if (!placeOf(self, obj, &place) || refusedAsFinal(place.fb)) return;
   storeWidened(place, value, from);
-}
-
-JavaValue wordValue(int32 word) {
-  JavaValue value;
-  value.j = 0;
-  value.i = word;
-  return value;
 }
 
 // ---- calls
@@ -503,7 +487,7 @@ void buildCallCode(ReflectCallCode *c, MethodBlock *mb, bool isStaticCall) {
 // Appends the words of one argument converted to its parameter class;
 // false with the exception pending.
 bool convertArgument(std::vector<uint32> *words, ClassHandle *parameter, HObject *argument, ExecEnv *ee) {
-  if (!isPrimitiveClass(parameter)) {
+  if (!jc::IsPrimitiveClass(parameter)) {
     if (!is_instance_of(argument, parameter, ee)) {
       SignalError(ee, "java/lang/IllegalArgumentException", "argument type mismatch");
       return false;
@@ -520,7 +504,7 @@ bool convertArgument(std::vector<uint32> *words, ClassHandle *parameter, HObject
     return false;
   }
   words->push_back(widened.words[0]);
-  if (isTwoWords(to)) words->push_back(widened.words[1]);
+  if (jc::IsTwoWords(to)) words->push_back(widened.words[1]);
   return true;
 }
 
@@ -532,7 +516,7 @@ void wrapInTarget(ExecEnv *ee) {
   SignalError(ee, "java/lang/reflect/InvocationTargetException", nullptr);
   HObject *wrapper = ee->exception;
   if (wrapper != nullptr &&
-      strcmp(unhand_class(classOfObject(wrapper))->name, "java/lang/reflect/InvocationTargetException") == 0)
+      strcmp(unhand_class(jc::ClassOfObject(wrapper))->name, "java/lang/reflect/InvocationTargetException") == 0)
     bodyOf<InvocationTargetBody>(wrapper)->target = thrown;
 }
 
@@ -546,7 +530,7 @@ bool argumentCountIs(HArray *parameterTypes, HArray *args) {
 // NoSuchMethodException pending when the object's class has none.
 MethodBlock *chosenFor(HObject *obj, MethodBlock *mb) {
   if ((mb->fb.access & ACC_PRIVATE) != 0) return mb;
-  ClassBlock *c = unhand_class(classOfObject(obj));
+  ClassBlock *c = unhand_class(jc::ClassOfObject(obj));
   const auto *table = static_cast<const MethodTable *>(c->methodtable);
   int32 slot = -1;
   ClassHandle *declaring = mb->fb.clazz;
@@ -583,12 +567,12 @@ int32 modifiersOfSlot(ClassHandle *cb, int32 slot) {
 
 // The result words a call left on the frame, wrapped by the return type.
 HObject *resultOf(const uint32 *top, ClassHandle *returnType) {
-  if (!isPrimitiveClass(returnType)) return reinterpret_cast<HObject *>(top[-1]);
+  if (!jc::IsPrimitiveClass(returnType)) return reinterpret_cast<HObject *>(top[-1]);
   const int32 code = unhand_class(returnType)->typecode;
   if (code == T_VOID) return nullptr;
   JavaValue value;
   value.j = 0;
-  if (isTwoWords(code)) memcpy(value.words, top - 2, 8);
+  if (jc::IsTwoWords(code)) memcpy(value.words, top - 2, 8);
   else value.words[0] = top[-1];
   return WrapPrimitive(value, code);
 }
@@ -628,14 +612,14 @@ HArray *GetClassFields(ClassHandle *cb, int32 which) {
     return nullptr;
   }
   std::vector<FieldBlock *> fields;
-  if (!isPrimitiveClass(cb) && !isArrayClass(cb) && (!prepared(cb) || !fieldsOf(cb, which, &fields))) return nullptr;
+  if (!jc::IsPrimitiveClass(cb) && !jc::IsArrayClass(cb) && (!prepared(cb) || !fieldsOf(cb, which, &fields))) return nullptr;
   return arrayOfMembers(kField, fields, newField);
 }
 
 HObject *GetClassField(ClassHandle *cb, const char *name, int32 which) {
   std::vector<FieldBlock *> fields;
   const bool searched = which == MEMBER_PUBLIC || which == MEMBER_DECLARED;
-  if (searched && !isPrimitiveClass(cb) && !isArrayClass(cb)) {
+  if (searched && !jc::IsPrimitiveClass(cb) && !jc::IsArrayClass(cb)) {
     if (!prepared(cb) || !fieldsOf(cb, which, &fields)) return nullptr;
   }
   for (size_t i = fields.size(); i-- > 0;)
@@ -650,7 +634,7 @@ HArray *GetClassMethods(ClassHandle *cb, int32 which) {
     return nullptr;
   }
   std::vector<MethodBlock *> methods;
-  if (!isPrimitiveClass(cb)) {
+  if (!jc::IsPrimitiveClass(cb)) {
     if (!prepared(cb)) return nullptr;
     methodsOf(cb, which, &methods);
   }
@@ -659,7 +643,7 @@ HArray *GetClassMethods(ClassHandle *cb, int32 which) {
 
 HObject *GetClassMethod(ClassHandle *cb, const char *name, HArray *types, int32 which) {
   std::vector<MethodBlock *> methods;
-  if ((which == MEMBER_PUBLIC || which == MEMBER_DECLARED) && !isPrimitiveClass(cb)) {
+  if ((which == MEMBER_PUBLIC || which == MEMBER_DECLARED) && !jc::IsPrimitiveClass(cb)) {
     if (!prepared(cb)) return nullptr;
     methodsOf(cb, which, &methods);
   }
@@ -758,19 +742,19 @@ void java_lang_reflect_Field_set(HObject *self, HObject *obj, HObject *value) {
 }
 
 void java_lang_reflect_Field_setBoolean(HObject *self, HObject *obj, int32 value) {
-  setAs(self, obj, wordValue(value & 0xFF), T_BOOLEAN);
+  setAs(self, obj, jc::WordValue(value & 0xFF), T_BOOLEAN);
 }
 void java_lang_reflect_Field_setByte(HObject *self, HObject *obj, int32 value) {
-  setAs(self, obj, wordValue(static_cast<int8>(value)), T_BYTE);
+  setAs(self, obj, jc::WordValue(static_cast<int8>(value)), T_BYTE);
 }
 void java_lang_reflect_Field_setChar(HObject *self, HObject *obj, int32 value) {
-  setAs(self, obj, wordValue(value & 0xFFFF), T_CHAR);
+  setAs(self, obj, jc::WordValue(value & 0xFFFF), T_CHAR);
 }
 void java_lang_reflect_Field_setShort(HObject *self, HObject *obj, int32 value) {
-  setAs(self, obj, wordValue(static_cast<int16>(value)), T_SHORT);
+  setAs(self, obj, jc::WordValue(static_cast<int16>(value)), T_SHORT);
 }
 void java_lang_reflect_Field_setInt(HObject *self, HObject *obj, int32 value) {
-  setAs(self, obj, wordValue(value), T_INT);
+  setAs(self, obj, jc::WordValue(value), T_INT);
 }
 void java_lang_reflect_Field_setLong(HObject *self, HObject *obj, int64 value) {
   JavaValue v;
@@ -809,7 +793,7 @@ HObject *java_lang_reflect_Method_invoke(HObject *self, HObject *obj, HArray *ar
     if (!isReceiverOf(obj, body->clazz, ee)) return nullptr;
     called = chosenFor(obj, mb);
     if (called == nullptr) return nullptr;
-    target = classOfObject(obj);
+    target = jc::ClassOfObject(obj);
   }
   if (!mayReach(ee, body->clazz, mb->fb.access, target) || !argumentCountIs(body->parameterTypes, args)) return nullptr;
   return InvokeReflectedMethod(ee, staticCall ? nullptr : obj, called, lengthOf(args), body->parameterTypes, args,

@@ -55,13 +55,6 @@ int32 rowOfCode(int32 typeCode) {
   return -1;
 }
 
-bool isTwoWords(int32 typeCode) { return typeCode == T_LONG || typeCode == T_DOUBLE; }
-
-ClassHandle *classOfObject(HObject *object) {
-  if (ArrayTypeOfMethods(object->methods) != 0) return classJavaLangObject;
-  return reinterpret_cast<const MethodTable *>(object->methods)->classdescriptor;
-}
-
 // A char, byte or short: held widened in its word.
 bool isSmallIntegral(int32 code) { return code == T_CHAR || code == T_BYTE || code == T_SHORT; }
 
@@ -119,20 +112,20 @@ HObject *WrapPrimitive(JavaValue value, int32 typeCode) {
     SignalOutOfMemory();
     return nullptr;
   }
-  memcpy(box->body, value.words, isTwoWords(typeCode) ? 8 : 4);
+  memcpy(box->body, value.words, jc::IsTwoWords(typeCode) ? 8 : 4);
   return box;
 }
 
 int32 UnwrapPrimitive(HObject *object, JavaValue *value) {
   if (jc::RefusedAsNull(object)) return UNWRAP_FAILED;
   giveCodesOnce();
-  const int32 code = unhand_class(classOfObject(object))->typecode;
+  const int32 code = unhand_class(jc::ClassOfObject(object))->typecode;
   if (code <= 3 || code >= 12) {
     SignalError(nullptr, "java/lang/IllegalArgumentException", "unwrapping conversion failed");
     return UNWRAP_FAILED;
   }
   value->j = 0;
-  memcpy(value->words, object->body, isTwoWords(code) ? 8 : 4);
+  memcpy(value->words, object->body, jc::IsTwoWords(code) ? 8 : 4);
   return code;
 }
 
