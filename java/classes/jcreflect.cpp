@@ -278,6 +278,38 @@ std::vector<MethodBlock *> constructorsOf(ClassHandle *cb, int32 which) {
 
 bool hasNoConstructors(ClassHandle *cb) { return jc::IsPrimitiveClass(cb) || isInterface(cb) || jc::IsArrayClass(cb); }
 
+bool isMemberSet(int32 which) { return which == MEMBER_PUBLIC || which == MEMBER_DECLARED; }
+
+// True, with InternalError (the message) raised, for an unknown set.
+bool refusedAsMemberSet(int32 which, const char *message) {
+  if (isMemberSet(which)) return false;
+  SignalError(nullptr, "java/lang/InternalError", message);
+  return true;
+}
+
+// The members of a set, after the class is prepared: none for an unknown
+// set, and no fields for primitive and array classes, no methods for
+// primitive ones, no constructors for those and interfaces.  False with
+// the exception pending.
+bool listFields(ClassHandle *cb, int32 which, std::vector<FieldBlock *> *fields) {
+  if (!isMemberSet(which) || jc::IsPrimitiveClass(cb) || jc::IsArrayClass(cb)) return true;
+  return prepared(cb) && fieldsOf(cb, which, fields);
+}
+
+bool listMethods(ClassHandle *cb, int32 which, std::vector<MethodBlock *> *methods) {
+  if (!isMemberSet(which) || jc::IsPrimitiveClass(cb)) return true;
+  if (!prepared(cb)) return false;
+  methodsOf(cb, which, methods);
+  return true;
+}
+
+bool listConstructors(ClassHandle *cb, int32 which, std::vector<MethodBlock *> *constructors) {
+  if (hasNoConstructors(cb)) return true;
+  if (!prepared(cb)) return false;
+  *constructors = constructorsOf(cb, which);
+  return true;
+}
+
 // ---- reflection objects
 
 // A new, empty Field, Method or Constructor; null with the exception
@@ -607,21 +639,14 @@ ClassHandle *SignatureToClass(const char *signature, ClassHandle *from, const ch
 }
 
 HArray *GetClassFields(ClassHandle *cb, int32 which) {
-  if (which != MEMBER_PUBLIC && which != MEMBER_DECLARED) {
-    SignalError(nullptr, "java/lang/InternalError", "reflect_fields");
-    return nullptr;
-  }
   std::vector<FieldBlock *> fields;
-  if (!jc::IsPrimitiveClass(cb) && !jc::IsArrayClass(cb) && (!prepared(cb) || !fieldsOf(cb, which, &fields))) return nullptr;
+  if (refusedAsMemberSet(which, "reflect_fields") || !listFields(cb, which, &fields)) return nullptr;
   return arrayOfMembers(kField, fields, newField);
 }
 
 HObject *GetClassField(ClassHandle *cb, const char *name, int32 which) {
   std::vector<FieldBlock *> fields;
-  const bool searched = which == MEMBER_PUBLIC || which == MEMBER_DECLARED;
-  if (searched && !jc::IsPrimitiveClass(cb) && !jc::IsArrayClass(cb)) {
-    if (!prepared(cb) || !fieldsOf(cb, which, &fields)) return nullptr;
-  }
+  if (!listFields(cb, which, &fields)) return nullptr;
   for (size_t i = fields.size(); i-- > 0;)
     if (strcmp(fields[i]->name, name) == 0) return newField(fields[i]);
   SignalError(nullptr, "java/lang/NoSuchFieldException", nullptr);
@@ -629,44 +654,26 @@ HObject *GetClassField(ClassHandle *cb, const char *name, int32 which) {
 }
 
 HArray *GetClassMethods(ClassHandle *cb, int32 which) {
-  if (which != MEMBER_PUBLIC && which != MEMBER_DECLARED) {
-    SignalError(nullptr, "java/lang/InternalError", "reflect_get_methods");
-    return nullptr;
-  }
   std::vector<MethodBlock *> methods;
-  if (!jc::IsPrimitiveClass(cb)) {
-    if (!prepared(cb)) return nullptr;
-    methodsOf(cb, which, &methods);
-  }
+  if (refusedAsMemberSet(which, "reflect_get_methods") || !listMethods(cb, which, &methods)) return nullptr;
   return arrayOfMembers(kMethod, methods, newMethod);
 }
 
 HObject *GetClassMethod(ClassHandle *cb, const char *name, HArray *types, int32 which) {
   std::vector<MethodBlock *> methods;
-  if ((which == MEMBER_PUBLIC || which == MEMBER_DECLARED) && !jc::IsPrimitiveClass(cb)) {
-    if (!prepared(cb)) return nullptr;
-    methodsOf(cb, which, &methods);
-  }
-  MethodBlock *mb = matchingMethod(methods, name, types);
+  MethodBlock *mb = listMethods(cb, which, &methods) ? matchingMethod(methods, name, types) : nullptr;
   return mb != nullptr ? newMethod(mb) : nullptr;
 }
 
 HArray *GetClassConstructors(ClassHandle *cb, int32 which) {
   std::vector<MethodBlock *> constructors;
-  if (!hasNoConstructors(cb)) {
-    if (!prepared(cb)) return nullptr;
-    constructors = constructorsOf(cb, which);
-  }
+  if (!listConstructors(cb, which, &constructors)) return nullptr;
   return arrayOfMembers(kConstructor, constructors, newConstructor);
 }
 
 HObject *GetClassConstructor(ClassHandle *cb, HArray *types, int32 which) {
   std::vector<MethodBlock *> constructors;
-  if (!hasNoConstructors(cb)) {
-    if (!prepared(cb)) return nullptr;
-    constructors = constructorsOf(cb, which);
-  }
-  MethodBlock *mb = matchingMethod(constructors, nullptr, types);
+  MethodBlock *mb = listConstructors(cb, which, &constructors) ? matchingMethod(constructors, nullptr, types) : nullptr;
   return mb != nullptr ? newConstructor(mb) : nullptr;
 }
 

@@ -20,18 +20,6 @@ public final class Integer extends Number {
         return value;
     }
 
-    public long longValue() {
-        return value;
-    }
-
-    public float floatValue() {
-        return value;
-    }
-
-    public double doubleValue() {
-        return value;
-    }
-
     public int hashCode() {
         return value;
     }
