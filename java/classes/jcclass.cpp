@@ -7,6 +7,7 @@
 #include <string>
 
 #include "beanvm16/jcobject.h"
+#include "beanvm16/jcreflect.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvcheck.h"
@@ -22,29 +23,6 @@ namespace {
 constexpr uint16 kAccSuper = 0x0020;
 constexpr uint16 kModifierBits = 0x0FFF;
 
-
-// The class named by a field signature, asked for on behalf of `from`.
-ClassHandle *classOfSignature(const char *signature, ClassHandle *from) {
-  static constexpr struct {
-    char letter;
-    const char *name;
-  } kPrimitives[] = {{'Z', "boolean"}, {'B', "byte"},  {'C', "char"},   {'S', "short"}, {'I', "int"},
-                     {'J', "long"},    {'F', "float"}, {'D', "double"}, {'V', "void"}};
-  if (signature[0] == '[') return FindClassFromClass(nullptr, signature, PR_FALSE, from);
-  if (signature[0] == 'L') {
-    std::string name(signature + 1);
-    if (name.empty() || name.back() != ';') return nullptr;
-    name.pop_back();
-    return FindClassFromClass(nullptr, name.c_str(), PR_FALSE, from);
-  }
-  for (const auto &primitive : kPrimitives)
-    if (signature[0] == primitive.letter && signature[1] == '\0') return FindPrimitiveClass(primitive.name);
-  return nullptr;
-}
-
-bool isArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
-
-bool isPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
 
 // What every array may be stored as.
 bool holdsAnyArray(ClassHandle *cb) {
@@ -64,7 +42,7 @@ ArrayShape shapeOf(ClassHandle *arrayClass) {
 }
 
 bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
-  if (!isArrayClass(to)) return holdsAnyArray(to);
+  if (!jc::IsArrayClass(to)) return holdsAnyArray(to);
   const ArrayShape have = shapeOf(from), want = shapeOf(to);
   if (want.depth < have.depth) return want.base != nullptr && holdsAnyArray(want.base);
   if (want.depth != have.depth || want.type != have.type) return false;
@@ -75,9 +53,9 @@ bool arrayAssignable(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
 
 bool16 IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee) {
   if (from == to) return PR_TRUE;
-  if (isPrimitiveClass(from) || isPrimitiveClass(to)) return PR_FALSE;
-  if (isArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
-  if (isArrayClass(to)) return PR_FALSE;
+  if (jc::IsPrimitiveClass(from) || jc::IsPrimitiveClass(to)) return PR_FALSE;
+  if (jc::IsArrayClass(from)) return arrayAssignable(from, to, ee) ? PR_TRUE : PR_FALSE;
+  if (jc::IsArrayClass(to)) return PR_FALSE;
   return is_subclass_of(from, to, ee);
 }
 
@@ -111,7 +89,7 @@ HObject *java_lang_Class_newInstance(ClassHandle *self) {
 
 int32 java_lang_Class_isInstance(ClassHandle *self, HObject *object) {
   if (jc::RefusedAsNull(self)) return 0;
-  if (object == nullptr || isPrimitiveClass(self)) return 0;
+  if (object == nullptr || jc::IsPrimitiveClass(self)) return 0;
   return is_instance_of(object, self, EE()) != 0;
 }
 
@@ -127,12 +105,12 @@ int32 java_lang_Class_isInterface(ClassHandle *self) {
 
 int32 java_lang_Class_isArray(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return 0;
-  return isArrayClass(self);
+  return jc::IsArrayClass(self);
 }
 
 int32 java_lang_Class_isPrimitive(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return 0;
-  return isPrimitiveClass(self);
+  return jc::IsPrimitiveClass(self);
 }
 
 Hjava_lang_String *java_lang_Class_getName(ClassHandle *self) {
@@ -179,7 +157,7 @@ HArray *java_lang_Class_getInterfaces(ClassHandle *self) {
 ClassHandle *java_lang_Class_getComponentType(ClassHandle *self) {
   if (jc::RefusedAsNull(self)) return nullptr;
   const char *name = unhand_class(self)->name;
-  return name[0] == '[' ? classOfSignature(name + 1, self) : nullptr;
+  return name[0] == '[' ? SignatureToClass(name + 1, self, nullptr) : nullptr;
 }
 
 int32 java_lang_Class_getModifiers(ClassHandle *self) {
@@ -203,4 +181,32 @@ ClassHandle *java_lang_Class_getPrimitiveClass(void *, Hjava_lang_String *name) 
   if (jc::RefusedAsNull(name)) return nullptr;
   if (javaStringUTFLength(name) > jc::kLongestName) return nullptr;
   return FindPrimitiveClass(jc::Utf8Of(name).c_str());
+}
+
+HArray *java_lang_Class_getFields0(ClassHandle *self, int32 which) { return GetClassFields(self, which); }
+
+HArray *java_lang_Class_getMethods0(ClassHandle *self, int32 which) { return GetClassMethods(self, which); }
+
+HArray *java_lang_Class_getConstructors0(ClassHandle *self, int32 which) { return GetClassConstructors(self, which); }
+
+HObject *java_lang_Class_getField0(ClassHandle *self, Hjava_lang_String *name, int32 which) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) {
+    SignalError(nullptr, "java/lang/NoSuchFieldException", nullptr);
+    return nullptr;
+  }
+  return GetClassField(self, jc::Utf8Of(name).c_str(), which);
+}
+
+HObject *java_lang_Class_getMethod0(ClassHandle *self, Hjava_lang_String *name, HArray *types, int32 which) {
+  if (jc::RefusedAsNull(name)) return nullptr;
+  if (javaStringUTFLength(name) > jc::kLongestName) {
+    SignalError(nullptr, "java/lang/NoSuchMethodException", nullptr);
+    return nullptr;
+  }
+  return GetClassMethod(self, jc::Utf8Of(name).c_str(), types, which);
+}
+
+HObject *java_lang_Class_getConstructor0(ClassHandle *self, HArray *types, int32 which) {
+  return GetClassConstructor(self, types, which);
 }

@@ -2,7 +2,9 @@
 // jcshared.h).
 #include "jcshared.h"
 
+#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvlink.h"
 
 std::string jc::Utf8Of(Hjava_lang_String *string) {
   const int32 length = javaStringUTFLength(string);
@@ -34,4 +36,22 @@ bool jc::RaisedLinkError(const char *errorClass, const char *message) {
   if (errorClass == nullptr) return false;
   SignalError(nullptr, errorClass, message);
   return true;
+}
+
+bool jc::IsPrimitiveClass(ClassHandle *cb) { return (unhand_class(cb)->flags & CCF_IsPrimitive) != 0; }
+
+bool jc::IsArrayClass(ClassHandle *cb) { return unhand_class(cb)->name[0] == '['; }
+
+ClassHandle *jc::ClassOfObject(HObject *object) {
+  if (ArrayTypeOfMethods(object->methods) != 0) return classJavaLangObject;
+  return reinterpret_cast<const MethodTable *>(object->methods)->classdescriptor;
+}
+
+bool jc::IsTwoWords(int32 typeCode) { return typeCode == T_LONG || typeCode == T_DOUBLE; }
+
+JavaValue jc::WordValue(int32 word) {
+  JavaValue value;
+  value.j = 0;
+  value.i = word;
+  return value;
 }

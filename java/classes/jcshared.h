@@ -1,11 +1,13 @@
 // jcshared.h: what the natives of the core classes share: the texts they
-// take from Java strings and the way they refuse null arguments and
-// report a failed linking step.
+// take from Java strings, the way they refuse null arguments and report a
+// failed linking step, and the kinds of classes and values reflection
+// tells apart.
 #ifndef JCSHARED_H
 #define JCSHARED_H
 
 #include <string>
 
+#include "beanvm16/jcreflect.h"
 #include "beanvm16/jvstring.h"
 
 namespace jc {
@@ -29,6 +31,19 @@ bool RefusedAsNull(const void *argument, const char *message = nullptr);
 // Raises the error a linking step named, with its message; true when
 // there was one.
 bool RaisedLinkError(const char *errorClass, const char *message);
+
+// A primitive class (int, void ...), and an array class.
+bool IsPrimitiveClass(ClassHandle *cb);
+bool IsArrayClass(ClassHandle *cb);
+
+// The class of an object; java/lang/Object for an array.
+ClassHandle *ClassOfObject(HObject *object);
+
+// Whether a value of the type code takes two words (long, double).
+bool IsTwoWords(int32 typeCode);
+
+// A one-word value, the other word zero.
+JavaValue WordValue(int32 word);
 
 }  // namespace jc
 

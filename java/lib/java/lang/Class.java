@@ -38,6 +38,72 @@ public final class Class {
 
     public native boolean isPrimitive();
 
+    public java.lang.reflect.Field[] getFields() {
+        return getFields0(java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Method[] getMethods() {
+        return getMethods0(java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Constructor[] getConstructors() {
+        return getConstructors0(java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Field getField(String name) throws NoSuchFieldException {
+        return getField0(name, java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Method getMethod(String name, Class[] parameterTypes)
+        throws NoSuchMethodException {
+        return getMethod0(name, parameterTypes, java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Constructor getConstructor(Class[] parameterTypes)
+        throws NoSuchMethodException {
+        return getConstructor0(parameterTypes, java.lang.reflect.Member.PUBLIC);
+    }
+
+    public java.lang.reflect.Field[] getDeclaredFields() {
+        return getFields0(java.lang.reflect.Member.DECLARED);
+    }
+
+    public java.lang.reflect.Method[] getDeclaredMethods() {
+        return getMethods0(java.lang.reflect.Member.DECLARED);
+    }
+
+    public java.lang.reflect.Constructor[] getDeclaredConstructors() {
+        return getConstructors0(java.lang.reflect.Member.DECLARED);
+    }
+
+    public java.lang.reflect.Field getDeclaredField(String name) throws NoSuchFieldException {
+        return getField0(name, java.lang.reflect.Member.DECLARED);
+    }
+
+    public java.lang.reflect.Method getDeclaredMethod(String name, Class[] parameterTypes)
+        throws NoSuchMethodException {
+        return getMethod0(name, parameterTypes, java.lang.reflect.Member.DECLARED);
+    }
+
+    public java.lang.reflect.Constructor getDeclaredConstructor(Class[] parameterTypes)
+        throws NoSuchMethodException {
+        return getConstructor0(parameterTypes, java.lang.reflect.Member.DECLARED);
+    }
+
+    private native java.lang.reflect.Field[] getFields0(int which);
+
+    private native java.lang.reflect.Method[] getMethods0(int which);
+
+    private native java.lang.reflect.Constructor[] getConstructors0(int which);
+
+    private native java.lang.reflect.Field getField0(String name, int which) throws NoSuchFieldException;
+
+    private native java.lang.reflect.Method getMethod0(String name, Class[] parameterTypes, int which)
+        throws NoSuchMethodException;
+
+    private native java.lang.reflect.Constructor getConstructor0(Class[] parameterTypes, int which)
+        throws NoSuchMethodException;
+
     public String toString() {
         return (isInterface() ? "interface " : isPrimitive() ? "" : "class ").concat(getName());
     }

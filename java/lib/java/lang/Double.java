@@ -11,6 +11,8 @@ public final class Double extends Number {
     public static final double MAX_VALUE = 1.79769313486231570e+308;
     public static final double MIN_VALUE = 4.94065645841246544e-324;
 
+    public static final Class TYPE = Class.getPrimitiveClass("double");
+
     private double value;
 
     public Double(double value) {

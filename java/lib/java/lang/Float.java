@@ -11,6 +11,8 @@ public final class Float extends Number {
     public static final float MAX_VALUE = 3.40282346638528860e+38f;
     public static final float MIN_VALUE = 1.40129846432481707e-45f;
 
+    public static final Class TYPE = Class.getPrimitiveClass("float");
+
     private float value;
 
     public Float(float value) {

@@ -1,11 +1,35 @@
 package java.lang;
 
-/** The int helpers the other classes of the library use. */
-public final class Integer {
+/**
+ * A boxed int, and the int helpers the other classes of the library use;
+ * reflection reads and writes its value field first.
+ */
+public final class Integer extends Number {
+    public static final int MIN_VALUE = 0x80000000;
+    public static final int MAX_VALUE = 0x7fffffff;
     /** The class of the primitive type int. */
     public static final Class TYPE = Class.getPrimitiveClass("int");
 
-    private Integer() {
+    private int value;
+
+    public Integer(int value) {
+        this.value = value;
+    }
+
+    public int intValue() {
+        return value;
+    }
+
+    public int hashCode() {
+        return value;
+    }
+
+    public boolean equals(Object other) {
+        return other instanceof Integer && ((Integer) other).value == value;
+    }
+
+    public String toString() {
+        return toString(value);
     }
 
     public static String toString(int value) {

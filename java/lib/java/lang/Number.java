@@ -1,14 +1,24 @@
 package java.lang;
 
-/** The value of a boxed number in each primitive type. */
+/**
+ * The value of a boxed number in each primitive type.  The wider forms
+ * default to the int value, which is exact for the int-sized wrappers;
+ * Long, Float and Double give their own.
+ */
 public abstract class Number implements java.io.Serializable {
     public abstract int intValue();
 
-    public abstract long longValue();
+    public long longValue() {
+        return intValue();
+    }
 
-    public abstract float floatValue();
+    public float floatValue() {
+        return intValue();
+    }
 
-    public abstract double doubleValue();
+    public double doubleValue() {
+        return intValue();
+    }
 
     public byte byteValue() {
         return (byte) intValue();

@@ -40,6 +40,16 @@ PR_PUBLIC_API(HArray *) java_lang_Class_getSigners(ClassHandle *self);
 PR_PUBLIC_API(void) java_lang_Class_setSigners(ClassHandle *self, HArray *signers);
 PR_PUBLIC_API(ClassHandle *) java_lang_Class_getPrimitiveClass(void *unused, Hjava_lang_String *name);
 
+/* Reflection (beanvm16/jcreflect.h does the work; which: 0 public, 1
+ * declared).  A member name too long for a name is no member's. */
+PR_PUBLIC_API(HArray *) java_lang_Class_getFields0(ClassHandle *self, int32 which);
+PR_PUBLIC_API(HArray *) java_lang_Class_getMethods0(ClassHandle *self, int32 which);
+PR_PUBLIC_API(HArray *) java_lang_Class_getConstructors0(ClassHandle *self, int32 which);
+PR_PUBLIC_API(HObject *) java_lang_Class_getField0(ClassHandle *self, Hjava_lang_String *name, int32 which);
+PR_PUBLIC_API(HObject *) java_lang_Class_getMethod0(ClassHandle *self, Hjava_lang_String *name, HArray *types,
+                                                    int32 which);
+PR_PUBLIC_API(HObject *) java_lang_Class_getConstructor0(ClassHandle *self, HArray *types, int32 which);
+
 /* Whether a value of class `from` may be stored where `to` is expected. */
 PR_PUBLIC_API(bool16) IsAssignableClass(ClassHandle *from, ClassHandle *to, ExecEnv *ee);
 

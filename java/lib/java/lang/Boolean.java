@@ -1,0 +1,34 @@
+package java.lang;
+
+/** A boxed boolean; reflection reads and writes its value field first. */
+public final class Boolean implements java.io.Serializable {
+    public static final Boolean TRUE = new Boolean(true);
+    public static final Boolean FALSE = new Boolean(false);
+    public static final Class TYPE = Class.getPrimitiveClass("boolean");
+
+    private boolean value;
+
+    public Boolean(boolean value) {
+        this.value = value;
+    }
+
+    public boolean booleanValue() {
+        return value;
+    }
+
+    public static Boolean valueOf(boolean b) {
+        return b ? TRUE : FALSE;
+    }
+
+    public int hashCode() {
+        return value ? 1231 : 1237;
+    }
+
+    public boolean equals(Object other) {
+        return other instanceof Boolean && ((Boolean) other).value == value;
+    }
+
+    public String toString() {
+        return value ? "true" : "false";
+    }
+}
