@@ -135,6 +135,9 @@ INT16 copyOut(const T &value, INT16 size, void *buffer) {
 namespace w16gdi {
 
 HGDIOBJ addObject(std::unique_ptr<Object> object) {
+  // The stock objects take their handles before any other object can use
+  // up the table, so GetStockObject never answers 0.
+  if (!object->stock) (void)stock();
   HGDIOBJ h = nextHandle();
   if (h == 0) return 0;
   Table &t = table();

@@ -138,6 +138,17 @@ TEST_F(ObjectTest, StockObjectsAndGetObject) {
   EXPECT_EQ(CreateBrushIndirect(&hatched), 0);
 }
 
+TEST_F(ObjectTest, StockObjectsExistWhenTheFirstObjectsUseUpTheTable) {
+  std::vector<HPEN> pens;
+  for (HPEN p; (p = CreatePen(PS_SOLID, 1, 0)) != 0;) pens.push_back(p);
+  ASSERT_GT(pens.size(), 60000u);
+  LOGFONT font;
+  EXPECT_EQ(GetObject(GetStockObject(SYSTEM_FONT), sizeof font, &font), static_cast<INT16>(sizeof font));
+  EXPECT_STREQ(font.lfFaceName, "System");
+  EXPECT_NE(GetStockObject(WHITE_BRUSH), 0);
+  for (HPEN p : pens) DeleteObject(p);
+}
+
 TEST_F(ObjectTest, SavedPngsDecodeToTheSamePixels) {
   // A bitmap with figures and text.
   {
