@@ -123,18 +123,28 @@ TEST(IoConsole, ThrowablesPrintTheirTraceToSystemErr) {
   EXPECT_NE(printed.err.find("iot.Console.stackTrace"), std::string::npos) << printed.err;
 }
 
-TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
-  const fs::path input = fs::path(iot::Root()) / "stdin.txt";
-  std::ofstream(input, std::ios::binary) << "abcdefg\n";
+}  // namespace
+
+// What iot.<className>.<method>() returns with the process's standard
+// input reading `input`.
+std::string RunWithStdin(const char *className, const char *method, const std::string &input) {
+  const fs::path path = fs::path(iot::Root()) / "stdin.txt";
+  std::ofstream(path, std::ios::binary) << input;
   const int saved = dup(0);
-  std::FILE *file = std::fopen(input.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(dup2(fileno(file), 0), 0);
-  const std::string read = iot::Run("Console", "readStandardInput");
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr || dup2(fileno(file), 0) != 0) return "no standard input";
+  const std::string result = iot::Run(className, method);
   dup2(saved, 0);
   close(saved);
   std::fclose(file);
-  EXPECT_EQ(read, "abcd|efg\n|-1");
+  return result;
+}
+
+namespace {
+
+TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
+  EXPECT_EQ(RunWithStdin("Console", "readStandardInput", "abcdefg\n"), "abcd|efg\n|-1");
+  EXPECT_EQ(RunWithStdin("Layers", "lineFromStandardInput", "hello\r\n"), "hello null");
 }
 
 }  // namespace
@@ -280,6 +290,22 @@ TEST(IoFaults, AStreamWithoutADescriptorIsRefused) {
   EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
   EXPECT_EQ(java_io_FileDescriptor_initSystemFD(nullptr, nullptr, 1), nullptr);
   EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoLayers, BufferedArrayDataAndCharacterStreamsOverFilesAndArrays) {
+  const Case cases[] = {
+      {"byteArrays", "acdefg 6 4 2 3 -1 cdef -1 0"},
+      {"dataRoundTrip", "44 true -2 -3 65534 80000001 123456789abcdef0 1.5f -0.25 4= 65,66 67 EOF"},
+      {"badUTF", "UTFDataFormatException"},
+      {"buffered", "1000 -1 mark kept"},
+      {"readerLines", "[one][two][three][][last caf\xE9] 8859_1"},
+      {"unknownEncoding", "threw java.io.UnsupportedEncodingException: NoSuchCode"},
+  };
+  runTable("Layers", std::begin(cases), std::end(cases));
 }
 
 }  // namespace
