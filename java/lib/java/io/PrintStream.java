@@ -146,7 +146,15 @@ public class PrintStream extends FilterOutputStream {
     }
 
     public void print(long l) {
-        print(longText(l));
+        print(Long.toString(l));
+    }
+
+    public void print(float f) {
+        print(Float.toString(f));
+    }
+
+    public void print(double d) {
+        print(Double.toString(d));
     }
 
     public void println() {
@@ -202,20 +210,17 @@ public class PrintStream extends FilterOutputStream {
         }
     }
 
-    /** The decimal text of a long. */
-    static String longText(long value) {
-        if (value == 0) {
-            return "0";
+    public void println(float f) {
+        synchronized (this) {
+            print(f);
+            newLine();
         }
-        char[] digits = new char[20];
-        int at = digits.length;
-        for (long v = value; v != 0; v /= 10) {
-            int d = (int) (v % 10);
-            digits[--at] = (char) ('0' + (d < 0 ? -d : d));
+    }
+
+    public void println(double d) {
+        synchronized (this) {
+            print(d);
+            newLine();
         }
-        if (value < 0) {
-            digits[--at] = '-';
-        }
-        return new String(digits, at, digits.length - at);
     }
 }

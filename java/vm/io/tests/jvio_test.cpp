@@ -19,6 +19,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "io_fixture.h"
 
@@ -306,6 +307,35 @@ TEST(IoLayers, BufferedArrayDataAndCharacterStreamsOverFilesAndArrays) {
       {"unknownEncoding", "threw java.io.UnsupportedEncodingException: NoSuchCode"},
   };
   runTable("Layers", std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoConsole, FloatsAndDoublesPrintTheFewestDigitsThatReadBack) {
+  std::string result;
+  const Printed printed = printedBy("floatingTexts", &result);
+  EXPECT_EQ(result, "1.52.50.5");
+  EXPECT_EQ(printed.out,
+            "0.0\r\n-0.0\r\n1.0\r\n-1.5\r\n100.0\r\n0.001\r\n1.0E-4\r\n1234567.0\r\n1.0E7\r\n1.23456789E7\r\n"
+            "0.1\r\n0.3333333333333333\r\n0.6666666666666666\r\n1.0E-5\r\n123.456\r\n1.0E21\r\n"
+            "1.7976931348623157E308\r\n4.9E-324\r\n4.35\r\n9999999.0\r\n0.3\r\n1.0E23\r\n1.5E-323\r\n"
+            "NaN\r\nInfinity\r\n-Infinity\r\n"
+            "0.1\r\n0.33333334\r\n3.4028235E38\r\n1.4E-45\r\n1.0E7\r\n1.6777216E7\r\n-2.5\r\n0.001\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoConsole, PrintedFloatsAndDoublesReadBackAsTheSameValues) {
+  // Fewer values when every allocation collects first.
+  const int32 count = collectionStress != 0 ? 20 : 600;
+  JHandle *result = reinterpret_cast<JHandle *>(execute_java_static_method(
+      iot::Env(), jt::SystemClass("iot/Numbers"), "roundTrips", "(I)Ljava/lang/String;", count));
+  EXPECT_EQ(jt::PendingClass(iot::Env()), "");
+  EXPECT_EQ(jt::StringText(result), "0 ");
 }
 
 }  // namespace
