@@ -63,6 +63,14 @@ jobject NewLocal(JNIEnv *env, HObject *handle);
 /* DeRef of a class argument: a panic and null unless it is a class. */
 ClassHandle *DecodeClass(JNIEnv *env, jclass ref);
 
+/* Resolves a class before its members are looked up (nothing when it is
+ * resolved already): false with the resolution's error pending. */
+bool ResolveForLookup(ExecEnv *ee, ClassHandle *cb);
+/* The method of that name and signature in the class (and its
+ * superclasses when asked); null with NoSuchMethodError (or the
+ * resolution's error) pending. */
+MethodBlock *GetMethodBlock(ExecEnv *ee, ClassHandle *cb, const char *name, const char *sig, bool supers);
+
 /* Marks the calling thread's native stack while it lives, unless an outer
  * mark lies higher up the stack already; puts the previous mark back. */
 class NativeStackMark {
