@@ -6,6 +6,7 @@
 
 #include <utility>
 
+#include "basert16/prgc.h"
 #include "basert16/prlink.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
@@ -19,6 +20,10 @@ namespace {
 // the test's JNI function.
 std::function<jint(JNIEnv *, jint)> g_body;
 extern "C" jint jniRun(JNIEnv *e, jclass, jint which) { return g_body(e, which); }
+
+// The link tests' collector has roots of its own; the JNI tables join
+// them as the VM's collector has them.
+void markJniTables(void *) { jni_MarkRoots(PR_GetGCInfo()->rootPointer); }
 
 }  // namespace
 
@@ -51,6 +56,9 @@ int32 errorsOnly(FILE *stream, const char *format, va_list args) {
 
 void JniTest::SetUp() {
   lt::LinkTest::SetUp();
+  static bool marked = false;
+  if (!marked) PR_RegisterRootFinder(markJniTables, "JNI tables of the link tests", nullptr);
+  marked = true;
   jni_OpenLocalFrame(lt::Env(), &frame_);
 }
 
