@@ -135,6 +135,17 @@ void printStack(ExecEnv *ee) {
   }
 }
 
+// A Java thread a panic ends is stopped first and whoever waits on its
+// Thread object (a join) is woken, so that nobody waits for it for ever.
+void stopThread(ExecEnv *ee) {
+  HObject *thread = ee->thread;
+  if (thread == nullptr) return;
+  static_cast<Classjava_lang_Thread *>(thread->body)->stillborn = 1;
+  if (monitorEnter(thread) < 0) return;
+  monitorNotifyAll(thread);
+  monitorExit(thread);
+}
+
 }  // namespace
 
 namespace jni {
@@ -153,6 +164,7 @@ void Panic(JNIEnv *env, PanicKind kind) { Panic(env, PanicText(kind)); }
 void Panic(JNIEnv *env, const char *message) {
   ConsolePrintf(stderr, "JNI panic: %s\n", message);
   printStack(EnvOf(env));
+  stopThread(EnvOf(env));
   sysExit(1);
 }
 

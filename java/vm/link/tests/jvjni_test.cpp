@@ -132,21 +132,14 @@ TEST(JniSlots, ReservedSlotsAreNullInBothTablesAndEveryOtherSlotIsNamed) {
   EXPECT_EQ(named, 208);
 }
 
-// The operations built so far: filled in both tables.
-TEST(JniSlots, TheBuiltOperationsFillBothTables) {
-  const char *const built[] = {"GetVersion",       "FatalError",       "NewGlobalRef",  "DeleteGlobalRef",
-                               "DeleteLocalRef",   "IsSameObject",     "DefineClass",   "FindClass",
-                               "GetSuperclass",    "IsAssignableFrom", "Throw",         "ExceptionOccurred",
-                               "ExceptionDescribe", "ExceptionClear",  "AllocObject",   "GetObjectClass",
-                               "IsInstanceOf",     "MonitorEnter",     "MonitorExit",   "GetMethodID",
-                               "CallIntMethodA",   "CallStaticVoidMethod", "NewObject",  "ThrowNew",
-                               "GetFieldID",       "GetStaticFieldID", "GetBooleanField", "SetStaticObjectField"};
-  for (const char *name : built) {
-    int slot = 0;
-    while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
-    ASSERT_LT(slot, 220) << name;
-    EXPECT_NE(slotOf(jni_DirectTable, slot), nullptr) << name;
-    EXPECT_NE(slotOf(jni_WrapperTable, slot), nullptr) << name;
+// Every operation is filled in both tables but GetJavaVM, which comes
+// with the invocation interface.
+TEST(JniSlots, EveryOperationButTheInvocationInterfacesFillsBothTables) {
+  for (int slot = 0; slot < 220; ++slot) {
+    if (jni_SlotNames[slot] == nullptr) continue;
+    const bool invocation = std::string(jni_SlotNames[slot]) == "GetJavaVM";
+    EXPECT_EQ(slotOf(jni_DirectTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
+    EXPECT_EQ(slotOf(jni_WrapperTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
   }
 }
 
