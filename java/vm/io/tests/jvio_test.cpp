@@ -110,6 +110,12 @@ TEST(IoConsole, SystemOutAndErrReachTheConsoleWriterEveryByteAsWritten) {
   EXPECT_EQ(printedBy("errorApart"), (Printed{"to out", "to err\r\n\x80"}));
 }
 
+TEST(IoConsole, TheStandardStreamsCanBeReplacedAndRestored) {
+  std::string result;
+  EXPECT_EQ(printedBy("replacedStreams", &result), (Printed{"back", ""}));
+  EXPECT_EQ(result, "out err z");
+}
+
 TEST(IoConsole, PrintedTextGoesThroughThePlatformEncodingsConverter) {
   std::string encoding;
   const Printed printed = printedBy("platformEncoding", &encoding);

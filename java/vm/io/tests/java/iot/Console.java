@@ -83,4 +83,28 @@ public final class Console {
         }
         return String.valueOf(1.5).concat(String.valueOf(2.5f)).concat(new Double(0.5).toString());
     }
+
+    /** setOut, setErr and setIn replace the final fields; the old streams come back. */
+    public static String replacedStreams() {
+        java.io.PrintStream out = System.out;
+        java.io.PrintStream err = System.err;
+        java.io.InputStream in = System.in;
+        java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+        System.setOut(new java.io.PrintStream(bytes));
+        System.setErr(System.out);
+        System.setIn(new java.io.ByteArrayInputStream(Check.bytes("z")));
+        System.out.print("out ");
+        System.err.print("err ");
+        int c;
+        try {
+            c = System.in.read();
+        } catch (IOException e) {
+            c = -2;
+        }
+        System.setOut(out);
+        System.setErr(err);
+        System.setIn(in);
+        System.out.print("back");
+        return bytes.toString().concat(new String(new char[] {(char) c}));
+    }
 }
