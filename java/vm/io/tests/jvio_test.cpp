@@ -311,6 +311,7 @@ TEST(IoLayers, BufferedArrayDataAndCharacterStreamsOverFilesAndArrays) {
       {"buffered", "1000 -1 mark kept"},
       {"readerLines", "[one][two][three][][last caf\xE9] 8859_1"},
       {"unknownEncoding", "threw java.io.UnsupportedEncodingException: NoSuchCode"},
+      {"printWriter", "fine error[3][2.5c][null-7]"},
   };
   runTable("Layers", std::begin(cases), std::end(cases));
 }

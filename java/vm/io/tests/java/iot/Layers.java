@@ -13,6 +13,7 @@ import java.io.FileOutputStream;
 import java.io.IOException;
 import java.io.InputStreamReader;
 import java.io.OutputStreamWriter;
+import java.io.PrintWriter;
 import java.io.UTFDataFormatException;
 
 /** The streams layered over others: each case's result or what it threw. */
@@ -164,6 +165,29 @@ public final class Layers {
         try {
             new InputStreamReader(System.in, "NoSuchCode");
             return "made";
+        } catch (IOException e) {
+            return Check.thrown(e);
+        }
+    }
+
+    public static String printWriter() {
+        try {
+            PrintWriter w = new PrintWriter(new FileOutputStream("pw.txt"));
+            w.println(3);
+            w.print(2.5);
+            w.println('c');
+            w.print((Object) null);
+            w.print(-7L);
+            String s = w.checkError() ? "error" : "fine";
+            w.close();
+            w.println("after close");
+            s = Check.join(s, w.checkError() ? "error" : "fine");
+            BufferedReader r = new BufferedReader(new InputStreamReader(new FileInputStream("pw.txt")));
+            for (String line; (line = r.readLine()) != null;) {
+                s = s.concat("[").concat(line).concat("]");
+            }
+            r.close();
+            return s;
         } catch (IOException e) {
             return Check.thrown(e);
         }
