@@ -70,9 +70,11 @@ TEST(IoStreams, RandomAccessKeepsThePositionAndRefusesPositionsBeyond32Bits) {
             "10 3 3 3 567 41424344 -1 threw java.io.IOException: seek position too large 10");
 }
 
-TEST(IoStreams, SixtyKilobytesGoOutInOneWriteAndComeBackWhole) {
+TEST(IoStreams, LargeArraysGoOutAndComeBackWholeAcrossTheirPieces) {
   EXPECT_EQ(iot::Run("Streams", "sixtyKilobytes"), "61440 61440 -1");
   EXPECT_EQ(fs::file_size(fs::path(iot::Root()) / "big.bin"), 61440u);
+  EXPECT_EQ(iot::Run("Streams", "hundredThousand"), "100000 93000 EOF at 100000");
+  EXPECT_EQ(fs::file_size(fs::path(iot::Root()) / "huge.bin"), 100000u);
 }
 
 TEST(IoStreams, APathClimbingAboveTheRootReachesNothingOutsideIt) {
