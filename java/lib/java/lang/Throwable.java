@@ -27,6 +27,12 @@ public class Throwable implements java.io.Serializable {
         return detailMessage == null ? name : name.concat(": ").concat(detailMessage);
     }
 
+    /** The throwable and its trace on the VM's console error stream. */
+    public void printStackTrace() {
+        corvane.misc.ErrorConsole.println(toString());
+        printStackTrace0(corvane.misc.ErrorConsole.stream());
+    }
+
     /** Records the calling thread's frames above the constructors. */
     public native Throwable fillInStackTrace();
 
