@@ -81,6 +81,23 @@ std::string groupName() {
   return StringText(static_cast<Classjava_lang_ThreadGroup *>(mainThreadGroup->body)->name);
 }
 
+// The host's exit hook of the "exit" start-up: reports the status and
+// ends the process.
+void reportExit(int32 code) {
+  std::printf("exit hook %d\n", code);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Runtime.exit(7) from Java, with the host's hook set; returns only when
+// the hook was never called.
+int exitThroughJava(int16 created) {
+  if (created != 0) return 5;
+  sysSetExitHook(reportExit);
+  execute_java_static_method(&g_env, SystemClass("th/Threads"), "exit", "(I)V", 7);
+  return 6;
+}
+
 // A child's start-up: the case names the class path and the settings.
 int runChild(const std::string &startUpCase) {
   startRuntime();
@@ -108,6 +125,8 @@ int runChild(const std::string &startUpCase) {
     result = create(noThread, false);
   } else if (startUpCase == "no AppletThreadGroup") {
     result = create(noApplet, false);
+  } else if (startUpCase == "exit") {
+    return exitThroughJava(create(normal, false));
   } else {
     return 4;
   }

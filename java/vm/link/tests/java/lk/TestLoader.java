@@ -6,7 +6,18 @@ package lk;
  * asks the system for the java/ classes.
  */
 public class TestLoader extends ClassLoader {
+    // The names the VM asked any test loader for, each followed by ";".
+    private static String asked = "";
+
+    /** The names asked for since the last call. */
+    public static String takeAsked() {
+        String names = asked;
+        asked = "";
+        return names;
+    }
+
     protected Class loadClass(String name, boolean resolve) throws ClassNotFoundException {
+        asked = asked.concat(name).concat(";");
         Class c;
         if (name.length() > 5 && name.charAt(4) == '/' && name.charAt(0) == 'j' && name.charAt(1) == 'a'
             && name.charAt(2) == 'v' && name.charAt(3) == 'a') {
