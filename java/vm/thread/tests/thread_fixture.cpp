@@ -14,6 +14,7 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvgc.h"
+#include "beanvm16/jvinit.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
@@ -152,24 +153,17 @@ int main(int argc, char **argv) {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   w16_SetDebugSink(debugSink, nullptr);
-  InitThreadStartLock();
-  InitializeExecEnv(&g_env, nullptr);
-  require(g_env.firstSegment != nullptr, "the primordial environment");
-  InitializeHeap(0, 16 << 20);
-  require(InitializeVMLocks(), "InitializeVMLocks");
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  const char path[] = "C:\\lib.zip;C:\\fix.zip";
-  auto *text = static_cast<char *>(rt_malloc(sizeof path));
-  std::memcpy(text, path, sizeof path);
-  setCLASSPATH(text);
-  // The VM's own natives, and String ready for constants, as VM creation
-  // leaves them.
-  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
-  require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
-  const char *message = nullptr;
-  g_main = CreatePrimordialThread(&g_env, &message);
-  if (message != nullptr) std::fprintf(stderr, "thread tests: %s\n", message);
-  require(g_main != nullptr, "CreatePrimordialThread");
-  SetThreadName(g_main, CharArray("main"));
+  // The VM as a host creates it.
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  char path[] = "C:\\lib.zip;C:\\fix.zip";
+  args.classpath = path;
+  args.minHeapSize = 16 << 20;
+  args.debugging = 0;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  g_main = g_env.thread;
   return RUN_ALL_TESTS();
 }
