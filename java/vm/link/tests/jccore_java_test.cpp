@@ -28,11 +28,6 @@ using lt::Env;
 
 class CoreNatives : public lt::LinkTest {
  protected:
-  void SetUp() override {
-    lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
-  }
-
   static std::string Text(Hjava_lang_String *s) {
     // UTF-8, so that the platform encoding is not read before the
     // properties tests set it.

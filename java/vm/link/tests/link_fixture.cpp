@@ -1,8 +1,6 @@
 #include "link_fixture.h"
 #include "jvtest_common.h"
 
-#include "../../tests/jvscan_fixture.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +20,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvinit.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
@@ -60,12 +59,7 @@ void recordInitialised(ClassBlock *c) {
   g_initialised.push_back(std::string(c->name) + ((c->flags & CCF_Verified) ? " verified" : " unverified"));
 }
 
-void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
-
 void markRoots(void *) {
-  for (int32 i = 0; i < nbinclasses; ++i) PR_GetGCInfo()->rootPointer(binclasses[i]);
-  ScanInternedStrings(markInterned, nullptr);
-  if (g_env.exception != nullptr) PR_GetGCInfo()->rootPointer(g_env.exception);
   for (HObject *loader : g_loaders)
     if (loader != nullptr) PR_GetGCInfo()->rootPointer(loader);
 }
@@ -84,25 +78,21 @@ void Start() {
   started = true;
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
-  PR_InitGC(0, 16u << 20, 0);
-  static VMObjectTypes types;
-  jvscan::RegisterScannedTypes(&types);
-  PR_RegisterRootFinder(markRoots, "link test classes", nullptr);
-  require(InitializeVMLocks(), "InitializeVMLocks");
-  InitializeExecEnv(&g_env, nullptr);
-  SetConsoleOutputHook(captureConsole);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  const char path[] = "C:\\lib.zip;C:\\fix.zip";
-  auto *text = static_cast<char *>(rt_malloc(sizeof path));
-  std::memcpy(text, path, sizeof path);
-  setCLASSPATH(text);
-  // As VM creation loads the VM's own library with its native table, and
-  // the tests' table of natives.
-  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  char path[] = "C:\\lib.zip;C:\\fix.zip";
+  args.classpath = path;
+  args.minHeapSize = 16 << 20;
+  args.debugging = 0;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  PR_RegisterRootFinder(markRoots, "link test loaders", nullptr);
+  SetConsoleOutputHook(captureConsole);
+  // The tests' natives beside the VM's.
   PR_LoadStaticLibrary("TESTNATV", shapesTable);
   compilerHooks.classRelease = recordInitialised;
-  // VM creation initialises String before anything makes one.
-  require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
   for (HObject *&loader : g_loaders) {
     loader = execute_java_constructor(&g_env, "lk/TestLoader", nullptr, "()");
     require(loader != nullptr, "lk/TestLoader");
@@ -110,20 +100,7 @@ void Start() {
 }
 
 ExecEnv *Env() { return &g_env; }
-namespace {
-void markJavaStack(void *) {
-  for (JavaStack *segment = Env()->firstSegment; segment != nullptr; segment = segment->next)
-    PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(segment->data), JAVASTACK_CHUNK_SIZE / 4);
-}
-}  // namespace
-
 std::string LoaderClassBytes(const char *name) { return readHostClass(name); }
-
-void KeepJavaStackMarked() {
-  static bool marked = false;
-  if (!marked) PR_RegisterRootFinder(markJavaStack, "Java stack of the link tests", nullptr);
-  marked = true;
-}
 
 HObject *Loader(int which) { return g_loaders[which - 1]; }
 
