@@ -116,6 +116,19 @@ TEST(JavaThreads, ComputeThreadsOfOnePriorityShareTheProcessor) {
   EXPECT_EQ(RunCase("computeTurns"), "4000 true");
 }
 
+TEST(JavaThreads, SuspendHoldsAThreadUntilResumeAndPriorityReachesTheRuntime) {
+  EXPECT_EQ(RunCase("suspendAndResume"), "running slept");
+  // Java priority p runs at runtime priority p + 10.
+  auto *sleeper = reinterpret_cast<HObject *>(
+      execute_java_static_method(Env(), threads(), "sleeperAt", "(I)Ljava/lang/Thread;", 7));
+  ASSERT_NE(sleeper, nullptr) << PendingClass(Env());
+  auto *t = reinterpret_cast<sys_thread_t *>(static_cast<Classjava_lang_Thread *>(sleeper->body)->PrivateInfo);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(PR_GetThreadPriority(t), 17);
+  EXPECT_EQ(static_cast<Classjava_lang_Thread *>(sleeper->body)->priority, 7);
+  EXPECT_STREQ(PR_GetThreadName(t), "\"sleeper\"") << "renamed at its first resume";
+}
+
 TEST(JavaThreads, ThreadSelfIsTheCallersThreadObjectOrNull) {
   EXPECT_EQ(threadSelf(), Env()->thread);
   static HObject *seen = reinterpret_cast<HObject *>(1);

@@ -185,4 +185,33 @@ public class Threads {
     public static void exit(int status) {
         Runtime.getRuntime().exit(status);
     }
+
+    /* A suspended thread sleeps past its time and goes on only once resumed. */
+    public static String suspendAndResume() {
+        Sleeper s = new Sleeper(100);
+        s.start();
+        s.awaitSleep();
+        s.suspend();
+        try {
+            Thread.sleep(400);
+        } catch (InterruptedException e) {
+        }
+        String held = s.ended;
+        s.resume();
+        for (int i = 0; i < 100 && s.ended == "running"; i++) {
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+            }
+        }
+        return held.concat(" ").concat(s.ended);
+    }
+
+    /* A started sleeper of the priority (the group allowing it). */
+    public static Thread sleeperAt(int priority) {
+        Sleeper s = new Sleeper(300);
+        s.start();
+        s.setPriority(priority);
+        return s;
+    }
 }
