@@ -59,16 +59,7 @@ void startRuntime() {
   SetConsoleOutputHook(consoleSink);
 }
 
-int16 create(char *classPath, bool debugging) {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugging = debugging ? 1 : 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
-}
+int16 create(char *classPath, bool debugging) { return jt::CreateVM(&g_env, classPath, debugging); }
 
 char *heapCopy(const char *text) {
   auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));

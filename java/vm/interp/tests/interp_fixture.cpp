@@ -1,5 +1,6 @@
 #include "interp_fixture.h"
 #include "interp_natives.h"
+#include "jvtest_common.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
-#include "beanvm16/jvinit.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
@@ -52,15 +52,8 @@ void Start() {
   PR_Init("main", 10);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
   // The VM as a host creates it, and the tests' natives beside its own.
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
   char path[] = "C:\\lib.zip;C:\\fix.zip";
-  args.classpath = path;
-  args.minHeapSize = 16 << 20;
-  args.debugging = 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   PR_LoadStaticLibrary("TESTNATV", interpNatives);
 }
 

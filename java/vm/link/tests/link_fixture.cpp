@@ -20,7 +20,6 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
-#include "beanvm16/jvinit.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
@@ -79,15 +78,8 @@ void Start() {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
   char path[] = "C:\\lib.zip;C:\\fix.zip";
-  args.classpath = path;
-  args.minHeapSize = 16 << 20;
-  args.debugging = 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   PR_RegisterRootFinder(markRoots, "link test loaders", nullptr);
   SetConsoleOutputHook(captureConsole);
   // The tests' natives beside the VM's.

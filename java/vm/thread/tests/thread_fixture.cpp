@@ -14,7 +14,6 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvgc.h"
-#include "beanvm16/jvinit.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpath.h"
@@ -155,15 +154,8 @@ int main(int argc, char **argv) {
   w16_SetDebugSink(debugSink, nullptr);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
   // The VM as a host creates it.
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
   char path[] = "C:\\lib.zip;C:\\fix.zip";
-  args.classpath = path;
-  args.minHeapSize = 16 << 20;
-  args.debugging = 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   g_main = g_env.thread;
   return RUN_ALL_TESTS();
 }
