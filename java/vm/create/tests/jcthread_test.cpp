@@ -129,6 +129,13 @@ TEST(JavaThreads, SuspendHoldsAThreadUntilResumeAndPriorityReachesTheRuntime) {
   EXPECT_STREQ(PR_GetThreadName(t), "\"sleeper\"") << "renamed at its first resume";
 }
 
+TEST(JavaThreads, AGroupHoldsHundredsOfThreadsAndLetsEachGo) {
+  auto *result = reinterpret_cast<JHandle *>(
+      execute_java_static_method(Env(), threads(), "manyThreads", "(I)Ljava/lang/String;", 300));
+  ASSERT_EQ(PendingClass(Env()), "");
+  EXPECT_EQ(StringText(result), "300 0 300");
+}
+
 TEST(JavaThreads, ThreadSelfIsTheCallersThreadObjectOrNull) {
   EXPECT_EQ(threadSelf(), Env()->thread);
   static HObject *seen = reinterpret_cast<HObject *>(1);

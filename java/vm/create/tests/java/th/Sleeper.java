@@ -17,7 +17,11 @@ class Sleeper extends Thread {
     }
 
     Sleeper(long millis) {
-        super("sleeper");
+        this(null, millis);
+    }
+
+    Sleeper(ThreadGroup group, long millis) {
+        super(group, "sleeper");
         this.millis = millis;
     }
 

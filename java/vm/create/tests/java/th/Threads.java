@@ -214,4 +214,30 @@ public class Threads {
         s.setPriority(priority);
         return s;
     }
+
+    /* n sleepers at once in one group: how many the group held while they
+     * slept, how many are left after joining them, and how many slept. */
+    public static String manyThreads(int n) {
+        ThreadGroup group = new ThreadGroup("many");
+        Sleeper[] all = new Sleeper[n];
+        for (int i = 0; i < n; i++) {
+            all[i] = new Sleeper(group, 200);
+            all[i].start();
+        }
+        int during = group.activeCount();
+        int slept = 0;
+        for (int i = 0; i < n; i++) {
+            join(all[i]);
+            if (all[i].ended == "slept") {
+                slept++;
+            }
+        }
+        for (int i = 0; i < 100 && group.activeCount() > 0; i++) {
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+            }
+        }
+        return of(during).concat(" ").concat(of(group.activeCount())).concat(" ").concat(of(slept));
+    }
 }
