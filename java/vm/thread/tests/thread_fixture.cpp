@@ -152,10 +152,24 @@ int main(int argc, char **argv) {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
   w16_SetDebugSink(debugSink, nullptr);
+  InitThreadStartLock();
+  InitializeExecEnv(&g_env, nullptr);
+  require(g_env.firstSegment != nullptr, "the primordial environment");
+  InitializeHeap(0, 16 << 20);
+  require(InitializeVMLocks(), "InitializeVMLocks");
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  // The VM as a host creates it.
-  char path[] = "C:\\lib.zip;C:\\fix.zip";
-  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
-  g_main = g_env.thread;
+  const char path[] = "C:\\lib.zip;C:\\fix.zip";
+  auto *text = static_cast<char *>(rt_malloc(sizeof path));
+  std::memcpy(text, path, sizeof path);
+  setCLASSPATH(text);
+  // The VM's own natives, and String ready for constants, as VM creation
+  // leaves them.
+  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
+  const char *message = nullptr;
+  g_main = CreatePrimordialThread(&g_env, &message);
+  if (message != nullptr) std::fprintf(stderr, "thread tests: %s\n", message);
+  require(g_main != nullptr, "CreatePrimordialThread");
+  SetThreadName(g_main, CharArray("main"));
   return RUN_ALL_TESTS();
 }

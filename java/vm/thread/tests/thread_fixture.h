@@ -2,11 +2,12 @@
  * thread_fixture.h: a VM started as its creation starts one, for the tests
  * of threads, the collector's side and the compiler interface.
  *
- * main() starts the runtime on a driven clock, then creates the VM as a
- * host does (LoadRuntimeLibraries, then InitializeJavaVM with a start-up
- * record naming a class path of our library and the tests' classes): the
- * heap with the VM's types and roots, the primordial thread "main" with
- * the thread system and the finalizer's identity.  Calls into Java are the library's: they run the tests' classes in the
+ * main() starts the runtime on a driven clock, then, in creation's order,
+ * the thread-start lock, the primordial environment, the heap with the
+ * VM's types and roots, the named locks, a class path of our library and
+ * the tests' classes, the VM's static natives, and the primordial thread
+ * (named "main") with the thread system and the finalizer's identity.
+ * Calls into Java are the library's: they run the tests' classes in the
  * interpreter.
  *
  * Every thread has its own copy of the stack region the test frames lie
