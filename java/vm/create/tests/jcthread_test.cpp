@@ -84,6 +84,10 @@ TEST(JavaThreads, StopEndsASleepingThreadWithThreadDeath) {
   EXPECT_EQ(CreationConsole().find("ThreadDeath"), std::string::npos) << CreationConsole();
 }
 
+TEST(JavaThreads, AThreadStoppedBeforeItRanStillLeavesItsGroup) {
+  EXPECT_EQ(RunCase("stoppedBeforeItRan"), "not run false 0");
+}
+
 TEST(JavaThreads, AnUncaughtExceptionReachesTheThreadsGroupAsTheSameObject) {
   // The group saw the thread and the very exception run threw, and the
   // thread left the group.

@@ -240,4 +240,28 @@ public class Threads {
         }
         return of(during).concat(" ").concat(of(group.activeCount())).concat(" ").concat(of(slept));
     }
+
+    /* A thread stopped before it ran never runs, yet leaves its group and
+     * wakes whoever joins it. */
+    public static String stoppedBeforeItRan() {
+        ThreadGroup group = new ThreadGroup("stillborn");
+        Noter n = new Noter();
+        Thread t = new Thread(group, n, "early");
+        // Below the caller's priority, it waits for the processor until
+        // the caller sleeps.
+        Thread me = Thread.currentThread();
+        int mine = me.getPriority();
+        me.setPriority(mine + 2);
+        t.setPriority(mine - 2);
+        t.start();
+        t.stop();
+        me.setPriority(mine);
+        for (int i = 0; i < 100 && group.activeCount() > 0; i++) {
+            try {
+                Thread.sleep(10);
+            } catch (InterruptedException e) {
+            }
+        }
+        return n.seen.concat(" ").concat(of(t.isAlive())).concat(" ").concat(of(group.activeCount()));
+    }
 }
