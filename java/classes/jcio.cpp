@@ -153,10 +153,7 @@ int32 seekTo(int32 *word, int32 offset, Whence whence) {
   return position;
 }
 
-// Sets one of System's final stream fields through the calling thread's
-// JNI environment (which sets final fields as any other).
-void setSystemStream(const char *field, const char *signature, HObject *stream) {
-  JNIEnv *env = reinterpret_cast<JNIEnv *>(&EE()->jniEnv);
+void setThroughJNI(JNIEnv *env, const char *field, const char *signature, HObject *stream) {
   jclass system = (*env)->FindClass(env, "java/lang/System");
   if (system == 0) return;
   jobject local = jni::NewLocal(env, stream);
@@ -166,6 +163,17 @@ void setSystemStream(const char *field, const char *signature, HObject *stream) 
     (*env)->DeleteLocalRef(env, local);
   }
   (*env)->DeleteLocalRef(env, system);
+}
+
+// Sets one of System's final stream fields through the calling thread's
+// JNI environment (which sets final fields as any other), inside a local
+// frame of its own, so the thread's local table is left as it was found.
+void setSystemStream(const char *field, const char *signature, HObject *stream) {
+  ExecEnv *ee = EE();
+  JNILocalFrame saved;
+  jni_OpenLocalFrame(ee, &saved);
+  setThroughJNI(reinterpret_cast<JNIEnv *>(&ee->jniEnv), field, signature, stream);
+  jni_CloseLocalFrame(ee, &saved);
 }
 
 }  // namespace

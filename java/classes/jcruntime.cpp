@@ -8,6 +8,7 @@
 #include "basert16/prhost.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvgc.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "jcshared.h"
 
@@ -24,6 +25,13 @@ char *textOf(Hjava_lang_String *string) {
 }
 
 }  // namespace
+
+int32 SetCallProfiling(int16 on) {
+  callProfiling = on != 0 && !ProfileReset() ? 0 : on;
+  return 0;
+}
+
+void java_lang_Runtime_exitInternal(HObject *, int32 status) { sysExit(status); }
 
 void java_lang_Runtime_runFinalizersOnExit0(void *, int32 on) { runFinalizersOnExit = on != 0 ? 1 : 0; }
 

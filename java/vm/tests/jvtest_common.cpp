@@ -10,10 +10,22 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvinit.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvstring.h"
 
 namespace jt {
+
+int16 CreateVM(ExecEnv *ee, char *classPath, bool debugging) {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugging = debugging ? 1 : 0;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(ee, &args);
+}
 
 ClassHandle *SystemClass(const char *name) {
   ClassHandle *cb = FindClassFromClass(EE(), name, PR_TRUE, nullptr);

@@ -1,9 +1,7 @@
 /*
  * jvtest_common.h: what the test programs that run Java code on the VM's
- * real modules share: finding system classes, reading pending exceptions
- * and Java texts.  jvtest_standins.cpp stands in for the modules such a
- * program may lack (no class loaders; the JNI module's local references
- * are the handles themselves, as no native there is a JNI one).
+ * real modules share: creating the VM, finding system classes, reading
+ * pending exceptions and Java texts.
  */
 #ifndef JVTEST_COMMON_H
 #define JVTEST_COMMON_H
@@ -13,6 +11,12 @@
 #include "beanvm16/jvexec.h"
 
 namespace jt {
+
+/* Creates the VM as a host does: LoadRuntimeLibraries, then
+ * InitializeJavaVM in `ee` with a start-up record of the class path (the
+ * caller's text; a null one keeps CLASSPATH's), a 16 MB heap and the
+ * debugging setting (no debug port); creation's result. */
+int16 CreateVM(ExecEnv *ee, char *classPath, bool debugging = false);
 
 /* A system class, found, linked and resolved (a failed test when not). */
 ClassHandle *SystemClass(const char *name);

@@ -44,5 +44,5 @@ public class Throwable implements java.io.Serializable {
     }
 
     /** Hands each line of the trace to the stream's println(char[]). */
-    private native void printStackTrace0(Object stream);
+    native void printStackTrace0(Object stream);
 }

@@ -44,6 +44,12 @@ int32 consoleSink(FILE *, const char *format, va_list args) {
   return n;
 }
 
+// What Java writes to System.err joins the console's text; System.out's
+// bytes are not kept.
+void javaConsoleSink(int32 handle, const char *bytes, int32 count) {
+  if (handle == 2) g_console.append(bytes, static_cast<size_t>(count));
+}
+
 // The test compiler of the "compiler" start-up: it only has to start.
 void testCompilerStart(void **) {}
 const W16Export kTestCompiler[] = {{"java_lang_Compiler_start", reinterpret_cast<FARPROC>(testCompilerStart)},
@@ -57,18 +63,10 @@ void startRuntime() {
     std::exit(2);
   }
   SetConsoleOutputHook(consoleSink);
+  sysSetJavaConsoleWriter(javaConsoleSink);
 }
 
-int16 create(char *classPath, bool debugging) {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugging = debugging ? 1 : 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
-}
+int16 create(char *classPath, bool debugging) { return jt::CreateVM(&g_env, classPath, debugging); }
 
 char *heapCopy(const char *text) {
   auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
@@ -79,6 +77,23 @@ char *heapCopy(const char *text) {
 std::string groupName() {
   if (mainThreadGroup == nullptr) return "-";
   return StringText(static_cast<Classjava_lang_ThreadGroup *>(mainThreadGroup->body)->name);
+}
+
+// The host's exit hook of the "exit" start-up: reports the status and
+// ends the process.
+void reportExit(int32 code) {
+  std::printf("exit hook %d\n", code);
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+// Runtime.exit(7) from Java, with the host's hook set; returns only when
+// the hook was never called.
+int exitThroughJava(int16 created) {
+  if (created != 0) return 5;
+  sysSetExitHook(reportExit);
+  execute_java_static_method(&g_env, SystemClass("th/Threads"), "exit", "(I)V", 7);
+  return 6;
 }
 
 // A child's start-up: the case names the class path and the settings.
@@ -108,6 +123,8 @@ int runChild(const std::string &startUpCase) {
     result = create(noThread, false);
   } else if (startUpCase == "no AppletThreadGroup") {
     result = create(noApplet, false);
+  } else if (startUpCase == "exit") {
+    return exitThroughJava(create(normal, false));
   } else {
     return 4;
   }

@@ -7,7 +7,9 @@
  * name; a name it does not know loads nothing and gives false.  Texts
  * passed in are taken whole, as long as they are.  ObjectHeader reads and
  * writes the two bits the collector keeps free in an object's header for
- * Java code of the system.
+ * Java code of the system.  exitInternal ends the VM through its exit
+ * routine, which calls the host's exit hook first.  The call-profile
+ * switch turns the call profiler on and off.
  */
 #ifndef BEANVM16_JCRUNTIME_H
 #define BEANVM16_JCRUNTIME_H
@@ -21,6 +23,12 @@ PR_BEGIN_EXTERN_C
  * finalizers still pending. */
 PR_PUBLIC_DATA(int16) runFinalizersOnExit;
 
+/* Sets the call profiler's switch (beanvm16/jvprofile.h); turning it on
+ * gives an empty table (the switch stays off when no table can be had): 0. */
+PR_PUBLIC_API(int32) SetCallProfiling(int16 on);
+
+/* Does not return: the exit hook runs, then the calling thread ends. */
+PR_PUBLIC_API(void) java_lang_Runtime_exitInternal(HObject *self, int32 status);
 PR_PUBLIC_API(void) java_lang_Runtime_runFinalizersOnExit0(void *unused, int32 on);
 PR_PUBLIC_API(int64) java_lang_Runtime_freeMemory(HObject *self);
 PR_PUBLIC_API(int64) java_lang_Runtime_totalMemory(HObject *self);

@@ -1,7 +1,6 @@
 #include "interp_fixture.h"
 #include "interp_natives.h"
-
-#include "../../tests/jvscan_fixture.h"
+#include "jvtest_common.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -37,17 +36,6 @@ ExecEnv g_env;
 bool g_nativeStackRoom = true;
 int g_nativeStackChecks = 0;
 
-void markInterned(Hjava_lang_String *s, void *) { PR_GetGCInfo()->rootPointer(s); }
-
-// The Java stacks hold references the collector cannot otherwise see.
-void markRoots(void *) {
-  for (int32 i = 0; i < nbinclasses; ++i) PR_GetGCInfo()->rootPointer(binclasses[i]);
-  ScanInternedStrings(markInterned, nullptr);
-  if (g_env.exception != nullptr) PR_GetGCInfo()->rootPointer(g_env.exception);
-  for (JavaStack *s = g_env.firstSegment; s != nullptr; s = s->next)
-    PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(s->data), JAVASTACK_CHUNK_SIZE / 4);
-}
-
 void require(bool ok, const char *what) {
   if (ok) return;
   std::fprintf(stderr, "interpreter tests: %s failed\n", what);
@@ -62,23 +50,11 @@ void Start() {
   started = true;
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
-  PR_InitGC(0, 16u << 20, 0);
-  static VMObjectTypes types;
-  jvscan::RegisterScannedTypes(&types);
-  PR_RegisterRootFinder(markRoots, "interpreter test roots", nullptr);
-  require(InitializeVMLocks(), "InitializeVMLocks");
-  InitializeExecEnv(&g_env, nullptr);
   require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  const char path[] = "C:\\lib.zip;C:\\fix.zip";
-  auto *text = static_cast<char *>(rt_malloc(sizeof path));
-  std::memcpy(text, path, sizeof path);
-  setCLASSPATH(text);
-  InitStaticExceptions();
-  // The VM's own natives, and String ready for constants, as VM creation
-  // leaves them.
-  PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  // The VM as a host creates it, and the tests' natives beside its own.
+  char path[] = "C:\\lib.zip;C:\\fix.zip";
+  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   PR_LoadStaticLibrary("TESTNATV", interpNatives);
-  require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
 }
 
 ExecEnv *Env() { return &g_env; }
@@ -207,9 +183,7 @@ extern "C" int32 it_Natives_fail(void *, int32 k) {
 
 extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
 
-// The routines of modules the library does not hold yet: no class
-// loaders, and the native stack check answers as the test says.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+// The native stack check answers as the test says.
 
 extern "C" int32 sysThreadCheckStack(void) {
   ++g_nativeStackChecks;

@@ -3,9 +3,10 @@
  * path of our class library and the tests' classes, and a way to run a
  * static method and read what it returned or raised.
  *
- * Start() starts the runtime on a driven clock with the named locks and the
- * primordial environment, and registers a root finder that keeps whatever
- * the environment's Java stacks and pending exception refer to.  Call runs
+ * Start() starts the runtime on a driven clock and creates the VM as a host
+ * does (LoadRuntimeLibraries, then InitializeJavaVM with a start-up record
+ * naming the class path), so the heap's roots are the VM's own; the
+ * tests' static natives join the VM's.  Call runs
  * a static method through the library's call-in and clears what it raised
  * after reading it.
  */

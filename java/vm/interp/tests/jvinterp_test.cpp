@@ -620,7 +620,8 @@ TEST_F(Exceptions, MonitorsAreLeftOnTheWayOut) {
   ASSERT_TRUE(lock.returned);
   monitors[1] = reinterpret_cast<JHandle *>(lock.low);
   static bool taken[2];
-  PRThread *other = PR_CreateThread("other", 10, 16384);
+  // Of the main thread's priority, so that its yields hand over.
+  PRThread *other = PR_CreateThread("other", PR_GetThreadPriority(PR_CurrentThread()), 16384);
   ASSERT_NE(other, nullptr);
   PR_Start(
       other,
@@ -652,7 +653,7 @@ using SafePoint = InterpTest;
 TEST_F(SafePoint, BackwardBranchesYieldEveryFiftyOneTimes) {
   static int turns;
   static bool done;
-  PRThread *other = PR_CreateThread("counter", 10, 16384);
+  PRThread *other = PR_CreateThread("counter", PR_GetThreadPriority(PR_CurrentThread()), 16384);
   ASSERT_NE(other, nullptr);
   PR_Start(
       other,

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "beanvm16/jcclass.h"
+#include "beanvm16/jcloader.h"
 #include "beanvm16/jcobject.h"
 #include "beanvm16/jcruntime.h"
 #include "beanvm16/jvalloc.h"
@@ -27,11 +28,6 @@ using lt::Env;
 
 class CoreNatives : public lt::LinkTest {
  protected:
-  void SetUp() override {
-    lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
-  }
-
   static std::string Text(Hjava_lang_String *s) {
     // UTF-8, so that the platform encoding is not read before the
     // properties tests set it.
@@ -384,6 +380,42 @@ TEST_F(JavaLoader, FindsSystemClassesAndResolves) {
   resolved = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
       Env(), loader, "tryResolve", "(Ljava/lang/Class;)Ljava/lang/String;", lt::System("cn/Made", false)));
   EXPECT_EQ(Text(resolved), "resolved");
+}
+
+TEST_F(JavaLoader, ClassLookupForItsClassesAsksTheLoadersJavaCode) {
+  ClassHandle *tk = lt::System("lk/TestLoader");
+  execute_java_static_method(Env(), tk, "takeAsked", "()Ljava/lang/String;");
+  // Loader 2 defines lk/Child, whose superclass it is asked for in turn,
+  // by name in the VM's form, and the class it answers is the superclass.
+  ClassHandle *child = lt::OfLoader("lk/Child", true, 2);
+  ASSERT_NE(child, nullptr);
+  auto *asked = reinterpret_cast<Hjava_lang_String *>(
+      execute_java_static_method(Env(), tk, "takeAsked", "()Ljava/lang/String;"));
+  const std::string names = Text(asked);
+  EXPECT_EQ(names.find("lk/Child;"), 0u) << names;
+  EXPECT_NE(names.find("lk/Holder;"), std::string::npos) << names;
+  ClassHandle *holder = unhand_class(child)->superclass;
+  ASSERT_NE(holder, nullptr);
+  EXPECT_EQ(holder, FindLoadedClass("lk/Holder", lt::Loader(2)));
+  EXPECT_EQ(java_lang_Class_getClassLoader(holder), lt::Loader(2));
+  // Asked again, the loader answers the class it defined.
+  EXPECT_EQ(ClassLoaderFindClass(Env(), lt::Loader(2), "lk/Child", PR_TRUE), child);
+  // A name it has no bytes for: null, nothing pending.
+  EXPECT_EQ(ClassLoaderFindClass(Env(), lt::Loader(2), "lk/Nowhere", PR_TRUE), nullptr);
+  EXPECT_EQ(lt::PendingClass(), "");
+}
+
+TEST_F(JavaLoader, ALoaderWhoseConstructorNeverRanDefinesNothing) {
+  // Made without its constructor: its first field says it was never
+  // initialised.
+  HObject *raw = ObjectAlloc(lt::System("cn/Loader"));
+  ASSERT_NE(raw, nullptr);
+  const std::string bytes = lt::LoaderClassBytes("lk/Holder");
+  EXPECT_EQ(TryDefine(raw, "lk.Holder", BytesOf(bytes), 0, static_cast<int32>(bytes.size())),
+            "java.lang.SecurityException: ClassLoader object not initialized.");
+  auto *system = reinterpret_cast<Hjava_lang_String *>(execute_java_dynamic_method(
+      Env(), raw, "trySystem", "(Ljava/lang/String;)Ljava/lang/String;", makeJavaStringUTF("java.lang.String")));
+  EXPECT_EQ(Text(system), "java.lang.SecurityException: ClassLoader object not initialized.");
 }
 
 TEST_F(CoreNatives, CurrentTimeComesFromTheClock) { EXPECT_EQ(Run("time"), "true"); }

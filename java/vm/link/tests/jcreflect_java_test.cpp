@@ -32,7 +32,6 @@ class Reflection : public lt::LinkTest {
  protected:
   void SetUp() override {
     lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
   }
 
   static std::string Text(int32 result) {

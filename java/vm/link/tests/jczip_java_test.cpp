@@ -114,7 +114,6 @@ class ZipNatives : public lt::LinkTest {
  protected:
   void SetUp() override {
     lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
     zip_ = lt::System("zp/Zip");
   }
 

@@ -323,7 +323,8 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
     std::string printed;
     bool traced;
   } cases[] = {
-      {"lk/Traced", "Exception  ", true},
+      // The created VM's thread: its name follows.
+      {"lk/Traced", "Exception in thread \"main\" ", true},
       {"java/lang/ThreadDeath", "", false},
   };
   for (const Case &c : cases) {
@@ -334,18 +335,15 @@ TEST_F(LinkTest, DescribingAnExceptionPrintsItsTraceUnlessItIsThreadDeath) {
     EXPECT_EQ(g_console, c.printed) << c.className;
     EXPECT_EQ(!lt::Called().empty() && lt::Called().back() == "printStackTrace", c.traced) << c.className;
   }
-  // With a Java thread, its name follows.
+  // Without a Java thread, no name follows.
   lt::Clear();
   g_console.clear();
-  const std::u16string main = u"main";
-  Classjava_lang_Thread body{};
-  body.name = makeJavaCharArray(reinterpret_cast<const unicode *>(main.data()), 4);
-  JHandle thread{&body, 0};
-  lt::Env()->thread = &thread;
+  HObject *thread = lt::Env()->thread;
+  lt::Env()->thread = nullptr;
   SignalError(lt::Env(), "lk/Traced", nullptr);
   exceptionDescribe(lt::Env());
-  lt::Env()->thread = nullptr;
-  EXPECT_EQ(g_console, "Exception in thread \"main\" ");
+  lt::Env()->thread = thread;
+  EXPECT_EQ(g_console, "Exception  ");
   // A pending state without an object is described as nothing.
   lt::Clear();
   g_console.clear();

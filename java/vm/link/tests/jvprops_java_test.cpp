@@ -33,7 +33,6 @@ class JavaSide : public lt::LinkTest {
  protected:
   void SetUp() override {
     lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
     for (const char *name : kSettings) {
       const char *value = getenv(name);
       saved_[name] = value != nullptr ? std::optional<std::string>(value) : std::nullopt;

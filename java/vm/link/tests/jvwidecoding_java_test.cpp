@@ -73,12 +73,9 @@ bool pythonCodec(const char *codec, Codec *out) {
 
 class WideCoding : public lt::LinkTest {
  protected:
-  void SetUp() override {
-    lt::LinkTest::SetUp();
-    lt::KeepJavaStackMarked();
-    coding_ = lt::System("pr/WideCoding");
-    ASSERT_NE(coding_, nullptr);
-  }
+  // The class has no statics, so a collection may unload it between calls:
+  // it is looked up for each call, never kept by the test.
+  static ClassHandle *Coding() { return lt::System("pr/WideCoding"); }
 
   static Hjava_lang_String *Java(const std::u16string &s) {
     return makeJavaStringOfChars(reinterpret_cast<const unicode *>(s.data()), static_cast<int32>(s.size()));
@@ -93,7 +90,7 @@ class WideCoding : public lt::LinkTest {
 
   std::u16string Decode(const char *encoding, const std::u16string &bytes, int32 at, bool substitute) {
     auto *r = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
-        Env(), coding_, "decode", "(Ljava/lang/String;Ljava/lang/String;IZ)Ljava/lang/String;",
+        Env(), Coding(), "decode", "(Ljava/lang/String;Ljava/lang/String;IZ)Ljava/lang/String;",
         makeJavaStringUTF(encoding), Java(bytes), at, int32{substitute}));
     EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
     return Chars(r);
@@ -104,20 +101,18 @@ class WideCoding : public lt::LinkTest {
 
   std::u16string Encode(const char *encoding, const std::u16string &text, bool substitute = true) {
     auto *r = reinterpret_cast<Hjava_lang_String *>(execute_java_static_method(
-        Env(), coding_, "encode", "(Ljava/lang/String;Ljava/lang/String;Z)Ljava/lang/String;",
+        Env(), Coding(), "encode", "(Ljava/lang/String;Ljava/lang/String;Z)Ljava/lang/String;",
         makeJavaStringUTF(encoding), Java(text), int32{substitute}));
     EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
     return Chars(r);
   }
 
   int32 Call(const char *method, const char *encoding, const std::u16string &text, int32 n) {
-    int32 r = execute_java_static_method(Env(), coding_, method, "(Ljava/lang/String;Ljava/lang/String;I)I",
+    int32 r = execute_java_static_method(Env(), Coding(), method, "(Ljava/lang/String;Ljava/lang/String;I)I",
                                          makeJavaStringUTF(encoding), Java(text), n);
     EXPECT_EQ(lt::PendingClass(), "") << lt::PendingMessage();
     return r;
   }
-
-  ClassHandle *coding_ = nullptr;
 };
 
 // The first difference of two texts, for a readable failure.
@@ -142,10 +137,10 @@ TEST_F(WideCoding, EveryCodeBothWaysIsPythonsCodec) {
     EXPECT_EQ(firstDifference(Encode(e.name, codec.unencodable), std::u16string(codec.unencodable.size(), u'?')),
               "")
         << "characters without a code";
-    EXPECT_EQ(execute_java_static_method(Env(), coding_, "canConvert", "(Ljava/lang/String;C)Z",
+    EXPECT_EQ(execute_java_static_method(Env(), Coding(), "canConvert", "(Ljava/lang/String;C)Z",
                                          makeJavaStringUTF(e.name), int32{codec.encodable.back()}),
               1);
-    EXPECT_EQ(execute_java_static_method(Env(), coding_, "canConvert", "(Ljava/lang/String;C)Z",
+    EXPECT_EQ(execute_java_static_method(Env(), Coding(), "canConvert", "(Ljava/lang/String;C)Z",
                                          makeJavaStringUTF(e.name), int32{codec.unencodable.back()}),
               0);
   }

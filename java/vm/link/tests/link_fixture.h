@@ -1,20 +1,23 @@
 /*
- * link_fixture.h: what lookup, linking and exceptions stand on, started
- * once per process, and the routines of the VM's modules not built yet.
+ * link_fixture.h: what the tests of lookup, linking, exceptions, calls in,
+ * natives and the core classes' natives stand on, started once per
+ * process.
  *
- * Start() starts the runtime on a driven clock, a heap the tests never
- * collect, the named locks and the primordial environment, and a class
- * path of two archives: our class library and the tests' classes.  The
- * two test class loaders (Loader(1), Loader(2)) define every class outside
- * java/ themselves from the loader-only class files, which the class path
- * does not hold (the parser refuses a loader's class of a system class's
- * name, and member identifiers look signature classes up on the class
- * path), and ask the system for the rest.  Calls into Java, static
- * initialisers and invokers are the library's own; the VM's native table
- * and the tests' (shapes.tbl) are loaded as VM creation loads the VM's.
- * Each class whose static initialiser ran is recorded (with whether the
- * class was verified by then), as the initialiser's code is freed; Java
- * code hands back what it printed and called through lk/Lines.
+ * Start() starts the runtime on a driven clock and creates the VM as a
+ * host does (LoadRuntimeLibraries, then InitializeJavaVM with a class path
+ * of two archives: our class library and the tests' classes), so the
+ * heap's roots, the main thread and the VM's static natives are the VM's
+ * own; the tests' natives (shapes.tbl) join them.  The two test class
+ * loaders (Loader(1), Loader(2): lk/TestLoader objects, asked through
+ * ClassLoaderFindClass as class lookup asks them) define every class
+ * outside java/ themselves from the loader-only class files, which the
+ * class path does not hold (the parser refuses a loader's class of a
+ * system class's name, and member identifiers look signature classes up
+ * on the class path), and ask the system for the java/ classes.  Each
+ * class whose static initialiser ran after creation is recorded (with
+ * whether the class was verified by then), as the initialiser's code is
+ * freed; Java code hands back what it printed and called through
+ * lk/Lines.
  */
 #ifndef LINK_FIXTURE_H
 #define LINK_FIXTURE_H
@@ -35,11 +38,6 @@ ExecEnv *Env();
 HObject *Loader(int which = 1);
 /* The bytes of a loader-only class file (empty when there is none). */
 std::string LoaderClassBytes(const char *name);
-
-/* Makes the collector mark the primordial environment's Java stack, which
- * the fixture's roots leave out (once; for tests whose Java code
- * allocates enough to be collected). */
-void KeepJavaStackMarked();
 
 /* A system class found (with resolution unless told), or a failed test. */
 ClassHandle *System(const char *name, bool resolve = true);
