@@ -17,4 +17,12 @@ public class ThreadGroup {
         this.name = name;
         this.maxPriority = 10;
     }
+
+    /* What a thread of the group did not catch goes up to the root group,
+     * which drops it. */
+    public void uncaughtException(Thread thread, Throwable thrown) {
+        if (parent != null) {
+            parent.uncaughtException(thread, thrown);
+        }
+    }
 }
