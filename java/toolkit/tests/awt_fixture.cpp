@@ -22,7 +22,6 @@
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdi.h"
-#include "win16/harness.h"
 
 namespace tk {
 namespace {
@@ -124,13 +123,14 @@ void StartDispatcher() {
 
 bool DispatcherRunning() { return g_dispatcherStarted && !g_dispatcherDone; }
 
+// The runtime's idle thread is the shell's pump: while the test thread
+// sleeps and the Java threads wait, it delivers the messages, and the
+// driven clock skips to the next timer that is due.
 void Settle() {
   int quiet = 0;
   for (int round = 0; round < 1000 && quiet < 3; ++round) {
-    const DWORD pumped = w16h_Pump();
-    PR_Sleep(2000);
-    const bool empty = AwtToolkit() == nullptr || QueuedEventCount() == 0;
-    quiet = pumped == 0 && empty ? quiet + 1 : 0;
+    PR_Sleep(1000);
+    quiet = AwtToolkit() == nullptr || QueuedEventCount() == 0 ? quiet + 1 : 0;
   }
 }
 

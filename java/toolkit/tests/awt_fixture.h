@@ -5,9 +5,10 @@
  * main() drives the clock, configures the display, creates the VM with
  * LoadRuntimeLibraries and InitializeJavaVM (class path: our library and
  * the tests' classes of tests/java), then runs the tests.  The shell's part
- * is pumping the stand-in's messages; Settle pumps, runs what is due and
- * lets the Java threads run until the message queue and the toolkit's
- * queue both stay empty.  The dispatcher is a Java thread of the group
+ * is pumping the stand-in's messages, which the runtime's idle thread does
+ * whenever every thread waits; Settle sleeps the test thread so that the
+ * Java threads run, the messages are pumped and the driven clock moves on
+ * to the timers that are due, until the toolkit's queue stays empty.  The dispatcher is a Java thread of the group
  * tk.RecordingGroup that calls WToolkit.callbackLoop.  What the Java test
  * classes see is read with TakeLog (tk.Log).  Threads have their own copies
  * of the stack region the test frames lie in, so what they share is static.

@@ -187,7 +187,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     SetCursorPos(60, 60);
     ASSERT_NE(StartMouseExitTimer(), 0u);
     EXPECT_EQ(StartMouseExitTimer(), MouseExitTimer()) << "a second timer";
-    Advance(AWT_MOUSE_EXIT_MILLIS);
+    Advance(2 * AWT_MOUSE_EXIT_MILLIS);
     if (c.end != kNoPeer) {
       EXPECT_EQ(TakeLog(), "") << c.what << ": the cursor is still inside";
       EXPECT_NE(MouseExitTimer(), 0u) << c.what;
@@ -195,7 +195,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     if (c.end == kLeft) SetCursorPos(290, 49);
     if (c.end == kWindowGone) DestroyWindow(window);
     if (c.end == kPeerGone) DisposeNativePeer(peer);
-    Advance(AWT_MOUSE_EXIT_MILLIS);
+    Advance(2 * AWT_MOUSE_EXIT_MILLIS);
     std::string log = TakeLog();
     const size_t t = log.find("t=");
     if (t != std::string::npos) log.replace(t + 2, log.find(' ', t) - t - 2, "*");
@@ -203,7 +203,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     EXPECT_EQ(MouseExitTimer(), 0u) << c.what;
     EXPECT_EQ(MouseInsidePeer(), nullptr) << c.what;
     EXPECT_EQ(w16h_LiveTimers(), timers) << c.what;
-    Advance(AWT_MOUSE_EXIT_MILLIS);
+    Advance(2 * AWT_MOUSE_EXIT_MILLIS);
     EXPECT_EQ(TakeLog(), "") << c.what << ": a stopped timer posted";
     if (c.end != kPeerGone) DisposeNativePeer(peer);
     if (IsWindow(window)) DestroyWindow(window);
