@@ -291,6 +291,8 @@ void StopMouseExitTimer(void) {
 
 UINT MouseExitTimer(void) { return g_mouseExitTimer; }
 
+bool16 ShellManagesPalette(void) { return g_toolkit != nullptr && g_toolkit->shellPalette != nullptr ? 1 : 0; }
+
 PaletteState *GetScreenPaletteState(void) {
   if (g_screenPalette == nullptr) {
     HWND desktop = GetDesktopWindow();

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "beanvm16/jvexec.h"
-#include "jvtest_common.h"
+#include "jvtest_common.h"  // layers: the helpers every program running Java on the real VM shares
 
 namespace tk {
 

@@ -13,6 +13,7 @@
 #include "beanvm16/jvhooks.h"
 #include "win16/harness.h"
 #include "win16/input.h"
+#include "win16/module.h"
 #include "win16/resource.h"
 #include "win16/window.h"
 
@@ -208,6 +209,24 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     if (c.end != kPeerGone) DisposeNativePeer(peer);
     if (IsWindow(window)) DestroyWindow(window);
   }
+}
+
+TEST(Toolkit, TheShellsPaletteFunctionIsLookedUpInTheShellAndNeverCalled) {
+  static bool called = false;
+  static const W16Export shell[] = {
+      {"GET_APPLICATION_PALETTE", reinterpret_cast<FARPROC>(+[] { called = true; })}, {nullptr, nullptr}};
+  const struct {
+    const W16Export *exports;
+    bool manages;
+  } cases[] = {{nullptr, false}, {shell, true}};
+  for (const auto &c : cases) {
+    w16_SetProgramExports(c.exports);
+    sun_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
+    EXPECT_EQ(ShellManagesPalette() != 0, c.manages);
+    shutdownDLL();
+  }
+  w16_SetProgramExports(nullptr);
+  EXPECT_FALSE(called);
 }
 
 TEST(Toolkit, TheColourModelIsBuiltFromTheScreenPaletteInBlueGreenRedOrder) {

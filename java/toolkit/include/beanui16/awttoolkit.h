@@ -61,6 +61,10 @@ PR_PUBLIC_API(UINT) StartMouseExitTimer(void);
 PR_PUBLIC_API(void) StopMouseExitTimer(void);
 PR_PUBLIC_API(UINT) MouseExitTimer(void);
 
+/* Whether the shell manages the palette (it has "_GET_APPLICATION_PALETTE",
+ * which the toolkit never calls): the screen palette then goes into the
+ * toolkit's contexts as a background palette. */
+PR_PUBLIC_API(bool16) ShellManagesPalette(void);
 /* The screen's palette state, made once from the desktop's device context
  * and kept until shut-down; each call takes a reference for its caller. */
 PR_PUBLIC_API(struct PaletteState *) GetScreenPaletteState(void);
