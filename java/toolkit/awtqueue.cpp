@@ -78,26 +78,35 @@ bool merges(QueuedEvent *queued, const QueuedEvent *incoming) {
   return queued->peer == incoming->peer && kEventKinds[incoming->kind].merge(queued, incoming);
 }
 
-// The free list's head, empty from load on.
-struct FreeList {
+// A list head of records, empty from load on.
+struct EventList {
   QueuedEvent head;
-  FreeList() { head.next = head.prev = &head; }
-  ~FreeList() { head.next = head.prev = &head; }
+  EventList() { head.next = head.prev = &head; }
+  ~EventList() { head.next = head.prev = &head; }
+  bool isEmpty() const { return head.next == &head; }
 };
-FreeList g_free;
+EventList g_free;
+// The records held by Java: their links are theirs to use while no other
+// list has them, and an address from Java is looked for among these only.
+EventList g_held;
 QueuedEvent *g_allRecords = nullptr;  // every record taken from the heap
 int32 g_liveRecords = 0;
 
-void toHeap(QueuedEvent *record) {
-  for (QueuedEvent **at = &g_allRecords; *at != nullptr; at = &(*at)->nextRecord) {
-    if (*at == record) {
-      *at = record->nextRecord;
-      break;
+// One pass over every record: those `goes` picks go back to the heap.
+template <typename Predicate>
+void releaseRecords(Predicate goes) {
+  QueuedEvent **at = &g_allRecords;
+  while (*at != nullptr) {
+    QueuedEvent *record = *at;
+    if (!goes(record)) {
+      at = &record->nextRecord;
+      continue;
     }
+    *at = record->nextRecord;
+    UnlinkEvent(record);
+    --g_liveRecords;
+    rt_free(record);
   }
-  UnlinkEvent(record);
-  --g_liveRecords;
-  rt_free(record);
 }
 
 QueuedEvent *takeOldest(NativeToolkit *toolkit) {
@@ -135,7 +144,7 @@ QueuedEvent *AllocEvent(void) {
   if (CurrentToolkit() == nullptr) return nullptr;
   QueueGuard guard;
   QueuedEvent *record = g_free.head.next;
-  if (record != &g_free.head) {
+  if (!g_free.isEmpty()) {
     UnlinkEvent(record);
   } else {
     record = static_cast<QueuedEvent *>(rt_malloc(sizeof(QueuedEvent)));
@@ -228,23 +237,29 @@ void RunCallbackLoop(NativeToolkit *toolkit) {
   {
     QueueGuard guard;
     while (toolkit->queue.next != &toolkit->queue) FreeEvent(toolkit->queue.next);
-    while (g_free.head.next != &g_free.head) toHeap(g_free.head.next);
+    releaseRecords([](const QueuedEvent *r) { return r->state == AWT_EVENT_FREE; });
   }
   toolkit->dispatcher = nullptr;
   toolkit->dispatching = false;
 }
 
+void HoldEventForJava(QueuedEvent *record) {
+  QueueGuard guard;
+  UnlinkEvent(record);
+  record->state = AWT_EVENT_HELD_BY_JAVA;
+  LinkEventBefore(record, &g_held.head);
+}
+
 QueuedEvent *EventFromJava(int32 address) {
   QueueGuard guard;
-  for (QueuedEvent *r = g_allRecords; r != nullptr; r = r->nextRecord)
-    if (static_cast<int32>(reinterpret_cast<uintptr_t>(r)) == address)
-      return r->state == AWT_EVENT_HELD_BY_JAVA ? r : nullptr;
+  for (QueuedEvent *r = g_held.head.next; r != &g_held.head; r = r->next)
+    if (static_cast<int32>(reinterpret_cast<uintptr_t>(r)) == address) return r;
   return nullptr;
 }
 
 void ReleaseAllEvents(void) {
   QueueGuard guard;
-  while (g_allRecords != nullptr) toHeap(g_allRecords);
+  releaseRecords([](const QueuedEvent *) { return true; });
 }
 
 int32 LiveEventRecords(void) { return g_liveRecords; }

@@ -85,7 +85,7 @@ HObject *javaToolkit() { return g_toolkit != nullptr ? g_toolkit->owner : nullpt
 void deliver(QueuedEvent *record) {
   HObject *applet = appletOf(record->peer);
   if (applet != nullptr) {
-    record->state = AWT_EVENT_HELD_BY_JAVA;
+    HoldEventForJava(record);
     execute_java_dynamic_method(EE(), javaToolkit(), "sendEvent",
                                 "(Lcorvane/applet/AppletPeer;ILsun/awt/ObjectPeer;)V", applet,
                                 static_cast<int32>(reinterpret_cast<uintptr_t>(record)), record->peer);

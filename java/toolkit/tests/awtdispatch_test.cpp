@@ -172,3 +172,22 @@ TEST(Dispatch, AfterShutDownNothingIsQueuedAndTheDispatcherHasStopped) {
   const std::string log = TakeLog();
   EXPECT_TRUE(log == "" || log == "down a t=1 rec 1 1 1 0\n") << log;
 }
+
+// Each record is a block of the stand-in's global heap here (no shell
+// allocator is installed), whose 16-bit handles bound the count.
+TEST(Dispatch, ThirtyThousandEventsQueuedBeforeTheDispatcherRunsAllArriveInOrder) {
+  JavaToolkit();
+  static HObject *counting;
+  counting = New("tk/CountingPeer", "()");
+  constexpr int32 kEvents = 30000;
+  for (int32 i = 0; i < kEvents; ++i) PostPeerEvent(counting, 9, i, nullptr, i, 0, 1, 0, 0);
+  EXPECT_EQ(QueuedEventCount(), kEvents);
+  EXPECT_EQ(LiveEventRecords(), kEvents);
+  StartDispatcher();
+  Settle();
+  EXPECT_EQ(StringText(CallStatic("tk/CountingPeer", "report", "()Ljava/lang/String;")),
+            "30000 seen, 0 out of order");
+  EXPECT_EQ(LiveEventRecords(), FreeEventRecords());
+  shutdownDLL();
+  EXPECT_EQ(LiveEventRecords(), 0);
+}

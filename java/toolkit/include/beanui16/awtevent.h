@@ -5,10 +5,10 @@
  * A QueuedEvent is, at any moment, free (on the free list), queued (in the
  * toolkit's queue), being dispatched, or held by Java (its address in a
  * StandardGUIEvent); its state field says which.  Records come from the
- * free list before new memory is taken, and every record ever taken from
- * the heap stays on the list of all records until it is given back, so an
- * address that comes back from Java is used only when it names a live
- * record held by Java.  The queue, the free list and the list of all
+ * free list before new memory is taken; every record ever taken from the
+ * heap stays on the list of all records until it is given back.  Records
+ * held by Java are kept on a list of their own, so an address that comes
+ * back from Java is used only when it names one of them.  The queue, the free list and the list of all
  * records are guarded by the toolkit's queue monitor, which lives exactly
  * as long as the toolkit.  The heap gets records back when the dispatcher
  * stops and at shut-down.
@@ -42,7 +42,7 @@ enum AwtEventState : uint16 {
 #define AWT_MESSAGE_BYTES 18
 
 typedef struct QueuedEvent {
-  struct QueuedEvent *next, *prev; /* link in the queue or the free list; itself when in none */
+  struct QueuedEvent *next, *prev; /* link in the queue, the free list or the held list; itself when in none */
   HObject *peer;                   /* the Java peer (sun/awt/ObjectPeer) */
   uint16 kind;                     /* index into the kind table */
   uint16 state;                    /* AwtEventState */
@@ -76,6 +76,8 @@ PR_PUBLIC_API(void) DrainEventQueue(volatile int16 *flag, NativeToolkit *toolkit
  * still queued or free goes back to the heap. */
 PR_PUBLIC_API(void) RunCallbackLoop(NativeToolkit *toolkit);
 
+/* Hands a record over to Java (its address goes into a Java object). */
+PR_PUBLIC_API(void) HoldEventForJava(QueuedEvent *record);
 /* The record of an address Java hands back, when it is a live record held
  * by Java; else null. */
 PR_PUBLIC_API(QueuedEvent *) EventFromJava(int32 address);
