@@ -85,6 +85,7 @@ HObject *New(const char *className, const char *signature, ...) {
   HObject *made = execute_java_constructor_vararg(&g_env, className, nullptr, signature, args);
   va_end(args);
   reportPending(className);
+  if (made != nullptr) CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", made);
   return made;
 }
 
@@ -109,7 +110,7 @@ void StartDispatcher() {
   if (g_dispatcherStarted) return;
   g_dispatcherStarted = true;
   JavaToolkit();
-  g_dispatcherThread = ObjectAlloc(SystemClass("java/lang/Thread"));
+  g_dispatcherThread = New("java/lang/Thread", "()");
   ASSERT_NE(g_dispatcherThread, nullptr);
   HObject *group = New("tk/RecordingGroup", "()");
   static_cast<Classjava_lang_Thread *>(g_dispatcherThread->body)->group = group;

@@ -31,7 +31,8 @@ ExecEnv *Env();
 int16 CreationResult();
 
 /* A new object of the class through its constructor of that signature
- * (null, with the reason in the test's output, when it throws). */
+ * (null, with the reason in the test's output, when it throws), kept
+ * reachable (tk.Keep) for the rest of the run. */
 HObject *New(const char *className, const char *signature, ...);
 /* A static call of a method answering an object. */
 HObject *CallStatic(const char *className, const char *method, const char *signature, ...);

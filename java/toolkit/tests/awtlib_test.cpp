@@ -99,3 +99,17 @@ TEST(ToolkitLibrary, TheExitProcedureInTheShellsTaskShutsTheToolkitDown) {
   EXPECT_EQ(AwtToolkit(), nullptr);
   EXPECT_EQ(WEP(0), 1);
 }
+
+TEST(ToolkitLibrary, TheVMsDestructionShutsTheToolkitDownThroughTheTable) {
+  const UINT windows = w16h_LiveWindows();
+  JavaToolkit();
+  StartDispatcher();
+  ASSERT_EQ(w16h_LiveWindows(), windows + 1);
+  ReleaseJavaVMResources(nullptr);
+  UnloadRuntimeLibraries();
+  EXPECT_EQ(JavaToolkitLibrary(), nullptr);
+  EXPECT_EQ(AwtToolkit(), nullptr);
+  EXPECT_FALSE(DispatcherRunning());
+  EXPECT_EQ(w16h_LiveWindows(), windows);
+  EXPECT_EQ(LiveEventRecords(), 0);
+}
