@@ -280,6 +280,15 @@ int32 QueuedEventCount(void) {
   return n;
 }
 
+int32 CopyQueuedEvents(QueuedEvent *out, int32 max) {
+  NativeToolkit *toolkit = CurrentToolkit();
+  if (toolkit == nullptr) return 0;
+  QueueGuard guard;
+  int32 n = 0;
+  for (QueuedEvent *r = toolkit->queue.next; r != &toolkit->queue && n < max; r = r->next) out[n++] = *r;
+  return n;
+}
+
 void sun_awt_windows_StandardGUIEvent_processEvent(HObject *self) {
   if (self == nullptr) return;
   const int32 address = fieldsOf(self)->record;

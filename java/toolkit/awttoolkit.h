@@ -52,10 +52,9 @@ class QueueGuard {
   PRMonitor *monitor_;
 };
 
-// The steps of shut-down that concern the toolkit: the dispatcher stopped
-// (and waited for unless the caller is the dispatcher), the screen palette
-// let go with every palette state, the toolkit disposed.
-void StopToolkitDispatcher();
+// The steps of shut-down that concern the toolkit after the dispatcher has
+// stopped (StopToolkitDispatcher): the screen palette let go with every
+// palette state, the toolkit disposed.
 void ReleaseScreenPalette();
 void DisposeToolkit();
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "awt_fixture.h"
-#include "awttoolkit.h"
 #include "beanui16/awtevent.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
@@ -37,10 +36,17 @@ std::string recordText(const QueuedEvent *r) {
 }
 
 std::vector<std::string> queued() {
+  std::vector<QueuedEvent> records(static_cast<size_t>(QueuedEventCount()));
+  records.resize(static_cast<size_t>(CopyQueuedEvents(records.data(), static_cast<int32>(records.size()))));
   std::vector<std::string> out;
-  NativeToolkit *t = AwtToolkit();
-  for (QueuedEvent *r = t->queue.next; r != &t->queue; r = r->next) out.push_back(recordText(r));
+  for (const QueuedEvent &r : records) out.push_back(recordText(&r));
   return out;
+}
+
+// Empties the queue (the dispatcher not running).
+void dropQueued() {
+  RemovePeerEvents(peer(0), AwtToolkit());
+  RemovePeerEvents(peer(1), AwtToolkit());
 }
 
 struct Post {
@@ -60,8 +66,7 @@ void expectEveryRecordAccountedFor() {
 // The queue's records after posting, the dispatcher not running.
 std::vector<std::string> queuedAfter(const std::vector<Post> &posts) {
   JavaToolkit();
-  NativeToolkit *t = AwtToolkit();
-  while (t->queue.next != &t->queue) FreeEvent(t->queue.next);
+  dropQueued();
   for (const Post &p : posts) post(p);
   return queued();
 }
@@ -118,14 +123,14 @@ TEST(EventQueue, MergedAndRemovedRecordsGoBackToTheFreeList) {
 
 TEST(EventQueue, ARecordRefusedAfterShutDownBeganGoesBackToTheFreeList) {
   queuedAfter({});
-  NativeToolkit *t = AwtToolkit();
-  t->stop = 1;
+  StopToolkitDispatcher();
   post({0, 9, 1, 1, 1, 1, 0});
   PostPaintEvent(peer(0), 1, 0, 0, 5, 5);
   EXPECT_TRUE(queued().empty());
   EXPECT_EQ(LiveEventRecords(), 1);
   EXPECT_EQ(FreeEventRecords(), 1) << "the refused records leaked";
-  t->stop = 0;
+  shutdownDLL();
+  EXPECT_EQ(LiveEventRecords(), 0);
 }
 
 TEST(EventQueue, FreeingAFreeRecordOrAnUnknownAddressChangesNothing) {

@@ -88,8 +88,10 @@ PR_PUBLIC_API(void) ReleaseAllEvents(void);
  * list. */
 PR_PUBLIC_API(int32) LiveEventRecords(void);
 PR_PUBLIC_API(int32) FreeEventRecords(void);
-/* Records waiting in the toolkit's queue (0 without a toolkit). */
+/* Records waiting in the toolkit's queue (0 without a toolkit), and copies
+ * of the first `max` of them, oldest first: the number copied. */
 PR_PUBLIC_API(int32) QueuedEventCount(void);
+PR_PUBLIC_API(int32) CopyQueuedEvents(QueuedEvent *out, int32 max);
 
 /* The natives of sun.awt.windows.StandardGUIEvent. */
 PR_PUBLIC_API(void) sun_awt_windows_StandardGUIEvent_processEvent(HObject *self);

@@ -38,6 +38,10 @@ PR_PUBLIC_API(HObject *) sun_awt_windows_WToolkit_makeColorModel(HObject *self);
 PR_PUBLIC_API(void) sun_awt_windows_WToolkit_sync(HObject *self);
 PR_PUBLIC_API(void) sun_awt_windows_WToolkit_notImplemented(HObject *self);
 
+/* The first step of shut-down: sets the toolkit's stop flag (for good),
+ * wakes the dispatcher and waits until it has left callbackLoop, unless
+ * the caller is the dispatcher itself.  From then on nothing is queued. */
+PR_PUBLIC_API(void) StopToolkitDispatcher(void);
 /* The toolkit (null before init and after shut-down) and its window. */
 PR_PUBLIC_API(NativeToolkit *) AwtToolkit(void);
 PR_PUBLIC_API(HWND) AwtDispatchWindow(void);
