@@ -11,6 +11,8 @@
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvthread.h"
+#include "basert16/prhost.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/module.h"
@@ -131,6 +133,27 @@ TEST(Toolkit, TheRequestMessageAsksTheRecordsObject) {
   }
   SetPeerOfWindowHook(nullptr);
   DestroyWindow(focus);
+}
+
+void waitOnToolkit(void *) {
+  do_execute_java_method(EE(), SystemClass("tk/Waiter"), "waitOn", "(Ljava/lang/Object;)V", nullptr, PR_TRUE,
+                         JavaToolkit());
+}
+
+TEST(Toolkit, TheEventLoopNotifiesAThreadWaitingOnTheToolkit) {
+  JavaToolkit();
+  TakeLog();
+  HObject *thread = New("java/lang/Thread", "()");
+  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
+  InitializeExecEnv(ee, thread);
+  sys_thread_t *t = nullptr;
+  ASSERT_EQ(sysThreadCreate(0, PR_FALSE, waitOnToolkit, &t, thread), 0);
+  sysThreadResume(t);
+  Settle();
+  EXPECT_EQ(TakeLog(), "") << "the waiter did not wait";
+  execute_java_dynamic_method(Env(), JavaToolkit(), "eventLoop", "()V");
+  Settle();
+  EXPECT_EQ(TakeLog(), "woken\n");
 }
 
 TEST(Toolkit, ScreenQueriesReadTheDesktopsContextAndReleaseIt) {
