@@ -43,7 +43,7 @@ struct RequestRecord {
 LRESULT dispatchWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND) {
     HWND active = GetActiveWindow();
-    if (active != 0) SendMessage(active, WM_COMMAND, wParam, lParam);
+    if (active != 0 && active != hwnd) SendMessage(active, WM_COMMAND, wParam, lParam);
   } else if (message == kRequestMessage) {
     auto *record = reinterpret_cast<RequestRecord *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
     if (record == nullptr || record->object == nullptr) return 0;
