@@ -31,7 +31,6 @@ char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
 ExecEnv g_env;
 int16 g_result = 1;
 HObject *g_toolkit = nullptr;
-HObject *g_dispatcherThread = nullptr;
 volatile bool g_dispatcherDone = false;
 bool g_dispatcherStarted = false;
 
@@ -106,19 +105,23 @@ HObject *JavaToolkit() {
   return g_toolkit;
 }
 
+bool StartJavaThread(JavaThreadBody body, HObject *group) {
+  HObject *thread = New("java/lang/Thread", "()");
+  if (thread == nullptr) return false;
+  static_cast<Classjava_lang_Thread *>(thread->body)->group = group;
+  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
+  InitializeExecEnv(ee, thread);
+  sys_thread_t *t = nullptr;
+  if (sysThreadCreate(0, PR_FALSE, body, &t, thread) != 0) return false;
+  sysThreadResume(t);
+  return true;
+}
+
 void StartDispatcher() {
   if (g_dispatcherStarted) return;
   g_dispatcherStarted = true;
   JavaToolkit();
-  g_dispatcherThread = New("java/lang/Thread", "()");
-  ASSERT_NE(g_dispatcherThread, nullptr);
-  HObject *group = New("tk/RecordingGroup", "()");
-  static_cast<Classjava_lang_Thread *>(g_dispatcherThread->body)->group = group;
-  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
-  InitializeExecEnv(ee, g_dispatcherThread);
-  sys_thread_t *t = nullptr;
-  ASSERT_EQ(sysThreadCreate(0, PR_FALSE, dispatcherBody, &t, g_dispatcherThread), 0);
-  sysThreadResume(t);
+  ASSERT_TRUE(StartJavaThread(dispatcherBody, New("tk/RecordingGroup", "()")));
   Settle();
 }
 

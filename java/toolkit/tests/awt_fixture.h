@@ -19,6 +19,7 @@
 #include <string>
 
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvthread.h"
 #include "jvtest_common.h"  // layers: the helpers every program running Java on the real VM shares
 
 namespace tk {
@@ -41,6 +42,9 @@ std::string TakeLog();
 
 /* The Java WToolkit (made, and so the native toolkit, on first use). */
 HObject *JavaToolkit();
+/* A new Java thread of that group (null: none) running body(its Thread
+ * object); false when it could not be made. */
+bool StartJavaThread(JavaThreadBody body, HObject *group);
 /* Starts the dispatcher thread (once); it is in callbackLoop afterwards. */
 void StartDispatcher();
 bool DispatcherRunning();

@@ -11,8 +11,6 @@
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvhooks.h"
-#include "beanvm16/jvthread.h"
-#include "basert16/prhost.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/module.h"
@@ -143,12 +141,7 @@ void waitOnToolkit(void *) {
 TEST(Toolkit, TheEventLoopNotifiesAThreadWaitingOnTheToolkit) {
   JavaToolkit();
   TakeLog();
-  HObject *thread = New("java/lang/Thread", "()");
-  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
-  InitializeExecEnv(ee, thread);
-  sys_thread_t *t = nullptr;
-  ASSERT_EQ(sysThreadCreate(0, PR_FALSE, waitOnToolkit, &t, thread), 0);
-  sysThreadResume(t);
+  ASSERT_TRUE(StartJavaThread(waitOnToolkit, nullptr));
   Settle();
   EXPECT_EQ(TakeLog(), "") << "the waiter did not wait";
   execute_java_dynamic_method(Env(), JavaToolkit(), "eventLoop", "()V");
