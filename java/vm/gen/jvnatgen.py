@@ -5,7 +5,9 @@ Usage: jvnatgen.py ROWS OUTPUT [--table NAME --rows NAME]
 
 ROWS holds one native method a line: class (slash form), method, shape,
 implementation; "include H" lines name the headers that declare the
-implementations, and "#" starts a comment.  The shape is s or i (static or
+implementations, "entry NAME FUNCTION" lines put a plain function into the
+table under NAME at that place (no stub, no row for the start-up check),
+and "#" starts a comment.  The shape is s or i (static or
 instance), the Java argument words without the receiver, and the result
 letter (v, z, w, f or d).
 
@@ -53,6 +55,14 @@ def read_rows(path):
             if fields[0] == "include" and len(fields) == 2:
                 includes.append(fields[1])
                 continue
+            if fields[0] == "entry":
+                if len(fields) != 3:
+                    sys.exit("%s: an entry line is: entry NAME FUNCTION" % where)
+                if fields[1] in seen:
+                    sys.exit("%s: %s again" % (where, fields[1]))
+                seen.add(fields[1])
+                rows.append((None, None, None, None, None, fields[2], fields[1]))
+                continue
             if len(fields) != 4:
                 sys.exit("%s: a row has four columns: class, method, shape, implementation" % where)
             class_name, method, shape, impl = fields
@@ -80,7 +90,8 @@ def write(out_path, includes, rows, table, row_array):
              '#include "jvstub.h"', ""]
     lines += ['#include "%s"' % h for h in includes]
     lines += ["", "namespace {", ""]
-    for class_name, method, kind, words, result, impl, symbol in rows:
+    natives = [row for row in rows if row[0] is not None]
+    for class_name, method, kind, words, result, impl, symbol in natives:
         lines.append("uint32 *%s(uint32 *operands, ExecEnv *) {" % symbol)
         lines.append("  return jvstub::call<'%s', %d, '%s'>(%s, operands);" % (kind, words, result, impl))
         lines.append("}")
@@ -93,11 +104,12 @@ def write(out_path, includes, rows, table, row_array):
     qualifier = "const" if table is None else "extern const"
     lines.append("%s PRStaticSymbol %s[] = {" % (qualifier, symbols))
     for row in rows:
-        lines.append("    {%s, reinterpret_cast<void *>(%s)}," % (c_string(row[6]), row[6]))
+        target = row[6] if row[0] is not None else row[5]
+        lines.append("    {%s, reinterpret_cast<void *>(%s)}," % (c_string(row[6]), target))
     lines.append("    {nullptr, nullptr},")
     lines.append("};")
     lines.append("%s NativeTableRow %s[] = {" % (qualifier, row_name))
-    for class_name, method, kind, words, result, impl, symbol in rows:
+    for class_name, method, kind, words, result, impl, symbol in natives:
         lines.append("    {%s, %s, %s, '%s', %d, '%s'}," % (c_string(class_name), c_string(method),
                                                            c_string(symbol), kind, words, result))
     lines.append("    {nullptr, nullptr, nullptr, 0, 0, 0},")

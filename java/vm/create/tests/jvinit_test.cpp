@@ -251,10 +251,10 @@ void exitAtOnce(void *) {}
 TEST(ShutDown, ReleasesResourcesAndUnloadsTheToolkitWithOrWithoutShutdownDLL) {
   const struct {
     const char *name;
-    const W16Export *toolkit;  // null: no toolkit library
-    int shutdowns;
+    const W16Export *toolkit;  // null: the tree's own toolkit library
+    int shutdowns;             // of the stand-in's shutdownDLL
   } cases[] = {
-      {"no toolkit", nullptr, 0},
+      {"the toolkit library", nullptr, 0},
       {"a toolkit without shutdownDLL", kToolkitWithout, 0},
       {"a toolkit with shutdownDLL", kToolkitWithShutdown, 1},
   };
@@ -267,7 +267,7 @@ TEST(ShutDown, ReleasesResourcesAndUnloadsTheToolkitWithOrWithoutShutdownDLL) {
     }
     LoadRuntimeLibraries();
     ASSERT_NE(JavaVMLibrary(), nullptr);
-    EXPECT_EQ(JavaToolkitLibrary() != nullptr, c.toolkit != nullptr);
+    EXPECT_NE(JavaToolkitLibrary(), nullptr);
     // A thread that exits leaves its stack segment to the deferred list.
     HObject *object = nullptr;
     sys_thread_t *t = MakeJavaThread(exitAtOnce, &object);

@@ -63,6 +63,22 @@ class GeneratorTest(unittest.TestCase):
         self.assertIn('{"p/A", "count", "Java_p_A_count_stub", \'i\', 3, \'w\'},', text)
         self.assertIn("{nullptr, nullptr},", text)
 
+    def test_an_entry_line_puts_a_plain_function_into_the_table_in_its_place(self):
+        done, text = self.generate("p/A count i3w p_A_count\nentry stopAll p_A_stop\np/A each s1v p_A_each\n",
+                                   "--table", "t", "--rows", "t_rows")
+        self.assertEqual(done.returncode, 0, done.stderr)
+        table = text[text.index("PRStaticSymbol t[]"):text.index("NativeTableRow t_rows[]")]
+        self.assertLess(table.index("Java_p_A_count_stub"), table.index('{"stopAll", reinterpret_cast<void *>(p_A_stop)},'))
+        self.assertLess(table.index("stopAll"), table.index("Java_p_A_each_stub"))
+        rows = text[text.index("NativeTableRow t_rows[]"):]
+        self.assertNotIn("stopAll", rows)
+        self.assertNotIn("uint32 *stopAll", text)
+        for bad, message in (("entry stopAll\n", "an entry line is: entry NAME FUNCTION"),
+                             ("entry stopAll f\nentry stopAll g\n", "stopAll again")):
+            done, _ = self.generate(bad)
+            self.assertNotEqual(done.returncode, 0, bad)
+            self.assertIn(message, done.stderr, bad)
+
     def test_the_vms_own_table_is_exported_through_its_functions(self):
         done, text = self.generate("p/A count i3w p_A_count\n")
         self.assertEqual(done.returncode, 0, done.stderr)

@@ -1,0 +1,54 @@
+package sun.awt.windows;
+
+import java.awt.Toolkit;
+import java.awt.image.ColorModel;
+import corvane.applet.AppletPeer;
+import sun.awt.ObjectPeer;
+
+/* The window toolkit over the native library.  Making one creates the
+ * native toolkit and its dispatch window; a Java thread that calls
+ * callbackLoop then runs the handlers of the queued events until the
+ * library shuts down.  Events of an applet's objects are handed to the
+ * applet's side at once through the three methods the natives call. */
+public class WToolkit extends Toolkit {
+    public WToolkit() {
+        init(null);
+    }
+
+    private native void init(Object unused);
+
+    public native void callbackLoop();
+
+    public native void eventLoop();
+
+    public native int getScreenWidth();
+
+    public native int getScreenHeight();
+
+    public native int getScreenResolution();
+
+    native ColorModel makeColorModel();
+
+    public native void sync();
+
+    native void notImplemented();
+
+    public ColorModel getColorModel() {
+        return makeColorModel();
+    }
+
+    /* The applet's side takes the native record over. */
+    public void sendEvent(AppletPeer applet, int nativeEvent, ObjectPeer peer) {
+        applet.postEvent(new StandardGUIEvent(nativeEvent, peer));
+    }
+
+    public void sendPaintEvent(AppletPeer applet, ObjectPeer peer, int kind, int x, int y, int width, int height) {
+        applet.postPaint(peer, kind, x, y, width, height);
+    }
+
+    public void removeEventsForObject(ObjectPeer peer) {
+        if (peer.appletPeer != null) {
+            peer.appletPeer.removeEventsFor(peer);
+        }
+    }
+}

@@ -1,0 +1,155 @@
+#include "awt_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "basert16/prclock.h"
+#include "basert16/prhost.h"
+#include "beanui16/awtevent.h"
+#include "beanui16/awttoolkit.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvconsole.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinit.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvsys.h"
+#include "beanvm16/jvthread.h"
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+#include "win16/gdi.h"
+
+namespace tk {
+namespace {
+
+const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/toolkitfix";
+char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
+ExecEnv g_env;
+int16 g_result = 1;
+HObject *g_toolkit = nullptr;
+volatile bool g_dispatcherDone = false;
+bool g_dispatcherStarted = false;
+
+int32 consoleSink(FILE *, const char *format, va_list args) {
+  std::vfprintf(stderr, format, args);
+  return 0;
+}
+
+void startRuntime() {
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  W16DisplayConfig display = w16_DefaultDisplay(8);
+  w16_SetDisplay(&display);
+  PR_Init("main", 10);
+  if (!w16dos_SetRoot(kFixtures.c_str())) {
+    std::fprintf(stderr, "toolkit tests: no fixture folder %s\n", kFixtures.c_str());
+    std::exit(2);
+  }
+  SetConsoleOutputHook(consoleSink);
+}
+
+int16 create() {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = g_classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(&g_env, &args);
+}
+
+void reportPending(const char *what) {
+  if (exceptionOccurred(&g_env)) {
+    ADD_FAILURE() << what << " threw " << PendingClass(&g_env);
+    exceptionClear(&g_env);
+  }
+}
+
+void dispatcherBody(void *) {
+  execute_java_dynamic_method(EE(), g_toolkit, "callbackLoop", "()V");
+  g_dispatcherDone = true;
+}
+
+}  // namespace
+
+ExecEnv *Env() { return &g_env; }
+int16 CreationResult() { return g_result; }
+
+HObject *New(const char *className, const char *signature, ...) {
+  va_list args;
+  va_start(args, signature);
+  HObject *made = execute_java_constructor_vararg(&g_env, className, nullptr, signature, args);
+  va_end(args);
+  reportPending(className);
+  if (made != nullptr) CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", made);
+  return made;
+}
+
+HObject *CallStatic(const char *className, const char *method, const char *signature, ...) {
+  va_list args;
+  va_start(args, signature);
+  const int32 result = do_execute_java_method_vararg(&g_env, SystemClass(className), method, signature, nullptr,
+                                                     PR_TRUE, args, nullptr, PR_FALSE);
+  va_end(args);
+  reportPending(method);
+  return reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(result)));
+}
+
+std::string TakeLog() { return StringText(CallStatic("tk/Log", "take", "()Ljava/lang/String;")); }
+
+HObject *JavaToolkit() {
+  if (g_toolkit == nullptr) g_toolkit = New("sun/awt/windows/WToolkit", "()");
+  return g_toolkit;
+}
+
+bool StartJavaThread(JavaThreadBody body, HObject *group) {
+  HObject *thread = New("java/lang/Thread", "()");
+  if (thread == nullptr) return false;
+  static_cast<Classjava_lang_Thread *>(thread->body)->group = group;
+  auto *ee = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
+  InitializeExecEnv(ee, thread);
+  sys_thread_t *t = nullptr;
+  if (sysThreadCreate(0, PR_FALSE, body, &t, thread) != 0) return false;
+  sysThreadResume(t);
+  return true;
+}
+
+void StartDispatcher() {
+  if (g_dispatcherStarted) return;
+  g_dispatcherStarted = true;
+  JavaToolkit();
+  ASSERT_TRUE(StartJavaThread(dispatcherBody, New("tk/RecordingGroup", "()")));
+  Settle();
+}
+
+bool DispatcherRunning() { return g_dispatcherStarted && !g_dispatcherDone; }
+
+// The runtime's idle thread is the shell's pump: while the test thread
+// sleeps and the Java threads wait, it delivers the messages, and the
+// driven clock skips to the next timer that is due.
+void Settle() {
+  int quiet = 0;
+  for (int round = 0; round < 1000 && quiet < 3; ++round) {
+    PR_Sleep(1000);
+    quiet = AwtToolkit() == nullptr || QueuedEventCount() == 0 ? quiet + 1 : 0;
+  }
+}
+
+void Advance(uint32 millis) {
+  w16_AdvanceClock(millis);
+  Settle();
+}
+
+}  // namespace tk
+
+// The VM is created here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  tk::startRuntime();
+  tk::g_result = tk::create();
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,59 @@
+/*
+ * awt_fixture.h: a VM made as a host makes one, with the toolkit library
+ * it loads by name, and the fixture plays the shell around it.
+ *
+ * main() drives the clock, configures the display, creates the VM with
+ * LoadRuntimeLibraries and InitializeJavaVM (class path: our library and
+ * the tests' classes of tests/java), then runs the tests.  The shell's part
+ * is pumping the stand-in's messages, which the runtime's idle thread does
+ * whenever every thread waits; Settle sleeps the test thread so that the
+ * Java threads run, the messages are pumped and the driven clock moves on
+ * to the timers that are due, until the toolkit's queue stays empty.  The dispatcher is a Java thread of the group
+ * tk.RecordingGroup that calls WToolkit.callbackLoop.  What the Java test
+ * classes see is read with TakeLog (tk.Log).  Threads have their own copies
+ * of the stack region the test frames lie in, so what they share is static.
+ */
+#ifndef AWT_FIXTURE_H
+#define AWT_FIXTURE_H
+
+#include <string>
+
+#include "beanvm16/jvexec.h"
+#include "beanvm16/jvthread.h"
+#include "jvtest_common.h"  // layers: the helpers every program running Java on the real VM shares
+
+namespace tk {
+
+using jt::PendingClass;
+using jt::StringText;
+using jt::SystemClass;
+
+ExecEnv *Env();
+int16 CreationResult();
+
+/* A new object of the class through its constructor of that signature
+ * (null, with the reason in the test's output, when it throws), kept
+ * reachable (tk.Keep) for the rest of the run. */
+HObject *New(const char *className, const char *signature, ...);
+/* A static call of a method answering an object. */
+HObject *CallStatic(const char *className, const char *method, const char *signature, ...);
+/* tk.Log's lines since the last take. */
+std::string TakeLog();
+
+/* The Java WToolkit (made, and so the native toolkit, on first use). */
+HObject *JavaToolkit();
+/* A new Java thread of that group (null: none) running body(its Thread
+ * object); false when it could not be made. */
+bool StartJavaThread(JavaThreadBody body, HObject *group);
+/* Starts the dispatcher thread (once); it is in callbackLoop afterwards. */
+void StartDispatcher();
+bool DispatcherRunning();
+/* Pumps messages and lets the Java threads run until both queues stay
+ * empty. */
+void Settle();
+/* Moves the driven clock on by `millis`, then settles. */
+void Advance(uint32 millis);
+
+}  // namespace tk
+
+#endif
