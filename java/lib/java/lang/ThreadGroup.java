@@ -178,12 +178,4 @@ public class ThreadGroup {
         return getClass().getName().concat("[name=").concat(name).concat(",maxpri=")
             .concat(Integer.toString(maxPriority)).concat("]");
     }
-
-    /* What a thread of the group did not catch goes up to the root group,
-     * which drops it. */
-    public void uncaughtException(Thread thread, Throwable thrown) {
-        if (parent != null) {
-            parent.uncaughtException(thread, thrown);
-        }
-    }
 }
