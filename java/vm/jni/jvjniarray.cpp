@@ -98,7 +98,7 @@ void *pinElements(JNIEnv *env, jarray arr, int32 type, jboolean *isCopy) {
 
 void unpinElements(JNIEnv *env, jarray arr, void *elems, jint mode) {
   HArray *array = checkArray(env, arr);
-  if (array == nullptr) return;
+  if (array == nullptr || elems == nullptr) return;
   if (!jni::IsPieced(array)) {
     sysUnpinObject(elems);
     return;
