@@ -154,15 +154,24 @@ void CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 co
   }
 }
 
+void CopyToPiecedArray(HArray *array, int32 first, const void *source, int32 count, int32 size) {
+  const auto *from = static_cast<const char *>(source);
+  while (count > 0) {
+    const int32 n = std::min(count, runFrom(array, first, size));
+    const size_t bytes = static_cast<size_t>(n) * static_cast<size_t>(size);
+    memcpy(ArrayElementAddress(array, first), from, bytes);
+    from += bytes, first += n, count -= n;
+  }
+}
+
 int32 CopyHugeMemory(HArray *array, const void *source, int32 bytes) {
   const int32 size = ArrayElementSize(ArrayTypeOfMethods(array->methods));
   if (bytes < 0 || bytes > sizearray(ArrayTypeOfMethods(array->methods), ArrayLength(array))) return -1;
-  const auto *from = static_cast<const char *>(source);
-  for (int32 done = 0; done < bytes;) {
-    const int32 n = std::min(bytes - done, runFrom(array, done / size, size) * size);
-    memcpy(ArrayElementAddress(array, done / size), from + done, static_cast<size_t>(n));
-    done += n;
-  }
+  const int32 whole = bytes / size, tail = bytes % size;
+  CopyToPiecedArray(array, 0, source, whole, size);
+  if (tail > 0)
+    memcpy(ArrayElementAddress(array, whole), static_cast<const char *>(source) + bytes - tail,
+           static_cast<size_t>(tail));
   return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
@@ -23,13 +24,10 @@
 CompilerHookSlots compilerHooks = {};
 bool16 vmDebugging = PR_FALSE;
 
-// The profiler's and the JNI module's routines and variables are bound
-// weakly: their entries are null while those modules are not built in.
+// The JNI module's routines and variables are bound weakly: their
+// entries are null while that module is not built in.
 extern "C" {
-__attribute__((weak)) extern int16 callProfiling;
 __attribute__((weak)) extern void *jniGlobalRefs;
-__attribute__((weak)) uint32 ProfileClock(void);
-__attribute__((weak)) void ProfileRecordCall(MethodBlock *caller, MethodBlock *callee, int32 elapsed);
 __attribute__((weak)) int32 jni_AddRef(ExecEnv *ee, HObject *object);
 }
 

@@ -16,6 +16,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 
@@ -135,8 +136,21 @@ void ScanClassTableRoots(void *) {
   }
 }
 
-void ClearClassScanCounts(void *) {
+// The profiler's clock when the running collection began.
+uint32 g_collectionStart = 0;
+
+void BeginCollection(void *) {
   for (int32 i = 0; i < nbinclasses; ++i) unhand_class(binclasses[i])->scan_count = 0;
+  if (callProfiling) g_collectionStart = ProfileClock();
+}
+
+// With call profiling on, a collection counts as a call of the collector
+// from the method running on the collecting thread.
+void EndCollection(void *) {
+  if (!callProfiling) return;
+  ExecEnv *ee = EE();
+  MethodBlock *caller = ee != nullptr && ee->currentFrame != nullptr ? ee->currentFrame->method : nullptr;
+  ProfileRecordCall(caller, PROFILE_COLLECTOR, static_cast<int32>(ProfileClock() - g_collectionStart));
 }
 
 // Type callbacks.
@@ -534,7 +548,8 @@ uint16 stressFromEnvironment() {
 int32 InitializeHeap(int32, int32 minimumHeapSize) {
   PR_InitGC(0, static_cast<uint32>(minimumHeapSize), 0);
   g_info = PR_GetGCInfo();
-  PR_SetBeginGCHook(ClearClassScanCounts, nullptr);
+  PR_SetBeginGCHook(BeginCollection, nullptr);
+  PR_SetEndGCHook(EndCollection, nullptr);
   PR_RegisterRootFinder(ScanJavaThreadRoots, "scan java threads", nullptr);
   PR_RegisterRootFinder(ScanClassTableRoots, "scan class table", nullptr);
   const PRGCType noReference{nullptr, nullptr, DumpObject, SummarizeObject, nullptr, nullptr, 'U'};

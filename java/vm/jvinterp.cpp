@@ -17,9 +17,11 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinline.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvlong.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvutf.h"
 
@@ -132,7 +134,8 @@ class Interp {
 
   // Registers.
   void load(JavaFrame *f);
-  void enter(JavaFrame *f);
+  void enter(JavaFrame *f, int32 op);
+  void recordReturn() const;
   void store() {
     frame_->stackTop = sp_;
     frame_->lastPc = pc_;
@@ -277,13 +280,22 @@ void Interp::load(JavaFrame *f) {
 }
 
 // Resumes a frame, first settling the mark of a call made right after its
-// call site was rewritten.
-void Interp::enter(JavaFrame *f) {
+// call site was rewritten: the inline check sees the opcode executing now
+// (the quick invoke itself when the callee ran to its end inside its
+// invoker, the callee's return instruction otherwise).
+void Interp::enter(JavaFrame *f, int32 op) {
   if (f->returnPc == nullptr && f->method != nullptr) {
+    auto *callee = reinterpret_cast<MethodBlock *>(f->constantPool);
     f->returnPc = f->lastPc + 3;
     f->constantPool = unhand_class(f->method->fb.clazz)->constantpool;
+    InlineCheck(op, f->lastPc, f->method, callee);
   }
   load(f);
+}
+
+void Interp::recordReturn() const {
+  MethodBlock *caller = frame_->prev != nullptr ? frame_->prev->method : nullptr;
+  ProfileRecordCall(caller, frame_->method, static_cast<int32>(ProfileClock() - static_cast<uint32>(frame_->startTime)));
 }
 
 Flow Interp::raise(const char *error, const char *message) {
@@ -332,6 +344,7 @@ Flow Interp::dispatchException() {
 // The end of a frame, by a return or by an exception no handler took.
 Flow Interp::leaveFrame() {
   frame_->stackTop = sp_;
+  if (callProfiling && frame_->method != nullptr) recordReturn();
   if (frame_ == entry_) {
     if (frame_->monitorObject != nullptr) {
       monitorExit(frame_->monitorObject);
@@ -340,8 +353,9 @@ Flow Interp::leaveFrame() {
     result_ = ee_->exceptionKind <= 0 ? PR_TRUE : PR_FALSE;
     return Flow::Done;
   }
+  const int32 op = *pc_;
   PopJavaFrame(ee_);
-  enter(ee_->currentFrame);
+  enter(ee_->currentFrame, op);
   if (pending()) {
     pc_ = frame_->lastPc;
     return Flow::Throw;
@@ -368,7 +382,7 @@ Flow Interp::invoke(MethodBlock *mb, JHandle *o, int32 words, uint8 *returnPc) {
 Flow Interp::resume(bool ok) {
   JavaFrame *now = ee_->currentFrame;
   const bool entered = now != frame_;
-  enter(now);
+  enter(now, now->lastPc != nullptr ? *now->lastPc : 0);
   if (!ok) {
     pc_ = frame_->lastPc;
     return Flow::SafePoint;

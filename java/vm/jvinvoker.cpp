@@ -4,10 +4,14 @@
 #include "beanvm16/jvnative.h"
 
 #include "beanvm16/jvcompiler.h"
+#include "beanvm16/jvprofile.h"
 
 bool16 InvokeJavaMethod(JHandle *, MethodBlock *mb, int32, ExecEnv *ee) {
   JavaFrame *caller = ee->currentFrame;
-  return PushJavaFrame(ee, mb, caller->stackTop, caller->segment) != nullptr ? PR_TRUE : PR_FALSE;
+  JavaFrame *frame = PushJavaFrame(ee, mb, caller->stackTop, caller->segment);
+  if (frame == nullptr) return PR_FALSE;
+  if (callProfiling) frame->startTime = static_cast<int32>(ProfileClock());
+  return PR_TRUE;
 }
 
 bool16 InvokeSynchronizedJavaMethod(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee) {

@@ -11,6 +11,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvutf.h"
 
@@ -162,9 +163,20 @@ void fixResult(ExecEnv *ee, const char *signature, uint32 *word) {
   }
 }
 
-uint32 *callStub(MethodBlock *mb, uint32 *operands, ExecEnv *ee) {
+uint32 *runStub(MethodBlock *mb, uint32 *operands, ExecEnv *ee) {
   if (g_callHook != nullptr && mb->localvar_table != nullptr) return g_callHook(mb, operands, ee);
   return reinterpret_cast<NativeStub>(mb->code)(operands, ee);
+}
+
+// With call profiling on, a native call is timed and counted against the
+// calling frame's method.
+uint32 *callStub(MethodBlock *mb, uint32 *operands, ExecEnv *ee) {
+  if (!callProfiling) return runStub(mb, operands, ee);
+  MethodBlock *caller = ee->currentFrame->method;
+  const uint32 start = ProfileClock();
+  uint32 *result = runStub(mb, operands, ee);
+  ProfileRecordCall(caller, mb, static_cast<int32>(ProfileClock() - start));
+  return result;
 }
 
 uint32 *callJNI(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee, JNILocalFrame *saved, bool lock) {
@@ -186,7 +198,10 @@ uint32 *callJNI(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee, JNILocalF
 
 bool16 invokeJNI(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee, bool lock) {
   JNILocalFrame saved;
+  MethodBlock *caller = ee->currentFrame->method;
+  const uint32 start = callProfiling ? ProfileClock() : 0;
   uint32 *result = callJNI(o, mb, words, ee, &saved, lock);
+  if (callProfiling) ProfileRecordCall(caller, mb, static_cast<int32>(ProfileClock() - start));
   jni_CloseLocalFrame(ee, &saved);
   ee->currentFrame->stackTop = result;
   if (lock) monitorExit(o);

@@ -18,6 +18,7 @@
 #include "beanvm16/jvopcode.h"
 #include "beanvm16/jvpath.h"
 #include "beanvm16/jvpool.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
 #include "create_fixture.h"
@@ -100,6 +101,22 @@ TEST(Creation, LeavesARunningVMWithItsMainThreadAndGroup) {
   EXPECT_EQ(CreationConsole().find("# Native table row"), std::string::npos) << CreationConsole();
   EXPECT_FALSE(vmDebugging);
   EXPECT_EQ(jv_InliningSwitch, 0) << "no compiler: no inlining";
+}
+
+TEST(Creation, CollectionsCountAsCallsOfTheCollectorWhileProfiling) {
+  ASSERT_EQ(CreationResult(), 0);
+  ASSERT_TRUE(ProfileReset());
+  callProfiling = 1;
+  CollectGarbage();
+  CollectGarbage();
+  callProfiling = 0;
+  uint32 runs = 0;
+  for (int32 i = 0; i < PROFILE_SLOTS; ++i) {
+    if (profileTable[i].callee == PROFILE_COLLECTOR) runs += profileTable[i].count;
+  }
+  EXPECT_EQ(runs, 2u);
+  CollectGarbage();
+  EXPECT_EQ(profileEntryCount, 1) << "nothing is recorded with profiling off";
 }
 
 TEST(Creation, KeepsACopyOfTheCallersClassPath) {

@@ -44,6 +44,12 @@ PR_PUBLIC_API(void) CopyArrayElements(HArray *source, int32 sourcePos, HArray *d
 PR_PUBLIC_API(void) CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count,
                                         int32 size);
 
+/* Copies `count` elements of `size` bytes from one contiguous block into
+ * elements [first, first + count) of an array (pieced or not); the range
+ * is already checked. */
+PR_PUBLIC_API(void) CopyToPiecedArray(HArray *array, int32 first, const void *source, int32 count,
+                                      int32 size);
+
 /* Fills an array (pieced or not) from the start with `bytes` bytes of
  * one contiguous block: 0, or -1 (nothing copied) when the array's
  * elements cannot hold that many. */

@@ -9,6 +9,7 @@
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvclass.h"
 #include "beanvm16/jvcompiler.h"
+#include "beanvm16/jvprofile.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvcallin.h"
@@ -167,6 +168,9 @@ TEST(Compiler, ATestCompilerReceivesTheVectorAndPlugsIn) {
       {59, address(CreateNewJavaStack)},
       {60, address(execute_java_static_method)},
       {61, address(ExecuteJava)},
+      {62, address(ProfileClock)},
+      {63, address(&callProfiling)},
+      {64, address(ProfileRecordCall)},
       {6, address(&jv_InliningSwitch)},
       {65, address(&JavaStackSize)},
       {66, address(&compilerHooks.compiledFramePrev)},

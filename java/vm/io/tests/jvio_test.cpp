@@ -1,0 +1,285 @@
+// java.io's file streams and System's standard streams as Java programs
+// see them: ecj programs (iot/*) in a VM created in a temporary root, each
+// case returning its result or what it threw as text.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "basert16/prfile.h"
+#include "beanvm16/jcio.h"
+#include "beanvm16/jciofile.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvfind.h"
+#include "beanvm16/jvstring.h"
+#include "io_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+
+std::string hostBytes(const fs::path &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Case {
+  const char *method;
+  std::string expected;
+};
+
+void runTable(const char *className, const Case *first, const Case *last) {
+  for (const Case *c = first; c != last; ++c) EXPECT_EQ(iot::Run(className, c->method), c->expected) << c->method;
+}
+
+TEST(IoStreams, FileStreamsReadWriteAndRefuseAsTheirNativesSay) {
+  ASSERT_EQ(iot::CreationResult(), 0);
+  const Case cases[] = {
+      {"truncateThenAppend", "short short+more"},
+      {"byteByByte", "0,255,127,-1"},
+      {"readBytesEdges", "0 2 0 ..01 AIOOBE null data array"},
+      {"writeBytesEdges", "AIOOBE AIOOBE AIOOBE AIOOBE bc"},
+      {"skipAndAvailable",
+       "3 3 6 -2 2 threw java.io.IOException: skip distance too large 3"},
+      {"afterClose", "threw java.io.IOException: invalid file handle"},
+      {"descriptorValidity",
+       "new invalid open valid closed invalid out valid threw java.lang.InternalError: sync not supported"},
+      {"missingFile", "threw java.io.FileNotFoundException: nodir\\missing.txt"},
+      {"nullPaths",
+       "threw java.lang.NullPointerException: null filename threw java.lang.NullPointerException: null"},
+      {"randomAccessModes",
+       "threw java.io.IOException: norandom.bin threw java.lang.IllegalArgumentException: mode must be r or rw 0 "
+       "read-only"},
+  };
+  runTable("Streams", std::begin(cases), std::end(cases));
+  EXPECT_EQ(hostBytes(fs::path(iot::Root()) / "trunc.txt"), "short+more");
+}
+
+TEST(IoStreams, RandomAccessKeepsThePositionAndRefusesPositionsBeyond32Bits) {
+  EXPECT_EQ(iot::Run("Streams", "randomAccess"),
+            "10 3 3 3 567 41424344 -1 threw java.io.IOException: seek position too large 10");
+}
+
+TEST(IoStreams, SixtyKilobytesGoOutInOneWriteAndComeBackWhole) {
+  EXPECT_EQ(iot::Run("Streams", "sixtyKilobytes"), "61440 61440 -1");
+  EXPECT_EQ(fs::file_size(fs::path(iot::Root()) / "big.bin"), 61440u);
+}
+
+TEST(IoStreams, APathClimbingAboveTheRootReachesNothingOutsideIt) {
+  const fs::path root(iot::Root());
+  EXPECT_EQ(iot::Run("Streams", "climbingPath"), "threw java.io.IOException: C:\\..\\..\\climbed.txt");
+  EXPECT_FALSE(fs::exists(root.parent_path() / "climbed.txt"));
+  EXPECT_FALSE(fs::exists(root.parent_path().parent_path() / "climbed.txt"));
+}
+
+}  // namespace
+
+namespace {
+
+// What one case printed: standard output and error.
+struct Printed {
+  std::string out, err;
+  bool operator==(const Printed &) const = default;
+};
+std::ostream &operator<<(std::ostream &os, const Printed &p) { return os << "out[" << p.out << "] err[" << p.err << "]"; }
+
+Printed printedBy(const char *method, std::string *result = nullptr) {
+  iot::ClearConsole();
+  std::string r = iot::Run("Console", method);
+  if (result != nullptr) *result = r;
+  else EXPECT_EQ(r, "") << method;
+  return {iot::Console(1), iot::Console(2)};
+}
+
+TEST(IoConsole, SystemOutAndErrReachTheConsoleWriterEveryByteAsWritten) {
+  using namespace std::string_literals;
+  EXPECT_EQ(printedBy("printEveryType"),
+            (Printed{"true x-2147483648 -9223372036854775808 1234567890123chnullnull\r\n"
+                     "line\r\nfalse\r\n7\r\n0\r\nz\r\na\0b\r\nseven\r\n"s,
+                     ""}));
+  EXPECT_EQ(printedBy("errorApart"), (Printed{"to out", "to err\r\n\x80"}));
+}
+
+TEST(IoConsole, PrintedTextGoesThroughThePlatformEncodingsConverter) {
+  std::string encoding;
+  const Printed printed = printedBy("platformEncoding", &encoding);
+  EXPECT_EQ(encoding, "8859_1");
+  EXPECT_EQ(printed, (Printed{"caf\xE9 ?", ""}));
+}
+
+TEST(IoConsole, ThrowablesPrintTheirTraceToSystemErr) {
+  const Printed printed = printedBy("stackTrace");
+  EXPECT_EQ(printed.out, "");
+  EXPECT_EQ(printed.err.rfind("java.lang.Exception: traced\r\n", 0), 0u) << printed.err;
+  EXPECT_NE(printed.err.find("iot.Console.stackTrace"), std::string::npos) << printed.err;
+}
+
+TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
+  const fs::path input = fs::path(iot::Root()) / "stdin.txt";
+  std::ofstream(input, std::ios::binary) << "abcdefg\n";
+  const int saved = dup(0);
+  std::FILE *file = std::fopen(input.c_str(), "rb");
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(dup2(fileno(file), 0), 0);
+  const std::string read = iot::Run("Console", "readStandardInput");
+  dup2(saved, 0);
+  close(saved);
+  std::fclose(file);
+  EXPECT_EQ(read, "abcd|efg\n|-1");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoFiles, FileNativesTestListCreateRenameAndDeleteInsideTheRoot) {
+  const fs::path readOnly = fs::path(iot::Root()) / "ro.txt";
+  std::ofstream(readOnly) << "ro";
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Case cases[] = {
+      {"listing", "y [] [A.TXT,B.TXT,C.TXT,D.TXT,E.TXT,SUB] null null"},
+      {"statuses", "yyyyn5 yyyny0 nnnnn0 yynyn2 0 whole seconds"},
+      {"absolute", "yynnnn"},
+      {"namesOfPaths", "a.txt list list\\a.txt C:\\x x d\\x null b C:\\rel"},
+      {"canonical",
+       "C:\\LIST\\A.TXT C:\\LIST\\B.TXT C:\\LIST\\new.txt threw java.io.IOException: bad path error "
+       "threw java.io.IOException: bad path error"},
+      {"changes", "nyyn ynyy nyyynnn NPE"},
+  };
+  runTable("Files", std::begin(cases), std::end(cases));
+  EXPECT_TRUE(fs::exists(readOnly));
+  EXPECT_FALSE(fs::exists(fs::path(iot::Root()) / "deep" / "er"));
+}
+
+// A File, stream or descriptor object made without running Java code.
+HObject *newObject(const char *className) { return ObjectAlloc(jt::SystemClass(className)); }
+
+HObject *fileOf(const char *path) {
+  HObject *file = newObject("java/io/File");
+  *static_cast<Hjava_lang_String **>(file->body) = makeJavaStringUTF(path);
+  return file;
+}
+
+TEST(IoFiles, TheStatusTimesThatFileDoesNotShowComeFromTheSameStatus) {
+  std::ofstream(fs::path(iot::Root()) / "times.txt") << "t";
+  HObject *file = fileOf("times.txt");
+  HObject *missing = fileOf("none.txt");
+  EXPECT_GT(java_io_File_lastAccessed0(file), 0);
+  EXPECT_EQ(java_io_File_lastAccessed0(file) % 1000, 0);
+  EXPECT_GT(java_io_File_lastStatusChange0(file), 0);
+  EXPECT_EQ(java_io_File_lastAccessed0(missing), 0);
+  EXPECT_EQ(java_io_File_lastStatusChange0(missing), 0);
+  EXPECT_EQ(java_io_File_isLink0(file), 0);
+  HObject *nullPath = fileOf("x");
+  *static_cast<Hjava_lang_String **>(nullPath->body) = nullptr;
+  EXPECT_EQ(java_io_File_exists0(nullPath), 0);
+  EXPECT_EQ(jt::PendingClass(iot::Env()), "java/lang/NullPointerException");
+  exceptionClear(iot::Env());
+}
+
+// A descriptor of the runtime's table whose reads and writes the test
+// scripts: reads fail with EINTR while `interruptions` last, then give
+// 'Q'; writes move at most `writeStep` bytes (0: nothing) into g_sink.
+constexpr intn kScripted = 100;
+int g_interruptions = 0;
+int32 g_writeStep = 0;
+std::string g_sink;
+
+int32 scriptedRead(PRFileDesc *, void *buffer, int32 length) {
+  if (g_interruptions > 0) {
+    --g_interruptions;
+    errno = EINTR;
+    return -1;
+  }
+  if (length < 1) return 0;
+  *static_cast<char *>(buffer) = 'Q';
+  return 1;
+}
+
+int32 scriptedWrite(PRFileDesc *, const void *buffer, int32 length) {
+  const int32 n = std::min(length, g_writeStep);
+  g_sink.append(static_cast<const char *>(buffer), static_cast<size_t>(n));
+  return n;
+}
+
+intn scriptedClose(PRFileDesc *) { return 0; }
+
+const PRIOMethods kScriptedMethods = {nullptr, scriptedClose, scriptedRead, scriptedWrite};
+
+// A stream of the class whose FileDescriptor holds the scripted descriptor.
+HObject *scriptedStream(const char *className) {
+  EXPECT_EQ(PR_MapFileHandle(kScripted, 0, &kScriptedMethods), kScripted);
+  HObject *fd = newObject("java/io/FileDescriptor");
+  *static_cast<int32 *>(fd->body) = kScripted + 1;
+  HObject *stream = newObject(className);
+  *static_cast<HObject **>(stream->body) = fd;
+  return stream;
+}
+
+std::string pendingText() {
+  if (!exceptionOccurred(iot::Env())) return "";
+  const std::string text = jt::PendingClass(iot::Env());
+  exceptionClear(iot::Env());
+  return text;
+}
+
+TEST(IoFaults, AnInterruptedFileInputStreamReadIsTriedAgain) {
+  HObject *in = scriptedStream("java/io/FileInputStream");
+  g_interruptions = 2;
+  EXPECT_EQ(java_io_FileInputStream_read(in), 'Q');
+  EXPECT_EQ(pendingText(), "");
+  HArray *bytes = ArrayAlloc(T_BYTE, 4);
+  g_interruptions = 1;
+  EXPECT_EQ(java_io_FileInputStream_readBytes(in, bytes, 0, 4), 1);
+  EXPECT_EQ(*static_cast<char *>(ArrayElementAddress(bytes, 0)), 'Q');
+  EXPECT_EQ(pendingText(), "");
+  // RandomAccessFile reports every failed read.
+  HObject *file = scriptedStream("java/io/RandomAccessFile");
+  g_interruptions = 1;
+  EXPECT_EQ(java_io_RandomAccessFile_read(file), -1);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  g_interruptions = 0;
+}
+
+TEST(IoFaults, AWriteThatMovesNothingFailsAndAShortOneGoesOn) {
+  HObject *out = scriptedStream("java/io/FileOutputStream");
+  HArray *bytes = ArrayAlloc(T_BYTE, 6);
+  std::memcpy(ArrayElementAddress(bytes, 0), "abcdef", 6);
+  g_sink.clear();
+  g_writeStep = 4;
+  java_io_FileOutputStream_writeBytes(out, bytes, 1, 5);
+  EXPECT_EQ(pendingText(), "");
+  EXPECT_EQ(g_sink, "bcdef");
+  g_writeStep = 0;
+  java_io_FileOutputStream_writeBytes(out, bytes, 0, 6);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  java_io_FileOutputStream_write(out, 'x');
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  HObject *file = scriptedStream("java/io/RandomAccessFile");
+  java_io_RandomAccessFile_writeBytes(file, bytes, 0, 6);
+  EXPECT_EQ(pendingText(), "java/io/IOException");
+  EXPECT_EQ(g_sink, "bcdef");
+}
+
+TEST(IoFaults, AStreamWithoutADescriptorIsRefused) {
+  HObject *in = newObject("java/io/FileInputStream");
+  EXPECT_EQ(java_io_FileInputStream_read(in), -1);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  java_io_FileOutputStream_close(newObject("java/io/FileOutputStream"));
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  EXPECT_EQ(java_io_RandomAccessFile_length(newObject("java/io/RandomAccessFile")), 0);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+  EXPECT_EQ(java_io_FileDescriptor_initSystemFD(nullptr, nullptr, 1), nullptr);
+  EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+}
+
+}  // namespace
