@@ -74,9 +74,6 @@ MethodBlock *GetMethodBlock(ExecEnv *ee, ClassHandle *cb, const char *name, cons
 /* Whether the array's body is a piece directory (over 32,768 bytes):
  * such bodies are handed to native code as copies. */
 bool IsPieced(const HArray *array);
-/* Copies `count` elements between element [start] on and the flat
- * buffer, piece by piece (into the array when `intoArray`). */
-void CopyElements(HArray *array, int32 start, int32 count, void *buffer, bool intoArray);
 /* A flat copy of `count` elements from element [start] on, in the
  * runtime's heap; null with OutOfMemoryError pending. */
 void *CopyOfElements(ExecEnv *ee, HArray *array, int32 start, int32 count);

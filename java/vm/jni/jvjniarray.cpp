@@ -15,10 +15,8 @@
 // a message.  The primitive operations of every type are one table
 // (JNI_ARRAY_TYPES) below.
 
-#include <algorithm>
-#include <cstring>
-
 #include "basert16/prhost.h"
+#include "beanvm16/jcobject.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinterp.h"
@@ -70,6 +68,8 @@ bool inRange(JNIEnv *env, const HArray *array, jsize start, jsize count) {
   return false;
 }
 
+int32 elementSize(const HArray *array) { return ArrayElementSize(ArrayTypeOfMethods(array->methods)); }
+
 ClassHandle *elementClass(HArray *array) { return *ArrayElementClassSlot(array); }
 
 HObject **elementSlot(HArray *array, jsize index) { return static_cast<HObject **>(ArrayElementAddress(array, index)); }
@@ -98,15 +98,16 @@ void *pinElements(JNIEnv *env, jarray arr, int32 type, jboolean *isCopy) {
 
 void unpinElements(JNIEnv *env, jarray arr, void *elems, jint mode) {
   HArray *array = checkArray(env, arr);
-  if (array == nullptr) return;
+  if (array == nullptr || elems == nullptr) return;
   if (!jni::IsPieced(array)) {
     sysUnpinObject(elems);
     return;
   }
-  if (mode != JNI_ABORT) jni::CopyElements(array, 0, ArrayLength(array), elems, true);
+  if (mode != JNI_ABORT) CopyToPiecedArray(array, 0, elems, ArrayLength(array), elementSize(array));
   if (mode != JNI_COMMIT) rt_free(elems);
 }
 
+// Region copies go piece by piece.
 void copyRegion(JNIEnv *env, jarray arr, int32 type, jsize start, jsize len, void *buf, bool intoArray) {
   HArray *array = checkElementType(env, arr, type);
   if (array == nullptr || !inRange(env, array, start, len)) return;
@@ -114,7 +115,11 @@ void copyRegion(JNIEnv *env, jarray arr, int32 type, jsize start, jsize len, voi
     raise(env, "java/lang/NullPointerException");
     return;
   }
-  jni::CopyElements(array, start, len, buf, intoArray);
+  if (intoArray) {
+    CopyToPiecedArray(array, start, buf, len, elementSize(array));
+  } else {
+    CopyFromPiecedArray(buf, array, start, len, elementSize(array));
+  }
 }
 
 }  // namespace
@@ -123,32 +128,14 @@ namespace jni {
 
 bool IsPieced(const HArray *array) { return IsPiecedMethods(array->methods); }
 
-void CopyElements(HArray *array, int32 start, int32 count, void *buffer, bool intoArray) {
-  const int32 size = ArrayElementSize(ArrayTypeOfMethods(array->methods));
-  const int32 perBlock = IsPieced(array) ? ARRAY_PIECE_BYTES / size : ArrayLength(array) + 1;
-  auto *flat = static_cast<char *>(buffer);
-  for (int32 done = 0; done < count;) {
-    const int32 run = std::min(count - done, perBlock - (start + done) % perBlock);
-    char *elements = static_cast<char *>(ArrayElementAddress(array, start + done));
-    const size_t bytes = static_cast<size_t>(run) * static_cast<size_t>(size);
-    if (intoArray) {
-      std::memcpy(elements, flat, bytes);
-    } else {
-      std::memcpy(flat, elements, bytes);
-    }
-    flat += bytes;
-    done += run;
-  }
-}
-
 void *CopyOfElements(ExecEnv *ee, HArray *array, int32 start, int32 count) {
-  const int32 size = ArrayElementSize(ArrayTypeOfMethods(array->methods));
+  const int32 size = elementSize(array);
   void *copy = rt_malloc(static_cast<size_t>(count) * static_cast<size_t>(size) + 1);
   if (copy == nullptr) {
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
     return nullptr;
   }
-  CopyElements(array, start, count, copy, false);
+  CopyFromPiecedArray(copy, array, start, count, size);
   return copy;
 }
 

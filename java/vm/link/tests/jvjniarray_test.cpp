@@ -105,6 +105,9 @@ TEST_F(JniArrayTest, PiecedArraysAreCopiesWrittenBackByTheReleaseMode) {
     EXPECT_EQ(back[8192], c.written ? 8192 * 3 : 0) << c.what << ": the second piece";
     EXPECT_EQ(back[7], c.written ? 21 : 0) << c.what;
   }
+  // The release of a copy that could not be made does nothing.
+  fn()->ReleaseIntArrayElements(env(), fn()->NewIntArray(env(), length), nullptr, 0);
+  EXPECT_EQ(lt::PendingClass(), "");
 }
 
 // Every element type's region copies, and its elements, across pieces.
