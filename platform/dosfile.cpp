@@ -582,6 +582,14 @@ INT16 dos_unlink(const char *path) {
   return unlink(t.host.c_str()) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
+INT16 dos_rmdir(const char *path) {
+  Target t;
+  if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
+  if (!t.exists) return failWith<INT16>(ENOENT, -1);
+  if (t.nul || t.root || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
+  return rmdir(t.host.c_str()) == 0 ? 0 : failWith<INT16>(EACCES, -1);
+}
+
 UINT dos_findfirst(const char *pattern, UINT attributes, W16FindData *found) {
   std::vector<std::string> names;
   if (found == nullptr) return failWith<UINT>(EINVAL, DOS_ERROR_FILE_NOT_FOUND);

@@ -321,6 +321,30 @@ TEST_F(DosFile, UnlinkRemovesWritableFilesOnly) {
   EXPECT_TRUE(hostExists("dir"));
 }
 
+TEST_F(DosFile, RemoveDirectoryTakesEmptyFoldersOnly) {
+  hostFolder("empty");
+  hostFolder("full");
+  hostFile("full/f.txt", "f");
+  hostFile("file.txt", "x");
+  EXPECT_EQ(dos_rmdir("C:\\EMPTY"), 0);
+  EXPECT_FALSE(hostExists("empty"));
+  struct Refusal {
+    const char *path;
+    int error;
+  };
+  const Refusal refusals[] = {
+      {"empty", ENOENT}, {"full", EACCES}, {"file.txt", EACCES}, {"NUL", EACCES}, {"\\", EACCES},
+      {"..\\..", ENOENT},
+  };
+  for (const Refusal &r : refusals) {
+    errno = 0;
+    EXPECT_EQ(dos_rmdir(r.path), -1) << r.path;
+    EXPECT_EQ(errno, r.error) << r.path;
+  }
+  EXPECT_EQ(hostBytes("full/f.txt"), "f");
+  EXPECT_TRUE(hostExists("file.txt"));
+}
+
 TEST_F(DosFile, SearchesListDosNamesInOrderWithDotsOutsideTheRoot) {
   W16FindData f;
   EXPECT_EQ(dos_findfirst("*.*", DOS_A_RDONLY | DOS_A_SUBDIR, &f), DOS_ERROR_FILE_NOT_FOUND);

@@ -45,16 +45,20 @@ int32 invalidHandle() {
   return -1;
 }
 
-void writeConsole(const uint8 *bytes, int32 count) {
+void printConsole(const char *bytes, int32 count) {
   char piece[kConsolePiece + 1];
   for (int32 total = 0; total < count;) {
     int32 length = count - total < kConsolePiece ? count - total : kConsolePiece;
     std::memcpy(piece, bytes + total, static_cast<size_t>(length));
     piece[length] = '\0';
-    if (g_consoleWriter != nullptr) g_consoleWriter(piece);
-    else rt_printf("%s", piece);
+    rt_printf("%s", piece);
     total += length;
   }
+}
+
+void writeConsole(int32 word, const char *bytes, int32 count) {
+  if (g_consoleWriter != nullptr) g_consoleWriter(word - 1, bytes, count);
+  else printConsole(bytes, count);
 }
 
 // One Java type of a signature, as libffi passes it.
@@ -200,7 +204,7 @@ int32 sysFdRead(int32 *fd, void *buffer, int32 count) {
 
 int32 sysFdWrite(int32 *fd, const void *buffer, int32 count) {
   if (*fd == kStandardOutputWord || *fd == kStandardErrorWord) {
-    if (count > 0) writeConsole(static_cast<const uint8 *>(buffer), count);
+    if (count > 0) writeConsole(*fd, static_cast<const char *>(buffer), count);
     return count;
   }
   int32 handle = handleOf(fd);

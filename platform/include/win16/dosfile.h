@@ -107,7 +107,9 @@ WIN16_API INT16 dos_fstat(INT16 handle, W16Stat *status);
 
 /* Path calls (0 or -1).  dos_mkdir fails with EACCES on an existing name,
  * dos_rename when the new name exists; dos_unlink removes a file, never a
- * folder, a read-only file or the null device (EACCES). */
+ * folder, a read-only file or the null device (EACCES); dos_rmdir removes
+ * an empty folder, never the root, a file or a folder with entries
+ * (EACCES). */
 WIN16_API INT16 dos_stat(const char *path, W16Stat *status);
 WIN16_API INT16 dos_access(const char *path, INT16 mode);
 /* The C library's _fullpath: "C:" and every name of the path after a
@@ -119,6 +121,7 @@ WIN16_API char *dos_fullpath(char *buffer, const char *path, UINT size);
 WIN16_API INT16 dos_mkdir(const char *path);
 WIN16_API INT16 dos_rename(const char *oldPath, const char *newPath);
 WIN16_API INT16 dos_unlink(const char *path);
+WIN16_API INT16 dos_rmdir(const char *path);
 
 /* Directory searches: a pattern of ? and * in the last name; files are
  * found always, directories only with DOS_A_SUBDIR among the attributes.

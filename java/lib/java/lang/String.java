@@ -92,6 +92,66 @@ public final class String {
         return this;
     }
 
+    /** The first index of the character, or -1. */
+    public int indexOf(int ch) {
+        for (int i = 0; i < count; i++) {
+            if (value[offset + i] == ch) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    /** The last index of the character, or -1. */
+    public int lastIndexOf(int ch) {
+        for (int i = count - 1; i >= 0; i--) {
+            if (value[offset + i] == ch) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    public String substring(int begin) {
+        return substring(begin, count);
+    }
+
+    /** The characters [begin, end), sharing this string's array. */
+    public String substring(int begin, int end) {
+        if (begin < 0 || end > count || begin > end) {
+            throw new StringIndexOutOfBoundsException(begin < 0 ? begin : end);
+        }
+        return new String(offset + begin, end - begin, value);
+    }
+
+    public boolean startsWith(String prefix) {
+        return regionIs(0, prefix);
+    }
+
+    public boolean endsWith(String suffix) {
+        return regionIs(count - suffix.count, suffix);
+    }
+
+    private boolean regionIs(int from, String other) {
+        if (from < 0 || from > count - other.count) {
+            return false;
+        }
+        for (int i = 0; i < other.count; i++) {
+            if (value[offset + from + i] != other.value[other.offset + i]) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    public char[] toCharArray() {
+        char[] chars = new char[count];
+        for (int i = 0; i < count; i++) {
+            chars[i] = value[offset + i];
+        }
+        return chars;
+    }
+
     public static String valueOf(Object o) {
         return o == null ? "null" : o.toString();
     }

@@ -1,12 +1,24 @@
 package java.lang;
 
+import java.io.FileDescriptor;
+import java.io.FileInputStream;
+import java.io.FileOutputStream;
+import java.io.InputStream;
+import java.io.PrintStream;
 import java.util.Properties;
 
 /**
- * The system properties.  The VM runs initializeSystemClass once while it
- * starts, which fills the properties through the initProperties native.
+ * The system properties and the standard streams.  The VM runs
+ * initializeSystemClass once while it starts, which fills the properties
+ * through the initProperties native and then makes in, out and err over
+ * descriptors 0, 1 and 2 (out and err unbuffered, so every print reaches
+ * the console at once).
  */
 public final class System {
+    public static final InputStream in = null;
+    public static final PrintStream out = null;
+    public static final PrintStream err = null;
+
     private static Properties props;
 
     private System() {
@@ -15,7 +27,28 @@ public final class System {
     private static void initializeSystemClass() {
         props = new Properties();
         initProperties(props);
+        setIn0(new FileInputStream(FileDescriptor.in));
+        setOut0(new PrintStream(new FileOutputStream(FileDescriptor.out), true));
+        setErr0(new PrintStream(new FileOutputStream(FileDescriptor.err), true));
     }
+
+    public static void setIn(InputStream in) {
+        setIn0(in);
+    }
+
+    public static void setOut(PrintStream out) {
+        setOut0(out);
+    }
+
+    public static void setErr(PrintStream err) {
+        setErr0(err);
+    }
+
+    private static native void setIn0(InputStream in);
+
+    private static native void setOut0(PrintStream out);
+
+    private static native void setErr0(PrintStream err);
 
     private static native Properties initProperties(Properties props);
 

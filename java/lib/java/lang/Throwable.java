@@ -30,6 +30,19 @@ public class Throwable implements java.io.Serializable {
     /** Records the calling thread's frames above the constructors. */
     public native Throwable fillInStackTrace();
 
+    /** Prints this throwable and its trace to the standard error stream. */
+    public void printStackTrace() {
+        printStackTrace(System.err);
+    }
+
+    /** Prints this throwable's text, then a line for each frame of its trace. */
+    public void printStackTrace(java.io.PrintStream s) {
+        synchronized (s) {
+            s.println(this);
+            printStackTrace0(s);
+        }
+    }
+
     /** Hands each line of the trace to the stream's println(char[]). */
     private native void printStackTrace0(Object stream);
 }

@@ -82,9 +82,12 @@ PR_PUBLIC_API(void) sysFdSync(int32 *fd);
 PR_PUBLIC_API(int32) sysOpenWithStatus(const char *name, int32 unused1, int32 unused2,
                                        W16Stat *status);
 
-/* Receives each piece of Java's standard output and error (at most 32
- * bytes, NUL-terminated).  Returns the previous writer; null: none. */
-typedef void (*JavaConsoleWriter)(const char *piece);
+/* Receives what Java writes to its standard output (handle 1) and error
+ * (handle 2), every byte as written, zero bytes included.  Without a
+ * writer the bytes go to the runtime's printf in NUL-terminated pieces of
+ * at most 32 bytes (and are dropped there).  Returns the previous writer;
+ * null: none. */
+typedef void (*JavaConsoleWriter)(int32 handle, const char *bytes, int32 count);
 PR_PUBLIC_API(JavaConsoleWriter) sysSetJavaConsoleWriter(JavaConsoleWriter writer);
 
 /* Native libraries. */

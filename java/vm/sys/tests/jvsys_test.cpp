@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basert16/prclock.h"
@@ -109,10 +110,13 @@ TEST_F(Sys, SystemMonitorsAreRuntimeMonitorsInTheCallersRecord) {
   });
 }
 
-std::vector<std::string> g_pieces;
-void collectPiece(const char *piece) { g_pieces.push_back(piece); }
+// What the console writer received: handle and bytes of each call.
+std::vector<std::pair<int32, std::string>> g_written;
+void collectWrite(int32 handle, const char *bytes, int32 count) {
+  g_written.emplace_back(handle, std::string(bytes, static_cast<size_t>(count)));
+}
 
-TEST_F(Sys, StandardOutputAndErrorGoToTheConsoleInPiecesOf32) {
+TEST_F(Sys, StandardOutputAndErrorReachTheConsoleWriterByteForByte) {
   vt::RunVm([&] {
     Start();
     std::string seventy;
@@ -121,26 +125,26 @@ TEST_F(Sys, StandardOutputAndErrorGoToTheConsoleInPiecesOf32) {
       int32 word;
       std::string bytes;
       int32 count;
-      std::vector<std::string> pieces;
+      std::vector<std::pair<int32, std::string>> written;
     } cases[] = {
-        {2, seventy, 70, {seventy.substr(0, 32), seventy.substr(32, 32), seventy.substr(64)}},
-        {3, std::string("ab\0cd", 5), 5, {"ab"}},  // a zero byte ends its piece's text
+        {2, seventy, 70, {{1, seventy}}},
+        {3, std::string("ab\0cd", 5), 5, {{2, std::string("ab\0cd", 5)}}},  // zero bytes too
         {2, "xyz", 0, {}},
         {3, "xyz", -4, {}},
     };
-    sysSetJavaConsoleWriter(collectPiece);
+    sysSetJavaConsoleWriter(collectWrite);
     for (const Case &c : cases) {
-      g_pieces.clear();
+      g_written.clear();
       int32 fd = c.word;
       EXPECT_EQ(sysFdWrite(&fd, c.bytes.data(), c.count), c.count) << c.word;
-      EXPECT_EQ(g_pieces, c.pieces);
+      EXPECT_EQ(g_written, c.written);
     }
     // Without a writer the runtime's printf drops the text.
-    EXPECT_EQ(sysSetJavaConsoleWriter(nullptr), collectPiece);
-    g_pieces.clear();
+    EXPECT_EQ(sysSetJavaConsoleWriter(nullptr), collectWrite);
+    g_written.clear();
     int32 out = 2;
     EXPECT_EQ(sysFdWrite(&out, "dropped", 7), 7);
-    EXPECT_TRUE(g_pieces.empty());
+    EXPECT_TRUE(g_written.empty());
     EXPECT_EQ(Raised(), "");
   });
 }

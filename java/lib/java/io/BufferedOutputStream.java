@@ -1,0 +1,54 @@
+package java.io;
+
+/** Collects writes in a buffer and hands them on when it is full or flushed. */
+public class BufferedOutputStream extends FilterOutputStream {
+    protected byte[] buf;
+    protected int count;
+
+    public BufferedOutputStream(OutputStream out) {
+        this(out, 512);
+    }
+
+    public BufferedOutputStream(OutputStream out, int size) {
+        super(out);
+        if (size <= 0) {
+            throw new IllegalArgumentException("buffer size <= 0");
+        }
+        buf = new byte[size];
+    }
+
+    private void flushBuffer() throws IOException {
+        if (count > 0) {
+            out.write(buf, 0, count);
+            count = 0;
+        }
+    }
+
+    public synchronized void write(int b) throws IOException {
+        if (count >= buf.length) {
+            flushBuffer();
+        }
+        buf[count++] = (byte) b;
+    }
+
+    public synchronized void write(byte[] b, int off, int len) throws IOException {
+        if (off < 0 || len < 0 || len > b.length - off) {
+            throw new IndexOutOfBoundsException();
+        }
+        if (len >= buf.length) {
+            flushBuffer();
+            out.write(b, off, len);
+            return;
+        }
+        if (len > buf.length - count) {
+            flushBuffer();
+        }
+        System.arraycopy(b, off, buf, count, len);
+        count += len;
+    }
+
+    public synchronized void flush() throws IOException {
+        flushBuffer();
+        out.flush();
+    }
+}

@@ -1,0 +1,105 @@
+#include "io_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "basert16/prclock.h"
+#include "basert16/prhost.h"
+#include "beanvm16/jvconsole.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinit.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvsys.h"
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+
+namespace iot {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(CV_BINARY_DIR) / "java" / "iofix";
+char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
+ExecEnv g_env;
+int16 g_result = 1;
+std::string g_root;
+std::string g_console[3];
+
+void captureConsole(int32 handle, const char *bytes, int32 count) {
+  if (handle == 1 || handle == 2) g_console[handle].append(bytes, static_cast<size_t>(count));
+}
+
+int32 dropConsole(FILE *, const char *, va_list) { return 0; }
+
+// A fresh folder holding the archives; empty when it cannot be made.
+std::string makeRoot() {
+  std::string pattern = (fs::temp_directory_path() / "cvioXXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  std::error_code error;
+  for (const char *archive : {"lib.zip", "fix.zip"}) {
+    fs::copy_file(kFixtures / archive, fs::path(pattern) / archive, error);
+    if (error) return "";
+  }
+  return pattern;
+}
+
+int16 create() {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = g_classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(&g_env, &args);
+}
+
+}  // namespace
+
+ExecEnv *Env() { return &g_env; }
+int16 CreationResult() { return g_result; }
+const std::string &Root() { return g_root; }
+std::string Console(int32 handle) { return g_console[handle]; }
+void ClearConsole() { g_console[1].clear(), g_console[2].clear(); }
+
+std::string Run(const char *className, const char *method) {
+  const std::string name = std::string("iot/") + className;
+  ClassHandle *cb = jt::SystemClass(name.c_str());
+  if (cb == nullptr) return "no class " + name;
+  JHandle *result = reinterpret_cast<JHandle *>(
+      execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;"));
+  if (!exceptionOccurred(&g_env)) return jt::StringText(result);
+  HObject *thrown = g_env.exception;
+  const std::string pending = jt::PendingClass(&g_env);
+  exceptionClear(&g_env);
+  JHandle *message = reinterpret_cast<JHandle *>(
+      execute_java_dynamic_method(&g_env, thrown, "getMessage", "()Ljava/lang/String;"));
+  return "threw " + pending + ": " + (message != nullptr ? jt::StringText(message) : "null");
+}
+
+}  // namespace iot
+
+using namespace iot;
+
+// The VM is created here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  PR_Init("main", 10);
+  g_root = makeRoot();
+  if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
+    std::fprintf(stderr, "java.io tests: no root folder with the archives of %s\n", kFixtures.c_str());
+    return 2;
+  }
+  SetConsoleOutputHook(dropConsole);
+  sysSetJavaConsoleWriter(captureConsole);
+  g_result = create();
+  const int status = RUN_ALL_TESTS();
+  std::error_code error;
+  fs::remove_all(g_root, error);
+  return status;
+}
