@@ -35,10 +35,12 @@ std::string programFolder() {
 
 std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + rest; }
 
-// What Java writes to System.out and System.err, as it comes.
-void writeJavaOutput(const char *piece) {
-  std::fputs(piece, stdout);
-  std::fflush(stdout);
+// What Java writes to System.out (handle 1) and System.err (handle 2), every
+// byte as written.
+void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
+  std::FILE *stream = handle == 2 ? stderr : stdout;
+  std::fwrite(bytes, 1, static_cast<size_t>(count), stream);
+  std::fflush(stream);
 }
 
 // The launcher's arguments with the class library put first on the class

@@ -586,7 +586,7 @@ INT16 dos_rmdir(const char *path) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
   if (!t.exists) return failWith<INT16>(ENOENT, -1);
-  if (t.nul || t.root || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
+  if (t.nul || t.root || t.mounted || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
   return rmdir(t.host.c_str()) == 0 ? 0 : failWith<INT16>(EACCES, -1);
 }
 
