@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvlaunch.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
@@ -78,8 +77,3 @@ int corvane_RunJava(int argc, char **argv) {
   std::fflush(stdout);
   return status;
 }
-
-// The VM's library does not hold its class-loader module yet: the program
-// that loads it supplies the lookup, and a program of ours has no class
-// loaders.  Goes when the library defines it.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }

@@ -11,9 +11,25 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvpool.h"
 #include "jcshared.h"
 
 namespace {
+
+// ClassLoader.loadClassInternal, through which the VM asks a loader for a
+// class: null until the first loader's constructor looked it up.
+MethodBlock *g_loadClassInternal = nullptr;
+
+MethodBlock *findLoadClassInternal() {
+  ClassHandle *loaderClass = FindClassFromClass(nullptr, "java/lang/ClassLoader", PR_FALSE, nullptr);
+  if (loaderClass == nullptr) return nullptr;
+  const uint32 id = NameAndTypeToHash("loadClassInternal", "(Ljava/lang/String;Z)Ljava/lang/Class;", loaderClass);
+  ClassBlock *c = unhand_class(loaderClass);
+  for (uint16 i = 0; i < c->methods_count; ++i)
+    if (c->methods[i].fb.ID == id) return &c->methods[i];
+  return nullptr;
+}
 
 bool rangeRefused(const HArray *data, int32 offset, int32 length) {
   const int32 size = ArrayLength(data);
@@ -23,6 +39,28 @@ bool rangeRefused(const HArray *data, int32 offset, int32 length) {
 }
 
 }  // namespace
+
+void java_lang_ClassLoader_init(HObject *) {
+  if (g_loadClassInternal == nullptr) g_loadClassInternal = findLoadClassInternal();
+}
+
+ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve) {
+  // Before any loader's constructor ran, there is no loader to ask.
+  if (g_loadClassInternal == nullptr) return nullptr;
+  Hjava_lang_String *string = makeJavaStringUTF(name);
+  if (string == nullptr) {
+    SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
+    return nullptr;
+  }
+  return reinterpret_cast<ClassHandle *>(
+      do_execute_java_method(ee, loader, nullptr, nullptr, g_loadClassInternal, PR_FALSE, string, int32{resolve}));
+}
+
+ClassHandle **GetLoadedClassTable(void) { return binclasses; }
+
+int32 GetLoadedClassCount(void) { return nbinclasses; }
+
+ClassHandle *GetClassJavaLangClass(void) { return classJavaLangClass; }
 
 ClassHandle *java_lang_ClassLoader_defineClass0(HObject *self, Hjava_lang_String *name, HArray *data,
                                                 int32 offset, int32 length, HObject *zig,

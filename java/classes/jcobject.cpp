@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int64 kLongestWait = 0x7FFFFFFF;
 constexpr int32 kNoLimit = -1;
 
 bool isArrayObject(const HObject *object) { return ArrayTypeOfMethods(object->methods) != 0; }
@@ -190,12 +189,9 @@ void java_lang_Object_notifyAll(HObject *self) {
 }
 
 void java_lang_Object_wait(HObject *self, int64 millis) {
-  if (millis < 0) {
-    SignalError(nullptr, "java/lang/IllegalArgumentException", "timeout value is negative");
-    return;
-  }
-  const int32 wait = millis == 0 || millis >= kLongestWait ? kNoLimit : static_cast<int32>(millis);
-  if (self != nullptr) monitorWait(self, wait);
+  int32 wait;
+  if (!jc::WaitTimeOf(millis, &wait)) return;
+  if (self != nullptr) monitorWait(self, wait == 0 ? kNoLimit : wait);
 }
 
 int64 java_lang_System_currentTimeMillis(void *) { return sysTimeMillis(); }

@@ -12,6 +12,9 @@
 #include "jcshared.h"
 
 int16 runFinalizersOnExit = 0;
+int16 callProfiling = 0;
+CallProfileEntry *callProfileTable = nullptr;
+int32 callProfileCount = 0;
 
 namespace {
 
@@ -24,6 +27,23 @@ char *textOf(Hjava_lang_String *string) {
 }
 
 }  // namespace
+
+int32 SetCallProfiling(int16 on) {
+  if (on != 0) {
+    if (callProfileTable == nullptr)
+      callProfileTable = static_cast<CallProfileEntry *>(rt_malloc(sizeof(CallProfileEntry) * CALL_PROFILE_ENTRIES));
+    if (callProfileTable == nullptr) {
+      callProfiling = 0;
+      return 0;
+    }
+    memset(callProfileTable, 0, sizeof(CallProfileEntry) * CALL_PROFILE_ENTRIES);
+    callProfileCount = 0;
+  }
+  callProfiling = on;
+  return 0;
+}
+
+void java_lang_Runtime_exitInternal(HObject *, int32 status) { sysExit(status); }
 
 void java_lang_Runtime_runFinalizersOnExit0(void *, int32 on) { runFinalizersOnExit = on != 0 ? 1 : 0; }
 

@@ -30,6 +30,16 @@ bool jc::RefusedAsNull(const void *argument, const char *message) {
   return true;
 }
 
+bool jc::WaitTimeOf(int64 millis, int32 *wait) {
+  if (millis < 0) {
+    SignalError(nullptr, "java/lang/IllegalArgumentException", "timeout value is negative");
+    return false;
+  }
+  constexpr int64 kLongestWait = 0x7FFFFFFF;
+  *wait = millis < kLongestWait ? static_cast<int32>(millis) : -1;
+  return true;
+}
+
 bool jc::RaisedLinkError(const char *errorClass, const char *message) {
   if (errorClass == nullptr) return false;
   SignalError(nullptr, errorClass, message);

@@ -26,6 +26,11 @@ bool SlashedNameOf(Hjava_lang_String *string, std::string *name);
 // True, with NullPointerException (and the message) raised, for null.
 bool RefusedAsNull(const void *argument, const char *message = nullptr);
 
+// The wait of a time-out in milliseconds: the time below 2^31 - 1, else
+// -1 (no limit); false with IllegalArgumentException raised for a
+// negative time.
+bool WaitTimeOf(int64 millis, int32 *wait);
+
 // Raises the error a linking step named, with its message; true when
 // there was one.
 bool RaisedLinkError(const char *errorClass, const char *message);

@@ -312,6 +312,4 @@ extern "C" bool16 JavaRuntimeGetBoolPref(const char *name) {
 extern "C" void exceptionDescribe(ExecEnv *) {}
 extern "C" void exceptionClear(ExecEnv *) { ClearError(); }
 
-// Class loaders belong to a module not built yet: no loader answers.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 

@@ -1,9 +1,7 @@
 /*
  * jvtest_common.h: what the test programs that run Java code on the VM's
  * real modules share: finding system classes, reading pending exceptions
- * and Java texts.  jvtest_standins.cpp stands in for the modules such a
- * program may lack (no class loaders; the JNI module's local references
- * are the handles themselves, as no native there is a JNI one).
+ * and Java texts.
  */
 #ifndef JVTEST_COMMON_H
 #define JVTEST_COMMON_H

@@ -2,31 +2,55 @@ package java.lang;
 
 /**
  * Loads classes on its own terms: it finds their bytes, has the VM define
- * them, and the VM asks it for the classes its classes name.
+ * them, and the VM asks it for the classes its classes name, through
+ * loadClassInternal, with the name in the VM's form ("pkg/Name").  The
+ * first field says whether the constructor ran (the VM reads it there):
+ * a loader whose constructor did not finish defines and resolves nothing.
  */
 public abstract class ClassLoader {
+    private boolean initialized;
+
     protected ClassLoader() {
+        init();
+        initialized = true;
     }
 
     protected abstract Class loadClass(String name, boolean resolve) throws ClassNotFoundException;
 
+    // The VM's way in: one request at a time per loader.
+    private synchronized Class loadClassInternal(String name, boolean resolve) throws ClassNotFoundException {
+        return loadClass(name, resolve);
+    }
+
     /** A class of this loader from data[offset, offset + length). */
     protected final Class defineClass(String name, byte[] data, int offset, int length) {
+        check();
         return defineClass0(name, data, offset, length, null, null);
     }
 
     protected final Class defineClass(byte[] data, int offset, int length) {
+        check();
         return defineClass0(null, data, offset, length, null, null);
     }
 
     /** Verifies and initialises the class. */
     protected final void resolveClass(Class c) {
+        check();
         resolveClass0(c);
     }
 
     protected final Class findSystemClass(String name) throws ClassNotFoundException {
+        check();
         return findSystemClass0(name);
     }
+
+    private void check() {
+        if (!initialized) {
+            throw new SecurityException("ClassLoader object not initialized.");
+        }
+    }
+
+    private native void init();
 
     private native Class defineClass0(String name, byte[] data, int offset, int length, Object zig,
                                       String memberName);

@@ -11,6 +11,13 @@ public class Runtime {
         return currentRuntime;
     }
 
+    /** Ends the VM through its exit routine (the host's exit hook first). */
+    public void exit(int status) {
+        exitInternal(status);
+    }
+
+    private native void exitInternal(int status);
+
     /** Whether the VM's exit runs the finalizers still pending. */
     public static void runFinalizersOnExit(boolean value) {
         runFinalizersOnExit0(value);

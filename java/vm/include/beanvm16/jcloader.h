@@ -8,16 +8,31 @@
  * the loader and links it; a class that fails to link stays in the
  * loaded-class table.  Names come dotted and are looked up slashed; a
  * name longer than a class name may be is refused as one that names
- * nothing.
+ * nothing.  The VM asks a loader for a class through its
+ * loadClassInternal, which the first loader's constructor finds (init);
+ * what the loader's Java code answers is the answer, with what it threw
+ * left pending.
  */
 #ifndef BEANVM16_JCLOADER_H
 #define BEANVM16_JCLOADER_H
 
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
 
+PR_PUBLIC_API(void) java_lang_ClassLoader_init(HObject *self);
+/* The loader's class of that name (the VM's form, "pkg/Name"), linked and
+ * resolved as the loader's Java code does it; null with the loader's
+ * exception pending, or with nothing pending when the loader answered
+ * null or no loader was ever made. */
+PR_PUBLIC_API(ClassHandle *) ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
+/* The loaded-class table, its count and java/lang/Class, for the native
+ * interfaces and the heap dump. */
+PR_PUBLIC_API(ClassHandle **) GetLoadedClassTable(void);
+PR_PUBLIC_API(int32) GetLoadedClassCount(void);
+PR_PUBLIC_API(ClassHandle *) GetClassJavaLangClass(void);
 PR_PUBLIC_API(ClassHandle *) java_lang_ClassLoader_defineClass0(HObject *self, Hjava_lang_String *name,
                                                                 HArray *data, int32 offset, int32 length,
                                                                 HObject *zig, Hjava_lang_String *memberName);

@@ -7,7 +7,10 @@
  * name; a name it does not know loads nothing and gives false.  Texts
  * passed in are taken whole, as long as they are.  ObjectHeader reads and
  * writes the two bits the collector keeps free in an object's header for
- * Java code of the system.
+ * Java code of the system.  exitInternal ends the VM through its exit
+ * routine, which calls the host's exit hook first.  The call-profile
+ * switch keeps the table the call profiler fills: one entry per pair of
+ * caller and called method, at most CALL_PROFILE_ENTRIES.
  */
 #ifndef BEANVM16_JCRUNTIME_H
 #define BEANVM16_JCRUNTIME_H
@@ -21,6 +24,26 @@ PR_BEGIN_EXTERN_C
  * finalizers still pending. */
 PR_PUBLIC_DATA(int16) runFinalizersOnExit;
 
+/* One pair of caller and called method the profiler counted. */
+typedef struct CallProfileEntry {
+  MethodBlock *caller;
+  MethodBlock *callee;
+  uint32 count;
+  uint32 time; /* the profiler's clock ticks spent in the calls */
+} CallProfileEntry;
+#define CALL_PROFILE_ENTRIES 10001
+
+/* Whether calls are profiled (read by the interpreter and the profiler),
+ * the table and the entries in use. */
+PR_PUBLIC_DATA(int16) callProfiling;
+PR_PUBLIC_DATA(CallProfileEntry *) callProfileTable;
+PR_PUBLIC_DATA(int32) callProfileCount;
+/* Sets the switch; turning it on gives a zero-filled table and no entries
+ * in use (the switch stays off when no table can be had): 0. */
+PR_PUBLIC_API(int32) SetCallProfiling(int16 on);
+
+/* Does not return: the exit hook runs, then the calling thread ends. */
+PR_PUBLIC_API(void) java_lang_Runtime_exitInternal(HObject *self, int32 status);
 PR_PUBLIC_API(void) java_lang_Runtime_runFinalizersOnExit0(void *unused, int32 on);
 PR_PUBLIC_API(int64) java_lang_Runtime_freeMemory(HObject *self);
 PR_PUBLIC_API(int64) java_lang_Runtime_totalMemory(HObject *self);

@@ -33,8 +33,9 @@ PR_PUBLIC_API(void) AddBinClass(ClassBlock *cb);
 PR_PUBLIC_API(bool16) ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEnv *ee);
 
 /* A class loader's answer for a name: runs the loader's Java code, which
- * links and resolves the class itself; null when it has none. */
-ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
+ * links and resolves the class itself; null when it has none (the
+ * library's, beanvm16/jcloader.h). */
+PR_PUBLIC_API(ClassHandle *) ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
 /* Runs the class's static initialiser; a failure leaves
  * ExceptionInInitializerError (or the error itself) pending (the
  * library's). */

@@ -207,9 +207,7 @@ extern "C" int32 it_Natives_fail(void *, int32 k) {
 
 extern "C" void it_Natives_askYield(void *) { EE()->exceptionKind = -1; }
 
-// The routines of modules the library does not hold yet: no class
-// loaders, and the native stack check answers as the test says.
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
+// The native stack check answers as the test says.
 
 extern "C" int32 sysThreadCheckStack(void) {
   ++g_nativeStackChecks;

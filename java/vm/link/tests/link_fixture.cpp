@@ -38,7 +38,7 @@ namespace {
 
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/linkfix";
 ExecEnv g_env;
-JHandle g_loaders[2];  // the test class loaders: objects with no body
+HObject *g_loaders[2];  // the test class loaders (lk/TestLoader)
 std::vector<std::string> g_initialised, g_printed, g_called;
 std::string g_console;
 
@@ -54,30 +54,6 @@ std::string readHostClass(const char *name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Links and resolves as class lookup does, raising the failure.
-ClassHandle *linked(ExecEnv *ee, ClassHandle *cb, bool16 resolve) {
-  const char *message = nullptr;
-  const char *error = LinkClass(cb, &message);
-  if (error == nullptr && resolve) error = ResolveClass(cb, &message);
-  if (error == nullptr) return exceptionOccurred(ee) ? nullptr : cb;
-  if (!exceptionOccurred(ee)) SignalError(ee, error, message);
-  return nullptr;
-}
-
-ClassHandle *defineForLoader(ExecEnv *ee, HObject *loader, const char *name) {
-  const std::string bytes = readHostClass(name);
-  if (bytes.empty()) return nullptr;
-  ClassHandle *cb = AllocClassBlock();
-  if (cb == nullptr) return nullptr;
-  const char *message = nullptr;
-  const auto *first = reinterpret_cast<const uint8 *>(bytes.data());
-  if (!DefineClassFromBytes(first, first + bytes.size(), cb, loader, name, &message, nullptr, nullptr)) {
-    SignalError(ee, "java/lang/ClassFormatError", message);
-    return nullptr;
-  }
-  return cb;
-}
-
 // Told of each class whose static initialiser ran, just before its code
 // is freed.
 void recordInitialised(ClassBlock *c) {
@@ -90,6 +66,8 @@ void markRoots(void *) {
   for (int32 i = 0; i < nbinclasses; ++i) PR_GetGCInfo()->rootPointer(binclasses[i]);
   ScanInternedStrings(markInterned, nullptr);
   if (g_env.exception != nullptr) PR_GetGCInfo()->rootPointer(g_env.exception);
+  for (HObject *loader : g_loaders)
+    if (loader != nullptr) PR_GetGCInfo()->rootPointer(loader);
 }
 
 void require(bool ok, const char *what) {
@@ -125,6 +103,10 @@ void Start() {
   compilerHooks.classRelease = recordInitialised;
   // VM creation initialises String before anything makes one.
   require(FindClassFromClass(&g_env, "java/lang/String", PR_TRUE, nullptr) != nullptr, "java/lang/String");
+  for (HObject *&loader : g_loaders) {
+    loader = execute_java_constructor(&g_env, "lk/TestLoader", nullptr, "()");
+    require(loader != nullptr, "lk/TestLoader");
+  }
 }
 
 ExecEnv *Env() { return &g_env; }
@@ -143,7 +125,7 @@ void KeepJavaStackMarked() {
   marked = true;
 }
 
-HObject *Loader(int which) { return &g_loaders[which - 1]; }
+HObject *Loader(int which) { return g_loaders[which - 1]; }
 
 ClassHandle *System(const char *name, bool resolve) {
   ClassHandle *cb = FindClassFromClass(Env(), name, resolve ? PR_TRUE : PR_FALSE, nullptr);
@@ -234,13 +216,15 @@ FieldBlock *FieldNamed(ClassHandle *cb, const char *name) {
 
 using namespace lt;
 
-// The routines of modules not built yet.
+// What lk/TestLoader reads of the tests: the classes it defined and the
+// loader-only class files.
+extern "C" ClassHandle *lk_TestLoader_findLoaded(HObject *loader, HObject *name) {
+  return FindLoadedClass(jt::StringText(name).c_str(), loader);
+}
 
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve) {
-  if (std::strncmp(name, "java/", 5) == 0) return FindClassFromClass(ee, name, resolve, nullptr);
-  ClassHandle *cb = FindLoadedClass(name, loader);
-  if (cb == nullptr) cb = defineForLoader(ee, loader, name);
-  return cb != nullptr ? linked(ee, cb, resolve) : nullptr;
+extern "C" HArray *lk_TestLoader_bytesOf(void *, HObject *name) {
+  const std::string bytes = readHostClass(jt::StringText(name).c_str());
+  return bytes.empty() ? nullptr : makeJavaByteArray(bytes.data(), static_cast<int32>(bytes.size()));
 }
 
 

@@ -5,11 +5,12 @@
  * Start() starts the runtime on a driven clock, a heap the tests never
  * collect, the named locks and the primordial environment, and a class
  * path of two archives: our class library and the tests' classes.  The
- * two test class loaders (Loader(1), Loader(2)) define every class outside
- * java/ themselves from the loader-only class files, which the class path
- * does not hold (the parser refuses a loader's class of a system class's
+ * two test class loaders (Loader(1), Loader(2): lk/TestLoader objects,
+ * asked through ClassLoaderFindClass as class lookup asks them) define
+ * every class outside java/ themselves from the loader-only class files,
+ * which the class path does not hold (the parser refuses a loader's class of a system class's
  * name, and member identifiers look signature classes up on the class
- * path), and ask the system for the rest.  Calls into Java, static
+ * path), and ask the system for the java/ classes.  Calls into Java, static
  * initialisers and invokers are the library's own; the VM's native table
  * and the tests' (shapes.tbl) are loaded as VM creation loads the VM's.
  * Each class whose static initialiser ran is recorded (with whether the

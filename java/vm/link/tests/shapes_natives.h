@@ -23,6 +23,8 @@ int32 nt_Shapes_fails(HObject *self);
 int32 nt_Shapes_held(void *);
 void lk_Lines_printed(void *, HArray *line);
 void lk_Lines_called(void *, HObject *method);
+ClassHandle *lk_TestLoader_findLoaded(HObject *loader, HObject *name);
+HArray *lk_TestLoader_bytesOf(void *, HObject *name);
 int32 ci_Calls_nested(void *, int32 value);
 int32 ci_Calls_down(void *, int32 n);
 }

@@ -127,5 +127,4 @@ extern "C" HObject *execute_java_constructor(ExecEnv *, const char *, ClassHandl
 extern "C" int32 execute_java_dynamic_method(ExecEnv *, HObject *, const char *, const char *, ...) {
   return 0;
 }
-extern "C" ClassHandle *ClassLoaderFindClass(ExecEnv *, HObject *, const char *, bool16) { return nullptr; }
 

@@ -209,8 +209,8 @@ bool16 holdsCompiledPc(uint8 *pc, MethodBlock *mb) {
 
 TEST(Compiler, TheCompilerHearsOfEveryClassAndFindsItsOwnCode) {
   compilerHooks.classLoaded = seeClass;
-  ASSERT_NE(SystemClass("java/lang/Integer"), nullptr);
-  EXPECT_NE(std::find(g_classesSeen.begin(), g_classesSeen.end(), "java/lang/Integer"), g_classesSeen.end());
+  ASSERT_NE(SystemClass("tg/Heard"), nullptr);
+  EXPECT_NE(std::find(g_classesSeen.begin(), g_classesSeen.end(), "tg/Heard"), g_classesSeen.end());
   compilerHooks.classLoaded = nullptr;
   // A method marked compiled holds the pcs its compiler says it holds.
   ClassHandle *leaf = SystemClass("tg/Leaf");
