@@ -3,7 +3,9 @@
 //
 // A case's body holds the arguments after "java", one a line (so an
 // argument may hold spaces or be empty); "@ env NAME=VALUE" sets a variable
-// for the run; "--- out", "--- err" and "--- status N" are what the run
+// for the run; "@ crlf out err" says the blocks named end their lines with
+// CR LF, as Java's println does here; "--- in" is its standard input;
+// "--- out", "--- err" and "--- status N" are what the run
 // must print and answer (status default: 1 with an err block, else 0); a
 // block's last line "\\ no newline" says its text ends without one.
 // The folder ($CV_JAVA_FIXTURES) is drive C: of the runs: classes/ holds
@@ -50,13 +52,14 @@ std::vector<std::string> environment(const std::vector<std::string> &extra) {
 
 // Runs `corvane java ARGS...` in `folder`, its output going to two files.
 JavaRun runJava(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
-            const std::string &folder = CV_JAVA_FIXTURES) {
+                const std::string &input = "", const std::string &folder = CV_JAVA_FIXTURES) {
   const std::string stem = ::testing::TempDir() + "corvane_java_" + std::to_string(getpid());
-  const std::string outPath = stem + ".out", errPath = stem + ".err";
+  const std::string inPath = stem + ".in", outPath = stem + ".out", errPath = stem + ".err";
+  std::ofstream(inPath, std::ios::binary) << input;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   std::string program = CV_BINARY_DIR "/bin/corvane";
@@ -79,6 +82,7 @@ JavaRun runJava(const std::vector<std::string> &args, const std::vector<std::str
   posix_spawn_file_actions_destroy(&actions);
   r.out = readAll(outPath);
   r.err = readAll(errPath);
+  unlink(inPath.c_str());
   unlink(outPath.c_str());
   unlink(errPath.c_str());
   return r;
@@ -91,6 +95,15 @@ std::string blockText(const std::string &text) {
   if (text.size() >= kNoNewline.size() && text.compare(text.size() - kNoNewline.size(), kNoNewline.size(), kNoNewline) == 0)
     return text.substr(0, text.size() - kNoNewline.size());
   return text;
+}
+
+std::string withCrLf(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
 }
 
 std::vector<std::string> lines(const std::string &text) {
@@ -109,15 +122,23 @@ TEST_P(JavaCommandTable, RunsAsExpected) {
     std::vector<std::string> env;
     for (const cvtest_Option &o : c.options)
       if (o.key == "env") env.insert(env.end(), o.words.begin(), o.words.end());
-    std::string out, err;
+    std::string in, out, err;
     int status = -1;
     for (const cvtest_Section &s : c.sections) {
-      if (s.head == "out") out = blockText(s.text);
+      if (s.head == "in") in = blockText(s.text);
+      else if (s.head == "out") out = blockText(s.text);
       else if (s.head == "err") err = blockText(s.text);
       else if (s.head.rfind("status ", 0) == 0) status = std::atoi(s.head.c_str() + 7);
     }
     if (status < 0) status = err.empty() ? 0 : 1;
-    const JavaRun r = runJava(lines(c.body), env);
+    if (const cvtest_Option *o = c.option("crlf")) {
+      for (const std::string &block : o->words) {
+        if (block == "out") out = withCrLf(out);
+        else if (block == "err") err = withCrLf(err);
+        else ADD_FAILURE() << "crlf names no block " << block;
+      }
+    }
+    const JavaRun r = runJava(lines(c.body), env, in);
     const std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name;
     EXPECT_EQ(r.out, out) << where;
     EXPECT_EQ(r.err, err) << where;
