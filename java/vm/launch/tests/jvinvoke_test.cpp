@@ -10,12 +10,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "basert16/prclock.h"
+#include "basert16/prhost.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvjni.h"
+#include "beanvm16/jvlaunch.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvthread.h"
 #include "jvtest_common.h"
@@ -26,6 +29,7 @@ namespace {
 
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/launchfix";
 constexpr char kChildFlag[] = "--invocation=";
+constexpr char kLaunchFlag[] = "--launch=";
 char g_classPath[] = "C:\\thread.zip;C:\\lib.zip";
 JavaVM *g_vm = nullptr;
 JNIEnv *g_env = nullptr;
@@ -96,14 +100,37 @@ int runChild(const std::string &which) {
   return 0;
 }
 
+void writeJavaOutput(int32, const char *bytes, int32 count) { std::fwrite(bytes, 1, static_cast<size_t>(count), stdout); }
+
+// A child that runs the launcher on the arguments (separated by '|'),
+// then prints its status.
+int runLauncher(const std::string &joined) {
+  if (!w16dos_SetRoot(kFixtures.c_str())) return 2;
+  sysSetJavaConsoleWriter(writeJavaOutput);
+  std::vector<std::string> words;
+  for (size_t start = 0;;) {
+    const size_t bar = joined.find('|', start);
+    words.push_back(joined.substr(start, bar - start));
+    if (bar == std::string::npos) break;
+    start = bar + 1;
+  }
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  const int16 status = start_java(static_cast<int>(words.size()), argv.data());
+  std::fflush(stderr);
+  std::printf("status=%d\n", status);
+  return 0;
+}
+
 std::string programPath() {
   char path[4096];
   const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
 }
 
-std::string inChild(const std::string &which) {
-  const std::string command = "timeout 120 '" + programPath() + "' '" + kChildFlag + which + "' 2>/dev/null";
+std::string inChild(const std::string &which, const char *flag = kChildFlag, const char *errors = "2>/dev/null") {
+  const std::string command = "timeout 120 '" + programPath() + "' '" + flag + which + "' " + errors;
   FILE *child = popen(command.c_str(), "r");
   if (child == nullptr) return "(no child)";
   std::string line;
@@ -269,6 +296,65 @@ TEST(Invocation, AFailedStartUpNullsBothOutputsAndStillCountsAsCreated) {
   EXPECT_EQ(inChild("no library"), "created=-1 stack=409600 verify=1 outputs=null again=-1");
 }
 
+TEST(Launcher, ParseSizeReadsDigitsAndTheLastSuffix) {
+  const struct {
+    const char *text;
+    int32 size;
+  } cases[] = {
+      {"16m", 16777216},  {"64k", 65536},       {"64K", 65536},          {"1k2", 12288},
+      {"1m1k", 11264},    {"999", 999},         {"", 0},                 {"k", 0},
+      {"2047m", 2146435072}, {"2147483647", 2147483647}, {"2048m", -1}, {"4097m", -1},
+      {"2147483648", -1}, {"99999999999999999999", -1}, {"12q", -1},    {"-5", -1},
+      {"1 k", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(ParseSize(c.text), c.size) << '"' << c.text << '"';
+}
+
+TEST(Launcher, TheProgramNameIsArgumentZeroAfterItsLastBackslash) {
+  EXPECT_EQ(inChild("C:\\TOOLS\\JRE.EXE|-version", kLaunchFlag, "2>&1"),
+            "JRE.EXE version -32766\nstatus=0");
+  EXPECT_EQ(inChild("jview|-version", kLaunchFlag, "2>&1"), "jview version -32766\nstatus=0");
+}
+
+TEST(Launcher, AnUncaughtExceptionOfAThreadWithoutAGroupIsDescribedAndFails) {
+  const std::string out = inChild("java|-classpath|C:\\nogroup.zip;C:\\lib.zip|Boom", kLaunchFlag, "2>&1");
+  EXPECT_NE(out.find("Exception in thread"), std::string::npos) << out;
+  EXPECT_NE(out.find("java.lang.IllegalArgumentException: boom"), std::string::npos) << out;
+  EXPECT_EQ(out.substr(out.size() - 8), "status=1") << out;
+}
+
+// What a thread saw when it tried to attach with no spare left.
+jint g_lateAttach = -99;
+void lateAttachBody(void *, void *) {
+  JNIEnv *env = nullptr;
+  g_lateAttach = g_vm->functions->AttachCurrentThread(g_vm, &env, nullptr);
+  if (g_lateAttach == 0) g_vm->functions->DetachCurrentThread(g_vm);
+}
+
+jclass noClass(JNIEnv *, const char *) { return 0; }
+
+TEST(Invocation, WithoutAThreadClassNoSpareIsLeftAndAttachFails) {
+  // The spare is made through the environment's table: one whose
+  // FindClass finds nothing stands for a missing java/lang/Thread.
+  ExecEnv *ee = JavaVMPrimordialEnv();
+  JNINativeInterface_ failing = jni_DirectTable;
+  failing.FindClass = noClass;
+  ee->jniEnv.functions = &failing;
+  jni_PrepareSpareThread(g_env);
+  ee->jniEnv.functions = &jni_WrapperTable;
+  PRThread *t = PR_CreateThread("native", 10, 0);
+  ASSERT_EQ(PR_Start(t, lateAttachBody, nullptr, nullptr), 0);
+  for (int i = 0; i < 50 && g_lateAttach == -99; ++i) settle();
+  EXPECT_EQ(g_lateAttach, -1);
+  // A spare made properly lets the next attach through.
+  jni_PrepareSpareThread(g_env);
+  g_lateAttach = -99;
+  t = PR_CreateThread("native", 10, 0);
+  ASSERT_EQ(PR_Start(t, lateAttachBody, nullptr, nullptr), 0);
+  for (int i = 0; i < 50 && g_lateAttach == -99; ++i) settle();
+  EXPECT_EQ(g_lateAttach, 0);
+}
+
 }  // namespace
 
 // The VM is created here, below every test frame, so that the collector's
@@ -276,6 +362,8 @@ TEST(Invocation, AFailedStartUpNullsBothOutputsAndStillCountsAsCreated) {
 int main(int argc, char **argv) {
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0)
     return runChild(argv[1] + sizeof kChildFlag - 1);
+  if (argc == 2 && std::strncmp(argv[1], kLaunchFlag, sizeof kLaunchFlag - 1) == 0)
+    return runLauncher(argv[1] + sizeof kLaunchFlag - 1);
   ::testing::InitGoogleTest(&argc, argv);
   startRuntime();
   JavaVMInitArgs args;
