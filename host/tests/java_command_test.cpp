@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "cvtest/casefile.h"
+#include "readmesession.h"
 
 extern char **environ;
 
@@ -149,5 +150,20 @@ TEST_P(JavaCommandTable, RunsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/javacases"})),
                          cvtest_CaseFileName);
+
+// The README's Java session, in the working copy (its examples compiled
+// by the build), with the CRs of Java's line ends taken out.
+TEST(JavaCommand, TheReadmeSessionRunsAsShown) {
+  const std::vector<SessionStep> steps = ReadmeSession("java");
+  ASSERT_GE(steps.size(), 5u);
+  for (const SessionStep &s : steps) {
+    int status;
+    std::string out = RunInShell(CV_SOURCE_DIR, s.command, &status);
+    std::string plain;
+    for (char c : out)
+      if (c != '\r') plain += c;
+    EXPECT_EQ(plain, s.output) << s.command;
+  }
+}
 
 }  // namespace
