@@ -151,6 +151,29 @@ INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/javacases"})),
                          cvtest_CaseFileName);
 
+// An argument file of real size: 70 KB of short arguments and one of
+// 100,000 characters, all of which reach main whole.
+TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
+  std::string text = "Echo\n", expected;
+  const int count = 10000;
+  for (int i = 0; i < count; ++i) {
+    const std::string word = "w" + std::to_string(100000 + i);
+    text += word + (i % 7 == 0 ? "\r\n" : " ");
+    expected += "[" + word + "]\r\n";
+  }
+  const std::string longWord(100000, 'x');
+  text += longWord;
+  expected = std::to_string(count + 1) + " arguments\r\n" + expected + "[" + longWord + "]\r\n";
+  const std::string file = std::string(CV_JAVA_FIXTURES) + "/args/big.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  const JavaRun r = runJava({"-argfile", "args/big.txt"});
+  unlink(file.c_str());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected) << "the output differs";
+}
+
 // The README's Java session, in the working copy (its examples compiled
 // by the build), with the CRs of Java's line ends taken out.
 TEST(JavaCommand, TheReadmeSessionRunsAsShown) {

@@ -39,6 +39,10 @@ constexpr int32 kFirstArgBuffer = 1024;
 constexpr int32 kFirstArgVector = 32;
 constexpr uint16 kFirstPropertyTexts = 16;
 constexpr UINT kReadPiece = 16384;
+// The platform conversion takes at most this many bytes at once; longer
+// arguments go in pieces of kArgumentPiece bytes.
+constexpr size_t kConversionMax = UINT16_MAX;
+constexpr size_t kArgumentPiece = 32768;
 
 const char *const kUsageLines[] = {
     "\n",
@@ -241,6 +245,31 @@ int16 readOptions(LaunchOptions *o, int argc, char **argv) {
   return usageFailure();
 }
 
+// A String of a program argument in the platform encoding; one longer
+// than a conversion takes is converted in pieces and joined.  Null when
+// memory runs out.
+Hjava_lang_String *argumentString(const char *text) {
+  const size_t length = std::strlen(text);
+  if (length <= kConversionMax) return makeJavaStringFromPlatformCString(text, static_cast<uint16>(length));
+  auto *chars = static_cast<unicode *>(rt_malloc(length * sizeof(unicode)));
+  if (chars == nullptr) return nullptr;
+  int32 count = 0;
+  for (size_t at = 0; at < length; at += kArgumentPiece) {
+    const size_t n = length - at < kArgumentPiece ? length - at : kArgumentPiece;
+    Hjava_lang_String *piece = makeJavaStringFromPlatformCString(text + at, static_cast<uint16>(n));
+    if (piece == nullptr) {
+      rt_free(chars);
+      return nullptr;
+    }
+    const int32 pieceLength = javaStringLength(piece);
+    javaString2unicode(piece, chars + count, static_cast<uint16>(pieceLength));
+    count += pieceLength;
+  }
+  Hjava_lang_String *joined = makeJavaStringOfChars(chars, count);
+  rt_free(chars);
+  return joined;
+}
+
 // The Java program's arguments as a String array; null with
 // OutOfMemoryError pending when an allocation fails.
 HArray *programArguments(ExecEnv *ee, int count, char **texts) {
@@ -251,9 +280,7 @@ HArray *programArguments(ExecEnv *ee, int count, char **texts) {
   }
   *ArrayElementClassSlot(array) = classJavaLangString;
   for (int i = 0; i < count; ++i) {
-    const size_t length = std::strlen(texts[i]);
-    Hjava_lang_String *text =
-        makeJavaStringFromPlatformCString(texts[i], static_cast<uint16>(length > UINT16_MAX ? UINT16_MAX : length));
+    Hjava_lang_String *text = argumentString(texts[i]);
     if (text == nullptr) {
       SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
       return nullptr;
@@ -286,8 +313,11 @@ int16 reportUncaught(ExecEnv *ee) {
   return 1;
 }
 
-// Steps after the VM exists: the class, main, the call and the wait.
-int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOptions &o, int argc, char **argv) {
+// Steps after the VM exists: the class, main, the call and the wait.  Its
+// frame lies below launch's, where PR_Init put the top of the stack the
+// collector scans, so the objects it holds are seen; it is never inlined
+// into launch.
+__attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOptions &o, int argc, char **argv) {
   ExecEnv *ee = jni_Env(env);
   const char *given = argv[o.classIndex];
   char dotted[kDottedNameMax + 1];

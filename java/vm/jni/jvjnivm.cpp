@@ -214,8 +214,6 @@ jint JNI_GetDefaultJavaVMInitArgs(JavaVMInitArgs *args) {
 
 jint JNI_CreateJavaVM(JavaVM **vm, JNIEnv **env, JavaVMInitArgs *args) {
   if (created() || g_alive) return -1;
-  volatile char stackBase = 0;
-  sysThreadSetNativeStackMark(sysThreadSelf(), const_cast<char *>(&stackBase));
   copySettings(args);
   LoadRuntimeLibraries();
   if (InitializeJavaVM(&g_primordialEnv, args) != 0) {
