@@ -123,26 +123,20 @@ int runLauncher(const std::string &joined) {
   return 0;
 }
 
-std::string programPath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 std::string inChild(const std::string &which, const char *flag = kChildFlag, const char *errors = "2>/dev/null") {
-  const std::string command = "timeout 120 '" + programPath() + "' '" + flag + which + "' " + errors;
-  FILE *child = popen(command.c_str(), "r");
-  if (child == nullptr) return "(no child)";
-  std::string line;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, child) != nullptr) line += buffer;
-  const int status = pclose(child);
-  if (status != 0) line += " (status " + std::to_string(status) + ")";
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
+  return jt::OutputOfChild(flag + which, errors);
 }
 
 void settle() { PR_Sleep(int64{200} * 1000); }
+
+// Runs body on a new runtime thread (no Java thread) and waits, in driven
+// time, until finished() says it is done.
+void runOnNativeThread(PRThreadStart body, bool (*finished)()) {
+  PRThread *t = PR_CreateThread("native", 10, 0);
+  ASSERT_EQ(PR_Start(t, body, nullptr, nullptr), 0);
+  for (int i = 0; i < 50 && !finished(); ++i) settle();
+  ASSERT_TRUE(finished());
+}
 
 TEST(Invocation, DefaultsFillEveryFieldOfTheRecord) {
   JavaVMInitArgs args;
@@ -235,15 +229,14 @@ void attachBody(void *, void *) {
   r.done = true;
 }
 
+bool attachDone() { return g_attach.done; }
+
 TEST(Invocation, ARuntimeThreadAttachesOnceAndDetachesThroughThreadExit) {
   const int32 constructed = staticInt("java/lang/Thread", "constructed");
   const int32 exited = staticInt("java/lang/Thread", "exited");
   const int32 deferred = DeferredJavaStackCount();
-  PRThread *t = PR_CreateThread("native", 10, 0);
-  ASSERT_EQ(PR_Start(t, attachBody, nullptr, nullptr), 0);
-  for (int i = 0; i < 50 && !g_attach.done; ++i) settle();
+  runOnNativeThread(attachBody, attachDone);
   const AttachRecord &r = g_attach;
-  ASSERT_TRUE(r.done);
   EXPECT_EQ(r.first, 0);
   ASSERT_NE(r.env, nullptr);
   EXPECT_NE(r.env, g_env);
@@ -267,9 +260,7 @@ TEST(Invocation, EachAttachLeavesASpareForTheNext) {
   // Creation made one spare; each attach consumes one and makes the next.
   for (int round = 0; round < 3; ++round) {
     g_attach = AttachRecord{};
-    PRThread *t = PR_CreateThread("native", 10, 0);
-    ASSERT_EQ(PR_Start(t, attachBody, nullptr, nullptr), 0);
-    for (int i = 0; i < 50 && !g_attach.done; ++i) settle();
+    runOnNativeThread(attachBody, attachDone);
     EXPECT_EQ(g_attach.first, 0) << "round " << round;
     EXPECT_EQ(g_attach.detached, 0) << "round " << round;
   }
@@ -331,6 +322,8 @@ void lateAttachBody(void *, void *) {
   if (g_lateAttach == 0) g_vm->functions->DetachCurrentThread(g_vm);
 }
 
+bool lateAttachDone() { return g_lateAttach != -99; }
+
 jclass noClass(JNIEnv *, const char *) { return 0; }
 
 TEST(Invocation, WithoutAThreadClassNoSpareIsLeftAndAttachFails) {
@@ -342,16 +335,12 @@ TEST(Invocation, WithoutAThreadClassNoSpareIsLeftAndAttachFails) {
   ee->jniEnv.functions = &failing;
   jni_PrepareSpareThread(g_env);
   ee->jniEnv.functions = &jni_WrapperTable;
-  PRThread *t = PR_CreateThread("native", 10, 0);
-  ASSERT_EQ(PR_Start(t, lateAttachBody, nullptr, nullptr), 0);
-  for (int i = 0; i < 50 && g_lateAttach == -99; ++i) settle();
+  runOnNativeThread(lateAttachBody, lateAttachDone);
   EXPECT_EQ(g_lateAttach, -1);
   // A spare made properly lets the next attach through.
   jni_PrepareSpareThread(g_env);
   g_lateAttach = -99;
-  t = PR_CreateThread("native", 10, 0);
-  ASSERT_EQ(PR_Start(t, lateAttachBody, nullptr, nullptr), 0);
-  for (int i = 0; i < 50 && g_lateAttach == -99; ++i) settle();
+  runOnNativeThread(lateAttachBody, lateAttachDone);
   EXPECT_EQ(g_lateAttach, 0);
 }
 
