@@ -16,6 +16,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvinit.h"
 #include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvjni.h"
 #include "beanvm16/jvlaunch.h"
@@ -186,6 +187,7 @@ TEST(Invocation, TheCreatedVMIsTheOneEveryQueryFinds) {
   EXPECT_EQ((*g_env)->GetJavaVM(g_env, &got), 0);
   EXPECT_EQ(got, g_vm);
   EXPECT_TRUE(JavaVMIsAlive());
+  EXPECT_NE(JavaVMLibrary(), nullptr) << "the library's entry let it load by name";
 }
 
 TEST(Invocation, ASecondCreationIsRefusedAndWritesNothing) {
