@@ -381,6 +381,14 @@ struct ArgumentVector {
   char **items = nullptr;
   int count = 0;
   int capacity = 0;
+  ArgumentVector() = default;
+  ArgumentVector(const ArgumentVector &) = delete;
+  ArgumentVector &operator=(const ArgumentVector &) = delete;
+  // Entry 0 is the program name, which the vector does not own.
+  ~ArgumentVector() {
+    for (int i = 1; i < count; ++i) rt_free(items[i]);
+    rt_free(items);
+  }
   bool add(char *item) {
     if (count == capacity) {
       const int grown = capacity == 0 ? kFirstArgVector : capacity * 2;
@@ -438,7 +446,10 @@ bool splitArguments(const char *text, int32 size, ArgumentVector *v) {
     if (i < size && !isSpace(text[i])) continue;
     if (i < size || i > start) {
       char *item = copyOf(text + start, static_cast<size_t>(i - start));
-      if (item == nullptr || !v->add(item)) return false;
+      if (item == nullptr || !v->add(item)) {
+        rt_free(item);
+        return false;
+      }
     }
     while (i + 1 < size && isSpace(text[i + 1])) ++i;
     start = i + 1;

@@ -215,6 +215,7 @@ struct AttachRecord {
   jint first = -99, second = -99, detached = -99;
   JNIEnv *env = nullptr, *again = nullptr;
   ExecEnv *eeWhileAttached = nullptr;
+  const JNINativeInterface_ *tableWhileAttached = nullptr;
   HObject *thread = nullptr;
   bool boundAfter = true;
   bool done = false;
@@ -225,6 +226,7 @@ void attachBody(void *, void *) {
   r.first = g_vm->functions->AttachCurrentThread(g_vm, &r.env, nullptr);
   r.second = g_vm->functions->AttachCurrentThread(g_vm, &r.again, nullptr);
   r.eeWhileAttached = EE();
+  r.tableWhileAttached = r.env != nullptr ? *r.env : nullptr;
   r.thread = sysThreadGetJavaThread(sysThreadSelf());
   r.detached = g_vm->functions->DetachCurrentThread(g_vm);
   r.boundAfter = sysThreadGetJavaThread(sysThreadSelf()) != nullptr;
@@ -242,7 +244,7 @@ TEST(Invocation, ARuntimeThreadAttachesOnceAndDetachesThroughThreadExit) {
   EXPECT_EQ(r.first, 0);
   ASSERT_NE(r.env, nullptr);
   EXPECT_NE(r.env, g_env);
-  EXPECT_EQ(*r.env, &jni_WrapperTable);
+  EXPECT_EQ(r.tableWhileAttached, &jni_WrapperTable);
   EXPECT_EQ(r.second, 0);
   EXPECT_EQ(r.again, r.env) << "a thread attaches at most once";
   EXPECT_EQ(r.eeWhileAttached, jni_Env(r.env));
