@@ -35,11 +35,19 @@ std::string programFolder() {
 std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + rest; }
 
 // What Java writes to System.out (handle 1) and System.err (handle 2), every
-// byte as written.
+// byte as written.  Standard output is flushed before anything goes to
+// standard error, and at once when it is a terminal (a prompt shows before
+// the program reads); into a file or pipe it goes in large writes.
+bool g_outputIsTerminal = false;
+
 void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
-  std::FILE *stream = handle == 2 ? stderr : stdout;
-  std::fwrite(bytes, 1, static_cast<size_t>(count), stream);
-  std::fflush(stream);
+  if (handle == 2) {
+    std::fflush(stdout);
+    std::fwrite(bytes, 1, static_cast<size_t>(count), stderr);
+    return;
+  }
+  std::fwrite(bytes, 1, static_cast<size_t>(count), stdout);
+  if (g_outputIsTerminal) std::fflush(stdout);
 }
 
 // The launcher's arguments with the class library put first on the class
@@ -68,6 +76,7 @@ int corvane_RunJava(int argc, char **argv) {
   const char *classPath = std::getenv("CLASSPATH");
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
   rt_putenv(setting.c_str());
+  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   sysSetJavaConsoleWriter(writeJavaOutput);
   std::vector<std::string> args = launcherArguments(argc, argv);
   std::vector<char *> pointers;

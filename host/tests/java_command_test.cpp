@@ -174,6 +174,20 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_TRUE(r.out == expected) << "the output differs";
 }
 
+// Into one pipe, standard output and error keep the order they were
+// written in, though standard output goes in large writes.
+TEST(JavaCommand, BothStreamsIntoOnePipeKeepTheirOrder) {
+  int status = -1;
+  const std::string out =
+      RunInShell(CV_JAVA_FIXTURES, "corvane java Streams; corvane java Uncaught worker", &status);
+  EXPECT_EQ(out,
+            "out one\r\nerr one\r\nout two, no line enderr two\r\n"
+            "Exception in thread \"worker\" java.lang.NullPointerException\r\n"
+            "  at Uncaught.run(Uncaught.java)\r\n  at java.lang.Thread.run(Thread.java)\r\n"
+            "main ends normally\r\n");
+  EXPECT_EQ(status, 0);
+}
+
 // The README's Java session, in the working copy (its examples compiled
 // by the build), with the CRs of Java's line ends taken out.
 TEST(JavaCommand, TheReadmeSessionRunsAsShown) {
