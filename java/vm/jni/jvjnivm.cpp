@@ -97,6 +97,18 @@ void dropSpare() {
   g_spareEnv = nullptr;
 }
 
+// After a failed attach the spare environment holds stack segments and a
+// local table: a fresh one takes its place beside the same Thread object,
+// so that the next attach starts clean and the old ones are released.
+void renewSpare(HObject *thread) {
+  auto *fresh = static_cast<ExecEnv *>(rt_calloc(1, sizeof(ExecEnv)));
+  threadBody(thread)->PrivateInfo = 0;
+  threadBody(thread)->eetop = fresh;
+  if (fresh != nullptr) fresh->thread = thread;
+  DeleteExecEnv(g_spareEnv);
+  g_spareEnv = fresh;
+}
+
 jint destroyJavaVM(JavaVM *vm) {
   if (!g_alive) return -1;
   if (ReleaseJavaVMResources(vm) != 0) return -1;
@@ -140,6 +152,7 @@ jint attachSpare(JNIEnv **env) {
   if (init == nullptr || f->ExceptionOccurred(attached) != 0) {
     sysThreadSetJavaThread(self, nullptr);
     sysThreadDestroy(self);
+    renewSpare(thread);
     return -1;
   }
   f->DeleteLocalRef(attached, threadClass);

@@ -32,6 +32,8 @@ const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/launchfix";
 constexpr char kChildFlag[] = "--invocation=";
 constexpr char kLaunchFlag[] = "--launch=";
 char g_classPath[] = "C:\\thread.zip;C:\\lib.zip";
+// The library behind a Thread without the constructor attaching runs.
+char g_noConstructorPath[] = "C:\\nogroup.zip;C:\\lib.zip";
 JavaVM *g_vm = nullptr;
 JNIEnv *g_env = nullptr;
 jint g_created = -1;
@@ -48,7 +50,7 @@ void startRuntime() {
 }
 
 jint create(JavaVMInitArgs *args) {
-  args->classpath = g_classPath;
+  if (args->classpath == nullptr) args->classpath = g_classPath;
   args->minHeapSize = 16 << 20;
   args->vfprintf = quietConsole;
   return JNI_CreateJavaVM(&g_vm, &g_env, args);
@@ -62,6 +64,15 @@ int32 staticInt(const char *className, const char *field) {
   return -1;
 }
 
+// Two attaches of a runtime thread when Thread has no constructor to run.
+jint g_attaches[2] = {-99, -99};
+void attachTwiceBody(void *, void *) {
+  for (jint &result : g_attaches) {
+    JNIEnv *env = nullptr;
+    result = g_vm->functions->AttachCurrentThread(g_vm, &env, nullptr);
+  }
+}
+
 // A child's creation or destruction: one line of what the interface says
 // afterwards.
 int runChild(const std::string &which) {
@@ -73,6 +84,7 @@ int runChild(const std::string &which) {
   else if (which == "verify 3") args.verifyMode = 3;
   else if (which == "verify 0") args.verifyMode = 0;
   else if (which == "no library") g_classPath[0] = '\0';
+  else if (which == "no constructor") args.classpath = g_noConstructorPath;
   const jint result = create(&args);
   std::string line = "created=" + std::to_string(result) + " stack=" + std::to_string(JavaStackSize) +
                      " verify=" + std::to_string(verifyMode);
@@ -91,6 +103,11 @@ int runChild(const std::string &which) {
     JavaVM *second = nullptr;
     JNIEnv *secondEnv = nullptr;
     line += " create=" + std::to_string(JNI_CreateJavaVM(&second, &secondEnv, &args));
+  } else if (which == "no constructor") {
+    PRThread *t = PR_CreateThread("native", 10, 0);
+    PR_Start(t, attachTwiceBody, nullptr, nullptr);
+    for (int i = 0; i < 50 && g_attaches[1] == -99; ++i) PR_Sleep(int64{200} * 1000);
+    line = "attach=" + std::to_string(g_attaches[0]) + " again=" + std::to_string(g_attaches[1]);
   } else if (which == "no library") {
     line += std::string(" outputs=") + (g_vm == nullptr && g_env == nullptr ? "null" : "set");
     JavaVM *vm = nullptr;
@@ -285,6 +302,11 @@ TEST(Invocation, CreationTakesOnlyTheSettingsInTheirRanges) {
 
 TEST(Invocation, AfterDestructionNothingFindsTheVMAndNoneIsCreatedAgain) {
   EXPECT_EQ(inChild("destroyed"), "destroy=0 again=-1 count=0 getvm=-1 attach=-1 create=-1");
+}
+
+TEST(Invocation, AnAttachWhoseThreadConstructorFailsFailsAgainCleanly) {
+  // The spare is used again by the next attach, which fails the same way.
+  EXPECT_EQ(inChild("no constructor"), "attach=-1 again=-1");
 }
 
 TEST(Invocation, AFailedStartUpNullsBothOutputsAndStillCountsAsCreated) {
