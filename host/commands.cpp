@@ -1,5 +1,6 @@
 // commands.cpp: the subcommand table of the host program.
 #include "commands.h"
+#include "javacmd.h"
 #include "jscommand.h"
 #include "runtime.h"
 
@@ -72,6 +73,7 @@ int run_threads(int, char **) { return corvane_RunInRuntime("corvane", threads_b
 
 const Command kCommands[] = {
     {"js", "js [-v VERSION] [-e TEXT]... [FILE]...", corvane_RunJs},
+    {"java", "java [OPTIONS] CLASS [ARGS]...", corvane_RunJava},
     {"info", "info", run_info},
     {"threads", "threads", run_threads},
     {"prefs", "prefs [--user FILE] [--config FILE]... [--lock FILE] ACTION...",

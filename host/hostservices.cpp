@@ -160,9 +160,15 @@ intn putEnv(const char *text) {
   return 0;
 }
 
+// Standard output is flushed first, so that the two streams keep their
+// order when they go to one place.
 void debugOutput(const char *text) {
-  if (g_debugCapture != nullptr) g_debugCapture->append(text);
-  else std::fputs(text, stderr);
+  if (g_debugCapture != nullptr) {
+    g_debugCapture->append(text);
+    return;
+  }
+  std::fflush(stdout);
+  std::fputs(text, stderr);
 }
 
 intn exitProcess(intn code) {

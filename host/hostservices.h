@@ -5,8 +5,8 @@
  * Memory is the C library's heap; the environment is the host's own, a copy
  * of the process environment taken at first use, to which putEnv adds its
  * own copies ("NAME=" removes NAME, as the DOS C library does); debug output
- * goes to standard error, or to a capture a test installs; exit ends the
- * process; time formatting is strftime.  Host lookups fill one host entry
+ * goes to standard error (standard output flushed first), or to a capture a
+ * test installs; exit ends the process; time formatting is strftime.  Host lookups fill one host entry
  * kept by the host, which each lookup overwrites (as WinSock does), and the
  * WinSock 1.1 socket slots run over POSIX sockets (hostsockets.h).
  */

@@ -30,6 +30,11 @@ std::string rootFolder() {
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
 }
 
+// A read-only folder of the root (its DOS name in upper case) that stands
+// for another host folder; empty name: none.
+std::string g_mountName;
+std::string g_mountHost;
+
 // The DOS C library's number for a host error.
 int dosErrno(int e) {
   switch (e) {
@@ -144,9 +149,18 @@ bool findEntry(const std::string &dir, const std::string &name, std::string *fou
 
 // Walks the first `count` names, each an existing folder that is no link;
 // the host path of the last, or the error number.
+bool isMounted(const std::vector<std::string> &names) {
+  return !g_mountName.empty() && !names.empty() && upper(names[0]) == g_mountName;
+}
+
 int enterFolders(const std::vector<std::string> &names, size_t count, std::string *host) {
   *host = rootFolder();
-  for (size_t i = 0; i < count; ++i) {
+  size_t first = 0;
+  if (isMounted(names) && count > 0) {
+    *host = g_mountHost;
+    first = 1;
+  }
+  for (size_t i = first; i < count; ++i) {
     std::string entry;
     if (!findEntry(*host, names[i], &entry)) return ENOENT;
     *host += "/" + entry;
@@ -163,6 +177,7 @@ struct Target {
   bool nul = false;     // the null device
   bool root = false;    // the root folder itself
   bool exists = false;
+  bool mounted = false; // inside the read-only folder: nothing may change
   std::string host;     // host path (not for the null device)
   struct stat st = {};  // when it exists
 };
@@ -176,6 +191,12 @@ int resolve(const char *path, Target *t) {
   }
   size_t folders = names.empty() ? 0 : names.size() - 1;
   if (int e = enterFolders(names, folders, &t->host)) return e;
+  t->mounted = isMounted(names);
+  if (t->mounted && names.size() == 1) {
+    t->host = g_mountHost;
+    t->exists = stat(t->host.c_str(), &t->st) == 0;
+    return t->exists ? 0 : ENOENT;
+  }
   if (names.empty()) {
     t->root = true;
     t->exists = stat(t->host.c_str(), &t->st) == 0;
@@ -441,6 +462,7 @@ INT16 dos_open(const char *path, UINT flags, UINT mode) {
     return h;
   }
   if (t.root) return failWith<INT16>(EACCES, -1);
+  if (t.mounted && ((flags & 3) != 0 || (flags & DOS_O_CREAT) != 0)) return failWith<INT16>(EACCES, -1);
   if (t.exists) {
     if (int e = refuseExisting(t, flags)) return failWith<INT16>(e, -1);
   } else if (!(flags & DOS_O_CREAT)) {
@@ -539,7 +561,7 @@ INT16 dos_access(const char *path, INT16 mode) {
 INT16 dos_mkdir(const char *path) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
-  if (t.exists) return failWith<INT16>(EACCES, -1);
+  if (t.exists || t.mounted) return failWith<INT16>(EACCES, -1);
   return mkdir(t.host.c_str(), 0755) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
@@ -548,7 +570,7 @@ INT16 dos_rename(const char *oldPath, const char *newPath) {
   if (int e = resolve(oldPath, &from)) return failWith<INT16>(e, -1);
   if (!from.exists) return failWith<INT16>(ENOENT, -1);
   if (int e = resolve(newPath, &to)) return failWith<INT16>(e, -1);
-  if (from.nul || from.root || to.nul || to.exists) return failWith<INT16>(EACCES, -1);
+  if (from.nul || from.root || to.nul || to.exists || from.mounted || to.mounted) return failWith<INT16>(EACCES, -1);
   return rename(from.host.c_str(), to.host.c_str()) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
@@ -556,7 +578,7 @@ INT16 dos_unlink(const char *path) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
   if (!t.exists) return failWith<INT16>(ENOENT, -1);
-  if (t.nul || t.root || !S_ISREG(t.st.st_mode) || readOnly(t.st)) return failWith<INT16>(EACCES, -1);
+  if (t.nul || t.root || t.mounted || !S_ISREG(t.st.st_mode) || readOnly(t.st)) return failWith<INT16>(EACCES, -1);
   return unlink(t.host.c_str()) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
@@ -564,7 +586,7 @@ INT16 dos_rmdir(const char *path) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
   if (!t.exists) return failWith<INT16>(ENOENT, -1);
-  if (t.nul || t.root || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
+  if (t.nul || t.root || t.mounted || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
   return rmdir(t.host.c_str()) == 0 ? 0 : failWith<INT16>(EACCES, -1);
 }
 
@@ -611,6 +633,7 @@ FILE *dos_fopen(const char *path, const char *mode) {
   if (int e = resolve(path, &t)) return failWith<FILE *>(e, nullptr);
   if (t.nul) return std::fopen("/dev/null", mode);
   bool writes = std::strpbrk(mode, "wa+") != nullptr;
+  if (writes && t.mounted) return failWith<FILE *>(EACCES, nullptr);
   if (t.exists) {
     if (!S_ISREG(t.st.st_mode)) return failWith<FILE *>(EACCES, nullptr);
     if (writes && readOnly(t.st)) return failWith<FILE *>(EACCES, nullptr);
@@ -631,5 +654,22 @@ BOOL w16dos_SetRoot(const char *hostFolder) {
   if (realpath(hostFolder, real) == nullptr || stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
     return FALSE;
   g_root = real;
+  return TRUE;
+}
+
+BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
+  if (dosName == nullptr || hostFolder == nullptr) {
+    g_mountName.clear();
+    g_mountHost.clear();
+    return TRUE;
+  }
+  std::string cut;
+  char real[PATH_MAX];
+  struct stat st;
+  if (!cut83(dosName, false, &cut) || cut.size() != std::strlen(dosName) || realpath(hostFolder, real) == nullptr ||
+      stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
+    return FALSE;
+  g_mountName = upper(cut);
+  g_mountHost = real;
   return TRUE;
 }

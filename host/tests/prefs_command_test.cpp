@@ -12,42 +12,14 @@
 #include <vector>
 
 #include "commandfolder.h"
+#include "readmesession.h"
 
 namespace {
-
-struct Step {
-  std::string command;
-  std::string output;
-};
-
-// The commands ("$ " lines) of the README's prefs session, each with the
-// output printed under it.
-std::vector<Step> readmeSession() {
-  std::ifstream in(std::string(CV_SOURCE_DIR) + "/README.md");
-  std::vector<Step> steps;
-  bool inside = false;
-  for (std::string line; std::getline(in, line);) {
-    if (line == "<!-- prefs-session -->") inside = true;
-    else if (line == "<!-- /prefs-session -->") inside = false;
-    else if (!inside || line.rfind("```", 0) == 0) continue;
-    else if (line.rfind("$ ", 0) == 0) steps.push_back({line.substr(2), ""});
-    else if (!steps.empty()) steps.back().output += line + "\n";
-  }
-  return steps;
-}
 
 // Runs a shell command in a folder with the build's programs first on the
 // path: its standard output and error together, and its exit status.
 std::string run(const std::string &folder, const std::string &command, int *status) {
-  std::string line = "cd " + folder + " && export PATH=" + CV_BINARY_DIR + "/bin:$PATH && (" +
-                     command + ") 2>&1";
-  FILE *p = popen(line.c_str(), "r");
-  std::string out;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  int raw = pclose(p);
-  *status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
+  return RunInShell(folder, command, status);
 }
 
 // A preference file in each of its roles: the user file (after its header
@@ -79,11 +51,11 @@ class PrefsCommand : public CommandFolder {
 };
 
 TEST_F(PrefsCommand, TheReadmeSessionRunsAsShown) {
-  std::vector<Step> steps = readmeSession();
+  std::vector<SessionStep> steps = ReadmeSession("prefs");
   ASSERT_GE(steps.size(), 8u);
   std::string copy = "cp " + std::string(CV_SOURCE_DIR) + "/examples/prefs/* " + root;
   ASSERT_EQ(std::system(copy.c_str()), 0);
-  for (const Step &s : steps) {
+  for (const SessionStep &s : steps) {
     int status;
     EXPECT_EQ(run(root, s.command, &status), s.output) << s.command;
   }

@@ -395,3 +395,85 @@ TEST_F(DosFile, StreamsOpenDosPaths) {
 }
 
 }  // namespace
+
+// A read-only folder of the root standing for another host folder (the
+// host maps its own folder as C:\CORVANE): reads reach it, nothing changes
+// it, and ".." out of it comes back to the root.
+class MountedFolder : public DosFile {
+ protected:
+  std::string other;
+
+  void SetUp() override {
+    DosFile::SetUp();
+    char tmpl[] = "/tmp/dosmount-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    other = tmpl;
+    std::ofstream(other + "/LIB.JAR", std::ios::binary) << "library";
+    ASSERT_EQ(mkdir((other + "/SUB").c_str(), 0755), 0);
+    ASSERT_TRUE(w16dos_MountReadOnly("CORVANE", other.c_str()));
+  }
+  void TearDown() override {
+    w16dos_MountReadOnly(nullptr, nullptr);
+    std::string command = "rm -rf " + other;
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    DosFile::TearDown();
+  }
+};
+
+TEST_F(MountedFolder, ReadsReachTheOtherFolder) {
+  for (const char *path : {"C:\\CORVANE\\LIB.JAR", "corvane/lib.jar", "\\CorVane\\Sub\\..\\Lib.Jar"}) {
+    INT16 h = dos_open(path, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    ASSERT_GE(h, 0) << path;
+    char buffer[16] = {};
+    EXPECT_EQ(dos_read(h, buffer, sizeof buffer), 7) << path;
+    EXPECT_STREQ(buffer, "library") << path;
+    dos_close(h);
+  }
+  W16Stat st;
+  ASSERT_EQ(dos_stat("C:\\CORVANE", &st), 0);
+  EXPECT_EQ(st.mode & DOS_S_IFMT, DOS_S_IFDIR);
+  EXPECT_EQ(search("C:\\CORVANE\\*.*", 0), std::vector<std::string>({"LIB.JAR"}));
+}
+
+TEST_F(MountedFolder, NothingInsideItChanges) {
+  const struct {
+    const char *what;
+    INT16 result;
+  } cases[] = {
+      {"open for writing", dos_open("C:\\CORVANE\\LIB.JAR", DOS_O_WRONLY, 0)},
+      {"open for reading and writing", dos_open("C:\\CORVANE\\LIB.JAR", DOS_O_RDWR, 0)},
+      {"create", dos_open("C:\\CORVANE\\NEW.TXT", DOS_O_CREAT | DOS_O_WRONLY, DOS_S_IWRITE)},
+      {"unlink", dos_unlink("C:\\CORVANE\\LIB.JAR")},
+      {"mkdir", dos_mkdir("C:\\CORVANE\\NEWDIR")},
+      {"rmdir", dos_rmdir("C:\\CORVANE\\SUB")},
+      {"rename inside", dos_rename("C:\\CORVANE\\LIB.JAR", "C:\\CORVANE\\OTHER.JAR")},
+      {"rename out of it", dos_rename("C:\\CORVANE\\LIB.JAR", "C:\\OUT.JAR")},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(c.result, -1) << c.what;
+  }
+  errno = 0;
+  EXPECT_EQ(dos_fopen("C:\\CORVANE\\LIB.JAR", "a"), nullptr);
+  EXPECT_EQ(errno, EACCES);
+  hostFile("in.txt", "x");
+  EXPECT_EQ(dos_rename("C:\\IN.TXT", "C:\\CORVANE\\IN.TXT"), -1) << "nothing is moved into it";
+  std::ifstream in(other + "/LIB.JAR");
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(bytes, "library");
+  EXPECT_NE(access((other + "/SUB").c_str(), F_OK), -1);
+  EXPECT_EQ(access((other + "/NEW.TXT").c_str(), F_OK), -1);
+}
+
+TEST_F(MountedFolder, ClimbingOutOfItComesBackToTheRootAndAHostEntryOfItsNameIsHidden) {
+  hostFile("x.txt", "root");
+  hostFolder("corvane");
+  hostFile("corvane/lib.jar", "hidden");
+  W16Stat st;
+  ASSERT_EQ(dos_stat("C:\\CORVANE\\..\\X.TXT", &st), 0);
+  EXPECT_EQ(st.size, 4);
+  EXPECT_EQ(dos_stat("C:\\CORVANE\\..\\..\\X.TXT", &st), -1) << "nothing above the root";
+  ASSERT_EQ(dos_stat("C:\\CORVANE\\LIB.JAR", &st), 0);
+  EXPECT_EQ(st.size, 7) << "the mapped folder, not the root's own entry";
+  EXPECT_FALSE(w16dos_MountReadOnly("TOOLONGNAME", other.c_str()));
+  EXPECT_FALSE(w16dos_MountReadOnly("OK", (other + "/LIB.JAR").c_str())) << "a file is no folder";
+}

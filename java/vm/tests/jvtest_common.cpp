@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstring>
 
 #include "basert16/prhost.h"
@@ -55,6 +58,29 @@ std::string CharsText(HArray *chars) {
     text += static_cast<char>(c);
   }
   return text;
+}
+
+namespace {
+
+std::string programPath() {
+  char path[4096];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+}
+
+}  // namespace
+
+std::string OutputOfChild(const std::string &argument, const char *shellTail) {
+  const std::string command = "timeout 120 '" + programPath() + "' '" + argument + "' " + shellTail;
+  FILE *child = popen(command.c_str(), "r");
+  if (child == nullptr) return "(no child)";
+  std::string line;
+  char buffer[512];
+  while (std::fgets(buffer, sizeof buffer, child) != nullptr) line += buffer;
+  const int status = pclose(child);
+  if (status != 0) line += " (status " + std::to_string(status) + ")";
+  if (!line.empty() && line.back() == '\n') line.pop_back();
+  return line;
 }
 
 }  // namespace jt

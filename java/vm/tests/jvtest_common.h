@@ -1,7 +1,8 @@
 /*
  * jvtest_common.h: what the test programs that run Java code on the VM's
  * real modules share: creating the VM, finding system classes, reading
- * pending exceptions and Java texts.
+ * pending exceptions and Java texts, and running the program itself as a
+ * child process.
  */
 #ifndef JVTEST_COMMON_H
 #define JVTEST_COMMON_H
@@ -26,6 +27,12 @@ std::string PendingClass(ExecEnv *ee);
 std::string StringText(JHandle *string);
 /* The text of a char array holding ASCII. */
 std::string CharsText(HArray *chars);
+
+/* Runs this program again with the one argument (under a two-minute
+ * timeout; `shellTail` ends the shell command, "2>/dev/null" or "2>&1"):
+ * what it printed without the last line end, and " (status N)" after it
+ * when it failed. */
+std::string OutputOfChild(const std::string &argument, const char *shellTail = "2>/dev/null");
 
 }  // namespace jt
 

@@ -135,5 +135,11 @@ WIN16_API FILE *dos_fopen(const char *path, const char *mode);
 /* Makes a host folder drive C:'s root (null: the working folder again);
  * FALSE when it is not a folder. */
 WIN16_API BOOL w16dos_SetRoot(const char *hostFolder);
+/* Makes the root's folder `dosName` (one 8.3 name) stand for a host folder,
+ * read-only: every call that would create, write, rename or remove inside it
+ * fails with EACCES.  A real entry of that name in the root is hidden.
+ * Null arguments remove the folder.  FALSE for a name DOS can't hold or a
+ * host path that is no folder. */
+WIN16_API BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder);
 
 #endif

@@ -52,6 +52,11 @@ public final class System {
 
     private static native Properties initProperties(Properties props);
 
+    /** Ends the VM with the status; does not return. */
+    public static void exit(int status) {
+        Runtime.getRuntime().exit(status);
+    }
+
     public static native long currentTimeMillis();
 
     public static native void arraycopy(Object source, int sourcePosition, Object destination,

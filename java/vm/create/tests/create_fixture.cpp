@@ -137,12 +137,6 @@ int runChild(const std::string &startUpCase) {
   return 0;
 }
 
-std::string programPath() {
-  char path[4096];
-  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
-}
-
 }  // namespace
 
 ExecEnv *Env() { return &g_env; }
@@ -150,19 +144,7 @@ int16 CreationResult() { return g_result; }
 const char *CallersClassPath() { return g_classPath; }
 std::string CreationConsole() { return g_console; }
 
-std::string StartUpInChild(const std::string &startUpCase) {
-  const std::string command =
-      "timeout 120 '" + programPath() + "' '" + kChildFlag + startUpCase + "' 2>/dev/null";
-  FILE *child = popen(command.c_str(), "r");
-  if (child == nullptr) return "(no child)";
-  std::string line;
-  char buffer[512];
-  while (std::fgets(buffer, sizeof buffer, child) != nullptr) line += buffer;
-  const int status = pclose(child);
-  if (status != 0) line += " (status " + std::to_string(status) + ")";
-  if (!line.empty() && line.back() == '\n') line.pop_back();
-  return line;
-}
+std::string StartUpInChild(const std::string &startUpCase) { return jt::OutputOfChild(kChildFlag + startUpCase); }
 
 sys_thread_t *MakeJavaThread(JavaThreadBody body, HObject **object) {
   *object = ObjectAlloc(SystemClass("java/lang/Thread"));

@@ -138,8 +138,17 @@ typedef struct JavaVMInitArgs {
 } JavaVMInitArgs;
 #pragma pack(pop)
 #ifdef __cplusplus
-static_assert(sizeof(JavaVMInitArgs) == 70 && offsetof(JavaVMInitArgs, debugPort) == 66,
-              "the start-up record is 70 bytes");
+static_assert(sizeof(JavaVMInitArgs) == 70, "the start-up record is 70 bytes");
+static_assert(offsetof(JavaVMInitArgs, version) == 0 && offsetof(JavaVMInitArgs, properties) == 4 &&
+              offsetof(JavaVMInitArgs, checkSource) == 8 && offsetof(JavaVMInitArgs, nativeStackSize) == 12 &&
+              offsetof(JavaVMInitArgs, javaStackSize) == 16 && offsetof(JavaVMInitArgs, minHeapSize) == 20 &&
+              offsetof(JavaVMInitArgs, maxHeapSize) == 24 && offsetof(JavaVMInitArgs, verifyMode) == 28 &&
+              offsetof(JavaVMInitArgs, classpath) == 32 && offsetof(JavaVMInitArgs, vfprintf) == 36 &&
+              offsetof(JavaVMInitArgs, exit) == 40 && offsetof(JavaVMInitArgs, abort) == 44 &&
+              offsetof(JavaVMInitArgs, enableClassGC) == 48 && offsetof(JavaVMInitArgs, enableVerboseGC) == 52 &&
+              offsetof(JavaVMInitArgs, disableAsyncGC) == 56 && offsetof(JavaVMInitArgs, verbose) == 60 &&
+              offsetof(JavaVMInitArgs, debugging) == 64 && offsetof(JavaVMInitArgs, debugPort) == 66,
+              "outside callers lay the start-up record out this way; byte 65 is padding");
 #endif
 /* Sets the native stack size and both heap sizes to 0 and the output hook
  * to DefaultVfprintfHook: 0. */

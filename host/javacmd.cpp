@@ -1,0 +1,88 @@
+// javacmd.cpp: `corvane java`, the Java program runner.
+#include "javacmd.h"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "basert16/prhost.h"
+#include "beanvm16/jvlaunch.h"
+#include "beanvm16/jvsys.h"
+#include "win16/dosfile.h"
+
+namespace {
+
+// The class library's place as the VM sees it: the program's own folder,
+// mapped read-only.
+constexpr char kLibraryFolder[] = "CORVANE";
+constexpr char kLibraryPath[] = "C:\\CORVANE\\BASIS40.JAR";
+constexpr char kDefaultClassPath[] = ".;classes";
+
+std::string programFolder() {
+  char path[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string folder(path, static_cast<size_t>(n));
+  const size_t slash = folder.rfind('/');
+  return slash == std::string::npos ? "." : folder.substr(0, slash);
+}
+
+std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + rest; }
+
+// What Java writes to System.out (handle 1) and System.err (handle 2), every
+// byte as written.  Standard output is flushed before anything goes to
+// standard error, and at once when it is a terminal (a prompt shows before
+// the program reads); into a file or pipe it goes in large writes.
+bool g_outputIsTerminal = false;
+
+void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
+  if (handle == 2) {
+    std::fflush(stdout);
+    std::fwrite(bytes, 1, static_cast<size_t>(count), stderr);
+    return;
+  }
+  std::fwrite(bytes, 1, static_cast<size_t>(count), stdout);
+  if (g_outputIsTerminal) std::fflush(stdout);
+}
+
+// The launcher's arguments with the class library put first on the class
+// path: a -classpath option before the class name gets it in front of its
+// value, else the class path comes from CLASSPATH or the default.
+std::vector<std::string> launcherArguments(int argc, char **argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (argc > 1 && std::strcmp(argv[1], "-argfile") == 0) return args;
+  for (size_t i = 1; i < args.size() && args[i][0] == '-'; ++i) {
+    if (args[i].rfind("-classpath", 0) == 0) {
+      if (i + 1 < args.size()) args[i + 1] = withLibrary(args[i + 1].c_str());
+      return args;
+    }
+    if (args[i] == "-addpath") ++i;
+  }
+  return args;
+}
+
+}  // namespace
+
+int corvane_RunJava(int argc, char **argv) {
+  if (!w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) {
+    std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
+    return 2;
+  }
+  const char *classPath = std::getenv("CLASSPATH");
+  const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
+  rt_putenv(setting.c_str());
+  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  sysSetJavaConsoleWriter(writeJavaOutput);
+  std::vector<std::string> args = launcherArguments(argc, argv);
+  std::vector<char *> pointers;
+  for (std::string &a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  const int status = start_java(static_cast<int>(args.size()), pointers.data());
+  std::fflush(stdout);
+  return status;
+}

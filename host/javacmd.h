@@ -1,0 +1,19 @@
+/*
+ * javacmd.h: `corvane java`, which runs a Java program in the Java VM.
+ *
+ * The host plays the shell's part around the VM's launcher: it maps its
+ * own folder, which holds the class library basis40.jar, read-only as
+ * C:\CORVANE, puts that library first on the class path (the rest from
+ * -classpath, else CLASSPATH, else ".;classes"), and sends what Java
+ * writes to System.out and System.err to stdout and stderr, the VM's
+ * console messages to stderr.
+ */
+#ifndef CORVANE_JAVACMD_H
+#define CORVANE_JAVACMD_H
+
+/* `corvane java [OPTIONS] CLASS [ARGS]...`; argv[0] is "java".  Answers
+ * the launcher's status (0, or 1 after a failure or an uncaught
+ * exception); System.exit(n) ends the process with n. */
+int corvane_RunJava(int argc, char **argv);
+
+#endif

@@ -1,0 +1,5 @@
+// A static main(String[]) that is not public.
+public class HiddenMain {
+    static void main(String[] args) {
+    }
+}

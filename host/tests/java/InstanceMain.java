@@ -1,0 +1,5 @@
+// A main(String[]) that belongs to an instance.
+public class InstanceMain {
+    public void main(String[] args) {
+    }
+}

@@ -1,0 +1,206 @@
+// `corvane java`: tables of command lines (host/tests/javacases/*.txt) run
+// in the folder of the tests' classes, and the README's Java session.
+//
+// A case's body holds the arguments after "java", one a line (so an
+// argument may hold spaces or be empty); "@ env NAME=VALUE" sets a variable
+// for the run; "@ crlf out err" says the blocks named end their lines with
+// CR LF, as Java's println does here; "--- in" is its standard input;
+// "--- out", "--- err" and "--- status N" are what the run
+// must print and answer (status default: 1 with an err block, else 0); a
+// block's last line "\\ no newline" says its text ends without one.
+// The folder ($CV_JAVA_FIXTURES) is drive C: of the runs: classes/ holds
+// the classes, jarred.jar the package jarred, args/ the argument files.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cvtest/casefile.h"
+#include "readmesession.h"
+
+extern char **environ;
+
+namespace {
+
+struct JavaRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string readAll(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The environment of a run: this process's without CLASSPATH, plus `extra`.
+std::vector<std::string> environment(const std::vector<std::string> &extra) {
+  std::vector<std::string> env;
+  for (char **e = environ; *e != nullptr; ++e)
+    if (std::string(*e).rfind("CLASSPATH=", 0) != 0) env.push_back(*e);
+  env.insert(env.end(), extra.begin(), extra.end());
+  return env;
+}
+
+// Runs `corvane java ARGS...` in `folder`, its output going to two files.
+JavaRun runJava(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
+                const std::string &input = "", const std::string &folder = CV_JAVA_FIXTURES) {
+  const std::string stem = ::testing::TempDir() + "corvane_java_" + std::to_string(getpid());
+  const std::string inPath = stem + ".in", outPath = stem + ".out", errPath = stem + ".err";
+  std::ofstream(inPath, std::ios::binary) << input;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  std::string program = CV_BINARY_DIR "/bin/corvane";
+  std::vector<std::string> words = {program, "java"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (std::string &w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> env = environment(extraEnv);
+  std::vector<char *> envp;
+  for (std::string &e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  JavaRun r;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+    int wstatus;
+    waitpid(pid, &wstatus, 0);
+    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  r.out = readAll(outPath);
+  r.err = readAll(errPath);
+  unlink(inPath.c_str());
+  unlink(outPath.c_str());
+  unlink(errPath.c_str());
+  return r;
+}
+
+// A block's text; "\\ no newline" as its last line takes the line end
+// before it away.
+std::string blockText(const std::string &text) {
+  static const std::string kNoNewline = "\n\\ no newline\n";
+  if (text.size() >= kNoNewline.size() && text.compare(text.size() - kNoNewline.size(), kNoNewline.size(), kNoNewline) == 0)
+    return text.substr(0, text.size() - kNoNewline.size());
+  return text;
+}
+
+std::string withCrLf(const std::string &text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::vector<std::string> lines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+class JavaCommandTable : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(JavaCommandTable, RunsAsExpected) {
+  const std::vector<cvtest_Case> cases = cvtest_ReadCases(GetParam()).cases;
+  ASSERT_FALSE(cases.empty());
+  for (const cvtest_Case &c : cases) {
+    std::vector<std::string> env;
+    for (const cvtest_Option &o : c.options)
+      if (o.key == "env") env.insert(env.end(), o.words.begin(), o.words.end());
+    std::string in, out, err;
+    int status = -1;
+    for (const cvtest_Section &s : c.sections) {
+      if (s.head == "in") in = blockText(s.text);
+      else if (s.head == "out") out = blockText(s.text);
+      else if (s.head == "err") err = blockText(s.text);
+      else if (s.head.rfind("status ", 0) == 0) status = std::atoi(s.head.c_str() + 7);
+    }
+    if (status < 0) status = err.empty() ? 0 : 1;
+    if (const cvtest_Option *o = c.option("crlf")) {
+      for (const std::string &block : o->words) {
+        if (block == "out") out = withCrLf(out);
+        else if (block == "err") err = withCrLf(err);
+        else ADD_FAILURE() << "crlf names no block " << block;
+      }
+    }
+    const JavaRun r = runJava(lines(c.body), env, in);
+    const std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name;
+    EXPECT_EQ(r.out, out) << where;
+    EXPECT_EQ(r.err, err) << where;
+    EXPECT_EQ(r.status, status) << where;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
+                         ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/javacases"})),
+                         cvtest_CaseFileName);
+
+// An argument file of real size: 70 KB of short arguments and one of
+// 100,000 characters, all of which reach main whole.
+TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
+  std::string text = "Echo\n", expected;
+  const int count = 10000;
+  for (int i = 0; i < count; ++i) {
+    const std::string word = "w" + std::to_string(100000 + i);
+    text += word + (i % 7 == 0 ? "\r\n" : " ");
+    expected += "[" + word + "]\r\n";
+  }
+  const std::string longWord(100000, 'x');
+  text += longWord;
+  expected = std::to_string(count + 1) + " arguments\r\n" + expected + "[" + longWord + "]\r\n";
+  const std::string file = std::string(CV_JAVA_FIXTURES) + "/args/big.txt";
+  std::ofstream(file, std::ios::binary) << text;
+  const JavaRun r = runJava({"-argfile", "args/big.txt"});
+  unlink(file.c_str());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.size(), expected.size());
+  EXPECT_TRUE(r.out == expected) << "the output differs";
+}
+
+// Into one pipe, standard output and error keep the order they were
+// written in, though standard output goes in large writes.
+TEST(JavaCommand, BothStreamsIntoOnePipeKeepTheirOrder) {
+  int status = -1;
+  const std::string out =
+      RunInShell(CV_JAVA_FIXTURES, "corvane java Streams; corvane java Uncaught worker", &status);
+  EXPECT_EQ(out,
+            "out one\r\nerr one\r\nout two, no line enderr two\r\n"
+            "Exception in thread \"worker\" java.lang.NullPointerException\r\n"
+            "  at Uncaught.run(Uncaught.java)\r\n  at java.lang.Thread.run(Thread.java)\r\n"
+            "main ends normally\r\n");
+  EXPECT_EQ(status, 0);
+}
+
+// The README's Java session, in the working copy (its examples compiled
+// by the build), with the CRs of Java's line ends taken out.
+TEST(JavaCommand, TheReadmeSessionRunsAsShown) {
+  const std::vector<SessionStep> steps = ReadmeSession("java");
+  ASSERT_GE(steps.size(), 5u);
+  for (const SessionStep &s : steps) {
+    int status;
+    std::string out = RunInShell(CV_SOURCE_DIR, s.command, &status);
+    std::string plain;
+    for (char c : out)
+      if (c != '\r') plain += c;
+    EXPECT_EQ(plain, s.output) << s.command;
+  }
+}
+
+}  // namespace
