@@ -165,7 +165,7 @@ public class ThreadGroup {
             java.io.PrintStream err = System.err;
             if (err != null) {
                 err.print(head);
-                e.printStackTrace(err);
+                e.printStackTrace();
             } else {
                 ErrorConsole.print(head);
                 ErrorConsole.println(e.toString());

@@ -132,14 +132,13 @@ TEST(JniSlots, ReservedSlotsAreNullInBothTablesAndEveryOtherSlotIsNamed) {
   EXPECT_EQ(named, 208);
 }
 
-// Every operation is filled in both tables but GetJavaVM, which comes
-// with the invocation interface.
-TEST(JniSlots, EveryOperationButTheInvocationInterfacesFillsBothTables) {
+// Every operation is filled in both tables, GetJavaVM of the invocation
+// interface included.
+TEST(JniSlots, EveryOperationFillsBothTables) {
   for (int slot = 0; slot < 220; ++slot) {
     if (jni_SlotNames[slot] == nullptr) continue;
-    const bool invocation = std::string(jni_SlotNames[slot]) == "GetJavaVM";
-    EXPECT_EQ(slotOf(jni_DirectTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
-    EXPECT_EQ(slotOf(jni_WrapperTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
+    EXPECT_NE(slotOf(jni_DirectTable, slot), nullptr) << jni_SlotNames[slot];
+    EXPECT_NE(slotOf(jni_WrapperTable, slot), nullptr) << jni_SlotNames[slot];
   }
 }
 
