@@ -58,4 +58,25 @@ public final class Integer extends Number {
         } while (value != 0);
         return new String(digits, at, digits.length - at);
     }
+
+    public static int parseInt(String s) throws NumberFormatException {
+        return parseInt(s, 10);
+    }
+
+    /** The int the text gives in the radix: an optional '-', then digits. */
+    public static int parseInt(String s, int radix) throws NumberFormatException {
+        long v = Long.parseLong(s, radix);
+        if (v < MIN_VALUE || v > MAX_VALUE) {
+            throw new NumberFormatException(s);
+        }
+        return (int) v;
+    }
+
+    public static Integer valueOf(String s) throws NumberFormatException {
+        return new Integer(parseInt(s, 10));
+    }
+
+    public static Integer valueOf(String s, int radix) throws NumberFormatException {
+        return new Integer(parseInt(s, radix));
+    }
 }

@@ -56,4 +56,40 @@ public final class Long extends Number {
         }
         return new String(digits, at, digits.length - at);
     }
+
+    public static long parseLong(String s) throws NumberFormatException {
+        return parseLong(s, 10);
+    }
+
+    /** The long the text gives in the radix: an optional '-', then digits;
+     * anything else, or a value out of range, is a NumberFormatException. */
+    public static long parseLong(String s, int radix) throws NumberFormatException {
+        if (s == null) {
+            throw new NumberFormatException("null");
+        }
+        int n = s.length();
+        boolean negative = n > 0 && s.charAt(0) == '-';
+        int at = negative ? 1 : 0;
+        if (at >= n || radix < Character.MIN_RADIX || radix > Character.MAX_RADIX) {
+            throw new NumberFormatException(s);
+        }
+        long limit = negative ? MIN_VALUE : -MAX_VALUE;
+        long result = 0;
+        for (; at < n; at++) {
+            int d = Character.digit(s.charAt(at), radix);
+            if (d < 0 || result < limit / radix) {
+                throw new NumberFormatException(s);
+            }
+            result *= radix;
+            if (result < limit + d) {
+                throw new NumberFormatException(s);
+            }
+            result -= d;
+        }
+        return negative ? result : -result;
+    }
+
+    public static Long valueOf(String s) throws NumberFormatException {
+        return new Long(parseLong(s, 10));
+    }
 }

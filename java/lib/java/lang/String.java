@@ -185,5 +185,115 @@ public final class String {
         return Double.toString(d);
     }
 
+    /** The first index of the character at or after from, or -1. */
+    public int indexOf(int ch, int from) {
+        for (int i = from < 0 ? 0 : from; i < count; i++) {
+            if (value[offset + i] == ch) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    public int indexOf(String s) {
+        return indexOf(s, 0);
+    }
+
+    /** The first index at or after from where s begins, or -1. */
+    public int indexOf(String s, int from) {
+        for (int i = from < 0 ? 0 : from; i <= count - s.count; i++) {
+            if (regionIs(i, s)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    public int lastIndexOf(String s) {
+        for (int i = count - s.count; i >= 0; i--) {
+            if (regionIs(i, s)) {
+                return i;
+            }
+        }
+        return -1;
+    }
+
+    /** Copies the characters [begin, end) into dst from at. */
+    public void getChars(int begin, int end, char[] dst, int at) {
+        if (begin < 0 || end > count || begin > end) {
+            throw new StringIndexOutOfBoundsException(begin < 0 ? begin : end);
+        }
+        System.arraycopy(value, offset + begin, dst, at, end - begin);
+    }
+
+    /** Negative, zero or positive as this string sorts before, with or after other. */
+    public int compareTo(String other) {
+        int n = count < other.count ? count : other.count;
+        for (int i = 0; i < n; i++) {
+            int d = value[offset + i] - other.value[other.offset + i];
+            if (d != 0) {
+                return d;
+            }
+        }
+        return count - other.count;
+    }
+
+    public boolean equalsIgnoreCase(String other) {
+        if (other == null || other.count != count) {
+            return false;
+        }
+        for (int i = 0; i < count; i++) {
+            char a = value[offset + i];
+            char b = other.value[other.offset + i];
+            if (a != b && Character.toUpperCase(a) != Character.toUpperCase(b)
+                    && Character.toLowerCase(a) != Character.toLowerCase(b)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    public String toUpperCase() {
+        char[] chars = toCharArray();
+        for (int i = 0; i < chars.length; i++) {
+            chars[i] = Character.toUpperCase(chars[i]);
+        }
+        return new String(chars);
+    }
+
+    public String toLowerCase() {
+        char[] chars = toCharArray();
+        for (int i = 0; i < chars.length; i++) {
+            chars[i] = Character.toLowerCase(chars[i]);
+        }
+        return new String(chars);
+    }
+
+    /** Without the characters up to U+0020 at either end. */
+    public String trim() {
+        int begin = 0;
+        int end = count;
+        while (begin < end && value[offset + begin] <= ' ') {
+            begin++;
+        }
+        while (end > begin && value[offset + end - 1] <= ' ') {
+            end--;
+        }
+        return begin == 0 && end == count ? this : substring(begin, end);
+    }
+
+    public String replace(char from, char to) {
+        if (indexOf(from) < 0) {
+            return this;
+        }
+        char[] chars = toCharArray();
+        for (int i = 0; i < chars.length; i++) {
+            if (chars[i] == from) {
+                chars[i] = to;
+            }
+        }
+        return new String(chars);
+    }
+
     public native String intern();
 }
