@@ -174,6 +174,25 @@ TEST(CallProfiling, TheSwitchGivesTheProfilerAFreshTable) {
   SetCallProfiling(0);
 }
 
+// The shell's way of handing System its three streams: stored straight
+// into the static fields.
+TEST(SystemIO, TheShellsThunkStoresTheThreeStreams) {
+  ClassHandle *system = SystemClass("java/lang/System");
+  ASSERT_NE(system, nullptr);
+  auto field = [system](const char *name) { return static_cast<HObject **>(FindStaticFieldAddress(system, name)); };
+  HObject *in = *field("in");
+  HObject *out = *field("out");
+  HObject *err = *field("err");
+  ASSERT_NE(out, nullptr);
+  ASSERT_NE(err, out);
+  EXPECT_EQ(braindead_win16_thunk_to_setSystemIO(nullptr, in, err, out), 1);
+  EXPECT_EQ(*field("in"), in);
+  EXPECT_EQ(*field("out"), err);
+  EXPECT_EQ(*field("err"), out);
+  EXPECT_EQ(braindead_win16_thunk_to_setSystemIO(nullptr, in, out, err), 1);
+  EXPECT_EQ(*field("out"), out);
+}
+
 TEST(LoadedClasses, TheAccessorsShowTheTableAndClass) {
   ClassHandle *loaded = SystemClass("th/Noter");
   ASSERT_NE(loaded, nullptr);
