@@ -1,0 +1,141 @@
+#include "net_fixture.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "basert16/prclock.h"
+#include "basert16/prsocket.h"
+#include "basert16/prthread.h"
+#include "beanvm16/jvconsole.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinit.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvsys.h"
+#include "hostservices.h"  // layers: the tests run the VM over the host's sockets
+#include "win16/clock.h"
+#include "win16/dosfile.h"
+
+namespace nett {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kFixtures = fs::path(CV_BINARY_DIR) / "java" / "netfix";
+char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
+ExecEnv g_env;
+int16 g_result = 1;
+std::string g_root;
+
+// The echo server's state, shared with its thread.
+struct Echo {
+  WSSocket listener = WS_INVALID_SOCKET;
+  int32 echoed = 0;
+} g_echo;
+
+int32 dropConsole(FILE *, const char *, va_list) { return 0; }
+
+std::string makeRoot() {
+  std::string pattern = (fs::temp_directory_path() / "cvnetXXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  std::error_code error;
+  for (const char *archive : {"lib.zip", "fix.zip"}) {
+    fs::copy_file(kFixtures / archive, fs::path(pattern) / archive, error);
+    if (error) return "";
+  }
+  return pattern;
+}
+
+int16 create() {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = g_classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(&g_env, &args);
+}
+
+std::string resultOf(JHandle *result) {
+  if (!exceptionOccurred(&g_env)) return jt::StringText(result);
+  HObject *thrown = g_env.exception;
+  const std::string pending = jt::PendingClass(&g_env);
+  exceptionClear(&g_env);
+  JHandle *message = reinterpret_cast<JHandle *>(
+      execute_java_dynamic_method(&g_env, thrown, "getMessage", "()Ljava/lang/String;"));
+  return "threw " + pending + ": " + (message != nullptr ? jt::StringText(message) : "null");
+}
+
+void echo(void *, void *) {
+  const WSSocket peer = ACCEPT(g_echo.listener, nullptr, nullptr);
+  for (char buffer[1500];;) {
+    const intn n = RECV(peer, buffer, sizeof buffer, 0);
+    if (n <= 0 || SEND(peer, buffer, n, 0) != n) break;
+    g_echo.echoed += n;
+  }
+  CLOSESOCKET(peer);
+  CLOSESOCKET(g_echo.listener);
+}
+
+}  // namespace
+
+int16 CreationResult() { return g_result; }
+
+std::string Run(const char *className, const char *method) {
+  const std::string name = std::string("nett/") + className;
+  ClassHandle *cb = jt::SystemClass(name.c_str());
+  if (cb == nullptr) return "no class " + name;
+  return resultOf(reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;")));
+}
+
+std::string Run(const char *className, const char *method, int32 port) {
+  const std::string name = std::string("nett/") + className;
+  ClassHandle *cb = jt::SystemClass(name.c_str());
+  if (cb == nullptr) return "no class " + name;
+  return resultOf(
+      reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "(I)Ljava/lang/String;", port)));
+}
+
+int32 StartEchoServer() {
+  g_echo = {};
+  g_echo.listener = SOCKET(WS_AF_INET, WS_SOCK_STREAM, 0);
+  WSSockAddrIn at = {};
+  at.sin_family = WS_AF_INET;
+  at.sin_addr.s_addr = HTONL(0x7F000001);
+  intn length = sizeof at;
+  if (BIND(g_echo.listener, reinterpret_cast<WSSockAddr *>(&at), sizeof at) != 0 || LISTEN(g_echo.listener, 1) != 0 ||
+      GETSOCKNAME(g_echo.listener, reinterpret_cast<WSSockAddr *>(&at), &length) != 0)
+    return 0;
+  PRThread *thread = PR_CreateThread("echo", 12, 0);
+  if (thread == nullptr) return 0;
+  PR_Start(thread, echo, nullptr, nullptr);
+  return NTOHS(at.sin_port);
+}
+
+int32 EchoedBytes() { return g_echo.echoed; }
+
+}  // namespace nett
+
+using namespace nett;
+
+// The VM is created here, below every test frame, so that the collector's
+// stack scan covers the objects the tests hold.
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
+  PR_MDInit(HostServices());
+  PR_Init("main", 10);
+  g_root = makeRoot();
+  if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
+    std::fprintf(stderr, "java.net tests: no root folder with the archives of %s\n", kFixtures.c_str());
+    return 2;
+  }
+  SetConsoleOutputHook(dropConsole);
+  g_result = create();
+  const int status = RUN_ALL_TESTS();
+  std::error_code error;
+  fs::remove_all(g_root, error);
+  return status;
+}
