@@ -23,6 +23,16 @@ std::string StringText(JHandle *string);
 /* The text of a char array holding ASCII. */
 std::string CharsText(HArray *chars);
 
+/* The text a Java call returned as a String, or "threw C: message" when it
+ * left an exception pending (then cleared). */
+std::string ResultOrThrown(ExecEnv *ee, JHandle *result);
+/* A fresh temporary folder named from `prefix` holding lib.zip and fix.zip
+ * copied from `fixtures`; "" when it cannot be made. */
+std::string RootWithArchives(const std::string &fixtures, const char *prefix);
+/* Creates the VM as a host does (LoadRuntimeLibraries, InitializeJavaVM)
+ * with the class path and a 16 MB heap: InitializeJavaVM's result. */
+int16 CreateVMAsHost(ExecEnv *ee, char *classPath);
+
 }  // namespace jt
 
 #endif

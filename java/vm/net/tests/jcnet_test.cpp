@@ -82,7 +82,7 @@ TEST(NetRuntime, ExecIsRefusedAndStartsNothing) {
   runTable("Datagrams", {{"exec",
                           "threw java.lang.SecurityException: exec is not allowed "
                           "threw java.lang.NullPointerException: null"}});
-  EXPECT_FALSE(std::filesystem::exists("C:/ran"));
+  EXPECT_FALSE(std::filesystem::exists("cvnet-exec-ran"));
 }
 
 TEST(NetErrors, EveryWinSockErrorHasItsTextAndOthersTheGeneralOne) {

@@ -1,8 +1,6 @@
 #include "net_fixture.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <cstdio>
 #include <filesystem>
 
@@ -10,9 +8,6 @@
 #include "basert16/prsocket.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "hostservices.h"  // layers: the tests run the VM over the host's sockets
 #include "win16/clock.h"
@@ -37,37 +32,6 @@ struct Echo {
 
 int32 dropConsole(FILE *, const char *, va_list) { return 0; }
 
-std::string makeRoot() {
-  std::string pattern = (fs::temp_directory_path() / "cvnetXXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  std::error_code error;
-  for (const char *archive : {"lib.zip", "fix.zip"}) {
-    fs::copy_file(kFixtures / archive, fs::path(pattern) / archive, error);
-    if (error) return "";
-  }
-  return pattern;
-}
-
-int16 create() {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = g_classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
-}
-
-std::string resultOf(JHandle *result) {
-  if (!exceptionOccurred(&g_env)) return jt::StringText(result);
-  HObject *thrown = g_env.exception;
-  const std::string pending = jt::PendingClass(&g_env);
-  exceptionClear(&g_env);
-  JHandle *message = reinterpret_cast<JHandle *>(
-      execute_java_dynamic_method(&g_env, thrown, "getMessage", "()Ljava/lang/String;"));
-  return "threw " + pending + ": " + (message != nullptr ? jt::StringText(message) : "null");
-}
-
 void echo(void *, void *) {
   const WSSocket peer = ACCEPT(g_echo.listener, nullptr, nullptr);
   for (char buffer[1500];;) {
@@ -87,15 +51,16 @@ std::string Run(const char *className, const char *method) {
   const std::string name = std::string("nett/") + className;
   ClassHandle *cb = jt::SystemClass(name.c_str());
   if (cb == nullptr) return "no class " + name;
-  return resultOf(reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;")));
+  return jt::ResultOrThrown(
+      &g_env, reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;")));
 }
 
 std::string Run(const char *className, const char *method, int32 port) {
   const std::string name = std::string("nett/") + className;
   ClassHandle *cb = jt::SystemClass(name.c_str());
   if (cb == nullptr) return "no class " + name;
-  return resultOf(
-      reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "(I)Ljava/lang/String;", port)));
+  return jt::ResultOrThrown(&g_env, reinterpret_cast<JHandle *>(execute_java_static_method(
+                                       &g_env, cb, method, "(I)Ljava/lang/String;", port)));
 }
 
 int32 StartEchoServer() {
@@ -127,13 +92,13 @@ int main(int argc, char **argv) {
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_MDInit(HostServices());
   PR_Init("main", 10);
-  g_root = makeRoot();
+  g_root = jt::RootWithArchives(kFixtures.string(), "cvnet");
   if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
     std::fprintf(stderr, "java.net tests: no root folder with the archives of %s\n", kFixtures.c_str());
     return 2;
   }
   SetConsoleOutputHook(dropConsole);
-  g_result = create();
+  g_result = jt::CreateVMAsHost(&g_env, g_classPath);
   const int status = RUN_ALL_TESTS();
   std::error_code error;
   fs::remove_all(g_root, error);

@@ -100,7 +100,7 @@ public final class Datagrams {
     public static String exec() {
         String text;
         try {
-            Runtime.getRuntime().exec("/bin/sh -c 'touch C:/ran'");
+            Runtime.getRuntime().exec("/usr/bin/touch cvnet-exec-ran");
             text = "ran";
         } catch (SecurityException e) {
             text = Check.thrown(e);
