@@ -32,6 +32,7 @@ TEST(NetHosts, NumericAndNamedHostsResolveAndRefusedOnesRaiseUnknownHost) {
                         {"unknownName", "threw java.net.UnknownHostException: no-such-host.invalid"},
                         {"addressTexts", "127.0.0.1 false true true"},
                         {"nullName", "looked up localhost"},
+                        {"reverse", "/127.0.0.1 localhost localhost/127.0.0.1"},
                     });
 }
 
@@ -75,7 +76,14 @@ TEST(NetDatagrams, DatagramsCarryTheirLengthPortAndDataBothWays) {
                             {"receiveTimeout", "threw java.io.InterruptedIOException: Receive timed out"},
                             {"nullAddress", "threw java.lang.NullPointerException: null Address in packet"},
                             {"joinNotMulticast", "threw java.net.SocketException: Not a multicast address"},
+                            {"localAddresses", "127.0.0.1 0.0.0.0 true"},
                         });
+}
+
+// The host's WinSock has no IP-level options, so a join fails there; what
+// matters here is that a class D address is not refused by the check.
+TEST(NetDatagrams, AMulticastAddressPassesTheClassCheck) {
+  runTable("Datagrams", {{"joinMulticast", "reached the host"}});
 }
 
 TEST(NetRuntime, ExecIsRefusedAndStartsNothing) {

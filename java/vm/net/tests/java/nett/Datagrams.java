@@ -97,6 +97,29 @@ public final class Datagrams {
         }
     }
 
+    /** A class D address passes the check and reaches the host's option call. */
+    public static String joinMulticast() throws IOException {
+        MulticastSocket m = new MulticastSocket();
+        try {
+            m.joinGroup(InetAddress.getByName("224.0.0.1"));
+            return "joined";
+        } catch (java.net.SocketException e) {
+            return "Not a multicast address".equals(e.getMessage()) ? "refused as not multicast" : "reached the host";
+        } finally {
+            m.close();
+        }
+    }
+
+    public static String localAddresses() throws IOException {
+        DatagramSocket bound = new DatagramSocket(0, loopback());
+        DatagramSocket any = new DatagramSocket();
+        String text = Check.join(bound.getLocalAddress().getHostAddress(), any.getLocalAddress().getHostAddress());
+        text = Check.join(text, String.valueOf(bound.getLocalPort() > 0 && bound.getLocalPort() != any.getLocalPort()));
+        bound.close();
+        any.close();
+        return text;
+    }
+
     public static String exec() {
         String text;
         try {

@@ -68,6 +68,12 @@ public final class Hosts {
                 Check.join(String.valueOf(group.isMulticastAddress()), String.valueOf(a.equals(InetAddress.getByName("127.0.0.1"))))));
     }
 
+    /** The name of a dotted address is looked up from the address, once. */
+    public static String reverse() throws UnknownHostException {
+        InetAddress a = InetAddress.getByName("127.0.0.1");
+        return Check.join(a.toString(), Check.join(a.getHostName(), a.toString()));
+    }
+
     public static String nullName() {
         try {
             InetAddress.getAllByName(null);
