@@ -164,7 +164,7 @@ int32 initProto(void) {
 Hjava_lang_String *java_net_InetAddressImpl_getLocalHostName(HObject *) {
   char name[kHostNameSize + 1] = {};
   if (GETHOSTNAME(name, kHostNameSize) != 0) {
-    RaiseErrorText();
+    RaiseErrorText("java/net/UnknownHostException");
     return nullptr;
   }
   return makeJavaString(name, static_cast<uint16>(strlen(name)));

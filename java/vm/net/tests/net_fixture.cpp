@@ -9,7 +9,7 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
-#include "hostservices.h"  // layers: the tests run the VM over the host's sockets
+#include "hostsockets.h"  // layers: the tests run the VM over the host's sockets
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 
@@ -21,6 +21,9 @@ namespace fs = std::filesystem;
 const fs::path kFixtures = fs::path(CV_BINARY_DIR) / "java" / "netfix";
 char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
 ExecEnv g_env;
+// Only the host's lookups and sockets: memory and the rest stay the
+// runtime's own, as in the other VM test programs.
+PRHostServices g_services;
 int16 g_result = 1;
 std::string g_root;
 
@@ -90,7 +93,8 @@ using namespace nett;
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_MDInit(HostServices());
+  HostFillSocketSlots(&g_services);
+  PR_MDInit(&g_services);
   PR_Init("main", 10);
   g_root = jt::RootWithArchives(kFixtures.string(), "cvnet");
   if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {

@@ -3,7 +3,7 @@
  * services table installed, for the tests of java.net; and an echo server
  * on a runtime thread for the Java programs to talk to.
  *
- * main() installs the host's table (its sockets are real POSIX sockets),
+ * main() installs the host's lookup and socket slots (real POSIX sockets),
  * makes a fresh folder drive C:'s root, copies the class library's and the
  * tests' archives into it and creates the VM with LoadRuntimeLibraries and
  * InitializeJavaVM.  Every connection goes to 127.0.0.1.
