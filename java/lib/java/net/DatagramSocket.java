@@ -16,9 +16,7 @@ public class DatagramSocket {
 
     /** Bound to the port (0: any free one) of the address (null: every local one). */
     public DatagramSocket(int port, InetAddress address) throws SocketException {
-        if (port < 0 || port > 0xFFFF) {
-            throw new IllegalArgumentException("port out of range: ".concat(Integer.toString(port)));
-        }
+        Socket.checkPort(port);
         impl = new PlainDatagramSocketImpl();
         impl.create();
         try {
@@ -30,6 +28,7 @@ public class DatagramSocket {
     }
 
     public void send(DatagramPacket packet) throws IOException {
+        Socket.checkPort(packet.port);
         impl.send(packet);
     }
 

@@ -16,9 +16,7 @@ public class ServerSocket {
 
     /** Listens on the port (0: any free one) of the address (null: every local one). */
     public ServerSocket(int port, int backlog, InetAddress bindAddress) throws IOException {
-        if (port < 0 || port > 0xFFFF) {
-            throw new IllegalArgumentException("port out of range: ".concat(Integer.toString(port)));
-        }
+        Socket.checkPort(port);
         impl = new PlainSocketImpl();
         impl.create(true);
         try {

@@ -17,10 +17,19 @@ public class Socket {
         this(InetAddress.getByName(host), port);
     }
 
+    /** Connects to the port (0 to 65535) of the address. */
     public Socket(InetAddress address, int port) throws IOException {
         this();
+        checkPort(port);
         impl.create(true);
         impl.connect(address, port);
+    }
+
+    /** A port beyond 16 bits would reach another one once cut to fit. */
+    static void checkPort(int port) {
+        if (port < 0 || port > 0xFFFF) {
+            throw new IllegalArgumentException("port out of range: ".concat(Integer.toString(port)));
+        }
     }
 
     public InetAddress getInetAddress() {

@@ -58,6 +58,9 @@ TEST(NetStreams, TimeOutsRefusalsAndClosedSocketsRaiseTheirExceptions) {
                           {"acceptTimeout", "threw java.io.InterruptedIOException: Accept timed out"},
                           {"refused", "threw java.net.ConnectException: Connection refused"},
                           {"portInUse", "java.net.SocketException"},
+                          {"portsOutOfRange",
+                           "port out of range: 65536, port out of range: -1, port out of range: 70000, "
+                           "port out of range: 65536, port out of range: 65543"},
                           {"afterClose", "threw java.io.IOException: Descriptor not a socket"},
                       });
 }

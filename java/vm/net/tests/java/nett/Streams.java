@@ -112,6 +112,34 @@ public final class Streams {
         }
     }
 
+    /** Ports beyond 16 bits are refused before any socket call. */
+    public static String portsOutOfRange() throws IOException {
+        String text = "";
+        int[] ports = {65536, -1, 70000};
+        for (int i = 0; i < ports.length; i++) {
+            try {
+                new Socket("127.0.0.1", ports[i]);
+                text = text.concat("connected ");
+            } catch (IllegalArgumentException e) {
+                text = text.concat(e.getMessage()).concat(", ");
+            }
+        }
+        try {
+            new ServerSocket(65536);
+        } catch (IllegalArgumentException e) {
+            text = text.concat(e.getMessage()).concat(", ");
+        }
+        java.net.DatagramSocket d = new java.net.DatagramSocket();
+        try {
+            d.send(new java.net.DatagramPacket(new byte[1], 1, java.net.InetAddress.getByName("127.0.0.1"), 65536 + 7));
+        } catch (IllegalArgumentException e) {
+            text = text.concat(e.getMessage());
+        } finally {
+            d.close();
+        }
+        return text;
+    }
+
     public static String portInUse() throws IOException {
         ServerSocket first = new ServerSocket(0);
         try {
