@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
@@ -14,8 +16,10 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvinit.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvstring.h"
+#include "beanvm16/jvsys.h"
 
 namespace jt {
 
@@ -81,6 +85,26 @@ std::string OutputOfChild(const std::string &argument, const char *shellTail) {
   if (status != 0) line += " (status " + std::to_string(status) + ")";
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+std::string ResultOrThrown(ExecEnv *ee, JHandle *result) {
+  if (!exceptionOccurred(ee)) return StringText(result);
+  HObject *thrown = ee->exception;
+  const std::string pending = PendingClass(ee);
+  exceptionClear(ee);
+  JHandle *message =
+      reinterpret_cast<JHandle *>(execute_java_dynamic_method(ee, thrown, "getMessage", "()Ljava/lang/String;"));
+  return "threw " + pending + ": " + (message != nullptr ? StringText(message) : "null");
+}
+
+std::string RootWithArchives(const std::string &fixtures, const char *prefix) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) return "";
+  std::error_code error;
+  for (const char *archive : {"lib.zip", "fix.zip"}) {
+    fs::copy_file(fs::path(fixtures) / archive, fs::path(pattern) / archive, error);
+    if (error) return "";
+  }
+  return pattern;
 }
 
 }  // namespace jt

@@ -33,6 +33,12 @@ std::string CharsText(HArray *chars);
  * what it printed without the last line end, and " (status N)" after it
  * when it failed. */
 std::string OutputOfChild(const std::string &argument, const char *shellTail = "2>/dev/null");
+/* The text a Java call returned as a String, or "threw C: message" when it
+ * left an exception pending (then cleared). */
+std::string ResultOrThrown(ExecEnv *ee, JHandle *result);
+/* A fresh temporary folder named from `prefix` holding lib.zip and fix.zip
+ * copied from `fixtures`; "" when it cannot be made. */
+std::string RootWithArchives(const std::string &fixtures, const char *prefix);
 
 }  // namespace jt
 

@@ -59,4 +59,19 @@ public class Runtime {
     private native String buildLibName(String directory, String name);
 
     private native boolean loadFileInternal(String filename);
+
+    /** Never starts a program: SecurityException "exec is not allowed". */
+    public Process exec(String command) throws java.io.IOException {
+        return exec(new String[] {command}, null);
+    }
+
+    public Process exec(String[] command) throws java.io.IOException {
+        return exec(command, null);
+    }
+
+    public Process exec(String[] command, String[] environment) throws java.io.IOException {
+        return execInternal(command, environment);
+    }
+
+    private native Process execInternal(String[] command, String[] environment) throws java.io.IOException;
 }

@@ -35,28 +35,6 @@ void captureConsole(int32 handle, const char *bytes, int32 count) {
 
 int32 dropConsole(FILE *, const char *, va_list) { return 0; }
 
-// A fresh folder holding the archives; empty when it cannot be made.
-std::string makeRoot() {
-  std::string pattern = (fs::temp_directory_path() / "cvioXXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  std::error_code error;
-  for (const char *archive : {"lib.zip", "fix.zip"}) {
-    fs::copy_file(kFixtures / archive, fs::path(pattern) / archive, error);
-    if (error) return "";
-  }
-  return pattern;
-}
-
-int16 create() {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = g_classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
-}
-
 }  // namespace
 
 ExecEnv *Env() { return &g_env; }
@@ -69,15 +47,8 @@ std::string Run(const char *className, const char *method) {
   const std::string name = std::string("iot/") + className;
   ClassHandle *cb = jt::SystemClass(name.c_str());
   if (cb == nullptr) return "no class " + name;
-  JHandle *result = reinterpret_cast<JHandle *>(
-      execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;"));
-  if (!exceptionOccurred(&g_env)) return jt::StringText(result);
-  HObject *thrown = g_env.exception;
-  const std::string pending = jt::PendingClass(&g_env);
-  exceptionClear(&g_env);
-  JHandle *message = reinterpret_cast<JHandle *>(
-      execute_java_dynamic_method(&g_env, thrown, "getMessage", "()Ljava/lang/String;"));
-  return "threw " + pending + ": " + (message != nullptr ? jt::StringText(message) : "null");
+  return jt::ResultOrThrown(
+      &g_env, reinterpret_cast<JHandle *>(execute_java_static_method(&g_env, cb, method, "()Ljava/lang/String;")));
 }
 
 }  // namespace iot
@@ -90,14 +61,14 @@ int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
   w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
   PR_Init("main", 10);
-  g_root = makeRoot();
+  g_root = jt::RootWithArchives(kFixtures.string(), "cvio");
   if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
     std::fprintf(stderr, "java.io tests: no root folder with the archives of %s\n", kFixtures.c_str());
     return 2;
   }
   SetConsoleOutputHook(dropConsole);
   sysSetJavaConsoleWriter(captureConsole);
-  g_result = create();
+  g_result = jt::CreateVM(&g_env, g_classPath);
   const int status = RUN_ALL_TESTS();
   std::error_code error;
   fs::remove_all(g_root, error);
