@@ -85,6 +85,8 @@ std::string OutputOfChild(const std::string &argument, const char *shellTail) {
   if (status != 0) line += " (status " + std::to_string(status) + ")";
   if (!line.empty() && line.back() == '\n') line.pop_back();
   return line;
+}
+
 std::string ResultOrThrown(ExecEnv *ee, JHandle *result) {
   if (!exceptionOccurred(ee)) return StringText(result);
   HObject *thrown = ee->exception;
