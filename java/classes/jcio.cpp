@@ -9,9 +9,9 @@
 
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvsys.h"
+#include "jni/jvjni.h"
 #include "jcshared.h"
 #include "win16/dosfile.h"
 
@@ -153,13 +153,19 @@ int32 seekTo(int32 *word, int32 offset, Whence whence) {
   return position;
 }
 
-// Sets one of System's final stream fields, found by the VM's own field
-// lookup.
-void setSystemStream(const char *field, HObject *stream) {
-  ClassHandle *system = FindClass(EE(), "java/lang/System", PR_TRUE);
-  if (system == nullptr) return;
-  auto *slot = static_cast<HObject **>(FindStaticFieldAddress(system, field));
-  if (slot != nullptr) *slot = stream;
+// Sets one of System's final stream fields through the calling thread's
+// JNI environment (which sets final fields as any other).
+void setSystemStream(const char *field, const char *signature, HObject *stream) {
+  JNIEnv *env = reinterpret_cast<JNIEnv *>(&EE()->jniEnv);
+  jclass system = (*env)->FindClass(env, "java/lang/System");
+  if (system == 0) return;
+  jobject local = jni::NewLocal(env, stream);
+  if (local != 0 || stream == nullptr) {
+    jfieldID id = (*env)->GetStaticFieldID(env, system, field, signature);
+    if (id != nullptr) (*env)->SetStaticObjectField(env, system, id, local);
+    (*env)->DeleteLocalRef(env, local);
+  }
+  (*env)->DeleteLocalRef(env, system);
 }
 
 }  // namespace
@@ -266,8 +272,8 @@ int64 java_io_RandomAccessFile_length(HObject *self) {
 
 void java_io_RandomAccessFile_close(HObject *self) { closeStream(self); }
 
-void java_lang_System_setIn0(void *, HObject *stream) { setSystemStream("in", stream); }
+void java_lang_System_setIn0(void *, HObject *stream) { setSystemStream("in", "Ljava/io/InputStream;", stream); }
 
-void java_lang_System_setOut0(void *, HObject *stream) { setSystemStream("out", stream); }
+void java_lang_System_setOut0(void *, HObject *stream) { setSystemStream("out", "Ljava/io/PrintStream;", stream); }
 
-void java_lang_System_setErr0(void *, HObject *stream) { setSystemStream("err", stream); }
+void java_lang_System_setErr0(void *, HObject *stream) { setSystemStream("err", "Ljava/io/PrintStream;", stream); }

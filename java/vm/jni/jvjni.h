@@ -63,6 +63,24 @@ jobject NewLocal(JNIEnv *env, HObject *handle);
 /* DeRef of a class argument: a panic and null unless it is a class. */
 ClassHandle *DecodeClass(JNIEnv *env, jclass ref);
 
+/* Resolves a class before its members are looked up (nothing when it is
+ * resolved already): false with the resolution's error pending. */
+bool ResolveForLookup(ExecEnv *ee, ClassHandle *cb);
+/* The method of that name and signature in the class (and its
+ * superclasses when asked); null with NoSuchMethodError (or the
+ * resolution's error) pending. */
+MethodBlock *GetMethodBlock(ExecEnv *ee, ClassHandle *cb, const char *name, const char *sig, bool supers);
+
+/* Whether the array's body is a piece directory (over 32,768 bytes):
+ * such bodies are handed to native code as copies. */
+bool IsPieced(const HArray *array);
+/* Copies `count` elements between element [start] on and the flat
+ * buffer, piece by piece (into the array when `intoArray`). */
+void CopyElements(HArray *array, int32 start, int32 count, void *buffer, bool intoArray);
+/* A flat copy of `count` elements from element [start] on, in the
+ * runtime's heap; null with OutOfMemoryError pending. */
+void *CopyOfElements(ExecEnv *ee, HArray *array, int32 start, int32 count);
+
 /* Marks the calling thread's native stack while it lives, unless an outer
  * mark lies higher up the stack already; puts the previous mark back. */
 class NativeStackMark {

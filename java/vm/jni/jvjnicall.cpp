@@ -206,31 +206,10 @@ jvalue invokeMethod(JNIEnv *env, jobject target, jmethodID methodID, const Argum
   return result;
 }
 
-// The method of that name and signature in the class (and its
-// superclasses when asked); null with the error pending.
-MethodBlock *findMethod(ExecEnv *ee, ClassHandle *cb, const char *name, const char *sig, bool supers) {
-  if ((unhand_class(cb)->flags & CCF_Verified) == 0) {
-    const char *message = nullptr;
-    if (const char *error = ResolveClass(cb, &message); error != nullptr) {
-      SignalError(ee, error, message);
-      return nullptr;
-    }
-  }
-  for (ClassHandle *c = cb; c != nullptr; c = supers ? unhand_class(c)->superclass : nullptr) {
-    ClassBlock *block = unhand_class(c);
-    for (uint16 i = 0; i < block->methods_count; ++i) {
-      MethodBlock *mb = &block->methods[i];
-      if (std::strcmp(mb->fb.name, name) == 0 && std::strcmp(mb->fb.signature, sig) == 0) return mb;
-    }
-  }
-  SignalError(ee, "java/lang/NoSuchMethodError", name);
-  return nullptr;
-}
-
 jmethodID methodID(JNIEnv *env, jclass clazz, const char *name, const char *sig, bool wantStatic) {
   ClassHandle *cb = jni::DecodeClass(env, clazz);
   if (cb == nullptr) return nullptr;
-  MethodBlock *mb = findMethod(EnvOf(env), cb, name, sig, true);
+  MethodBlock *mb = jni::GetMethodBlock(EnvOf(env), cb, name, sig, true);
   if (mb == nullptr) return nullptr;
   if (((mb->fb.access & ACC_STATIC) != 0) != wantStatic) {
     SignalError(EnvOf(env), "java/lang/NoSuchMethodError", name);
@@ -271,6 +250,32 @@ template <> jdouble as<jdouble>(const jvalue &v) { return v.d; }
 template <> void as<void>(const jvalue &) {}
 
 }  // namespace
+
+namespace jni {
+
+bool ResolveForLookup(ExecEnv *ee, ClassHandle *cb) {
+  if ((unhand_class(cb)->flags & CCF_Verified) != 0) return true;
+  const char *message = nullptr;
+  const char *error = ResolveClass(cb, &message);
+  if (error == nullptr) return true;
+  SignalError(ee, error, message);
+  return false;
+}
+
+MethodBlock *GetMethodBlock(ExecEnv *ee, ClassHandle *cb, const char *name, const char *sig, bool supers) {
+  if (!ResolveForLookup(ee, cb)) return nullptr;
+  for (ClassHandle *c = cb; c != nullptr; c = supers ? unhand_class(c)->superclass : nullptr) {
+    ClassBlock *block = unhand_class(c);
+    for (uint16 i = 0; i < block->methods_count; ++i) {
+      MethodBlock *mb = &block->methods[i];
+      if (std::strcmp(mb->fb.name, name) == 0 && std::strcmp(mb->fb.signature, sig) == 0) return mb;
+    }
+  }
+  SignalError(ee, "java/lang/NoSuchMethodError", name);
+  return nullptr;
+}
+
+}  // namespace jni
 
 // Every result type of the calls.
 #define JNI_CALL_TYPES(X) \

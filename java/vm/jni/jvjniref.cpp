@@ -7,12 +7,17 @@
 // entry is reused by the next reference made in its frame, and the array
 // doubles when full, up to 32,767 entries.  A deleted reference lowers the
 // use count only while it is above 0, and a count that reaches 0 clears
-// the entry's handle, so the object is no longer kept alive.
+// the entry's handle, so the object is no longer kept alive.  Both
+// tables are the collector's roots: the global one and the local table of
+// every environment, reached through its Java thread or, for an
+// environment without one, directly.
 
 #include "jni/jvjni.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvalloc.h"
@@ -32,6 +37,10 @@ constexpr int16 kFirstCapacity = 4;
 constexpr size_t kFrameLine = 128;
 
 JNIRefTable g_globals;
+// The environments made without a Java thread (the primordial one, those
+// of native threads): no Java thread's roots lead to their local tables,
+// so the global marker marks them while they stay unbound.
+std::vector<ExecEnv *> g_threadless;
 
 uint32 useCount(const JNIRefEntry &e) { return e.header & kCountMask; }
 
@@ -105,7 +114,7 @@ void markTable(const JNIRefTable &t, PRGCMarkPointerProc markOne) {
 }
 
 void markLocals(ExecEnv *ee, PRGCMarkPointerProc markOne) { markTable(ee->jniEnv.localRefs, markOne); }
-void markGlobals(PRGCMarkPointerProc markOne, PRGCMarkBlockProc) { markTable(g_globals, markOne); }
+void markGlobals(PRGCMarkPointerProc markOne, PRGCMarkBlockProc) { jni_MarkRoots(markOne); }
 
 // One "\tat " line per frame that runs a method, from the current frame
 // backwards.
@@ -126,6 +135,17 @@ void printStack(ExecEnv *ee) {
   }
 }
 
+// A Java thread a panic ends is stopped first and whoever waits on its
+// Thread object (a join) is woken, so that nobody waits for it for ever.
+void stopThread(ExecEnv *ee) {
+  HObject *thread = ee->thread;
+  if (thread == nullptr) return;
+  static_cast<Classjava_lang_Thread *>(thread->body)->stillborn = 1;
+  if (monitorEnter(thread) < 0) return;
+  monitorNotifyAll(thread);
+  monitorExit(thread);
+}
+
 }  // namespace
 
 namespace jni {
@@ -144,6 +164,7 @@ void Panic(JNIEnv *env, PanicKind kind) { Panic(env, PanicText(kind)); }
 void Panic(JNIEnv *env, const char *message) {
   ConsolePrintf(stderr, "JNI panic: %s\n", message);
   printStack(EnvOf(env));
+  stopThread(EnvOf(env));
   sysExit(1);
 }
 
@@ -190,13 +211,22 @@ ExecEnv *jni_Env(JNIEnv *env) {
 const JNIRefTable *jni_GlobalTable(void) { return &g_globals; }
 
 void jni_InitEnv(ExecEnv *ee) {
+  if (ee->thread == nullptr && std::find(g_threadless.begin(), g_threadless.end(), ee) == g_threadless.end())
+    g_threadless.push_back(ee);
   ee->jniEnv.functions = &jni_DirectTable;
   ee->jniEnv.localRefs = JNIRefTable{nullptr, 0, 0, 0};
 }
 
 void jni_FreeEnv(ExecEnv *ee) {
+  g_threadless.erase(std::remove(g_threadless.begin(), g_threadless.end(), ee), g_threadless.end());
   rt_free(ee->jniEnv.localRefs.entries);
   ee->jniEnv.localRefs = JNIRefTable{nullptr, 0, 0, 0};
+}
+
+void jni_MarkRoots(PRGCMarkPointerProc markOne) {
+  markTable(g_globals, markOne);
+  for (ExecEnv *ee : g_threadless)
+    if (ee->thread == nullptr) markLocals(ee, markOne);
 }
 
 void jni_RegisterRoots(void) {

@@ -1,6 +1,6 @@
 package java.io;
 
-/** Passes every call on to the stream it wraps; close flushes first. */
+/** Passes every call on to the stream it wraps (arrays byte by byte); close flushes first. */
 public class FilterOutputStream extends OutputStream {
     protected OutputStream out;
 
@@ -10,19 +10,6 @@ public class FilterOutputStream extends OutputStream {
 
     public void write(int b) throws IOException {
         out.write(b);
-    }
-
-    public void write(byte[] b) throws IOException {
-        write(b, 0, b.length);
-    }
-
-    public void write(byte[] b, int off, int len) throws IOException {
-        if (off < 0 || len < 0 || len > b.length - off) {
-            throw new IndexOutOfBoundsException();
-        }
-        for (int i = 0; i < len; i++) {
-            write(b[off + i]);
-        }
     }
 
     public void flush() throws IOException {

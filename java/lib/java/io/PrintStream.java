@@ -1,7 +1,5 @@
 package java.io;
 
-import sun.io.CharToByteConverter;
-
 /**
  * Prints values as text.  Characters become bytes through the converter of
  * the platform encoding (file.encoding) when the library has one, else each
@@ -12,7 +10,8 @@ import sun.io.CharToByteConverter;
 public class PrintStream extends FilterOutputStream {
     private boolean autoFlush;
     private boolean trouble;
-    private CharToByteConverter converter;
+    /** Turns the printed characters into bytes and writes them to the stream. */
+    private OutputStreamWriter charOut;
     private String lineSeparator;
 
     public PrintStream(OutputStream out) {
@@ -23,11 +22,7 @@ public class PrintStream extends FilterOutputStream {
         super(out);
         this.autoFlush = autoFlush;
         lineSeparator = System.getProperty("line.separator", "\n");
-        try {
-            converter = CharToByteConverter.getConverter(System.getProperty("file.encoding", "8859_1"));
-        } catch (UnsupportedEncodingException e) {
-            converter = null;
-        }
+        charOut = new OutputStreamWriter(out);
     }
 
     public void flush() {
@@ -79,26 +74,8 @@ public class PrintStream extends FilterOutputStream {
     }
 
     private void writeChars(char[] chars, int length) {
-        byte[] bytes;
-        int n;
-        if (converter == null) {
-            bytes = new byte[length];
-            for (int i = 0; i < length; i++) {
-                bytes[i] = (byte) chars[i];
-            }
-            n = length;
-        } else {
-            bytes = new byte[length * converter.getMaxBytesPerChar()];
-            try {
-                n = converter.convert(chars, 0, length, bytes, 0, bytes.length);
-                n += converter.flush(bytes, n, bytes.length);
-            } catch (CharConversionException e) {
-                trouble = true;
-                return;
-            }
-        }
         try {
-            out.write(bytes, 0, n);
+            charOut.write(chars, 0, length);
         } catch (IOException e) {
             trouble = true;
         }
@@ -146,7 +123,15 @@ public class PrintStream extends FilterOutputStream {
     }
 
     public void print(long l) {
-        print(longText(l));
+        print(Long.toString(l));
+    }
+
+    public void print(float f) {
+        print(Float.toString(f));
+    }
+
+    public void print(double d) {
+        print(Double.toString(d));
     }
 
     public void println() {
@@ -202,20 +187,17 @@ public class PrintStream extends FilterOutputStream {
         }
     }
 
-    /** The decimal text of a long. */
-    static String longText(long value) {
-        if (value == 0) {
-            return "0";
+    public void println(float f) {
+        synchronized (this) {
+            print(f);
+            newLine();
         }
-        char[] digits = new char[20];
-        int at = digits.length;
-        for (long v = value; v != 0; v /= 10) {
-            int d = (int) (v % 10);
-            digits[--at] = (char) ('0' + (d < 0 ? -d : d));
+    }
+
+    public void println(double d) {
+        synchronized (this) {
+            print(d);
+            newLine();
         }
-        if (value < 0) {
-            digits[--at] = '-';
-        }
-        return new String(digits, at, digits.length - at);
     }
 }

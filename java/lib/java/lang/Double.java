@@ -35,6 +35,15 @@ public final class Double extends Number {
         return v == POSITIVE_INFINITY || v == NEGATIVE_INFINITY;
     }
 
+    /** The fewest digits that read back as the value ("1.0E10", "0.001", "NaN"). */
+    public static String toString(double d) {
+        return FloatingText.of(d, false);
+    }
+
+    public String toString() {
+        return toString(value);
+    }
+
     public boolean isNaN() {
         return isNaN(value);
     }

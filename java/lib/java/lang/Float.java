@@ -39,6 +39,15 @@ public final class Float extends Number {
         return v == POSITIVE_INFINITY || v == NEGATIVE_INFINITY;
     }
 
+    /** The fewest digits that read back as the float ("1.0E10", "0.1", "NaN"). */
+    public static String toString(float f) {
+        return FloatingText.of(f, true);
+    }
+
+    public String toString() {
+        return toString(value);
+    }
+
     public boolean isNaN() {
         return isNaN(value);
     }

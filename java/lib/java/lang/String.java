@@ -156,5 +156,34 @@ public final class String {
         return o == null ? "null" : o.toString();
     }
 
+    public static String valueOf(char[] chars) {
+        return new String(chars);
+    }
+
+    public static String valueOf(boolean b) {
+        return b ? "true" : "false";
+    }
+
+    public static String valueOf(char c) {
+        char[] one = {c};
+        return new String(one);
+    }
+
+    public static String valueOf(int i) {
+        return Integer.toString(i);
+    }
+
+    public static String valueOf(long l) {
+        return Long.toString(l);
+    }
+
+    public static String valueOf(float f) {
+        return Float.toString(f);
+    }
+
+    public static String valueOf(double d) {
+        return Double.toString(d);
+    }
+
     public native String intern();
 }

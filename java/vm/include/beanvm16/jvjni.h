@@ -17,6 +17,7 @@
 #ifndef BEANVM16_JVJNI_H
 #define BEANVM16_JVJNI_H
 
+#include "basert16/prgc.h"
 #include "beanvm16/jni.h"
 #include "beanvm16/jvexec.h"
 
@@ -35,8 +36,11 @@ PR_PUBLIC_DATA(const char *const) jni_SlotNames[220];
 PR_PUBLIC_API(void) jni_InitEnv(ExecEnv *ee);
 /* Frees the environment's local table. */
 PR_PUBLIC_API(void) jni_FreeEnv(ExecEnv *ee);
-/* Registers the collector's markers of both tables. */
+/* Registers the collector's markers of both tables: each Java thread's
+ * local table through its thread, the global table and the local table of
+ * every environment without a Java thread through jni_MarkRoots. */
 PR_PUBLIC_API(void) jni_RegisterRoots(void);
+PR_PUBLIC_API(void) jni_MarkRoots(PRGCMarkPointerProc markOne);
 /* The environment whose JNIEnv this is. */
 PR_PUBLIC_API(ExecEnv *) jni_Env(JNIEnv *env);
 /* The global table (for the tests). */

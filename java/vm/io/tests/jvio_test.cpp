@@ -19,6 +19,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "io_fixture.h"
 
@@ -69,9 +70,11 @@ TEST(IoStreams, RandomAccessKeepsThePositionAndRefusesPositionsBeyond32Bits) {
             "10 3 3 3 567 41424344 -1 threw java.io.IOException: seek position too large 10");
 }
 
-TEST(IoStreams, SixtyKilobytesGoOutInOneWriteAndComeBackWhole) {
+TEST(IoStreams, LargeArraysGoOutAndComeBackWholeAcrossTheirPieces) {
   EXPECT_EQ(iot::Run("Streams", "sixtyKilobytes"), "61440 61440 -1");
   EXPECT_EQ(fs::file_size(fs::path(iot::Root()) / "big.bin"), 61440u);
+  EXPECT_EQ(iot::Run("Streams", "hundredThousand"), "100000 93000 EOF at 100000");
+  EXPECT_EQ(fs::file_size(fs::path(iot::Root()) / "huge.bin"), 100000u);
 }
 
 TEST(IoStreams, APathClimbingAboveTheRootReachesNothingOutsideIt) {
@@ -109,6 +112,12 @@ TEST(IoConsole, SystemOutAndErrReachTheConsoleWriterEveryByteAsWritten) {
   EXPECT_EQ(printedBy("errorApart"), (Printed{"to out", "to err\r\n\x80"}));
 }
 
+TEST(IoConsole, TheStandardStreamsCanBeReplacedAndRestored) {
+  std::string result;
+  EXPECT_EQ(printedBy("replacedStreams", &result), (Printed{"back", ""}));
+  EXPECT_EQ(result, "out err z");
+}
+
 TEST(IoConsole, PrintedTextGoesThroughThePlatformEncodingsConverter) {
   std::string encoding;
   const Printed printed = printedBy("platformEncoding", &encoding);
@@ -123,18 +132,28 @@ TEST(IoConsole, ThrowablesPrintTheirTraceToSystemErr) {
   EXPECT_NE(printed.err.find("iot.Console.stackTrace"), std::string::npos) << printed.err;
 }
 
-TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
-  const fs::path input = fs::path(iot::Root()) / "stdin.txt";
-  std::ofstream(input, std::ios::binary) << "abcdefg\n";
+}  // namespace
+
+// What iot.<className>.<method>() returns with the process's standard
+// input reading `input`.
+std::string RunWithStdin(const char *className, const char *method, const std::string &input) {
+  const fs::path path = fs::path(iot::Root()) / "stdin.txt";
+  std::ofstream(path, std::ios::binary) << input;
   const int saved = dup(0);
-  std::FILE *file = std::fopen(input.c_str(), "rb");
-  ASSERT_NE(file, nullptr);
-  ASSERT_EQ(dup2(fileno(file), 0), 0);
-  const std::string read = iot::Run("Console", "readStandardInput");
+  std::FILE *file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr || dup2(fileno(file), 0) != 0) return "no standard input";
+  const std::string result = iot::Run(className, method);
   dup2(saved, 0);
   close(saved);
   std::fclose(file);
-  EXPECT_EQ(read, "abcd|efg\n|-1");
+  return result;
+}
+
+namespace {
+
+TEST(IoConsole, SystemInReadsTheProcesssStandardInput) {
+  EXPECT_EQ(RunWithStdin("Console", "readStandardInput", "abcdefg\n"), "abcd|efg\n|-1");
+  EXPECT_EQ(RunWithStdin("Layers", "lineFromStandardInput", "hello\r\n"), "hello null");
 }
 
 }  // namespace
@@ -280,6 +299,52 @@ TEST(IoFaults, AStreamWithoutADescriptorIsRefused) {
   EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
   EXPECT_EQ(java_io_FileDescriptor_initSystemFD(nullptr, nullptr, 1), nullptr);
   EXPECT_EQ(pendingText(), "java/lang/NullPointerException");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoLayers, BufferedArrayDataAndCharacterStreamsOverFilesAndArrays) {
+  const Case cases[] = {
+      {"byteArrays", "acdefg 6 4 2 3 -1 cdef -1 0"},
+      {"dataRoundTrip", "44 true -2 -3 65534 80000001 123456789abcdef0 1.5f -0.25 4= 65,66 67 EOF"},
+      {"badUTF", "UTFDataFormatException"},
+      {"buffered", "1000 -1 mark kept"},
+      {"readerLines", "[one][two][three][][last caf\xE9] 8859_1"},
+      {"unknownEncoding", "threw java.io.UnsupportedEncodingException: NoSuchCode"},
+      {"printWriter", "fine error[3][2.5c][null-7]"},
+  };
+  runTable("Layers", std::begin(cases), std::end(cases));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoConsole, FloatsAndDoublesPrintTheFewestDigitsThatReadBack) {
+  std::string result;
+  const Printed printed = printedBy("floatingTexts", &result);
+  EXPECT_EQ(result, "1.52.50.5");
+  EXPECT_EQ(printed.out,
+            "0.0\r\n-0.0\r\n1.0\r\n-1.5\r\n100.0\r\n0.001\r\n1.0E-4\r\n1234567.0\r\n1.0E7\r\n1.23456789E7\r\n"
+            "0.1\r\n0.3333333333333333\r\n0.6666666666666666\r\n1.0E-5\r\n123.456\r\n1.0E21\r\n"
+            "1.7976931348623157E308\r\n4.9E-324\r\n4.35\r\n9999999.0\r\n0.3\r\n1.0E23\r\n1.5E-323\r\n"
+            "NaN\r\nInfinity\r\n-Infinity\r\n"
+            "0.1\r\n0.33333334\r\n3.4028235E38\r\n1.4E-45\r\n1.0E7\r\n1.6777216E7\r\n-2.5\r\n0.001\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(IoConsole, PrintedFloatsAndDoublesReadBackAsTheSameValues) {
+  // Fewer values when every allocation collects first.
+  const int32 count = collectionStress != 0 ? 20 : 600;
+  JHandle *result = reinterpret_cast<JHandle *>(execute_java_static_method(
+      iot::Env(), jt::SystemClass("iot/Numbers"), "roundTrips", "(I)Ljava/lang/String;", count));
+  EXPECT_EQ(jt::PendingClass(iot::Env()), "");
+  EXPECT_EQ(jt::StringText(result), "0 ");
 }
 
 }  // namespace

@@ -23,51 +23,19 @@
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
-#include "link_fixture.h"
+#include "jni_fixture.h"
 
 namespace {
 
-JNIEnv *env() { return reinterpret_cast<JNIEnv *>(&lt::Env()->jniEnv); }
-const JNINativeInterface_ *fn() { return &jni_DirectTable; }
-const JNIRefTable &locals() { return lt::Env()->jniEnv.localRefs; }
-
-HObject *newObject() { return ObjectAlloc(lt::System("java/lang/Object")); }
-
-// The body of jn/Natives.run, set by each test; the native itself is the
-// test's JNI function.
-std::function<jint(JNIEnv *, jint)> g_body;
-extern "C" jint jniRun(JNIEnv *e, jclass, jint which) { return g_body(e, which); }
-
-// Runs jn/Natives.call(which) from Java; its native calls `body`.
-int32 callFromJava(std::function<jint(JNIEnv *, jint)> body, int32 which = 0) {
-  static const PRStaticSymbol table[] = {{"Java_jn_Natives_run", reinterpret_cast<void *>(jniRun)},
-                                         {nullptr, nullptr}};
-  static bool loaded = false;
-  if (!loaded) PR_LoadStaticLibrary("jni tests", table);
-  loaded = true;
-  g_body = std::move(body);
-  return execute_java_static_method(lt::Env(), lt::System("jn/Natives"), "call", "(I)I", which);
-}
-
-// The panic's exit routine and the console's error stream, in the child
-// of a death test (the standard output is not the death test's).
-void exitNow(int32 code) {
-  std::fflush(nullptr);
-  _exit(code);
-}
-int32 errorsOnly(FILE *stream, const char *format, va_list args) {
-  return stream == stderr ? vfprintf(stderr, format, args) : 0;
-}
-
-class JniTest : public lt::LinkTest {
- protected:
-  void SetUp() override {
-    lt::LinkTest::SetUp();
-    jni_OpenLocalFrame(lt::Env(), &frame_);
-  }
-  void TearDown() override { jni_CloseLocalFrame(lt::Env(), &frame_); }
-  JNILocalFrame frame_{};
-};
+using jt::callFromJava;
+using jt::classRef;
+using jt::env;
+using jt::errorsOnly;
+using jt::exitNow;
+using jt::fn;
+using jt::JniTest;
+using jt::locals;
+using jt::newObject;
 
 using JniDeathTest = JniTest;
 
@@ -164,20 +132,14 @@ TEST(JniSlots, ReservedSlotsAreNullInBothTablesAndEveryOtherSlotIsNamed) {
   EXPECT_EQ(named, 208);
 }
 
-// The operations built so far: filled in both tables.
-TEST(JniSlots, TheBuiltOperationsFillBothTables) {
-  const char *const built[] = {"GetVersion",       "FatalError",       "NewGlobalRef",  "DeleteGlobalRef",
-                               "DeleteLocalRef",   "IsSameObject",     "DefineClass",   "FindClass",
-                               "GetSuperclass",    "IsAssignableFrom", "Throw",         "ExceptionOccurred",
-                               "ExceptionDescribe", "ExceptionClear",  "AllocObject",   "GetObjectClass",
-                               "IsInstanceOf",     "MonitorEnter",     "MonitorExit",   "GetMethodID",
-                               "CallIntMethodA",   "CallStaticVoidMethod", "NewObject",  "ThrowNew"};
-  for (const char *name : built) {
-    int slot = 0;
-    while (slot < 220 && (jni_SlotNames[slot] == nullptr || std::string(jni_SlotNames[slot]) != name)) ++slot;
-    ASSERT_LT(slot, 220) << name;
-    EXPECT_NE(slotOf(jni_DirectTable, slot), nullptr) << name;
-    EXPECT_NE(slotOf(jni_WrapperTable, slot), nullptr) << name;
+// Every operation is filled in both tables but GetJavaVM, which comes
+// with the invocation interface.
+TEST(JniSlots, EveryOperationButTheInvocationInterfacesFillsBothTables) {
+  for (int slot = 0; slot < 220; ++slot) {
+    if (jni_SlotNames[slot] == nullptr) continue;
+    const bool invocation = std::string(jni_SlotNames[slot]) == "GetJavaVM";
+    EXPECT_EQ(slotOf(jni_DirectTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
+    EXPECT_EQ(slotOf(jni_WrapperTable, slot) != nullptr, !invocation) << jni_SlotNames[slot];
   }
 }
 
@@ -344,9 +306,6 @@ TEST_F(JniTest, JavaNativesGetLocalReferencesThatEndWithTheCall) {
   EXPECT_EQ(seen, before + 2) << "the class is the call's first reference";
   EXPECT_EQ(locals().top, before);
 }
-
-// Class arguments are references to classes, results new local references.
-jclass classRef(const char *name) { return jni_AddRef(lt::Env(), lt::System(name)); }
 
 TEST_F(JniTest, ClassesAreFoundOnTheClassPathWithTheirSuperclasses) {
   const jclass string = fn()->FindClass(env(), "java/lang/String");

@@ -15,15 +15,7 @@ final class Check {
     }
 
     static String num(long n) {
-        if (n < 0) {
-            return "-".concat(num(-n));
-        }
-        String digits = "";
-        do {
-            digits = Integer.toString((int) (n % 10)).concat(digits);
-            n /= 10;
-        } while (n != 0);
-        return digits;
+        return Long.toString(n);
     }
 
     /** Bytes i * 7 + 3 (mod 256). */

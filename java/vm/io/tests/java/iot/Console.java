@@ -67,4 +67,44 @@ public final class Console {
         new Exception("traced").printStackTrace();
         return "";
     }
+
+    /** Double.toString and Float.toString of each value, one a line. */
+    public static String floatingTexts() {
+        double[] doubles = {0.0, -0.0, 1.0, -1.5, 100.0, 0.001, 0.0001, 1234567.0, 1.0E7, 12345678.9,
+            0.1, 1.0 / 3, 2.0 / 3, 1.0E-5, 123.456, 1.0E21, Double.MAX_VALUE, Double.MIN_VALUE,
+            4.35, 9999999.0, 0.3, 1e23, 5e-324 * 3, Double.NaN, Double.POSITIVE_INFINITY,
+            Double.NEGATIVE_INFINITY};
+        for (int i = 0; i < doubles.length; i++) {
+            System.out.println(doubles[i]);
+        }
+        float[] floats = {0.1f, 1.0f / 3, 3.4028235E38f, 1.4E-45f, 1.0E7f, 16777216.0f, -2.5f, 0.001f};
+        for (int i = 0; i < floats.length; i++) {
+            System.out.println(floats[i]);
+        }
+        return String.valueOf(1.5).concat(String.valueOf(2.5f)).concat(new Double(0.5).toString());
+    }
+
+    /** setOut, setErr and setIn replace the final fields; the old streams come back. */
+    public static String replacedStreams() {
+        java.io.PrintStream out = System.out;
+        java.io.PrintStream err = System.err;
+        java.io.InputStream in = System.in;
+        java.io.ByteArrayOutputStream bytes = new java.io.ByteArrayOutputStream();
+        System.setOut(new java.io.PrintStream(bytes));
+        System.setErr(System.out);
+        System.setIn(new java.io.ByteArrayInputStream(Check.bytes("z")));
+        System.out.print("out ");
+        System.err.print("err ");
+        int c;
+        try {
+            c = System.in.read();
+        } catch (IOException e) {
+            c = -2;
+        }
+        System.setOut(out);
+        System.setErr(err);
+        System.setIn(in);
+        System.out.print("back");
+        return bytes.toString().concat(new String(new char[] {(char) c}));
+    }
 }

@@ -293,4 +293,34 @@ public final class Streams {
         }
         return s;
     }
+
+    /** 100,000 bytes in and out of a random-access file, at offsets across array pieces. */
+    public static String hundredThousand() {
+        try {
+            byte[] data = Check.pattern(100000);
+            RandomAccessFile f = new RandomAccessFile("huge.bin", "rw");
+            f.write(data, 0, 70000);
+            f.write(data, 70000, 30000);
+            String s = Check.num(f.length());
+            f.seek(33000);
+            byte[] back = new byte[100000];
+            f.readFully(back, 40000, 60000);
+            for (int i = 0; i < 60000; i++) {
+                if (back[40000 + i] != data[33000 + i]) {
+                    return "differs at ".concat(Integer.toString(i));
+                }
+            }
+            s = Check.join(s, Check.num(f.getFilePointer()));
+            try {
+                f.readFully(back, 0, 10000);
+                s = Check.join(s, "read past the end");
+            } catch (java.io.EOFException e) {
+                s = Check.join(s, "EOF at ".concat(Check.num(f.getFilePointer())));
+            }
+            f.close();
+            return s;
+        } catch (IOException e) {
+            return Check.thrown(e);
+        }
+    }
 }

@@ -1,0 +1,5 @@
+package jn;
+
+public class FieldsSub extends Fields {
+    public int extra;
+}

@@ -1,0 +1,6 @@
+package jn;
+
+// A constant of an interface, found as a static field of its implementors.
+public interface Limits {
+    int LIMIT = 99;
+}

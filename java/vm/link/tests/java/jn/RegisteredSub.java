@@ -1,0 +1,4 @@
+package jn;
+
+public class RegisteredSub extends Registered {
+}
