@@ -8,6 +8,7 @@
 #include "beanvm16/jcobject.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
+#include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvhooks.h"
@@ -117,11 +118,6 @@ bool storeReference(FieldBlock *fb, HObject *object, HObject *value, ClassHandle
   return true;
 }
 
-int32 *pairs(HArray *sequence, int32 *count) {
-  *count = ArrayLength(sequence) / 2;
-  return static_cast<int32 *>(ArrayElementAddress(sequence, 0));
-}
-
 bool sequenceRefused(ClassHandle *cb, HArray *sequence) {
   return jc::RefusedAsNull(cb) || jc::RefusedAsNull(sequence) || stackRefused();
 }
@@ -188,11 +184,10 @@ bool outputPair(HObject *stream, HObject *object, ClassHandle *cb, char letter, 
 using PairStep = bool (*)(HObject *, HObject *, ClassHandle *, char, int32);
 
 void eachPair(HObject *stream, HObject *object, ClassHandle *cb, HArray *sequence, PairStep step) {
-  int32 count;
-  for (int32 i = 0; i < (pairs(sequence, &count), count); ++i) {
-    const int32 *pair = pairs(sequence, &count) + 2 * i;
-    if (!step(stream, object, cb, static_cast<char>(pair[0] & 0xFF), pair[1])) return;
-  }
+  // Element by element: a long sequence lies in pieces.
+  auto word = [sequence](int32 i) { return *static_cast<const int32 *>(ArrayElementAddress(sequence, i)); };
+  for (int32 i = 0; i + 1 < ArrayLength(sequence); i += 2)
+    if (!step(stream, object, cb, static_cast<char>(word(i) & 0xFF), word(i + 1))) return;
 }
 
 bool invokeSerialMethod(HObject *stream, HObject *object, ClassHandle *cb, bool reader) {
@@ -284,6 +279,22 @@ int32 memberAccess(const Member *members, uint16 count, Hjava_lang_String *text,
   return 0;
 }
 
+// The class on whose behalf the input stream loads: the first class with a
+// loader among the running methods, else the last class seen.
+ClassHandle *callerClass() {
+  ClassHandle *seen = nullptr;
+  JavaFrame scratch;
+  for (JavaFrame *f = EE()->currentFrame; f != nullptr;) {
+    if (f->method != nullptr) {
+      seen = f->method->fb.clazz;
+      if (unhand_class(seen)->loader != nullptr) return seen;
+    }
+    f = (f->method != nullptr && (f->method->fb.access & ACC_MACHINE_COMPILED) != 0) ? CompiledFramePrev(f, &scratch)
+                                                                                      : f->prev;
+  }
+  return seen;
+}
+
 }  // namespace
 
 MethodBlock *FindSerialMethod(ClassHandle *cb, bool16 reader) {
@@ -306,8 +317,7 @@ ClassHandle *java_io_ObjectInputStream_loadClass0(HObject *, ClassHandle *from, 
     return nullptr;
   }
   const std::string slashed = jc::Slashed(jc::Utf8Of(name));
-  ClassHandle *cb = from != nullptr ? FindClassFromClass(EE(), slashed.c_str(), PR_TRUE, from)
-                                    : FindClass(EE(), slashed.c_str(), PR_TRUE);
+  ClassHandle *cb = FindClassFromClass(EE(), slashed.c_str(), PR_TRUE, from != nullptr ? from : callerClass());
   if (cb == nullptr && !exceptionOccurred(EE())) raise("java/lang/ClassNotFoundException", slashed.c_str());
   return cb;
 }
