@@ -27,7 +27,12 @@ public class ObjectOutputStream extends OutputStream implements DataOutput {
     private final ByteArrayOutputStream blockBytes = new ByteArrayOutputStream();
     private final DataOutputStream block = new DataOutputStream(blockBytes);
     private boolean blockMode;
+    // The objects written so far by handle, chained by identity hash:
+    // chainHeads[hash & mask] is 1 + the last handle of that chain (0 none),
+    // chainNext[h] 1 + the handle before it.
     private Object[] handles = new Object[16];
+    private int[] chainNext = new int[16];
+    private int[] chainHeads = new int[16];
     private int handleCount;
     // The object and class whose writeObject runs, for defaultWriteObject.
     private Object current;
@@ -148,10 +153,14 @@ public class ObjectOutputStream extends OutputStream implements DataOutput {
         blockBytes.reset();
     }
 
+    private int chainOf(Object o) {
+        return System.identityHashCode(o) & (chainHeads.length - 1);
+    }
+
     private int handleOf(Object o) {
-        for (int i = 0; i < handleCount; i++) {
-            if (handles[i] == o) {
-                return i;
+        for (int h = chainHeads[chainOf(o)] - 1; h >= 0; h = chainNext[h] - 1) {
+            if (handles[h] == o) {
+                return h;
             }
         }
         return -1;
@@ -162,8 +171,22 @@ public class ObjectOutputStream extends OutputStream implements DataOutput {
             Object[] more = new Object[handleCount * 2];
             System.arraycopy(handles, 0, more, 0, handleCount);
             handles = more;
+            chainHeads = new int[more.length];
+            chainNext = new int[more.length];
+            int count = handleCount;
+            handleCount = 0;
+            for (int h = 0; h < count; h++) {
+                chain(handles[h]);
+            }
         }
-        handles[handleCount++] = o;
+        chain(o);
+    }
+
+    private void chain(Object o) {
+        int c = chainOf(o);
+        handles[handleCount] = o;
+        chainNext[handleCount] = chainHeads[c];
+        chainHeads[c] = ++handleCount;
     }
 
     private boolean wroteBefore(Object o) throws IOException {

@@ -45,6 +45,16 @@ TEST(Serialization, ObjectsComeBackWithTheirFieldsSharingAndCustomData) {
   for (const Case &c : cases) EXPECT_EQ(iot::Run("Serial", c.method), c.expected) << c.method;
 }
 
+TEST(Serialization, ManyObjectsKeepTheirBackReferences) {
+  // Fewer when every allocation collects first.
+  const int32 count = collectionStress != 0 ? 300 : 100000;
+  auto *result = reinterpret_cast<JHandle *>(execute_java_static_method(
+      iot::Env(), jt::SystemClass("iot/Serial"), "manyObjects", "(I)Ljava/lang/String;", count));
+  EXPECT_EQ(jt::PendingClass(iot::Env()), "");
+  EXPECT_EQ(jt::StringText(result),
+            std::to_string(count) + " " + std::to_string(count - 2) + " " + std::to_string(count / 10));
+}
+
 TEST(Serialization, ForgedAndCorruptStreamsAreRefusedWithTheirReasons) {
   EXPECT_EQ(iot::Run("Serial", "forgedStreams"),
             "threw java.io.InvalidClassException: iot/Serial$Point: field x is not a J field "

@@ -203,6 +203,24 @@ public final class Serial {
         }
     }
 
+    /** Distinct strings, every tenth element a reference back. */
+    public static String manyObjects(int count) {
+        try {
+            String[] a = new String[count];
+            for (int i = 0; i < a.length; i++) {
+                a[i] = i % 10 == 9 ? a[i - 1] : Integer.toString(i);
+            }
+            String[] b = (String[]) read(write(a));
+            int shared = 0;
+            for (int i = 9; i < b.length; i += 10) {
+                shared += b[i] == b[i - 1] ? 1 : 0;
+            }
+            return Check.join(Check.join(Integer.toString(b.length), b[count - 2]), Integer.toString(shared));
+        } catch (Exception e) {
+            return Check.thrown(e);
+        }
+    }
+
     public static String custom() {
         try {
             Custom c = new Custom();
