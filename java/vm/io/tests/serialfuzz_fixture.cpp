@@ -9,7 +9,8 @@
 #include "beanvm16/jvhooks.h"
 
 int32 serial_FuzzOne(ExecEnv *ee, const uint8_t *data, size_t size) {
-  static ClassHandle *fuzz = FindClass(ee, "iot/SerialFuzz", PR_TRUE);
+  // Found afresh each time: a class held only here could be collected.
+  ClassHandle *fuzz = FindClass(ee, "iot/SerialFuzz", PR_TRUE);
   HArray *bytes = fuzz != nullptr ? makeJavaByteArray(reinterpret_cast<const char *>(data), static_cast<int32>(size))
                                   : nullptr;
   if (bytes == nullptr) {
