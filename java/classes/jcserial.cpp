@@ -213,20 +213,6 @@ MethodBlock *noArgumentConstructor(ClassHandle *cb) {
   return nullptr;
 }
 
-int32 primitiveArrayType(char letter) {
-  switch (letter) {
-    case 'B': return T_BYTE;
-    case 'C': return T_CHAR;
-    case 'D': return T_DOUBLE;
-    case 'F': return T_FLOAT;
-    case 'I': return T_INT;
-    case 'J': return T_LONG;
-    case 'S': return T_SHORT;
-    case 'Z': return T_BOOLEAN;
-    default: return 0;
-  }
-}
-
 // The element class of a reference array class's name, or null with an
 // exception raised.
 ClassHandle *elementClass(ClassHandle *arrayClass) {
@@ -380,7 +366,8 @@ HArray *java_io_ObjectInputStream_allocateNewArray(void *, ClassHandle *arrayCla
     raise("java/lang/NegativeArraySizeException", nullptr);
     return nullptr;
   }
-  if (const int32 type = primitiveArrayType(name[1]); type != 0) return allocated(ArrayAlloc(type, length));
+  const int32 type = jc::TypeCodeOfSignature(name + 1);
+  if (type != T_CLASS && type != T_VOID) return allocated(ArrayAlloc(type, length));
   if (name[1] != 'L' && name[1] != '[') {
     raise(kInvalidClass, "Unknown signature");
     return nullptr;
