@@ -80,22 +80,6 @@ bool isStatic(int32 access) { return (access & ACC_STATIC) != 0; }
 bool isSpecialName(const char *name) { return name[0] == '<'; }
 bool isConstructor(const MethodBlock *mb) { return strcmp(mb->fb.name, "<init>") == 0; }
 
-// The type code of a field signature's first letter (2 for references).
-int32 typeCodeOfSignature(const char *signature) {
-  switch (signature[0]) {
-    case 'Z': return T_BOOLEAN;
-    case 'C': return T_CHAR;
-    case 'F': return T_FLOAT;
-    case 'D': return T_DOUBLE;
-    case 'B': return T_BYTE;
-    case 'S': return T_SHORT;
-    case 'I': return T_INT;
-    case 'J': return T_LONG;
-    case 'V': return T_VOID;
-    default: return T_CLASS;
-  }
-}
-
 // The class resolved, so its fields, tables and initialiser are ready;
 // false with the error raised.
 bool prepared(ClassHandle *cb) {
@@ -442,7 +426,7 @@ bool placeOf(HObject *self, HObject *obj, FieldPlace *place) {
   FieldBlock *fb = &c->fields[body->slot];
   ExecEnv *ee = EE();
   place->fb = fb;
-  place->typeCode = typeCodeOfSignature(fb->signature);
+  place->typeCode = jc::TypeCodeOfSignature(fb->signature);
   ClassHandle *target = body->clazz;
   if (isStatic(fb->access)) {
     place->address = jc::IsTwoWords(place->typeCode) ? fb->u.address : &fb->u.value;

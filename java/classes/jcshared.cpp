@@ -57,6 +57,21 @@ ClassHandle *jc::ClassOfObject(HObject *object) {
   return reinterpret_cast<const MethodTable *>(object->methods)->classdescriptor;
 }
 
+int32 jc::TypeCodeOfSignature(const char *signature) {
+  switch (signature[0]) {
+    case 'Z': return T_BOOLEAN;
+    case 'C': return T_CHAR;
+    case 'F': return T_FLOAT;
+    case 'D': return T_DOUBLE;
+    case 'B': return T_BYTE;
+    case 'S': return T_SHORT;
+    case 'I': return T_INT;
+    case 'J': return T_LONG;
+    case 'V': return T_VOID;
+    default: return T_CLASS;
+  }
+}
+
 bool jc::IsTwoWords(int32 typeCode) { return typeCode == T_LONG || typeCode == T_DOUBLE; }
 
 JavaValue jc::WordValue(int32 word) {

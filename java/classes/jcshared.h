@@ -44,6 +44,10 @@ bool IsArrayClass(ClassHandle *cb);
 // The class of an object; java/lang/Object for an array.
 ClassHandle *ClassOfObject(HObject *object);
 
+// The type code of a field signature's first letter: T_VOID for "V",
+// T_CLASS for every other letter that names no primitive type.
+int32 TypeCodeOfSignature(const char *signature);
+
 // Whether a value of the type code takes two words (long, double).
 bool IsTwoWords(int32 typeCode);
 

@@ -110,19 +110,6 @@ ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop)
   return cb;
 }
 
-// Opens the entry's archive on first need; false when it can't (the entry
-// is tried again next time).
-bool openArchive(cpe_t *entry) {
-  if (entry->zip != nullptr) return true;
-  entry->monitor = PR_NewMonitor();
-  if (entry->monitor == nullptr) return false;
-  entry->zip = zip_open(entry->path);
-  if (entry->zip != nullptr) return true;
-  PR_DestroyMonitor(entry->monitor);
-  entry->monitor = nullptr;
-  return false;
-}
-
 // Makes the archive's zig exactly once: the first thread runs the hook
 // with the monitor released, the others wait for it once.
 void makeZig(cpe_t *entry) {
@@ -143,7 +130,7 @@ void makeZig(cpe_t *entry) {
 }
 
 ClassHandle *loadFromArchive(cpe_t *entry, const char *name) {
-  if (!openArchive(entry)) return nullptr;
+  if (!OpenClassPathArchive(entry)) return nullptr;
   char *member = PR_smprintf("%s.class", name);
   if (member == nullptr) return nullptr;
   ClassHandle *cb = nullptr;
@@ -210,6 +197,17 @@ ClassHandle *LoadClassFromClassPath(const char *name) {
   return nullptr;
 }
 
+int16 OpenClassPathArchive(cpe_t *entry) {
+  if (entry->zip != nullptr) return 1;
+  entry->monitor = PR_NewMonitor();
+  if (entry->monitor == nullptr) return 0;
+  entry->zip = zip_open(entry->path);
+  if (entry->zip != nullptr) return 1;
+  PR_DestroyMonitor(entry->monitor);
+  entry->monitor = nullptr;
+  return 0;
+}
+
 zip_t *FindClassArchive(const char *name) {
   if (!isClassPathName(name)) return nullptr;
   cpe_t **entries = GetClassPathEntries();
@@ -218,7 +216,7 @@ zip_t *FindClassArchive(const char *name) {
   if (member == nullptr) return nullptr;
   zip_t *found = nullptr;
   for (cpe_t **e = entries; *e != nullptr && found == nullptr; ++e) {
-    if ((*e)->type != CPE_ZIP || !openArchive(*e)) continue;
+    if ((*e)->type != CPE_ZIP || !OpenClassPathArchive(*e)) continue;
     zip_stat_t status;
     if (!zip_stat((*e)->zip, member, &status)) continue;
     makeZig(*e);

@@ -51,6 +51,15 @@ public abstract class ClassLoader {
     }
 
     private native void init();
+    /** The resource of the system class path, or null when none holds it. */
+    public static final java.io.InputStream getSystemResourceAsStream(String name) {
+        return getSystemResourceAsStream0(name);
+    }
+
+    private static native java.io.InputStream getSystemResourceAsStream0(String name);
+
+    /** The resource's "systemresource:" name, or null. */
+    private static native String getSystemResourceAsName0(String name);
 
     private native Class defineClass0(String name, byte[] data, int offset, int length, Object zig,
                                       String memberName);

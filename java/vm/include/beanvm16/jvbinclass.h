@@ -72,6 +72,9 @@ PR_PUBLIC_API(void) MakeClassSticky(ClassHandle *cb);
  * has it, or null (files that can't be read or parsed count as absent).
  * Called under "Class loading lock". */
 PR_PUBLIC_API(ClassHandle *) LoadClassFromClassPath(const char *name);
+/* Opens an archive entry's file on first need: 1 when its archive is
+ * open, 0 when it can't be (the entry is tried again next time). */
+PR_PUBLIC_API(int16) OpenClassPathArchive(struct cpe_t *entry);
 /* The first archive of the class path holding name + ".class", its zig
  * made (exactly once, with the hook run outside every lock), or null. */
 PR_PUBLIC_API(zip_t *) FindClassArchive(const char *name);
