@@ -1,48 +1,23 @@
 /*
  * inflatefuzz.cpp: the libFuzzer entry over Inflater.inflate (built by
- * tools/fuzz inflate only).  The VM is created once, as a host creates
- * it, on the creation tests' archives (our library and rc/InflateFuzz).
+ * tools/fuzz inflate only), in a VM made on the creation tests' archives
+ * (our library and rc/InflateFuzz).
  */
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include "basert16/prclock.h"
-#include "beanvm16/jvinit.h"
-#include "beanvm16/jvsys.h"
 #include "inflatefuzz.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "jvfuzzvm.h"
 
 namespace {
 
-ExecEnv g_env;
+ExecEnv *g_env = nullptr;
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  static const std::string root = std::string(CV_BINARY_DIR) + "/java/createfix";
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("inflatefuzz", 10);
-  if (!w16dos_SetRoot(root.c_str())) {
-    std::fprintf(stderr, "inflate fuzz: no fixture folder %s\n", root.c_str());
-    std::abort();
-  }
-  static char classPath[] = "C:\\lib.zip;C:\\fix.zip";
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  if (InitializeJavaVM(&g_env, &args) != 0) {
-    std::fprintf(stderr, "inflate fuzz: the VM was not created\n");
-    std::abort();
-  }
+  g_env = jt::CreateFuzzVM("java/createfix", "inflate");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-  inflate_FuzzOne(&g_env, data, size);
+  inflate_FuzzOne(g_env, data, size);
   return 0;
 }
