@@ -186,3 +186,34 @@ TEST(DebuggerClassesAlone, TheMonitorInquiriesAndInterruptsAreUnimplemented) {
               "java.lang.InternalError: unimplemented")
         << which;
 }
+
+TEST(DebuggerClassesAlone, ASourceLocationNeedsAMethodOfTheClass) {
+  auto *method = reinterpret_cast<HObject *>(
+      execute_java_static_method(Env(), debug(), "parkedMethod", "()Ljava/lang/reflect/Method;"));
+  ASSERT_NE(method, nullptr);
+  ASSERT_EQ(PendingClass(Env()), "");
+  // Method's declaring class and slot, as reflection keeps them.
+  struct MethodHead {
+    ClassHandle *clazz;
+    int32 slot;
+  } *head = static_cast<MethodHead *>(method->body);
+  const int32 count = unhand_class(head->clazz)->methods_count;
+  const struct {
+    int32 slot;
+    const char *expected;
+  } cases[] = {
+      {head->slot, "sd/Parked Parked.java -1"},
+      {0, "sd/Parked Parked.java -1"},
+      {count - 1, "sd/Parked Parked.java -1"},
+      {count, "java.lang.InternalError: getSourceLocation"},
+      {-1, "java.lang.InternalError: getSourceLocation"},
+      {0x7FFFFFFF, "java.lang.InternalError: getSourceLocation"},
+  };
+  for (const auto &c : cases) {
+    head->slot = c.slot;
+    EXPECT_EQ(Text(execute_java_static_method(Env(), debug(), "locationOf", "(Ljava/lang/reflect/Method;)Ljava/lang/String;",
+                                              method)),
+              c.expected)
+        << c.slot;
+  }
+}

@@ -104,6 +104,22 @@ public class Debug {
         }
     }
 
+    /* A method of Parked, for the test to give a slot. */
+    public static java.lang.reflect.Method parkedMethod() throws Exception {
+        return Class.forName("sd.Parked").getDeclaredMethod("a", new Class[0]);
+    }
+
+    /* The class, file and line of offset 0 of the method. */
+    public static String locationOf(java.lang.reflect.Method m) {
+        try {
+            JavaSourceLocation where = (JavaSourceLocation) new JavaPC(m, 0).getSourceLocation();
+            return where.getClassName().concat(" ").concat(String.valueOf(where.getFileName())).concat(" ")
+                    .concat(Integer.toString(where.getLineNumber()));
+        } catch (Throwable e) {
+            return thrown(e);
+        }
+    }
+
     public static String notDebugged() {
         try {
             return String.valueOf(ThreadState.getThreadState(Thread.currentThread()));
