@@ -152,3 +152,24 @@ TEST(SecurityManagerNatives, AManagerWhoseConstructorNeverRanGivesNoContext) {
                                             unconstructed)),
             "java.lang.SecurityException: Attempted use of uninitialized Security Manager");
 }
+
+TEST(SecurityManagerNatives, DeepStacksAndLongNamesAreWalkedWhole) {
+  const std::string longName = "sd." + std::string(300, 'S');
+  const struct {
+    int32 frames;
+    std::string absent, expected;
+  } cases[] = {
+      // contextLength's frame and n + 1 of deep; deep at depth 2.
+      {0, "sd.Nothing", "2 2 -1"},
+      {3000, "sd.Nothing", "3002 2 -1"},
+      // Names longer than any buffer are compared whole, without a fault.
+      {10, longName, "12 2 -1"},
+      {10, "sd." + std::string(120, 'S'), "12 2 -1"},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(Text(execute_java_static_method(Env(), security(), "deep", "(ILjava/lang/String;)Ljava/lang/String;",
+                                              c.frames, makeJavaStringUTF(c.absent.c_str()))),
+              c.expected)
+        << c.frames;
+  }
+}

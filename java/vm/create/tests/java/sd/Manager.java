@@ -12,6 +12,10 @@ public class Manager extends SecurityManager {
         return text;
     }
 
+    public int contextLength() {
+        return getClassContext().length;
+    }
+
     public int loaderDepth() {
         return classLoaderDepth();
     }

@@ -76,6 +76,17 @@ public class Security {
         }
     }
 
+    /* At the bottom of n more frames of deep: the context's length and
+     * the depths of this class and of a name no class has. */
+    public static String deep(int n, String absent) {
+        if (n > 0) {
+            return deep(n - 1, absent);
+        }
+        return Integer.toString(manager.contextLength()).concat(" ")
+                .concat(Integer.toString(manager.depthOf("sd.Security"))).concat(" ")
+                .concat(Integer.toString(manager.depthOf(absent)));
+    }
+
     /* The class context of a manager whose constructor never ran. */
     public static String contextOf(Manager unconstructed) {
         try {
