@@ -217,3 +217,14 @@ TEST(DebuggerClassesAlone, ASourceLocationNeedsAMethodOfTheClass) {
         << c.slot;
   }
 }
+
+TEST_F(DebuggerClasses, AStateOutlivesItsThreadOnlyAsAnInvalidOne) {
+  Stop(top_);
+  ASSERT_EQ(OnParked("count"), "3");
+  ASSERT_EQ(Text(execute_java_static_method(Env(), debug(), "release", "(Lsd/Parked;)Ljava/lang/String;", parked_)),
+            "ended");
+  // Its frames went with its environment; the saved address is stale.
+  EXPECT_EQ(OnParked("count"), kInvalid);
+  EXPECT_EQ(OnParked("location"), kInvalid);
+  EXPECT_EQ(Forged(reinterpret_cast<int32>(top_)), std::string(kInvalid) + " | " + kInvalid);
+}
