@@ -661,6 +661,8 @@ HObject *GetClassConstructor(ClassHandle *cb, HArray *types, int32 which) {
   return mb != nullptr ? newConstructor(mb) : nullptr;
 }
 
+HObject *ReflectedMethodOf(MethodBlock *mb) { return newMethod(mb); }
+
 HObject *InvokeReflectedMethod(ExecEnv *ee, HObject *obj, MethodBlock *mb, int32 count, HArray *parameterTypes,
                                HArray *args, ClassHandle *returnType, bool16 isStaticCall) {
   // The arguments are converted before the frame is placed: unwrapping

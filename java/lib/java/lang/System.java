@@ -20,6 +20,8 @@ public final class System {
     public static final PrintStream err = null;
 
     private static Properties props;
+    // The installed security manager, set once.
+    private static SecurityManager security;
 
     private System() {
     }
@@ -30,6 +32,18 @@ public final class System {
         setIn0(new FileInputStream(FileDescriptor.in));
         setOut0(new PrintStream(new FileOutputStream(FileDescriptor.out), true));
         setErr0(new PrintStream(new FileOutputStream(FileDescriptor.err), true));
+    }
+
+    public static SecurityManager getSecurityManager() {
+        return security;
+    }
+
+    /** Installs the manager; once one is installed it stays. */
+    public static synchronized void setSecurityManager(SecurityManager manager) {
+        if (security != null) {
+            throw new SecurityException("SecurityManager already set");
+        }
+        security = manager;
     }
 
     public static void setIn(InputStream in) {

@@ -20,6 +20,11 @@ public class Thread implements Runnable {
     private Runnable target;
     private ThreadGroup group;
     private int initialStack;
+    // The debugger's: its hook, the thread's current state as a debugger
+    // stopped it, and whether the debugger suspended the thread.
+    private corvane.debug.ThreadHook debuggerHook;
+    private corvane.debug.ThreadState debugState;
+    private boolean debugSuspended;
 
     public final static int MIN_PRIORITY = 1;
     public final static int NORM_PRIORITY = 5;

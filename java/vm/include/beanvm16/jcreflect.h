@@ -79,6 +79,10 @@ PR_PUBLIC_API(HObject *) GetClassMethod(ClassHandle *cb, const char *name, HArra
 PR_PUBLIC_API(HArray *) GetClassConstructors(ClassHandle *cb, int32 which);
 PR_PUBLIC_API(HObject *) GetClassConstructor(ClassHandle *cb, HArray *types, int32 which);
 
+/* A new Method object for the method block; null with the exception
+ * pending. */
+PR_PUBLIC_API(HObject *) ReflectedMethodOf(MethodBlock *mb);
+
 /* Calls `mb` (already chosen for the receiver) with the arguments
  * converted to its parameter types; the result wrapped by the return
  * type (null for void).  An exception the method throws is raised as

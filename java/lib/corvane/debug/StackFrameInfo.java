@@ -1,0 +1,8 @@
+package corvane.debug;
+
+/** One frame of a stopped thread. */
+public interface StackFrameInfo {
+    StackFrameInfo getCaller();
+
+    PC getPC();
+}

@@ -1,0 +1,5 @@
+package corvane.debug;
+
+/** What a debugger attaches to a thread. */
+public interface ThreadHook {
+}
