@@ -2,7 +2,7 @@
 // each (160,000 and 80,000 bytes, so pieced): running sums kept below
 // 2^53 so that the script's doubles hold them exactly, a smoothing pass
 // over the doubles, and the objects reversed, rotated and summed.
-// bench: size 30; test: size 2
+// bench: size 30; test: size 2 prints 885842114
 class Cell {
     int v;
 

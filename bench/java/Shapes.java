@@ -2,7 +2,7 @@
 // hierarchy: every round makes 1,000 shapes into a ring of 256 (the rest
 // is garbage for the collector), then asks each live one its area and
 // perimeter (invokevirtual) and its scaled size (invokeinterface).
-// bench: size 500; test: size 4
+// bench: size 500; test: size 4 prints 1220634
 interface Scalable {
     int scaled(int k);
 }

@@ -1,6 +1,6 @@
 // A sieve of Eratosthenes over 200,000 numbers in an int array (800,000
 // bytes, so pieced), counting the primes and summing the gaps.
-// bench: size 8; test: size 1
+// bench: size 8; test: size 1 prints 3615097
 public class Sieve {
     static final int LIMIT = 200000;
 

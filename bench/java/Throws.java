@@ -1,7 +1,7 @@
 // Exceptions thrown and caught through several frames: every third call
 // four frames down throws, the catch two frames up rethrows every other
 // one, and main catches those; each catch takes the exception's value.
-// bench: size 600; test: size 2
+// bench: size 600; test: size 2 prints 196041447
 class BenchException extends Exception {
     int code;
 
