@@ -7,6 +7,7 @@
 #include "awtobject.h"
 #include "awttoolkit.h"
 #include "beanui16/awtevent.h"
+#include "beanui16/awtfont.h"
 #include "win16/toolhelp.h"
 
 // gen/awtnatives.tbl, written out by java/vm/gen/jvnatgen.py.
@@ -44,6 +45,7 @@ void shutdownDLL(void) {
   if (AwtToolkit() == nullptr) return;
   StopToolkitDispatcher();
   DestroyAllNativeObjects();
+  EmptyFontCache();
   ReleaseScreenPalette();
   ReleaseAllEvents();
   DisposeToolkit();
