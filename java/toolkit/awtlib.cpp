@@ -4,6 +4,7 @@
 
 #include <strings.h>
 
+#include "awtdc.h"
 #include "awtobject.h"
 #include "awttoolkit.h"
 #include "beanui16/awtevent.h"
@@ -46,6 +47,7 @@ void shutdownDLL(void) {
   StopToolkitDispatcher();
   DestroyAllNativeObjects();
   EmptyFontCache();
+  EmptyPenAndBrushCaches();
   ReleaseScreenPalette();
   ReleaseAllEvents();
   DisposeToolkit();
