@@ -317,3 +317,18 @@ TEST(FontClasses, ShutDownFreesEveryEntryWhateverItsCount) {
   EXPECT_EQ(FontCacheCount(), 0);
   for (HFONT f : fonts) EXPECT_EQ(GetObject(f, sizeof lf, &lf), 0) << "the Windows fonts went with their entries";
 }
+
+TEST(FontMetrics, TextLongerThanOneArrayPieceMeasuresWhole) {
+  HObject *m = metricsOf(font("Courier", 0, 12));
+  ASSERT_NE(m, nullptr);
+  const int32 n = 100000;
+  std::u16string text(n, u'a');
+  text[n - 1] = u'b';
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * fixedAdvance(12, false));
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, bytes(std::string(n, 'a')), 50000, 50000),
+            50000 * fixedAdvance(12, false));
+  text[70000] = u'\u4e00';
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), 0)
+      << "a character beyond the table deep in the text still switches to the runs";
+  EXPECT_EQ(pendingAndClear(), "");
+}
