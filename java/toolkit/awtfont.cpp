@@ -95,7 +95,7 @@ void linkAtTail(FontEntry *entry) {
 void freeEntry(FontEntry *entry) {
   entry->next->prev = entry->prev;
   entry->prev->next = entry->next;
-  if (entry->font != 0) DeleteObject(entry->font);
+  if (entry->font != GetStockObject(SYSTEM_FONT)) DeleteObject(entry->font);
   rt_free(entry);
 }
 
@@ -124,14 +124,18 @@ FontEntry *createEntry(const char *face, int32 style, int32 size, const char *ke
   if (entry == nullptr) return nullptr;
   std::memset(entry, 0, sizeof *entry);
   entry->refCount = 1;
-  readAscentDescent(entry, GetStockObject(SYSTEM_FONT));
+  entry->font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
+  readAscentDescent(entry, entry->font);
   LOGFONT lf = {};
   lf.lfHeight = static_cast<INT16>(-size);
   lf.lfWeight = (style & 1) != 0 ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (style & 2) != 0 ? 1 : 0;
   std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
-  entry->font = CreateFontIndirect(&lf);
-  if (entry->font != 0) readAscentDescent(entry, entry->font);
+  // Without a font of its own the entry keeps the system font.
+  if (HFONT made = CreateFontIndirect(&lf)) {
+    entry->font = made;
+    readAscentDescent(entry, made);
+  }
   std::strcpy(entry->key, key);
   return entry;
 }

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "awt_fixture.h"
 #include "beanui16/awtfont.h"
@@ -331,4 +332,20 @@ TEST(FontMetrics, TextLongerThanOneArrayPieceMeasuresWhole) {
   EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), 0)
       << "a character beyond the table deep in the text still switches to the runs";
   EXPECT_EQ(pendingAndClear(), "");
+}
+
+TEST(Fonts, AnEntryWithoutAFontOfItsOwnKeepsTheSystemFont) {
+  HObject *f = font("Courier", 0, 13);
+  ASSERT_NE(f, nullptr);
+  std::vector<HGDIOBJ> filler;
+  for (HGDIOBJ pen; (pen = CreatePen(PS_SOLID, 1, 0)) != 0;) filler.push_back(pen);
+  ASSERT_FALSE(filler.empty());
+  FontEntry *entry = GetFontEntry(f);
+  for (HGDIOBJ pen : filler) DeleteObject(pen);
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->font, GetStockObject(SYSTEM_FONT)) << "a full handle table left the entry without a font";
+  java_awt_Font_dispose(f);
+  HDC dc = GetDC(0);
+  EXPECT_NE(SelectObject(dc, GetStockObject(SYSTEM_FONT)), 0) << "releasing the entry deleted the stock font";
+  ReleaseDC(0, dc);
 }
