@@ -4,9 +4,11 @@
 
 #include <strings.h>
 
+#include "awtdc.h"
 #include "awtobject.h"
 #include "awttoolkit.h"
 #include "beanui16/awtevent.h"
+#include "beanui16/awtfont.h"
 #include "win16/toolhelp.h"
 
 // gen/awtnatives.tbl, written out by java/vm/gen/jvnatgen.py.
@@ -44,6 +46,8 @@ void shutdownDLL(void) {
   if (AwtToolkit() == nullptr) return;
   StopToolkitDispatcher();
   DestroyAllNativeObjects();
+  EmptyFontCache();
+  EmptyPenAndBrushCaches();
   ReleaseScreenPalette();
   ReleaseAllEvents();
   DisposeToolkit();

@@ -10,6 +10,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
+#include "beanui16/awtfont.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awtpalette.h"
 #include "beanvm16/jvhooks.h"
@@ -187,6 +188,9 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
+  // The natives read the font classes by field position: a class that
+  // moved a field makes no toolkit, with the reason pending.
+  if (!CheckFontFieldOffsets(EE())) return;
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {
