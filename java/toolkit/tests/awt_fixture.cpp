@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "basert16/prclock.h"
+#include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "beanui16/awtevent.h"
 #include "beanui16/awttoolkit.h"
@@ -19,9 +20,12 @@
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
+#include "jvtest_common.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdi.h"
+
+extern "C" char __data_start[], _end[];
 
 namespace tk {
 namespace {
@@ -33,6 +37,13 @@ int16 g_result = 1;
 HObject *g_toolkit = nullptr;
 volatile bool g_dispatcherDone = false;
 bool g_dispatcherStarted = false;
+
+// Java objects the tests keep in globals of this program stay alive: its
+// data and bss are one root block of the collector.
+void markProgramGlobals(void *) {
+  PR_GetGCInfo()->rootBlock(reinterpret_cast<void **>(__data_start),
+                            static_cast<uint32>((_end - __data_start) / 4));
+}
 
 int32 consoleSink(FILE *, const char *format, va_list args) {
   std::vfprintf(stderr, format, args);
@@ -49,17 +60,10 @@ void startRuntime() {
     std::exit(2);
   }
   SetConsoleOutputHook(consoleSink);
+  PR_RegisterRootFinder(markProgramGlobals, "toolkit test globals", nullptr);
 }
 
-int16 create() {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = g_classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
-}
+int16 create() { return jt::CreateVM(&g_env, g_classPath); }
 
 void reportPending(const char *what) {
   if (exceptionOccurred(&g_env)) {
