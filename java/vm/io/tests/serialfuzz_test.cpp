@@ -40,4 +40,24 @@ TEST(SerialFuzzCorpus, EveryInputRunsCleanly) {
   EXPECT_EQ(runOne(contentsOf(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/custom-block-data")), 1);
 }
 
+// Crafted field sequences reach the input natives straight: a letter that
+// does not match its field, a static field, an index outside the class and
+// an object of another class are refused; matching pairs are read.
+TEST(SerialFuzzCorpus, CraftedFieldSequencesAreReadOrRefused) {
+  ASSERT_EQ(iot::CreationResult(), 0);
+  const struct {
+    const char *seed;
+    int32 result;
+  } cases[] = {
+      {"fields-matching", 1},
+      {"fields-reference", 1},
+      {"fields-mismatched-letter", -1},
+      {"fields-static-and-outside", -1},
+      {"fields-not-an-instance", -1},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(runOne(contentsOf(std::string(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/") + c.seed)), c.result) << c.seed;
+  }
+}
+
 }  // namespace
