@@ -17,35 +17,26 @@
 #include <cstdarg>
 
 #include "basert16/prgc.h"
+#include "beanvm16/jri.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
-
-/* A 16-byte interface identifier, laid out as a GUID. */
-typedef struct JRIInterfaceID {
-  uint32 a;
-  uint16 b, c;
-  uint8 d[8];
-} JRIInterfaceID;
 
 /* The identifiers of the six slots, in slot order: environment, runtime,
  * reflection, debugger, the fifth and the sixth interfaces. */
 enum { JRI_INTERFACE_COUNT = 6 };
 PR_PUBLIC_DATA(const JRIInterfaceID) jri_InterfaceIDs[JRI_INTERFACE_COUNT];
 
-/* Eight bytes holding any Java value from its first byte on. */
-typedef union JRIValue {
-  uint8 z;
-  int8 b;
-  uint16 c;
-  int16 s;
-  int32 i;
-  float f;
-  int64 j;
-  double d;
-  HObject *l;
-} JRIValue;
+/* The environment interface's table and slot names (generated from
+ * gen/jrislots.tbl). */
+PR_PUBLIC_DATA(const struct JRIEnvInterface) jri_EnvInterface;
+PR_PUBLIC_DATA(const char *const) jri_EnvSlotNames[133];
+
+/* The ExecEnv behind an environment pointer. */
+static inline ExecEnv *jri_Env(JRIEnv *env) { return reinterpret_cast<ExecEnv *>(env); }
+/* Fills the interface slots of an environment. */
+PR_PUBLIC_API(void) jri_InitEnv(ExecEnv *ee);
 
 /* The address of the slot whose identifier equals `id`, or null. */
 PR_PUBLIC_API(void *) jri_LookupInterface(ExecEnv *ee, const JRIInterfaceID *id);
@@ -96,10 +87,10 @@ PR_PUBLIC_DATA(JRIGlobalRefTable) jri_GlobalRefs;
 /* Under the table's monitor: a new reference (0 with OutOfMemoryError
  * pending); the entry's object (null for 0, out of range or free);
  * dispose and set (NullPointerException for 0 or out of range). */
-PR_PUBLIC_API(int32) jri_NewGlobalRef(ExecEnv *ee, HObject *obj);
-PR_PUBLIC_API(HObject *) jri_GetGlobalRef(ExecEnv *ee, int32 ref);
-PR_PUBLIC_API(void) jri_DisposeGlobalRef(ExecEnv *ee, int32 ref);
-PR_PUBLIC_API(void) jri_SetGlobalRef(ExecEnv *ee, int32 ref, HObject *obj);
+PR_PUBLIC_API(int32) jri_TableNewRef(ExecEnv *ee, HObject *obj);
+PR_PUBLIC_API(HObject *) jri_TableGetRef(ExecEnv *ee, int32 ref);
+PR_PUBLIC_API(void) jri_TableDisposeRef(ExecEnv *ee, int32 ref);
+PR_PUBLIC_API(void) jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj);
 /* Frees the table and clears its record. */
 PR_PUBLIC_API(void) jri_FreeGlobalRefTable(void);
 /* The collector's root marker of the table's entries. */

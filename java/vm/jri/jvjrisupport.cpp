@@ -266,7 +266,7 @@ int32 jri_AddGlobalRef(JRIGlobalRefTable *table, HObject *obj) {
   return ++table->count;
 }
 
-int32 jri_NewGlobalRef(ExecEnv *ee, HObject *obj) {
+int32 jri_TableNewRef(ExecEnv *ee, HObject *obj) {
   int32 ref = 0;
   {
     TableLock lock;
@@ -277,7 +277,7 @@ int32 jri_NewGlobalRef(ExecEnv *ee, HObject *obj) {
   return ref;
 }
 
-HObject *jri_GetGlobalRef(ExecEnv *ee, int32 ref) {
+HObject *jri_TableGetRef(ExecEnv *ee, int32 ref) {
   if (ref == 0) return nullptr;
   TableLock lock;
   if (!validRef(jri_GlobalRefs, ref)) {
@@ -296,12 +296,12 @@ static HObject **entryOf(ExecEnv *ee, int32 ref) {
   return nullptr;
 }
 
-void jri_DisposeGlobalRef(ExecEnv *ee, int32 ref) {
+void jri_TableDisposeRef(ExecEnv *ee, int32 ref) {
   TableLock lock;
   if (HObject **entry = entryOf(ee, ref)) *entry = kFreeEntry;
 }
 
-void jri_SetGlobalRef(ExecEnv *ee, int32 ref, HObject *obj) {
+void jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj) {
   TableLock lock;
   if (HObject **entry = entryOf(ee, ref)) *entry = obj;
 }

@@ -22,6 +22,7 @@
 #include "beanvm16/jvpool.h"
 #include "beanvm16/jvstring.h"
 #include "jri/jvjri.h"
+#include "jri_fixture.h"
 #include "jvtest_common.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
@@ -37,29 +38,6 @@ int32 captureConsole(FILE *, const char *format, va_list args) {
   const int n = std::vsnprintf(line, sizeof line, format, args);
   g_console += line;
   return n;
-}
-
-ExecEnv *Env() { return JavaVMPrimordialEnv(); }
-
-std::string PendingMessage() {
-  ExecEnv *ee = Env();
-  if (ee->exceptionKind <= 0 || ee->exception == nullptr) return "";
-  auto *t = static_cast<Classjava_lang_Throwable *>(ee->exception->body);
-  if (t->detailMessage == nullptr) return "";
-  char *text = allocCString(t->detailMessage);
-  std::string s = text != nullptr ? text : "";
-  rt_free(text);
-  return s;
-}
-
-// "Class: message" of the pending exception, cleared; "" for none.
-std::string TakePending() {
-  ExecEnv *ee = Env();
-  if (ee->exceptionKind <= 0) return "";
-  std::string s = jt::PendingClass(ee) + ": " + PendingMessage();
-  ee->exceptionKind = 0;
-  ee->exception = nullptr;
-  return s;
 }
 
 uint32 Id(const char *name, const char *sig) { return NameAndTypeToHash(name, sig, nullptr); }
@@ -205,7 +183,7 @@ TEST_F(JriSupport, EveryArgumentKindArrivesInBothForms) {
   const std::string want = "true -5 q -300 70000 -5000000000 1.5 -2.25 t 3";
   const JRIValue listed = callList(object_, "all", sig, false, 1, -5, 'q', -300, 70000, int64{-5000000000LL}, 1.5,
                                    -2.25, text, array);
-  EXPECT_EQ(jt::StringText(listed.l), want);
+  EXPECT_EQ(jt::StringText(H(listed.l)), want);
   JRIValue values[10] = {};
   values[0].z = 1;
   values[1].i = -5;
@@ -215,15 +193,15 @@ TEST_F(JriSupport, EveryArgumentKindArrivesInBothForms) {
   values[5].j = -5000000000LL;
   values[6].d = 1.5;
   values[7].d = -2.25;
-  values[8].l = text;
-  values[9].l = array;
-  EXPECT_EQ(jt::StringText(callA(object_, "all", sig, values, false).l), want);
+  values[8].l = R(text);
+  values[9].l = R(array);
+  EXPECT_EQ(jt::StringText(H(callA(object_, "all", sig, values, false).l)), want);
 }
 
 TEST_F(JriSupport, AnArrayReceiverIsCalledAsAnObject) {
   HObject *array = reinterpret_cast<HObject *>(ArrayAlloc(T_INT, 2));
   JRIValue same{};
-  same.l = array;
+  same.l = R(array);
   EXPECT_EQ(callA(array, "equals", "(Ljava/lang/Object;)Z", &same, false).z, 1);
   EXPECT_EQ(TakePending(), "");
   EXPECT_EQ(callA(array, "truth", "()Z", nullptr, false).j, 0);
@@ -294,36 +272,36 @@ TEST(JriGlobalRefs, ReferencesAreNumberedFreedAndRefusedOutOfRange) {
   ExecEnv *ee = Env();
   HObject *a = reinterpret_cast<HObject *>(makeJavaString("a", 1));
   HObject *b = reinterpret_cast<HObject *>(makeJavaString("b", 1));
-  const int32 ra = jri_NewGlobalRef(ee, a);
-  const int32 rb = jri_NewGlobalRef(ee, b);
+  const int32 ra = jri_TableNewRef(ee, a);
+  const int32 rb = jri_TableNewRef(ee, b);
   EXPECT_EQ(ra, 1);
   EXPECT_EQ(rb, 2);
-  EXPECT_EQ(jri_GetGlobalRef(ee, ra), a);
-  jri_SetGlobalRef(ee, ra, b);
-  EXPECT_EQ(jri_GetGlobalRef(ee, ra), b);
-  jri_DisposeGlobalRef(ee, ra);
-  EXPECT_EQ(jri_GetGlobalRef(ee, ra), nullptr);
+  EXPECT_EQ(jri_TableGetRef(ee, ra), a);
+  jri_TableSetRef(ee, ra, b);
+  EXPECT_EQ(jri_TableGetRef(ee, ra), b);
+  jri_TableDisposeRef(ee, ra);
+  EXPECT_EQ(jri_TableGetRef(ee, ra), nullptr);
   EXPECT_EQ(TakePending(), "");
-  EXPECT_EQ(jri_GetGlobalRef(ee, 0), nullptr);
+  EXPECT_EQ(jri_TableGetRef(ee, 0), nullptr);
   EXPECT_EQ(TakePending(), "");
   for (int32 bad : {3, 300, -1}) {
-    EXPECT_EQ(jri_GetGlobalRef(ee, bad), nullptr);
+    EXPECT_EQ(jri_TableGetRef(ee, bad), nullptr);
     EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ") << bad;
-    jri_DisposeGlobalRef(ee, bad);
+    jri_TableDisposeRef(ee, bad);
     EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ") << bad;
-    jri_SetGlobalRef(ee, bad, a);
+    jri_TableSetRef(ee, bad, a);
     EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ") << bad;
   }
-  jri_DisposeGlobalRef(ee, 0);
+  jri_TableDisposeRef(ee, 0);
   EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
   jri_FreeGlobalRefTable();
   EXPECT_EQ(jri_GlobalRefs.entries, nullptr);
-  EXPECT_EQ(jri_NewGlobalRef(ee, a), 1);
+  EXPECT_EQ(jri_TableNewRef(ee, a), 1);
 }
 
 // Made in a frame of its own, so that only the global table holds it.
 [[gnu::noinline]] int32 globalOnlyString() {
-  return jri_NewGlobalRef(Env(), reinterpret_cast<HObject *>(makeJavaString("kept by the table", 17)));
+  return jri_TableNewRef(Env(), reinterpret_cast<HObject *>(makeJavaString("kept by the table", 17)));
 }
 
 TEST(JriGlobalRefs, TheCollectorKeepsWhatTheTableHolds) {
@@ -333,7 +311,7 @@ TEST(JriGlobalRefs, TheCollectorKeepsWhatTheTableHolds) {
     for (int j = 0; j < 2000; ++j) makeJavaString("garbage garbage garbage", 23);
   }
   PR_GC();
-  EXPECT_EQ(jt::StringText(jri_GetGlobalRef(Env(), ref)), "kept by the table");
+  EXPECT_EQ(jt::StringText(jri_TableGetRef(Env(), ref)), "kept by the table");
 }
 
 }  // namespace

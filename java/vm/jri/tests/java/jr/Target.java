@@ -5,6 +5,24 @@ package jr;
 public class Target extends Base {
     public int seen;
     public static long stamp;
+    public boolean fz;
+    public byte fb;
+    public char fc;
+    public short fs;
+    public int fi;
+    public long fj;
+    public float ff;
+    public double fd;
+    public Object fo;
+    public static int si;
+    public static double sd;
+    public int made;
+
+    public Target() {}
+    public Target(int made, String why) { this.made = made + why.length(); }
+
+    public native void nat();
+    public static native int snat(int x);
 
     public boolean truth() { return true; }
     public byte minusThree() { return (byte) -3; }

@@ -1,0 +1,202 @@
+// The environment interface as a native library reaches it: through the
+// table of the calling thread's JRIEnv, with every operation's errors.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "beanvm16/jri.h"
+#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvlink.h"
+#include "jri_fixture.h"
+
+namespace {
+
+class JriEnv : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    env_ = reinterpret_cast<JRIEnv *>(Env());
+    ASSERT_EQ(*env_, &jri_EnvInterface);
+    target_ = (*env_)->FindClass(env_, 0, "jr/Target");
+    ASSERT_NE(target_, nullptr);
+    obj_ = (*env_)->NewObject(env_, 0, target_, (*env_)->GetMethodID(env_, 0, target_, "<init>", "()V"));
+    ASSERT_NE(obj_, nullptr);
+  }
+  JRIFieldID field(const char *name, const char *sig) { return (*env_)->GetFieldID(env_, 0, target_, name, sig); }
+  JRIFieldID staticField(const char *name, const char *sig) {
+    return (*env_)->GetStaticFieldID(env_, 0, target_, name, sig);
+  }
+  uint32 word(JRIFieldID id) { return *reinterpret_cast<uint32 *>(static_cast<char *>(H(obj_)->body) + id); }
+
+  JRIEnv *env_ = nullptr;
+  jref target_ = nullptr;
+  jref obj_ = nullptr;
+};
+
+TEST_F(JriEnv, TheTableHasItsSlotsInOrderAndOnlyTheReservedOnesAreNull) {
+  const void *const *slots = reinterpret_cast<const void *const *>(&jri_EnvInterface);
+  struct Named {
+    int slot;
+    const char *name;
+  };
+  const Named named[] = {{1, "QueryInterface"}, {4, "FindClass"}, {10, "NewGlobalRef"}, {15, "NewObject"},
+                         {21, "CallMethod"}, {24, "CallMethodBoolean"}, {47, "CallMethodDoubleA"},
+                         {48, "GetFieldID"}, {49, "GetField"}, {57, "GetFieldDouble"}, {58, "SetField"},
+                         {66, "SetFieldDouble"}, {67, "IsSubclassOf"}, {68, "GetStaticMethodID"},
+                         {69, "CallStaticMethod"}, {95, "CallStaticMethodDoubleA"}, {96, "GetStaticFieldID"},
+                         {114, "SetStaticFieldDouble"}, {115, "NewString"}, {128, "RegisterNatives"},
+                         {132, "GetStringPlatformChars"}};
+  for (const Named &n : named) EXPECT_STREQ(jri_EnvSlotNames[n.slot], n.name) << n.slot;
+  for (int slot : {0, 2, 3}) {
+    EXPECT_EQ(slots[slot], nullptr);
+    EXPECT_EQ(jri_EnvSlotNames[slot], nullptr);
+  }
+  for (int slot = 4; slot <= 114; ++slot) EXPECT_NE(slots[slot], nullptr) << jri_EnvSlotNames[slot];
+  EXPECT_EQ((*env_)->QueryInterface(env_, &jri_InterfaceIDs[3]), &Env()->interfaces[3]);
+}
+
+TEST_F(JriEnv, FindClassLeavesNoExceptionForAMissingClass) {
+  EXPECT_EQ((*env_)->FindClass(env_, 0, "jr/Nowhere"), nullptr);
+  EXPECT_EQ((*env_)->ExceptionOccurred(env_, 0), nullptr);
+}
+
+TEST_F(JriEnv, ThrowingChecksItsObjectAndClass) {
+  jref npe = (*env_)->FindClass(env_, 0, "java/lang/NullPointerException");
+  (*env_)->ThrowNew(env_, 0, npe, "thrown");
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: thrown");
+  (*env_)->ThrowNew(env_, 0, target_, "no");
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: class is not a subclass of java.lang.Throwable");
+  (*env_)->Throw(env_, 0, obj_);
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: object is not an instance of java.lang.Throwable");
+  (*env_)->Throw(env_, 0, nullptr);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  (*env_)->ThrowNew(env_, 0, npe, "again");
+  jref pending = (*env_)->ExceptionOccurred(env_, 0);
+  ASSERT_NE(pending, nullptr);
+  (*env_)->ExceptionClear(env_, 0);
+  EXPECT_EQ((*env_)->ExceptionOccurred(env_, 0), nullptr);
+  (*env_)->Throw(env_, 0, pending);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: again");
+}
+
+TEST_F(JriEnv, ObjectsAreMadeByTheirConstructorAndAbstractClassesRefused) {
+  const JRIMethodID init = (*env_)->GetMethodID(env_, 0, target_, "<init>", "(ILjava/lang/String;)V");
+  jref made = (*env_)->NewObject(env_, 0, target_, init, 40, R(makeJavaString("ab", 2)));
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ((*env_)->GetFieldInt(env_, 0, made, field("made", "I")), 42);
+  jref shape = (*env_)->FindClass(env_, 0, "jr/Shape");
+  EXPECT_EQ((*env_)->NewObjectA(env_, 0, shape, init, nullptr), nullptr);
+  EXPECT_EQ(TakePending(), "java/lang/InstantiationException: jr/Shape");
+  EXPECT_TRUE((*env_)->IsInstanceOf(env_, 0, made, target_));
+  EXPECT_FALSE((*env_)->IsInstanceOf(env_, 0, made, shape));
+  EXPECT_EQ((*env_)->GetObjectClass(env_, 0, made), target_);
+  jref base = (*env_)->FindClass(env_, 0, "jr/Base");
+  EXPECT_TRUE((*env_)->IsSubclassOf(env_, 0, target_, base));
+  EXPECT_FALSE((*env_)->IsSubclassOf(env_, 0, base, target_));
+  EXPECT_FALSE((*env_)->IsSubclassOf(env_, 0, obj_, base));
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: native method specified something that wasn't a class");
+}
+
+TEST_F(JriEnv, CallsOfEachKindAndFormReturnTheirValues) {
+  const JRIMethodID truth = (*env_)->GetMethodID(env_, 0, target_, "truth", "()Z");
+  EXPECT_EQ((*env_)->CallMethodBoolean(env_, 0, obj_, truth), 1);
+  EXPECT_EQ((*env_)->CallMethodBooleanA(env_, 0, obj_, truth, nullptr), 1);
+  const JRIMethodID echo = (*env_)->GetMethodID(env_, 0, target_, "echo", "(F)F");
+  EXPECT_EQ((*env_)->CallMethodFloat(env_, 0, obj_, echo, 1.5), 1.5f);
+  const JRIMethodID wide = (*env_)->GetStaticMethodID(env_, 0, target_, "wide", "()J");
+  EXPECT_EQ((*env_)->CallStaticMethodLong(env_, 0, target_, wide), 0x0123456789abcdefLL);
+  const JRIMethodID half = (*env_)->GetStaticMethodID(env_, 0, target_, "half", "()D");
+  EXPECT_EQ((*env_)->CallStaticMethodDoubleA(env_, 0, target_, half, nullptr), 2.5);
+  const JRIMethodID name = (*env_)->GetMethodID(env_, 0, target_, "name", "()Ljava/lang/String;");
+  EXPECT_EQ(jt::StringText(H((*env_)->CallMethod(env_, 0, obj_, name))), "target");
+  EXPECT_EQ((*env_)->CallMethodShort(env_, 0, obj_, (*env_)->GetMethodID(env_, 0, target_, "minusTwo", "()S")), -2);
+  // An instance method called as static (and the reverse) is refused.
+  EXPECT_EQ((*env_)->CallStaticMethodBoolean(env_, 0, target_, truth), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchMethodError: native method specified an invalid method");
+  EXPECT_EQ((*env_)->CallMethodLong(env_, 0, obj_, wide), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchMethodError: native method specified an invalid method");
+  EXPECT_EQ((*env_)->GetMethodID(env_, 0, obj_, "truth", "()Z"), -1);
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: native method specified something that wasn't a class");
+}
+
+TEST_F(JriEnv, SettersWidenByKindAndGettersReadTheirPart) {
+  (*env_)->SetFieldByte(env_, 0, obj_, field("fb", "B"), -1);
+  EXPECT_EQ(word(field("fb", "B")), 0xffffffffu);
+  (*env_)->SetFieldBoolean(env_, 0, obj_, field("fz", "Z"), 255);
+  EXPECT_EQ(word(field("fz", "Z")), 255u);
+  (*env_)->SetFieldChar(env_, 0, obj_, field("fc", "C"), 65535);
+  EXPECT_EQ(word(field("fc", "C")), 65535u);
+  (*env_)->SetFieldShort(env_, 0, obj_, field("fs", "S"), -1);
+  EXPECT_EQ(word(field("fs", "S")), 0xffffffffu);
+  EXPECT_EQ((*env_)->GetFieldShort(env_, 0, obj_, field("fs", "S")), -1);
+  (*env_)->SetFieldFloat(env_, 0, obj_, field("ff", "F"), 1.5f);
+  EXPECT_EQ((*env_)->GetFieldFloat(env_, 0, obj_, field("ff", "F")), 1.5f);
+  (*env_)->SetFieldLong(env_, 0, obj_, field("fj", "J"), -5000000000LL);
+  EXPECT_EQ((*env_)->GetFieldLong(env_, 0, obj_, field("fj", "J")), -5000000000LL);
+  (*env_)->SetFieldDouble(env_, 0, obj_, field("fd", "D"), -0.125);
+  EXPECT_EQ((*env_)->GetFieldDouble(env_, 0, obj_, field("fd", "D")), -0.125);
+  (*env_)->SetField(env_, 0, obj_, field("fo", "Ljava/lang/Object;"), target_);
+  EXPECT_EQ((*env_)->GetField(env_, 0, obj_, field("fo", "Ljava/lang/Object;")), target_);
+  (*env_)->SetStaticFieldInt(env_, 0, target_, staticField("si", "I"), 77);
+  EXPECT_EQ((*env_)->GetStaticFieldInt(env_, 0, target_, staticField("si", "I")), 77);
+  (*env_)->SetStaticFieldDouble(env_, 0, target_, staticField("sd", "D"), 6.25);
+  EXPECT_EQ((*env_)->GetStaticFieldDouble(env_, 0, target_, staticField("sd", "D")), 6.25);
+  const JRIMethodID wide = (*env_)->GetStaticMethodID(env_, 0, target_, "wide", "()J");
+  (*env_)->SetStaticFieldLong(env_, 0, target_, staticField("stamp", "J"), 12345678901LL);
+  EXPECT_EQ((*env_)->CallStaticMethodLong(env_, 0, target_, wide), 0x0123456789abcdefLL);
+  EXPECT_EQ((*env_)->GetStaticFieldLong(env_, 0, target_, staticField("stamp", "J")), 12345678901LL);
+}
+
+TEST_F(JriEnv, FieldLookupsAndAccessRefuseWhatTheyCannotUse) {
+  struct Case {
+    bool isStatic;
+    const char *name, *sig, *message;
+  };
+  const Case cases[] = {
+      {false, "si", "I", "static field accessed with non-static accessor"},
+      {true, "fi", "I", "non-static field accessed with static accessor"},
+      {false, "none", "I", "native method specified an invalid field"},
+      {true, "none", "I", "native method specified an invalid field"},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(c.isStatic ? staticField(c.name, c.sig) : field(c.name, c.sig), -1) << c.name;
+    EXPECT_EQ(TakePending(), std::string("java/lang/NoSuchFieldError: ") + c.message) << c.name;
+  }
+  // The -1 of a failed lookup and a null object are never written through.
+  (*env_)->SetFieldInt(env_, 0, obj_, -1, 5);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchFieldError: native method specified an invalid field");
+  EXPECT_EQ((*env_)->GetFieldInt(env_, 0, obj_, -1), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchFieldError: native method specified an invalid field");
+  EXPECT_EQ((*env_)->GetFieldInt(env_, 0, nullptr, field("fi", "I")), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  (*env_)->SetStaticFieldInt(env_, 0, target_, -1, 5);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchFieldError: native method specified an invalid field");
+}
+
+TEST_F(JriEnv, GlobalReferencesGoThroughTheTable) {
+  const jglobal ref = (*env_)->NewGlobalRef(env_, 0, obj_);
+  EXPECT_GT(ref, 0);
+  EXPECT_EQ((*env_)->GetGlobalRef(env_, 0, ref), obj_);
+  (*env_)->DisposeGlobalRef(env_, 0, ref);
+  EXPECT_EQ((*env_)->GetGlobalRef(env_, 0, ref), nullptr);
+  (*env_)->SetGlobalRef(env_, 0, 0, obj_);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  EXPECT_TRUE((*env_)->IsSameObject(env_, 0, obj_, obj_));
+  EXPECT_FALSE((*env_)->IsSameObject(env_, 0, obj_, target_));
+}
+
+TEST_F(JriEnv, RegistrationAcceptsOnlyDeclaredNatives) {
+  char nat[] = "nat()V", snat[] = "snat(I)I", truth[] = "truth()Z", none[] = "none()V";
+  char *good[] = {nat, snat, nullptr};
+  void *functions[3] = {};
+  (*env_)->RegisterNatives(env_, 0, target_, good, functions);
+  EXPECT_EQ(TakePending(), "");
+  char *bad[] = {nat, truth, none, nullptr};
+  (*env_)->RegisterNatives(env_, 0, target_, bad, functions);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchMethodError: tried to register undeclared native method");
+  char *missing[] = {none, nullptr};
+  (*env_)->RegisterNatives(env_, 0, target_, missing, functions);
+  EXPECT_EQ(TakePending(), "java/lang/NoSuchMethodError: native method specified an invalid method");
+}
+
+}  // namespace
