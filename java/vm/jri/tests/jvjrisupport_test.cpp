@@ -270,6 +270,7 @@ TEST(JriGlobalTable, GrowsBy256AndReusesTheHighestFreeEntryOnlyWhenFull) {
 
 TEST(JriGlobalRefs, ReferencesAreNumberedFreedAndRefusedOutOfRange) {
   ExecEnv *ee = Env();
+  jri_FreeGlobalRefTable();
   HObject *a = reinterpret_cast<HObject *>(makeJavaString("a", 1));
   HObject *b = reinterpret_cast<HObject *>(makeJavaString("b", 1));
   const int32 ra = jri_TableNewRef(ee, a);
