@@ -200,3 +200,69 @@ TEST_F(JriEnv, RegistrationAcceptsOnlyDeclaredNatives) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(JriEnv, ScalarArraysCountElementsFromBytesAndRefuseOtherLetters) {
+  struct Case {
+    const char *sig;
+    jint bytes, count;
+  };
+  const Case cases[] = {{"B", 10, 10}, {"C", 10, 5}, {"S", 10, 5}, {"I", 10, 2}, {"F", 8, 2}, {"J", 17, 2}, {"D", 8, 1}};
+  for (const Case &c : cases) {
+    jref array = (*env_)->NewScalarArray(env_, 0, c.bytes, c.sig, nullptr);
+    ASSERT_NE(array, nullptr) << c.sig;
+    EXPECT_EQ((*env_)->GetScalarArrayLength(env_, 0, array), c.count) << c.sig;
+  }
+  for (const char *sig : {"Z", "L", "[", "V"}) {
+    EXPECT_EQ((*env_)->NewScalarArray(env_, 0, 4, sig, nullptr), nullptr) << sig;
+    EXPECT_EQ(TakePending(), "java/lang/InstantiationError: invalid scalar array element signature") << sig;
+  }
+  // Filled from one block, a pieced body (far over 32 KB) included.
+  std::string bytes(100000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7);
+  jref big = (*env_)->NewScalarArray(env_, 0, 100000, "B", reinterpret_cast<const jbyte *>(bytes.data()));
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ((*env_)->GetScalarArrayLength(env_, 0, big), 100000);
+  auto *a = reinterpret_cast<HArray *>(big);
+  for (int32 i : {0, 1, 32767, 32768, 65536, 99999})
+    EXPECT_EQ(*static_cast<int8 *>(ArrayElementAddress(a, i)), static_cast<int8>(i * 7)) << i;
+  EXPECT_EQ((*env_)->GetScalarArrayLength(env_, 0, nullptr), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  EXPECT_EQ((*env_)->GetScalarArrayLength(env_, 0, obj_), 0);
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: object is not a scalar array");
+}
+
+TEST_F(JriEnv, ObjectArraysCheckTheirIndexAndElementClass) {
+  jref integer = (*env_)->FindClass(env_, 0, "java/lang/Integer");
+  jref string = R(makeJavaString("s", 1));
+  EXPECT_EQ((*env_)->NewObjectArray(env_, 0, 3, integer, string), nullptr);
+  EXPECT_EQ(TakePending(), "java/lang/ArrayStoreException: ");
+  jref filled = (*env_)->NewObjectArray(env_, 0, 3, target_, obj_);
+  ASSERT_NE(filled, nullptr);
+  EXPECT_EQ((*env_)->GetObjectArrayLength(env_, 0, filled), 3);
+  for (jint i = 0; i < 3; ++i) EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, filled, i), obj_);
+  (*env_)->SetObjectArrayElement(env_, 0, filled, 1, nullptr);
+  EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, filled, 1), nullptr);
+  (*env_)->SetObjectArrayElement(env_, 0, filled, 2, string);
+  EXPECT_EQ(TakePending(), "java/lang/ArrayStoreException: ");
+  EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, filled, 2), obj_);
+  for (jint bad : {-1, 3}) {
+    EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, filled, bad), nullptr);
+    EXPECT_EQ(TakePending(), "java/lang/ArrayIndexOutOfBoundsException: ") << bad;
+    (*env_)->SetObjectArrayElement(env_, 0, filled, bad, obj_);
+    EXPECT_EQ(TakePending(), "java/lang/ArrayIndexOutOfBoundsException: ") << bad;
+  }
+  jref scalars = (*env_)->NewScalarArray(env_, 0, 4, "I", nullptr);
+  EXPECT_EQ((*env_)->GetObjectArrayLength(env_, 0, scalars), 0);
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: object is not an Object array");
+  EXPECT_EQ((*env_)->GetObjectArrayLength(env_, 0, nullptr), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  // A large one: every element holds the initial value.
+  jref large = (*env_)->NewObjectArray(env_, 0, 100000, target_, obj_);
+  ASSERT_NE(large, nullptr);
+  EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, large, 99999), obj_);
+  EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, large, 50000), obj_);
+}
+
+}  // namespace
