@@ -154,8 +154,8 @@ struct JRIEnvInterface;
 typedef const struct JRIEnvInterface *JRIEnv;
 
 /* The calling thread's environment; null before a VM exists or for a
- * thread without a Java identity. */
-JRIEnv *JRI_GetCurrentEnv(void);
+ * thread without a Java identity (exported by the VM's library). */
+__attribute__((visibility("default"))) JRIEnv *JRI_GetCurrentEnv(void);
 
 struct JRIEnvInterface {
 """

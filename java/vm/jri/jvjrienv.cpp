@@ -19,7 +19,9 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvpool.h"
+#include "beanvm16/jvthread.h"
 #include "jri/jvjri.h"
 
 namespace {
@@ -334,3 +336,10 @@ void jri_RegisterNatives(JRIEnv *env, jint, jref clazz, char **names, void **) {
 void jri_UnregisterNatives(JRIEnv *, jint, jref) {}
 
 }  // extern "C"
+
+extern "C" JRIEnv *JRI_GetCurrentEnv(void) {
+  if (!JavaVMIsAlive()) return nullptr;
+  HObject *thread = sysThreadGetJavaThread(sysThreadSelf());
+  if (thread == nullptr) return nullptr;
+  return reinterpret_cast<JRIEnv *>(static_cast<Classjava_lang_Thread *>(thread->body)->eetop);
+}

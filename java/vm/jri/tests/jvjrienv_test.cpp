@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "basert16/prclock.h"
+#include "basert16/prthread.h"
 #include "beanvm16/jri.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvlink.h"
@@ -263,6 +265,26 @@ TEST_F(JriEnv, ObjectArraysCheckTheirIndexAndElementClass) {
   ASSERT_NE(large, nullptr);
   EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, large, 99999), obj_);
   EXPECT_EQ((*env_)->GetObjectArrayElement(env_, 0, large, 50000), obj_);
+}
+
+}  // namespace
+
+namespace {
+
+JRIEnv *g_otherThreadEnv = reinterpret_cast<JRIEnv *>(1);
+bool g_otherThreadDone = false;
+void askForEnv(void *, void *) {
+  g_otherThreadEnv = JRI_GetCurrentEnv();
+  g_otherThreadDone = true;
+}
+
+TEST(JriCurrentEnv, IsTheThreadsOwnAndNullForAThreadWithoutJavaIdentity) {
+  EXPECT_EQ(JRI_GetCurrentEnv(), reinterpret_cast<JRIEnv *>(Env()));
+  PRThread *t = PR_CreateThread("native", 10, 0);
+  PR_Start(t, askForEnv, nullptr, nullptr);
+  for (int i = 0; i < 100 && !g_otherThreadDone; ++i) PR_Sleep(int64{100} * 1000);
+  ASSERT_TRUE(g_otherThreadDone);
+  EXPECT_EQ(g_otherThreadEnv, nullptr);
 }
 
 }  // namespace
