@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "basert16/prclock.h"
 #include "basert16/prthread.h"
@@ -285,6 +286,29 @@ TEST(JriCurrentEnv, IsTheThreadsOwnAndNullForAThreadWithoutJavaIdentity) {
   for (int i = 0; i < 100 && !g_otherThreadDone; ++i) PR_Sleep(int64{100} * 1000);
   ASSERT_TRUE(g_otherThreadDone);
   EXPECT_EQ(g_otherThreadEnv, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(JriEnv, StringsAreMadeAndMeasuredAndOnlyStringsAccepted) {
+  const jchar chars[] = {'h', 0xe9, 0x4e2d, 0};
+  jref s = (*env_)->NewString(env_, 0, chars, 4);
+  EXPECT_EQ((*env_)->GetStringLength(env_, 0, s), 4);
+  // é takes two bytes, the CJK letter three and NUL two in modified UTF-8.
+  EXPECT_EQ((*env_)->GetStringUTFLength(env_, 0, s), 1 + 2 + 3 + 2);
+  jref zeros = (*env_)->NewString(env_, 0, nullptr, 3);
+  EXPECT_EQ((*env_)->GetStringLength(env_, 0, zeros), 3);
+  const char utf[] = "caf\xc3\xa9!";
+  jref u = (*env_)->NewStringUTF(env_, 0, utf, 5);
+  EXPECT_EQ((*env_)->GetStringLength(env_, 0, u), 4);
+  std::vector<jchar> many(100000, 'x');
+  EXPECT_EQ((*env_)->GetStringLength(env_, 0, (*env_)->NewString(env_, 0, many.data(), 100000)), 100000);
+  EXPECT_EQ((*env_)->GetStringLength(env_, 0, nullptr), 0);
+  EXPECT_EQ(TakePending(), "java/lang/NullPointerException: ");
+  EXPECT_EQ((*env_)->GetStringUTFLength(env_, 0, obj_), 0);
+  EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError: object is not a String");
 }
 
 }  // namespace
