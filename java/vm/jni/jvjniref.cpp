@@ -13,6 +13,7 @@
 // environment without one, directly.
 
 #include "jni/jvjni.h"
+#include "jri/jvjri.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -230,7 +231,7 @@ void jni_MarkRoots(PRGCMarkPointerProc markOne) {
 }
 
 void jni_RegisterRoots(void) {
-  const ReferenceTableMarkers markers{markLocals, nullptr, markGlobals};
+  const ReferenceTableMarkers markers{markLocals, jri_MarkRoots, markGlobals};
   SetReferenceTableMarkers(&markers);
 }
 

@@ -9,6 +9,7 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvjni.h"
 #include "beanvm16/jvsys.h"
+#include "jri/jvjri.h"
 
 int32 JavaStackSize = 409600;
 sys_mon_t *codeRewriteLock = nullptr;
@@ -128,8 +129,7 @@ void InitializeExecEnv(ExecEnv *ee, HObject *thread) {
   if (thread != nullptr) threadBody(thread)->eetop = ee;
   ee->exceptionKind = 0;
   ee->exception = nullptr;
-  // The JRI interface tables come with that interface.
-  std::memset(ee->interfaces, 0, sizeof ee->interfaces);
+  jri_InitEnv(ee);
   ee->yieldCounter = 0;
   jni_InitEnv(ee);
   ee->linkingClasses = nullptr;

@@ -1,0 +1,6 @@
+package jr;
+
+public class Base {
+    public int where() { return 1; }
+    public static int baseOnly() { return 7; }
+}

@@ -1,0 +1,5 @@
+package jr;
+
+public abstract class Shape {
+    public abstract int sides();
+}

@@ -1,0 +1,41 @@
+// What the JRI tests share: the environment of the VM main creates, the
+// pending exception as text, and handles as JRI references.
+#ifndef JRI_FIXTURE_H
+#define JRI_FIXTURE_H
+
+#include <string>
+
+#include "basert16/prhost.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinvoke.h"
+#include "beanvm16/jvstring.h"
+#include "jri/jvjri.h"
+#include "jvtest_common.h"
+
+inline ExecEnv *Env() { return JavaVMPrimordialEnv(); }
+
+inline std::string PendingMessage() {
+  ExecEnv *ee = Env();
+  if (ee->exceptionKind <= 0 || ee->exception == nullptr) return "";
+  auto *t = static_cast<Classjava_lang_Throwable *>(ee->exception->body);
+  if (t->detailMessage == nullptr) return "";
+  char *text = allocCString(t->detailMessage);
+  std::string s = text != nullptr ? text : "";
+  rt_free(text);
+  return s;
+}
+
+// "Class: message" of the pending exception, cleared; "" for none.
+inline std::string TakePending() {
+  ExecEnv *ee = Env();
+  if (ee->exceptionKind <= 0) return "";
+  std::string s = jt::PendingClass(ee) + ": " + PendingMessage();
+  ee->exceptionKind = 0;
+  ee->exception = nullptr;
+  return s;
+}
+
+inline jref R(void *h) { return reinterpret_cast<jref>(h); }
+inline HObject *H(jref r) { return reinterpret_cast<HObject *>(r); }
+
+#endif
