@@ -20,7 +20,6 @@
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
-#include "jvtest_common.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdi.h"
@@ -63,7 +62,15 @@ void startRuntime() {
   PR_RegisterRootFinder(markProgramGlobals, "toolkit test globals", nullptr);
 }
 
-int16 create() { return jt::CreateVM(&g_env, g_classPath); }
+int16 create() {
+  JavaVMInitArgs args;
+  sysGetDefaultJavaVMInitArgs(&args);
+  args.classpath = g_classPath;
+  args.minHeapSize = 16 << 20;
+  args.debugPort = -1;
+  LoadRuntimeLibraries();
+  return InitializeJavaVM(&g_env, &args);
+}
 
 void reportPending(const char *what) {
   if (exceptionOccurred(&g_env)) {
