@@ -124,6 +124,8 @@ bool StartJavaThread(JavaThreadBody body, HObject *group) {
   InitializeExecEnv(ee, thread);
   sys_thread_t *t = nullptr;
   if (sysThreadCreate(0, PR_FALSE, body, &t, thread) != 0) return false;
+  // Bound as Thread.start binds a thread, so the collector scans its frames.
+  static_cast<Classjava_lang_Thread *>(thread->body)->PrivateInfo = reinterpret_cast<int32>(t);
   sysThreadResume(t);
   return true;
 }
