@@ -11,6 +11,8 @@ whose owner is not among the built ones stay null in both tables.
 import argparse
 import sys
 
+import slotlist
+
 SLOT_COUNT = 220
 CALL_TYPES = ["Object", "Boolean", "Byte", "Char", "Short", "Int", "Long", "Float", "Double", "Void"]
 FIELD_TYPES = CALL_TYPES[:-1]
@@ -42,9 +44,6 @@ class Slot:
         return [p.strip().replace("*", " ").split()[-1] for p in self.params.split(",") if p.strip()]
 
 
-def fail(line, why):
-    sys.exit("jnislots.tbl:%d: %s" % (line, why))
-
 
 def substitute(text, t):
     return text.replace("<T>", t).replace("<t>", C_TYPES[t]).replace("<a>", ARRAY_C[t])
@@ -69,34 +68,8 @@ def expand(number, name, result, params, form, owner):
 
 
 def read_slots(path):
-    slots = []
-    with open(path) as f:
-        for line_no, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            cells = [c.strip() for c in line.split("|")]
-            if len(cells) != 6:
-                fail(line_no, "a row has six cells")
-            number, name, result, params, form, owner = cells
-            if form not in ("plain", "variadic", "calls", "reserved"):
-                fail(line_no, "unknown form " + form)
-            if int(number) != len(slots):
-                fail(line_no, "the row starts slot %d, not %s" % (len(slots), number))
-            for s in expand(int(number), name, result, params, form, owner):
-                s.number = len(slots)
-                slots.append(s)
-    if len(slots) != SLOT_COUNT:
-        sys.exit("jnislots.tbl: %d slots, not %d" % (len(slots), SLOT_COUNT))
-    names = [s.name for s in slots if s.name]
-    if len(set(names)) != len(names):
-        sys.exit("jnislots.tbl: a slot name repeats")
-    for s in slots:
-        if s.form == "variadic":
-            v = slots[s.number + 1]
-            if v.name != s.name + "V":
-                sys.exit("jnislots.tbl: %s is not followed by its V form" % s.name)
-    return slots
+    forms = ("plain", "variadic", "calls", "reserved")
+    return slotlist.read_slots(path, "jnislots.tbl", forms, expand, SLOT_COUNT)
 
 
 HEADER_TOP = """/*

@@ -11,6 +11,8 @@ is not among the built ones stay null.
 import argparse
 import sys
 
+import slotlist
+
 SLOT_COUNT = 133
 TYPES = ["Object", "Boolean", "Byte", "Char", "Short", "Int", "Long", "Float", "Double"]
 C_TYPES = {"Object": "jref", "Boolean": "jbool", "Byte": "jbyte", "Char": "jchar", "Short": "jshort",
@@ -39,15 +41,12 @@ class Slot:
         return names
 
 
-def fail(line, why):
-    sys.exit("jrislots.tbl:%d: %s" % (line, why))
-
 
 def substitute(text, t):
     return text.replace("<T>", "" if t == "Object" else t).replace("<t>", C_TYPES[t])
 
 
-def expand(name, result, params, form, owner):
+def expand(number, name, result, params, form, owner):
     if form == "reserved":
         return [Slot(None, None, None, form, owner)]
     if form == "calls":
@@ -64,32 +63,7 @@ def expand(name, result, params, form, owner):
 
 
 def read_slots(path):
-    slots = []
-    with open(path) as f:
-        for line_no, line in enumerate(f, 1):
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            cells = [c.strip() for c in line.split("|")]
-            if len(cells) != 6:
-                fail(line_no, "a row has six cells")
-            number, name, result, params, form, owner = cells
-            if form not in FORMS:
-                fail(line_no, "unknown form " + form)
-            if int(number) != len(slots):
-                fail(line_no, "the row starts slot %d, not %s" % (len(slots), number))
-            for s in expand(name, result, params, form, owner):
-                s.number = len(slots)
-                slots.append(s)
-    if len(slots) != SLOT_COUNT:
-        sys.exit("jrislots.tbl: %d slots, not %d" % (len(slots), SLOT_COUNT))
-    names = [s.name for s in slots if s.name]
-    if len(set(names)) != len(names):
-        sys.exit("jrislots.tbl: a slot name repeats")
-    for s in slots:
-        if s.form == "variadic" and slots[s.number + 1].name != s.name + "V":
-            sys.exit("jrislots.tbl: %s is not followed by its V form" % s.name)
-    return slots
+    return slotlist.read_slots(path, "jrislots.tbl", FORMS, expand, SLOT_COUNT)
 
 
 HEADER_TOP = """/*
