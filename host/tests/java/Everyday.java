@@ -33,5 +33,7 @@ public class Everyday {
         StringBuffer big = new StringBuffer();
         for (int i = 0; i < 100000; i++) big.append((char) ('a' + i % 26));
         System.out.println(big.length() + " " + big.toString().indexOf("xyza") + " " + Character.isDigit('7') + Character.isLetter('q'));
+        byte[] bytes = big.toString().getBytes();
+        System.out.println(bytes.length + " " + new String(bytes).equals(big.toString()) + " " + new String(bytes, 3, 4));
     }
 }

@@ -36,6 +36,33 @@ public final class String {
         this.count = count;
     }
 
+    /** The bytes decoded in the platform encoding (file.encoding). */
+    public String(byte[] bytes) {
+        this(bytes, 0, bytes.length);
+    }
+
+    public String(byte[] bytes, int from, int length) {
+        this(decoded(bytes, from, length));
+    }
+
+    private static String decoded(byte[] bytes, int from, int length) {
+        if (from < 0 || length < 0 || from > bytes.length - length) {
+            throw new StringIndexOutOfBoundsException(from < 0 ? from : from + length);
+        }
+        // No encoding gives more characters than bytes.
+        char[] chars = new char[length];
+        int n = 0;
+        try {
+            java.io.Reader r = new java.io.InputStreamReader(new java.io.ByteArrayInputStream(bytes, from, length));
+            for (int k; n < length && (k = r.read(chars, n, length - n)) > 0;) {
+                n += k;
+            }
+        } catch (java.io.IOException e) {
+            throw new InternalError(e.getMessage());
+        }
+        return new String(chars, 0, n);
+    }
+
     public String(String original) {
         value = original.value;
         offset = original.offset;
@@ -142,6 +169,19 @@ public final class String {
             }
         }
         return true;
+    }
+
+    /** The characters encoded in the platform encoding (file.encoding). */
+    public byte[] getBytes() {
+        java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream(count);
+        try {
+            java.io.Writer w = new java.io.OutputStreamWriter(out);
+            w.write(value, offset, count);
+            w.close();
+        } catch (java.io.IOException e) {
+            throw new InternalError(e.getMessage());
+        }
+        return out.toByteArray();
     }
 
     public char[] toCharArray() {
