@@ -160,15 +160,19 @@ void signalBadRange() { SignalError(EE(), "java/lang/ArrayIndexOutOfBoundsExcept
 // The run-by-run measure of text with characters beyond the width table,
 // on the desktop.  The runs come from the shell's text functions; without
 // them a compound string is empty and such text measures 0.
+// Text longer than the shell takes at once goes in slices.
+constexpr int32 kRunSliceChars = 16384;
+
 int32 measureRuns(FontEntry *entry, HArray *chars, int32 offset, int32 length) {
   HDC dc = GetDC(GetDesktopWindow());
   if (dc == 0) return 0;
   HGDIOBJ previous = SelectObject(dc, entry->font);
-  SIZE size;
-  MeasureRuns(dc, entry, &size, CompoundString(chars, offset, length));
+  int32 width = 0;
+  for (int32 done = 0; done < length; done += kRunSliceChars)
+    width += RunsWidth(dc, entry, CompoundString(chars, offset + done, std::min(kRunSliceChars, length - done)), nullptr);
   SelectObject(dc, previous);
   ReleaseDC(GetDesktopWindow(), dc);
-  return size.cx;
+  return width;
 }
 
 // The Java metrics grown to hold every character set's font.

@@ -158,6 +158,26 @@ SIZE extentOf(HDC dc, const char *text, int16 length) {
   return size;
 }
 
+// A long run is measured in slices of whole characters (the shell counts
+// their bytes), so that no extent passes GDI's 16 bits.
+constexpr int16 kSliceChars = 128;
+constexpr int32 kSliceBytes = 2 * kSliceChars;
+
+int32 runWidth(HDC dc, const CompoundString::Run &run, int32 *height) {
+  const char *text = run.text;
+  int32 left = static_cast<int32>(std::strlen(text)), width = 0;
+  while (left > 0) {
+    int32 slice = left <= kSliceBytes ? left : HOST(TextCharLenToByteCount, run.csid, text, kSliceChars);
+    if (slice <= 0 || slice > left) slice = std::min(left, kSliceBytes);
+    const SIZE extent = extentOf(dc, text, static_cast<int16>(slice));
+    width += extent.cx;
+    *height = std::max<int32>(*height, extent.cy);
+    text += slice;
+    left -= slice;
+  }
+  return width;
+}
+
 // ---- Library-wide menu things ---------------------------------------------
 
 HDC g_displayIC = 0;
@@ -362,16 +382,21 @@ bool CombineCharsetMetrics(HDC dc, MultilingualFont *record, CharsetFontsMetrics
 
 // ---- Measuring and drawing by runs ------------------------------------------
 
-void MeasureRuns(HDC dc, FontEntry *entry, SIZE *size, const CompoundString &text) {
-  int32 width = 0, height = 0;
+int32 RunsWidth(HDC dc, FontEntry *entry, const CompoundString &text, int32 *height) {
+  int32 width = 0, tallest = 0;
   CompoundString::Run run;
   for (bool more = text.first(&run); more; more = text.next(&run)) {
     if (entry != nullptr) SelectObject(dc, FontForCharset(run.csid, entry));
-    const SIZE extent = extentOf(dc, run.text, runLength(run.text));
-    width += extent.cx;
-    height = std::max<int32>(height, extent.cy);
+    width += runWidth(dc, run, &tallest);
   }
   if (entry != nullptr && text.handle() != nullptr) SelectObject(dc, entry->font);
+  if (height != nullptr) *height = tallest;
+  return width;
+}
+
+void MeasureRuns(HDC dc, FontEntry *entry, SIZE *size, const CompoundString &text) {
+  int32 height = 0;
+  const int32 width = RunsWidth(dc, entry, text, &height);
   *size = {clamp16(width), clamp16(height)};
 }
 

@@ -119,6 +119,8 @@ PR_VISIBLE bool CombineCharsetMetrics(HDC dc, MultilingualFont *record, CharsetF
 // Width the sum, height the tallest run; each run in the entry's font of
 // its set (null entry: all in the font selected).
 PR_VISIBLE void MeasureRuns(HDC dc, FontEntry *entry, SIZE *size, const CompoundString &text);
+// The same width past 16 bits (height: the tallest run's, or null).
+PR_VISIBLE int32 RunsWidth(HDC dc, FontEntry *entry, const CompoundString &text, int32 *height);
 // Draws the runs from x with y the cells' bottom and answers the width;
 // nothing and 0 without an entry.
 PR_VISIBLE int32 DrawRuns(HDC dc, int16 x, int16 y, FontEntry *entry, const CompoundString &text);

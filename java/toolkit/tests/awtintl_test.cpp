@@ -457,6 +457,27 @@ TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
   EXPECT_EQ(PendingClass(Env()), "");
 }
 
+TEST(IntlMetrics, LongTextMeasuresWholeByRuns) {
+  shell(true);
+  HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, 40));
+  ASSERT_NE(m, nullptr);
+  Canvas c;
+  OwnFont western(-40, "Courier New", 0), japanese(-40, "MS Gothic", 128);
+  const int32 n = 100000;
+  std::u16string text(n, u'a');
+  text[70000] = u'\u65e5';
+  const int32 width = (n - 1) * c.extent(western.font, "a") + c.extent(japanese.font, "\x93\xFA");
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), width);
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), width);
+  text[70000] = u'\u0416';
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * c.extent(western.font, "a"))
+      << "one long run of Western text with one Cyrillic character inside";
+  const std::u16string japaneseText(3000, u'\u65e5');
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(japaneseText)),
+            3000 * c.extent(japanese.font, "\x93\xFA"))
+      << "a multibyte run wider than 16 bits";
+}
+
 TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
   for (bool on : {true, false}) {
     shell(on);
