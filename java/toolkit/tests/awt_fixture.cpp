@@ -212,18 +212,18 @@ WindowPeer::~WindowPeer() {
   window = 0;
 }
 
-HostWindowPeer::HostWindowPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
+HostWindowPeer::HostWindowPeer(HObject *javaPeer, DWORD style) : NativeChildPeer(javaPeer), style_(style) {
   background = GetCachedBrush(JavaColourReference(0xFFFFFF));
 }
 
 HObject *Text(const char *text) { return reinterpret_cast<HObject *>(makeJavaStringUTF(text)); }
 
-Host MakeHost(int32 x, int32 y, int32 width, int32 height) {
+Host MakeHost(int32 x, int32 y, int32 width, int32 height, DWORD style) {
   Host host = {};
   JavaToolkit();
   host.container = New("tk/Host", "(IIII)", x, y, width, height);
   host.javaPeer = New("tk/HostPeer", "(Ljava/awt/Component;)", host.container);
-  host.peer = new HostWindowPeer(host.javaPeer);
+  host.peer = new HostWindowPeer(host.javaPeer, style);
   host.peer->createWindow(0);
   host.window = host.peer->window;
   static_cast<JavaComponentFields *>(host.container->body)->peer = host.javaPeer;

@@ -79,9 +79,12 @@ class WindowPeer : public NativeChildPeer {
  * toolkit's child class at its container's bounds, white inside. */
 class HostWindowPeer : public NativeChildPeer {
  public:
-  explicit HostWindowPeer(HObject *javaPeer);
+  HostWindowPeer(HObject *javaPeer, DWORD style);
   const char *className() override { return AWT_CHILD_CLASS; }
-  DWORD windowStyle() override { return WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN; }
+  DWORD windowStyle() override { return style_; }
+
+ private:
+  DWORD style_;
 };
 
 /* A host (tk.Host, its tk.HostPeer and the window) at screen bounds, for
@@ -91,7 +94,8 @@ struct Host {
   HostWindowPeer *peer;
   HWND window;
 };
-Host MakeHost(int32 x, int32 y, int32 width, int32 height);
+constexpr DWORD kPlainHost = WS_OVERLAPPED | WS_VISIBLE | WS_CLIPCHILDREN;
+Host MakeHost(int32 x, int32 y, int32 width, int32 height, DWORD style = kPlainHost);
 /* A tk.LogCanvas with its tag in the host at client bounds, with a
  * background colour (0xRRGGBB; -1: none); its peer made by adding it. */
 HObject *AddCanvas(const Host &host, const char *tag, int32 x, int32 y, int32 width, int32 height,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "awt_fixture.h"
+#include "awtobject.h"
 #include "awtpeer.h"
 #include "beanui16/awtevent.h"
 #include "beanui16/awtlib.h"
@@ -20,6 +21,8 @@
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvnative.h"
+#include "beanvm16/jvstring.h"
 #include "win16/gdidraw.h"
 #include "win16/harness.h"
 #include "win16/paint.h"
@@ -109,7 +112,7 @@ constexpr LRESULT kPrivateAnswer = 77;
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CHAR: case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN: case WM_ERASEBKGND: case WM_SETCURSOR: case kPrivateMessage:
+    case WM_LBUTTONDOWN: case WM_ERASEBKGND: case WM_SETCURSOR: case WM_SETFONT: case kPrivateMessage:
       g_seen.push_back(std::to_string(message) + ":" + std::to_string(wParam));
       break;
     default:
@@ -525,4 +528,218 @@ TEST(ChildWindows, ReshapingMovesTheWindowAndTheSizeReachesTheComponent) {
   EXPECT_FALSE(IsWindowEnabled(WindowOf(a)));
   call(a, "enable", "()V");
   EXPECT_TRUE(IsWindowEnabled(WindowOf(a)));
+}
+
+TEST(ChildWindows, InsideAFramedParentJavaPositionsCountFromItsOuterCorner) {
+  StartDispatcher();
+  Host host = MakeHost(kHostX, kHostY, 300, 200, WS_OVERLAPPED | WS_CAPTION | WS_VISIBLE | WS_CLIPCHILDREN);
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  POINT client = {0, 0};
+  ClientToScreen(host.window, &client);
+  ASSERT_NE(client.y, kHostY) << "the host has a caption";
+  call(a, "reshape", "(IIII)V", 30, 40, 70, 20);
+  RECT r;
+  GetWindowRect(WindowOf(a), &r);
+  EXPECT_EQ(r.left, kHostX + 30);
+  EXPECT_EQ(r.top, kHostY + 40);
+  EXPECT_EQ(r.right - r.left, 70);
+}
+
+TEST(ChildWindows, CloseAsksJavaAndLeavesTheWindow) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  TakeLog();
+  EXPECT_EQ(SendMessage(WindowOf(a), WM_CLOSE, 0, 0), 0);
+  Settle();
+  EXPECT_TRUE(IsWindow(WindowOf(a)));
+  EXPECT_EQ(withoutTimes(TakeLog()), "201 a t=* 0 0 key=0 mods=0 clicks=0\n");
+}
+
+TEST(PeerBase, HandleEventTakesBackOnlyItsOwnPeersRecord) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  HObject *b = AddCanvas(host, "b", 100, 10, 50, 50);
+  Settle();
+  HObject *peerA = javaPeerOf(a), *peerB = javaPeerOf(b);
+  QueuedEvent *record = AllocEvent();
+  ASSERT_NE(record, nullptr);
+  std::memset(record->message, 0, sizeof record->message);
+  record->peer = peerA;
+  record->kind = AWT_EVENT_11;
+  HoldEventForJava(record);
+  const auto address = static_cast<int32>(reinterpret_cast<uintptr_t>(record));
+  HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
+  ASSERT_EQ(sun_awt_windows_WComponentPeer_setData(peerA, address, event), event);
+  auto *fields = static_cast<JavaEventFields *>(event->body);
+  ASSERT_EQ(fields->data, address);
+  // Through the stub, as Java calls it: one word, 0 or 1.
+  const PRStaticSymbol *table = NODL_TABLE();
+  using Stub = uint32 *(*)(uint32 *, ExecEnv *);
+  Stub stub = nullptr;
+  for (int i = 0; table[i].name != nullptr; ++i)
+    if (std::strcmp(table[i].name, "Java_sun_awt_windows_WComponentPeer_handleEvent_stub") == 0)
+      stub = reinterpret_cast<Stub>(table[i].address);
+  ASSERT_NE(stub, nullptr);
+  const struct {
+    const char *what;
+    HObject *peer;
+    int32 data;
+    uint32 answer;
+    uint16 state;  // the record's afterwards
+  } cases[] = {
+      {"another peer's record", peerB, address, 0, AWT_EVENT_HELD_BY_JAVA},
+      {"no record at that address", peerA, address + 4, 0, AWT_EVENT_HELD_BY_JAVA},
+      {"no record at all", peerA, 0, 0, AWT_EVENT_HELD_BY_JAVA},
+      {"its own record: taken back", peerA, address, 1, AWT_EVENT_FREE},
+      {"taken back already", peerA, address, 0, AWT_EVENT_FREE},
+  };
+  for (const auto &c : cases) {
+    fields->data = c.data;
+    uint32 operands[2] = {static_cast<uint32>(reinterpret_cast<uintptr_t>(c.peer)),
+                          static_cast<uint32>(reinterpret_cast<uintptr_t>(event))};
+    EXPECT_EQ(stub(operands, Env()), operands + 1) << c.what;
+    EXPECT_EQ(operands[0], c.answer) << c.what;
+    EXPECT_EQ(record->state, c.state) << c.what;
+    EXPECT_EQ(fields->data, c.answer != 0 ? 0 : c.data) << c.what;
+  }
+}
+
+TEST(PeerBase, ThePeersRequestsArriveThroughTheDispatchWindow) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  NativePeer *peer = PeerOf(a);
+  // A request record: the object, the code, then its arguments, packed.
+  auto request = [&](int16 code, HWND window) {
+    uint8 record[16] = {};
+    NativeObject *object = peer;
+    std::memcpy(record, &object, 4);
+    std::memcpy(record + 4, &code, 2);
+    std::memcpy(record + 6, &window, 2);
+    return SendMessage(AwtDispatchWindow(), WM_USER + 1, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(record)));
+  };
+  SetFocus(host.window);
+  EXPECT_EQ(request(259, 0), 1) << "take the focus";
+  EXPECT_EQ(GetFocus(), WindowOf(a));
+  const HWND first = WindowOf(a);
+  EXPECT_EQ(request(258, first), 1) << "destroy the window";
+  EXPECT_FALSE(IsWindow(first));
+  EXPECT_EQ(WindowOf(a), 0);
+  EXPECT_EQ(request(257, host.window), 1) << "make it again";
+  EXPECT_NE(WindowOf(a), 0);
+  EXPECT_EQ(GetParent(WindowOf(a)), host.window);
+  EXPECT_EQ(GetPeer(WindowOf(a)), peer);
+  EXPECT_EQ(request(256, 0), 0);
+  EXPECT_EQ(request(261, 0), 0);
+}
+
+TEST(PeerBase, EveryNativeLeavesANullOrGonePeerAlone) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  HObject *gone = javaPeerOf(a);
+  call(a, "removeNotify", "()V");
+  ASSERT_EQ(NativePeerOf(gone), nullptr);
+  ASSERT_EQ(static_cast<JavaPeerFields *>(gone->body)->pData, 0);
+  HObject *colour = New("java/awt/Color", "(I)", 0x123456);
+  HObject *font = New("java/awt/Font", "(Ljava/lang/String;II)", Text("Helvetica"), 0, 12);
+  HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
+  const UINT windows = w16h_LiveWindows();
+  const int32 fonts = FontCacheCount();
+  TakeLog();
+  for (HObject *self : {static_cast<HObject *>(nullptr), gone}) {
+    sun_awt_windows_WComponentPeer_show(self);
+    sun_awt_windows_WComponentPeer_hide(self);
+    sun_awt_windows_WComponentPeer_enable(self);
+    sun_awt_windows_WComponentPeer_disable(self);
+    sun_awt_windows_WComponentPeer_setForeground(self, colour);
+    sun_awt_windows_WComponentPeer_setBackground(self, colour);
+    sun_awt_windows_WComponentPeer_setFont(self, font);
+    sun_awt_windows_WComponentPeer_requestFocus(self);
+    sun_awt_windows_WComponentPeer_nextFocus(self);
+    sun_awt_windows_WComponentPeer_reshape(self, 1, 2, 3, 4);
+    sun_awt_windows_WComponentPeer_widget_repaint(self, 1, 2, 3, 4);
+    sun_awt_windows_WComponentPeer_dispose0(self);
+    EXPECT_EQ(sun_awt_windows_WComponentPeer_handleEvent(self, event), 0);
+    EXPECT_EQ(sun_awt_windows_WComponentPeer_setData(self, 5, event), nullptr);
+    sun_awt_windows_WCanvasPeer_create(self, nullptr);
+  }
+  // A canvas peer without a parent makes no native half.
+  HObject *orphan = New("tk/LogCanvas", "(Ljava/lang/String;IIIILjava/awt/Color;)", Text("o"), 0, 0, 5, 5, nullptr);
+  HObject *orphanPeer = New("tk/LogCanvasPeer", "(Ljava/awt/Canvas;)", orphan);
+  EXPECT_EQ(NativePeerOf(orphanPeer), nullptr);
+  EXPECT_EQ(QueuedEventCount(), 0);
+  EXPECT_EQ(w16h_LiveWindows(), windows);
+  EXPECT_EQ(FontCacheCount(), fonts + 0);
+  Settle();
+  EXPECT_EQ(TakeLog(), "");
+}
+
+TEST(PeerBase, ColoursAndFontsAreSharedEntriesReleasedWithThePeer) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50, 0x00FF00);
+  HObject *b = AddCanvas(host, "b", 100, 10, 50, 50, 0x00FF00);
+  Settle();
+  NativePeer *pa = PeerOf(a), *pb = PeerOf(b);
+  EXPECT_EQ(pa->getColour(1), pb->getColour(1)) << "one entry per colour";
+  EXPECT_EQ(pa->getColour(1)->colour, JavaColourReference(0x00FF00));
+  EXPECT_EQ(pa->getColour(0)->colour, JavaColourReference(0)) << "black text at first";
+  EXPECT_EQ(pa->getColour(2), nullptr);
+  EXPECT_EQ(pa->setColour(2, 0), 0);
+  const int32 shared = pa->getColour(1)->refCount;
+  HObject *font = New("java/awt/Font", "(Ljava/lang/String;II)", Text("Courier"), 1, 14);
+  call(a, "setFont", "(Ljava/awt/Font;)V", font);
+  call(b, "setFont", "(Ljava/awt/Font;)V", font);
+  FontEntry *entry = pa->getFont();
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(pb->getFont(), entry);
+  HObject *child = addRecordingChild(host, "r");
+  g_seen.clear();
+  call(child, "setFont", "(Ljava/awt/Font;)V", font);
+  EXPECT_EQ(g_seen, std::vector<std::string>{std::to_string(WM_SETFONT) + ":" + std::to_string(entry->font)})
+      << "the window is told";
+  const int32 fontRefs = entry->refCount;
+  call(b, "removeNotify", "()V");
+  EXPECT_EQ(pa->getColour(1)->refCount, shared - 1);
+  EXPECT_EQ(entry->refCount, fontRefs - 1);
+  // A colour that differs replaces the entry; the same colour keeps it.
+  GdiCacheEntry *green = pa->getColour(1);
+  EXPECT_EQ(pa->setColour(1, JavaColourReference(0x00FF00)), 1);
+  EXPECT_EQ(pa->getColour(1), green);
+  EXPECT_EQ(pa->setColour(1, JavaColourReference(0x0000FF)), 1);
+  EXPECT_NE(pa->getColour(1), green);
+  EXPECT_EQ(pa->getColour(1)->colour, 0x02FF0000u);
+}
+
+TEST(PeerBase, NothingIsLeftOnceThePeersAreDisposedAndTheLibraryShutDown) {
+  const UINT windows = w16h_LiveWindows(), timers = w16h_LiveTimers();
+  const DWORD gdi = w16h_LiveGdiObjects();
+  {
+    Host host = startScene();
+    HObject *a = AddCanvas(host, "a", 10, 10, 50, 50, 0xFF0000);
+    HObject *b = AddCanvas(host, "b", 100, 10, 50, 50);
+    call(b, "setFont", "(Ljava/awt/Font;)V", New("java/awt/Font", "(Ljava/lang/String;II)", Text("Dialog"), 0, 12));
+    Settle();
+    const POINT inB = screenPoint(b, 5, 5);
+    w16h_Click(inB.x, inB.y, W16_BUTTON_LEFT);
+    w16h_Key('A', FALSE);
+    Settle();
+    ASSERT_NE(MouseExitTimer(), 0u);
+    ASSERT_NE(MouseInsidePeer(), nullptr);
+    // A disposed and removed twice; the rest goes with the library.
+    call(javaPeerOf(a), "dispose", "()V");
+    call(a, "removeNotify", "()V");
+    EXPECT_EQ(WindowOf(a), 0);
+    PostPeerEvent(javaPeerOf(b), AWT_EVENT_9, 1, nullptr, 0, 0, 1, 0, 0);
+  }
+  shutdownDLL();
+  EXPECT_TRUE(GlobalObjectList().isEmpty());
+  EXPECT_EQ(LiveEventRecords(), 0);
+  EXPECT_EQ(FontCacheCount(), 0);
+  EXPECT_EQ(MouseInsidePeer(), nullptr);
+  EXPECT_EQ(w16h_LiveWindows(), windows);
+  EXPECT_EQ(w16h_LiveTimers(), timers);
+  EXPECT_EQ(w16h_LiveGdiObjects(), gdi);
 }
