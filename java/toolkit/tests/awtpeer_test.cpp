@@ -743,3 +743,73 @@ TEST(PeerBase, NothingIsLeftOnceThePeersAreDisposedAndTheLibraryShutDown) {
   EXPECT_EQ(w16h_LiveTimers(), timers);
   EXPECT_EQ(w16h_LiveGdiObjects(), gdi);
 }
+
+TEST(ChildWindows, AltAndKeypadDigitsComposeOneCharacter) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  SetFocus(WindowOf(a));
+  Settle();
+  TakeLog();
+  w16h_KeyDown(VK_MENU, FALSE);
+  w16h_Key(VK_NUMPAD6, FALSE);
+  w16h_Key(VK_NUMPAD5, FALSE);
+  w16h_KeyUp(VK_MENU, FALSE);
+  Settle();
+  EXPECT_EQ(withoutTimes(linesStarting(TakeLog(), {"key", "keyup", "action", "actionup"})),
+            "key a t=* 0 0 key=65 mods=0 clicks=0\n");
+}
+
+TEST(ChildWindows, MovesWithAButtonDownAreDragsOfThatButton) {
+  const struct {
+    const char *what;
+    int button;  // -1: none
+    const char *log;
+  } cases[] = {
+      {"no button: a move", -1, "move a t=* 30 31 key=0 mods=0 clicks=0\n"},
+      {"the left button", W16_BUTTON_LEFT, "drag a t=* 30 31 key=0 mods=0 clicks=0\n"},
+      {"the right button", W16_BUTTON_RIGHT, "drag a t=* 30 31 key=0 mods=4 clicks=0\n"},
+      {"the middle button", W16_BUTTON_MIDDLE, "drag a t=* 30 31 key=0 mods=8 clicks=0\n"},
+  };
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
+  Settle();
+  for (const auto &c : cases) {
+    const POINT from = screenPoint(a, 20, 20), to = screenPoint(a, 30, 31);
+    w16h_Move(from.x, from.y);
+    if (c.button >= 0) w16h_Press(c.button);
+    Settle();
+    TakeLog();
+    w16h_Move(to.x, to.y);
+    Settle();
+    EXPECT_EQ(withoutTimes(linesStarting(TakeLog(), {"move", "drag"})), c.log) << c.what;
+    if (c.button >= 0) w16h_Release(c.button);
+    Settle();
+    w16h_Advance(1000);
+  }
+}
+
+TEST(ChildWindows, APaletteChangeElsewhereRepaintsTheWholeWindow) {
+  Host host = startScene();
+  HObject *a = AddCanvas(host, "a", 10, 10, 50, 40);
+  Settle();
+  TakeLog();
+  const HWND window = WindowOf(a);
+  const struct {
+    const char *what;
+    WPARAM changer;
+    const char *log;
+  } cases[] = {
+      {"another window's change", host.window, "expose a 0 0 50 40 pixel=c0c0c0\n"},
+      {"its own change", window, ""},
+  };
+  for (const auto &c : cases) {
+    EXPECT_EQ(SendMessage(window, WM_PALETTECHANGED, c.changer, 0), 0) << c.what;
+    Settle();
+    EXPECT_EQ(TakeLog(), c.log) << c.what;
+  }
+  // Realizing it anew repaints only when an entry changed.
+  const LRESULT changed = SendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
+  Settle();
+  EXPECT_EQ(TakeLog(), changed != 0 ? "expose a 0 0 50 40 pixel=c0c0c0\n" : "");
+}
