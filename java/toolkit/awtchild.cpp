@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtpalette.h"
@@ -89,9 +90,9 @@ int16 dragOf(WPARAM flags) {
 int16 lowSigned(LPARAM lParam) { return static_cast<int16>(LOWORD(lParam)); }
 int16 highSigned(LPARAM lParam) { return static_cast<int16>(HIWORD(lParam)); }
 
-// Whether the shell's text functions are there: only then are items drawn
-// by their owners.
-bool ownerDrawing() { return false; }
+// Items are drawn by their owners only while the shell's text functions
+// are there.
+bool ownerDrawing() { return IntlFunctionsAvailable() != 0; }
 
 }  // namespace
 
@@ -178,9 +179,13 @@ int16 NativeChildPeer::releaseMouse(int16, WPARAM, int16, int16) {
   return 0;
 }
 
+// The window gets the font of the peer's character set when the shell's
+// text functions are there.
 int16 NativeChildPeer::setFont(FontEntry *entry) {
   NativePeer::setFont(entry);
-  if (entry != nullptr && window != 0) SendMessage(window, WM_SETFONT, entry->font, 1);
+  if (entry == nullptr || window == 0) return 1;
+  const HFONT shown = IntlFunctionsAvailable() ? FontForCharset(static_cast<uint16>(charsetId()), entry) : entry->font;
+  SendMessage(window, WM_SETFONT, shown, 1);
   return 1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "awtkeys.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtpeer.h"
@@ -71,6 +72,11 @@ T *atAddress(int32 address) {
 
 bool keyDown(INT16 vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
+// Owner-drawn list and choice items.
+constexpr UINT kNoItem = 0xFFFF;  // a choice's selection field showing none
+constexpr int16 kItemTextIndent = 2;
+CompoundString *itemText(DWORD data) { return reinterpret_cast<CompoundString *>(static_cast<uintptr_t>(data)); }
+
 // A brush-cache entry replaced by the one of a colour; the old entry stays
 // when no new one can be had.
 void replaceBrush(GdiCacheEntry *&entry, COLORREF colour) {
@@ -129,7 +135,7 @@ int32 KeyModifiers() {
 
 NativePeer::NativePeer(HObject *javaPeer)
     : NativeObject(javaPeer), foreground(GetCachedBrush(JavaColourReference(kBlack))), background(nullptr),
-      charset(0) {
+      charset(IntlFunctionsAvailable() ? static_cast<int16>(DefaultCharsetId()) : 0) {
   if (javaPeer != nullptr) fieldsOf<JavaPeerFields>(javaPeer)->pData = addressOf(this);
 }
 
@@ -319,6 +325,7 @@ int16 NativePeer::onHitTest(POINT *, WPARAM) { return 0; }
 int16 NativePeer::onDrawMenuItem(WPARAM, DRAWITEMSTRUCT *) { return 0; }
 int16 NativePeer::onMeasureMenuItem(WPARAM, MEASUREITEMSTRUCT *) { return 0; }
 
+// A list or choice item's data is the CompoundString of its text.
 int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   GdiCacheEntry *text = selected ? background : foreground;
@@ -328,13 +335,22 @@ int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
     SetBkColor(item->hDC, fill->colour);
     FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(fill->object));
   }
+  if (item->itemData != 0 && item->itemID != kNoItem) {
+    RECT area = item->rcItem;
+    area.left = static_cast<INT16>(area.left + kItemTextIndent);
+    DrawRunsInRect(item->hDC, font, area, 0, *itemText(item->itemData));
+  }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
   return 1;
 }
 
 int16 NativePeer::unusedOperation44() { return 0; }
-// The items' compound strings are the list and choice peers' to free.
-int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *) { return 0; }
+
+int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *item) {
+  if (item->itemData == 0 || (item->CtlType != ODT_LISTBOX && item->CtlType != ODT_COMBOBOX)) return 0;
+  delete itemText(item->itemData);
+  return 1;
+}
 int16 NativePeer::onDoubleClick(int16) { return 1; }
 
 HDC NativePeer::acquireDc() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "awt_fixture.h"
+#include "awtintl.h"
 #include "awtobject.h"
 #include "awtpeer.h"
 #include "beanui16/awtevent.h"
@@ -812,4 +813,53 @@ TEST(ChildWindows, APaletteChangeElsewhereRepaintsTheWholeWindow) {
   const LRESULT changed = SendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
   Settle();
   EXPECT_EQ(TakeLog(), changed != 0 ? "expose a 0 0 50 40 pixel=c0c0c0\n" : "");
+}
+
+TEST(PeerBase, ItemsAreDrawnByTheirOwnersOnlyWhileTheShellsTextFunctionsAreThere) {
+  for (bool on : {true, false}) {
+    SetIntlFunctions(on);
+    Host host = startScene();
+    HObject *a = AddCanvas(host, "a", 10, 10, 60, 20, 0xFFFFFF);
+    call(a, "setFont", "(Ljava/awt/Font;)V", New("java/awt/Font", "(Ljava/lang/String;II)", Text("Dialog"), 1, 12));
+    Settle();
+    NativePeer *peer = PeerOf(a);
+    EXPECT_EQ(peer->charsetId(), on ? static_cast<int16>(DefaultCharsetId()) : 0) << on;
+    const HWND window = WindowOf(a);
+    HDC dc = GetDC(window);
+    RECT all = {0, 0, 60, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    const DWORD grey = w16h_WindowPixel(window, 1, 1);
+    auto *text = new CompoundString(makeJavaStringUTF("WWW"));
+    DRAWITEMSTRUCT item = {ODT_LISTBOX, 1, 0, ODA_DRAWENTIRE, ODS_SELECTED, window, dc, all,
+                           static_cast<DWORD>(reinterpret_cast<uintptr_t>(text))};
+    const LPARAM itemAddress = static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item));
+    // The subclass procedure answers 0 for both (the peer's answer is its own).
+    EXPECT_EQ(SendMessage(host.window, WM_DRAWITEM, 1, itemAddress), 0) << on;
+    ReleaseDC(window, dc);
+    // Selected: the foreground's fill (black), the text in the background's
+    // colour (white).
+    int white = 0;
+    for (INT16 x = 0; x < 60; ++x)
+      for (INT16 y = 0; y < 20; ++y) white += w16h_WindowPixel(window, x, y) == 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(w16h_WindowPixel(window, 59, 0), on ? 0x000000u : grey) << on;
+    EXPECT_EQ(white > 0, on) << on << ": the text";
+    // The peer deletes the item's text only while it draws items (the
+    // address checker sees a double or a missing delete).
+    DELETEITEMSTRUCT gone = {ODT_LISTBOX, 1, 0, window, item.itemData};
+    SendMessage(host.window, WM_DELETEITEM, 1, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&gone)));
+    if (!on) delete text;
+    // The window's font is the one of the peer's character set.
+    HObject *child = addRecordingChild(host, "r");
+    g_seen.clear();
+    call(child, "setFont", "(Ljava/awt/Font;)V", New("java/awt/Font", "(Ljava/lang/String;II)", Text("Courier"), 0, 10));
+    FontEntry *entry = PeerOf(child)->getFont();
+    ASSERT_NE(entry, nullptr);
+    const HFONT shown = on ? FontForCharset(static_cast<uint16>(PeerOf(child)->charsetId()), entry) : entry->font;
+    EXPECT_EQ(g_seen, std::vector<std::string>{std::to_string(WM_SETFONT) + ":" + std::to_string(shown)}) << on;
+    // A menu item is the menus' module's: the base draws and measures none.
+    MEASUREITEMSTRUCT menuItem = {ODT_MENU, 0, 7, 0, 0, 0};
+    EXPECT_EQ(SendMessage(host.window, WM_MEASUREITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&menuItem))), 0);
+    shutdownDLL();
+  }
+  SetIntlFunctions(false);
 }
