@@ -29,11 +29,6 @@ constexpr int32 kFirstKeyEvent = 400, kLastKeyEvent = 404;
 // lParam bit 24 of a key message: an extended key (the grey block).
 constexpr LPARAM kExtendedKey = 0x01000000;
 
-template <typename Fields>
-Fields *fieldsOf(HObject *object) {
-  return static_cast<Fields *>(object->body);
-}
-
 // Both atoms are added with the first child peer and never deleted.
 void addPropertyAtoms() {
   static bool added = false;
@@ -127,7 +122,7 @@ void NativeChildPeer::createWindow(HWND parent) {
   HObject *component = target();
   if (component == nullptr) return;
   RegisterChildClass();
-  const JavaComponentFields *bounds = fieldsOf<JavaComponentFields>(component);
+  const JavaComponentFields *bounds = JavaFields<JavaComponentFields>(component);
   window = CreateWindow(className(), "", windowStyle(), static_cast<INT16>(bounds->x), static_cast<INT16>(bounds->y),
                         static_cast<INT16>(bounds->width), static_cast<INT16>(bounds->height), parent, 0,
                         moduleInstance(), nullptr);
@@ -426,7 +421,7 @@ int16 NativeChildPeer::onHitTest(POINT *screenPoint, WPARAM) {
 void NativeChildPeer::replayMessage(QueuedEvent *record, HObject *event) {
   const UINT number = messageWord(record, 2);
   if (number == 0 || number == WM_SYSCHAR) return;
-  const JavaEventFields *java = fieldsOf<JavaEventFields>(event);
+  const JavaEventFields *java = JavaFields<JavaEventFields>(event);
   UINT character = messageWord(record, 4);
   if (java->id >= kFirstKeyEvent && java->id <= kLastKeyEvent) character = static_cast<UINT>(java->key);
   if (previousProc == nullptr) return;
@@ -442,7 +437,7 @@ NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer
     auto *colour = reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(
         execute_java_dynamic_method(EE(), component, "getBackground", "()Ljava/awt/Color;"))));
     if (exceptionOccurred(EE())) exceptionClear(EE());
-    if (colour != nullptr) rgb = fieldsOf<JavaColorFields>(colour)->value;
+    if (colour != nullptr) rgb = JavaFields<JavaColorFields>(colour)->value;
   }
   background = GetCachedBrush(JavaColourReference(rgb));
 }

@@ -74,11 +74,19 @@ void call(HObject *object, const char *method, const char *signature, ...) {
   }
 }
 
-HObject *javaPeerOf(HObject *component) { return static_cast<JavaComponentFields *>(component->body)->peer; }
+HObject *javaPeerOf(HObject *component) { return JavaFields<JavaComponentFields>(component)->peer; }
 
 // What tk.LogCanvas's handleEvent answers and how it changes key events.
 void configureCanvases(bool consume, int32 key, int32 modifiers) {
   CallStatic("tk/LogCanvas", "configure", "(ZII)V", static_cast<int32>(consume), key, modifiers);
+}
+
+// A canvas added, painted and shown, the log empty again.
+HObject *addSettled(const Host &host, const char *tag, int32 x, int32 y, int32 width, int32 height) {
+  HObject *canvas = AddCanvas(host, tag, x, y, width, height);
+  Settle();
+  TakeLog();
+  return canvas;
 }
 
 // A scene: the dispatcher running, one host, the log empty, the clock well
@@ -151,7 +159,7 @@ HObject *addRecordingChild(const Host &host, const char *tag) {
   HObject *javaPeer = New("tk/HostPeer", "(Ljava/awt/Component;)", canvas);
   auto *peer = new RecordingChildPeer(javaPeer);
   peer->createWindow(host.window);
-  static_cast<JavaComponentFields *>(canvas->body)->peer = javaPeer;
+  JavaFields<JavaComponentFields>(canvas)->peer = javaPeer;
   return canvas;
 }
 
@@ -296,9 +304,7 @@ TEST(ChildWindows, MouseEventsCarryTheJavaModifiers) {
 
 TEST(ChildWindows, ClickCountsGrowWithinTheDoubleClickTimeAndStartAgainAfterIt) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   // The pause before each press, and the count it posts.
   const struct {
     DWORD pause;
@@ -506,9 +512,7 @@ TEST(ChildWindows, DestroyingTheWindowUnderTheCursorStopsTheExitTimer) {
 
 TEST(ChildWindows, ReshapingMovesTheWindowAndTheSizeReachesTheComponent) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   call(a, "reshape", "(IIII)V", 30, 40, 70, 20);
   Settle();
   RECT r;
@@ -549,9 +553,7 @@ TEST(ChildWindows, InsideAFramedParentJavaPositionsCountFromItsOuterCorner) {
 
 TEST(ChildWindows, CloseAsksJavaAndLeavesTheWindow) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   EXPECT_EQ(SendMessage(WindowOf(a), WM_CLOSE, 0, 0), 0);
   Settle();
   EXPECT_TRUE(IsWindow(WindowOf(a)));
@@ -573,7 +575,7 @@ TEST(PeerBase, HandleEventTakesBackOnlyItsOwnPeersRecord) {
   const auto address = static_cast<int32>(reinterpret_cast<uintptr_t>(record));
   HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
   ASSERT_EQ(sun_awt_windows_WComponentPeer_setData(peerA, address, event), event);
-  auto *fields = static_cast<JavaEventFields *>(event->body);
+  auto *fields = JavaFields<JavaEventFields>(event);
   ASSERT_EQ(fields->data, address);
   // Through the stub, as Java calls it: one word, 0 or 1.
   const PRStaticSymbol *table = NODL_TABLE();
@@ -643,7 +645,7 @@ TEST(PeerBase, EveryNativeLeavesANullOrGonePeerAlone) {
   HObject *gone = javaPeerOf(a);
   call(a, "removeNotify", "()V");
   ASSERT_EQ(NativePeerOf(gone), nullptr);
-  ASSERT_EQ(static_cast<JavaPeerFields *>(gone->body)->pData, 0);
+  ASSERT_EQ(JavaFields<JavaPeerFields>(gone)->pData, 0);
   HObject *colour = New("java/awt/Color", "(I)", 0x123456);
   HObject *font = New("java/awt/Font", "(Ljava/lang/String;II)", Text("Helvetica"), 0, 12);
   HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
