@@ -130,6 +130,8 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return message == kPrivateMessage ? kPrivateAnswer : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+std::vector<std::string> g_routed;
+
 // A child peer over a window of a class of its own, whose procedure
 // records what reaches it.
 class RecordingChildPeer : public NativeChildPeer {
@@ -149,6 +151,21 @@ class RecordingChildPeer : public NativeChildPeer {
     return "PeerTestRecording";
   }
   DWORD windowStyle() override { return WS_CHILD | WS_VISIBLE; }
+  // What the routing of control messages reaches.
+  int16 onControlCommand(UINT notification, UINT id) override {
+    g_routed.push_back("command " + std::to_string(window) + " " + std::to_string(notification) + " " +
+                       std::to_string(id));
+    return 1;
+  }
+  int16 onMenuCommand(UINT id) override {
+    g_routed.push_back("menu " + std::to_string(window) + " " + std::to_string(id));
+    return 1;
+  }
+  int16 onScroll(UINT code, int16 position) override {
+    g_routed.push_back("scroll " + std::to_string(window) + " " + std::to_string(code) + " " +
+                       std::to_string(position));
+    return 1;
+  }
 };
 
 // A tk.LogCanvas whose peer (a tk.HostPeer) has a recording child as its
@@ -864,4 +881,34 @@ TEST(PeerBase, ItemsAreDrawnByTheirOwnersOnlyWhileTheShellsTextFunctionsAreThere
     shutdownDLL();
   }
   SetIntlFunctions(false);
+}
+
+TEST(ChildWindows, ControlMessagesGoToTheControlsOwnPeer) {
+  Host host = startScene();
+  const HWND window = WindowOf(addRecordingChild(host, "r"));
+  const HWND control = WindowOf(addRecordingChild(host, "c"));
+  const HWND bare = CreateWindow(AWT_CHILD_CLASS, "", WS_CHILD, 0, 0, 5, 5, host.window, 0, 0, nullptr);
+  const std::string w = std::to_string(window), c = std::to_string(control);
+  const struct {
+    const char *what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::string routed;
+  } cases[] = {
+      {"a control's notification", WM_COMMAND, 12, w16_PackCommand(control, 3), "command " + c + " 3 12"},
+      {"a menu's command", WM_COMMAND, 40, w16_PackCommand(0, 0), "menu " + w + " 40"},
+      {"an accelerator's: nobody's", WM_COMMAND, 40, w16_PackCommand(0, 1), ""},
+      {"a window without a peer: nobody's", WM_COMMAND, 40, w16_PackCommand(bare, 3), ""},
+      {"a vertical scroll bar", WM_VSCROLL, 5, w16_PackScroll(-7, control), "scroll " + c + " 5 -7"},
+      {"a horizontal scroll bar", WM_HSCROLL, 2, w16_PackScroll(9, control), "scroll " + c + " 2 9"},
+      {"the window's own horizontal bar: nobody's", WM_HSCROLL, 2, w16_PackScroll(9, 0), ""},
+  };
+  for (const auto &k : cases) {
+    g_routed.clear();
+    SendMessage(window, k.message, k.wParam, k.lParam);
+    EXPECT_EQ(g_routed.empty() ? "" : g_routed.front(), k.routed) << k.what;
+    EXPECT_LE(g_routed.size(), 1u) << k.what;
+  }
+  DestroyWindow(bare);
 }
