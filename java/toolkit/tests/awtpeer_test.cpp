@@ -912,3 +912,23 @@ TEST(ChildWindows, ControlMessagesGoToTheControlsOwnPeer) {
   }
   DestroyWindow(bare);
 }
+
+TEST(ChildWindows, AHostOfManyCanvasesFindsEachPeerFromItsWindow) {
+  Host host = startScene();
+  constexpr int kColumns = 20, kRows = 10;
+  std::vector<HObject *> canvases;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const char tag[] = {static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26), '\0'};
+    canvases.push_back(AddCanvas(host, tag, 1 + 14 * (i % kColumns), 1 + 14 * (i / kColumns), 12, 12));
+  }
+  Settle();
+  TakeLog();
+  for (HObject *canvas : canvases) {
+    ASSERT_NE(WindowOf(canvas), 0);
+    EXPECT_EQ(GetPeer(WindowOf(canvas)), PeerOf(canvas));
+  }
+  // A click on the last one reaches it and no other.
+  clickAt(canvases.back(), 3, 4, W16_BUTTON_LEFT);
+  Settle();
+  EXPECT_EQ(withoutTimes(linesStarting(TakeLog(), {"down"})), "down rh t=* 3 4 key=0 mods=0 clicks=1\n");
+}
