@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtgraphics.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
@@ -188,9 +189,9 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
-  // The natives read the font classes by field position: a class that
-  // moved a field makes no toolkit, with the reason pending.
-  if (!CheckFontFieldOffsets(EE())) return;
+  // The natives read the font and graphics classes by field position: a
+  // class that moved a field makes no toolkit, with the reason pending.
+  if (!CheckFontFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE())) return;
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {
