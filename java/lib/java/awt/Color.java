@@ -1,10 +1,10 @@
 package java.awt;
 
 /*
- * A colour by its red, green and blue parts.  The toolkit's natives read
- * the packed value by position (the toolkit checks its offset when it
- * starts): 0xAARRGGBB, the alpha always 0xFF.  The first field is kept
- * for the native side and unused here.
+ * An opaque colour of 8-bit red, green and blue.  The toolkit's natives
+ * read the value by position (the toolkit checks the offset when it
+ * starts): 0x00RRGGBB in the second field.  The first is kept for the
+ * native side and never read by Java.
  */
 public class Color {
     public static final Color white = new Color(255, 255, 255);
@@ -21,25 +21,21 @@ public class Color {
     public static final Color cyan = new Color(0, 255, 255);
     public static final Color blue = new Color(0, 0, 255);
 
-    private static final double FACTOR = 0.7;
-
     private int pData;
-    int value;
+    private int value;
 
+    /* Each component is cut to 0-255. */
     public Color(int r, int g, int b) {
-        this(((clamp(r) << 16) | (clamp(g) << 8) | clamp(b)));
+        this(clamp(r) << 16 | clamp(g) << 8 | clamp(b));
     }
 
+    /* The low 24 bits: red, green, blue from the top. */
     public Color(int rgb) {
-        value = 0xFF000000 | (rgb & 0xFFFFFF);
+        value = rgb & 0xFFFFFF;
     }
 
-    public Color(float r, float g, float b) {
-        this((int) (r * 255 + 0.5), (int) (g * 255 + 0.5), (int) (b * 255 + 0.5));
-    }
-
-    private static int clamp(int part) {
-        return part < 0 ? 0 : part > 255 ? 255 : part;
+    private static int clamp(int c) {
+        return c < 0 ? 0 : c > 255 ? 255 : c;
     }
 
     public int getRed() { return (value >> 16) & 0xFF; }
@@ -48,20 +44,17 @@ public class Color {
 
     public int getBlue() { return value & 0xFF; }
 
-    public int getRGB() { return value; }
-
-    public Color brighter() {
-        return new Color(Math.min((int) (getRed() / FACTOR), 255), Math.min((int) (getGreen() / FACTOR), 255),
-                         Math.min((int) (getBlue() / FACTOR), 255));
-    }
-
-    public Color darker() {
-        return new Color((int) (getRed() * FACTOR), (int) (getGreen() * FACTOR), (int) (getBlue() * FACTOR));
-    }
+    /* 0xFF000000 | 0x00RRGGBB, as the default colour model has it. */
+    public int getRGB() { return 0xFF000000 | value; }
 
     public int hashCode() { return value; }
 
     public boolean equals(Object other) {
         return other instanceof Color && ((Color) other).value == value;
+    }
+
+    public String toString() {
+        return "java.awt.Color[r=".concat(Integer.toString(getRed())).concat(",g=")
+                .concat(Integer.toString(getGreen())).concat(",b=").concat(Integer.toString(getBlue())).concat("]");
     }
 }
