@@ -364,8 +364,20 @@ COLORREF ColourOfJavaColor(HObject *color) {
   return PaletteRelativeColour(static_cast<ColorFields *>(color->body)->value);
 }
 
-void SetUpImageContext(GraphicsContext *g, DcState *imageState, ImageBits *image, int32 width,
-                       int32 height) {
+GraphicsContext *CreateWindowContext(HObject *graphics, DcOwner *owner) {
+  GraphicsContext *g = newContext(graphics);
+  if (g == nullptr) return nullptr;
+  if (owner != nullptr)
+    setUpPeerContext(*g, *owner);
+  else
+    g->dcState = CreateDcState(nullptr);
+  return g;
+}
+
+GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *image, DcState *imageState,
+                                    int32 width, int32 height) {
+  GraphicsContext *g = newContext(graphics);
+  if (g == nullptr || imageState == nullptr) return g;
   g->pen = GetCachedPen(kFirstImagePen);
   g->brush = GetCachedBrush(kFirstBrush);
   g->palette = GetScreenPaletteState();
@@ -373,6 +385,7 @@ void SetUpImageContext(GraphicsContext *g, DcState *imageState, ImageBits *image
   g->targetImage = image;
   g->dcState = imageState;
   AddDcReference(imageState);
+  return g;
 }
 
 bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
@@ -396,14 +409,8 @@ bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
 
 void sun_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer) {
   if (self == nullptr || peer == nullptr) return;
-  GraphicsContext *g = newContext(self);
-  if (g == nullptr) return;
   NativePeer *native = nativePeerOf(peer);
-  DcOwner *owner = native != nullptr ? ownerOfPeer(native) : nullptr;
-  if (owner != nullptr)
-    setUpPeerContext(*g, *owner);
-  else
-    g->dcState = CreateDcState(nullptr);
+  CreateWindowContext(self, native != nullptr ? ownerOfPeer(native) : nullptr);
 }
 
 void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other) {

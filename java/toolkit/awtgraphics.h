@@ -63,7 +63,7 @@ struct GraphicsOrigin {
 
 // The native half of a WGraphics object (null for a null object or when
 // it has none), and its origin.
-GraphicsContext *GraphicsContextOf(HObject *graphics);
+PR_VISIBLE GraphicsContext *GraphicsContextOf(HObject *graphics);
 GraphicsOrigin GraphicsOriginOf(HObject *graphics);
 
 // Java 0xAARRGGBB to the palette-relative 0x02BBGGRR.
@@ -71,10 +71,15 @@ COLORREF PaletteRelativeColour(int32 javaRgb);
 // The colour a java.awt.Color object holds, converted as above.
 COLORREF ColourOfJavaColor(HObject *color);
 
-// Prepares a context for an image's wrapper: red first pen, white brush,
-// the clip the image's extent.  The image's wrapper gains a reference.
-void SetUpImageContext(GraphicsContext *context, DcState *imageState, ImageBits *image, int32 width,
-                       int32 height);
+// The native half of the Java object for a window's owner: the owner's
+// wrapper, the client area as clip, white brush and black pen; a null
+// owner gives a private wrapper that draws nothing.  Null with
+// OutOfMemoryError pending when the context cannot be had.
+PR_VISIBLE GraphicsContext *CreateWindowContext(HObject *graphics, DcOwner *owner);
+// The same for an image's wrapper (null: the context has its base only):
+// red first pen, white brush, the image's extent as clip.
+PR_VISIBLE GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *image,
+                                               DcState *imageState, int32 width, int32 height);
 
 // The check of the Java fields the natives read by position (WGraphics,
 // Color, Rectangle): 1 when every one sits where the natives expect it,
