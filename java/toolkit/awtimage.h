@@ -115,7 +115,7 @@ struct StoredArea {
 void EnsurePixelBitmap(ImageBits *image, HObject *model);
 void EnsureMask(ImageBits *image, const StoredArea &stored);
 void NoteDelivery(ImageBits *image, int32 x0, int32 y0, int32 x1, int32 y1);
-int32 MaskStride(int32 width);
+PR_VISIBLE int32 MaskStride(int32 width);
 
 // A Java IndexColorModel of 256 entries of a table {blue, green, red, 0};
 // null with the exception pending when it cannot be made.
