@@ -78,14 +78,11 @@ PR_PUBLIC_API(struct PaletteState *) GetScreenPaletteState(void);
 PR_PUBLIC_API(NativePeer *) NewNativePeer(HObject *javaPeer, HWND window);
 PR_PUBLIC_API(void) DisposeNativePeer(NativePeer *peer);
 
-/* Hooks of the modules not built into the library yet (null: none).  The
- * first finds the peer of a window (the request operation asks it for the
- * focus window's); the second builds a Java colour model from 256 colour
- * table entries of four bytes {blue, green, red, 0}. */
+/* The hook of the module not built into the library yet (null: none): it
+ * finds the peer of a window (the request operation asks it for the focus
+ * window's). */
 typedef NativePeer *(*AwtPeerOfWindowHook)(HWND window);
-typedef HObject *(*AwtColorModelBuilder)(const uint8 *table);
 PR_PUBLIC_API(void) SetPeerOfWindowHook(AwtPeerOfWindowHook hook);
-PR_PUBLIC_API(void) SetColorModelBuilder(AwtColorModelBuilder builder);
 
 PR_END_EXTERN_C
 
