@@ -388,6 +388,14 @@ GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *image, DcState
   return g;
 }
 
+bool GraphicsDrawTarget(HObject *graphics, ImageDrawTarget *target) {
+  GraphicsContext *g = GraphicsContextOf(graphics);
+  if (g == nullptr) return false;
+  const GraphicsOrigin o = GraphicsOriginOf(graphics);
+  *target = {g->dcState, g, o.x, o.y, g->rasterMode == R2_XORPEN, g->xorColour};
+  return true;
+}
+
 bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
   static constexpr AwtFieldOffset kRows[] = {
       {"sun/awt/windows/WGraphics", "pData", "I", offsetof(WGraphicsFields, pData)},
@@ -433,6 +441,15 @@ void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other)
   AddCacheReference(g->pen);
   AddCacheReference(g->brush);
   AddPaletteReference(g->palette);
+}
+
+void sun_awt_windows_WGraphics_imageCreate(HObject *self, HObject *representation) {
+  if (self == nullptr || representation == nullptr) return;
+  ImageBits *image = ImageBitsOf(representation);
+  if (image != nullptr)
+    CreateImageContext(self, image, image->getDcState(), image->width, image->height);
+  else
+    newContext(self);
 }
 
 void sun_awt_windows_WGraphics_pSetFont(HObject *self, HObject *font) {

@@ -17,11 +17,10 @@
 #define AWTGRAPHICS_H
 
 #include "awtdc.h"
+#include "awtimage.h"
 #include "awtobject.h"
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtpalette.h"
-
-class ImageBits;
 
 // The body of a sun.awt.windows.WGraphics object as the natives read it
 // (the offsets are checked against the class when the toolkit starts).
@@ -80,6 +79,10 @@ PR_VISIBLE GraphicsContext *CreateWindowContext(HObject *graphics, DcOwner *owne
 // red first pen, white brush, the image's extent as clip.
 PR_VISIBLE GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *image,
                                                DcState *imageState, int32 width, int32 height);
+
+// What imageDraw needs of a graphics object (false: it has no native
+// half); installed as the image module's hook when the toolkit starts.
+bool GraphicsDrawTarget(HObject *graphics, ImageDrawTarget *target);
 
 // The check of the Java fields the natives read by position (WGraphics,
 // Color, Rectangle): 1 when every one sits where the natives expect it,

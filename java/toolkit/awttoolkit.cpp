@@ -194,6 +194,7 @@ void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   // position: a class that moved a field makes no toolkit, with the reason
   // pending.
   if (!CheckFontFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE()) || !CheckImageFieldOffsets(EE())) return;
+  SetImageDrawTargetHook(GraphicsDrawTarget);
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {

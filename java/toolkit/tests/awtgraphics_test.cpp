@@ -14,6 +14,7 @@
 #include "awt_fixture.h"
 #include "awtdc.h"
 #include "awtgraphics.h"
+#include "awtimage.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtlib.h"
@@ -644,65 +645,68 @@ TEST(Graphics, CopyAreaMovesVisiblePixelsAndInvalidatesWhatWasCovered) {
   call(g, "dispose", "()V");
 }
 
-TEST(Graphics, AnImagesContextStartsWithARedPenAndDrawsIntoItsBitmap) {
+TEST(Graphics, AnOffscreenImagesContextStartsWithARedPenAndTheImageDrawsBackThroughAContext) {
   JavaToolkit();
-  // An offscreen image's side: its memory device context held for its life.
-  struct ImageOwner : DcOwner {
-    ImageOwner() : dc(CreateCompatibleDC(0)) {
-      HDC screen = GetDC(0);
-      bitmap = CreateCompatibleBitmap(screen, 16, 16);
-      ReleaseDC(0, screen);
-      previous = SelectObject(dc, bitmap);
-      state = CreateDcState(this);
-      RECT all = {0, 0, 16, 16};
-      FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    }
-    ~ImageOwner() {
-      DetachImageDc(state);
-      ReleaseDcReference(state);
-      SelectObject(dc, previous);
-      DeleteDC(dc);
-      DeleteObject(bitmap);
-    }
-    DcState *getDcState() override { return state; }
-    HDC initialDc() override { return dc; }
-    HDC acquireDc() override { return 0; }
-    void releaseDc(HDC held) override {
-      SelectObject(held, GetStockObject(NULL_PEN));
-      SelectObject(held, GetStockObject(NULL_BRUSH));
-      SelectObject(held, GetStockObject(DEVICE_DEFAULT_FONT));
-    }
-    HBRUSH backgroundBrush() override { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
-    HWND windowHandle() override { return 0; }
-    HDC dc;
-    HBITMAP bitmap;
-    HGDIOBJ previous;
-    DcState *state;
-  };
   ReleasePaletteReference(GetScreenPaletteState());  // made once, kept until shut-down
   EmptyPenAndBrushCaches();
   const DWORD objects = w16h_LiveGdiObjects();
   {
-    ImageOwner image;
-    HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr);
-    ASSERT_EQ(GraphicsContextOf(g), nullptr) << "no peer, no native half";
-    GraphicsContext *context = CreateImageContext(g, nullptr, image.state, 16, 16);
+    Canvas canvas;
+    HObject *representation =
+        New("sun/awt/image/ImageRepresentation", "(Ljava/awt/Image;II)", nullptr, 16, 12);
+    ASSERT_TRUE(call(representation, "makeOffscreen", "()V"));
+    ImageBits *image = ImageBitsOf(representation);
+    ASSERT_NE(image, nullptr);
+    HObject *g =
+        New("sun/awt/windows/WGraphics", "(Lsun/awt/image/ImageRepresentation;)", representation);
+    GraphicsContext *context = GraphicsContextOf(g);
     ASSERT_NE(context, nullptr);
+    EXPECT_EQ(context->targetImage, image);
+    EXPECT_EQ(context->dcState, image->getDcState()) << "the image's own wrapper";
     EXPECT_EQ(context->colour, 0u);
+    EXPECT_EQ(context->clip.right, 16);
+    EXPECT_EQ(context->clip.bottom, 12);
     call(g, "drawLine", "(IIII)V", 0, 3, 20, 3);
-    EXPECT_EQ(w16_PixelRGB(image.bitmap, 0, 3), kRed) << "the first pen is red";
-    EXPECT_EQ(w16_PixelRGB(image.bitmap, 15, 3), kRed) << "clipped to the image, not beyond";
+    EXPECT_EQ(w16_PixelRGB(image->bitmap, 0, 3), kRed) << "the first pen is red";
+    EXPECT_EQ(w16_PixelRGB(image->bitmap, 15, 3), kRed);
     call(g, "setColor", "(Ljava/awt/Color;)V", colour(0, 0, 0));
     call(g, "drawLine", "(IIII)V", 0, 5, 3, 5);
-    EXPECT_EQ(w16_PixelRGB(image.bitmap, 2, 5), 0x000000u)
+    EXPECT_EQ(w16_PixelRGB(image->bitmap, 2, 5), 0x000000u)
         << "the first colour replaces the red pen";
+    EXPECT_EQ(w16_PixelRGB(image->bitmap, 2, 6), kWhite);
+
+    // The image drawn through a translated window context, then twice in
+    // XOR mode, which leaves the canvas as it was.
+    HObject *onCanvas = canvas.graphics();
+    call(onCanvas, "translate", "(II)V", 10, 5);
+    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+         nullptr);
+    EXPECT_EQ(canvas.at(10, 8), kRed);
+    EXPECT_EQ(canvas.at(12, 10), 0x000000u);
+    EXPECT_EQ(canvas.at(12, 11), kWhite);
+    EXPECT_EQ(canvas.at(26, 8), kWhite) << "the image is 16 pixels wide";
+    canvas.paint(kWhite);
+    call(onCanvas, "setColor", "(Ljava/awt/Color;)V", colour(0, 0, 0));
+    call(onCanvas, "setXORMode", "(Ljava/awt/Color;)V", colour(255, 255, 255));
+    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+         nullptr);
+    EXPECT_NE(canvas.at(10, 8), kWhite);
+    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+         nullptr);
+    RECT all = {0, 0, kWidth, kHeight};
+    EXPECT_EQ(w16_CountPixels(0, &all, kWhite), static_cast<DWORD>(kWidth * kHeight))
+        << "XOR twice";
+
+    // Clearing an image's area uses white.
     call(g, "clearRect", "(IIII)V", 0, 0, 15, 15);
-    EXPECT_EQ(w16_PixelRGB(image.bitmap, 2, 5), kWhite) << "an image clears to white";
+    EXPECT_EQ(w16_PixelRGB(image->bitmap, 2, 5), kWhite);
     call(g, "dispose", "()V");
+    call(onCanvas, "dispose", "()V");
     EXPECT_EQ(GraphicsContextOf(g), nullptr) << "disposing cleared the native field";
+    call(representation, "dispose", "()V");
   }
   EmptyPenAndBrushCaches();
-  EXPECT_EQ(w16h_LiveGdiObjects(), objects);
+  EXPECT_EQ(w16h_LiveGdiObjects(), objects) << "no GDI object left";
 }
 
 TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {

@@ -21,6 +21,9 @@ PR_BEGIN_EXTERN_C
 /* Creation: OutOfMemoryError when the native half cannot be had. */
 PR_PUBLIC_API(void) sun_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer);
 PR_PUBLIC_API(void) sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other);
+/* A context drawing into the offscreen image of an ImageRepresentation
+ * (one without pixels of its own draws nothing). */
+PR_PUBLIC_API(void) sun_awt_windows_WGraphics_imageCreate(HObject *self, HObject *representation);
 
 PR_PUBLIC_API(void) sun_awt_windows_WGraphics_pSetFont(HObject *self, HObject *font);
 PR_PUBLIC_API(void) sun_awt_windows_WGraphics_pSetForeground(HObject *self, HObject *color);

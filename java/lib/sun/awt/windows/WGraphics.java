@@ -6,6 +6,7 @@ import java.awt.FontMetrics;
 import java.awt.Graphics;
 import java.awt.Rectangle;
 import sun.awt.ObjectPeer;
+import sun.awt.image.ImageRepresentation;
 
 /*
  * A graphics context over the native one, which draws into a component
@@ -25,6 +26,11 @@ public class WGraphics extends Graphics {
         createFromComponent(peer);
     }
 
+    /* Draws into the representation's offscreen image. */
+    public WGraphics(ImageRepresentation image) {
+        imageCreate(image);
+    }
+
     WGraphics(WGraphics other) {
         createFromGraphics(other);
         foreground = other.foreground;
@@ -36,6 +42,8 @@ public class WGraphics extends Graphics {
     private native void createFromComponent(ObjectPeer peer);
 
     private native void createFromGraphics(WGraphics other);
+
+    private native void imageCreate(ImageRepresentation image);
 
     private native void pSetFont(Font font);
 
