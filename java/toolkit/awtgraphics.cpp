@@ -269,13 +269,17 @@ char *lowBytesOf(HArray *array, int32 offset, int32 length, bool chars, int32 *t
   return text;
 }
 
+// The width of any length of text: measured in pieces whose widths the
+// 16-bit extent holds, summed in 32 bits.
 int32 measured(HDC dc, const char *text, int32 length) {
+  TEXTMETRIC tm = {};
+  GetTextMetrics(dc, &tm);
+  const int32 piece = std::max<int32>(1, kMostPerCall / std::max<int32>(1, tm.tmMaxCharWidth));
   int32 width = 0;
-  for (int32 at = 0; at < length; at += kMostPerCall) {
+  for (int32 at = 0; at < length; at += piece) {
     SIZE extent = {0, 0};
-    GetTextExtentPoint(dc, text + at, static_cast<INT16>(std::min(length - at, kMostPerCall)),
-                       &extent);
-    width += extent.cx;
+    GetTextExtentPoint(dc, text + at, static_cast<INT16>(std::min(length - at, piece)), &extent);
+    width += static_cast<uint16>(extent.cx);
   }
   return width;
 }

@@ -773,3 +773,33 @@ TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
       New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr), g);
   EXPECT_EQ(takePending(), "");
 }
+
+TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  // 100,000 points back and forth along a row, then down a column: more
+  // than one GDI call takes.
+  std::vector<int32> xs, ys;
+  for (int i = 0; i < 100000; ++i) {
+    xs.push_back(i % 2 == 0 ? 0 : 40);
+    ys.push_back(10);
+  }
+  xs.push_back(xs.back());
+  ys.push_back(30);
+  call(g, "drawPolygon", "([I[II)V", intArray(xs), intArray(ys), static_cast<int32>(xs.size()));
+  EXPECT_EQ(canvas.at(20, 10), kRed);
+  EXPECT_EQ(canvas.at(40, 20), kRed) << "the last segment, after 100,000 points";
+  EXPECT_EQ(canvas.at(40, 30), kWhite) << "a polyline leaves its last point out";
+
+  HObject *f = font("Courier", 12);
+  call(g, "setFont", "(Ljava/awt/Font;)V", f);
+  HObject *metrics = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
+  const std::string text(60000, 'x');
+  const int32 width = sun_awt_windows_WGraphics_drawStringWidth(g, javaString(text), 0, 40);
+  EXPECT_EQ(width, sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString(text)));
+  EXPECT_EQ(width, 60000 * sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString("x")));
+  EXPECT_EQ(sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray(text), 0, 60000, 0, 40), width);
+  call(g, "dispose", "()V");
+}
