@@ -35,18 +35,6 @@ constexpr double kRadiansPerDegree = 0.017453292519444445;
 constexpr DWORD kSourceInvert = 0x00660046;
 // The most characters or points one GDI call takes (its count is 16 bits).
 constexpr int32 kMostPerCall = 0x7FFF;
-// The byte of a component peer object that holds its NativePeer's address.
-constexpr size_t kPeerNativeField = 24;
-
-// The bodies of the other Java objects the natives read (checked against
-// the classes when the toolkit starts).
-struct ColorFields {
-  int32 pData;
-  int32 value;  // 0xAARRGGBB
-};
-struct RectangleFields {
-  int32 x, y, width, height;
-};
 
 WGraphicsFields *fieldsOf(HObject *graphics) {
   return static_cast<WGraphicsFields *>(graphics->body);
@@ -64,16 +52,13 @@ INT16 device(int64 value) {
   return static_cast<INT16>(static_cast<uint16>(static_cast<uint64>(value)));
 }
 
+// The native half of a component peer, read under the peer's monitor.
 NativePeer *nativePeerOf(HObject *peer) {
   monitorEnter(peer);
-  const int32 address =
-      *reinterpret_cast<int32 *>(static_cast<char *>(peer->body) + kPeerNativeField);
+  NativePeer *native = NativePeerOf(peer);
   monitorExit(peer);
-  return pointerAt<NativePeer>(address);
+  return native;
 }
-
-// The wrapper's owner side of a native peer.
-DcOwner *ownerOfPeer(NativePeer *peer) { return dynamic_cast<DcOwner *>(peer); }
 
 // Whether [offset, offset + length) lies in the array, without overflow.
 bool rangeFits(HArray *array, int32 offset, int32 length) {
@@ -359,13 +344,8 @@ GraphicsOrigin GraphicsOriginOf(HObject *graphics) {
   return {f->originX, f->originY};
 }
 
-COLORREF PaletteRelativeColour(int32 javaRgb) {
-  const auto rgb = static_cast<uint32>(javaRgb);
-  return kPaletteRelativeFlag | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
 COLORREF ColourOfJavaColor(HObject *color) {
-  return PaletteRelativeColour(static_cast<ColorFields *>(color->body)->value);
+  return JavaColourReference(static_cast<JavaColorFields *>(color->body)->value);
 }
 
 GraphicsContext *CreateWindowContext(HObject *graphics, DcOwner *owner) {
@@ -408,11 +388,6 @@ bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
       {"sun/awt/windows/WGraphics", "font", "Ljava/awt/Font;", offsetof(WGraphicsFields, font)},
       {"sun/awt/windows/WGraphics", "originX", "I", offsetof(WGraphicsFields, originX)},
       {"sun/awt/windows/WGraphics", "originY", "I", offsetof(WGraphicsFields, originY)},
-      {"java/awt/Color", "value", "I", offsetof(ColorFields, value)},
-      {"java/awt/Rectangle", "x", "I", offsetof(RectangleFields, x)},
-      {"java/awt/Rectangle", "y", "I", offsetof(RectangleFields, y)},
-      {"java/awt/Rectangle", "width", "I", offsetof(RectangleFields, width)},
-      {"java/awt/Rectangle", "height", "I", offsetof(RectangleFields, height)},
   };
   return CheckFieldOffsets(ee, kRows, sizeof kRows / sizeof kRows[0]);
 }
@@ -422,7 +397,7 @@ bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
 void sun_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer) {
   if (self == nullptr || peer == nullptr) return;
   NativePeer *native = nativePeerOf(peer);
-  CreateWindowContext(self, native != nullptr ? ownerOfPeer(native) : nullptr);
+  CreateWindowContext(self, native);
 }
 
 void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other) {
@@ -507,7 +482,7 @@ void sun_awt_windows_WGraphics_getClipRect(HObject *self, HObject *rectangle) {
     return;
   }
   const GraphicsOrigin o = GraphicsOriginOf(self);
-  auto *r = static_cast<RectangleFields *>(rectangle->body);
+  auto *r = static_cast<JavaRectangleFields *>(rectangle->body);
   r->x = g->clip.left - o.x;
   r->y = g->clip.top - o.y;
   r->width = g->clip.right - g->clip.left;

@@ -15,6 +15,7 @@
 #include "awtdc.h"
 #include "awtgraphics.h"
 #include "awtimage.h"
+#include "awtpeer.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtlib.h"
@@ -38,29 +39,8 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
 constexpr DWORD kRed = 0xFF0000;
-constexpr DWORD kGrey = 0x808080;  // the test peer's background brush
+constexpr DWORD kGrey = 0xC0C0C0;  // a canvas's background without a colour of its own
 constexpr INT16 kWidth = 64, kHeight = 48;
-
-// What a component peer is to its window's wrapper: the owner that takes
-// a device context of the window for each operation.
-class WindowOwner : public DcOwner {
- public:
-  explicit WindowOwner(HWND hwnd) : window(hwnd), state(CreateDcState(this)) {}
-  ~WindowOwner() { ReleaseDcReference(state); }
-  DcState *getDcState() override { return state; }
-  HDC initialDc() override { return 0; }
-  HDC acquireDc() override { return GetDC(window); }
-  void releaseDc(HDC dc) override {
-    ClearDcClient(state);
-    DetachDc(state);
-    if (dc != 0) ReleaseDC(window, dc);
-  }
-  HBRUSH backgroundBrush() override { return static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)); }
-  HWND windowHandle() override { return window; }
-
-  HWND window;
-  DcState *state;
-};
 
 HWND plainWindow(INT16 x, INT16 y, INT16 width, INT16 height) {
   WNDCLASS wc = {};
@@ -80,31 +60,6 @@ void fillWindow(HWND hwnd, const RECT &area, DWORD rgb) {
   DeleteObject(brush);
   ReleaseDC(hwnd, dc);
 }
-
-// A canvas: a window at the screen's corner and its owner side; its
-// graphics objects are made as a peer's are.
-struct Canvas {
-  explicit Canvas(INT16 x = 0, INT16 y = 0)
-      : window(plainWindow(x, y, kWidth, kHeight)), owner(window) {
-    paint(kWhite);
-  }
-  ~Canvas() { DestroyWindow(window); }
-  void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
-  DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
-  HObject *graphics() {
-    HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr);
-    CreateWindowContext(g, &owner);
-    return g;
-  }
-  void save(const std::string &name) const {
-    const std::string path = std::string(CV_BINARY_DIR) + "/graphics-" + name + ".png";
-    w16h_SaveWindowPNG(window, path.c_str());
-    ADD_FAILURE() << "saved " << path;
-  }
-
-  HWND window;
-  WindowOwner owner;
-};
 
 HObject *colour(int r, int g, int b) { return New("java/awt/Color", "(III)", r, g, b); }
 
@@ -130,6 +85,42 @@ bool call(HObject *object, const char *method, const char *signature, ...) {
   exceptionClear(Env());
   return false;
 }
+
+// A Java canvas whose peer's native half is a canvas peer with its
+// window inside a plain window at a screen point (Java peers make their
+// native halves inside a parent peer's window, which a test has not).
+struct Canvas {
+  explicit Canvas(INT16 x = 0, INT16 y = 0) : parent(plainWindow(x, y, kWidth, kHeight)) {
+    HObject *component = New("java/awt/Canvas", "()");
+    call(component, "reshape", "(IIII)V", 0, 0, kWidth, kHeight);
+    javaPeer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
+    peer = new NativeCanvasPeer(javaPeer);
+    peer->createWindow(parent);
+    peer->show(1);
+    window = peer->window;
+    UpdateWindow(window);  // the canvas's own first painting
+    paint(kWhite);
+  }
+  ~Canvas() {
+    if (peer != nullptr) peer->dispose();
+    DestroyWindow(parent);
+  }
+  void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
+  DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
+  HObject *graphics() const {
+    return New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
+  }
+  void save(const std::string &name) const {
+    const std::string path = std::string(CV_BINARY_DIR) + "/graphics-" + name + ".png";
+    w16h_SaveWindowPNG(window, path.c_str());
+    ADD_FAILURE() << "saved " << path;
+  }
+
+  HWND parent;
+  HObject *javaPeer;
+  NativeCanvasPeer *peer;
+  HWND window;
+};
 
 // The class of the pending exception ("" for none), cleared.
 std::string takePending() {
@@ -745,13 +736,12 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
 
 TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   JavaToolkit();
-  HObject *javaPeer = New("tk/PeerStandIn", "()");
-  HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", javaPeer);
+  HObject *component = New("java/awt/Canvas", "()");
+  HObject *javaPeer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
+  ASSERT_EQ(NativePeerOf(javaPeer), nullptr)
+      << "made without a parent, the peer has no native half";
+  HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
   GraphicsContext *context = GraphicsContextOf(g);
-  EXPECT_NE(context, nullptr) << "a peer without a native half";
-  call(g, "dispose", "()V");
-  CreateWindowContext(g, nullptr);
-  context = GraphicsContextOf(g);
   ASSERT_NE(context, nullptr);
   EXPECT_NE(context->dcState, nullptr) << "a private wrapper";
   EXPECT_EQ(context->pen, nullptr);
@@ -770,8 +760,21 @@ TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   call(g, "dispose", "()V");
   sun_awt_windows_WGraphics_fillRect(g, 0, 0, 5, 5);
   sun_awt_windows_WGraphics_createFromGraphics(
-      New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr), g);
+      New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", nullptr), g);
   EXPECT_EQ(takePending(), "");
+}
+
+TEST(Graphics, AContextThatOutlivesItsPeerDrawsNothing) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  canvas.peer->dispose();
+  canvas.peer = nullptr;
+  call(g, "fillRect", "(IIII)V", 0, 0, 10, 10);
+  call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
+  EXPECT_EQ(w16_CountPixels(0, nullptr, kRed), 0u);
+  call(g, "dispose", "()V");
 }
 
 TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
