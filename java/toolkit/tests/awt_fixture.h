@@ -68,6 +68,11 @@ class WindowPeer : public NativeChildPeer {
   void destroyWindow(HWND) override {}
 };
 
+/* Offers the shell's text functions (the host's, over CHARMAPS) or
+ * withdraws them (the default); the toolkit looks them up again on next
+ * use (awtintl_fixture.cpp). */
+void SetIntlFunctions(bool on);
+
 }  // namespace tk
 
 #endif
