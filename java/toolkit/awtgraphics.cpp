@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "beanui16/awttoolkit.h"
@@ -67,9 +68,9 @@ bool rangeFits(HArray *array, int32 offset, int32 length) {
 
 // Elements of checked ranges (large arrays come in pieces).
 int32 intAt(HArray *ints, int32 i) { return *static_cast<int32 *>(ArrayElementAddress(ints, i)); }
-char lowByteAt(HArray *array, int32 i, bool chars) {
-  return chars ? static_cast<char>(*static_cast<unicode *>(ArrayElementAddress(array, i)))
-               : *static_cast<char *>(ArrayElementAddress(array, i));
+unicode unitAt(HArray *array, int32 i, bool chars) {
+  return chars ? *static_cast<unicode *>(ArrayElementAddress(array, i))
+               : *static_cast<uint8 *>(ArrayElementAddress(array, i));
 }
 
 void signal(const char *exception) { SignalError(EE(), exception, nullptr); }
@@ -235,21 +236,24 @@ void polylineThrough(HDC dc, const POINT *points, int32 count) {
 
 // ---- Text ---------------------------------------------------------------
 
-// A Java text range as 8-bit characters (a char's low byte), ending at the
-// first zero; null with OutOfMemoryError pending.  Freed with rt_free.
-char *lowBytesOf(HArray *array, int32 offset, int32 length, bool chars, int32 *textLength) {
-  auto *text = static_cast<char *>(rt_malloc(static_cast<uint32>(length) + 1));
+// A Java text range as 8-bit characters (a char's low byte, a byte as it
+// is) or as UCS-2 (a byte widened without sign), ending at the first zero
+// and zero-terminated; null with OutOfMemoryError pending.  Freed with
+// rt_free.
+template <class Unit>
+Unit *textOf(HArray *array, int32 offset, int32 length, bool chars, int32 *textLength) {
+  auto *text = static_cast<Unit *>(rt_malloc((static_cast<uint32>(length) + 1) * sizeof(Unit)));
   if (text == nullptr) {
     signal("java/lang/OutOfMemoryError");
     return nullptr;
   }
   int32 n = 0;
   for (; n < length; ++n) {
-    const char c = lowByteAt(array, offset + n, chars);
-    if (c == '\0') break;
+    const Unit c = static_cast<Unit>(unitAt(array, offset + n, chars));
+    if (c == 0) break;
     text[n] = c;
   }
-  text[n] = '\0';
+  text[n] = 0;
   *textLength = n;
   return text;
 }
@@ -269,28 +273,56 @@ int32 measured(HDC dc, const char *text, int32 length) {
   return width;
 }
 
+// Runs the drawing with the context's font and colour in its device
+// context; 0 when there is none.
+template <class Draw>
+int32 withFontAndColour(GraphicsContext &g, Draw draw) {
+  Drawing drawing(&g);
+  if (drawing.dc() == 0) return 0;
+  SelectDcFont(drawing.state(), g.font);
+  SetDcTextColour(drawing.state(), g.colour);
+  return draw(drawing.dc());
+}
+
+// Plain 8-bit text, top-aligned at the ascent above the baseline.
+int32 drawPlainText(GraphicsContext &g, GraphicsOrigin o, HArray *array, int32 offset, int32 length,
+                    bool chars, int32 x, int32 y) {
+  int32 n = 0;
+  char *text = textOf<char>(array, offset, length, chars, &n);
+  if (text == nullptr) return -1;
+  const int32 width = withFontAndColour(g, [&](HDC dc) {
+    TextOut(dc, device(int64{x} + o.x), device(int64{y} + o.y - g.font->ascent), text,
+            static_cast<INT16>(std::min(n, kMostPerCall)));
+    return measured(dc, text, n);
+  });
+  rt_free(text);
+  return width;
+}
+
+// The shell's runs, each in the font of its character set, bottom-aligned
+// at the descent below the baseline.
+int32 drawTextRuns(GraphicsContext &g, GraphicsOrigin o, HArray *array, int32 offset, int32 length,
+                   bool chars, int32 x, int32 y) {
+  int32 n = 0;
+  unicode *text = textOf<unicode>(array, offset, length, chars, &n);
+  if (text == nullptr) return -1;
+  const int32 width = withFontAndColour(g, [&](HDC dc) {
+    const CompoundString runs(text);
+    return DrawRuns(dc, device(int64{x} + o.x), device(int64{y} + o.y + g.font->descent), g.font,
+                    runs);
+  });
+  rt_free(text);
+  return width;
+}
+
 // Draws a checked range of a char or byte array with its baseline at
 // (x, y) and answers its width (-1 when its text could not be made).
 int32 drawTextRange(HObject *self, GraphicsContext &g, HArray *array, int32 offset, int32 length,
                     bool chars, int32 x, int32 y) {
   if (g.font == nullptr) return 0;
-  int32 n = 0;
-  char *text = lowBytesOf(array, offset, length, chars, &n);
-  if (text == nullptr) return -1;
   const GraphicsOrigin o = GraphicsOriginOf(self);
-  int32 width = 0;
-  {
-    Drawing drawing(&g);
-    if (drawing.dc() != 0) {
-      SelectDcFont(drawing.state(), g.font);
-      SetDcTextColour(drawing.state(), g.colour);
-      TextOut(drawing.dc(), device(int64{x} + o.x), device(int64{y} + o.y - g.font->ascent), text,
-              static_cast<INT16>(std::min(n, kMostPerCall)));
-      width = measured(drawing.dc(), text, n);
-    }
-  }
-  rt_free(text);
-  return width;
+  return IntlFunctionsAvailable() ? drawTextRuns(g, o, array, offset, length, chars, x, y)
+                                  : drawPlainText(g, o, array, offset, length, chars, x, y);
 }
 
 int32 drawArrayText(HObject *self, HArray *array, int32 offset, int32 length, bool chars, int32 x,

@@ -15,6 +15,7 @@
 #include "awtdc.h"
 #include "awtgraphics.h"
 #include "awtimage.h"
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awtgraphics.h"
@@ -804,5 +805,64 @@ TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
   EXPECT_EQ(width, sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString(text)));
   EXPECT_EQ(width, 60000 * sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString("x")));
   EXPECT_EQ(sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray(text), 0, 60000, 0, 40), width);
+  call(g, "dispose", "()V");
+}
+
+TEST(Graphics, WithTheShellsTextFunctionsTextGoesByRunsBottomAlignedAtTheDescent) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  call(g, "setFont", "(Ljava/awt/Font;)V", font("Helvetica", 12));
+  static const unicode kHiE[] = {'H', 'i', 0xE9};
+  Hjava_lang_String *cafe = makeJavaStringOfChars(kHiE, 3);
+  auto snapshot = [&] {
+    std::vector<DWORD> pixels;
+    for (INT16 y = 0; y < kHeight; ++y)
+      for (INT16 x = 0; x < kWidth; ++x) pixels.push_back(canvas.at(x, y));
+    return pixels;
+  };
+  const struct {
+    const char *name;
+    std::function<int32()> draw;
+  } sources[] = {
+      {"string", [&] { return sun_awt_windows_WGraphics_drawStringWidth(g, cafe, 10, 30); }},
+      {"chars",
+       [&] {
+         return sun_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHi\xE9"), 1, 3, 10, 30);
+       }},
+      {"bytes",
+       [&] {
+         return sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi\xE9y"), 0, 3, 10, 30);
+       }},
+  };
+  for (const auto &source : sources) {
+    SetIntlFunctions(false);
+    canvas.paint(kWhite);
+    const int32 plainWidth = source.draw();
+    const std::vector<DWORD> plain = snapshot();
+    SetIntlFunctions(true);
+    ASSERT_TRUE(IntlFunctionsAvailable());
+    canvas.paint(kWhite);
+    EXPECT_EQ(source.draw(), plainWidth) << source.name;
+    EXPECT_GT(plainWidth, 0) << source.name;
+    EXPECT_TRUE(snapshot() == plain)
+        << source.name << ": one Western run, drawn where the plain text is";
+  }
+  // Text beyond the Western set is the shell's: its runs, not low bytes.
+  static const unicode kCyrillic[] = {0x041F, 0x0440, 0x0438, 0x0432, 0x0435, 0x0442};
+  Hjava_lang_String *cyrillic = makeJavaStringOfChars(kCyrillic, 6);
+  const int32 byRuns = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  SetIntlFunctions(false);
+  const int32 byLowBytes = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  SetIntlFunctions(true);
+  EXPECT_NE(byRuns, byLowBytes);
+  EXPECT_GT(byRuns, 0);
+  EXPECT_EQ(
+      sun_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("H\0i", 3)), 0, 3, 10, 30),
+      sun_awt_windows_WGraphics_drawStringWidth(g, javaString("H"), 10, 30))
+      << "a zero character ends the runs";
+  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
+  SetIntlFunctions(false);
   call(g, "dispose", "()V");
 }
