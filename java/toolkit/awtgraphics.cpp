@@ -179,6 +179,14 @@ void drawFigure(HObject *self, Ink ink, int32 x, int32 y, int32 w, int32 h, Draw
   draw(drawing.dc(), box);
 }
 
+void rectangleIn(HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); }
+void ellipseIn(HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); }
+auto roundRectIn(int32 arcWidth, int32 arcHeight) {
+  return [=](HDC dc, const RECT &b) {
+    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
+  };
+}
+
 // The point of an angle on the ellipse twice the size of the arc's, which
 // only gives the sweep its direction.
 POINT arcPoint(GraphicsOrigin o, int32 x, int32 y, int32 w, int32 h, int64 degrees) {
@@ -232,6 +240,26 @@ POINT *polygonPoints(HObject *self, HArray *xs, HArray *ys, int32 count) {
 void polylineThrough(HDC dc, const POINT *points, int32 count) {
   for (int32 first = 0; first < count - 1; first += kMostPerCall - 1)
     Polyline(dc, points + first, static_cast<INT16>(std::min(count - first, kMostPerCall)));
+}
+
+// The outline through the points (open: the system does not close it),
+// or the filled polygon.
+void drawPolygonFigure(HObject *self, Ink ink, HArray *xs, HArray *ys, int32 count) {
+  GraphicsContext *g = GraphicsContextOf(self);
+  if (g == nullptr) return;
+  POINT *points = polygonPoints(self, xs, ys, count);
+  if (points == nullptr) return;
+  {
+    Drawing drawing(g);
+    if (drawing.dc() != 0) {
+      selectInk(*g, drawing.state(), ink);
+      if (ink == Ink::Outline)
+        polylineThrough(drawing.dc(), points, count);
+      else
+        Polygon(drawing.dc(), points, static_cast<INT16>(std::min(count, kMostPerCall)));
+    }
+  }
+  rt_free(points);
 }
 
 // ---- Text ---------------------------------------------------------------
@@ -543,14 +571,12 @@ void sun_awt_windows_WGraphics_drawLine(HObject *self, int32 x1, int32 y1, int32
 
 void sun_awt_windows_WGraphics_drawRect(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Outline, x, y, width, height,
-             [](HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Outline, x, y, width, height, rectangleIn);
 }
 
 void sun_awt_windows_WGraphics_fillRect(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Filled, x, y, width, height,
-             [](HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Filled, x, y, width, height, rectangleIn);
 }
 
 void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 width,
@@ -566,28 +592,22 @@ void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 
 
 void sun_awt_windows_WGraphics_drawRoundRect(HObject *self, int32 x, int32 y, int32 width,
                                              int32 height, int32 arcWidth, int32 arcHeight) {
-  drawFigure(self, Ink::Outline, x, y, width, height, [&](HDC dc, const RECT &b) {
-    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
-  });
+  drawFigure(self, Ink::Outline, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
 void sun_awt_windows_WGraphics_fillRoundRect(HObject *self, int32 x, int32 y, int32 width,
                                              int32 height, int32 arcWidth, int32 arcHeight) {
-  drawFigure(self, Ink::Filled, x, y, width, height, [&](HDC dc, const RECT &b) {
-    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
-  });
+  drawFigure(self, Ink::Filled, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
 void sun_awt_windows_WGraphics_drawOval(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Outline, x, y, width, height,
-             [](HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Outline, x, y, width, height, ellipseIn);
 }
 
 void sun_awt_windows_WGraphics_fillOval(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Filled, x, y, width, height,
-             [](HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Filled, x, y, width, height, ellipseIn);
 }
 
 void sun_awt_windows_WGraphics_drawArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
@@ -601,33 +621,11 @@ void sun_awt_windows_WGraphics_fillArc(HObject *self, int32 x, int32 y, int32 wi
 }
 
 void sun_awt_windows_WGraphics_drawPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
-  GraphicsContext *g = GraphicsContextOf(self);
-  if (g == nullptr) return;
-  POINT *points = polygonPoints(self, xs, ys, count);
-  if (points == nullptr) return;
-  {
-    Drawing drawing(g);
-    if (drawing.dc() != 0) {
-      SelectDcPen(drawing.state(), g->pen);
-      polylineThrough(drawing.dc(), points, count);
-    }
-  }
-  rt_free(points);
+  drawPolygonFigure(self, Ink::Outline, xs, ys, count);
 }
 
 void sun_awt_windows_WGraphics_fillPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
-  GraphicsContext *g = GraphicsContextOf(self);
-  if (g == nullptr) return;
-  POINT *points = polygonPoints(self, xs, ys, count);
-  if (points == nullptr) return;
-  {
-    Drawing drawing(g);
-    if (drawing.dc() != 0) {
-      selectInk(*g, drawing.state(), Ink::Filled);
-      Polygon(drawing.dc(), points, static_cast<INT16>(std::min(count, kMostPerCall)));
-    }
-  }
-  rt_free(points);
+  drawPolygonFigure(self, Ink::Filled, xs, ys, count);
 }
 
 void sun_awt_windows_WGraphics_copyArea(HObject *self, int32 x, int32 y, int32 width, int32 height,

@@ -123,6 +123,12 @@ struct Canvas {
   HWND window;
 };
 
+// Graphics.create(): a context sharing the original's wrapper.
+HObject *copyOf(HObject *g) {
+  return reinterpret_cast<HObject *>(
+      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+}
+
 // The class of the pending exception ("" for none), cleared.
 std::string takePending() {
   const std::string pending = exceptionOccurred(Env()) ? PendingClass(Env()) : "";
@@ -389,8 +395,7 @@ TEST(Graphics, TheClipIsKeptInDeviceCoordinatesAndReadInTranslatedOnes) {
   call(g, "clipRect", "(IIII)V", 2, 2, 100, 100);
   EXPECT_EQ(clipOf(g), "2,2 3x3") << "the clip only shrinks";
   // A copy keeps the clip; its own clip does not reach back.
-  HObject *copy = reinterpret_cast<HObject *>(
-      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+  HObject *copy = copyOf(g);
   EXPECT_EQ(clipOf(copy), "2,2 3x3");
   call(copy, "clipRect", "(IIII)V", 2, 2, 1, 1);
   EXPECT_EQ(clipOf(copy), "2,2 1x1");
@@ -467,8 +472,7 @@ TEST(Graphics, ContextsSharingAWindowKeepTheirOwnModeAndColour) {
   Canvas canvas;
   HObject *g = canvas.graphics();
   call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
-  HObject *copy = reinterpret_cast<HObject *>(
-      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+  HObject *copy = copyOf(g);
   call(copy, "setColor", "(Ljava/awt/Color;)V", colour(0, 0, 0));
   call(copy, "setXORMode", "(Ljava/awt/Color;)V", colour(255, 255, 255));
   EXPECT_EQ(GraphicsContextOf(copy)->dcState, GraphicsContextOf(g)->dcState)
@@ -719,8 +723,7 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
       call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
       call(g, "setPaintMode", "()V");
       call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
-      HObject *copy = reinterpret_cast<HObject *>(
-          execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+      HObject *copy = copyOf(g);
       call(g, "dispose", "()V");
       call(copy, "fillOval", "(IIII)V", 0, 0, 10, 10);
       call(copy, "dispose", "()V");
