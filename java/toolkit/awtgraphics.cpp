@@ -201,8 +201,6 @@ using ArcCall = BOOL (*)(HDC, INT16, INT16, INT16, INT16, INT16, INT16, INT16, I
 void drawArcFigure(HObject *self, Ink ink, int32 x, int32 y, int32 w, int32 h, int32 start,
                    int32 extent, ArcCall call) {
   if (extent == 0) return;
-  // A filled arc needs at least one pixel each way, as a filled figure does.
-  if (ink == Ink::Filled && (w < 1 || h < 1)) return;
   int64 from = start, to = int64{start} + extent;
   if (extent < 0) std::swap(from, to);
   const GraphicsOrigin o = GraphicsOriginOf(self);
