@@ -87,24 +87,20 @@ bool call(HObject *object, const char *method, const char *signature, ...) {
   return false;
 }
 
-// A Java canvas whose peer's native half is a canvas peer with its
-// window inside a plain window at a screen point (Java peers make their
-// native halves inside a parent peer's window, which a test has not).
+// A Java canvas in a host container at a screen point, its peer made as
+// adding it makes one.
 struct Canvas {
-  explicit Canvas(INT16 x = 0, INT16 y = 0) : parent(plainWindow(x, y, kWidth, kHeight)) {
-    HObject *component = New("java/awt/Canvas", "()");
-    call(component, "reshape", "(IIII)V", 0, 0, kWidth, kHeight);
-    javaPeer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
-    peer = new NativeCanvasPeer(javaPeer);
-    peer->createWindow(parent);
-    peer->show(1);
-    window = peer->window;
+  explicit Canvas(INT16 x = 0, INT16 y = 0)
+      : host(MakeHost(x, y, kWidth, kHeight)),
+        component(AddCanvas(host, "graphics", 0, 0, kWidth, kHeight)),
+        javaPeer(static_cast<JavaComponentFields *>(component->body)->peer),
+        window(WindowOf(component)) {
     UpdateWindow(window);  // the canvas's own first painting
     paint(kWhite);
   }
   ~Canvas() {
-    if (peer != nullptr) peer->dispose();
-    DestroyWindow(parent);
+    call(component, "removeNotify", "()V");
+    host.peer->dispose();
   }
   void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
   DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
@@ -117,9 +113,9 @@ struct Canvas {
     ADD_FAILURE() << "saved " << path;
   }
 
-  HWND parent;
+  Host host;
+  HObject *component;
   HObject *javaPeer;
-  NativeCanvasPeer *peer;
   HWND window;
 };
 
@@ -628,7 +624,9 @@ TEST(Graphics, CopyAreaMovesVisiblePixelsAndInvalidatesWhatWasCovered) {
   canvas.paint(kWhite);
   call(g, "translate", "(II)V", 0, -20);
   call(g, "fillRect", "(IIII)V", 0, 0, 10, 10);
-  HWND cover = plainWindow(5, 0, 10, 10);
+  POINT corner = {5, 0};
+  ClientToScreen(canvas.window, &corner);
+  HWND cover = plainWindow(corner.x, corner.y, 10, 10);
   call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 20, 0);
   EXPECT_EQ(canvas.at(22, 5), kRed) << "the visible part moved";
   HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -773,8 +771,8 @@ TEST(Graphics, AContextThatOutlivesItsPeerDrawsNothing) {
   Canvas canvas;
   HObject *g = canvas.graphics();
   call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
-  canvas.peer->dispose();
-  canvas.peer = nullptr;
+  call(canvas.component, "removeNotify", "()V");
+  ASSERT_EQ(NativePeerOf(canvas.javaPeer), nullptr) << "the peer's native half is gone";
   call(g, "fillRect", "(IIII)V", 0, 0, 10, 10);
   call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
   EXPECT_EQ(w16_CountPixels(0, nullptr, kRed), 0u);
