@@ -1,7 +1,9 @@
 package sun.awt.windows;
 
+import java.awt.Canvas;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
+import java.awt.peer.CanvasPeer;
 import corvane.applet.AppletPeer;
 import sun.awt.ObjectPeer;
 
@@ -32,6 +34,10 @@ public class WToolkit extends Toolkit {
     public native void sync();
 
     native void notImplemented();
+
+    protected CanvasPeer createCanvas(Canvas target) {
+        return new WCanvasPeer(target);
+    }
 
     public ColorModel getColorModel() {
         return makeColorModel();
