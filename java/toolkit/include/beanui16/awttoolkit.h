@@ -73,14 +73,8 @@ PR_PUBLIC_API(bool16) ShellManagesPalette(void);
  * and kept until shut-down; each call takes a reference for its caller. */
 PR_PUBLIC_API(struct PaletteState *) GetScreenPaletteState(void);
 
-/* A native peer over a window, for the modules that make peers: on the
- * global object list until disposed. */
-PR_PUBLIC_API(NativePeer *) NewNativePeer(HObject *javaPeer, HWND window);
-PR_PUBLIC_API(void) DisposeNativePeer(NativePeer *peer);
-
-/* The hook of the module not built into the library yet (null: none): it
- * finds the peer of a window (the request operation asks it for the focus
- * window's). */
+/* The hook (null: none) that replaces the lookup of a window's peer
+ * (GetPeer) that the request operation makes for the focus window. */
 typedef NativePeer *(*AwtPeerOfWindowHook)(HWND window);
 PR_PUBLIC_API(void) SetPeerOfWindowHook(AwtPeerOfWindowHook hook);
 
