@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtgraphics.h"
 #include "awtimage.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
@@ -186,9 +187,13 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
-  // The natives read the font, peer and image classes by field position:
-  // a class that moved a field makes no toolkit, with the reason pending.
-  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckImageFieldOffsets(EE())) return;
+  // The natives read the font, peer, graphics and image classes by field
+  // position: a class that moved a field makes no toolkit, with the reason
+  // pending.
+  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE()) ||
+      !CheckImageFieldOffsets(EE()))
+    return;
+  SetImageDrawTargetHook(GraphicsDrawTarget);
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {
