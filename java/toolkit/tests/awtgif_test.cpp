@@ -304,3 +304,30 @@ TEST(Gif, BadTablesBuffersAndArgumentsAreRefusedBeforeDecoding) {
   Direct good(data, 4, 1);
   EXPECT_EQ(good.parse(4, 1, false, 2, fourColours()), 1) << "the same arguments, unchanged, decode";
 }
+
+TEST(Gif, AnImageRepresentationShowsTheDecodedFile) {
+  BeginAtDepth(8);
+  std::vector<uint32> palette;
+  for (uint32 i = 0; i < 4; ++i) palette.push_back((((i * 37) % 256) << 16) | (((i * 91) % 256) << 8) | (255 - i));
+  for (bool interlace : {false, true}) {
+    const Reference r = reference(16, 20, 4, "ramp", interlace);
+    HObject *rep = NewRepresentation(-1, -1);
+    HObject *decoder = New("sun/awt/image/GifImageDecoder", "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)",
+                           New("java/io/ByteArrayInputStream", "([B)", javaBytes(r.gif)), rep);
+    CallVoid(decoder, "produceImage", "()V");
+    ImageBits *image = ImageBitsOf(rep);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->rowsDelivered, 20);
+    // The same pixels delivered at once, with the hints the decoder gave
+    // (complete scan lines, top-down unless interlaced; one frame).
+    HObject *expected = ProducedImage(16, 20, interlace ? 4 | 16 : 2 | 4 | 8 | 16);
+    ASSERT_EQ(SendBytes(expected, 0, 0, 16, 20, IndexModel(palette),
+                        ByteArray(std::vector<uint8>(r.indices.begin(), r.indices.end())), 0, 16),
+              1);
+    const ImageBits *want = ImageBitsOf(expected);
+    int wrong = 0;
+    for (int32 y = 0; y < 20; ++y)
+      for (int32 x = 0; x < 16; ++x) wrong += StoredIndex(image, x, y) != StoredIndex(want, x, y) ? 1 : 0;
+    EXPECT_EQ(wrong, 0) << (interlace ? "interlaced" : "top-down");
+  }
+}

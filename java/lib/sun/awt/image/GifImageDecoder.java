@@ -152,7 +152,8 @@ public class GifImageDecoder extends ImageDecoder {
         boolean interlaced = (flags & INTERLACED) != 0;
         int codeSize = readByte();
         setColorModel(model);
-        setHints(interlaced ? ImageConsumer.SINGLEFRAME
+        // Each row comes whole; an interlaced image's rows out of order.
+        setHints(interlaced ? ImageConsumer.COMPLETESCANLINES | ImageConsumer.SINGLEFRAME
                             : ImageConsumer.TOPDOWNLEFTRIGHT | ImageConsumer.COMPLETESCANLINES
                               | ImageConsumer.SINGLEPASS | ImageConsumer.SINGLEFRAME);
         return parseImage(x, y, w, h, interlaced, codeSize, new byte[257], new byte[w], model);
