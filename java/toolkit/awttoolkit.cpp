@@ -12,6 +12,7 @@
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
+#include "beanui16/awtdsi.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awtimage.h"
 #include "beanui16/awtlib.h"
@@ -187,11 +188,11 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
-  // The natives read the font, peer, graphics and image classes by field
-  // position: a class that moved a field makes no toolkit, with the reason
+  // The natives read the font, peer, graphics, image and surface classes
+  // by field position: a class that moved a field makes no toolkit, with the reason
   // pending.
   if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE()) ||
-      !CheckImageFieldOffsets(EE()))
+      !CheckImageFieldOffsets(EE()) || !CheckSurfaceFieldOffsets(EE()))
     return;
   SetImageDrawTargetHook(GraphicsDrawTarget);
   auto *toolkit = new NativeToolkit(self);

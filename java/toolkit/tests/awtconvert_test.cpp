@@ -186,3 +186,41 @@ TEST(Convert, ScalingPicksTheNearestSourcePixel) {
     }
   }
 }
+
+TEST(Convert, RowsScaleAsColumnsDo) {
+  BeginAtDepth(24);
+  const struct {
+    int32 sourceHeight, height;
+    int32 y, h;
+    int32 firstRow, rows;
+  } cases[] = {
+      {4, 8, 1, 1, 2, 2},  // one source row, two destination rows
+      {8, 2, 0, 4, 0, 1},  // (2 x 2 x 4 + 7) / 16 = 1
+      {8, 2, 4, 4, 1, 1},
+  };
+  for (const auto &c : cases) {
+    HObject *rep = ProducedImage(1, c.height, 0, 1, c.sourceHeight);
+    std::vector<uint32> column;
+    for (int32 i = 0; i < c.h; ++i) column.push_back(0xFF000000u | static_cast<uint32>((c.y + i) * 30));
+    ASSERT_EQ(SendInts(rep, 0, c.y, 1, c.h, rgbModel(), IntArray(column), 0, 1), 1);
+    const RectangleFields changed = ChangedArea(rep);
+    EXPECT_EQ(changed.y, c.firstRow) << c.sourceHeight << "->" << c.height << " at " << c.y;
+    EXPECT_EQ(changed.height, c.rows);
+    for (int32 j = c.firstRow; j < c.firstRow + c.rows; ++j) {
+      const int32 source = c.sourceHeight * (2 * j + 1) / (2 * c.height);
+      EXPECT_EQ(StoredColour(ImageBitsOf(rep), 0, j), static_cast<uint32>(source * 30)) << "row " << j;
+    }
+  }
+}
+
+TEST(Convert, BytePixelsGoThroughADirectModelToTheNearestEntry) {
+  BeginAtDepth(8);
+  HObject *rep = ProducedImage(2, 1, 0);
+  HObject *model = DirectModel(8, 0xE0, 0x1C, 0x03, 0);
+  ASSERT_EQ(SendBytes(rep, 0, 0, 2, 1, model, ByteArray({0xE3, 0x1C}), 0, 2), 1);
+  ImageBits *image = ImageBitsOf(rep);
+  ASSERT_EQ(image->pixelBits(), 8);
+  // Components are the bytes at the shifts: 0xE3 is (7, 0x38, 0xE3).
+  EXPECT_EQ(StoredIndex(image, 0, 0), NearestPaletteIndex(7, 0x38, 0xE3, image->paletteState));
+  EXPECT_EQ(StoredIndex(image, 1, 0), NearestPaletteIndex(0, 7, 0x1C, image->paletteState));
+}
