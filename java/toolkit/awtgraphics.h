@@ -32,7 +32,7 @@ struct WGraphicsFields {
   int32 originY;
 };
 
-class GraphicsContext : public NativeObject, public DcClient {
+class PR_VISIBLE GraphicsContext : public NativeObject, public DcClient {
  public:
   // Links the context and makes the Java object's native field point at it.
   explicit GraphicsContext(HObject *graphics);

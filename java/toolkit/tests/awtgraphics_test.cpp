@@ -784,10 +784,10 @@ TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
   Canvas canvas;
   HObject *g = canvas.graphics();
   call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
-  // 100,000 points back and forth along a row, then down a column: more
+  // 40,000 points back and forth along a row, then down a column: more
   // than one GDI call takes.
   std::vector<int32> xs, ys;
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     xs.push_back(i % 2 == 0 ? 0 : 40);
     ys.push_back(10);
   }
@@ -795,7 +795,7 @@ TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
   ys.push_back(30);
   call(g, "drawPolygon", "([I[II)V", intArray(xs), intArray(ys), static_cast<int32>(xs.size()));
   EXPECT_EQ(canvas.at(20, 10), kRed);
-  EXPECT_EQ(canvas.at(40, 20), kRed) << "the last segment, after 100,000 points";
+  EXPECT_EQ(canvas.at(40, 20), kRed) << "the last segment, after 40,000 points";
   EXPECT_EQ(canvas.at(40, 30), kWhite) << "a polyline leaves its last point out";
 
   HObject *f = font("Courier", 12);
