@@ -413,11 +413,14 @@ BOOL ScrollDC(HDC hdc, INT16 dx, INT16 dy, const RECT *scroll, const RECT *clip,
   shown = both(shown, w16gdi::rectRegion(0, 0, s.width, s.height));
   Rects area = scroll != nullptr ? w16gdi::offsetRects(rect_rgn(*scroll), o.x, o.y)
                                  : w16gdi::rectRegion(0, 0, s.width, s.height);
-  if (clip != nullptr) area = both(area, w16gdi::offsetRects(rect_rgn(*clip), o.x, o.y));
-  area = both(area, shown);
-  Rects landed = both(w16gdi::offsetRects(area, dx, dy), area);
+  // The clip limits where pixels land, not where they come from: they may
+  // leave the scrolled rectangle.
+  Rects limit = shown;
+  if (clip != nullptr) limit = both(limit, w16gdi::offsetRects(rect_rgn(*clip), o.x, o.y));
+  Rects landed = both(w16gdi::offsetRects(both(area, shown), dx, dy), limit);
   move_pixels(s, landed, dx, dy);
-  Rects left = w16gdi::offsetRects(sub(area, landed), -o.x, -o.y);
+  Rects affected = both(either(area, w16gdi::offsetRects(area, dx, dy)), limit);
+  Rects left = w16gdi::offsetRects(sub(affected, landed), -o.x, -o.y);
   if (update != 0) set_region(update, left);
   if (updateRect != nullptr) *updateRect = left.empty() ? RECT{0, 0, 0, 0} : w16gdi::boundingBox(left);
   return TRUE;

@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtgraphics.h"
+#include "awtimage.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
+#include "beanui16/awtdsi.h"
 #include "beanui16/awtfont.h"
+#include "beanui16/awtimage.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awtpalette.h"
 #include "beanvm16/jvhooks.h"
@@ -33,7 +37,6 @@ NativePeer *g_mouseInside = nullptr;
 UINT g_mouseExitTimer = 0;
 PaletteState *g_screenPalette = nullptr;
 AwtPeerOfWindowHook g_peerOfWindow = nullptr;
-AwtColorModelBuilder g_colorModelBuilder = nullptr;
 
 // A request record: the object it is for, then its code.
 struct RequestRecord {
@@ -185,9 +188,13 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
-  // The natives read the font classes by field position: a class that
-  // moved a field makes no toolkit, with the reason pending.
-  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE())) return;
+  // The natives read the font, peer, graphics, image and surface classes
+  // by field position: a class that moved a field makes no toolkit, with the reason
+  // pending.
+  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE()) ||
+      !CheckImageFieldOffsets(EE()) || !CheckSurfaceFieldOffsets(EE()))
+    return;
+  SetImageDrawTargetHook(GraphicsDrawTarget);
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {
@@ -219,7 +226,7 @@ HObject *sun_awt_windows_WToolkit_makeColorModel(HObject *) {
   HObject *model = nullptr;
   if (screen != nullptr) {
     PaletteColourTable(screen, table);
-    if (g_colorModelBuilder != nullptr) model = g_colorModelBuilder(table);
+    model = ColourModelOfTable(table);
   }
   rt_free(table);
   ReleasePaletteReference(screen);
@@ -306,4 +313,3 @@ PaletteState *GetScreenPaletteState(void) {
 }
 
 void SetPeerOfWindowHook(AwtPeerOfWindowHook hook) { g_peerOfWindow = hook; }
-void SetColorModelBuilder(AwtColorModelBuilder builder) { g_colorModelBuilder = builder; }

@@ -55,7 +55,7 @@ class QueueGuard {
 // The steps of shut-down that concern the toolkit after the dispatcher has
 // stopped (StopToolkitDispatcher): the screen palette let go with every
 // palette state, the toolkit disposed.
-void ReleaseScreenPalette();
+PR_VISIBLE void ReleaseScreenPalette();
 void DisposeToolkit();
 
 // Queue links (a head links to itself when empty).

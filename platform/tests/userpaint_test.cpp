@@ -265,6 +265,33 @@ TEST_F(UserTest, ScrollDCUnderACoveringWindowAddsWhatCameFromBelowIt) {
   (void)cover;
 }
 
+TEST_F(UserTest, ScrollDCMovesPixelsOutOfTheScrolledRectangleWithinTheClip) {
+  HWND w = make("w", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40);
+  w16h_Pump();
+  HDC hdc = GetDC(w);
+  RECT whole{0, 0, 100, 40}, square{0, 0, 10, 10};
+  const struct {
+    RECT clip;
+    bool lands;  // at (30, 0)
+  } cases[] = {{{0, 0, 100, 40}, true}, {{0, 0, 25, 40}, false}};
+  for (const auto &c : cases) {
+    FillRect(hdc, &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    FillRect(hdc, &square, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    HRGN update = CreateRectRgn(0, 0, 0, 0);
+    RECT box;
+    EXPECT_TRUE(ScrollDC(hdc, 30, 0, &square, &c.clip, update, &box));
+    EXPECT_EQ(w16h_WindowPixel(w, 30, 0) == kBlack, c.lands) << "clip right " << c.clip.right;
+    EXPECT_EQ(w16h_WindowPixel(w, 39, 9) == kBlack, c.lands);
+    EXPECT_EQ(w16h_WindowPixel(w, 40, 0), kWhite) << "nothing lands past the moved pixels";
+    EXPECT_EQ(w16h_WindowPixel(w, 5, 5), kBlack) << "the source stays (nothing covered it)";
+    // Left behind: the source the destination does not cover.
+    RECT expectBox{0, 0, 10, 10};
+    EXPECT_TRUE(EqualRect(&box, &expectBox)) << box.left << "," << box.top << "," << box.right << "," << box.bottom;
+    DeleteObject(update);
+  }
+  ReleaseDC(w, hdc);
+}
+
 TEST_F(UserTest, ContextsFollowTheirWindow) {
   HWND w = make("w", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50);
   w16h_Pump();

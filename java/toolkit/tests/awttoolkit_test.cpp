@@ -55,12 +55,6 @@ NativePeer *peerOfWindow(HWND window) {
   return nullptr;
 }
 
-uint8 g_table[1024];
-HObject *g_marker;
-HObject *copyingBuilder(const uint8 *table) {
-  std::memcpy(g_table, table, sizeof g_table);
-  return g_marker;
-}
 
 }  // namespace
 
@@ -243,22 +237,4 @@ TEST(Toolkit, TheShellsPaletteFunctionIsLookedUpInTheShellAndNeverCalled) {
   }
   w16_SetProgramExports(nullptr);
   EXPECT_FALSE(called);
-}
-
-TEST(Toolkit, TheColourModelIsBuiltFromTheScreenPaletteInBlueGreenRedOrder) {
-  JavaToolkit();
-  EXPECT_EQ(execute_java_dynamic_method(Env(), JavaToolkit(), "makeColorModel", "()Ljava/awt/image/ColorModel;"), 0)
-      << "no builder: no model";
-  g_marker = New("java/lang/Object", "()");
-  SetColorModelBuilder(copyingBuilder);
-  const int32 model =
-      execute_java_dynamic_method(Env(), JavaToolkit(), "makeColorModel", "()Ljava/awt/image/ColorModel;");
-  SetColorModelBuilder(nullptr);
-  EXPECT_EQ(model, static_cast<int32>(reinterpret_cast<uintptr_t>(g_marker)));
-  const uint8 red[4] = {0, 0, 255, 0}, white[4] = {255, 255, 255, 0};
-  EXPECT_EQ(std::memcmp(g_table + 4 * 200, red, 4), 0);
-  EXPECT_EQ(std::memcmp(g_table + 4 * 235, white, 4), 0);
-  PaletteState *screen = GetScreenPaletteState();
-  EXPECT_EQ(screen->refCount, 2) << "makeColorModel kept a reference";
-  ReleasePaletteReference(screen);
 }

@@ -47,6 +47,16 @@ public class Color {
     /* 0xFF000000 | 0x00RRGGBB, as the default colour model has it. */
     public int getRGB() { return 0xFF000000 | value; }
 
+    /* Each component divided by 0.7 (at most 255), as 3D rectangles draw their light edge. */
+    public Color brighter() {
+        return new Color((int) (getRed() / 0.7), (int) (getGreen() / 0.7), (int) (getBlue() / 0.7));
+    }
+
+    /* Each component times 0.7, the dark edge. */
+    public Color darker() {
+        return new Color((int) (getRed() * 0.7), (int) (getGreen() * 0.7), (int) (getBlue() * 0.7));
+    }
+
     public int hashCode() { return value; }
 
     public boolean equals(Object other) {

@@ -73,14 +73,10 @@ PR_PUBLIC_API(bool16) ShellManagesPalette(void);
  * and kept until shut-down; each call takes a reference for its caller. */
 PR_PUBLIC_API(struct PaletteState *) GetScreenPaletteState(void);
 
-/* Hooks (null: none).  The first replaces the lookup of a window's peer
- * (GetPeer) that the request operation makes for the focus window; the
- * second builds a Java colour model from 256 colour
- * table entries of four bytes {blue, green, red, 0}. */
+/* The hook (null: none) that replaces the lookup of a window's peer
+ * (GetPeer) that the request operation makes for the focus window. */
 typedef NativePeer *(*AwtPeerOfWindowHook)(HWND window);
-typedef HObject *(*AwtColorModelBuilder)(const uint8 *table);
 PR_PUBLIC_API(void) SetPeerOfWindowHook(AwtPeerOfWindowHook hook);
-PR_PUBLIC_API(void) SetColorModelBuilder(AwtColorModelBuilder builder);
 
 PR_END_EXTERN_C
 
