@@ -48,6 +48,9 @@ PR_PUBLIC_API(ClassHandle *) jri_CheckClass(ExecEnv *ee, HObject *obj);
  * of the all-fields table wins) and its index there when asked; null after
  * NoSuchFieldError. */
 PR_PUBLIC_API(FieldBlock *) jri_CheckField(ExecEnv *ee, ClassHandle *cb, uint32 id, int32 *index);
+/* Resolves the class unless it is verified already: false after the
+ * resolution's error. */
+PR_PUBLIC_API(bool16) jri_ResolveClass(ExecEnv *ee, ClassHandle *cb);
 /* The method with that identifier (the method table first, then the
  * class's own methods) whose static flag is `isStatic`; null after the
  * resolution's error or NoSuchMethodError. */
@@ -91,6 +94,16 @@ PR_PUBLIC_API(int32) jri_TableNewRef(ExecEnv *ee, HObject *obj);
 PR_PUBLIC_API(HObject *) jri_TableGetRef(ExecEnv *ee, int32 ref);
 PR_PUBLIC_API(void) jri_TableDisposeRef(ExecEnv *ee, int32 ref);
 PR_PUBLIC_API(void) jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj);
+/* Storage for a copy handed to native code, which has no call to give it
+ * back: up to 32,768 bytes a reference-free block of the collected heap
+ * (reclaimed once nothing, the native stack included, points at it);
+ * above, runtime memory that the environment keeps until it is disposed.
+ * Null with OutOfMemoryError pending. */
+PR_PUBLIC_API(void *) jri_CopyStorage(ExecEnv *ee, int32 bytes);
+/* Frees the runtime memory of the environment's copies (all
+ * environments' for null). */
+PR_PUBLIC_API(void) jri_FreeCopies(ExecEnv *ee);
+
 /* Frees the table and clears its record. */
 PR_PUBLIC_API(void) jri_FreeGlobalRefTable(void);
 /* The collector's root marker of the table's entries. */

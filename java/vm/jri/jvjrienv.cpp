@@ -130,6 +130,8 @@ jref newObject(JRIEnv *env, jref clazz, JRIMethodID id, JRIPusher pusher, void *
     SignalError(ee, "java/lang/InstantiationException", unhand_class(cb)->name);
     return nullptr;
   }
+  // A class defined but not yet resolved has no method table to give.
+  if (!jri_ResolveClass(ee, cb)) return nullptr;
   HObject *obj = newobject(cb, nullptr, ee);
   if (obj == nullptr) {
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
