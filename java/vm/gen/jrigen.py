@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""Writes the JRI client header and the environment table from jrislots.tbl.
+"""Writes the JRI client header and the interface tables from jrislots.tbl
+(the environment interface) and jriinterfaces.tbl (the other five).
 
-jrigen.py SLOTS HEADER TABLES [--built OWNER,...]
+jrigen.py SLOTS HEADER TABLES [--built OWNER,...] [--interfaces LIST]
 
 HEADER is beanvm16/jri.h, the header native libraries compile against;
-TABLES the VM's source of the environment interface's table, the variadic
-operations (each calls its V form) and the slot names.  Slots whose owner
-is not among the built ones stay null.
+TABLES the VM's source of the interface tables, the variadic operations
+(each calls its V form), the per-interface forms of the shared and the
+unimplemented operations, and the slot names.  Slots whose owner is not
+among the built ones stay null.
 """
 import argparse
 import sys
@@ -18,6 +20,8 @@ TYPES = ["Object", "Boolean", "Byte", "Char", "Short", "Int", "Long", "Float", "
 C_TYPES = {"Object": "jref", "Boolean": "jbool", "Byte": "jbyte", "Char": "jchar", "Short": "jshort",
            "Int": "jint", "Long": "jlong", "Float": "jfloat", "Double": "jdouble"}
 FORMS = ("plain", "query", "variadic", "calls", "reserved")
+INTERFACE_FORMS = ("plain", "shared", "unimplemented", "reserved")
+INTERFACES_TABLE = "jriinterfaces.tbl"
 
 
 class Slot:
@@ -64,6 +68,54 @@ def expand(number, name, result, params, form, owner):
 
 def read_slots(path):
     return slotlist.read_slots(path, "jrislots.tbl", FORMS, expand, SLOT_COUNT)
+
+
+class Interface:
+    """One section of jriinterfaces.tbl: the interface's name, its slot in
+    an environment, its table type, its pointer parameter and its slots."""
+
+    def __init__(self, cells, slots):
+        self.name, env_slot, self.table, self.pointer, _ = cells
+        self.env_slot = int(env_slot)
+        self.slots = slots
+        self.pointer_type = self.pointer.rsplit("*", 1)[0].strip() + " *"
+        self.pointer_name = self.pointer.replace("*", " ").split()[-1]
+
+    def params(self, slot):
+        return self.pointer + (", " + slot.params if slot.params else "")
+
+    def thunk(self, slot):
+        return "jri_%s%s" % (self.name, slot.name if slot.form == "shared" else "NotImplemented")
+
+
+def expand_interface(number, name, result, params, form, owner):
+    if form == "reserved":
+        return [Slot(None, None, None, form, owner)]
+    if form == "unimplemented":
+        return [Slot(None, "jint", "", form, owner)]
+    return [Slot(name, result, params, form, owner)]
+
+
+def read_interfaces(path):
+    sections = []
+    with open(path) as f:
+        for line_no, line in enumerate(f, 1):
+            text = line.strip()
+            if text.startswith("@"):
+                cells = [c.strip() for c in text[1:].split("|")]
+                if len(cells) != 5:
+                    sys.exit("%s:%d: a section line has five cells" % (INTERFACES_TABLE, line_no))
+                sections.append((cells, []))
+            elif sections:
+                sections[-1][1].append((line_no, line))
+            elif text and not text.startswith("#"):
+                sys.exit("%s:%d: a row before the first section" % (INTERFACES_TABLE, line_no))
+    interfaces = [Interface(cells, slotlist.slots_of(lines, INTERFACES_TABLE, INTERFACE_FORMS, expand_interface,
+                                                     int(cells[4])))
+                  for cells, lines in sections]
+    if [i.env_slot for i in interfaces] != [1, 2, 3, 4, 5]:
+        sys.exit("%s: the interfaces are not those of environment slots 1 to 5 in order" % INTERFACES_TABLE)
+    return interfaces
 
 
 HEADER_TOP = """/*
@@ -134,8 +186,7 @@ __attribute__((visibility("default"))) JRIEnv *JRI_GetCurrentEnv(void);
 struct JRIEnvInterface {
 """
 
-HEADER_BOTTOM = """};
-
+HEADER_BOTTOM = """
 #ifdef __cplusplus
 }
 #endif
@@ -144,19 +195,98 @@ HEADER_BOTTOM = """};
 """
 
 
-def write_header(slots, path):
+INTERFACES_TOP = """
+/* The start-up record of JRI_NewRuntime. */
+typedef struct JRIRuntimeInitArgs {
+  uint16_t majorVersion; /* 1 */
+  uint16_t minorVersion; /* 0 */
+  uint32_t initialHeapSize;
+  uint32_t maxHeapSize;
+  void *reserved1; /* not read */
+  void *reserved2;
+  int16_t verifyMode; /* 0 none, 1 loaded classes, 2 all; other values keep the default */
+} JRIRuntimeInitArgs;
+
+"""
+
+INTERFACES_BOTTOM = """
+/* Creates the one VM of the process (exported by the VM's library): the
+ * runtime, the same one again after a success, null for another version,
+ * after a VM made otherwise, a failed start or the runtime's disposal. */
+__attribute__((visibility("default"))) JRIRuntimeInstance *JRI_NewRuntime(JRIRuntimeInitArgs *args);
+"""
+
+
+def write_interfaces(interfaces, lines):
+    lines.append(INTERFACES_TOP)
+    for i in interfaces:
+        lines.append("struct %s;\ntypedef const struct %s *%s;\n" % (i.table, i.table, i.pointer_type[:-2]))
+    for i in interfaces:
+        lines.append("\n/* Slot %d of an environment. */\nstruct %s {\n" % (i.env_slot, i.table))
+        for s in i.slots:
+            if s.form == "reserved":
+                lines.append("  void *reserved%d;\n" % s.number)
+            elif s.form == "unimplemented":
+                lines.append("  jint (*notImplemented%d)(%s);\n" % (s.number, i.pointer))
+            else:
+                lines.append("  %s (*%s)(%s);\n" % (s.result, s.name, i.params(s)))
+        lines.append("};\n")
+    lines.append(INTERFACES_BOTTOM)
+
+
+def write_header(slots, interfaces, path):
     lines = [HEADER_TOP]
     for s in slots:
         if s.name is None:
             lines.append("  void *reserved%d;\n" % s.number)
         else:
             lines.append("  %s (*%s)(%s);\n" % (s.result, s.name, s.all_params()))
+    lines.append("};\n")
+    if interfaces:
+        write_interfaces(interfaces, lines)
     lines.append(HEADER_BOTTOM)
     with open(path, "w") as f:
         f.write("".join(lines))
 
 
-def write_tables(slots, path, built):
+def interface_tables(interfaces, built):
+    """The tables of the other interfaces, with the per-interface forms of
+    the shared and unimplemented operations."""
+    out = ['\nextern "C" {\n', "jint jri_AddRef(const void *self);\n", "jint jri_Release(const void *self);\n",
+           "jint jri_NotImplemented(const void *self, int32 slot);\n"]
+    for i in interfaces:
+        for s in i.slots:
+            if s.form == "plain" and s.owner in built:
+                out.append("%s jri_%s(%s);\n" % (s.result, s.name, i.params(s)))
+    out.append("}\n\nnamespace {\n")
+    for i in interfaces:
+        forms = {s.form for s in i.slots}
+        if "shared" in forms:
+            for name in ("AddRef", "Release"):
+                out.append("jint jri_%s%s(%s) { return jri_%s(%s); }\n" % (i.name, name, i.pointer, name, i.pointer_name))
+        if "unimplemented" in forms:
+            out.append("jint jri_%sNotImplemented(%s) { return jri_NotImplemented(%s, %d); }\n"
+                       % (i.name, i.pointer, i.pointer_name, i.env_slot))
+    out.append("}  // namespace\n")
+    for i in interfaces:
+        out.append("\nextern const %s jri_%sInterface = {\n" % (i.table, i.name))
+        for s in i.slots:
+            live = s.form != "reserved" and s.owner in built
+            if not live:
+                out.append("    nullptr,\n")
+            elif s.form == "plain":
+                out.append("    jri_%s,\n" % s.name)
+            else:
+                out.append("    %s,\n" % i.thunk(s))
+        out.append("};\n\nextern const char *const jri_%sSlotNames[%d] = {\n" % (i.name, len(i.slots)))
+        for s in i.slots:
+            out.append('    "%s",\n' % s.name if s.name else "    nullptr,\n")
+        out.append("};\n")
+        out.append("static_assert(sizeof(%s) == %d * sizeof(void *));\n" % (i.table, len(i.slots)))
+    return out
+
+
+def write_tables(slots, interfaces, path, built):
     live = [s for s in slots if s.name and s.owner in built]
     out = ["// Generated by java/vm/gen/jrigen.py from java/vm/gen/jrislots.tbl.\n",
            '#include "jri/jvjri.h"\n\n',
@@ -183,6 +313,8 @@ def write_tables(slots, path, built):
         out.append('    "%s",\n' % s.name if s.name else "    nullptr,\n")
     out.append("};\n\n")
     out.append("static_assert(sizeof(JRIEnvInterface) == %d * sizeof(void *));\n" % SLOT_COUNT)
+    if interfaces:
+        out.extend(interface_tables(interfaces, built))
     with open(path, "w") as f:
         f.write("".join(out))
 
@@ -193,14 +325,16 @@ def main():
     parser.add_argument("header")
     parser.add_argument("tables")
     parser.add_argument("--built", default="")
+    parser.add_argument("--interfaces")
     a = parser.parse_args()
     slots = read_slots(a.slots)
+    interfaces = read_interfaces(a.interfaces) if a.interfaces else []
     built = set(o for o in a.built.split(",") if o)
-    known = set(s.owner for s in slots if s.name)
+    known = set(s.owner for s in slots if s.name) | set(s.owner for i in interfaces for s in i.slots if s.form != "reserved")
     if not built <= known:
         sys.exit("jrigen.py: unknown owners " + ", ".join(sorted(built - known)))
-    write_header(slots, a.header)
-    write_tables(slots, a.tables, built)
+    write_header(slots, interfaces, a.header)
+    write_tables(slots, interfaces, a.tables, built)
 
 
 if __name__ == "__main__":

@@ -1,4 +1,5 @@
-// jvjricopy.cpp: storage for the copies the JRI hands to native code.
+// jvjricopy.cpp: storage for the copies the JRI hands to native code, and
+// the copies of names its reflection and debugger interfaces hand out.
 //
 // The JRI has no release calls: what it hands out must free itself.  A
 // copy that fits one piece is a reference-free block of the collected
@@ -7,6 +8,7 @@
 // so it is runtime memory listed under the environment that asked, freed
 // when that environment (or the runtime) is disposed.
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -40,6 +42,15 @@ void *jri_CopyStorage(ExecEnv *ee, int32 bytes) {
   }
   SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
   return nullptr;
+}
+
+char *jri_CopyText(const char *text, size_t max) {
+  const size_t n = strnlen(text, max);
+  auto *copy = static_cast<char *>(rt_malloc(n + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text, n);
+  copy[n] = '\0';
+  return copy;
 }
 
 void jri_FreeCopies(ExecEnv *ee) {
