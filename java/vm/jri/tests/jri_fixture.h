@@ -48,4 +48,21 @@ inline std::string TakePending() {
 inline jref R(void *h) { return reinterpret_cast<jref>(h); }
 inline HObject *H(jref r) { return reinterpret_cast<HObject *>(r); }
 
+// A JRI reference is a bare handle: an object a test keeps where the
+// collector does not look (a fixture member lives on the C++ heap) is held
+// by a global reference while the test runs.
+class Kept {
+ public:
+  Kept() = default;
+  void hold(jref obj) { ref_ = jri_TableNewRef(Env(), H(obj)); }
+  ~Kept() {
+    if (ref_ != 0) jri_TableDisposeRef(Env(), ref_);
+  }
+  Kept(const Kept &) = delete;
+  Kept &operator=(const Kept &) = delete;
+
+ private:
+  int32 ref_ = 0;
+};
+
 #endif

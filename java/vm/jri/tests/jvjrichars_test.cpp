@@ -196,6 +196,7 @@ class JriDefine : public JriChars {
     ASSERT_NE(loaderClass_, nullptr) << TakePending();
     loader_ = f()->NewObject(env_, 0, loaderClass_, f()->GetMethodID(env_, 0, loaderClass_, "<init>", "()V"));
     ASSERT_NE(loader_, nullptr);
+    kept_.hold(loader_);
     std::ifstream in(std::string(CV_BINARY_DIR) + "/java/jrifix/classes/jr/Defined.class", std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes_.size(), 100u);
@@ -213,6 +214,7 @@ class JriDefine : public JriChars {
 
   jref loaderClass_ = nullptr;
   jref loader_ = nullptr;
+  Kept kept_;
   std::string bytes_;
 };
 

@@ -38,6 +38,7 @@ class JriSupport : public ::testing::Test {
     ASSERT_NE(target_, nullptr);
     object_ = newobject(target_, nullptr, Env());
     ASSERT_NE(object_, nullptr);
+    kept_.hold(R(object_));
     Console().clear();
   }
   HObject *classObject() const { return reinterpret_cast<HObject *>(target_); }
@@ -58,6 +59,7 @@ class JriSupport : public ::testing::Test {
 
   ClassHandle *target_ = nullptr;
   HObject *object_ = nullptr;
+  Kept kept_;
 };
 
 TEST_F(JriSupport, EveryIdentifierFindsItsSlotAndAOneByteChangeFindsNone) {
