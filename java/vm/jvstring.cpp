@@ -254,24 +254,53 @@ Hjava_lang_String *makeJavaStringFromPlatformCString(const char *bytes, uint16 l
   return makeJavaStringInEncoding(bytes, length, platformEncoding());
 }
 
-char *makeCStringInEncoding(Hjava_lang_String *string, const char *encoding) {
+namespace {
+
+// What encodeInto answers besides a count.
+constexpr int32 kNoConversion = -1;  // no converter, or it raised
+constexpr int32 kNoRoom = -2;        // OutOfMemoryError raised
+
+// Converts the string's characters into a byte array of the room they
+// may take, from allocate(room): the count of bytes written there.
+template <typename Allocate>
+int32 encodeInto(Hjava_lang_String *string, const char *encoding, Allocate allocate, HObject **out) {
   const Classjava_lang_String *s = bodyOf(string);
   ExecEnv *ee = EE();
   HObject *conv = s != nullptr ? converter(ee, "sun/io/CharToByteConverter",
                                            "(Ljava/lang/String;)Lsun/io/CharToByteConverter;", encoding)
                                : nullptr;
-  if (conv == nullptr) return makeCString(string);
+  if (conv == nullptr) return kNoConversion;
   int32 perChar = execute_java_dynamic_method(ee, conv, "getMaxBytesPerChar", "()I");
-  if (exceptionOccurred(ee) || perChar <= 0 || s->count > (0x7FFFFFFF - 1) / perChar)
-    return makeCString(string);
+  if (exceptionOccurred(ee) || perChar <= 0 || s->count > (0x7FFFFFFF - 1) / perChar) return kNoConversion;
   int32 room = s->count * perChar + 1;
-  HObject *bytes = flatBytes(room);
-  if (bytes == nullptr) return nullptr;
+  *out = allocate(room);
+  if (*out == nullptr) return kNoRoom;
   int32 m = execute_java_dynamic_method(ee, conv, "convert", "([CII[BII)I", s->value, s->offset,
-                                        s->offset + s->count, bytes, 0, room);
-  if (exceptionOccurred(ee) || m < 0 || m >= room) return makeCString(string);
+                                        s->offset + s->count, *out, 0, room);
+  return exceptionOccurred(ee) || m < 0 || m >= room ? kNoConversion : m;
+}
+
+}  // namespace
+
+char *makeCStringInEncoding(Hjava_lang_String *string, const char *encoding) {
+  HObject *bytes = nullptr;
+  const int32 m = encodeInto(string, encoding, flatBytes, &bytes);
+  if (m == kNoRoom) return nullptr;
+  if (m == kNoConversion) return makeCString(string);
   static_cast<char *>(bytes->body)[m] = '\0';
   return static_cast<char *>(bytes->body);
+}
+
+int32 encodeJavaString(Hjava_lang_String *string, const char *encoding, HArray **bytes) {
+  const int32 m = encodeInto(
+      string, encoding,
+      [](int32 room) {
+        HArray *array = ArrayAlloc(T_BYTE, room);
+        if (array == nullptr) outOfMemory();
+        return array;
+      },
+      bytes);
+  return m < 0 ? -1 : m;
 }
 
 char *makePlatformCString(Hjava_lang_String *string) {

@@ -7,6 +7,7 @@
 // block; a pieced one (over 32,768 bytes) and every modified UTF-8 or
 // encoded form are copies (jri_CopyStorage), NUL-terminated.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,10 +56,16 @@ std::string encodingName(const jbyte *encoding, jint length) {
   return std::string(reinterpret_cast<const char *>(encoding), static_cast<size_t>(length));
 }
 
-// A converter's exception is dropped once the fallback is made.
-template <typename T> T *fellBack(ExecEnv *ee, T *made) {
-  if (made != nullptr) ee->exceptionKind = 0;
-  return made;
+// An encoding without a converter: the low byte of each character, as
+// the VM's own C strings take them.
+const jbyte *lowBytes(ExecEnv *ee, const Classjava_lang_String *body) {
+  std::vector<jchar> chars(static_cast<size_t>(body->count));
+  CopyFromPiecedArray(chars.data(), body->value, body->offset, body->count, 2);
+  auto *copy = static_cast<jbyte *>(jri_CopyStorage(ee, body->count + 1));
+  if (copy == nullptr) return nullptr;
+  std::transform(chars.begin(), chars.end(), copy, [](jchar c) { return static_cast<jbyte>(c); });
+  copy[body->count] = 0;
+  return copy;
 }
 
 jref madeOrOutOfMemory(ExecEnv *ee, Hjava_lang_String *string) {
@@ -132,7 +139,17 @@ const jbyte *jri_GetStringPlatformChars(JRIEnv *env, jint, jref string, const jb
   Hjava_lang_String *s = checkString(ee, string);
   if (s == nullptr) return nullptr;
   const std::string name = encodingName(encoding, encodingLength);
-  return reinterpret_cast<const jbyte *>(fellBack(ee, makeCStringInEncoding(s, name.c_str())));
+  HArray *bytes = nullptr;
+  const int32 count = encodeJavaString(s, name.c_str(), &bytes);
+  if (count < 0) {
+    ee->exceptionKind = 0;
+    return lowBytes(ee, bodyOf(s));
+  }
+  auto *copy = static_cast<jbyte *>(jri_CopyStorage(ee, count + 1));
+  if (copy == nullptr) return nullptr;
+  CopyFromPiecedArray(copy, bytes, 0, count, 1);
+  copy[count] = 0;
+  return copy;
 }
 
 }  // extern "C"

@@ -46,6 +46,10 @@ PR_PUBLIC_API(void) FreePlatformEncoding(void);
  * (makeJavaString, makeCString) with the exception left pending. */
 PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringInEncoding(const char *bytes, int32 length, const char *encoding);
 PR_PUBLIC_API(char *) makeCStringInEncoding(Hjava_lang_String *string, const char *encoding);
+/* The string's bytes in the encoding, in a new byte array of any size
+ * (pieced when large): their count, or -1 with the exception pending when
+ * there is no converter, it raised or memory ran out. */
+PR_PUBLIC_API(int32) encodeJavaString(Hjava_lang_String *string, const char *encoding, HArray **bytes);
 
 /* A new String of `count` characters. */
 PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringOfChars(const unicode *chars, int32 count);

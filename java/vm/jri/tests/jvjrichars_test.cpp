@@ -187,6 +187,25 @@ TEST_F(JriChars, AnUnknownEncodingFallsBackToLatin1WithNothingPending) {
   EXPECT_STREQ(reinterpret_cast<const char *>(bytes), "a\xE9\x2D");
 }
 
+TEST_F(JriChars, PlatformStringsOfEverySizeConvertWhole) {
+  for (size_t n : {size_t{40000}, size_t{100000}}) {
+    std::string bytes(n, 'a');
+    for (size_t i = 0; i < n; ++i) bytes[i] = static_cast<char>(i % 2 == 0 ? 0xC0 + i % 32 : 'a' + i % 26);
+    for (const char *encoding : {"Cp1251", "NO-SUCH"}) {
+      const auto *name = reinterpret_cast<const jbyte *>(encoding);
+      const jint nameLength = static_cast<jint>(std::strlen(encoding));
+      jref s = f()->NewStringPlatform(env_, 0, reinterpret_cast<const jbyte *>(bytes.data()), static_cast<jint>(n),
+                                      name, nameLength);
+      ASSERT_NE(s, nullptr) << n << encoding;
+      EXPECT_EQ(f()->GetStringLength(env_, 0, s), static_cast<jint>(n)) << n << encoding;
+      const jbyte *back = f()->GetStringPlatformChars(env_, 0, s, name, nameLength);
+      ASSERT_NE(back, nullptr) << n << encoding << TakePending();
+      EXPECT_EQ(std::string(reinterpret_cast<const char *>(back)), bytes) << n << encoding;
+      EXPECT_EQ(TakePending(), "");
+    }
+  }
+}
+
 // Defining classes from bytes through a loader of our own.
 class JriDefine : public JriChars {
  protected:
