@@ -124,7 +124,8 @@ HEADER_TOP = """/*
  *
  * A JRIEnv is the address of the first of six interface slots, each
  * pointing at a table of functions; the environment interface's 133 are
- * below, indexed by position (reserved slots are null).  Every operation
+ * below, indexed by position (reserved slots are null), then the other
+ * five interfaces, each reached through its slot (QueryInterface).  Every operation
  * but QueryInterface takes an operation number after the JRIEnv, which
  * the VM ignores.  References are object handles; global references are
  * numbers (0 null); method identifiers name a name and signature, not a

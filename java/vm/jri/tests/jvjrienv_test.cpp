@@ -56,7 +56,7 @@ TEST_F(JriEnv, TheTableHasItsSlotsInOrderAndOnlyTheReservedOnesAreNull) {
     EXPECT_EQ(slots[slot], nullptr);
     EXPECT_EQ(jri_EnvSlotNames[slot], nullptr);
   }
-  for (int slot = 4; slot <= 114; ++slot) EXPECT_NE(slots[slot], nullptr) << jri_EnvSlotNames[slot];
+  for (int slot = 4; slot < 133; ++slot) EXPECT_NE(slots[slot], nullptr) << jri_EnvSlotNames[slot];
   EXPECT_EQ((*env_)->QueryInterface(env_, &jri_InterfaceIDs[3]), &Env()->interfaces[3]);
 }
 
