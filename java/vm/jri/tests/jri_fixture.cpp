@@ -138,6 +138,13 @@ std::string runChild(const std::string &which) {
            " count=" + std::to_string(count) + " jni=" + std::to_string(createThroughJni());
   }
   if (which == "failed init") return failedInit();
+  // The record's verify mode, taken as the invocation interface takes it.
+  if (which == "verify 0" || which == "verify 3") {
+    JRIRuntimeInitArgs args = record(1, 0);
+    args.verifyMode = static_cast<int16_t>(which.back() - '0');
+    const char *result = made(JRI_NewRuntime(&args));
+    return std::string("jri=") + result + " verify=" + std::to_string(verifyMode);
+  }
   return "unknown case " + which;
 }
 

@@ -133,6 +133,9 @@ TEST(JriRuntime, CreationsAndDisposalInAProcessOfTheirOwn) {
       {"disposed", "dispose=1 jri=null env=null count=0 jni=-1"},
       // A failed init leaves the thread without Java identity.
       {"failed init", "env=null bound=no"},
+      // Verify modes 0 to 2 are taken, others keep the default.
+      {"verify 0", "jri=made verify=0"},
+      {"verify 3", "jri=made verify=1"},
   };
   for (const Case &c : cases) EXPECT_EQ(jt::OutputOfChild(std::string("--jri=") + c.which, "2>/dev/null"), c.expected);
 }
@@ -159,6 +162,7 @@ struct Made {
   JRIEnv *again = nullptr;
   JRIEnv *current = nullptr;
   void *privateWord = nullptr;
+  int32 runtimePriority = -1;
   PRThread *self = nullptr;
   jglobal thread = 0;
   JRIEnv *afterDispose = reinterpret_cast<JRIEnv *>(1);
@@ -178,6 +182,7 @@ void makeEnv(void *arg, void *) {
     m->again = (*rt)->NewEnv(rt, m->self);
     m->current = JRI_GetCurrentEnv();
     m->privateWord = (*rt)->GetThreadPrivateWord(rt, m->env);
+    sysThreadGetPriority(m->self, &m->runtimePriority);
     m->thread = (*m->env)->NewGlobalRef(m->env, 0, reinterpret_cast<jref>(jri_Env(m->env)->thread));
     (*rt)->DisposeEnv(rt, m->env);
     m->afterDispose = JRI_GetCurrentEnv();
@@ -212,6 +217,7 @@ TEST(JriRuntime, NewThreadsGetEnvironmentsNamedInOrderUntilDisposed) {
               "JRIEnv-" + std::to_string(i + 1));
     EXPECT_EQ(body->group, mainThreadGroup);
     EXPECT_EQ(body->priority, 5);
+    EXPECT_EQ(m.runtimePriority, 5);
     // Disposed: unbound, without environment or runtime thread, stopped.
     EXPECT_EQ(m.afterDispose, nullptr);
     EXPECT_EQ(body->eetop, nullptr);
