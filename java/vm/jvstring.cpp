@@ -82,9 +82,9 @@ const char *platformEncoding() {
 
 bool latin1() { return strcmp(platformEncoding(), "8859_1") == 0; }
 
-HObject *converter(ExecEnv *ee, const char *className, const char *signature) {
+HObject *converter(ExecEnv *ee, const char *className, const char *signature, const char *encoding) {
   ClassHandle *c = FindClassFromClass(ee, className, PR_TRUE, nullptr);
-  Hjava_lang_String *name = makeJavaStringUTF(platformEncoding());
+  Hjava_lang_String *name = makeJavaStringUTF(encoding);
   if (c == nullptr || name == nullptr || exceptionOccurred(ee)) return nullptr;
   auto *conv = reinterpret_cast<HObject *>(execute_java_static_method(ee, c, "getConverter", signature, name));
   return exceptionOccurred(ee) ? nullptr : conv;
@@ -96,7 +96,10 @@ Hjava_lang_String *makeJavaStringOfChars(const unicode *chars, int32 count) {
   return stringOfArray(makeJavaCharArray(chars, count));
 }
 
-Hjava_lang_String *makeJavaString(const char *bytes, uint16 length) {
+namespace {
+
+// The bytes up to `length` or a NUL as characters.
+Hjava_lang_String *latin1String(const char *bytes, int32 length) {
   HArray *chars = makeJavaCharArray(nullptr, bytes == nullptr ? 0 : length);
   if (chars == nullptr) return nullptr;
   for (int32 i = 0; bytes != nullptr && i < length && bytes[i] != '\0'; ++i) {
@@ -105,6 +108,10 @@ Hjava_lang_String *makeJavaString(const char *bytes, uint16 length) {
   }
   return stringOfArray(chars);
 }
+
+}  // namespace
+
+Hjava_lang_String *makeJavaString(const char *bytes, uint16 length) { return latin1String(bytes, length); }
 
 int32 javaStringLength(Hjava_lang_String *string) {
   const Classjava_lang_String *s = bodyOf(string);
@@ -145,18 +152,21 @@ char *lowBytesCopy(Hjava_lang_String *string, Allocate allocate) {
   return out;
 }
 
+// Always one flat block without references, whatever its size: a pieced
+// byte array would be written past its first piece.  Null after
+// OutOfMemoryError.
+HObject *flatBytes(int32 bytes) {
+  HObject *h = AllocObjectHandle((static_cast<uint32>(bytes) << 5) | T_BYTE, bytes, 0);
+  if (h == nullptr) outOfMemory();
+  return h;
+}
+
 }  // namespace
 
 char *makeCString(Hjava_lang_String *string) {
   return lowBytesCopy(string, [](int32 bytes) -> char * {
-    // Always one flat block without references, whatever its size: a
-    // pieced byte array would be written past its first piece.
-    HObject *h = AllocObjectHandle((static_cast<uint32>(bytes) << 5) | T_BYTE, bytes, 0);
-    if (h == nullptr) {
-      outOfMemory();
-      return nullptr;
-    }
-    return static_cast<char *>(h->body);
+    HObject *h = flatBytes(bytes);
+    return h != nullptr ? static_cast<char *>(h->body) : nullptr;
   });
 }
 
@@ -218,42 +228,82 @@ Hjava_lang_String *makeJavaStringUTF(const char *utf8) {
   return makeJavaStringUTF1(utf8, static_cast<int32>(strlen(utf8)));
 }
 
-Hjava_lang_String *makeJavaStringFromPlatformCString(const char *bytes, uint16 length) {
-  if (latin1()) return makeJavaString(bytes, length);
+const char *PlatformEncoding(void) { return platformEncoding(); }
+
+void FreePlatformEncoding(void) {
+  rt_free(g_encoding);
+  g_encoding = nullptr;
+}
+
+Hjava_lang_String *makeJavaStringInEncoding(const char *bytes, int32 length, const char *encoding) {
   ExecEnv *ee = EE();
   HObject *conv = converter(ee, "sun/io/ByteToCharConverter",
-                            "(Ljava/lang/String;)Lsun/io/ByteToCharConverter;");
+                            "(Ljava/lang/String;)Lsun/io/ByteToCharConverter;", encoding);
   HArray *in = conv != nullptr ? makeJavaByteArray(bytes, length) : nullptr;
   HArray *out = in != nullptr ? makeJavaCharArray(nullptr, length) : nullptr;
-  if (out == nullptr) return makeJavaString(bytes, length);
-  int32 m = execute_java_dynamic_method(ee, conv, "convert", "([BII[CII)I", in, 0, int32{length}, out,
-                                        0, int32{length});
+  if (out == nullptr) return latin1String(bytes, length);
+  int32 m = execute_java_dynamic_method(ee, conv, "convert", "([BII[CII)I", in, 0, length, out, 0, length);
   // A lead byte cut off at the end is held by the converter until flushed.
-  if (!exceptionOccurred(ee)) m += execute_java_dynamic_method(ee, conv, "flush", "([CII)I", out, m, int32{length});
-  if (exceptionOccurred(ee)) return makeJavaString(bytes, length);
+  if (!exceptionOccurred(ee)) m += execute_java_dynamic_method(ee, conv, "flush", "([CII)I", out, m, length);
+  if (exceptionOccurred(ee)) return latin1String(bytes, length);
   return execute_java_constructor(ee, "java/lang/String", nullptr, "([CII)", out, 0, m);
+}
+
+Hjava_lang_String *makeJavaStringFromPlatformCString(const char *bytes, uint16 length) {
+  if (latin1()) return makeJavaString(bytes, length);
+  return makeJavaStringInEncoding(bytes, length, platformEncoding());
+}
+
+namespace {
+
+// What encodeInto answers besides a count.
+constexpr int32 kNoConversion = -1;  // no converter, or it raised
+constexpr int32 kNoRoom = -2;        // OutOfMemoryError raised
+
+// Converts the string's characters into a byte array of the room they
+// may take, from allocate(room): the count of bytes written there.
+template <typename Allocate>
+int32 encodeInto(Hjava_lang_String *string, const char *encoding, Allocate allocate, HObject **out) {
+  const Classjava_lang_String *s = bodyOf(string);
+  ExecEnv *ee = EE();
+  HObject *conv = s != nullptr ? converter(ee, "sun/io/CharToByteConverter",
+                                           "(Ljava/lang/String;)Lsun/io/CharToByteConverter;", encoding)
+                               : nullptr;
+  if (conv == nullptr) return kNoConversion;
+  int32 perChar = execute_java_dynamic_method(ee, conv, "getMaxBytesPerChar", "()I");
+  if (exceptionOccurred(ee) || perChar <= 0 || s->count > (0x7FFFFFFF - 1) / perChar) return kNoConversion;
+  int32 room = s->count * perChar + 1;
+  *out = allocate(room);
+  if (*out == nullptr) return kNoRoom;
+  int32 m = execute_java_dynamic_method(ee, conv, "convert", "([CII[BII)I", s->value, s->offset,
+                                        s->offset + s->count, *out, 0, room);
+  return exceptionOccurred(ee) || m < 0 || m >= room ? kNoConversion : m;
+}
+
+}  // namespace
+
+char *makeCStringInEncoding(Hjava_lang_String *string, const char *encoding) {
+  HObject *bytes = nullptr;
+  const int32 m = encodeInto(string, encoding, flatBytes, &bytes);
+  if (m == kNoRoom) return nullptr;
+  if (m == kNoConversion) return makeCString(string);
+  static_cast<char *>(bytes->body)[m] = '\0';
+  return static_cast<char *>(bytes->body);
+}
+
+int32 encodeJavaString(Hjava_lang_String *string, const char *encoding, HArray **bytes) {
+  const int32 m = encodeInto(
+      string, encoding,
+      [](int32 room) {
+        HArray *array = ArrayAlloc(T_BYTE, room);
+        if (array == nullptr) outOfMemory();
+        return array;
+      },
+      bytes);
+  return m < 0 ? -1 : m;
 }
 
 char *makePlatformCString(Hjava_lang_String *string) {
   if (latin1()) return makeCString(string);
-  const Classjava_lang_String *s = bodyOf(string);
-  ExecEnv *ee = EE();
-  HObject *conv = s != nullptr ? converter(ee, "sun/io/CharToByteConverter",
-                                           "(Ljava/lang/String;)Lsun/io/CharToByteConverter;")
-                               : nullptr;
-  if (conv == nullptr) return makeCString(string);
-  int32 perChar = execute_java_dynamic_method(ee, conv, "getMaxBytesPerChar", "()I");
-  if (exceptionOccurred(ee) || perChar <= 0 || s->count > (0x7FFFFFFF - 1) / perChar)
-    return makeCString(string);
-  int32 room = s->count * perChar + 1;
-  HObject *bytes = AllocObjectHandle((static_cast<uint32>(room) << 5) | T_BYTE, room, 0);
-  if (bytes == nullptr) {
-    outOfMemory();
-    return nullptr;
-  }
-  int32 m = execute_java_dynamic_method(ee, conv, "convert", "([CII[BII)I", s->value, s->offset,
-                                        s->offset + s->count, bytes, 0, room);
-  if (exceptionOccurred(ee) || m < 0 || m >= room) return makeCString(string);
-  static_cast<char *>(bytes->body)[m] = '\0';
-  return static_cast<char *>(bytes->body);
+  return makeCStringInEncoding(string, platformEncoding());
 }

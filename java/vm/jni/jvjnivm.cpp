@@ -225,11 +225,17 @@ jint JNI_GetDefaultJavaVMInitArgs(JavaVMInitArgs *args) {
   return 0;
 }
 
-jint JNI_CreateJavaVM(JavaVM **vm, JNIEnv **env, JavaVMInitArgs *args) {
-  if (created() || g_alive) return -1;
+bool16 JavaVMWasCreated(void) { return created() || g_alive; }
+
+int16 JavaVMStart(const JavaVMInitArgs *args) {
   copySettings(args);
   LoadRuntimeLibraries();
-  if (InitializeJavaVM(&g_primordialEnv, args) != 0) {
+  return InitializeJavaVM(&g_primordialEnv, args);
+}
+
+jint JNI_CreateJavaVM(JavaVM **vm, JNIEnv **env, JavaVMInitArgs *args) {
+  if (JavaVMWasCreated()) return -1;
+  if (JavaVMStart(args) != 0) {
     *vm = nullptr;
     *env = nullptr;
     return -1;

@@ -15,6 +15,7 @@
 #define JRI_JVJRI_H
 
 #include <cstdarg>
+#include <cstdint>
 
 #include "basert16/prgc.h"
 #include "beanvm16/jri.h"
@@ -33,8 +34,25 @@ PR_PUBLIC_DATA(const JRIInterfaceID) jri_InterfaceIDs[JRI_INTERFACE_COUNT];
 PR_PUBLIC_DATA(const struct JRIEnvInterface) jri_EnvInterface;
 PR_PUBLIC_DATA(const char *const) jri_EnvSlotNames[133];
 
+/* The other five interfaces' tables and slot names (generated from
+ * gen/jriinterfaces.tbl), in environment slot order 1 to 5. */
+PR_PUBLIC_DATA(const struct JRIRuntimeInterface) jri_RuntimeInterface;
+PR_PUBLIC_DATA(const struct JRIReflectionInterface) jri_ReflectionInterface;
+PR_PUBLIC_DATA(const struct JRIDebuggerInterface) jri_DebuggerInterface;
+PR_PUBLIC_DATA(const struct JRIInterface5) jri_Interface5Interface;
+PR_PUBLIC_DATA(const struct JRIInterface6) jri_Interface6Interface;
+PR_PUBLIC_DATA(const char *const) jri_RuntimeSlotNames[13];
+PR_PUBLIC_DATA(const char *const) jri_ReflectionSlotNames[16];
+PR_PUBLIC_DATA(const char *const) jri_DebuggerSlotNames[31];
+PR_PUBLIC_DATA(const char *const) jri_Interface5SlotNames[5];
+PR_PUBLIC_DATA(const char *const) jri_Interface6SlotNames[6];
+
 /* The ExecEnv behind an environment pointer. */
 static inline ExecEnv *jri_Env(JRIEnv *env) { return reinterpret_cast<ExecEnv *>(env); }
+/* The ExecEnv behind the interface pointer of environment slot `slot`. */
+static inline ExecEnv *jri_EnvOfSlot(const void *interfacePointer, int32 slot) {
+  return reinterpret_cast<ExecEnv *>(reinterpret_cast<uintptr_t>(interfacePointer) - sizeof(void *) * slot);
+}
 /* Fills the interface slots of an environment. */
 PR_PUBLIC_API(void) jri_InitEnv(ExecEnv *ee);
 
@@ -48,6 +66,9 @@ PR_PUBLIC_API(ClassHandle *) jri_CheckClass(ExecEnv *ee, HObject *obj);
  * of the all-fields table wins) and its index there when asked; null after
  * NoSuchFieldError. */
 PR_PUBLIC_API(FieldBlock *) jri_CheckField(ExecEnv *ee, ClassHandle *cb, uint32 id, int32 *index);
+/* Resolves the class unless it is verified already: false after the
+ * resolution's error. */
+PR_PUBLIC_API(bool16) jri_ResolveClass(ExecEnv *ee, ClassHandle *cb);
 /* The method with that identifier (the method table first, then the
  * class's own methods) whose static flag is `isStatic`; null after the
  * resolution's error or NoSuchMethodError. */
@@ -91,6 +112,19 @@ PR_PUBLIC_API(int32) jri_TableNewRef(ExecEnv *ee, HObject *obj);
 PR_PUBLIC_API(HObject *) jri_TableGetRef(ExecEnv *ee, int32 ref);
 PR_PUBLIC_API(void) jri_TableDisposeRef(ExecEnv *ee, int32 ref);
 PR_PUBLIC_API(void) jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj);
+/* Storage for a copy handed to native code, which has no call to give it
+ * back: up to 32,768 bytes a reference-free block of the collected heap
+ * (reclaimed once nothing, the native stack included, points at it);
+ * above, runtime memory that the environment keeps until it is disposed.
+ * Null with OutOfMemoryError pending. */
+PR_PUBLIC_API(void *) jri_CopyStorage(ExecEnv *ee, int32 bytes);
+/* A NUL-terminated copy of at most `max` bytes of the text in runtime
+ * memory (the caller frees it), or null. */
+PR_PUBLIC_API(char *) jri_CopyText(const char *text, size_t max);
+/* Frees the runtime memory of the environment's copies (all
+ * environments' for null). */
+PR_PUBLIC_API(void) jri_FreeCopies(ExecEnv *ee);
+
 /* Frees the table and clears its record. */
 PR_PUBLIC_API(void) jri_FreeGlobalRefTable(void);
 /* The collector's root marker of the table's entries. */

@@ -2,6 +2,11 @@
 // made from a length in bytes and an element letter and filled from one
 // contiguous block (pieced bodies included); object arrays record their
 // element class and check every stored value against it.
+//
+// A scalar array's elements are handed out in place while its body is one
+// block.  A pieced body (over 32,768 bytes) has no contiguous storage: its
+// elements are handed out as a copy (jri_CopyStorage), and what native
+// code writes there does not reach the array.
 
 #include <cstring>
 
@@ -83,6 +88,17 @@ jref jri_NewScalarArray(JRIEnv *env, jint, jint length, const char *sig, const j
 jint jri_GetScalarArrayLength(JRIEnv *env, jint, jref array) {
   HArray *a = checkArray(jri_Env(env), array, false);
   return a == nullptr ? 0 : ArrayLength(a);
+}
+
+jbyte *jri_GetScalarArrayElements(JRIEnv *env, jint, jref array) {
+  ExecEnv *ee = jri_Env(env);
+  HArray *a = checkArray(ee, array, false);
+  if (a == nullptr) return nullptr;
+  if (!IsPiecedMethods(a->methods)) return static_cast<jbyte *>(a->body);
+  const int32 size = ArrayElementSize(ArrayTypeOfMethods(a->methods));
+  void *copy = jri_CopyStorage(ee, ArrayLength(a) * size);
+  if (copy != nullptr) CopyFromPiecedArray(copy, a, 0, ArrayLength(a), size);
+  return static_cast<jbyte *>(copy);
 }
 
 jref jri_NewObjectArray(JRIEnv *env, jint, jint length, jref elementClass, jref initial) {

@@ -130,6 +130,8 @@ jref newObject(JRIEnv *env, jref clazz, JRIMethodID id, JRIPusher pusher, void *
     SignalError(ee, "java/lang/InstantiationException", unhand_class(cb)->name);
     return nullptr;
   }
+  // A class defined but not yet resolved has no method table to give.
+  if (!jri_ResolveClass(ee, cb)) return nullptr;
   HObject *obj = newobject(cb, nullptr, ee);
   if (obj == nullptr) {
     SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
@@ -144,8 +146,10 @@ jref newObject(JRIEnv *env, jref clazz, JRIMethodID id, JRIPusher pusher, void *
 extern "C" {
 
 void jri_InitEnv(ExecEnv *ee) {
-  std::memset(ee->interfaces, 0, sizeof ee->interfaces);
-  ee->interfaces[0] = &jri_EnvInterface;
+  const void *const tables[JRI_INTERFACE_COUNT] = {&jri_EnvInterface,        &jri_RuntimeInterface,
+                                                   &jri_ReflectionInterface, &jri_DebuggerInterface,
+                                                   &jri_Interface5Interface, &jri_Interface6Interface};
+  std::memcpy(ee->interfaces, tables, sizeof ee->interfaces);
 }
 
 void *jri_QueryInterface(JRIEnv *env, const JRIInterfaceID *id) { return jri_LookupInterface(jri_Env(env), id); }

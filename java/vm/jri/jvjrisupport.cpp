@@ -146,15 +146,19 @@ FieldBlock *jri_CheckField(ExecEnv *ee, ClassHandle *cb, uint32 id, int32 *index
   return nullptr;
 }
 
+bool16 jri_ResolveClass(ExecEnv *ee, ClassHandle *cb) {
+  if ((unhand_class(cb)->flags & CCF_Verified) != 0) return TRUE;
+  const char *message = nullptr;
+  if (const char *error = ResolveClass(cb, &message)) {
+    SignalError(ee, error, message);
+    return FALSE;
+  }
+  return TRUE;
+}
+
 MethodBlock *jri_FindMethod(ExecEnv *ee, ClassHandle *cb, uint32 id, bool16 isStatic) {
   ClassBlock *block = unhand_class(cb);
-  if ((block->flags & CCF_Verified) == 0) {
-    const char *message = nullptr;
-    if (const char *error = ResolveClass(cb, &message)) {
-      SignalError(ee, error, message);
-      return nullptr;
-    }
-  }
+  if (!jri_ResolveClass(ee, cb)) return nullptr;
   MethodBlock *mb = searchMethod(block, id);
   if (mb != nullptr && isStaticMethod(mb) == (isStatic != 0)) return mb;
   SignalError(ee, "java/lang/NoSuchMethodError", "native method specified an invalid method");

@@ -147,6 +147,7 @@ void DeleteExecEnv(ExecEnv *ee) {
   sysMonitorExit(javaStackLock);
   ee->firstSegment = nullptr;
   jni_FreeEnv(ee);
+  jri_FreeCopies(ee);
   rt_free(ee);
 }
 

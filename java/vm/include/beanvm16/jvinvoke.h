@@ -57,6 +57,12 @@ PR_PUBLIC_API(jint) jni_GetJavaVM(JNIEnv *env, JavaVM **vm);
  * the destruction. */
 PR_PUBLIC_API(bool16) JavaVMIsAlive(void);
 PR_PUBLIC_API(void) JavaVMSetAlive(bool16 alive);
+/* Whether a VM was created in this process (alive or destroyed since). */
+PR_PUBLIC_API(bool16) JavaVMWasCreated(void);
+/* The start-up both creations share: the record's settings applied, the
+ * runtime libraries loaded, the VM started in the primordial environment;
+ * the start-up sequence's result (0 on success). */
+PR_PUBLIC_API(int16) JavaVMStart(const JavaVMInitArgs *args);
 /* The process's primordial environment (static), which every creation
  * starts the VM in. */
 PR_PUBLIC_API(ExecEnv *) JavaVMPrimordialEnv(void);

@@ -37,6 +37,20 @@ PR_PUBLIC_API(char *) javaString2UTF(Hjava_lang_String *string, char *buffer, in
 PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringUTF1(const char *utf8, int32 length);
 PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringUTF(const char *utf8);
 
+/* The platform encoding's name (read once), and its release. */
+PR_PUBLIC_API(const char *) PlatformEncoding(void);
+PR_PUBLIC_API(void) FreePlatformEncoding(void);
+/* Through the encoding's sun/io converter: a String of the bytes, and a
+ * NUL-terminated flat block of the collected heap with the string's bytes.
+ * When there is no converter or it raises, the bytes are taken as Latin-1
+ * (makeJavaString, makeCString) with the exception left pending. */
+PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringInEncoding(const char *bytes, int32 length, const char *encoding);
+PR_PUBLIC_API(char *) makeCStringInEncoding(Hjava_lang_String *string, const char *encoding);
+/* The string's bytes in the encoding, in a new byte array of any size
+ * (pieced when large): their count, or -1 with the exception pending when
+ * there is no converter, it raised or memory ran out. */
+PR_PUBLIC_API(int32) encodeJavaString(Hjava_lang_String *string, const char *encoding, HArray **bytes);
+
 /* A new String of `count` characters. */
 PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringOfChars(const unicode *chars, int32 count);
 

@@ -1,5 +1,6 @@
-// What the JRI tests share: the environment of the VM main creates, the
-// pending exception as text, and handles as JRI references.
+// What the JRI tests share: the runtime and environment of the VM main
+// creates through JRI_NewRuntime, the console it captures, the pending
+// exception as text, handles as JRI references, and JRITEST's exports.
 #ifndef JRI_FIXTURE_H
 #define JRI_FIXTURE_H
 
@@ -12,7 +13,16 @@
 #include "jri/jvjri.h"
 #include "jvtest_common.h"
 
+#include "beanvm16/jri.h"
+#include "win16/module.h"
+
 inline ExecEnv *Env() { return JavaVMPrimordialEnv(); }
+// The runtime main made.
+JRIRuntimeInstance *Runtime();
+// What the VM printed on its console since the last clear.
+std::string &Console();
+// JRITEST's natives (jritest_fixture.cpp).
+extern const W16Export kJriTestExports[];
 
 inline std::string PendingMessage() {
   ExecEnv *ee = Env();
@@ -37,5 +47,22 @@ inline std::string TakePending() {
 
 inline jref R(void *h) { return reinterpret_cast<jref>(h); }
 inline HObject *H(jref r) { return reinterpret_cast<HObject *>(r); }
+
+// A JRI reference is a bare handle: an object a test keeps where the
+// collector does not look (a fixture member lives on the C++ heap) is held
+// by a global reference while the test runs.
+class Kept {
+ public:
+  Kept() = default;
+  void hold(jref obj) { ref_ = jri_TableNewRef(Env(), H(obj)); }
+  ~Kept() {
+    if (ref_ != 0) jri_TableDisposeRef(Env(), ref_);
+  }
+  Kept(const Kept &) = delete;
+  Kept &operator=(const Kept &) = delete;
+
+ private:
+  int32 ref_ = 0;
+};
 
 #endif

@@ -24,6 +24,7 @@ class JriEnv : public ::testing::Test {
     ASSERT_NE(target_, nullptr);
     obj_ = (*env_)->NewObject(env_, 0, target_, (*env_)->GetMethodID(env_, 0, target_, "<init>", "()V"));
     ASSERT_NE(obj_, nullptr);
+    kept_.hold(obj_);
   }
   JRIFieldID field(const char *name, const char *sig) { return (*env_)->GetFieldID(env_, 0, target_, name, sig); }
   JRIFieldID staticField(const char *name, const char *sig) {
@@ -34,6 +35,7 @@ class JriEnv : public ::testing::Test {
   JRIEnv *env_ = nullptr;
   jref target_ = nullptr;
   jref obj_ = nullptr;
+  Kept kept_;
 };
 
 TEST_F(JriEnv, TheTableHasItsSlotsInOrderAndOnlyTheReservedOnesAreNull) {
@@ -54,7 +56,7 @@ TEST_F(JriEnv, TheTableHasItsSlotsInOrderAndOnlyTheReservedOnesAreNull) {
     EXPECT_EQ(slots[slot], nullptr);
     EXPECT_EQ(jri_EnvSlotNames[slot], nullptr);
   }
-  for (int slot = 4; slot <= 114; ++slot) EXPECT_NE(slots[slot], nullptr) << jri_EnvSlotNames[slot];
+  for (int slot = 4; slot < 133; ++slot) EXPECT_NE(slots[slot], nullptr) << jri_EnvSlotNames[slot];
   EXPECT_EQ((*env_)->QueryInterface(env_, &jri_InterfaceIDs[3]), &Env()->interfaces[3]);
 }
 

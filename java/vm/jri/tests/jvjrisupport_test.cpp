@@ -29,17 +29,6 @@
 
 namespace {
 
-const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/jrifix";
-char g_classPath[] = "C:\\jri.zip;C:\\lib.zip";
-std::string g_console;
-
-int32 captureConsole(FILE *, const char *format, va_list args) {
-  char line[512];
-  const int n = std::vsnprintf(line, sizeof line, format, args);
-  g_console += line;
-  return n;
-}
-
 uint32 Id(const char *name, const char *sig) { return NameAndTypeToHash(name, sig, nullptr); }
 
 class JriSupport : public ::testing::Test {
@@ -49,7 +38,8 @@ class JriSupport : public ::testing::Test {
     ASSERT_NE(target_, nullptr);
     object_ = newobject(target_, nullptr, Env());
     ASSERT_NE(object_, nullptr);
-    g_console.clear();
+    kept_.hold(R(object_));
+    Console().clear();
   }
   HObject *classObject() const { return reinterpret_cast<HObject *>(target_); }
 
@@ -69,6 +59,7 @@ class JriSupport : public ::testing::Test {
 
   ClassHandle *target_ = nullptr;
   HObject *object_ = nullptr;
+  Kept kept_;
 };
 
 TEST_F(JriSupport, EveryIdentifierFindsItsSlotAndAOneByteChangeFindsNone) {
@@ -233,7 +224,7 @@ TEST_F(JriSupport, AnInvalidSignatureLetterIsOnlyPrinted) {
   frame.stackTop = words;
   JRIValue values[2] = {};
   EXPECT_EQ(jri_PushArgArray(Env(), "odd", "(IQ)V", &frame, values), nullptr);
-  EXPECT_EQ(g_console, "Invalid method signature 'odd'\n");
+  EXPECT_EQ(Console(), "Invalid method signature 'odd'\n");
   EXPECT_EQ(TakePending(), "");
   frame.stackTop = words;
   const char *sig = "([[Ljava/lang/String;JI)V";
@@ -316,27 +307,3 @@ TEST(JriGlobalRefs, TheCollectorKeepsWhatTheTableHolds) {
 }
 
 }  // namespace
-
-// The VM is created here, below every test frame, so that the collector's
-// stack scan covers the objects the tests hold.
-int main(int argc, char **argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "JRI tests: no fixture folder %s\n", kFixtures.c_str());
-    return 2;
-  }
-  JavaVMInitArgs args;
-  JNI_GetDefaultJavaVMInitArgs(&args);
-  args.classpath = g_classPath;
-  args.minHeapSize = 16 << 20;
-  args.vfprintf = captureConsole;
-  JavaVM *vm = nullptr;
-  JNIEnv *env = nullptr;
-  if (JNI_CreateJavaVM(&vm, &env, &args) != 0) {
-    std::fprintf(stderr, "JRI tests: the VM was not created\n%s", g_console.c_str());
-    return 2;
-  }
-  return RUN_ALL_TESTS();
-}
