@@ -309,6 +309,7 @@ bool16 Interp::run() {
   MethodBlock *callee = nullptr;
   int32 words = 0;
   int32 callLength = 3;
+  JavaFrame *resumed = nullptr;  // the frame a fast call or return made current
 
 #define DISPATCH(length)   \
   do {                     \
@@ -369,6 +370,24 @@ bool16 Interp::run() {
     asWords(sp - 4, static_cast<T>(expression)); \
     sp -= 2;                                     \
     DISPATCH(1);                                 \
+  } while (0)
+// An element of 1 << shift bytes read as T and widened to a word, or a
+// word narrowed to T and written.
+#define ARRAY_LOAD(T, shift)                                                    \
+  do {                                                                          \
+    void *at_ = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), shift); \
+    if (at_ == nullptr) goto cold;                                              \
+    sp[-2] = static_cast<uint32>(*static_cast<T *>(at_));                       \
+    --sp;                                                                       \
+    DISPATCH(1);                                                                \
+  } while (0)
+#define ARRAY_STORE(T, shift)                                                   \
+  do {                                                                          \
+    void *at_ = elementInReach(handleOf(sp[-3]), static_cast<int32>(sp[-2]), shift); \
+    if (at_ == nullptr) goto cold;                                              \
+    *static_cast<T *>(at_) = static_cast<T>(sp[-1]);                            \
+    sp -= 3;                                                                    \
+    DISPATCH(1);                                                                \
   } while (0)
 
   DISPATCH(0);
@@ -625,13 +644,8 @@ L_opc_lookupswitch:
   // Array elements of an array in reach and in bounds.
 L_opc_iaload:
 L_opc_faload:
-L_opc_aaload: {
-  void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 2);
-  if (at == nullptr) goto cold;
-  sp[-2] = *static_cast<uint32 *>(at);
-  --sp;
-  DISPATCH(1);
-}
+L_opc_aaload:
+  ARRAY_LOAD(uint32, 2);
 L_opc_laload:
 L_opc_daload: {
   void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 3);
@@ -639,35 +653,15 @@ L_opc_daload: {
   std::memcpy(sp - 2, at, 8);
   DISPATCH(1);
 }
-L_opc_baload: {
-  void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 0);
-  if (at == nullptr) goto cold;
-  sp[-2] = static_cast<uint32>(*static_cast<int8 *>(at));
-  --sp;
-  DISPATCH(1);
-}
-L_opc_caload: {
-  void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 1);
-  if (at == nullptr) goto cold;
-  sp[-2] = *static_cast<uint16 *>(at);
-  --sp;
-  DISPATCH(1);
-}
-L_opc_saload: {
-  void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 1);
-  if (at == nullptr) goto cold;
-  sp[-2] = static_cast<uint32>(*static_cast<int16 *>(at));
-  --sp;
-  DISPATCH(1);
-}
+L_opc_baload:
+  ARRAY_LOAD(int8, 0);
+L_opc_caload:
+  ARRAY_LOAD(uint16, 1);
+L_opc_saload:
+  ARRAY_LOAD(int16, 1);
 L_opc_iastore:
-L_opc_fastore: {
-  void *at = elementInReach(handleOf(sp[-3]), static_cast<int32>(sp[-2]), 2);
-  if (at == nullptr) goto cold;
-  *static_cast<uint32 *>(at) = sp[-1];
-  sp -= 3;
-  DISPATCH(1);
-}
+L_opc_fastore:
+  ARRAY_STORE(uint32, 2);
 L_opc_aastore: {
   // Only null or an object of the element class or a subclass of it is
   // stored here.
@@ -688,21 +682,11 @@ L_opc_dastore: {
   sp -= 4;
   DISPATCH(1);
 }
-L_opc_bastore: {
-  void *at = elementInReach(handleOf(sp[-3]), static_cast<int32>(sp[-2]), 0);
-  if (at == nullptr) goto cold;
-  *static_cast<int8 *>(at) = static_cast<int8>(sp[-1]);
-  sp -= 3;
-  DISPATCH(1);
-}
+L_opc_bastore:
+  ARRAY_STORE(int8, 0);
 L_opc_castore:
-L_opc_sastore: {
-  void *at = elementInReach(handleOf(sp[-3]), static_cast<int32>(sp[-2]), 1);
-  if (at == nullptr) goto cold;
-  *static_cast<uint16 *>(at) = static_cast<uint16>(sp[-1]);
-  sp -= 3;
-  DISPATCH(1);
-}
+L_opc_sastore:
+  ARRAY_STORE(uint16, 1);
 L_opc_arraylength: {
   JHandle *array = handleOf(sp[-1]);
   if (array == nullptr) goto cold;
@@ -777,14 +761,10 @@ L_opc_invokeinterface_quick:
   if (callee == nullptr) goto cold;
   callLength = 5;
   goto call;
-call: {
-  JavaFrame *f = pushBytecodeFrame(callee, sp - words, pc, callLength);
-  if (f == nullptr) goto cold;
-  pc = f->returnPc;
-  sp = f->stackTop;
-  locals = f->locals;
-  DISPATCH(0);
-}
+call:
+  resumed = pushBytecodeFrame(callee, sp - words, pc, callLength);
+  if (resumed == nullptr) goto cold;
+  goto resume_frame;
 L_opc_ireturn:
 L_opc_freturn:
 L_opc_areturn:
@@ -796,14 +776,14 @@ L_opc_dreturn:
   goto return_;
 L_opc_return:
   words = 0;
-return_: {
-  JavaFrame *caller = popBytecodeFrame(sp, words);
-  if (caller == nullptr) goto cold;
-  pc = caller->returnPc;
-  sp = caller->stackTop;
-  locals = caller->locals;
+return_:
+  resumed = popBytecodeFrame(sp, words);
+  if (resumed == nullptr) goto cold;
+resume_frame:
+  pc = resumed->returnPc;
+  sp = resumed->stackTop;
+  locals = resumed->locals;
   DISPATCH(0);
-}
 
   // Everything else: the family handler.
 L_undefined:
@@ -918,6 +898,8 @@ settle:
         return result_;
     }
   }
+#undef ARRAY_STORE
+#undef ARRAY_LOAD
 #undef WIDE_BINARY
 #undef INT_BINARY
 #undef STORE2
