@@ -121,6 +121,7 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
       *link = next;
       rest->next = g.bins[restBin];
       g.bins[restBin] = rest;
+      g.filledBins |= uint64{1} << restBin;
       if (restBin < g.lowestBin) g.lowestBin = restBin;
     }
   }
@@ -130,7 +131,11 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
 uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
   intn first = bin_of(size);
   if (first < g.lowestBin) first = g.lowestBin;
-  for (intn b = first; b <= kLastBin; ++b) {
+  // Only the bins that may hold a chunk are visited; one found empty
+  // loses its bit.
+  for (uint64 candidates = g.filledBins & (~uint64{0} << first); candidates != 0; candidates &= candidates - 1) {
+    const intn b = __builtin_ctzll(candidates);
+    if (g.bins[b] == nullptr) g.filledBins &= ~(uint64{1} << b);
     for (FreeChunk **link = &g.bins[b]; *link != nullptr; link = &(*link)->next) {
       if ((*link)->size >= size) return carve(link, *link, size, dbl, type);
     }
@@ -218,6 +223,7 @@ void add_chunk(HeapSegment *seg, char *at, uint32 size) {
   chunk->segment = seg;
   chunk->size = size;
   g.bins[bin] = chunk;
+  g.filledBins |= uint64{1} << bin;
   if (bin < g.lowestBin) g.lowestBin = bin;
 }
 

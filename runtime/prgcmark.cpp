@@ -70,6 +70,7 @@ void chunks_to_pieces() {
     }
     g.bins[b] = nullptr;
   }
+  g.filledBins = 0;
   g.lowestBin = kLastBin;
 }
 

@@ -22,6 +22,7 @@ constexpr uint32 kOwnBlockBudget = 0x3C000; /* own-block bytes between forced co
 constexpr uint32 kMinChunk = 12;            /* a chunk's three words */
 constexpr intn kBinCount = 59;
 constexpr intn kLastBin = 58;
+static_assert(kLastBin < 64, "one bit of filledBins per bin");
 constexpr intn kLastExactBin = 31;          /* bins 0 to 31 hold one size each */
 
 /* Header bits. */
@@ -84,6 +85,7 @@ struct GCState {
   HeapSegment *remembered;            /* the segment of the last successful lookup */
   FreeChunk *bins[kBinCount];
   intn lowestBin;                     /* no bin below it holds a chunk */
+  uint64 filledBins;                  /* bit b clear: bin b is empty (a set bit may be stale) */
   uint32 ownBlockBytes;               /* given to own-block segments since the last collection */
   bool releasePending;                /* a segment or weak entry waits to be freed */
   uint32 maxSegmentSize;

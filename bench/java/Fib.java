@@ -1,6 +1,6 @@
 // Recursive Fibonacci: calls and returns, nothing else.  The depth stays
 // at 21 because the script engine stops at 30 nested activations.
-// bench: size 300; test: size 3 prints 42564
+// bench: size 800; test: size 3 prints 42564
 public class Fib {
     static int fib(int k) {
         return k < 2 ? k : fib(k - 1) + fib(k - 2);

@@ -1,7 +1,7 @@
 // String building and searching: a StringBuffer of 2,000 words, then
 // indexOf over the text, substring and charAt on what it finds, and the
 // text's characters moved about with arraycopy into a new String.
-// bench: size 5; test: size 1 prints 717265099
+// bench: size 25; test: size 1 prints 717265099
 public class Strings {
     static int hash(String s) {
         int h = 0;

@@ -21,6 +21,7 @@
 #include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvlong.h"
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvutf.h"
@@ -108,6 +109,24 @@ float narrowToFloat(double d) {
   return static_cast<float>(d);
 }
 
+// The address of element `index` of an array with elements of 1 << shift
+// bytes; null for a null array, an index out of bounds or a missing piece
+// (the caller's family handler then raises what is due).
+void *elementInReach(JHandle *array, int32 index, int32 shift) {
+  if (array == nullptr || static_cast<uint32>(index) >= static_cast<uint32>(ArrayLength(array))) return nullptr;
+  if (!IsPiecedMethods(array->methods)) return static_cast<char *>(array->body) + (index << shift);
+  return ArrayElementAddress(array, index);
+}
+
+// Whether an object (not an array) is of the class or a subclass of it;
+// false, for the general test, for an array, an interface or an array class.
+bool isInstanceOfSuperclass(const JHandle *o, ClassHandle *cb) {
+  if (isArray(o)) return false;
+  for (ClassHandle *c = classOfReceiver(o); c != nullptr; c = unhand_class(c)->superclass)
+    if (c == cb) return true;
+  return false;
+}
+
 struct DispatchTable;
 constexpr DispatchTable buildDispatch();
 
@@ -163,12 +182,17 @@ class Interp {
   bool pending() const { return ee_->exceptionKind > 0; }
 
   // The loop's own steps.
+  Flow family(uint8 op);
   Flow safePoint();
   Flow dispatchException();
   Flow leaveFrame();
   Flow branch(int32 displacement);
   Flow invoke(MethodBlock *mb, JHandle *o, int32 words, uint8 *returnPc);
   Flow resume(bool ok);
+  JavaFrame *pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callPc, int32 callLength);
+  MethodBlock *cachedInterfaceTarget(const uint8 *pc, JHandle *o) const;
+  int32 switchDisplacement(const uint8 *pc, uint8 op, int32 key) const;
+  JavaFrame *popBytecodeFrame(uint32 *sp, int32 words);
 
   // Families.
   Flow execNOP(uint8 op);
@@ -250,16 +274,620 @@ bool16 ExecuteJava(uint8 *pc, ExecEnv *ee) {
 
 namespace {
 
-bool16 Interp::run() {
+// The loop.  The registers an instruction uses most (pc, the operand stack
+// top and the locals) are kept in locals of this function, and the common
+// instructions are handled here, each jumping straight to the next through
+// a label table built from jvopcode.tbl (operand lengths as constants).
+// Such a fast form only takes the plain case: whatever may raise, allocate,
+// resolve, profile or touch a monitor leaves it before changing anything,
+// for the family handler of the opcode to run the instruction in full with
+// the registers stored back.
+// The family handler of an opcode (a function of its own: the label
+// table's jumps stay out of the way of the table lookup's checks).
+Flow Interp::family(uint8 op) {
   static constexpr auto kTable = buildDispatch();
+  return (this->*kTable.handlers[op])(op);
+}
+
+bool16 Interp::run() {
+#define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) &&L_##id,
+#define UNDEFINED2 &&L_undefined, &&L_undefined,
+#define UNDEFINED8 UNDEFINED2 UNDEFINED2 UNDEFINED2 UNDEFINED2
+  static void *const kLabels[] = {
+#include "beanvm16/jvopcode.tbl"
+      UNDEFINED8 UNDEFINED8 UNDEFINED8 UNDEFINED2};
+#undef UNDEFINED8
+#undef UNDEFINED2
+#undef JVOP
+  static_assert(sizeof kLabels / sizeof kLabels[0] == 256, "one label per opcode byte");
+
+  uint8 *pc = pc_;
+  uint32 *sp = sp_;
+  uint32 *locals = locals_;
+  uint8 op = 0;
   Flow flow = Flow::Next;
+  MethodBlock *callee = nullptr;
+  int32 words = 0;
+  int32 callLength = 3;
+  JavaFrame *resumed = nullptr;  // the frame a fast call or return made current
+
+#define DISPATCH(length)   \
+  do {                     \
+    pc += (length);        \
+    op = *pc;              \
+    goto *kLabels[op];     \
+  } while (0)
+#define TAKE_BRANCH(displacement) \
+  do {                            \
+    const int32 d_ = (displacement); \
+    pc += d_;                     \
+    if (d_ <= 0) goto safe_point; \
+    DISPATCH(0);                  \
+  } while (0)
+#define BRANCH_IF(condition, popped) \
+  do {                               \
+    const bool taken_ = (condition); \
+    sp -= (popped);                  \
+    if (taken_) TAKE_BRANCH(signed16(pc + 1)); \
+    DISPATCH(3);                     \
+  } while (0)
+#define LOAD1(index, length) \
+  do {                       \
+    *sp++ = locals[index];   \
+    DISPATCH(length);        \
+  } while (0)
+#define LOAD2(index, length)      \
+  do {                            \
+    sp[0] = locals[index];        \
+    sp[1] = locals[(index) + 1];  \
+    sp += 2;                      \
+    DISPATCH(length);             \
+  } while (0)
+#define STORE1(index, length) \
+  do {                        \
+    locals[index] = *--sp;    \
+    DISPATCH(length);         \
+  } while (0)
+#define STORE2(index, length)       \
+  do {                              \
+    sp -= 2;                        \
+    locals[index] = sp[0];          \
+    locals[(index) + 1] = sp[1];    \
+    DISPATCH(length);               \
+  } while (0)
+#define INT_BINARY(expression)                  \
+  do {                                          \
+    const uint32 b = sp[-1], a = sp[-2];        \
+    (void)a;                                    \
+    (void)b;                                    \
+    sp[-2] = (expression);                      \
+    --sp;                                       \
+    DISPATCH(1);                                \
+  } while (0)
+#define WIDE_BINARY(T, expression)               \
+  do {                                           \
+    const auto b = wordsAs<T>(sp - 2), a = wordsAs<T>(sp - 4); \
+    asWords(sp - 4, static_cast<T>(expression)); \
+    sp -= 2;                                     \
+    DISPATCH(1);                                 \
+  } while (0)
+// An element of 1 << shift bytes read as T and widened to a word, or a
+// word narrowed to T and written.
+#define ARRAY_LOAD(T, shift)                                                    \
+  do {                                                                          \
+    void *at_ = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), shift); \
+    if (at_ == nullptr) goto cold;                                              \
+    sp[-2] = static_cast<uint32>(*static_cast<T *>(at_));                       \
+    --sp;                                                                       \
+    DISPATCH(1);                                                                \
+  } while (0)
+#define ARRAY_STORE(T, shift)                                                   \
+  do {                                                                          \
+    void *at_ = elementInReach(handleOf(sp[-3]), static_cast<int32>(sp[-2]), shift); \
+    if (at_ == nullptr) goto cold;                                              \
+    *static_cast<T *>(at_) = static_cast<T>(sp[-1]);                            \
+    sp -= 3;                                                                    \
+    DISPATCH(1);                                                                \
+  } while (0)
+
+  DISPATCH(0);
+
+  // Constants.
+L_opc_aconst_null:
+  *sp++ = 0;
+  DISPATCH(1);
+L_opc_iconst_m1:
+L_opc_iconst_0:
+L_opc_iconst_1:
+L_opc_iconst_2:
+L_opc_iconst_3:
+L_opc_iconst_4:
+L_opc_iconst_5:
+  *sp++ = static_cast<uint32>(op - opc_iconst_0);
+  DISPATCH(1);
+L_opc_bipush:
+  *sp++ = static_cast<uint32>(static_cast<int8>(pc[1]));
+  DISPATCH(2);
+L_opc_sipush:
+  *sp++ = static_cast<uint32>(signed16(pc + 1));
+  DISPATCH(3);
+L_opc_ldc_quick:
+  *sp++ = pool_[pc[1]].u;
+  DISPATCH(2);
+L_opc_ldc_w_quick:
+  *sp++ = pool_[unsigned16(pc + 1)].u;
+  DISPATCH(3);
+
+  // Locals.
+L_opc_iload:
+L_opc_fload:
+L_opc_aload:
+  LOAD1(pc[1], 2);
+L_opc_lload:
+L_opc_dload:
+  LOAD2(pc[1], 2);
+L_opc_iload_0:
+L_opc_fload_0:
+L_opc_aload_0:
+  LOAD1(0, 1);
+L_opc_iload_1:
+L_opc_fload_1:
+L_opc_aload_1:
+  LOAD1(1, 1);
+L_opc_iload_2:
+L_opc_fload_2:
+L_opc_aload_2:
+  LOAD1(2, 1);
+L_opc_iload_3:
+L_opc_fload_3:
+L_opc_aload_3:
+  LOAD1(3, 1);
+L_opc_lload_0:
+L_opc_dload_0:
+  LOAD2(0, 1);
+L_opc_lload_1:
+L_opc_dload_1:
+  LOAD2(1, 1);
+L_opc_lload_2:
+L_opc_dload_2:
+  LOAD2(2, 1);
+L_opc_lload_3:
+L_opc_dload_3:
+  LOAD2(3, 1);
+L_opc_istore:
+L_opc_fstore:
+L_opc_astore:
+  STORE1(pc[1], 2);
+L_opc_lstore:
+L_opc_dstore:
+  STORE2(pc[1], 2);
+L_opc_istore_0:
+L_opc_fstore_0:
+L_opc_astore_0:
+  STORE1(0, 1);
+L_opc_istore_1:
+L_opc_fstore_1:
+L_opc_astore_1:
+  STORE1(1, 1);
+L_opc_istore_2:
+L_opc_fstore_2:
+L_opc_astore_2:
+  STORE1(2, 1);
+L_opc_istore_3:
+L_opc_fstore_3:
+L_opc_astore_3:
+  STORE1(3, 1);
+L_opc_lstore_0:
+L_opc_dstore_0:
+  STORE2(0, 1);
+L_opc_lstore_1:
+L_opc_dstore_1:
+  STORE2(1, 1);
+L_opc_lstore_2:
+L_opc_dstore_2:
+  STORE2(2, 1);
+L_opc_lstore_3:
+L_opc_dstore_3:
+  STORE2(3, 1);
+L_opc_iinc:
+  locals[pc[1]] += static_cast<uint32>(static_cast<int8>(pc[2]));
+  DISPATCH(3);
+
+  // The operand stack.
+L_opc_pop:
+  --sp;
+  DISPATCH(1);
+L_opc_pop2:
+  sp -= 2;
+  DISPATCH(1);
+L_opc_dup:
+  sp[0] = sp[-1];
+  ++sp;
+  DISPATCH(1);
+L_opc_dup_x1:
+  sp[0] = sp[-1];
+  sp[-1] = sp[-2];
+  sp[-2] = sp[0];
+  ++sp;
+  DISPATCH(1);
+L_opc_dup2:
+  sp[0] = sp[-2];
+  sp[1] = sp[-1];
+  sp += 2;
+  DISPATCH(1);
+
+  // Arithmetic that cannot raise.
+L_opc_iadd:
+  INT_BINARY(a + b);
+L_opc_isub:
+  INT_BINARY(a - b);
+L_opc_imul:
+  INT_BINARY(a * b);
+L_opc_iand:
+  INT_BINARY(a & b);
+L_opc_ior:
+  INT_BINARY(a | b);
+L_opc_ixor:
+  INT_BINARY(a ^ b);
+L_opc_ishl:
+  INT_BINARY(a << (b & 31));
+L_opc_ishr:
+  INT_BINARY(static_cast<uint32>(intShiftRight(static_cast<int32>(a), static_cast<int32>(b))));
+L_opc_iushr:
+  INT_BINARY(a >> (b & 31));
+L_opc_idiv:
+  if (sp[-1] == 0) goto cold;
+  INT_BINARY(static_cast<uint32>(intDivide(static_cast<int32>(a), static_cast<int32>(b))));
+L_opc_irem:
+  if (sp[-1] == 0) goto cold;
+  INT_BINARY(static_cast<uint32>(intRemainder(static_cast<int32>(a), static_cast<int32>(b))));
+L_opc_ineg:
+  sp[-1] = 0u - sp[-1];
+  DISPATCH(1);
+L_opc_ladd:
+  WIDE_BINARY(int64, ll_add(a, b));
+L_opc_lsub:
+  WIDE_BINARY(int64, ll_sub(a, b));
+L_opc_land:
+  WIDE_BINARY(int64, ll_and(a, b));
+L_opc_lor:
+  WIDE_BINARY(int64, ll_or(a, b));
+L_opc_lxor:
+  WIDE_BINARY(int64, ll_xor(a, b));
+L_opc_dadd:
+  WIDE_BINARY(double, a + b);
+L_opc_dsub:
+  WIDE_BINARY(double, a - b);
+L_opc_dmul:
+  WIDE_BINARY(double, a * b);
+L_opc_ddiv:
+  WIDE_BINARY(double, a / b);
+L_opc_lcmp: {
+  const auto b = wordsAs<int64>(sp - 2), a = wordsAs<int64>(sp - 4);
+  sp[-4] = static_cast<uint32>(a < b ? -1 : (a > b ? 1 : 0));
+  sp -= 3;
+  DISPATCH(1);
+}
+L_opc_dcmpl:
+L_opc_dcmpg: {
+  const auto b = wordsAs<double>(sp - 2), a = wordsAs<double>(sp - 4);
+  sp[-4] = static_cast<uint32>(compareFloats(a, b, op == opc_dcmpl ? -1 : 1));
+  sp -= 3;
+  DISPATCH(1);
+}
+L_opc_i2l:
+  asWords(sp - 1, int2ll(static_cast<int32>(sp[-1])));
+  ++sp;
+  DISPATCH(1);
+L_opc_l2i:
+  sp[-2] = static_cast<uint32>(ll2int(wordsAs<int64>(sp - 2)));
+  --sp;
+  DISPATCH(1);
+L_opc_i2d:
+  asWords(sp - 1, static_cast<double>(static_cast<int32>(sp[-1])));
+  ++sp;
+  DISPATCH(1);
+L_opc_d2i:
+  sp[-2] = static_cast<uint32>(double2int(wordsAs<double>(sp - 2)));
+  --sp;
+  DISPATCH(1);
+L_opc_i2b:
+  sp[-1] = static_cast<uint32>(static_cast<int8>(sp[-1]));
+  DISPATCH(1);
+L_opc_i2c:
+  sp[-1] = static_cast<uint16>(sp[-1]);
+  DISPATCH(1);
+L_opc_i2s:
+  sp[-1] = static_cast<uint32>(static_cast<int16>(sp[-1]));
+  DISPATCH(1);
+
+  // Branches; a backward one passes the safe point.
+L_opc_ifeq:
+  BRANCH_IF(static_cast<int32>(sp[-1]) == 0, 1);
+L_opc_ifne:
+  BRANCH_IF(static_cast<int32>(sp[-1]) != 0, 1);
+L_opc_iflt:
+  BRANCH_IF(static_cast<int32>(sp[-1]) < 0, 1);
+L_opc_ifge:
+  BRANCH_IF(static_cast<int32>(sp[-1]) >= 0, 1);
+L_opc_ifgt:
+  BRANCH_IF(static_cast<int32>(sp[-1]) > 0, 1);
+L_opc_ifle:
+  BRANCH_IF(static_cast<int32>(sp[-1]) <= 0, 1);
+L_opc_if_icmpeq:
+  BRANCH_IF(static_cast<int32>(sp[-2]) == static_cast<int32>(sp[-1]), 2);
+L_opc_if_icmpne:
+  BRANCH_IF(static_cast<int32>(sp[-2]) != static_cast<int32>(sp[-1]), 2);
+L_opc_if_icmplt:
+  BRANCH_IF(static_cast<int32>(sp[-2]) < static_cast<int32>(sp[-1]), 2);
+L_opc_if_icmpge:
+  BRANCH_IF(static_cast<int32>(sp[-2]) >= static_cast<int32>(sp[-1]), 2);
+L_opc_if_icmpgt:
+  BRANCH_IF(static_cast<int32>(sp[-2]) > static_cast<int32>(sp[-1]), 2);
+L_opc_if_icmple:
+  BRANCH_IF(static_cast<int32>(sp[-2]) <= static_cast<int32>(sp[-1]), 2);
+L_opc_if_acmpeq:
+  BRANCH_IF(sp[-2] == sp[-1], 2);
+L_opc_if_acmpne:
+  BRANCH_IF(sp[-2] != sp[-1], 2);
+L_opc_ifnull:
+  BRANCH_IF(sp[-1] == 0, 1);
+L_opc_ifnonnull:
+  BRANCH_IF(sp[-1] != 0, 1);
+L_opc_goto:
+  TAKE_BRANCH(signed16(pc + 1));
+L_opc_tableswitch:
+L_opc_lookupswitch:
+  --sp;
+  TAKE_BRANCH(switchDisplacement(pc, op, static_cast<int32>(*sp)));
+
+  // Array elements of an array in reach and in bounds.
+L_opc_iaload:
+L_opc_faload:
+L_opc_aaload:
+  ARRAY_LOAD(uint32, 2);
+L_opc_laload:
+L_opc_daload: {
+  void *at = elementInReach(handleOf(sp[-2]), static_cast<int32>(sp[-1]), 3);
+  if (at == nullptr) goto cold;
+  std::memcpy(sp - 2, at, 8);
+  DISPATCH(1);
+}
+L_opc_baload:
+  ARRAY_LOAD(int8, 0);
+L_opc_caload:
+  ARRAY_LOAD(uint16, 1);
+L_opc_saload:
+  ARRAY_LOAD(int16, 1);
+L_opc_iastore:
+L_opc_fastore:
+  ARRAY_STORE(uint32, 2);
+L_opc_aastore: {
+  // Only null or an object of the element class or a subclass of it is
+  // stored here.
+  JHandle *array = handleOf(sp[-3]);
+  JHandle *stored = handleOf(sp[-1]);
+  void *at = elementInReach(array, static_cast<int32>(sp[-2]), 2);
+  if (at == nullptr || IsPiecedMethods(array->methods)) goto cold;
+  if (stored != nullptr && !isInstanceOfSuperclass(stored, *ArrayElementClassSlot(array))) goto cold;
+  *static_cast<uint32 *>(at) = sp[-1];
+  sp -= 3;
+  DISPATCH(1);
+}
+L_opc_lastore:
+L_opc_dastore: {
+  void *at = elementInReach(handleOf(sp[-4]), static_cast<int32>(sp[-3]), 3);
+  if (at == nullptr) goto cold;
+  std::memcpy(at, sp - 2, 8);
+  sp -= 4;
+  DISPATCH(1);
+}
+L_opc_bastore:
+  ARRAY_STORE(int8, 0);
+L_opc_castore:
+L_opc_sastore:
+  ARRAY_STORE(uint16, 1);
+L_opc_arraylength: {
+  JHandle *array = handleOf(sp[-1]);
+  if (array == nullptr) goto cold;
+  sp[-1] = static_cast<uint32>(ArrayLength(array));
+  DISPATCH(1);
+}
+
+  // Fields.
+L_opc_getfield_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr) goto cold;
+  sp[-1] = static_cast<uint32 *>(o->body)[pc[1]];
+  DISPATCH(3);
+}
+L_opc_putfield_quick: {
+  JHandle *o = handleOf(sp[-2]);
+  if (o == nullptr) goto cold;
+  static_cast<uint32 *>(o->body)[pc[1]] = sp[-1];
+  sp -= 2;
+  DISPATCH(3);
+}
+L_opc_getfield2_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr) goto cold;
+  const uint32 *field = static_cast<uint32 *>(o->body) + pc[1];
+  sp[-1] = field[0];
+  sp[0] = field[1];
+  ++sp;
+  DISPATCH(3);
+}
+L_opc_putfield2_quick: {
+  JHandle *o = handleOf(sp[-3]);
+  if (o == nullptr) goto cold;
+  uint32 *field = static_cast<uint32 *>(o->body) + pc[1];
+  field[0] = sp[-2];
+  field[1] = sp[-1];
+  sp -= 3;
+  DISPATCH(3);
+}
+L_opc_getstatic_quick:
+  *sp++ = static_cast<uint32>(static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p)->u.value);
+  DISPATCH(3);
+L_opc_putstatic_quick:
+  static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p)->u.value = static_cast<int32>(*--sp);
+  DISPATCH(3);
+
+  // Calls of bytecode methods whose frame fits the caller's segment, and
+  // returns into a frame that needs no settling.
+L_opc_invokestatic_quick:
+  callee = static_cast<MethodBlock *>(pool_[unsigned16(pc + 1)].p);
+  words = callee->args_size;
+  callLength = 3;
+  goto call;
+L_opc_invokenonvirtual_quick:
+  callee = static_cast<MethodBlock *>(pool_[unsigned16(pc + 1)].p);
+  words = callee->args_size;
+  if (sp[-words] == 0) goto cold;
+  callLength = 3;
+  goto call;
+L_opc_invokevirtual_quick:
+L_opc_invokevirtualobject_quick: {
+  words = pc[2];
+  JHandle *o = handleOf(sp[-words]);
+  if (o == nullptr) goto cold;
+  callee = tableOfReceiver(o)->methods[pc[1]];
+  callLength = 3;
+  goto call;
+}
+L_opc_invokeinterface_quick:
+  words = pc[3];
+  callee = cachedInterfaceTarget(pc, handleOf(sp[-words]));
+  if (callee == nullptr) goto cold;
+  callLength = 5;
+  goto call;
+call:
+  resumed = pushBytecodeFrame(callee, sp - words, pc, callLength);
+  if (resumed == nullptr) goto cold;
+  goto resume_frame;
+L_opc_ireturn:
+L_opc_freturn:
+L_opc_areturn:
+  words = 1;
+  goto return_;
+L_opc_lreturn:
+L_opc_dreturn:
+  words = 2;
+  goto return_;
+L_opc_return:
+  words = 0;
+return_:
+  resumed = popBytecodeFrame(sp, words);
+  if (resumed == nullptr) goto cold;
+resume_frame:
+  pc = resumed->returnPc;
+  sp = resumed->stackTop;
+  locals = resumed->locals;
+  DISPATCH(0);
+
+  // Everything else: the family handler.
+L_undefined:
+L_opc_nop:
+L_opc_lconst_0:
+L_opc_lconst_1:
+L_opc_fconst_0:
+L_opc_fconst_1:
+L_opc_fconst_2:
+L_opc_dconst_0:
+L_opc_dconst_1:
+L_opc_ldc:
+L_opc_ldc_w:
+L_opc_ldc2_w:
+L_opc_dup_x2:
+L_opc_dup2_x1:
+L_opc_dup2_x2:
+L_opc_swap:
+L_opc_fadd:
+L_opc_fsub:
+L_opc_fmul:
+L_opc_lmul:
+L_opc_fdiv:
+L_opc_ldiv:
+L_opc_lrem:
+L_opc_frem:
+L_opc_drem:
+L_opc_lneg:
+L_opc_fneg:
+L_opc_dneg:
+L_opc_lshl:
+L_opc_lshr:
+L_opc_lushr:
+L_opc_i2f:
+L_opc_l2f:
+L_opc_l2d:
+L_opc_f2i:
+L_opc_f2l:
+L_opc_f2d:
+L_opc_d2l:
+L_opc_d2f:
+L_opc_fcmpl:
+L_opc_fcmpg:
+L_opc_jsr:
+L_opc_ret:
+L_opc_getstatic:
+L_opc_putstatic:
+L_opc_getfield:
+L_opc_putfield:
+L_opc_invokevirtual:
+L_opc_invokespecial:
+L_opc_invokestatic:
+L_opc_invokeinterface:
+L_opc_xxxunusedxxx:
+L_opc_new:
+L_opc_newarray:
+L_opc_anewarray:
+L_opc_athrow:
+L_opc_checkcast:
+L_opc_instanceof:
+L_opc_monitorenter:
+L_opc_monitorexit:
+L_opc_wide:
+L_opc_multianewarray:
+L_opc_goto_w:
+L_opc_jsr_w:
+L_opc_breakpoint:
+L_opc_ldc2_w_quick:
+L_opc_getstatic2_quick:
+L_opc_putstatic2_quick:
+L_opc_invokesuper_quick:
+L_opc_invokeignored_quick:
+L_opc_new_quick:
+L_opc_anewarray_quick:
+L_opc_multianewarray_quick:
+L_opc_checkcast_quick:
+L_opc_instanceof_quick:
+L_opc_invokevirtual_quick_w:
+L_opc_getfield_quick_w:
+L_opc_putfield_quick_w:
+L_opc_nonnull_quick:
+cold:
+  pc_ = pc;
+  sp_ = sp;
+  flow = family(op);
+  goto settle;
+
+safe_point:
+  if (ee_->yieldCounter < kYieldAfter && ee_->exceptionKind == 0) {
+    ++ee_->yieldCounter;
+    DISPATCH(0);
+  }
+  pc_ = pc;
+  sp_ = sp;
+  flow = safePoint();
+
+settle:
   for (;;) {
     switch (flow) {
-      case Flow::Next: {
-        const uint8 op = *pc_;
-        flow = (this->*kTable.handlers[op])(op);
-        break;
-      }
+      case Flow::Next:
+        pc = pc_;
+        sp = sp_;
+        locals = locals_;
+        DISPATCH(0);
       case Flow::SafePoint:
         flow = safePoint();
         break;
@@ -270,6 +898,17 @@ bool16 Interp::run() {
         return result_;
     }
   }
+#undef ARRAY_STORE
+#undef ARRAY_LOAD
+#undef WIDE_BINARY
+#undef INT_BINARY
+#undef STORE2
+#undef STORE1
+#undef LOAD2
+#undef LOAD1
+#undef BRANCH_IF
+#undef TAKE_BRANCH
+#undef DISPATCH
 }
 
 void Interp::load(JavaFrame *f) {
@@ -389,6 +1028,68 @@ Flow Interp::resume(bool ok) {
   }
   pc_ = frame_->returnPc;
   return entered ? Flow::Next : Flow::SafePoint;
+}
+
+// The frame of a plain bytecode method (not synchronized, no profiling)
+// whose frame fits in the caller's segment, pushed as its invoker would
+// push it; null, with nothing changed, for any other call.
+JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callPc, int32 callLength) {
+  if (mb->invoker != InvokeJavaMethod || (mb->fb.access & ACC_SYNCHRONIZED) != 0 || callProfiling) return nullptr;
+  JavaStack *segment = frame_->segment;
+  auto *f = reinterpret_cast<JavaFrame *>(args + mb->nlocals);
+  if (reinterpret_cast<char *>(f->operands + mb->maxstack) > reinterpret_cast<char *>(segment->end)) return nullptr;
+  frame_->returnPc = callPc + callLength;
+  frame_->stackTop = args;
+  frame_->lastPc = callPc;
+  f->constantPool = unhand_class(mb->fb.clazz)->constantpool;
+  f->returnPc = mb->code;
+  f->method = mb;
+  f->prev = frame_;
+  f->stackTop = f->operands;
+  f->locals = args;
+  f->segment = segment;
+  f->lastPc = mb->code;
+  f->monitorObject = nullptr;
+  f->startTime = 0;
+  f->annotation = 0;
+  ee_->currentFrame = f;
+  load(f);
+  return f;
+}
+
+// A return of `words` result words from a frame that holds no monitor
+// into a caller that needs no settling, with no profiling and nothing
+// pending, made current again as leaveFrame would; null, with nothing
+// changed, for any other return.
+JavaFrame *Interp::popBytecodeFrame(uint32 *sp, int32 words) {
+  JavaFrame *caller = frame_->prev;
+  if (frame_ == entry_ || frame_->monitorObject != nullptr || callProfiling || caller->returnPc == nullptr ||
+      pending())
+    return nullptr;
+  uint32 *to = caller->stackTop;
+  for (int32 i = 0; i < words; ++i) to[i] = sp[i - words];
+  caller->stackTop = to + words;
+  frame_->stackTop = sp;
+  ee_->currentFrame = caller;
+  load(caller);
+  return caller;
+}
+
+// The method the invokeinterface_quick at pc calls on o when the
+// receiver's class has the interface at the position the instruction
+// remembers and implements the method; null otherwise (a null receiver
+// among them), for invokeInterface to search, remember or raise.
+MethodBlock *Interp::cachedInterfaceTarget(const uint8 *pc, JHandle *o) const {
+  if (o == nullptr) return nullptr;
+  auto *imb = static_cast<MethodBlock *>(pool_[unsigned16(pc + 1)].p);
+  ClassHandle *receiverClass = classOfReceiver(o);
+  ClassHandle *iface = imb->fb.clazz;
+  const auto *table = static_cast<const ImethodTable *>(unhand_class(receiverClass)->imethodtable);
+  const uint32 position = pc[4];
+  if (position >= table->icount || table->itable[position].classdescriptor != iface) return nullptr;
+  const int32 *offsets = table->itable[position].offsets;
+  const int32 slot = offsets != nullptr ? offsets[imb - unhand_class(iface)->methods] : -1;
+  return slot > 0 ? tableOfClass(receiverClass)->methods[slot] : nullptr;
 }
 
 // ---------------------------------------------------------------- families
@@ -757,10 +1458,10 @@ Flow Interp::execSUBROUTINE(uint8 op) {
   return branch(wide ? signed32(pc_ + 1) : signed16(pc_ + 1));
 }
 
-Flow Interp::execSWITCH(uint8 op) {
-  const uint8 *code = frame_->method != nullptr ? frame_->method->code : pc_;
-  const uint8 *p = code + ((pc_ - code + 4) & ~3);
-  const auto key = static_cast<int32>(pop());
+// The displacement the switch at pc takes for the key.
+int32 Interp::switchDisplacement(const uint8 *pc, uint8 op, int32 key) const {
+  const uint8 *code = frame_->method != nullptr ? frame_->method->code : pc;
+  const uint8 *p = code + ((pc - code + 4) & ~3);
   int32 displacement = signed32(p);
   if (op == opc_tableswitch) {
     const int32 low = signed32(p + 4), high = signed32(p + 8);
@@ -775,6 +1476,12 @@ Flow Interp::execSWITCH(uint8 op) {
       }
     }
   }
+  return displacement;
+}
+
+Flow Interp::execSWITCH(uint8 op) {
+  const auto key = static_cast<int32>(pop());
+  const int32 displacement = switchDisplacement(pc_, op, key);
   pc_ += displacement;
   return displacement < 1 ? Flow::SafePoint : Flow::Next;
 }

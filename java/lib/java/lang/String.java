@@ -21,12 +21,15 @@ public final class String {
         if (from < 0 || length < 0 || from > chars.length - length) {
             throw new StringIndexOutOfBoundsException(from < 0 ? from : from + length);
         }
-        value = new char[length];
+        // A plain loop over locals, not System.arraycopy: String is made
+        // before System can be relied on.
+        char[] copy = new char[length];
+        for (int i = 0, j = from; i < length; i++, j++) {
+            copy[i] = chars[j];
+        }
+        value = copy;
         offset = 0;
         count = length;
-        for (int i = 0; i < length; i++) {
-            value[i] = chars[from + i];
-        }
     }
 
     /** The VM's constructor for constants: takes the array as it is. */
@@ -241,9 +244,28 @@ public final class String {
 
     /** The first index at or after from where s begins, or -1. */
     public int indexOf(String s, int from) {
-        for (int i = from < 0 ? 0 : from; i <= count - s.count; i++) {
-            if (regionIs(i, s)) {
-                return i;
+        int n = s.count;
+        int start = from < 0 ? 0 : from;
+        if (start > count - n) {
+            return -1;
+        }
+        if (n == 0) {
+            return start;
+        }
+        // Positions holding s's first character are the only candidates.
+        char[] v = value;
+        char[] w = s.value;
+        int first = w[s.offset];
+        int last = offset + count - n;
+        for (int i = offset + start; i <= last; i++) {
+            if (v[i] != first) {
+                continue;
+            }
+            int j = 1;
+            for (int k = s.offset + 1; j < n && v[i + j] == w[k]; j++, k++) {
+            }
+            if (j == n) {
+                return i - offset;
             }
         }
         return -1;

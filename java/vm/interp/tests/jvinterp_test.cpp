@@ -734,6 +734,48 @@ TEST_F(Constants, StringConstantsAreInterned) {
   });
 }
 
+using Library = InterpTest;
+
+TEST_F(Library, IndexOfATextFromEveryKindOfStart) {
+  constexpr int32 kMax = std::numeric_limits<int32>::max(), kMin = std::numeric_limits<int32>::min();
+  struct Case {
+    int32 text, from, at;
+  };
+  // In "abcabcab": "cab" at 2 and 5, "" everywhere up to 8, a text longer
+  // than the string, a character it lacks.
+  const Case cases[] = {{0, kMin, 2}, {0, -1, 2}, {0, 0, 2}, {0, 2, 2}, {0, 3, 5}, {0, 5, 5},  {0, 6, -1},
+                        {0, kMax, -1}, {1, -3, 0}, {1, 4, 4},  {1, 8, 8}, {1, 9, -1}, {1, kMax, -1}, {2, 0, -1},
+                        {3, 0, -1},   {4, 0, -1}};
+  std::vector<Row> rows;
+  for (const Case &c : cases) {
+    rows.push_back({"search", "(II)I", {I(c.text), I(c.from)}, c.at});
+    rows.push_back({"searchShared", "(II)I", {I(c.text), I(c.from)}, c.at});
+  }
+  // "aaab" in "aaaaab": every start before 2 finds it at 2 after partial
+  // matches.
+  for (int32 from : {0, 1, 2}) rows.push_back({"searchRun", "(I)I", {I(from)}, 2});
+  rows.push_back({"searchRun", "(I)I", {I(3)}, -1});
+  RunTable("it/Strings", rows);
+}
+
+TEST_F(Library, AStringMadeFromPartOfAnArrayCopiesIt) {
+  const auto expect = [](const char *text) {
+    int32 h = 0;
+    for (const char *p = text; *p != 0; ++p) h = 31 * h + *p;
+    const auto n = static_cast<int32>(std::strlen(text));
+    return int64{n * 1000 + (n > 0 ? text[0] : 0) + h % 997};
+  };
+  RunTable("it/Strings", {
+      {"copied", "(II)I", {I(0), I(5)}, expect("abcde")},
+      {"copied", "(II)I", {I(1), I(3)}, expect("bcd")},
+      {"copied", "(II)I", {I(4), I(1)}, expect("e")},
+      {"copied", "(II)I", {I(2), I(0)}, expect("")},
+      Raises("copied", "(II)I", {I(-1), I(2)}, "java/lang/StringIndexOutOfBoundsException", "String index out of range: -1"),
+      Raises("copied", "(II)I", {I(3), I(3)}, "java/lang/StringIndexOutOfBoundsException", "String index out of range: 6"),
+      Raises("copied", "(II)I", {I(1), I(-1)}, "java/lang/StringIndexOutOfBoundsException", "String index out of range: 0"),
+  });
+}
+
 TEST_F(Exceptions, ANativeThatRaisesIsHandledAtTheCallersCall) {
   RunTable("it/Natives", {
       {"caught", "(I)I", {I(0)}, 10},
