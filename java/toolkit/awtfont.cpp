@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtmenu.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 #include "beanvm16/jvalloc.h"
@@ -49,6 +50,10 @@ constexpr AwtFieldOffset kFontFieldOffsets[] = {
     {"sun/awt/windows/WFontMetrics", "maxDescent", "I", offsetof(MetricsFields, maxDescent)},
     {"sun/awt/windows/WFontMetrics", "maxHeight", "I", offsetof(MetricsFields, maxHeight)},
     {"sun/awt/windows/WFontMetrics", "maxAdvance", "I", offsetof(MetricsFields, maxAdvance)},
+    // Menus
+    {"sun/awt/windows/WMenuBarPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
+    {"sun/awt/windows/WMenuPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
+    {"sun/awt/windows/WMenuItemPeer", "id", "I", offsetof(ItemPeerFields, id)},
 };
 
 struct FaceName {

@@ -1,0 +1,415 @@
+// awtmenu.cpp: native menus and menu bars, the command table, and the
+// natives of the Java menu peers (beanui16/awtmenu.h, awtmenu.h).
+#include "awtmenu.h"
+
+#include <cstdint>
+#include <cstring>
+#include <strings.h>
+
+#include "awtpeer.h"
+#include "basert16/prhost.h"
+#include "basert16/prtime.h"
+#include "beanui16/awtevent.h"
+#include "beanui16/awttoolkit.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvsys.h"
+#include "beanvm16/jvthread.h"
+
+namespace {
+
+// The request codes a menu answers.
+constexpr int16 kRequestCreate = 0x101;
+constexpr int16 kRequestAttach = 0x102;
+
+// A request record: the object, the code, then the arguments.
+struct MenuRequest {
+  NativeObject *object;
+  int16 code;
+  uint32 argument[2];
+};
+
+// The component peer's native-peer field, at byte 24.
+constexpr size_t kNativePeerField = 24 / sizeof(int32);
+
+MenuPeerFields *menuFields(HObject *peer) { return static_cast<MenuPeerFields *>(peer->body); }
+ItemPeerFields *itemFields(HObject *peer) { return static_cast<ItemPeerFields *>(peer->body); }
+
+int32 addressOf(const void *p) { return static_cast<int32>(reinterpret_cast<uintptr_t>(p)); }
+
+HObject *monitorKey(const NativeObject *object) {
+  return reinterpret_cast<HObject *>(const_cast<NativeObject *>(object));
+}
+
+// Holds the VM monitor keyed by a native object's address for a scope.
+class ObjectMonitor {
+ public:
+  explicit ObjectMonitor(const NativeObject *object) : key_(monitorKey(object)) { monitorEnter(key_); }
+  ~ObjectMonitor() { monitorExit(key_); }
+  ObjectMonitor(const ObjectMonitor &) = delete;
+  ObjectMonitor &operator=(const ObjectMonitor &) = delete;
+
+ private:
+  HObject *key_;
+};
+
+HWND windowOfFramePeer(HObject *framePeer) {
+  if (framePeer == nullptr) return 0;
+  const int32 native = static_cast<int32 *>(framePeer->body)[kNativePeerField];
+  auto *peer = reinterpret_cast<NativePeer *>(static_cast<uintptr_t>(native));
+  return peer != nullptr ? peer->window : 0;
+}
+
+// The 8-bit copy of a label, from the runtime's heap; null when no memory
+// is left.
+char *textOf(Hjava_lang_String *label) { return allocCString(label); }
+
+bool isHelpLabel(const char *text) { return strcasecmp(text, "help") == 0; }
+
+UINT enableFlag(bool16 enabled) { return enabled ? MF_ENABLED : MF_GRAYED; }
+UINT checkFlag(bool16 state) { return state ? MF_CHECKED : MF_UNCHECKED; }
+
+// The state an item keeps when its label is replaced.
+UINT keptState(HMENU menu, UINT item, UINT by) {
+  const UINT state = GetMenuState(menu, item, by);
+  return state == static_cast<UINT>(-1) ? 0 : state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
+}
+
+// The position of the command id among a menu's own items, -1 when absent.
+int32 positionOfCommand(HMENU menu, UINT id) {
+  const INT16 count = GetMenuItemCount(menu);
+  for (INT16 i = 0; i < count; ++i)
+    if (GetSubMenu(menu, i) == 0 && GetMenuItemID(menu, i) == id) return i;
+  return -1;
+}
+
+// The item peer's id when the item has one and its parent menu a native
+// object.
+struct ItemTarget {
+  NativeMenu *menu = nullptr;
+  UINT id = 0;
+  explicit operator bool() const { return menu != nullptr && id != 0; }
+};
+ItemTarget itemTarget(HObject *self, HObject *parentMenuPeer) {
+  if (self == nullptr) return {};
+  return {NativeMenuOfPeer(parentMenuPeer), static_cast<UINT>(itemFields(self)->id)};
+}
+
+void setItemLabel(NativeMenu *menu, UINT item, UINT by, UINT kind, UINT id, Hjava_lang_String *label) {
+  char *text = textOf(label);
+  if (text == nullptr) return;
+  ModifyMenu(menu->handle, item, by | kind | MF_STRING | keptState(menu->handle, item, by), id, text);
+  rt_free(text);
+}
+
+void createItem(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label, bool16 enabled, bool16 check,
+                bool16 state) {
+  if (self == nullptr || label == nullptr) return;
+  NativeMenu *parent = NativeMenuOfPeer(parentMenuPeer);
+  if (parent == nullptr) return;
+  const int16 id = parent->addItem(label, self, nullptr);
+  if (id == 0) return;
+  const UINT command = static_cast<UINT>(id);
+  if (check) CheckMenuItem(parent->handle, command, MF_BYCOMMAND | checkFlag(state));
+  EnableMenuItem(parent->handle, command, MF_BYCOMMAND | enableFlag(enabled));
+  itemFields(self)->id = id;
+}
+
+void createMenuIn(HObject *self, NativeMenu *parent, Hjava_lang_String *label, bool16 enabled) {
+  if (self == nullptr || label == nullptr || parent == nullptr) return;
+  auto *menu = new NativeMenu(self);
+  if (menu == nullptr) {
+    SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+    return;
+  }
+  menu->attach(parent, label);
+  EnableMenuItem(parent->handle, static_cast<UINT>(menu->index), MF_BYPOSITION | enableFlag(enabled));
+}
+
+}  // namespace
+
+NativeMenu *NativeMenuOfPeer(HObject *menuPeer) {
+  if (menuPeer == nullptr) return nullptr;
+  return reinterpret_cast<NativeMenu *>(static_cast<uintptr_t>(menuFields(menuPeer)->pData));
+}
+
+// ---- NativeMenu ----
+
+NativeMenu::NativeMenu(HObject *javaPeer) : NativeObject(javaPeer) {
+  childLink.makeEmpty();
+  childLink.menu = this;
+  children.makeEmpty();
+  children.menu = nullptr;
+  if (javaPeer != nullptr) menuFields(javaPeer)->pData = addressOf(this);
+}
+
+NativeMenu::~NativeMenu() {
+  if (owner != nullptr) menuFields(owner)->pData = 0;
+  if (handle != 0) DestroyMenu(handle);
+  while (!children.isEmpty()) detachChild(static_cast<MenuLink *>(children.next)->menu);
+  if (parent != nullptr) parent->detachChild(this);
+}
+
+int16 NativeMenu::request(void *record) {
+  auto *r = static_cast<MenuRequest *>(record);
+  if (r->code == kRequestCreate) {
+    create(static_cast<HWND>(r->argument[0]));
+  } else if (r->code == kRequestAttach) {
+    attach(reinterpret_cast<NativeMenu *>(static_cast<uintptr_t>(r->argument[0])),
+           reinterpret_cast<Hjava_lang_String *>(static_cast<uintptr_t>(r->argument[1])));
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+void NativeMenu::attach(NativeMenu *parentMenu, Hjava_lang_String *label) {
+  handle = CreatePopupMenu();
+  parent = parentMenu;
+  index = parent->addItem(label, owner, this);
+  parent->redraw();
+}
+
+void NativeMenu::create(HWND) {}
+
+int16 NativeMenu::addItem(Hjava_lang_String *label, HObject *itemPeer, NativeMenu *submenu) {
+  char *text = textOf(label);
+  if (text == nullptr) return 0;
+  ObjectMonitor hold(this);
+  int16 result = itemCount++;
+  UINT flags, id;
+  if (submenu != nullptr) {
+    submenu->childLink.linkBefore(&children);
+    flags = MF_POPUP | MF_STRING;
+    id = submenu->handle;
+  } else {
+    const bool separator = std::strcmp(text, "-") == 0;
+    result = registerItem(itemPeer);
+    flags = separator ? MF_SEPARATOR : MF_STRING;
+    id = static_cast<UINT>(result);
+  }
+  AppendMenu(handle, flags, id, text);
+  rt_free(text);
+  return result;
+}
+
+void NativeMenu::redraw() {
+  if (parent != nullptr) parent->redraw();
+}
+
+int16 NativeMenu::registerItem(HObject *itemPeer) {
+  return parent != nullptr ? parent->registerItem(itemPeer) : -1;
+}
+
+void NativeMenu::unregisterItem(int32 id) {
+  if (parent != nullptr) parent->unregisterItem(id);
+}
+
+void NativeMenu::itemRemovedAt(int32 position) {
+  --itemCount;
+  for (ObjectLink *l = children.next; l != &children; l = l->next) {
+    NativeMenu *child = static_cast<MenuLink *>(l)->menu;
+    if (child->index > position) --child->index;
+  }
+}
+
+void NativeMenu::detachChild(NativeMenu *child) {
+  child->childLink.unlink();
+  child->parent = nullptr;
+}
+
+// ---- NativeMenuBar ----
+
+NativeMenuBar::NativeMenuBar(HObject *javaPeer) : NativeMenu(javaPeer) { index = 1; }
+
+NativeMenuBar::~NativeMenuBar() {
+  rt_free(commandTable);
+  commandTable = nullptr;
+}
+
+void NativeMenuBar::create(HWND window) {
+  handle = CreateMenu();
+  commandTable = static_cast<HObject **>(rt_calloc(kCommandTableStep, sizeof(HObject *)));
+  capacity = commandTable != nullptr ? kCommandTableStep : 0;
+  frameWindow = window;
+}
+
+int16 NativeMenuBar::addItem(Hjava_lang_String *label, HObject *, NativeMenu *submenu) {
+  char *text = textOf(label);
+  if (text == nullptr) return 0;
+  ObjectMonitor hold(this);
+  submenu->childLink.linkBefore(&children);
+  const UINT position = helpMenu != nullptr ? static_cast<UINT>(helpMenu->index) : 0xFFFF;
+  InsertMenu(handle, position, MF_BYPOSITION | MF_POPUP | MF_STRING, submenu->handle, text);
+  int16 result = itemCount++;
+  if (helpMenu != nullptr) {
+    // Everything from the insertion point on moved one place right.
+    result = helpMenu->index;
+    for (ObjectLink *l = children.next; l != &children; l = l->next) {
+      NativeMenu *child = static_cast<MenuLink *>(l)->menu;
+      if (child != submenu && child->index >= result) ++child->index;
+    }
+  }
+  if (isHelpLabel(text)) helpMenu = submenu;
+  rt_free(text);
+  return result;
+}
+
+void NativeMenuBar::redraw() {
+  if (frameWindow != 0) DrawMenuBar(frameWindow);
+}
+
+int16 NativeMenuBar::registerItem(HObject *itemPeer) {
+  if (commandTable == nullptr) return -1;
+  if (index == capacity) {
+    const int16 grown = static_cast<int16>(capacity + kCommandTableStep);
+    auto *table = static_cast<HObject **>(rt_realloc(commandTable, static_cast<size_t>(grown) * sizeof(HObject *)));
+    if (table == nullptr) return -1;
+    for (int16 i = capacity; i < grown; ++i) table[i] = nullptr;
+    commandTable = table;
+    capacity = grown;
+  }
+  commandTable[index - 1] = itemPeer;
+  return index++;
+}
+
+void NativeMenuBar::unregisterItem(int32 id) {
+  ObjectMonitor hold(this);
+  if (id < 1 || id > capacity) return;
+  HObject *peer = commandTable[id - 1];
+  if (peer != nullptr) itemFields(peer)->id = 0;
+  commandTable[id - 1] = nullptr;
+}
+
+int16 NativeMenuBar::command(int32 id) {
+  ObjectMonitor hold(this);
+  // An accelerator's id (32909 ...) reaches the frame as well: only ids the
+  // table holds are looked at.
+  if (id == 0 || owner == nullptr || id > capacity) return 1;
+  const int64 now = PR_NowMS();
+  HObject *peer = commandTable[id - 1];
+  if (peer != nullptr) PostPeerEvent(peer, AWT_EVENT_15, now, nullptr, 0, 0, 0, 0, 0);
+  return 1;
+}
+
+void NativeMenuBar::detachChild(NativeMenu *child) {
+  if (child == helpMenu) helpMenu = nullptr;
+  NativeMenu::detachChild(child);
+}
+
+// ---- The frame's side ----
+
+NativeMenuBar *AwtMenuBarOfPeer(HObject *menuBarPeer) {
+  return static_cast<NativeMenuBar *>(NativeMenuOfPeer(menuBarPeer));
+}
+
+HMENU AwtMenuBarHandle(NativeMenuBar *bar) { return bar != nullptr ? bar->handle : 0; }
+
+int16 AwtMenuBarCommand(NativeMenuBar *bar, UINT id) {
+  return bar != nullptr ? bar->command(static_cast<int32>(id)) : 0;
+}
+
+// ---- Natives ----
+
+void sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
+  if (self == nullptr) return;
+  auto *bar = new NativeMenuBar(self);
+  if (bar == nullptr) {
+    SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+    return;
+  }
+  bar->create(windowOfFramePeer(framePeer));
+}
+
+void sun_awt_windows_WMenuBarPeer_dispose(HObject *self) {
+  NativeMenu *bar = NativeMenuOfPeer(self);
+  if (bar != nullptr) bar->dispose();
+}
+
+void sun_awt_windows_WMenuPeer_createMenu(HObject *self, HObject *menuBarPeer, Hjava_lang_String *label,
+                                          bool16 enabled) {
+  createMenuIn(self, NativeMenuOfPeer(menuBarPeer), label, enabled);
+}
+
+void sun_awt_windows_WMenuPeer_createSubMenu(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+                                             bool16 enabled) {
+  createMenuIn(self, NativeMenuOfPeer(parentMenuPeer), label, enabled);
+}
+
+void sun_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled) {
+  NativeMenu *menu = NativeMenuOfPeer(self);
+  if (menu == nullptr || menu->parent == nullptr) return;
+  HMENU parentHandle;
+  {
+    ObjectMonitor hold(menu->parent);
+    parentHandle = menu->parent->handle;
+  }
+  EnableMenuItem(parentHandle, static_cast<UINT>(menu->index), MF_BYPOSITION | enableFlag(enabled));
+}
+
+void sun_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label) {
+  NativeMenu *menu = NativeMenuOfPeer(self);
+  if (menu == nullptr || menu->parent == nullptr || label == nullptr) return;
+  setItemLabel(menu->parent, static_cast<UINT>(menu->index), MF_BYPOSITION, MF_POPUP, menu->handle, label);
+  menu->redraw();
+}
+
+void sun_awt_windows_WMenuPeer_dispose(HObject *self) {
+  NativeMenu *menu = NativeMenuOfPeer(self);
+  if (menu == nullptr) return;
+  if (NativeMenu *parent = menu->parent) {
+    {
+      ObjectMonitor hold(parent);
+      RemoveMenu(parent->handle, static_cast<UINT>(menu->index), MF_BYPOSITION);
+      parent->detachChild(menu);
+      parent->itemRemovedAt(menu->index);
+    }
+    parent->redraw();
+  }
+  menu->dispose();
+}
+
+void sun_awt_windows_WMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+                                          bool16 enabled) {
+  createItem(self, parentMenuPeer, label, enabled, PR_FALSE, PR_FALSE);
+}
+
+void sun_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPeer, bool16 enabled) {
+  if (ItemTarget item = itemTarget(self, parentMenuPeer))
+    EnableMenuItem(item.menu->handle, item.id, MF_BYCOMMAND | enableFlag(enabled));
+}
+
+void sun_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label) {
+  ItemTarget item = itemTarget(self, parentMenuPeer);
+  if (!item || label == nullptr) return;
+  setItemLabel(item.menu, item.id, MF_BYCOMMAND, 0, item.id, label);
+}
+
+void sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer) {
+  ItemTarget item = itemTarget(self, parentMenuPeer);
+  if (!item) return;
+  ObjectMonitor hold(item.menu);
+  const int32 position = positionOfCommand(item.menu->handle, item.id);
+  RemoveMenu(item.menu->handle, item.id, MF_BYCOMMAND);
+  item.menu->unregisterItem(static_cast<int32>(item.id));
+  item.menu->itemRemovedAt(position);
+}
+
+void sun_awt_windows_WCheckboxMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+                                                  bool16 enabled, bool16 state) {
+  createItem(self, parentMenuPeer, label, enabled, PR_TRUE, state);
+}
+
+bool16 sun_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *parentMenuPeer) {
+  ItemTarget item = itemTarget(self, parentMenuPeer);
+  if (!item) return PR_FALSE;
+  ObjectMonitor hold(item.menu);
+  const UINT state = GetMenuState(item.menu->handle, item.id, MF_BYCOMMAND);
+  return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0 ? PR_TRUE : PR_FALSE;
+}
+
+void sun_awt_windows_WCheckboxMenuItemPeer_pSetState(HObject *self, HObject *parentMenuPeer, bool16 state) {
+  ItemTarget item = itemTarget(self, parentMenuPeer);
+  if (!item) return;
+  ObjectMonitor hold(item.menu);
+  CheckMenuItem(item.menu->handle, item.id, MF_BYCOMMAND | checkFlag(state));
+}
