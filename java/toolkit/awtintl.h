@@ -15,8 +15,10 @@
  * AwtTextOut make that choice for them.  Each function is looked up by name
  * in the program's module once, on first use; a missing one answers 0.
  *
- * Drawing always takes y as the bottom of the character cells (TA_BOTTOM)
- * and leaves the device context's alignment and font as it found them.
+ * Drawing takes y as the bottom of the character cells (TA_BOTTOM) and
+ * puts the device context's alignment back; measuring and drawing with a
+ * FontEntry leave the entry's own font selected, the menu routines the
+ * font they found.
  */
 #ifndef AWTINTL_H
 #define AWTINTL_H
@@ -115,8 +117,10 @@ struct CharsetFontsMetrics {
 PR_VISIBLE bool CombineCharsetMetrics(HDC dc, MultilingualFont *record, CharsetFontsMetrics *largest);
 
 // Width the sum, height the tallest run; each run in the entry's font of
-// its set (null entry: the font selected).
+// its set (null entry: all in the font selected).
 PR_VISIBLE void MeasureRuns(HDC dc, FontEntry *entry, SIZE *size, const CompoundString &text);
+// The same width past 16 bits (height: the tallest run's, or null).
+PR_VISIBLE int32 RunsWidth(HDC dc, FontEntry *entry, const CompoundString &text, int32 *height);
 // Draws the runs from x with y the cells' bottom and answers the width;
 // nothing and 0 without an entry.
 PR_VISIBLE int32 DrawRuns(HDC dc, int16 x, int16 y, FontEntry *entry, const CompoundString &text);

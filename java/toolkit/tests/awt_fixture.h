@@ -54,6 +54,11 @@ void Settle();
 /* Moves the driven clock on by `millis`, then settles. */
 void Advance(uint32 millis);
 
+/* Offers the shell's text functions (the host's, over CHARMAPS) or
+ * withdraws them (the default); the toolkit looks them up again on next
+ * use (awtintl_fixture.cpp). */
+void SetIntlFunctions(bool on);
+
 }  // namespace tk
 
 #endif
