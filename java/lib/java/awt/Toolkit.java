@@ -2,6 +2,10 @@ package java.awt;
 
 import java.awt.image.ColorModel;
 import java.awt.peer.CanvasPeer;
+import java.awt.peer.DialogPeer;
+import java.awt.peer.FramePeer;
+import java.awt.peer.PanelPeer;
+import java.awt.peer.WindowPeer;
 
 /* What a window toolkit offers the rest of the library.  The first toolkit
  * made is the default one; without one, getDefaultToolkit makes the
@@ -21,7 +25,7 @@ public abstract class Toolkit {
             if (defaultToolkit != null) return defaultToolkit;
         }
         try {
-            Class.forName("sun.awt.windows.WToolkit").newInstance();
+            ((Toolkit) Class.forName("sun.awt.windows.WToolkit").newInstance()).startEvents();
         } catch (Exception e) {
             throw new InternalError("no window toolkit: ".concat(e.toString()));
         }
@@ -30,7 +34,19 @@ public abstract class Toolkit {
         }
     }
 
+    /* A toolkit getDefaultToolkit made has nobody else to run its events:
+     * it starts what runs them. */
+    protected void startEvents() {}
+
     protected abstract CanvasPeer createCanvas(Canvas target);
+
+    protected abstract PanelPeer createPanel(Panel target);
+
+    protected abstract WindowPeer createWindow(Window target);
+
+    protected abstract FramePeer createFrame(Frame target);
+
+    protected abstract DialogPeer createDialog(Dialog target);
 
     public abstract int getScreenResolution();
 

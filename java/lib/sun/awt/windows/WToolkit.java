@@ -1,9 +1,16 @@
 package sun.awt.windows;
 
 import java.awt.Canvas;
+import java.awt.Dialog;
+import java.awt.Frame;
+import java.awt.Panel;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
 import java.awt.peer.CanvasPeer;
+import java.awt.peer.DialogPeer;
+import java.awt.peer.FramePeer;
+import java.awt.peer.PanelPeer;
+import java.awt.peer.WindowPeer;
 import corvane.applet.AppletPeer;
 import sun.awt.ObjectPeer;
 
@@ -37,6 +44,34 @@ public class WToolkit extends Toolkit {
 
     protected CanvasPeer createCanvas(Canvas target) {
         return new WCanvasPeer(target);
+    }
+
+    protected PanelPeer createPanel(Panel target) {
+        return new WPanelPeer(target);
+    }
+
+    protected WindowPeer createWindow(java.awt.Window target) {
+        return new WWindowPeer(target);
+    }
+
+    protected FramePeer createFrame(Frame target) {
+        return new WFramePeer(target);
+    }
+
+    protected DialogPeer createDialog(Dialog target) {
+        return new WDialogPeer(target);
+    }
+
+    /* The dispatcher: a daemon thread in callbackLoop, so that a program
+     * ends when its own threads do. */
+    protected void startEvents() {
+        Thread dispatcher = new Thread(new Runnable() {
+            public void run() {
+                callbackLoop();
+            }
+        }, "AWT-Callback");
+        dispatcher.setDaemon(true);
+        dispatcher.start();
     }
 
     public ColorModel getColorModel() {
