@@ -6,6 +6,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include <new>
+
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "basert16/prtime.h"
@@ -14,6 +17,10 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
+#include "win16/gdi.h"
+#include "win16/gdibits.h"
+#include "win16/gdidraw.h"
+#include "win16/input.h"
 
 namespace {
 
@@ -63,6 +70,57 @@ HWND windowOfFramePeer(HObject *framePeer) {
 // is left.
 char *textOf(Hjava_lang_String *label) { return allocCString(label); }
 
+MenuLabel *newMenuLabel(Hjava_lang_String *label, NativeMenu *menu) {
+  void *block = rt_malloc(sizeof(MenuLabel));
+  return block != nullptr ? new (block) MenuLabel(label, menu) : nullptr;
+}
+
+void deleteMenuLabel(MenuLabel *label) {
+  if (label == nullptr) return;
+  label->~MenuLabel();
+  rt_free(label);
+}
+
+// What a new or relabelled item shows: a menu label while the multilingual
+// functions are there, else 8-bit text.  What is not kept goes with it.
+class ItemLabel {
+ public:
+  // A menu label comes with the record its menu keeps it in.
+  ItemLabel(Hjava_lang_String *label, NativeMenu *menu) {
+    if (!IntlFunctionsAvailable()) {
+      text_ = textOf(label);
+      return;
+    }
+    kept_ = static_cast<KeptLabel *>(rt_malloc(sizeof(KeptLabel)));
+    if (kept_ != nullptr) label_ = newMenuLabel(label, menu);
+  }
+  ~ItemLabel() {
+    deleteMenuLabel(label_);
+    rt_free(kept_);
+    rt_free(text_);
+  }
+  ItemLabel(const ItemLabel &) = delete;
+  ItemLabel &operator=(const ItemLabel &) = delete;
+
+  bool made() const { return label_ != nullptr || text_ != nullptr; }
+  bool separator() const { return label_ != nullptr ? label_->isSeparator() != 0 : std::strcmp(text_, "-") == 0; }
+  UINT kind() const { return label_ != nullptr ? MF_OWNERDRAW : MF_STRING; }
+  // AppendMenu's item: the label as the owner-drawn data, or the text.
+  const char *item() const { return label_ != nullptr ? reinterpret_cast<const char *>(label_) : text_; }
+  // Hands the label, in its record, to the menu that shows it.
+  void keepIn(NativeMenu *menu, UINT id, bool popup) {
+    kept_->label = label_;
+    menu->keepLabel(id, popup, kept_);
+    label_ = nullptr;
+    kept_ = nullptr;
+  }
+
+ private:
+  MenuLabel *label_ = nullptr;
+  KeptLabel *kept_ = nullptr;
+  char *text_ = nullptr;
+};
+
 bool isHelpLabel(const char *text) { return strcasecmp(text, "help") == 0; }
 
 UINT enableFlag(bool16 enabled) { return enabled ? MF_ENABLED : MF_GRAYED; }
@@ -94,11 +152,15 @@ ItemTarget itemTarget(HObject *self, HObject *parentMenuPeer) {
   return {NativeMenuOfPeer(parentMenuPeer), static_cast<UINT>(itemFields(self)->id)};
 }
 
-void setItemLabel(NativeMenu *menu, UINT item, UINT by, UINT kind, UINT id, Hjava_lang_String *label) {
-  char *text = textOf(label);
-  if (text == nullptr) return;
-  ModifyMenu(menu->handle, item, by | kind | MF_STRING | keptState(menu->handle, item, by), id, text);
-  rt_free(text);
+// Gives an item (by position or command) of the menu a new label, keeping
+// its state; a menu label is kept under the item's id.
+void setItemLabel(NativeMenu *menu, UINT item, UINT by, bool popup, UINT id, Hjava_lang_String *label) {
+  ItemLabel shown(label, menu);
+  if (!shown.made()) return;
+  ObjectMonitor hold(menu);
+  const UINT flags = by | (popup ? MF_POPUP : 0) | shown.kind() | keptState(menu->handle, item, by);
+  if (ModifyMenu(menu->handle, item, flags, id, shown.item()) && shown.kind() == MF_OWNERDRAW)
+    shown.keepIn(menu, id, popup);
 }
 
 void createItem(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label, bool16 enabled, bool16 check,
@@ -145,6 +207,12 @@ NativeMenu::NativeMenu(HObject *javaPeer) : NativeObject(javaPeer) {
 NativeMenu::~NativeMenu() {
   if (owner != nullptr) menuFields(owner)->pData = 0;
   if (handle != 0) DestroyMenu(handle);
+  while (labels != nullptr) {
+    KeptLabel *next = labels->next;
+    deleteMenuLabel(labels->label);
+    rt_free(labels);
+    labels = next;
+  }
   while (!children.isEmpty()) detachChild(static_cast<MenuLink *>(children.next)->menu);
   if (parent != nullptr) parent->detachChild(this);
 }
@@ -172,24 +240,43 @@ void NativeMenu::attach(NativeMenu *parentMenu, Hjava_lang_String *label) {
 void NativeMenu::create(HWND) {}
 
 int16 NativeMenu::addItem(Hjava_lang_String *label, HObject *itemPeer, NativeMenu *submenu) {
-  char *text = textOf(label);
-  if (text == nullptr) return 0;
+  ItemLabel shown(label, this);
+  if (!shown.made()) return 0;
   ObjectMonitor hold(this);
   int16 result = itemCount++;
   UINT flags, id;
+  const bool separator = submenu == nullptr && shown.separator();
   if (submenu != nullptr) {
     submenu->childLink.linkBefore(&children);
-    flags = MF_POPUP | MF_STRING;
+    flags = MF_POPUP | shown.kind();
     id = submenu->handle;
   } else {
-    const bool separator = std::strcmp(text, "-") == 0;
     result = registerItem(itemPeer);
-    flags = separator ? MF_SEPARATOR : MF_STRING;
+    flags = separator ? MF_SEPARATOR : shown.kind();
     id = static_cast<UINT>(result);
   }
-  AppendMenu(handle, flags, id, text);
-  rt_free(text);
+  if (AppendMenu(handle, flags, id, separator ? "-" : shown.item()) && !separator && shown.kind() == MF_OWNERDRAW)
+    shown.keepIn(this, id, submenu != nullptr);
   return result;
+}
+
+void NativeMenu::keepLabel(UINT id, bool popup, KeptLabel *kept) {
+  dropLabel(id, popup);
+  kept->id = id;
+  kept->popup = popup;
+  kept->next = labels;
+  labels = kept;
+}
+
+void NativeMenu::dropLabel(UINT id, bool popup) {
+  for (KeptLabel **at = &labels; *at != nullptr; at = &(*at)->next) {
+    KeptLabel *kept = *at;
+    if (kept->id != id || kept->popup != popup) continue;
+    *at = kept->next;
+    deleteMenuLabel(kept->label);
+    rt_free(kept);
+    return;
+  }
 }
 
 void NativeMenu::redraw() {
@@ -239,7 +326,13 @@ int16 NativeMenuBar::addItem(Hjava_lang_String *label, HObject *, NativeMenu *su
   ObjectMonitor hold(this);
   submenu->childLink.linkBefore(&children);
   const UINT position = helpMenu != nullptr ? static_cast<UINT>(helpMenu->index) : 0xFFFF;
-  InsertMenu(handle, position, MF_BYPOSITION | MF_POPUP | MF_STRING, submenu->handle, text);
+  ItemLabel shown(label, this);
+  if (shown.kind() == MF_OWNERDRAW && shown.made()) {
+    if (InsertMenu(handle, position, MF_BYPOSITION | MF_OWNERDRAW | MF_POPUP, submenu->handle, shown.item()))
+      shown.keepIn(this, submenu->handle, true);
+  } else {
+    InsertMenu(handle, position, MF_BYPOSITION | MF_POPUP | MF_STRING, submenu->handle, text);
+  }
   int16 result = itemCount++;
   if (helpMenu != nullptr) {
     // Everything from the insertion point on moved one place right.
@@ -308,6 +401,72 @@ int16 AwtMenuBarCommand(NativeMenuBar *bar, UINT id) {
   return bar != nullptr ? bar->command(static_cast<int32>(id)) : 0;
 }
 
+// ---- Owner-drawn items ----
+
+namespace {
+
+MenuLabel *labelOf(DWORD data) { return reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(data)); }
+
+void drawCheckMark(HDC dc, int16 x, int16 y) {
+  HBITMAP mark = GetCheckMarkBitmap();
+  BITMAP size = {};
+  if (mark == 0 || GetObject(mark, sizeof size, &size) == 0) return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ previous = SelectObject(source, mark);
+  BitBlt(dc, x, y, size.bmWidth, size.bmHeight, source, 0, 0, SRCCOPY);
+  SelectObject(source, previous);
+  DeleteDC(source);
+}
+
+}  // namespace
+
+int16 AwtMeasureMenuItem(WPARAM, MEASUREITEMSTRUCT *item) {
+  MenuLabel *label = item != nullptr ? labelOf(item->itemData) : nullptr;
+  MultilingualFont *font = GetMenuFont();
+  HDC ic = GetDisplayIC();
+  if (label == nullptr || font == nullptr || ic == 0) return 0;
+  SIZE size = {0, 0};
+  MenuMeasureRuns(ic, font, &size, *label);
+  item->itemWidth = static_cast<UINT>(size.cx + 16);
+  item->itemHeight = static_cast<UINT>(size.cy + 2);
+  return 1;
+}
+
+int16 AwtDrawMenuItem(WPARAM, const DRAWITEMSTRUCT *item) {
+  if (item == nullptr) return 0;
+  const bool selected = (item->itemState & ODS_SELECTED) != 0;
+  const bool grayed = (item->itemState & ODS_GRAYED) != 0;
+  const COLORREF back = GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_MENU);
+  const COLORREF text = GetSysColor(grayed ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+  HDC dc = item->hDC;
+  HBRUSH fill = CreateSolidBrush(back);
+  FillRect(dc, &item->rcItem, fill);
+  DeleteObject(fill);
+  MenuLabel *label = labelOf(item->itemData);
+  MultilingualFont *font = GetMenuFont();
+  if (label == nullptr || font == nullptr) return 1;
+  const COLORREF oldText = SetTextColor(dc, text);
+  const COLORREF oldBack = SetBkColor(dc, back);
+  const INT16 oldMode = SetBkMode(dc, TRANSPARENT);
+  if ((item->itemState & ODS_CHECKED) != 0)
+    drawCheckMark(dc, static_cast<int16>(item->rcItem.left + 2), static_cast<int16>(item->rcItem.top + 4));
+  SIZE size = {0, 0};
+  MenuMeasureRuns(dc, font, &size, *label);
+  const auto *menu = static_cast<NativeMenu *>(label->menu);
+  const auto x = static_cast<int16>(item->rcItem.left + (menu != nullptr ? menu->labelOffset() : 0));
+  const auto y = static_cast<int16>((item->rcItem.top + item->rcItem.bottom + size.cy) / 2);
+  if (grayed && !selected) {
+    SetTextColor(dc, RGB(255, 255, 255));
+    MenuDrawRuns(dc, static_cast<int16>(x + 1), static_cast<int16>(y + 1), font, *label);
+    SetTextColor(dc, text);
+  }
+  MenuDrawRuns(dc, x, y, font, *label);
+  SetBkMode(dc, oldMode);
+  SetBkColor(dc, oldBack);
+  SetTextColor(dc, oldText);
+  return 1;
+}
+
 // ---- Natives ----
 
 void sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
@@ -349,7 +508,7 @@ void sun_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled) {
 void sun_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label) {
   NativeMenu *menu = NativeMenuOfPeer(self);
   if (menu == nullptr || menu->parent == nullptr || label == nullptr) return;
-  setItemLabel(menu->parent, static_cast<UINT>(menu->index), MF_BYPOSITION, MF_POPUP, menu->handle, label);
+  setItemLabel(menu->parent, static_cast<UINT>(menu->index), MF_BYPOSITION, true, menu->handle, label);
   menu->redraw();
 }
 
@@ -360,6 +519,7 @@ void sun_awt_windows_WMenuPeer_dispose(HObject *self) {
     {
       ObjectMonitor hold(parent);
       RemoveMenu(parent->handle, static_cast<UINT>(menu->index), MF_BYPOSITION);
+      parent->dropLabel(menu->handle, true);
       parent->detachChild(menu);
       parent->itemRemovedAt(menu->index);
     }
@@ -381,7 +541,7 @@ void sun_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPee
 void sun_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label) {
   ItemTarget item = itemTarget(self, parentMenuPeer);
   if (!item || label == nullptr) return;
-  setItemLabel(item.menu, item.id, MF_BYCOMMAND, 0, item.id, label);
+  setItemLabel(item.menu, item.id, MF_BYCOMMAND, false, item.id, label);
 }
 
 void sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer) {
@@ -390,6 +550,7 @@ void sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPe
   ObjectMonitor hold(item.menu);
   const int32 position = positionOfCommand(item.menu->handle, item.id);
   RemoveMenu(item.menu->handle, item.id, MF_BYCOMMAND);
+  item.menu->dropLabel(item.id, false);
   item.menu->unregisterItem(static_cast<int32>(item.id));
   item.menu->itemRemovedAt(position);
 }

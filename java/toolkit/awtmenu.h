@@ -39,10 +39,11 @@ struct MenuLink : ObjectLink {
 // A label kept for destruction under the item's id; a submenu's item is
 // keyed by the submenu's handle, which may equal a command id, so the two
 // kinds are told apart.
+class MenuLabel;
 struct KeptLabel {
   uint16 id;
   bool popup;
-  void *label;
+  MenuLabel *label;
   KeptLabel *next;
 };
 
@@ -68,6 +69,10 @@ class NativeMenu : public NativeObject {
   void itemRemovedAt(int32 position);
   // Takes the child out of the child list (and out of the help slot).
   virtual void detachChild(NativeMenu *child);
+  // Keeps a label shown by the item of that id (a submenu's: its handle),
+  // in place of one kept for it before; drop destroys it.
+  void keepLabel(UINT id, bool popup, KeptLabel *kept);
+  void dropLabel(UINT id, bool popup);
 
   MenuLink childLink;   // in the parent's child list
   MenuLink children;    // head of this menu's child list
@@ -98,7 +103,7 @@ class NativeMenuBar : public NativeMenu {
 };
 
 // The menu (or bar) a Java menu or bar peer keeps, or null.
-NativeMenu *NativeMenuOfPeer(HObject *menuPeer);
+PR_VISIBLE NativeMenu *NativeMenuOfPeer(HObject *menuPeer);
 // The number of command-table entries a bar grows by (and starts with).
 constexpr int16 kCommandTableStep = 10;
 

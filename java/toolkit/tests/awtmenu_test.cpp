@@ -9,12 +9,16 @@
 #include <vector>
 
 #include "awt_fixture.h"
+#include "awtintl.h"
 #include "awtmenu.h"
 #include "beanui16/awtmenu.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvstring.h"
+#include "win16/gdifont.h"
 #include "win16/harness.h"
+#include "win16/input.h"
+#include "win16/memory.h"
 #include "win16/menu.h"
 #include "win16/window.h"
 
@@ -24,12 +28,22 @@ namespace {
 
 NativeMenuBar *g_frameBar = nullptr;
 
+// Plays the frame peer's part: commands to the bar, owner-drawn menu
+// items to the menus' drawing.
 LRESULT frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  void *record = reinterpret_cast<void *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
   if (message == WM_COMMAND && HIWORD(lParam) == 0) {
     AwtMenuBarCommand(g_frameBar, wParam);
     return 0;
   }
+  if (message == WM_MEASUREITEM) return AwtMeasureMenuItem(wParam, static_cast<MEASUREITEMSTRUCT *>(record));
+  if (message == WM_DRAWITEM) return AwtDrawMenuItem(wParam, static_cast<DRAWITEMSTRUCT *>(record));
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// A system colour as the screen's pixels show it (0xRRGGBB).
+DWORD pixelOf(COLORREF colour) {
+  return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
 }
 
 HWND frameWindow() {
@@ -299,6 +313,114 @@ TEST_F(MenuTest, TheBarAndItsMenusGoWithTheirPeersAndTakeTheirMenusAlong) {
   EXPECT_EQ(w16h_LiveMenus(), menusBefore);
 }
 
+// The shell's multilingual functions on for one test.
+class OwnerDrawnMenuTest : public MenuTest {
+ protected:
+  void SetUp() override {
+    SetIntlFunctions(true);
+    MenuTest::SetUp();
+  }
+  void TearDown() override {
+    MenuTest::TearDown();
+    SetIntlFunctions(false);
+  }
+  // The height of a row of the menu font, as the display shows it.
+  INT16 rowHeight() {
+    HDC ic = GetDisplayIC();
+    HGDIOBJ old = SelectObject(ic, GetStockObject(MenuFontId()));
+    TEXTMETRIC tm;
+    GetTextMetrics(ic, &tm);
+    SelectObject(ic, old);
+    return static_cast<INT16>(tm.tmHeight + 2);
+  }
+};
+
+TEST_F(OwnerDrawnMenuTest, ItemsAreOwnerDrawnWithTheirLabelsAndSeparatorsStayLines) {
+  ASSERT_TRUE(IntlFunctionsAvailable());
+  addMenus("File,Help");
+  addItems(0, "Open,*Check,!Grey,-,>More,x,<");
+  W16MenuItem items[5];
+  ASSERT_EQ(w16h_MenuItems(popup(0), items, 5), 5);
+  for (int i : {0, 1, 2, 4}) {
+    EXPECT_NE(items[i].flags & MF_OWNERDRAW, 0u) << i;
+    auto *label = reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(items[i].data));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->menu, static_cast<void *>(NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))));
+  }
+  EXPECT_NE(items[3].flags & MF_SEPARATOR, 0u);
+  EXPECT_EQ(items[3].flags & MF_OWNERDRAW, 0u);
+  ASSERT_EQ(w16h_MenuItems(barHandle(), items, 2), 2);
+  EXPECT_EQ(items[0].flags & (MF_OWNERDRAW | MF_POPUP), static_cast<UINT>(MF_OWNERDRAW | MF_POPUP));
+  EXPECT_EQ(reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(items[1].data))->menu, static_cast<void *>(native));
+}
+
+TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredInTheMenuFontAndDrawnWithCheckMarksAndGreyText) {
+  addMenus("File");
+  addItems(0, "Open,*Check,!Grey");
+  show();
+  const UINT path[] = {0, 0};
+  ASSERT_TRUE(w16h_OpenMenuPath(frame, path, 2));
+  Settle();
+  HWND shown = w16h_MenuWindow(popup(0));
+  ASSERT_NE(shown, 0);
+  RECT client;
+  GetClientRect(shown, &client);
+  const INT16 row = rowHeight();
+  EXPECT_EQ(client.bottom, 3 * row);
+  const DWORD menuColour = pixelOf(GetSysColor(COLOR_MENU)), text = pixelOf(GetSysColor(COLOR_MENUTEXT));
+  // The highlighted first item is filled with the highlight colour.
+  EXPECT_EQ(w16h_WindowPixel(shown, 1, 1), pixelOf(GetSysColor(COLOR_HIGHLIGHT)));
+  // The check mark at (2, 4) of the second row: its second bit row has
+  // only its last pixel in the text colour.
+  EXPECT_EQ(w16h_WindowPixel(shown, 2, static_cast<INT16>(row + 5)), menuColour);
+  EXPECT_EQ(w16h_WindowPixel(shown, 9, static_cast<INT16>(row + 5)), text);
+  EXPECT_EQ(w16h_WindowPixel(shown, 2, static_cast<INT16>(row + 4)), menuColour);
+  // The greyed item: grey text over a white shadow; no text colour.
+  int grey = 0, white = 0, dark = 0;
+  for (INT16 y = static_cast<INT16>(2 * row); y < 3 * row; ++y)
+    for (INT16 x = 0; x < client.right; ++x) {
+      const DWORD p = w16h_WindowPixel(shown, x, y);
+      grey += p == pixelOf(GetSysColor(COLOR_GRAYTEXT));
+      white += p == 0xFFFFFF;
+      dark += p == text;
+    }
+  EXPECT_GT(grey, 0);
+  EXPECT_GT(white, 0);
+  EXPECT_EQ(dark, 0);
+  // The labels start 12 pixels in: nothing but the menu colour left of
+  // them in the first row's text.
+  w16h_CloseMenus();
+  Settle();
+  EXPECT_TRUE(pick({0, 1}));
+  EXPECT_EQ(TakeLog(), "event 1001 Check Check\n");
+  EXPECT_EQ(GetMenuState(popup(0), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
+}
+
+TEST_F(OwnerDrawnMenuTest, EveryLabelLivesWithItsItemAndGoesWithItsMenu) {
+  GetMenuFont();
+  GetCheckMarkBitmap();
+  addMenus("Warm");
+  call(menu(0), "setLabel", "(Ljava/lang/String;)V", str("Up"));
+  call(bar, "remove", "(I)V", 0);
+  const DWORD blocks = w16_GlobalBlockCount();
+  addMenus("File,Edit");
+  addItems(0, "Open,>Recent,one,<,Quit");
+  for (int i = 0; i < 20; ++i) {
+    const std::string n = std::to_string(i);
+    call(item(0, 0), "setLabel", "(Ljava/lang/String;)V", str(("Open " + n).c_str()));
+    call(item(0, 1), "setLabel", "(Ljava/lang/String;)V", str(("Recent " + n).c_str()));
+    call(menu(1), "setLabel", "(Ljava/lang/String;)V", str(("Edit " + n).c_str()));
+  }
+  W16MenuItem items[3];
+  ASSERT_EQ(w16h_MenuItems(popup(0), items, 3), 3);
+  EXPECT_NE(items[1].popup, 0);
+  EXPECT_NE(items[1].flags & MF_OWNERDRAW, 0u);
+  call(menu(0), "remove", "(I)V", 2);
+  call(bar, "remove", "(I)V", 1);
+  call(bar, "remove", "(I)V", 0);
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+}
+
 TEST(Menus, NativesWithoutTheirObjectsDoNothing) {
   StartDispatcher();
   EXPECT_EQ(AwtMenuBarOfPeer(nullptr), nullptr);
@@ -314,5 +436,7 @@ TEST(Menus, NativesWithoutTheirObjectsDoNothing) {
   sun_awt_windows_WMenuItemPeer_pEnable(nullptr, nullptr, PR_TRUE);
   sun_awt_windows_WMenuItemPeer_pDispose(nullptr, nullptr);
   EXPECT_FALSE(sun_awt_windows_WCheckboxMenuItemPeer_getState(nullptr, nullptr));
+  EXPECT_EQ(AwtDrawMenuItem(0, nullptr), 0);
+  EXPECT_EQ(AwtMeasureMenuItem(0, nullptr), 0);
   sun_awt_windows_WCheckboxMenuItemPeer_pSetState(nullptr, nullptr, PR_TRUE);
 }
