@@ -18,11 +18,13 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinit.h"
 #include "beanvm16/jvinterp.h"
+#include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdi.h"
+#include "win16/module.h"
 
 extern "C" char __data_start[], _end[];
 
@@ -31,7 +33,8 @@ namespace {
 
 const std::string kFixtures = std::string(CV_BINARY_DIR) + "/java/toolkitfix";
 char g_classPath[] = "C:\\lib.zip;C:\\fix.zip";
-ExecEnv g_env;
+ExecEnv *g_env = nullptr;
+JavaVM *g_vm = nullptr;
 int16 g_result = 1;
 HObject *g_toolkit = nullptr;
 volatile bool g_dispatcherDone = false;
@@ -58,26 +61,34 @@ void startRuntime() {
     std::fprintf(stderr, "toolkit tests: no fixture folder %s\n", kFixtures.c_str());
     std::exit(2);
   }
-  SetConsoleOutputHook(consoleSink);
   PR_RegisterRootFinder(markProgramGlobals, "toolkit test globals", nullptr);
 }
 
+// As a host creates it: the invocation interface, which loads the
+// toolkit library by name.
 int16 create() {
   JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
+  JNI_GetDefaultJavaVMInitArgs(&args);
   args.classpath = g_classPath;
   args.minHeapSize = 16 << 20;
   args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(&g_env, &args);
+  JNIEnv *env = nullptr;
+  const jint created = JNI_CreateJavaVM(&g_vm, &env, &args);
+  g_env = JavaVMPrimordialEnv();
+  SetConsoleOutputHook(consoleSink);
+  return static_cast<int16>(created);
 }
 
 void reportPending(const char *what) {
-  if (exceptionOccurred(&g_env)) {
-    ADD_FAILURE() << what << " threw " << PendingClass(&g_env);
-    exceptionClear(&g_env);
+  if (exceptionOccurred(g_env)) {
+    ADD_FAILURE() << what << " threw " << PendingClass(g_env);
+    exceptionClear(g_env);
   }
 }
+
+// SIM's side of the log, once Java has loaded it.
+using LogText = const char *(*)();
+using ClearLog = void (*)();
 
 void dispatcherBody(void *) {
   execute_java_dynamic_method(EE(), g_toolkit, "callbackLoop", "()V");
@@ -86,13 +97,13 @@ void dispatcherBody(void *) {
 
 }  // namespace
 
-ExecEnv *Env() { return &g_env; }
+ExecEnv *Env() { return g_env; }
 int16 CreationResult() { return g_result; }
 
 HObject *New(const char *className, const char *signature, ...) {
   va_list args;
   va_start(args, signature);
-  HObject *made = execute_java_constructor_vararg(&g_env, className, nullptr, signature, args);
+  HObject *made = execute_java_constructor_vararg(g_env, className, nullptr, signature, args);
   va_end(args);
   reportPending(className);
   if (made != nullptr) CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", made);
@@ -102,14 +113,22 @@ HObject *New(const char *className, const char *signature, ...) {
 HObject *CallStatic(const char *className, const char *method, const char *signature, ...) {
   va_list args;
   va_start(args, signature);
-  const int32 result = do_execute_java_method_vararg(&g_env, SystemClass(className), method, signature, nullptr,
+  const int32 result = do_execute_java_method_vararg(g_env, SystemClass(className), method, signature, nullptr,
                                                      PR_TRUE, args, nullptr, PR_FALSE);
   va_end(args);
   reportPending(method);
   return reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(result)));
 }
 
-std::string TakeLog() { return StringText(CallStatic("tk/Log", "take", "()Ljava/lang/String;")); }
+std::string TakeLog() {
+  HINSTANCE sim = GetModuleHandle("sim");
+  auto text = reinterpret_cast<LogText>(sim != 0 ? GetProcAddress(sim, "SimLogText") : nullptr);
+  auto clear = reinterpret_cast<ClearLog>(sim != 0 ? GetProcAddress(sim, "SimClearLog") : nullptr);
+  if (text == nullptr || clear == nullptr) return "";
+  std::string log = text();
+  clear();
+  return log;
+}
 
 HObject *JavaToolkit() {
   if (g_toolkit == nullptr) g_toolkit = New("sun/awt/windows/WToolkit", "()");
@@ -154,6 +173,17 @@ void Settle() {
 void Advance(uint32 millis) {
   w16_AdvanceClock(millis);
   Settle();
+}
+
+WindowPeer::WindowPeer(HObject *javaPeer, HWND peerWindow) : NativeChildPeer(nullptr) {
+  owner = javaPeer;
+  window = peerWindow;
+  background = GetCachedBrush(JavaColourReference(0xFFFFFF));
+}
+
+WindowPeer::~WindowPeer() {
+  owner = nullptr;
+  window = 0;
 }
 
 }  // namespace tk

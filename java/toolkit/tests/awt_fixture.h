@@ -3,14 +3,15 @@
  * it loads by name, and the fixture plays the shell around it.
  *
  * main() drives the clock, configures the display, creates the VM with
- * LoadRuntimeLibraries and InitializeJavaVM (class path: our library and
- * the tests' classes of tests/java), then runs the tests.  The shell's part
+ * JNI_CreateJavaVM (class path: our library and the tests' classes of
+ * tests/java and tests/sim), then runs the tests.  The shell's part
  * is pumping the stand-in's messages, which the runtime's idle thread does
  * whenever every thread waits; Settle sleeps the test thread so that the
  * Java threads run, the messages are pumped and the driven clock moves on
  * to the timers that are due, until the toolkit's queue stays empty.  The dispatcher is a Java thread of the group
  * tk.RecordingGroup that calls WToolkit.callbackLoop.  What the Java test
- * classes see is read with TakeLog (tk.Log).  Threads have their own copies
+ * classes see is read with TakeLog: the log of corvane.test.Sim, kept by
+ * its JNI library SIM, which Java loads by name (tk.Log writes there too).  Threads have their own copies
  * of the stack region the test frames lie in, so what they share is static.
  */
 #ifndef AWT_FIXTURE_H
@@ -18,6 +19,7 @@
 
 #include <string>
 
+#include "awtpeer.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvthread.h"
 #include "jvtest_common.h"  // layers: the helpers every program running Java on the real VM shares
@@ -37,7 +39,7 @@ int16 CreationResult();
 HObject *New(const char *className, const char *signature, ...);
 /* A static call of a method answering an object. */
 HObject *CallStatic(const char *className, const char *method, const char *signature, ...);
-/* tk.Log's lines since the last take. */
+/* The lines Java logged (corvane.test.Sim, tk.Log) since the last take. */
 std::string TakeLog();
 
 /* The Java WToolkit (made, and so the native toolkit, on first use). */
@@ -53,6 +55,18 @@ bool DispatcherRunning();
 void Settle();
 /* Moves the driven clock on by `millis`, then settles. */
 void Advance(uint32 millis);
+
+/* A native peer over a test's own window (0: none), standing for any Java
+ * object without a component peer's fields: it is not written into the
+ * object, and leaves the window alone when it goes. */
+class WindowPeer : public NativeChildPeer {
+ public:
+  WindowPeer(HObject *javaPeer, HWND window);
+  ~WindowPeer() override;
+  const char *className() override { return ""; }
+  DWORD windowStyle() override { return 0; }
+  void destroyWindow(HWND) override {}
+};
 
 }  // namespace tk
 
