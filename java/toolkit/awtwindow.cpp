@@ -29,7 +29,6 @@ namespace {
 constexpr char kLibraryName[] = "beanui16.dll";
 constexpr WORD kIconGroup = 3000;
 constexpr WORD kBannerBitmap = 2000;
-constexpr int32 kLightGrey = 0xC0C0C0;
 constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
 constexpr DWORD kSizingStyles = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
 
@@ -174,19 +173,6 @@ void writeTargetPlace(HObject *target, int16 x, int16 y) {
   fieldsOf<JavaComponentFields>(target)->y = y;
 }
 
-// The Color the target answers getBackground() with, as a colour reference.
-COLORREF targetBackground(HObject *target) {
-  int32 rgb = kLightGrey;
-  if (target != nullptr) {
-    ExecEnv *ee = EE();
-    auto *colour = reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(
-        execute_java_dynamic_method(ee, target, "getBackground", "()Ljava/awt/Color;"))));
-    if (exceptionOccurred(ee)) exceptionClear(ee);
-    else if (colour != nullptr) rgb = fieldsOf<JavaColorFields>(colour)->value;
-  }
-  return JavaColourReference(rgb);
-}
-
 // The windows showModal counts and disables.
 struct WindowWalk {
   HWND dialog;
@@ -220,7 +206,7 @@ bool16 CheckWindowFieldOffsets(ExecEnv *ee) {
 // ---- NativeContainerPeer, NativePanelPeer ----
 
 NativeContainerPeer::NativeContainerPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
-  background = GetCachedBrush(targetBackground(target()));
+  background = GetCachedBrush(TargetBackground(target()));
 }
 
 const char *NativeContainerPeer::className() {
