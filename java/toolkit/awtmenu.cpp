@@ -35,8 +35,6 @@ struct MenuRequest {
   uint32 argument[2];
 };
 
-// The component peer's native-peer field, at byte 24.
-constexpr size_t kNativePeerField = 24 / sizeof(int32);
 
 MenuPeerFields *menuFields(HObject *peer) { return static_cast<MenuPeerFields *>(peer->body); }
 ItemPeerFields *itemFields(HObject *peer) { return static_cast<ItemPeerFields *>(peer->body); }
@@ -60,10 +58,8 @@ class ObjectMonitor {
 };
 
 HWND windowOfFramePeer(HObject *framePeer) {
-  if (framePeer == nullptr) return 0;
-  const int32 native = static_cast<int32 *>(framePeer->body)[kNativePeerField];
-  auto *peer = reinterpret_cast<NativePeer *>(static_cast<uintptr_t>(native));
-  return peer != nullptr ? peer->window : 0;
+  NativePeer *peer = NativePeerOf(framePeer);
+  return peer != nullptr ? peer->windowHandle() : 0;
 }
 
 // The 8-bit copy of a label, from the runtime's heap; null when no memory

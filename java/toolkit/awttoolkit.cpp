@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "awtpeer.h"
+#include "awtwindow.h"
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
@@ -187,7 +188,9 @@ void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
   // The natives read the font classes by field position: a class that
   // moved a field makes no toolkit, with the reason pending.
-  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE())) return;
+  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) ||
+      !CheckWindowFieldOffsets(EE()))
+    return;
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {

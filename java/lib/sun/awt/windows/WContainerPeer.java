@@ -5,10 +5,10 @@ import java.awt.Insets;
 import java.awt.peer.ContainerPeer;
 
 /*
- * The peer of a container.  The natives write its borders into the insets
- * object by position (byte 32 of the body; the toolkit checks the offset
- * when it starts) whenever the window's size changes, so insets answers
- * them without asking the window.  A window of an applet's frame (a
+ * The peer of a container.  Its borders are kept in the insets object,
+ * which the natives write by position (byte 32 of the body; the toolkit
+ * checks the offset when it starts): a frame's whenever its size changes,
+ * any container's when insets asks.  A window of an applet's frame (a
  * dialog, say) belongs to that applet too.
  */
 public abstract class WContainerPeer extends WComponentPeer implements ContainerPeer {
@@ -25,9 +25,9 @@ public abstract class WContainerPeer extends WComponentPeer implements Container
         Insets now = insets;
         if (now == null) {
             now = new Insets(0, 0, 0, 0);
-            calculateInsets(now);
             insets = now;
         }
+        calculateInsets(now);
         return new Insets(now.top, now.left, now.bottom, now.right);
     }
 

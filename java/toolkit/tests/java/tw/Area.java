@@ -1,0 +1,32 @@
+package tw;
+
+import java.awt.Canvas;
+import java.awt.Color;
+import java.awt.Dialog;
+import java.awt.Event;
+
+/* A canvas that logs its mouse downs by tag.  One whose dialog is set
+ * shows that dialog when pressed (tag "open": logging once show returns)
+ * or hides it (tag "close"). */
+public class Area extends Canvas {
+    final String tag;
+    Dialog dialog;
+
+    public Area(String tag, int x, int y, int width, int height) {
+        this.tag = tag;
+        reshape(x, y, width, height);
+        setBackground(Color.white);
+    }
+
+    public boolean mouseDown(Event e, int x, int y) {
+        Log.add("down ".concat(tag));
+        if (dialog != null && tag.equals("open")) {
+            dialog.show();
+            Log.add("returned ".concat(tag));
+        } else if (dialog != null && tag.equals("close")) {
+            dialog.hide();
+            Log.add("hidden");
+        }
+        return true;
+    }
+}
