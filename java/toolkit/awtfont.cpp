@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "awtintl.h"
+#include "awtlist.h"
 #include "awtmenu.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
@@ -56,6 +57,8 @@ constexpr AwtFieldOffset kFontFieldOffsets[] = {
     {"sun/awt/windows/WMenuBarPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
     {"sun/awt/windows/WMenuPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
     {"sun/awt/windows/WMenuItemPeer", "id", "I", offsetof(ItemPeerFields, id)},
+    // Scrollbars
+    {"java/awt/Scrollbar", "orientation", "I", offsetof(JavaScrollbarFields, orientation)},
 };
 
 struct FaceName {

@@ -9,7 +9,9 @@
 #include <new>
 
 #include "awtintl.h"
+#include "awtmonitor.h"
 #include "awtpeer.h"
+#include "awtwindow.h"
 #include "basert16/prhost.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtevent.h"
@@ -40,22 +42,6 @@ MenuPeerFields *menuFields(HObject *peer) { return static_cast<MenuPeerFields *>
 ItemPeerFields *itemFields(HObject *peer) { return static_cast<ItemPeerFields *>(peer->body); }
 
 int32 addressOf(const void *p) { return static_cast<int32>(reinterpret_cast<uintptr_t>(p)); }
-
-HObject *monitorKey(const NativeObject *object) {
-  return reinterpret_cast<HObject *>(const_cast<NativeObject *>(object));
-}
-
-// Holds the VM monitor keyed by a native object's address for a scope.
-class ObjectMonitor {
- public:
-  explicit ObjectMonitor(const NativeObject *object) : key_(monitorKey(object)) { monitorEnter(key_); }
-  ~ObjectMonitor() { monitorExit(key_); }
-  ObjectMonitor(const ObjectMonitor &) = delete;
-  ObjectMonitor &operator=(const ObjectMonitor &) = delete;
-
- private:
-  HObject *key_;
-};
 
 HWND windowOfFramePeer(HObject *framePeer) {
   NativePeer *peer = NativePeerOf(framePeer);
@@ -467,6 +453,9 @@ int16 AwtDrawMenuItem(WPARAM, const DRAWITEMSTRUCT *item) {
 
 void sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
   if (self == nullptr) return;
+  // Frames reach their bars from the first bar on.
+  static constexpr AwtFrameMenuHooks kFrameHooks = {AwtMenuBarOfPeer, AwtMenuBarHandle, AwtMenuBarCommand};
+  SetFrameMenuHooks(&kFrameHooks);
   auto *bar = new NativeMenuBar(self);
   if (bar == nullptr) {
     SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
