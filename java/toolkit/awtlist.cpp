@@ -138,12 +138,28 @@ void DeleteItemString(CompoundString *text) {
 void DrawItemString(NativePeer *peer, const DRAWITEMSTRUCT *item) {
   if (item->itemData == 0 || item->itemID == 0xFFFF) return;
   const CompoundString &text = *itemStringOf(item->itemData);
+  HDC dc = item->hDC;
   SIZE size = {0, 0};
-  MeasureRuns(item->hDC, peer->font, &size, text);
+  MeasureRuns(dc, peer->font, &size, text);
+  const auto x = static_cast<int16>(item->rcItem.left + 2);
   const auto y = static_cast<int16>((item->rcItem.top + item->rcItem.bottom + size.cy) / 2);
-  const INT16 mode = SetBkMode(item->hDC, TRANSPARENT);
-  DrawRuns(item->hDC, static_cast<int16>(item->rcItem.left + 2), y, peer->font, text);
-  SetBkMode(item->hDC, mode);
+  const INT16 mode = SetBkMode(dc, TRANSPARENT);
+  if (peer->font != nullptr) {
+    DrawRuns(dc, x, y, peer->font, text);
+  } else {
+    // A component without a font of its own shows its items in the
+    // control's font, as a plain control shows its text.
+    const UINT align = SetTextAlign(dc, TA_BOTTOM);
+    int32 at = x;
+    CompoundString::Run run;
+    for (bool more = text.first(&run); more; more = text.next(&run)) {
+      const auto length = static_cast<INT16>(std::strlen(run.text));
+      TextOut(dc, static_cast<INT16>(at), y, run.text, length);
+      at += textWidth(dc, run.text);
+    }
+    SetTextAlign(dc, align);
+  }
+  SetBkMode(dc, mode);
 }
 
 int16 DeleteItemString(const DELETEITEMSTRUCT *item) {
