@@ -117,6 +117,17 @@ class OwnFont {
   HFONT font;
 };
 
+// The metrics of a plain Courier font, and fonts made here of the faces
+// the shell names for its Western and Japanese text.
+struct CourierFonts {
+  explicit CourierFonts(int16 size)
+      : metrics(New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, size))),
+        western(static_cast<int16>(-size), "Courier New", ANSI_CHARSET),
+        japanese(static_cast<int16>(-size), "MS Gothic", SHIFTJIS_CHARSET) {}
+  HObject *metrics;
+  OwnFont western, japanese;
+};
+
 // A white memory bitmap to draw on and read back.
 class Canvas {
  public:
@@ -437,17 +448,18 @@ TEST(IntlText, WesternTextLooksTheSameWithAndWithoutTheShell) {
 
 TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
   shell(true);
-  HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, 12));
+  const CourierFonts fonts(12);
+  HObject *m = fonts.metrics;
   ASSERT_NE(m, nullptr);
+  const HFONT western = fonts.western.font, japanese = fonts.japanese.font;
   Canvas c;
-  OwnFont western(-12, "Courier New", 0), japanese(-12, "MS Gothic", 128);
   const struct {
     std::u16string text;
     int32 width;
   } cases[] = {
-      {u"ab\u00ff", 3 * c.extent(western.font, "a")},
-      {u"ab\u0416", 3 * c.extent(western.font, "a")},
-      {u"a\u65e5", c.extent(western.font, "a") + c.extent(japanese.font, "\x93\xFA")},
+      {u"ab\u00ff", 3 * c.extent(western, "a")},
+      {u"ab\u0416", 3 * c.extent(western, "a")},
+      {u"a\u65e5", c.extent(western, "a") + c.extent(japanese, "\x93\xFA")},
   };
   for (const auto &k : cases) {
     EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
@@ -459,22 +471,23 @@ TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
 
 TEST(IntlMetrics, LongTextMeasuresWholeByRuns) {
   shell(true);
-  HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, 40));
+  const CourierFonts fonts(40);
+  HObject *m = fonts.metrics;
   ASSERT_NE(m, nullptr);
+  const HFONT western = fonts.western.font, japanese = fonts.japanese.font;
   Canvas c;
-  OwnFont western(-40, "Courier New", 0), japanese(-40, "MS Gothic", 128);
   const int32 n = 100000;
   std::u16string text(n, u'a');
   text[70000] = u'\u65e5';
-  const int32 width = (n - 1) * c.extent(western.font, "a") + c.extent(japanese.font, "\x93\xFA");
+  const int32 width = (n - 1) * c.extent(western, "a") + c.extent(japanese, "\x93\xFA");
   EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), width);
   EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), width);
   text[70000] = u'\u0416';
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * c.extent(western.font, "a"))
+  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * c.extent(western, "a"))
       << "one long run of Western text with one Cyrillic character inside";
   const std::u16string japaneseText(3000, u'\u65e5');
   EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(japaneseText)),
-            3000 * c.extent(japanese.font, "\x93\xFA"))
+            3000 * c.extent(japanese, "\x93\xFA"))
       << "a multibyte run wider than 16 bits";
 }
 
@@ -491,6 +504,7 @@ TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
     GetTextMetrics(c.dc, &own);
     SelectObject(c.dc, japanese.font);
     GetTextMetrics(c.dc, &gothic);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     ASSERT_GT(gothic.tmMaxCharWidth, own.tmMaxCharWidth) << "the Japanese face is not of fixed pitch";
     const int32 maxAdvance = execute_java_dynamic_method(Env(), m, "getMaxAdvance", "()I");
     EXPECT_EQ(maxAdvance, on ? gothic.tmMaxCharWidth : own.tmMaxCharWidth) << (on ? "on" : "off");
