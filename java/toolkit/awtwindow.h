@@ -97,7 +97,11 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
   void hideModal();
   void disableBrowser();
 
-  volatile int16 done = 0;  // the nested dispatcher loop's stop flag
+  // The stop flag of the nested dispatcher loop running for the dialog
+  // (null when none).  showModal owns it (on the heap, since threads share
+  // one stack region), so a dialog deleted from a handler that loop runs
+  // leaves the loop a flag to read.
+  volatile int16 *done = nullptr;
   int16 modal = 0;
   HWND *disabled = nullptr;  // the windows showModal disabled
   int16 count = 0;           // the room in `disabled`
@@ -106,6 +110,8 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
 
  private:
   void enableDisabledWindows();
+  // Sets the nested loop's flag and wakes it.
+  void stopWaiting();
 };
 
 // The frame's menu bar belongs to the menus' module; the frame reaches it
