@@ -172,7 +172,8 @@ Peer *MakePeer(HObject *javaPeer) {
 PR_VISIBLE void SetPeerWindowTitle(NativeChildPeer *peer, Hjava_lang_String *title);
 
 // The frame record of an EmbeddedAppletFrame target (null for any other
-// object or a frame without one).
+// object, and for a frame whose field names no record the shell handed
+// over).
 PR_VISIBLE AwtEmbeddedFrameInfo *EmbeddedFrameInfoOf(HObject *target);
 
 #endif

@@ -30,10 +30,14 @@ POINT middleOf(HWND window) {
   return {static_cast<INT16>((r.left + r.right) / 2), static_cast<INT16>((r.top + r.bottom) / 2)};
 }
 
-HObject *appletFrame(HObject *applet, const Page &page, int width, int height) {
+HObject *appletFrame(HObject *applet, int32 address, int width, int height) {
   return tk::CallStatic("tw/Windows", "appletFrame",
-                        "(Lcorvane/applet/AppletPeer;III)Lcorvane/applet/EmbeddedAppletFrame;", applet,
-                        page.address(), width, height);
+                        "(Lcorvane/applet/AppletPeer;III)Lcorvane/applet/EmbeddedAppletFrame;", applet, address,
+                        width, height);
+}
+
+HObject *appletFrame(HObject *applet, const Page &page, int width, int height) {
+  return appletFrame(applet, page.address(), width, height);
 }
 
 HObject *newApplet() { return tk::CallStatic("tk/Applet", "make", "()Lcorvane/applet/AppletPeer;"); }
@@ -165,6 +169,23 @@ TEST_F(Frames, AnAppletFrameIsMadeAndShownOnlyWhileThePageIsReady) {
     tk::CallStatic("tw/Windows", "hide", "(Ljava/awt/Component;)V", frame);
     EXPECT_FALSE(IsWindowVisible(window));
     tk::CallStatic("tw/Windows", "dispose", "(Ljava/awt/Window;)V", frame);
+  }
+}
+
+// A frame whose field names no record the shell handed over (Java code
+// can put any number there) is a frame of its own: nothing is read at the
+// address.
+TEST_F(Frames, AnAppletFrameWithAnUnknownRecordIsAFrameOfItsOwn) {
+  Page page(2, 10, 10, 400, 300);
+  AwtEmbeddedFrameInfo stray = *page.info;
+  for (int32 address : {0, 12345, static_cast<int32>(reinterpret_cast<uintptr_t>(&stray))}) {
+    SCOPED_TRACE(address);
+    HObject *frame = appletFrame(newApplet(), address, 200, 100);
+    tk::Settle();
+    HWND window = WindowOf(frame);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(GetParent(window), 0);
+    EXPECT_TRUE(GetWindowLong(window, GWL_STYLE) & WS_CAPTION);
   }
 }
 
