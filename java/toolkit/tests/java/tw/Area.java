@@ -1,14 +1,14 @@
 package tw;
 
-import java.awt.Canvas;
 import java.awt.Color;
 import java.awt.Dialog;
 import java.awt.Event;
+import java.awt.Panel;
 
-/* A canvas that logs its mouse downs by tag.  One whose dialog is set
+/* A panel that logs its mouse downs by tag.  One whose dialog is set
  * shows that dialog when pressed (tag "open": logging once show returns),
  * hides it (tag "close") or disposes of it (tag "dispose"). */
-public class Area extends Canvas {
+public class Area extends Panel {
     final String tag;
     Dialog dialog;
 
