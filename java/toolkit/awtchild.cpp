@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtpalette.h"
@@ -91,7 +92,7 @@ int16 highSigned(LPARAM lParam) { return static_cast<int16>(HIWORD(lParam)); }
 
 // Whether the shell's text functions are there: only then are items drawn
 // by their owners.
-bool ownerDrawing() { return false; }
+bool ownerDrawing() { return IntlFunctionsAvailable() != 0; }
 
 }  // namespace
 

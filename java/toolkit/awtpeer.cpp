@@ -7,7 +7,9 @@
 #include <cstring>
 
 #include "awtkeys.h"
+#include "awtlist.h"
 #include "basert16/prtime.h"
+#include "beanui16/awtmenu.h"
 #include "beanui16/awtpeer.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvexec.h"
@@ -316,8 +318,10 @@ int16 NativePeer::onMenuCommand(UINT) { return 0; }
 int16 NativePeer::onMenuSelect(WPARAM, LPARAM) { return 0; }
 int16 NativePeer::onHitTest(POINT *, WPARAM) { return 0; }
 // Owner-drawn menu items are the menus' module's to draw and measure.
-int16 NativePeer::onDrawMenuItem(WPARAM, DRAWITEMSTRUCT *) { return 0; }
-int16 NativePeer::onMeasureMenuItem(WPARAM, MEASUREITEMSTRUCT *) { return 0; }
+int16 NativePeer::onDrawMenuItem(WPARAM wParam, DRAWITEMSTRUCT *item) { return AwtDrawMenuItem(wParam, item); }
+int16 NativePeer::onMeasureMenuItem(WPARAM wParam, MEASUREITEMSTRUCT *item) {
+  return AwtMeasureMenuItem(wParam, item);
+}
 
 int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
@@ -328,13 +332,13 @@ int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
     SetBkColor(item->hDC, fill->colour);
     FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(fill->object));
   }
+  DrawItemString(this, item);
   if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
   return 1;
 }
 
 int16 NativePeer::unusedOperation44() { return 0; }
-// The items' compound strings are the list and choice peers' to free.
-int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *) { return 0; }
+int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *item) { return DeleteItemString(item); }
 int16 NativePeer::onDoubleClick(int16) { return 1; }
 
 HDC NativePeer::acquireDc() {

@@ -7,7 +7,8 @@ import java.awt.Frame;
  * with the address of the page's frame record, which it owns: the
  * record's state says whether the page's window is ready and the record
  * names that window.  The toolkit reads the address by position (byte 100
- * of the body; it checks the offset when it starts) and makes the frame a
+ * of the body, after the frame's fields and four of its own; it checks the
+ * offset when it starts) and makes the frame a
  * child of the page's window, shown only while the page is ready; the
  * frame's events go to the applet's side.
  */
@@ -16,8 +17,8 @@ public class EmbeddedAppletFrame extends Frame {
     String documentURL;
     String codeBase;
     int pageWidth;
-    int pageHeight;
     int frameInfo;
+    int pageHeight;
 
     public EmbeddedAppletFrame(AppletPeer applet, String documentURL, String codeBase, int width, int height,
                                int frameInfo) {

@@ -3,11 +3,12 @@ package java.awt;
 import java.awt.peer.FramePeer;
 
 /*
- * A top-level window with a title, a sizing border and a cursor.  The
- * cursor is one of the numbers below; the toolkit shows the arrow for any
- * other.
+ * A top-level window with a title, a sizing border, a cursor and a menu
+ * bar.  The cursor is one of the numbers below; the toolkit shows the
+ * arrow for any other.  The menu bar gets its peer after the frame and
+ * gives it back before the frame does.
  */
-public class Frame extends Window {
+public class Frame extends Window implements MenuContainer {
     public static final int DEFAULT_CURSOR = 0;
     public static final int CROSSHAIR_CURSOR = 1;
     public static final int TEXT_CURSOR = 2;
@@ -26,6 +27,7 @@ public class Frame extends Window {
     String title = "";
     boolean resizable = true;
     int cursorType;
+    MenuBar menuBar;
 
     public Frame() {}
 
@@ -36,6 +38,42 @@ public class Frame extends Window {
     public void addNotify() {
         if (peer == null) attachPeer(getToolkit().createFrame(this));
         super.addNotify();
+        if (menuBar != null) attachMenuBar();
+    }
+
+    public synchronized void removeNotify() {
+        if (menuBar != null && peer != null) detachMenuBar();
+        super.removeNotify();
+    }
+
+    public MenuBar getMenuBar() { return menuBar; }
+
+    public synchronized void setMenuBar(MenuBar mb) {
+        if (menuBar == mb) return;
+        if (mb != null && mb.parent != null) mb.parent.remove(mb);
+        if (menuBar != null) remove(menuBar);
+        menuBar = mb;
+        if (mb == null) return;
+        mb.parent = this;
+        if (peer != null) attachMenuBar();
+    }
+
+    /* Takes the menu bar away (nothing for another menu component). */
+    public synchronized void remove(MenuComponent m) {
+        if (m == null || m != menuBar) return;
+        if (peer != null) detachMenuBar();
+        menuBar.parent = null;
+        menuBar = null;
+    }
+
+    private void attachMenuBar() {
+        menuBar.addNotify();
+        ((FramePeer) peer).setMenuBar(menuBar.getPeer());
+    }
+
+    private void detachMenuBar() {
+        ((FramePeer) peer).setMenuBar(null);
+        menuBar.removeNotify();
     }
 
     /* The frame's own state goes to a new peer after the component's. */

@@ -2,9 +2,16 @@ package java.awt;
 
 import java.awt.image.ColorModel;
 import java.awt.peer.CanvasPeer;
+import java.awt.peer.CheckboxMenuItemPeer;
+import java.awt.peer.ChoicePeer;
 import java.awt.peer.DialogPeer;
 import java.awt.peer.FramePeer;
+import java.awt.peer.ListPeer;
+import java.awt.peer.MenuBarPeer;
+import java.awt.peer.MenuItemPeer;
+import java.awt.peer.MenuPeer;
 import java.awt.peer.PanelPeer;
+import java.awt.peer.ScrollbarPeer;
 import java.awt.peer.WindowPeer;
 
 /* What a window toolkit offers the rest of the library.  The first toolkit
@@ -39,6 +46,20 @@ public abstract class Toolkit {
     protected void startEvents() {}
 
     protected abstract CanvasPeer createCanvas(Canvas target);
+
+    protected abstract ListPeer createList(List target);
+
+    protected abstract ChoicePeer createChoice(Choice target);
+
+    protected abstract ScrollbarPeer createScrollbar(Scrollbar target);
+
+    protected abstract MenuBarPeer createMenuBar(MenuBar target);
+
+    protected abstract MenuPeer createMenu(Menu target);
+
+    protected abstract MenuItemPeer createMenuItem(MenuItem target);
+
+    protected abstract CheckboxMenuItemPeer createCheckboxMenuItem(CheckboxMenuItem target);
 
     protected abstract PanelPeer createPanel(Panel target);
 

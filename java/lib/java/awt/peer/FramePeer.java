@@ -7,4 +7,7 @@ public interface FramePeer extends WindowPeer {
     void setResizable(boolean resizable);
 
     void setCursor(int cursorType);
+
+    /* The menu bar's peer, or null for none. */
+    void setMenuBar(Object menuBarPeer);
 }
