@@ -43,8 +43,8 @@ struct JavaWindowFields {  // java.awt.Window
 };
 struct JavaEmbeddedFrameFields {  // corvane.applet.EmbeddedAppletFrame
   JavaWindowFields window;
-  int32 frameFields[3];  // title, resizable, cursorType
-  int32 appletFields[5];
+  int32 frameFields[4];  // title, resizable, cursorType, menuBar
+  int32 appletFields[4];  // applet, documentURL, codeBase, pageWidth
   int32 frameInfo;  // the address of the shell's AwtEmbeddedFrameInfo
 };
 
