@@ -5,6 +5,7 @@
 
 #include "awtwindow.h"
 #include "basert16/prcmon.h"
+#include "basert16/prhost.h"
 #include "beanvm16/jvbinclass.h"
 #include "beanvm16/jvinterp.h"
 #include "win16/input.h"
@@ -26,6 +27,20 @@ constexpr int32 kCursorTypes = sizeof kCursorOfType / sizeof kCursorOfType[0];
 static_assert(kCursorTypes == 14, "a cursor for each type 0-13");
 
 const AwtFrameMenuHooks *g_menuHooks = nullptr;
+
+// The records the shell handed over: a Java int names one only when it is
+// on this list.
+struct KnownFrameInfo {
+  KnownFrameInfo *next;
+  AwtEmbeddedFrameInfo *info;
+};
+KnownFrameInfo *g_knownFrameInfo = nullptr;
+
+bool isKnownFrameInfo(const AwtEmbeddedFrameInfo *info) {
+  for (KnownFrameInfo *k = g_knownFrameInfo; k != nullptr; k = k->next)
+    if (k->info == info) return true;
+  return false;
+}
 // corvane/applet/EmbeddedAppletFrame, looked up once and kept.
 ClassHandle *g_embeddedFrameClass = nullptr;
 
@@ -79,11 +94,31 @@ void createEmbeddedFrame(HObject *self, AwtEmbeddedFrameInfo *info) {
 
 void SetFrameMenuHooks(const AwtFrameMenuHooks *hooks) { g_menuHooks = hooks; }
 
+bool16 AwtAddEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info) {
+  if (info == nullptr || isKnownFrameInfo(info)) return 1;
+  auto *known = static_cast<KnownFrameInfo *>(rt_malloc(sizeof(KnownFrameInfo)));
+  if (known == nullptr) return 0;
+  *known = {g_knownFrameInfo, info};
+  g_knownFrameInfo = known;
+  return 1;
+}
+
+void AwtRemoveEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info) {
+  for (KnownFrameInfo **at = &g_knownFrameInfo; *at != nullptr; at = &(*at)->next) {
+    if ((*at)->info != info) continue;
+    KnownFrameInfo *gone = *at;
+    *at = gone->next;
+    rt_free(gone);
+    return;
+  }
+}
+
 AwtEmbeddedFrameInfo *EmbeddedFrameInfoOf(HObject *target) {
   ClassHandle *frameClass = embeddedFrameClass();
   if (target == nullptr || frameClass == nullptr || !is_instance_of(target, frameClass, EE())) return nullptr;
   const int32 address = static_cast<JavaEmbeddedFrameFields *>(target->body)->frameInfo;
-  return reinterpret_cast<AwtEmbeddedFrameInfo *>(static_cast<uintptr_t>(static_cast<uint32>(address)));
+  auto *info = reinterpret_cast<AwtEmbeddedFrameInfo *>(static_cast<uintptr_t>(static_cast<uint32>(address)));
+  return isKnownFrameInfo(info) ? info : nullptr;
 }
 
 // ---- NativeFramePeer ----

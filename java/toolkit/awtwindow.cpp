@@ -195,6 +195,14 @@ BOOL disableEnabled(HWND hwnd, LPARAM lParam) {
   return TRUE;
 }
 
+// Whether the object is (still) on the global object list.
+bool isLiveObject(const NativeObject *object) {
+  ObjectLink &head = GlobalObjectList();
+  for (ObjectLink *link = head.next; link != &head; link = link->next)
+    if (link == object) return true;
+  return false;
+}
+
 LPARAM walkParameter(WindowWalk *walk) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(walk)); }
 
 }  // namespace
@@ -285,7 +293,23 @@ void NativeWindowPeer::toBack() {
 
 // ---- NativeDialogPeer ----
 
-NativeDialogPeer::~NativeDialogPeer() { rt_free(disabled); }
+NativeDialogPeer::~NativeDialogPeer() {
+  stopWaiting();
+  rt_free(disabled);
+}
+
+void NativeDialogPeer::stopWaiting() {
+  if (done == nullptr) return;
+  *done = 1;
+  done = nullptr;
+  // The nested loop may be waiting for an event: it must see the flag
+  // now, not at the next event.
+  if (NativeToolkit *toolkit = CurrentToolkit()) {
+    PR_EnterMonitor(toolkit->queueMonitor);
+    PR_NotifyAll(toolkit->queueMonitor);
+    PR_ExitMonitor(toolkit->queueMonitor);
+  }
+}
 
 void NativeDialogPeer::showModal(int16 wait) {
   previousActive = GetActiveWindow();
@@ -306,8 +330,17 @@ void NativeDialogPeer::showModal(int16 wait) {
   SetActiveWindow(window);
   NativeToolkit *toolkit = CurrentToolkit();
   if (wait == 0 || toolkit == nullptr) return;
-  done = 0;
-  DrainEventQueue(&done, toolkit);
+  // The flag is the loop's own: another thread sets it through `done`, and
+  // a handler the loop runs may delete the dialog.
+  auto *stop = static_cast<volatile int16 *>(rt_calloc(1, sizeof(int16)));
+  if (stop == nullptr) {
+    SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+    return;
+  }
+  done = stop;
+  DrainEventQueue(stop, toolkit);
+  if (isLiveObject(this) && done == stop) done = nullptr;
+  rt_free(const_cast<int16 *>(stop));
 }
 
 void NativeDialogPeer::enableDisabledWindows() {
@@ -320,14 +353,7 @@ void NativeDialogPeer::enableDisabledWindows() {
 
 void NativeDialogPeer::hideModal() {
   if (modal != 0) {
-    done = 1;
-    // The nested loop may be waiting for an event: it must see the flag
-    // now, not at the next event.
-    if (NativeToolkit *toolkit = CurrentToolkit()) {
-      PR_EnterMonitor(toolkit->queueMonitor);
-      PR_NotifyAll(toolkit->queueMonitor);
-      PR_ExitMonitor(toolkit->queueMonitor);
-    }
+    stopWaiting();
     enableDisabledWindows();
     if (browser != 0) EnableWindow(browser, TRUE);
     browser = 0;

@@ -43,8 +43,8 @@ struct JavaWindowFields {  // java.awt.Window
 };
 struct JavaEmbeddedFrameFields {  // corvane.applet.EmbeddedAppletFrame
   JavaWindowFields window;
-  int32 frameFields[3];  // title, resizable, cursorType
-  int32 appletFields[5];
+  int32 frameFields[4];  // title, resizable, cursorType, menuBar
+  int32 appletFields[4];  // applet, documentURL, codeBase, pageWidth
   int32 frameInfo;  // the address of the shell's AwtEmbeddedFrameInfo
 };
 
@@ -97,7 +97,11 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
   void hideModal();
   void disableBrowser();
 
-  volatile int16 done = 0;  // the nested dispatcher loop's stop flag
+  // The stop flag of the nested dispatcher loop running for the dialog
+  // (null when none).  showModal owns it (on the heap, since threads share
+  // one stack region), so a dialog deleted from a handler that loop runs
+  // leaves the loop a flag to read.
+  volatile int16 *done = nullptr;
   int16 modal = 0;
   HWND *disabled = nullptr;  // the windows showModal disabled
   int16 count = 0;           // the room in `disabled`
@@ -106,6 +110,8 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
 
  private:
   void enableDisabledWindows();
+  // Sets the nested loop's flag and wakes it.
+  void stopWaiting();
 };
 
 // The frame's menu bar belongs to the menus' module; the frame reaches it
@@ -166,7 +172,8 @@ Peer *MakePeer(HObject *javaPeer) {
 PR_VISIBLE void SetPeerWindowTitle(NativeChildPeer *peer, Hjava_lang_String *title);
 
 // The frame record of an EmbeddedAppletFrame target (null for any other
-// object or a frame without one).
+// object, and for a frame whose field names no record the shell handed
+// over).
 PR_VISIBLE AwtEmbeddedFrameInfo *EmbeddedFrameInfoOf(HObject *target);
 
 #endif

@@ -2,6 +2,7 @@
 // inside a page that the shell's record describes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "awtwindow.h"
@@ -9,6 +10,7 @@
 #include "beanvm16/jvcallin.h"
 #include "win16/harness.h"
 #include "win16/input.h"
+#include "win16/menu.h"
 
 using namespace tw;
 
@@ -28,13 +30,32 @@ POINT middleOf(HWND window) {
   return {static_cast<INT16>((r.left + r.right) / 2), static_cast<INT16>((r.top + r.bottom) / 2)};
 }
 
-HObject *appletFrame(HObject *applet, const Page &page, int width, int height) {
+HObject *appletFrame(HObject *applet, int32 address, int width, int height) {
   return tk::CallStatic("tw/Windows", "appletFrame",
-                        "(Lcorvane/applet/AppletPeer;III)Lcorvane/applet/EmbeddedAppletFrame;", applet,
-                        page.address(), width, height);
+                        "(Lcorvane/applet/AppletPeer;III)Lcorvane/applet/EmbeddedAppletFrame;", applet, address,
+                        width, height);
+}
+
+HObject *appletFrame(HObject *applet, const Page &page, int width, int height) {
+  return appletFrame(applet, page.address(), width, height);
 }
 
 HObject *newApplet() { return tk::CallStatic("tk/Applet", "make", "()Lcorvane/applet/AppletPeer;"); }
+
+// The menus' side as the frame sees it: one bar, its menu, the commands
+// it was handed.
+HMENU g_barMenu = 0;
+int g_barToken = 0;
+std::string g_commands;
+NativeMenuBar *fakeBarOfPeer(HObject *peer) {
+  return peer != nullptr ? reinterpret_cast<NativeMenuBar *>(&g_barToken) : nullptr;
+}
+HMENU fakeBarMenu(NativeMenuBar *) { return g_barMenu; }
+int16 fakeCommand(NativeMenuBar *, UINT id) {
+  g_commands += std::to_string(id) + " ";
+  return 1;
+}
+const AwtFrameMenuHooks kFakeMenus = {fakeBarOfPeer, fakeBarMenu, fakeCommand};
 
 int32 pendingOf(HObject *applet) { return execute_java_dynamic_method(tk::Env(), applet, "pendingCount", "()I"); }
 
@@ -81,6 +102,45 @@ TEST_F(Frames, AFrameWithoutAMenuBarIgnoresMenuCommandsAndAcceptsNone) {
   EXPECT_TRUE(IsWindow(window));
 }
 
+TEST_F(Frames, AMenuBarIsAttachedAndGetsTheFramesMenuCommandsUntilRemoved) {
+  HObject *frame = Frame("menus", 20, 20, 300, 200);
+  tk::Settle();
+  HWND window = WindowOf(frame);
+  const RECT before = ClientRectOnScreen(window);
+  g_barMenu = CreateMenu();
+  AppendMenu(g_barMenu, MF_STRING, 5, "&File");
+  SetFrameMenuHooks(&kFakeMenus);
+  HObject *barPeer = tk::New("java/lang/Object", "()");
+  execute_java_dynamic_method(tk::Env(), PeerOf(frame), "setMenuBar", "(Ljava/lang/Object;)V", barPeer);
+  EXPECT_EQ(GetMenu(window), g_barMenu);
+  EXPECT_GT(ClientRectOnScreen(window).top, before.top) << "the bar takes room from the client area";
+  SendMessage(window, WM_COMMAND, 5, 0);
+  SendMessage(window, WM_COMMAND, 32909, 0);
+  EXPECT_EQ(g_commands, "5 32909 ");
+  execute_java_dynamic_method(tk::Env(), PeerOf(frame), "setMenuBar", "(Ljava/lang/Object;)V", nullptr);
+  EXPECT_EQ(GetMenu(window), 0);
+  SendMessage(window, WM_COMMAND, 5, 0);
+  EXPECT_EQ(g_commands, "5 32909 ");
+  SetFrameMenuHooks(nullptr);
+  DestroyMenu(g_barMenu);
+}
+
+// The toolkit's request path: code 262 carries a cursor type for a frame.
+TEST_F(Frames, ACursorRequestSetsTheFramesCursor) {
+  HObject *frame = Frame("asked", 20, 20, 300, 200);
+  tk::Settle();
+  uint8 record[10] = {};
+  NativeObject *object = NativePeerOf(PeerOf(frame));
+  const int16 code = 262;
+  const int32 type = 1;
+  std::memcpy(record, &object, 4);
+  std::memcpy(record + 4, &code, 2);
+  std::memcpy(record + 6, &type, 4);
+  EXPECT_EQ(object->request(record), 1);
+  const POINT inside = middleOf(WindowOf(frame));
+  EXPECT_STREQ(w16h_CursorAt(static_cast<INT16>(inside.x), static_cast<INT16>(inside.y)), "CROSS");
+}
+
 TEST_F(Frames, AnAppletFrameIsMadeAndShownOnlyWhileThePageIsReady) {
   struct Case {
     int16 state;
@@ -109,6 +169,23 @@ TEST_F(Frames, AnAppletFrameIsMadeAndShownOnlyWhileThePageIsReady) {
     tk::CallStatic("tw/Windows", "hide", "(Ljava/awt/Component;)V", frame);
     EXPECT_FALSE(IsWindowVisible(window));
     tk::CallStatic("tw/Windows", "dispose", "(Ljava/awt/Window;)V", frame);
+  }
+}
+
+// A frame whose field names no record the shell handed over (Java code
+// can put any number there) is a frame of its own: nothing is read at the
+// address.
+TEST_F(Frames, AnAppletFrameWithAnUnknownRecordIsAFrameOfItsOwn) {
+  Page page(2, 10, 10, 400, 300);
+  AwtEmbeddedFrameInfo stray = *page.info;
+  for (int32 address : {0, 12345, static_cast<int32>(reinterpret_cast<uintptr_t>(&stray))}) {
+    SCOPED_TRACE(address);
+    HObject *frame = appletFrame(newApplet(), address, 200, 100);
+    tk::Settle();
+    HWND window = WindowOf(frame);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(GetParent(window), 0);
+    EXPECT_TRUE(GetWindowLong(window, GWL_STYLE) & WS_CAPTION);
   }
 }
 

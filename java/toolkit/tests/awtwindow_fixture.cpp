@@ -79,9 +79,11 @@ Page::Page(int16 state, int x, int y, int width, int height) {
   info = static_cast<AwtEmbeddedFrameInfo *>(rt_calloc(1, sizeof(AwtEmbeddedFrameInfo)));
   info->state = state;
   info->window = window;
+  AwtAddEmbeddedFrameInfo(info);
 }
 
 Page::~Page() {
+  AwtRemoveEmbeddedFrameInfo(info);
   if (IsWindow(window)) DestroyWindow(window);
   rt_free(info);
 }

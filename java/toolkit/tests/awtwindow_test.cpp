@@ -290,6 +290,21 @@ TEST_F(Windows, ShowModalReturnsOnlyAfterHideWhileOtherEventsKeepComing) {
   EXPECT_EQ(tk::TakeLog(), "down behind\n");
 }
 
+// A handler the dialog's loop runs disposes of the dialog: the loop ends
+// on its flag, which outlives the dialog's native half.
+TEST_F(Windows, ADialogDisposedFromItsOwnLoopEndsTheWait) {
+  HObject *frame = Frame("main", 10, 10, 400, 300);
+  HObject *box = dialog(frame, "modal", true, 100, 100, 240, 160);
+  HObject *opener = area(frame, "open", 10, 10, 80, 60, box);
+  HObject *disposer = area(box, "dispose", 10, 10, 60, 50, box);
+  tk::Settle();
+  clickOn(WindowOf(opener));
+  clickOn(WindowOf(disposer));
+  EXPECT_EQ(tk::TakeLog(), "down open\ndown dispose\ndisposed\nreturned open\n");
+  EXPECT_EQ(NativePeerOf(PeerOf(box)), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+}
+
 namespace {
 
 HWND plainWindow(INT16 x) {

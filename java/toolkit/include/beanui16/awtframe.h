@@ -4,10 +4,13 @@
  * WFramePeer), and the embedded frame record the shell shares with the
  * toolkit.
  *
- * The record belongs to the shell: it makes one per applet in a page and
- * puts its address into the EmbeddedAppletFrame's frameInfo field.  The
- * toolkit reads it only inside the runtime's cached monitor keyed by the
- * record's address; the shell changes it only inside that monitor too.
+ * The record belongs to the shell: it makes one per applet in a page,
+ * hands it to the toolkit (AwtAddEmbeddedFrameInfo) and puts its address
+ * into the EmbeddedAppletFrame's frameInfo field.  The toolkit takes only
+ * an address the shell handed it (any other makes a frame of its own), and
+ * reads the record only inside the runtime's cached monitor keyed by its
+ * address; the shell changes it only inside that monitor too, and takes
+ * it back (AwtRemoveEmbeddedFrameInfo) before it frees it.
  * Every native takes the Java peer first and does nothing when it is null
  * or its native half is gone.
  */
@@ -30,6 +33,10 @@ typedef struct AwtEmbeddedFrameInfo {
   uint8 shellOwn[26]; /* the shell's, never read by the toolkit */
   uint32 window;      /* the page's window in the low 16 bits, 0 when none */
 } AwtEmbeddedFrameInfo;
+
+/* 1 when the toolkit now knows the record (0: no memory left). */
+PR_PUBLIC_API(bool16) AwtAddEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info);
+PR_PUBLIC_API(void) AwtRemoveEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info);
 
 PR_PUBLIC_API(void) sun_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets);
 PR_PUBLIC_API(void) sun_awt_windows_WPanelPeer_create(HObject *self, HObject *parent);

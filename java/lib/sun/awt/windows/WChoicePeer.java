@@ -13,7 +13,7 @@ public class WChoicePeer extends WComponentPeer implements ChoicePeer {
         if (target.getSelectedIndex() >= 0) select(target.getSelectedIndex());
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 
     public native void addItem(String item, int index);
 

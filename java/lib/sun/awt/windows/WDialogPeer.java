@@ -11,7 +11,7 @@ public class WDialogPeer extends WWindowPeer implements DialogPeer {
         super(target);
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 
     public void show() {
         if (((Dialog) target).isModal()) showModal(true);

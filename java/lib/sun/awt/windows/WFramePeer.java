@@ -18,7 +18,7 @@ public class WFramePeer extends WWindowPeer implements FramePeer {
         }
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 
     public native void setTitle(String title);
 

@@ -16,7 +16,7 @@ public class WListPeer extends WComponentPeer implements ListPeer {
         if (target.getVisibleIndex() >= 0) makeVisible(target.getVisibleIndex());
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 
     public int[] getSelectedIndexes() {
         int n = ((List) target).countItems();

@@ -10,5 +10,5 @@ public class WPanelPeer extends WContainerPeer implements PanelPeer {
         super(target);
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 }

@@ -14,7 +14,7 @@ public class WScrollbarPeer extends WComponentPeer implements ScrollbarPeer {
         setPageIncrement(target.getPageIncrement());
     }
 
-    void create(WComponentPeer parent) {
+    protected void create(WComponentPeer parent) {
         pCreate(parent);
     }
 

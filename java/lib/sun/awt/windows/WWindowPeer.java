@@ -11,7 +11,7 @@ public class WWindowPeer extends WContainerPeer implements WindowPeer {
         super(target);
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 
     public native void toFront();
 

@@ -1,14 +1,14 @@
 package tw;
 
-import java.awt.Canvas;
 import java.awt.Color;
 import java.awt.Dialog;
 import java.awt.Event;
+import java.awt.Panel;
 
-/* A canvas that logs its mouse downs by tag.  One whose dialog is set
- * shows that dialog when pressed (tag "open": logging once show returns)
- * or hides it (tag "close"). */
-public class Area extends Canvas {
+/* A panel that logs its mouse downs by tag.  One whose dialog is set
+ * shows that dialog when pressed (tag "open": logging once show returns),
+ * hides it (tag "close") or disposes of it (tag "dispose"). */
+public class Area extends Panel {
     final String tag;
     Dialog dialog;
 
@@ -26,6 +26,9 @@ public class Area extends Canvas {
         } else if (dialog != null && tag.equals("close")) {
             dialog.hide();
             Log.add("hidden");
+        } else if (dialog != null && tag.equals("dispose")) {
+            dialog.dispose();
+            Log.add("disposed");
         }
         return true;
     }
