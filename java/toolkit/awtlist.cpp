@@ -60,16 +60,33 @@ HFONT peerFont(NativeChildPeer *peer) {
   return control != 0 ? control : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
+// A control's extent is 16-bit; wider items scroll to its end.
+constexpr int32 kMostExtent = INT16_MAX;
+// Text measured in slices, so that no extent passes 16 bits.
+constexpr size_t kMeasuredSlice = 256;
+
+// TextOut takes at most 32767 bytes.
+INT16 drawableLength(const char *text) {
+  const size_t length = std::strlen(text);
+  return static_cast<INT16>(length > INT16_MAX ? INT16_MAX : length);
+}
+
 int32 textWidth(HDC dc, const char *text) {
-  SIZE size = {0, 0};
-  GetTextExtentPoint(dc, text, static_cast<INT16>(std::strlen(text)), &size);
-  return size.cx;
+  int32 width = 0;
+  for (size_t left = std::strlen(text); left > 0;) {
+    const size_t slice = left < kMeasuredSlice ? left : kMeasuredSlice;
+    SIZE size = {0, 0};
+    GetTextExtentPoint(dc, text, static_cast<INT16>(slice), &size);
+    width += size.cx;
+    text += slice;
+    left -= slice;
+  }
+  return width;
 }
 
 int32 runsWidth(HDC dc, FontEntry *entry, const CompoundString &text) {
-  SIZE size = {0, 0};
-  MeasureRuns(dc, entry, &size, text);
-  return size.cx;
+  int32 height = 0;
+  return RunsWidth(dc, entry, text, &height);
 }
 
 // Inserts an item at the index with one of the two insertion messages:
@@ -153,8 +170,7 @@ void DrawItemString(NativePeer *peer, const DRAWITEMSTRUCT *item) {
     int32 at = x;
     CompoundString::Run run;
     for (bool more = text.first(&run); more; more = text.next(&run)) {
-      const auto length = static_cast<INT16>(std::strlen(run.text));
-      TextOut(dc, static_cast<INT16>(at), y, run.text, length);
+      TextOut(dc, static_cast<INT16>(at), y, run.text, drawableLength(run.text));
       at += textWidth(dc, run.text);
     }
     SetTextAlign(dc, align);
@@ -288,7 +304,8 @@ void NativeListPeer::updateExtent(int32 itemWidth) {
   widest = itemWidth;
   if (width < widest) {
     SendMessage(window, WM_HSCROLL, SB_TOP, 0);
-    SendMessage(window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 3), 0);
+    SendMessage(window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 3 < kMostExtent ? widest + 3 : kMostExtent),
+                0);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "awtintl.h"
 #include "awtlist.h"
 #include "awtwindow_fixture.h"
+#include "beanui16/awtfont.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "win16/controls.h"
@@ -302,6 +303,49 @@ TEST_P(ItemControlTest, ItemsLiveExactlyAsLongAsTheirControl) {
     tk::Settle();
   }
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+}
+
+TEST_P(ItemControlTest, AFontSetsTheItemHeightOfAnOwnerDrawnList) {
+  HObject *l = list(10, 10, 150, 120, false, items(3));
+  HWND hwnd = tw::WindowOf(l);
+  const LRESULT before = SendMessage(hwnd, LB_GETITEMHEIGHT, 0, 0);
+  HObject *font = tk::New("java/awt/Font", "(Ljava/lang/String;II)", tw::JavaText("Courier"), 0, 24);
+  ASSERT_NE(font, nullptr);
+  call(l, "setFont", "(Ljava/awt/Font;)V", font);
+  tk::Settle();
+  HDC dc = GetDC(hwnd);
+  HGDIOBJ old = SelectObject(dc, GetFontEntry(font)->font);
+  TEXTMETRIC tm = {};
+  GetTextMetrics(dc, &tm);
+  SelectObject(dc, old);
+  ReleaseDC(hwnd, dc);
+  EXPECT_GT(tm.tmHeight, before);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETITEMHEIGHT, 0, 0), tm.tmHeight + (GetParam() ? tm.tmExternalLeading : 0));
+  // The extent is measured again in the new font.
+  call(l, "resize", "(II)V", 40, 120);
+  tk::Settle();
+  HDC measuring = GetDC(0);
+  old = SelectObject(measuring, GetFontEntry(font)->font);
+  SIZE size = {0, 0};
+  GetTextExtentPoint(measuring, "item0", 5, &size);
+  SelectObject(measuring, old);
+  ReleaseDC(0, measuring);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), size.cx + 3);
+}
+
+TEST_P(ItemControlTest, AThousandItemsAndAVeryLongOneStayUsable) {
+  HObject *l = list(10, 10, 150, 120, false, items(1000));
+  HWND hwnd = tw::WindowOf(l);
+  const std::string huge(40000, 'w');
+  call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(huge.c_str()));
+  EXPECT_EQ(SendMessage(hwnd, LB_GETCOUNT, 0, 0), 1001);
+  // Wider than a 16-bit extent: the extent is the most there is.
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 32767);
+  call(l, "select", "(I)V", 999);
+  EXPECT_EQ(call(l, "getSelectedIndex", "()I"), 999);
+  call(l, "setMultipleSelections", "(Z)V", PR_TRUE);
+  EXPECT_EQ(SendMessage(tw::WindowOf(l), LB_GETCOUNT, 0, 0), 1001);
+  EXPECT_EQ(selected(l), "999");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ItemControlTest, ::testing::Bool(),
