@@ -1,14 +1,13 @@
 // awtlist.cpp: the list and choice peers, their natives, and the text of
 // their owner-drawn items (awtlist.h, beanui16/awtlist.h).
 #include "awtlist.h"
-#include "awtmonitor.h"
-#include "awtwindow.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "awtintl.h"
+#include "awtmonitor.h"
 #include "basert16/prhost.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtevent.h"
@@ -87,6 +86,17 @@ int32 textWidth(HDC dc, const char *text) {
 int32 runsWidth(HDC dc, FontEntry *entry, const CompoundString &text) {
   int32 height = 0;
   return RunsWidth(dc, entry, text, &height);
+}
+
+// A copy of a list item's text, from the runtime's heap (the caller frees
+// it); null when no memory is left.
+char *listItemText(HWND list, int16 index) {
+  const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+  if (text == nullptr) return nullptr;
+  text[0] = '\0';
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), pointerParam(text));
+  return text;
 }
 
 // Inserts an item at the index with one of the two insertion messages:
@@ -288,11 +298,8 @@ void NativeListPeer::updateExtent(int32 itemWidth) {
         if (data == kNoItemData || data == 0) continue;
         w = runsWidth(desktop.dc(), font, *itemStringOf(static_cast<DWORD>(data)));
       } else {
-        const LRESULT length = SendMessage(window, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+        char *text = listItemText(window, i);
         if (text == nullptr) continue;
-        text[0] = '\0';
-        SendMessage(window, LB_GETTEXT, static_cast<WPARAM>(i), pointerParam(text));
         w = textWidth(desktop.dc(), text);
         rt_free(text);
       }
@@ -340,11 +347,8 @@ void NativeListPeer::setMultipleSelections(bool multiple) {
       placed = SendMessage(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), pointerParam(copy));
       if (placed < 0) DeleteItemString(copy);
     } else {
-      const LRESULT length = SendMessage(old, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-      auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+      char *text = listItemText(old, i);
       if (text == nullptr) continue;
-      text[0] = '\0';
-      SendMessage(old, LB_GETTEXT, static_cast<WPARAM>(i), pointerParam(text));
       placed = SendMessage(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), pointerParam(text));
       rt_free(text);
     }
@@ -409,10 +413,7 @@ int16 NativeChoicePeer::onControlCommand(UINT notification, UINT) {
 
 // ---- Natives ----
 
-void sun_awt_windows_WListPeer_create(HObject *self, HObject *parent) {
-  if (self == nullptr || parent == nullptr) return;
-  if (auto *peer = MakePeer<NativeListPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
-}
+void sun_awt_windows_WListPeer_create(HObject *self, HObject *parent) { CreateControlPeer<NativeListPeer>(self, parent); }
 
 void sun_awt_windows_WListPeer_setMultipleSelections(HObject *self, bool16 multiple) {
   if (auto *peer = PeerAs<NativeListPeer>(self)) peer->setMultipleSelections(multiple != 0);
@@ -473,8 +474,7 @@ bool16 sun_awt_windows_WListPeer_isSelected(HObject *self, int32 index) {
 }
 
 void sun_awt_windows_WChoicePeer_create(HObject *self, HObject *parent) {
-  if (self == nullptr || parent == nullptr) return;
-  if (auto *peer = MakePeer<NativeChoicePeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+  CreateControlPeer<NativeChoicePeer>(self, parent);
 }
 
 void sun_awt_windows_WChoicePeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {
