@@ -402,6 +402,40 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredInTheMenuFontAndDrawnWithCheckMarksAn
   EXPECT_EQ(GetMenuState(popup(0), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
 }
 
+TEST_F(OwnerDrawnMenuTest, AnItemWhoseIdIsASubmenusHandleKeepsItsOwnLabel) {
+  addMenus("File");
+  addItems(0, ">Sub,x,<");
+  HMENU sub = GetSubMenu(popup(0), 0);
+  ASSERT_NE(sub, 0);
+  // Items until one's command id is the submenu's handle.
+  int32 id = 0;
+  for (int i = 0; i < 500 && id < sub; ++i) {
+    addItems(0, ("i" + std::to_string(i)).c_str());
+    id = static_cast<ItemPeerFields *>(call(item(0, i + 1), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")->body)->id;
+  }
+  ASSERT_EQ(id, sub);
+  const int last = GetMenuItemCount(popup(0)) - 1;
+  W16MenuItem before[1];
+  ASSERT_EQ(w16h_MenuItems(popup(0), before, 1), last + 1);
+  call(item(0, last), "setLabel", "(Ljava/lang/String;)V", str("renamed"));
+  W16MenuItem after[1];
+  w16h_MenuItems(popup(0), after, 1);
+  EXPECT_EQ(after[0].data, before[0].data);
+  auto *label = reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(after[0].data));
+  EXPECT_EQ(label->menu, static_cast<void *>(NativeMenuOfPeer(call(menu(0), "getPeer",
+                                                                     "()Ljava/awt/peer/MenuComponentPeer;"))));
+  int kept = 0;
+  for (KeptLabel *k = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))->labels;
+       k != nullptr; k = k->next)
+    kept += k->id == sub;
+  EXPECT_EQ(kept, 2);  // the submenu's and the item's
+  show();
+  const UINT path[] = {0, 0, 0};
+  EXPECT_TRUE(w16h_PickMenuPath(frame, path, 3));
+  Settle();
+  EXPECT_EQ(TakeLog(), "event 1001 x x\n");
+}
+
 TEST_F(OwnerDrawnMenuTest, EveryLabelLivesWithItsItemAndGoesWithItsMenu) {
   GetMenuFont();
   GetCheckMarkBitmap();
