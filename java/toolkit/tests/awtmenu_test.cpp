@@ -164,6 +164,9 @@ TEST_F(MenuTest, AHelpMenuStaysLastWhateverIsAddedAfterIt) {
       {"File,HELP,Edit,View", {"File", "Edit", "View", "HELP"}},
       {"File,Edit", {"File", "Edit"}},
       {"Helper,File", {"Helper", "File"}},
+      // A second help menu goes before the first and becomes the one kept
+      // last of what follows.
+      {"Help,File,help,Edit", {"File", "Edit", "help", "Help"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.added);
@@ -311,6 +314,21 @@ TEST_F(MenuTest, TheBarAndItsMenusGoWithTheirPeersAndTakeTheirMenusAlong) {
   EXPECT_EQ(texts(barHandle()), (std::vector<std::string>{"File", "Edit", "View"}));
   call(bar, "removeNotify", "()V");
   EXPECT_EQ(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"), nullptr);
+  EXPECT_EQ(w16h_LiveMenus(), menusBefore);
+}
+
+TEST_F(MenuTest, MenusOutliveTheirBarWhenItGoesFirst) {
+  addMenus("File,Edit");
+  addItems(0, ">Recent,one,<,Quit");
+  // As at shut-down: the bar's native half goes before its menus'.
+  sun_awt_windows_WMenuBarPeer_dispose(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
+  EXPECT_EQ(AwtMenuBarOfPeer(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")), nullptr);
+  NativeMenu *file = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->parent, nullptr);
+  call(item(0, 1), "disable", "()V");
+  call(menu(1), "setLabel", "(Ljava/lang/String;)V", str("Change"));
+  call(bar, "removeNotify", "()V");
   EXPECT_EQ(w16h_LiveMenus(), menusBefore);
 }
 
