@@ -117,6 +117,20 @@ class OwnFont {
   HFONT font;
 };
 
+// The metrics of a plain Courier font, and fonts made here of the faces
+// the shell names for its Western and Japanese text.
+// The Java font is disposed with it, so the next font of that key is new.
+struct CourierFonts {
+  explicit CourierFonts(int16 size)
+      : font(javaFont("Courier", 0, size)),
+        metrics(New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", font)),
+        western(static_cast<int16>(-size), "Courier New", ANSI_CHARSET),
+        japanese(static_cast<int16>(-size), "MS Gothic", SHIFTJIS_CHARSET) {}
+  ~CourierFonts() { java_awt_Font_dispose(font); }
+  HObject *font, *metrics;
+  OwnFont western, japanese;
+};
+
 // A white memory bitmap to draw on and read back.
 class Canvas {
  public:
@@ -435,47 +449,39 @@ TEST(IntlText, WesternTextLooksTheSameWithAndWithoutTheShell) {
   }
 }
 
+// Long text too: past the shell's 16-bit lengths and GDI's 16-bit extents.
 TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
   shell(true);
-  HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, 12));
-  ASSERT_NE(m, nullptr);
-  Canvas c;
-  OwnFont western(-12, "Courier New", 0), japanese(-12, "MS Gothic", 128);
-  const struct {
-    std::u16string text;
-    int32 width;
-  } cases[] = {
-      {u"ab\u00ff", 3 * c.extent(western.font, "a")},
-      {u"ab\u0416", 3 * c.extent(western.font, "a")},
-      {u"a\u65e5", c.extent(western.font, "a") + c.extent(japanese.font, "\x93\xFA")},
-  };
-  for (const auto &k : cases) {
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
-              k.width);
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width);
+  const int32 n = 100000;
+  std::u16string longJapanese(n, u'a'), longCyrillic(n, u'a');
+  longJapanese[70000] = u'\u65e5';
+  longCyrillic[70000] = u'\u0416';
+  for (int16 size : {12, 40}) {
+    const CourierFonts fonts(size);
+    HObject *m = fonts.metrics;
+    ASSERT_NE(m, nullptr);
+    Canvas c;
+    const int32 a = c.extent(fonts.western.font, "a"), kanji = c.extent(fonts.japanese.font, "\x93\xFA");
+    const struct {
+      std::u16string text;
+      int32 width;
+    } cases[] = {
+        {u"ab\u00ff", 3 * a},
+        {u"ab\u0416", 3 * a},
+        {u"a\u65e5", a + kanji},
+        {longJapanese, (n - 1) * a + kanji},
+        {longCyrillic, n * a},
+        {std::u16string(3000, u'\u65e5'), 3000 * kanji},
+    };
+    for (const auto &k : cases) {
+      const std::string label = std::to_string(size) + ": " + std::to_string(k.text.size()) + " characters";
+      EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
+                k.width)
+          << label;
+      EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width) << label;
+    }
   }
   EXPECT_EQ(PendingClass(Env()), "");
-}
-
-TEST(IntlMetrics, LongTextMeasuresWholeByRuns) {
-  shell(true);
-  HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, 40));
-  ASSERT_NE(m, nullptr);
-  Canvas c;
-  OwnFont western(-40, "Courier New", 0), japanese(-40, "MS Gothic", 128);
-  const int32 n = 100000;
-  std::u16string text(n, u'a');
-  text[70000] = u'\u65e5';
-  const int32 width = (n - 1) * c.extent(western.font, "a") + c.extent(japanese.font, "\x93\xFA");
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), width);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), width);
-  text[70000] = u'\u0416';
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * c.extent(western.font, "a"))
-      << "one long run of Western text with one Cyrillic character inside";
-  const std::u16string japaneseText(3000, u'\u65e5');
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(japaneseText)),
-            3000 * c.extent(japanese.font, "\x93\xFA"))
-      << "a multibyte run wider than 16 bits";
 }
 
 TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
@@ -491,6 +497,7 @@ TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
     GetTextMetrics(c.dc, &own);
     SelectObject(c.dc, japanese.font);
     GetTextMetrics(c.dc, &gothic);
+    SelectObject(c.dc, GetStockObject(SYSTEM_FONT));
     ASSERT_GT(gothic.tmMaxCharWidth, own.tmMaxCharWidth) << "the Japanese face is not of fixed pitch";
     const int32 maxAdvance = execute_java_dynamic_method(Env(), m, "getMaxAdvance", "()I");
     EXPECT_EQ(maxAdvance, on ? gothic.tmMaxCharWidth : own.tmMaxCharWidth) << (on ? "on" : "off");
