@@ -1,14 +1,13 @@
 // awtlist.cpp: the list and choice peers, their natives, and the text of
 // their owner-drawn items (awtlist.h, beanui16/awtlist.h).
 #include "awtlist.h"
-#include "awtmonitor.h"
-#include "awtwindow.h"
 
 #include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "awtintl.h"
+#include "awtmonitor.h"
 #include "basert16/prhost.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtevent.h"
@@ -60,16 +59,44 @@ HFONT peerFont(NativeChildPeer *peer) {
   return control != 0 ? control : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
+// A control's extent is 16-bit; wider items scroll to its end.
+constexpr int32 kMostExtent = INT16_MAX;
+// Text measured in slices, so that no extent passes 16 bits.
+constexpr size_t kMeasuredSlice = 256;
+
+// TextOut takes at most 32767 bytes.
+INT16 drawableLength(const char *text) {
+  const size_t length = std::strlen(text);
+  return static_cast<INT16>(length > INT16_MAX ? INT16_MAX : length);
+}
+
 int32 textWidth(HDC dc, const char *text) {
-  SIZE size = {0, 0};
-  GetTextExtentPoint(dc, text, static_cast<INT16>(std::strlen(text)), &size);
-  return size.cx;
+  int32 width = 0;
+  for (size_t left = std::strlen(text); left > 0;) {
+    const size_t slice = left < kMeasuredSlice ? left : kMeasuredSlice;
+    SIZE size = {0, 0};
+    GetTextExtentPoint(dc, text, static_cast<INT16>(slice), &size);
+    width += size.cx;
+    text += slice;
+    left -= slice;
+  }
+  return width;
 }
 
 int32 runsWidth(HDC dc, FontEntry *entry, const CompoundString &text) {
-  SIZE size = {0, 0};
-  MeasureRuns(dc, entry, &size, text);
-  return size.cx;
+  int32 height = 0;
+  return RunsWidth(dc, entry, text, &height);
+}
+
+// A copy of a list item's text, from the runtime's heap (the caller frees
+// it); null when no memory is left.
+char *listItemText(HWND list, int16 index) {
+  const LRESULT length = SendMessage(list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+  auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+  if (text == nullptr) return nullptr;
+  text[0] = '\0';
+  SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(index), pointerParam(text));
+  return text;
 }
 
 // Inserts an item at the index with one of the two insertion messages:
@@ -138,12 +165,27 @@ void DeleteItemString(CompoundString *text) {
 void DrawItemString(NativePeer *peer, const DRAWITEMSTRUCT *item) {
   if (item->itemData == 0 || item->itemID == 0xFFFF) return;
   const CompoundString &text = *itemStringOf(item->itemData);
+  HDC dc = item->hDC;
   SIZE size = {0, 0};
-  MeasureRuns(item->hDC, peer->font, &size, text);
+  MeasureRuns(dc, peer->font, &size, text);
+  const auto x = static_cast<int16>(item->rcItem.left + 2);
   const auto y = static_cast<int16>((item->rcItem.top + item->rcItem.bottom + size.cy) / 2);
-  const INT16 mode = SetBkMode(item->hDC, TRANSPARENT);
-  DrawRuns(item->hDC, static_cast<int16>(item->rcItem.left + 2), y, peer->font, text);
-  SetBkMode(item->hDC, mode);
+  const INT16 mode = SetBkMode(dc, TRANSPARENT);
+  if (peer->font != nullptr) {
+    DrawRuns(dc, x, y, peer->font, text);
+  } else {
+    // A component without a font of its own shows its items in the
+    // control's font, as a plain control shows its text.
+    const UINT align = SetTextAlign(dc, TA_BOTTOM);
+    int32 at = x;
+    CompoundString::Run run;
+    for (bool more = text.first(&run); more; more = text.next(&run)) {
+      TextOut(dc, static_cast<INT16>(at), y, run.text, drawableLength(run.text));
+      at += textWidth(dc, run.text);
+    }
+    SetTextAlign(dc, align);
+  }
+  SetBkMode(dc, mode);
 }
 
 int16 DeleteItemString(const DELETEITEMSTRUCT *item) {
@@ -256,11 +298,8 @@ void NativeListPeer::updateExtent(int32 itemWidth) {
         if (data == kNoItemData || data == 0) continue;
         w = runsWidth(desktop.dc(), font, *itemStringOf(static_cast<DWORD>(data)));
       } else {
-        const LRESULT length = SendMessage(window, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-        auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+        char *text = listItemText(window, i);
         if (text == nullptr) continue;
-        text[0] = '\0';
-        SendMessage(window, LB_GETTEXT, static_cast<WPARAM>(i), pointerParam(text));
         w = textWidth(desktop.dc(), text);
         rt_free(text);
       }
@@ -272,7 +311,8 @@ void NativeListPeer::updateExtent(int32 itemWidth) {
   widest = itemWidth;
   if (width < widest) {
     SendMessage(window, WM_HSCROLL, SB_TOP, 0);
-    SendMessage(window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 3), 0);
+    SendMessage(window, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 3 < kMostExtent ? widest + 3 : kMostExtent),
+                0);
   }
 }
 
@@ -307,11 +347,8 @@ void NativeListPeer::setMultipleSelections(bool multiple) {
       placed = SendMessage(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), pointerParam(copy));
       if (placed < 0) DeleteItemString(copy);
     } else {
-      const LRESULT length = SendMessage(old, LB_GETTEXTLEN, static_cast<WPARAM>(i), 0);
-      auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(length < 0 ? 0 : length) + 1));
+      char *text = listItemText(old, i);
       if (text == nullptr) continue;
-      text[0] = '\0';
-      SendMessage(old, LB_GETTEXT, static_cast<WPARAM>(i), pointerParam(text));
       placed = SendMessage(window, LB_INSERTSTRING, static_cast<WPARAM>(-1), pointerParam(text));
       rt_free(text);
     }
@@ -376,10 +413,7 @@ int16 NativeChoicePeer::onControlCommand(UINT notification, UINT) {
 
 // ---- Natives ----
 
-void sun_awt_windows_WListPeer_create(HObject *self, HObject *parent) {
-  if (self == nullptr || parent == nullptr) return;
-  if (auto *peer = MakePeer<NativeListPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
-}
+void sun_awt_windows_WListPeer_create(HObject *self, HObject *parent) { CreateControlPeer<NativeListPeer>(self, parent); }
 
 void sun_awt_windows_WListPeer_setMultipleSelections(HObject *self, bool16 multiple) {
   if (auto *peer = PeerAs<NativeListPeer>(self)) peer->setMultipleSelections(multiple != 0);
@@ -440,8 +474,7 @@ bool16 sun_awt_windows_WListPeer_isSelected(HObject *self, int32 index) {
 }
 
 void sun_awt_windows_WChoicePeer_create(HObject *self, HObject *parent) {
-  if (self == nullptr || parent == nullptr) return;
-  if (auto *peer = MakePeer<NativeChoicePeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+  CreateControlPeer<NativeChoicePeer>(self, parent);
 }
 
 void sun_awt_windows_WChoicePeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {

@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "awtpeer.h"
+#include "awtwindow.h"
 #include "beanui16/awtlist.h"
 
 class CompoundString;
@@ -32,6 +33,14 @@ PR_VISIBLE void DeleteItemString(CompoundString *text);
 // of an item that went (1 when it had one).
 PR_VISIBLE void DrawItemString(NativePeer *peer, const DRAWITEMSTRUCT *item);
 PR_VISIBLE int16 DeleteItemString(const DELETEITEMSTRUCT *item);
+
+// A control's create native: its peer and window in the parent peer's
+// (nothing for a null receiver or parent).
+template <typename Peer>
+void CreateControlPeer(HObject *self, HObject *parent) {
+  if (self == nullptr || parent == nullptr) return;
+  if (auto *peer = MakePeer<Peer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+}
 
 // The colour of the component's background field (its own, not its
 // container's), `rgb` when it has none.

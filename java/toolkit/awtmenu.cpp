@@ -275,6 +275,7 @@ void NativeMenu::unregisterItem(int32 id) {
 
 void NativeMenu::itemRemovedAt(int32 position) {
   --itemCount;
+  if (position < 0) return;
   for (ObjectLink *l = children.next; l != &children; l = l->next) {
     NativeMenu *child = static_cast<MenuLink *>(l)->menu;
     if (child->index > position) --child->index;

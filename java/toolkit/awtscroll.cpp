@@ -4,7 +4,6 @@
 
 #include "awtlist.h"
 #include "awtmonitor.h"
-#include "awtwindow.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtevent.h"
 #include "beanvm16/jvexcept.h"
@@ -76,8 +75,7 @@ int16 NativeScrollbarPeer::onScroll(UINT code, int16 position) {
 }
 
 void sun_awt_windows_WScrollbarPeer_pCreate(HObject *self, HObject *parent) {
-  if (self == nullptr || parent == nullptr) return;
-  if (auto *peer = MakePeer<NativeScrollbarPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+  CreateControlPeer<NativeScrollbarPeer>(self, parent);
 }
 
 void sun_awt_windows_WScrollbarPeer_nativeSetValue(HObject *self, int32 value) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "awt_fixture.h"
+#include "awtwindow_fixture.h"
 #include "awtintl.h"
 #include "awtmenu.h"
 #include "beanui16/awtmenu.h"
@@ -342,15 +343,20 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreOwnerDrawnWithTheirLabelsAndSeparatorsStayLin
   W16MenuItem items[5];
   ASSERT_EQ(w16h_MenuItems(popup(0), items, 5), 5);
   for (int i : {0, 1, 2, 4}) {
-    EXPECT_NE(items[i].flags & MF_OWNERDRAW, 0u) << i;
+    if (i != 4) {
+      EXPECT_NE(items[i].flags & MF_OWNERDRAW, 0u) << i;
+    }
     auto *label = reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(items[i].data));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->menu, static_cast<void *>(NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))));
   }
   EXPECT_NE(items[3].flags & MF_SEPARATOR, 0u);
   EXPECT_EQ(items[3].flags & MF_OWNERDRAW, 0u);
+  // (A pop-up's state has its item count in the high byte: its data tells
+  // an owner-drawn one.)
   ASSERT_EQ(w16h_MenuItems(barHandle(), items, 2), 2);
-  EXPECT_EQ(items[0].flags & (MF_OWNERDRAW | MF_POPUP), static_cast<UINT>(MF_OWNERDRAW | MF_POPUP));
+  EXPECT_NE(items[0].flags & MF_POPUP, 0u);
+  ASSERT_NE(items[0].data, 0u);
   EXPECT_EQ(reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(items[1].data))->menu, static_cast<void *>(native));
 }
 
@@ -396,6 +402,40 @@ TEST_F(OwnerDrawnMenuTest, ItemsAreMeasuredInTheMenuFontAndDrawnWithCheckMarksAn
   EXPECT_EQ(GetMenuState(popup(0), 1, MF_BYPOSITION) & MF_CHECKED, 0u);
 }
 
+TEST_F(OwnerDrawnMenuTest, AnItemWhoseIdIsASubmenusHandleKeepsItsOwnLabel) {
+  addMenus("File");
+  addItems(0, ">Sub,x,<");
+  HMENU sub = GetSubMenu(popup(0), 0);
+  ASSERT_NE(sub, 0);
+  // Items until one's command id is the submenu's handle.
+  int32 id = 0;
+  for (int i = 0; i < 500 && id < sub; ++i) {
+    addItems(0, ("i" + std::to_string(i)).c_str());
+    id = static_cast<ItemPeerFields *>(call(item(0, i + 1), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")->body)->id;
+  }
+  ASSERT_EQ(id, sub);
+  const int last = GetMenuItemCount(popup(0)) - 1;
+  W16MenuItem before[1];
+  ASSERT_EQ(w16h_MenuItems(popup(0), before, 1), last + 1);
+  call(item(0, last), "setLabel", "(Ljava/lang/String;)V", str("renamed"));
+  W16MenuItem after[1];
+  w16h_MenuItems(popup(0), after, 1);
+  EXPECT_EQ(after[0].data, before[0].data);
+  auto *label = reinterpret_cast<MenuLabel *>(static_cast<uintptr_t>(after[0].data));
+  EXPECT_EQ(label->menu, static_cast<void *>(NativeMenuOfPeer(call(menu(0), "getPeer",
+                                                                     "()Ljava/awt/peer/MenuComponentPeer;"))));
+  int kept = 0;
+  for (KeptLabel *k = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))->labels;
+       k != nullptr; k = k->next)
+    kept += k->id == sub;
+  EXPECT_EQ(kept, 2);  // the submenu's and the item's
+  show();
+  const UINT path[] = {0, 0, 0};
+  EXPECT_TRUE(w16h_PickMenuPath(frame, path, 3));
+  Settle();
+  EXPECT_EQ(TakeLog(), "event 1001 x x\n");
+}
+
 TEST_F(OwnerDrawnMenuTest, EveryLabelLivesWithItsItemAndGoesWithItsMenu) {
   GetMenuFont();
   GetCheckMarkBitmap();
@@ -419,6 +459,56 @@ TEST_F(OwnerDrawnMenuTest, EveryLabelLivesWithItsItemAndGoesWithItsMenu) {
   call(bar, "remove", "(I)V", 1);
   call(bar, "remove", "(I)V", 0);
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+}
+
+// A frame's own menu bar: the frame peer takes the bar's commands and its
+// owner-drawn items.
+TEST(FrameMenus, AFramesBarPostsPicksAndItsItemsAreDrawnByTheFrame) {
+  for (bool multilingual : {false, true}) {
+    SCOPED_TRACE(multilingual);
+    SetIntlFunctions(multilingual);
+    StartDispatcher();
+    HObject *frame = tw::Frame("menus", 20, 20, 300, 200);
+    HWND window = tw::WindowOf(frame);
+    ASSERT_NE(window, 0);
+    HObject *bar = CallStatic("tk/Menus", "barOf", "(Ljava/awt/Frame;)Ljava/awt/MenuBar;", frame);
+    CallStatic("tk/Menus", "addMenus", "(Ljava/awt/MenuBar;Ljava/lang/String;)V", bar, str("Help,File"));
+    HObject *file = CallStatic("tk/Menus", "menu", "(Ljava/awt/MenuBar;I)Ljava/awt/Menu;", bar, 1);
+    CallStatic("tk/Menus", "addItems", "(Ljava/awt/Menu;Ljava/lang/String;)V", file, str("Open,*Wrap"));
+    Settle();
+    HMENU shown = GetMenu(window);
+    ASSERT_NE(shown, 0);
+    EXPECT_EQ(shown, AwtMenuBarHandle(AwtMenuBarOfPeer(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))));
+    W16MenuItem items[2];
+    ASSERT_EQ(w16h_MenuItems(shown, items, 2), 2);
+    // (A pop-up's state has its item count in the high byte: its data tells
+    // an owner-drawn one.)
+    EXPECT_EQ(items[0].data != 0, multilingual);
+    EXPECT_EQ(std::string(items[0].text), multilingual ? "" : "File");
+    TakeLog();
+    const UINT open[] = {0, 0}, wrap[] = {0, 1};
+    EXPECT_TRUE(w16h_PickMenuPath(window, open, 2));
+    Settle();
+    EXPECT_TRUE(w16h_PickMenuPath(window, wrap, 2));
+    Settle();
+    EXPECT_EQ(TakeLog(), "event 1001 Open Open\nevent 1001 Wrap Wrap\n");
+    if (multilingual) {
+      ASSERT_TRUE(w16h_OpenMenuPath(window, open, 2));
+      Settle();
+      HWND popupWindow = w16h_MenuWindow(GetSubMenu(shown, 0));
+      ASSERT_NE(popupWindow, 0);
+      EXPECT_EQ(w16h_WindowPixel(popupWindow, 1, 1), pixelOf(GetSysColor(COLOR_HIGHLIGHT)));
+      w16h_CloseMenus();
+      Settle();
+    }
+    call(frame, "setMenuBar", "(Ljava/awt/MenuBar;)V", nullptr);
+    Settle();
+    EXPECT_EQ(GetMenu(window), 0);
+    EXPECT_EQ(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"), nullptr);
+    call(frame, "dispose", "()V");
+    Settle();
+  }
+  SetIntlFunctions(false);
 }
 
 TEST(Menus, NativesWithoutTheirObjectsDoNothing) {

@@ -6,7 +6,8 @@ import java.awt.peer.ScrollbarPeer;
  * A horizontal or vertical scroll bar with its value between its minimum
  * and maximum.  A user's arrow and page clicks move it by the line and
  * page increments and post SCROLL_LINE_UP ... SCROLL_PAGE_DOWN, dragging
- * the thumb SCROLL_ABSOLUTE, each with the new value as its argument.  The
+ * the thumb SCROLL_ABSOLUTE, each with the position it moved to as its
+ * argument (one past an end stays an argument; the value stays in range).  The
  * toolkit's natives read the orientation by position (the toolkit checks
  * the offset when it starts).
  */

@@ -5,9 +5,7 @@ import java.awt.Scrollbar;
 import java.awt.peer.ScrollbarPeer;
 
 /* The peer of a Scrollbar: a SCROLLBAR control that keeps the line and
- * page increments and moves its thumb on every scroll it reports.  The
- * positions it hands over are the ones it computed, which may lie outside
- * the range; the target keeps its value inside it. */
+ * page increments and moves its thumb on every scroll it reports. */
 public class WScrollbarPeer extends WComponentPeer implements ScrollbarPeer {
     public WScrollbarPeer(Scrollbar target) {
         super(target);
@@ -59,9 +57,10 @@ public class WScrollbarPeer extends WComponentPeer implements ScrollbarPeer {
         scrolled(data, when, Event.SCROLL_ABSOLUTE, position);
     }
 
+    /* The target's value stays in its range; the event carries the
+     * position the control reported or computed. */
     void scrolled(int data, long when, int id, int position) {
-        Scrollbar bar = (Scrollbar) target;
-        bar.setValue(position);
-        post(data, new Event(target, when, id, 0, 0, 0, 0, new Integer(bar.getValue())));
+        ((Scrollbar) target).setValue(position);
+        post(data, new Event(target, when, id, 0, 0, 0, 0, new Integer(position)));
     }
 }

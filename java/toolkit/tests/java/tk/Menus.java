@@ -15,6 +15,14 @@ public class Menus {
         return bar;
     }
 
+    /* A bar on a frame: its peer made over the frame's. */
+    public static MenuBar barOf(java.awt.Frame frame) {
+        MenuBar bar = new LoggedBar();
+        Keep.keep(bar);
+        frame.setMenuBar(bar);
+        return bar;
+    }
+
     /* Adds menus to a bar, one per label of a comma-separated list. */
     public static void addMenus(MenuBar bar, String labels) {
         String rest = labels;
