@@ -47,7 +47,7 @@ struct KeptLabel {
   KeptLabel *next;
 };
 
-class NativeMenu : public NativeObject {
+class PR_VISIBLE NativeMenu : public NativeObject {
  public:
   explicit NativeMenu(HObject *javaPeer);
   ~NativeMenu() override;
@@ -83,7 +83,7 @@ class NativeMenu : public NativeObject {
   KeptLabel *labels = nullptr;  // newest first
 };
 
-class NativeMenuBar : public NativeMenu {
+class PR_VISIBLE NativeMenuBar : public NativeMenu {
  public:
   explicit NativeMenuBar(HObject *javaPeer);
   ~NativeMenuBar() override;
