@@ -227,7 +227,9 @@ LRESULT PeerSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   LRESULT result = 0;
   if (peer->handleMessage(message, wParam, lParam, &result) == 0)
     result = CallWindowProc(previous, window, message, wParam, lParam);
-  peer->message = outer;
+  // A Java thread may have disposed of the peer while this message posted
+  // (its window is gone then, and the properties with it).
+  if (GetPeer(window) == peer) peer->message = outer;
   return result;
 }
 

@@ -119,12 +119,15 @@ class OwnFont {
 
 // The metrics of a plain Courier font, and fonts made here of the faces
 // the shell names for its Western and Japanese text.
+// The Java font is disposed with it, so the next font of that key is new.
 struct CourierFonts {
   explicit CourierFonts(int16 size)
-      : metrics(New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont("Courier", 0, size))),
+      : font(javaFont("Courier", 0, size)),
+        metrics(New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", font)),
         western(static_cast<int16>(-size), "Courier New", ANSI_CHARSET),
         japanese(static_cast<int16>(-size), "MS Gothic", SHIFTJIS_CHARSET) {}
-  HObject *metrics;
+  ~CourierFonts() { java_awt_Font_dispose(font); }
+  HObject *font, *metrics;
   OwnFont western, japanese;
 };
 
@@ -446,49 +449,39 @@ TEST(IntlText, WesternTextLooksTheSameWithAndWithoutTheShell) {
   }
 }
 
+// Long text too: past the shell's 16-bit lengths and GDI's 16-bit extents.
 TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
   shell(true);
-  const CourierFonts fonts(12);
-  HObject *m = fonts.metrics;
-  ASSERT_NE(m, nullptr);
-  const HFONT western = fonts.western.font, japanese = fonts.japanese.font;
-  Canvas c;
-  const struct {
-    std::u16string text;
-    int32 width;
-  } cases[] = {
-      {u"ab\u00ff", 3 * c.extent(western, "a")},
-      {u"ab\u0416", 3 * c.extent(western, "a")},
-      {u"a\u65e5", c.extent(western, "a") + c.extent(japanese, "\x93\xFA")},
-  };
-  for (const auto &k : cases) {
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
-              k.width);
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width);
+  const int32 n = 100000;
+  std::u16string longJapanese(n, u'a'), longCyrillic(n, u'a');
+  longJapanese[70000] = u'\u65e5';
+  longCyrillic[70000] = u'\u0416';
+  for (int16 size : {12, 40}) {
+    const CourierFonts fonts(size);
+    HObject *m = fonts.metrics;
+    ASSERT_NE(m, nullptr);
+    Canvas c;
+    const int32 a = c.extent(fonts.western.font, "a"), kanji = c.extent(fonts.japanese.font, "\x93\xFA");
+    const struct {
+      std::u16string text;
+      int32 width;
+    } cases[] = {
+        {u"ab\u00ff", 3 * a},
+        {u"ab\u0416", 3 * a},
+        {u"a\u65e5", a + kanji},
+        {longJapanese, (n - 1) * a + kanji},
+        {longCyrillic, n * a},
+        {std::u16string(3000, u'\u65e5'), 3000 * kanji},
+    };
+    for (const auto &k : cases) {
+      const std::string label = std::to_string(size) + ": " + std::to_string(k.text.size()) + " characters";
+      EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
+                k.width)
+          << label;
+      EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width) << label;
+    }
   }
   EXPECT_EQ(PendingClass(Env()), "");
-}
-
-TEST(IntlMetrics, LongTextMeasuresWholeByRuns) {
-  shell(true);
-  const CourierFonts fonts(40);
-  HObject *m = fonts.metrics;
-  ASSERT_NE(m, nullptr);
-  const HFONT western = fonts.western.font, japanese = fonts.japanese.font;
-  Canvas c;
-  const int32 n = 100000;
-  std::u16string text(n, u'a');
-  text[70000] = u'\u65e5';
-  const int32 width = (n - 1) * c.extent(western, "a") + c.extent(japanese, "\x93\xFA");
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), width);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), width);
-  text[70000] = u'\u0416';
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * c.extent(western, "a"))
-      << "one long run of Western text with one Cyrillic character inside";
-  const std::u16string japaneseText(3000, u'\u65e5');
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(japaneseText)),
-            3000 * c.extent(japanese, "\x93\xFA"))
-      << "a multibyte run wider than 16 bits";
 }
 
 TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
