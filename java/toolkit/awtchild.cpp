@@ -227,7 +227,9 @@ LRESULT PeerSubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
   LRESULT result = 0;
   if (peer->handleMessage(message, wParam, lParam, &result) == 0)
     result = CallWindowProc(previous, window, message, wParam, lParam);
-  peer->message = outer;
+  // A Java thread may have disposed of the peer while this message posted
+  // (its window is gone then, and the properties with it).
+  if (GetPeer(window) == peer) peer->message = outer;
   return result;
 }
 
@@ -431,15 +433,19 @@ void NativeChildPeer::replayMessage(QueuedEvent *record, HObject *event) {
 
 // ---- The canvas ----
 
-NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
+COLORREF TargetBackground(HObject *component) {
   int32 rgb = kLightGrey;
-  if (HObject *component = target()) {
+  if (component != nullptr) {
     auto *colour = reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(
         execute_java_dynamic_method(EE(), component, "getBackground", "()Ljava/awt/Color;"))));
     if (exceptionOccurred(EE())) exceptionClear(EE());
     if (colour != nullptr) rgb = JavaFields<JavaColorFields>(colour)->value;
   }
-  background = GetCachedBrush(JavaColourReference(rgb));
+  return JavaColourReference(rgb);
+}
+
+NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
+  background = GetCachedBrush(TargetBackground(target()));
 }
 
 void sun_awt_windows_WCanvasPeer_create(HObject *self, HObject *parent) {

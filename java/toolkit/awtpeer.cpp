@@ -8,7 +8,9 @@
 
 #include "awtintl.h"
 #include "awtkeys.h"
+#include "awtlist.h"
 #include "basert16/prtime.h"
+#include "beanui16/awtmenu.h"
 #include "beanui16/awtpeer.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvexec.h"
@@ -66,11 +68,6 @@ T *atAddress(int32 address) {
 }
 
 bool keyDown(INT16 vk) { return (GetKeyState(vk) & 0x8000) != 0; }
-
-// Owner-drawn list and choice items.
-constexpr UINT kNoItem = 0xFFFF;  // a choice's selection field showing none
-constexpr int16 kItemTextIndent = 2;
-CompoundString *itemText(DWORD data) { return reinterpret_cast<CompoundString *>(static_cast<uintptr_t>(data)); }
 
 // A brush-cache entry replaced by the one of a colour; the old entry stays
 // when no new one can be had.
@@ -317,8 +314,10 @@ int16 NativePeer::onMenuCommand(UINT) { return 0; }
 int16 NativePeer::onMenuSelect(WPARAM, LPARAM) { return 0; }
 int16 NativePeer::onHitTest(POINT *, WPARAM) { return 0; }
 // Owner-drawn menu items are the menus' module's to draw and measure.
-int16 NativePeer::onDrawMenuItem(WPARAM, DRAWITEMSTRUCT *) { return 0; }
-int16 NativePeer::onMeasureMenuItem(WPARAM, MEASUREITEMSTRUCT *) { return 0; }
+int16 NativePeer::onDrawMenuItem(WPARAM wParam, DRAWITEMSTRUCT *item) { return AwtDrawMenuItem(wParam, item); }
+int16 NativePeer::onMeasureMenuItem(WPARAM wParam, MEASUREITEMSTRUCT *item) {
+  return AwtMeasureMenuItem(wParam, item);
+}
 
 // A list or choice item's data is the CompoundString of its text.
 int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
@@ -330,22 +329,13 @@ int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
     SetBkColor(item->hDC, fill->colour);
     FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(fill->object));
   }
-  if (item->itemData != 0 && item->itemID != kNoItem) {
-    RECT area = item->rcItem;
-    area.left = static_cast<INT16>(area.left + kItemTextIndent);
-    DrawRunsInRect(item->hDC, font, area, 0, *itemText(item->itemData));
-  }
+  DrawItemString(this, item);
   if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
   return 1;
 }
 
 int16 NativePeer::unusedOperation44() { return 0; }
-
-int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *item) {
-  if (item->itemData == 0 || (item->CtlType != ODT_LISTBOX && item->CtlType != ODT_COMBOBOX)) return 0;
-  delete itemText(item->itemData);
-  return 1;
-}
+int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *item) { return DeleteItemString(item); }
 int16 NativePeer::onDoubleClick(int16) { return 1; }
 
 HDC NativePeer::acquireDc() {

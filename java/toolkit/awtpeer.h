@@ -229,6 +229,10 @@ PR_VISIBLE LRESULT PeerSubclassProc(HWND window, UINT message, WPARAM wParam, LP
 #define AWT_CHILD_CLASS "AwtChildClass"
 PR_VISIBLE void RegisterChildClass();
 
+// The colour a component answers getBackground() with, light grey for
+// null (or a null component), as a colour reference.
+PR_VISIBLE COLORREF TargetBackground(HObject *component);
+
 class PR_VISIBLE NativeCanvasPeer : public NativeChildPeer {
  public:
   // The background is the target's getBackground(), light grey without one.

@@ -9,6 +9,7 @@
 #include "awtgraphics.h"
 #include "awtimage.h"
 #include "awtpeer.h"
+#include "awtwindow.h"
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
@@ -188,11 +189,11 @@ HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatch
 
 void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
-  // The natives read the font, peer, graphics, image and surface classes
-  // by field position: a class that moved a field makes no toolkit, with the reason
-  // pending.
-  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckGraphicsFieldOffsets(EE()) ||
-      !CheckImageFieldOffsets(EE()) || !CheckSurfaceFieldOffsets(EE()))
+  // The natives read the font, peer, window, graphics, image and surface
+  // classes by field position: a class that moved a field makes no toolkit,
+  // with the reason pending.
+  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) || !CheckWindowFieldOffsets(EE()) ||
+      !CheckGraphicsFieldOffsets(EE()) || !CheckImageFieldOffsets(EE()) || !CheckSurfaceFieldOffsets(EE()))
     return;
   SetImageDrawTargetHook(GraphicsDrawTarget);
   auto *toolkit = new NativeToolkit(self);

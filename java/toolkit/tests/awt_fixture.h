@@ -63,6 +63,11 @@ void DeliverInput();
 /* Moves the driven clock on by `millis`, then settles. */
 void Advance(uint32 millis);
 
+/* Offers the shell's text functions (the host's, over CHARMAPS) or
+ * withdraws them (the default); the toolkit looks them up again on next
+ * use (awtintl_fixture.cpp). */
+void SetIntlFunctions(bool on);
+
 /* A native peer over a test's own window (0: none), standing for any Java
  * object without a component peer's fields: it is not written into the
  * object, and leaves the window alone when it goes. */
