@@ -28,17 +28,6 @@ struct Reference {
   std::string indices;  // its pixels as PIL reads them back
 };
 
-std::string contentsOf(const std::string &path) {
-  std::string bytes;
-  if (FILE *f = std::fopen(path.c_str(), "rb")) {
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.append(buffer, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
 // PIL's file and pixels of an image (the Debian interpreter, which has PIL).
 Reference reference(int width, int height, int colours, const char *pattern, bool interlace) {
   char path[] = "/tmp/cvgifXXXXXX";
@@ -55,7 +44,7 @@ Reference reference(int width, int height, int colours, const char *pattern, boo
     while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) r.indices.append(buffer, n);
     pclose(p);
   }
-  r.gif = contentsOf(path);
+  r.gif = ContentsOf(path);
   unlink(path);
   EXPECT_EQ(r.indices.size(), static_cast<size_t>(width) * height) << command;
   return r;

@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "awttoolkit.h"
 #include "beanui16/awtimage.h"
@@ -91,6 +93,11 @@ int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model,
 
 RectangleFields ChangedArea(HObject *rep) {
   return *FieldsOf<RectangleFields>(FieldsOf<RepresentationFields>(rep)->newbits);
+}
+
+std::string ContentsOf(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string TakePending() {

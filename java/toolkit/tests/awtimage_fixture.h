@@ -43,6 +43,9 @@ int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model,
 /* The rectangle the last delivery changed (the representation's). */
 RectangleFields ChangedArea(HObject *rep);
 
+/* The bytes of a file ("" when it cannot be read). */
+std::string ContentsOf(const std::string &path);
+
 /* The pending exception's class, cleared ("" for none). */
 std::string TakePending();
 
