@@ -224,3 +224,18 @@ TEST(Convert, BytePixelsGoThroughADirectModelToTheNearestEntry) {
   EXPECT_EQ(StoredIndex(image, 0, 0), NearestPaletteIndex(7, 0x38, 0xE3, image->paletteState));
   EXPECT_EQ(StoredIndex(image, 1, 0), NearestPaletteIndex(0, 7, 0x1C, image->paletteState));
 }
+
+TEST(Convert, ALargeImageReadsItsPixelsAcrossTheArraysPieces) {
+  BeginAtDepth(24);
+  const int32 width = 400, height = 300;
+  std::vector<uint32> pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = 0xFF000000u | static_cast<uint32>(i * 2654435761u >> 8);
+  HArray *array = IntArray(pixels);  // 480,000 bytes: a piece directory
+  HObject *rep = ProducedImage(width, height, kTopDown);
+  ASSERT_EQ(SendInts(rep, 0, 0, width, height, rgbModel(), array, 0, width), 1);
+  ImageBits *image = ImageBitsOf(rep);
+  for (int32 i : {0, 8191, 8192, 70000, width * height - 1}) {
+    const int32 x = i % width, y = i / width;
+    EXPECT_EQ(StoredColour(image, x, y), pixels[static_cast<size_t>(i)] & 0xFFFFFF) << x << "," << y;
+  }
+}
