@@ -68,38 +68,41 @@ constexpr QueryCase kQueries[] = {
 }  // namespace
 
 TEST(Surface, ALockedImageSurfaceHandsOutItsDeviceContextOnly) {
-  BeginAtDepth(8);
-  HObject *rep = NewRepresentation(6, 4);
-  sun_awt_image_ImageRepresentation_offscreenInit102(rep);
-  ImageBits *image = ImageBitsOf(rep);
-  HObject *surface = imageSurface(rep);
-  const int32 first = sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
-  EXPECT_EQ(takeThrown(), "");
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
-  const struct {
-    Query query;
-    std::string thrown;
-  } locked[] = {
-      {sun_awt_windows_WDrawingSurfaceInfo_getHWnd, "java/lang/NullPointerException: images don't have a window handle"},
-      {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
-  };
-  for (const auto &c : locked) {
-    EXPECT_EQ(c.query(surface), 0);
-    EXPECT_EQ(takeThrown(), c.thrown);
+  for (BYTE depth : {24, 8, 4}) {
+    BeginAtDepth(depth);
+    HObject *rep = NewRepresentation(6, 4);
+    sun_awt_image_ImageRepresentation_offscreenInit102(rep);
+    ImageBits *image = ImageBitsOf(rep);
+    HObject *surface = imageSurface(rep);
+    const int32 first = sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
+    EXPECT_EQ(takeThrown(), "");
+    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
+    const struct {
+      Query query;
+      std::string thrown;
+    } locked[] = {
+        {sun_awt_windows_WDrawingSurfaceInfo_getHWnd,
+         "java/lang/NullPointerException: images don't have a window handle"},
+        {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
+    };
+    for (const auto &c : locked) {
+      EXPECT_EQ(c.query(surface), 0);
+      EXPECT_EQ(takeThrown(), c.thrown);
+    }
+    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1) << "consecutive counter values";
+    sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+    EXPECT_EQ(takeThrown(), "");
+    for (const QueryCase &q : kQueries) {
+      EXPECT_EQ(q.query(surface), 0) << q.name;
+      EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked) << q.name;
+    }
+    CallVoid(surface, "dispose", "()V");
+    EXPECT_EQ(static_cast<int32 *>(surface->body)[0], 0) << "the record is gone";
+    EXPECT_EQ(image->dcState->refCount, 1) << "the surface let its wrapper reference go";
   }
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1) << "consecutive counter values";
-  sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
-  EXPECT_EQ(takeThrown(), "");
-  for (const QueryCase &q : kQueries) {
-    EXPECT_EQ(q.query(surface), 0) << q.name;
-    EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked) << q.name;
-  }
-  CallVoid(surface, "dispose", "()V");
-  EXPECT_EQ(static_cast<int32 *>(surface->body)[0], 0) << "the record is gone";
-  EXPECT_EQ(image->dcState->refCount, 1) << "the surface let its wrapper reference go";
 }
 
 TEST(Surface, LockRefusalsCarryTheirMessagesAndStillCount) {
