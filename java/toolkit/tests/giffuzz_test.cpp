@@ -22,7 +22,8 @@ const std::string kCorpus = std::string(CV_SOURCE_DIR) + "/java/toolkit/fuzz/cor
 
 TEST(GifFuzzCorpus, EveryInputRunsCleanly) {
   std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(kCorpus)) files.push_back(entry.path().string());
+  for (const auto &entry : std::filesystem::directory_iterator(kCorpus))
+    files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 10u);
   int32 decoded = 0, refused = 0;
@@ -35,8 +36,9 @@ TEST(GifFuzzCorpus, EveryInputRunsCleanly) {
   const struct {
     const char *seed;
     int32 result;
-  } cases[] = {{"pil-64x64-256", 1}, {"pil-cut", 1}, {"pil-code-size-12", 0}, {"crafted-empty", 1},
-               {"crafted-trailing", 1}, {"crafted-root-0", 1}};
-  for (const auto &c : cases) EXPECT_EQ(runOne(tk::ContentsOf(kCorpus + c.seed)), c.result) << c.seed;
+  } cases[] = {{"pil-64x64-256", 1}, {"pil-cut", 1},          {"pil-code-size-12", 0},
+               {"crafted-empty", 1}, {"crafted-trailing", 1}, {"crafted-root-0", 1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(runOne(tk::ContentsOf(kCorpus + c.seed)), c.result) << c.seed;
   EXPECT_EQ(runOne("abc"), -1) << "too short for the parameters";
 }
