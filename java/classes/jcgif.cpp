@@ -81,6 +81,9 @@ class Decoder {
         initCodeSize_(g.initCodeSize),
         interlace_(g.interlace) {
     const auto *f = static_cast<Classsun_awt_image_GifImageDecoder *>(self->body);
+    tables_[0] = f->prefix;
+    tables_[1] = f->suffix;
+    tables_[2] = f->outCode;
     prefix_ = static_cast<uint16 *>(ArrayElementAddress(f->prefix, 0));
     suffix_ = static_cast<uint8 *>(ArrayElementAddress(f->suffix, 0));
     stack_ = static_cast<uint8 *>(ArrayElementAddress(f->outCode, 0));
@@ -112,6 +115,9 @@ class Decoder {
   MethodBlock *readBytes_, *sendPixels_;
   const int32 x_, y_, width_, height_, initCodeSize_;
   const bool interlace_;
+  // The tables as they were at the start: held here, so that they stay
+  // alive whatever the call-backs do to the object's fields.
+  HArray *tables_[3];
   uint16 *prefix_;
   uint8 *suffix_, *stack_, *bytes_;
   int32 rootLimit_ = 0;

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "awtimage_fixture.h"
+#include "beanui16/awtfont.h"
 #include "beanvm16/jcgif.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
@@ -381,4 +383,16 @@ TEST(Gif, AnImageRepresentationShowsTheDecodedFile) {
         wrong += StoredIndex(image, x, y) != StoredIndex(want, x, y) ? 1 : 0;
     EXPECT_EQ(wrong, 0) << (interlace ? "interlaced" : "top-down");
   }
+}
+
+TEST(Gif, TheNativeReadsTheDecodersFieldsWhereTheClassHasThem) {
+  constexpr AwtFieldOffset kRows[] = {
+      {"sun/awt/image/GifImageDecoder", "input", "Ljava/io/InputStream;",
+       offsetof(Classsun_awt_image_GifImageDecoder, input)},
+      {"sun/awt/image/GifImageDecoder", "prefix", "[S", offsetof(Classsun_awt_image_GifImageDecoder, prefix)},
+      {"sun/awt/image/GifImageDecoder", "suffix", "[B", offsetof(Classsun_awt_image_GifImageDecoder, suffix)},
+      {"sun/awt/image/GifImageDecoder", "outCode", "[B", offsetof(Classsun_awt_image_GifImageDecoder, outCode)},
+      {"java/awt/image/IndexColorModel", "map_size", "I", 12},  // the root limit
+  };
+  EXPECT_EQ(CheckFieldOffsets(Env(), kRows, 5), 1) << TakePending();
 }
