@@ -7,6 +7,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prsystem.h"
 
+#include "hostintl.h"
 #include "hostservices.h"
 #include "prefscmd.h"
 
@@ -104,6 +105,7 @@ int run_command(const Command &c, int argc, char **argv) {
 
 int corvane_main(int argc, char **argv) {
   HostStart();
+  HostOfferIntlFunctions(true);
   if (argc < 2) return usage();
   for (const Command &c : kCommands)
     if (std::strcmp(argv[1], c.name) == 0) return run_command(c, argc - 1, argv + 1);

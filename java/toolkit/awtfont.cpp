@@ -2,10 +2,12 @@
 // WFontMetrics (beanui16/awtfont.h).
 #include "beanui16/awtfont.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 #include "beanvm16/jvalloc.h"
@@ -96,6 +98,7 @@ void freeEntry(FontEntry *entry) {
   entry->next->prev = entry->prev;
   entry->prev->next = entry->next;
   if (entry->font != GetStockObject(SYSTEM_FONT)) DeleteObject(entry->font);
+  DestroyMultilingualFont(entry->multilingual);
   rt_free(entry);
 }
 
@@ -119,7 +122,7 @@ void readAscentDescent(FontEntry *entry, HGDIOBJ font) {
   ReleaseDC(GetDesktopWindow(), dc);
 }
 
-FontEntry *createEntry(const char *face, int32 style, int32 size, const char *key) {
+FontEntry *createEntry(const char *javaName, int32 style, int32 size, const char *key) {
   auto *entry = static_cast<FontEntry *>(rt_malloc(sizeof(FontEntry)));
   if (entry == nullptr) return nullptr;
   std::memset(entry, 0, sizeof *entry);
@@ -130,7 +133,9 @@ FontEntry *createEntry(const char *face, int32 style, int32 size, const char *ke
   lf.lfHeight = static_cast<INT16>(-size);
   lf.lfWeight = (style & 1) != 0 ? FW_BOLD : FW_NORMAL;
   lf.lfItalic = (style & 2) != 0 ? 1 : 0;
-  std::strncpy(lf.lfFaceName, face, LF_FACESIZE - 1);
+  std::strncpy(lf.lfFaceName, WindowsFaceOf(javaName), LF_FACESIZE - 1);
+  if (IntlFunctionsAvailable())
+    entry->multilingual = CreateMultilingualFont(lf.lfHeight, lf.lfWeight, lf.lfItalic, FontFamilyIdOf(javaName));
   // Without a font of its own the entry keeps the system font.
   if (HFONT made = CreateFontIndirect(&lf)) {
     entry->font = made;
@@ -152,11 +157,36 @@ bool rangeFits(HArray *array, int32 offset, int32 length) {
 
 void signalBadRange() { SignalError(EE(), "java/lang/ArrayIndexOutOfBoundsException", nullptr); }
 
-// The run-by-run measure of text with characters beyond the width table.
-// The runs come from the shell's text functions; without them a compound
-// string is empty and such text measures 0, and this library does not
-// take them up yet.
-int32 measureRuns(FontEntry *, HArray *, int32, int32) { return 0; }
+// The run-by-run measure of text with characters beyond the width table,
+// on the desktop.  The runs come from the shell's text functions; without
+// them a compound string is empty and such text measures 0.
+// Text longer than the shell takes at once goes in slices.
+constexpr int32 kRunSliceChars = 16384;
+
+int32 measureRuns(FontEntry *entry, HArray *chars, int32 offset, int32 length) {
+  HDC dc = GetDC(GetDesktopWindow());
+  if (dc == 0) return 0;
+  HGDIOBJ previous = SelectObject(dc, entry->font);
+  int32 width = 0;
+  for (int32 done = 0; done < length; done += kRunSliceChars)
+    width += RunsWidth(dc, entry, CompoundString(chars, offset + done, std::min(kRunSliceChars, length - done)), nullptr);
+  SelectObject(dc, previous);
+  ReleaseDC(GetDesktopWindow(), dc);
+  return width;
+}
+
+// The Java metrics grown to hold every character set's font.
+void combineMetrics(HDC dc, FontEntry *entry, MetricsFields *m) {
+  CharsetFontsMetrics largest;
+  if (!CombineCharsetMetrics(dc, entry->multilingual, &largest)) return;
+  m->ascent = m->maxAscent = std::max<int32>(m->ascent, largest.ascent);
+  m->descent = m->maxDescent = std::max<int32>(m->descent, largest.descent);
+  m->leading = std::max<int32>(m->leading, largest.leading);
+  m->height = m->maxHeight = std::max<int32>(m->height, largest.height);
+  m->maxAdvance = std::max<int32>(m->maxAdvance, largest.maxCharWidth);
+  entry->ascent = static_cast<int16>(m->ascent);
+  entry->descent = static_cast<int16>(m->descent);
+}
 
 // The entry of a metrics object's font, or null.
 FontEntry *entryOfMetrics(HObject *metrics) {
@@ -246,7 +276,7 @@ FontEntry *GetFontEntry(HObject *font) {
   if (entry != nullptr) {
     AddFontReference(entry);
   } else {
-    entry = createEntry(WindowsFaceOf(name), fields->style, fields->size, key);
+    entry = createEntry(name, fields->style, fields->size, key);
     if (entry == nullptr) return nullptr;
     linkAtTail(entry);
   }
@@ -319,6 +349,7 @@ void sun_awt_windows_WFontMetrics_loadFontMetrics(HObject *self) {
     GetTextExtentPoint(dc, &one, 1, &extent);
     *static_cast<int32 *>(ArrayElementAddress(widths, c)) = extent.cx;
   }
+  if (entry->multilingual != nullptr) combineMetrics(dc, entry, m);
   SelectObject(dc, previous);
   ReleaseDC(GetDesktopWindow(), dc);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <utility>
 
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "beanui16/awttoolkit.h"
@@ -35,18 +36,6 @@ constexpr double kRadiansPerDegree = 0.017453292519444445;
 constexpr DWORD kSourceInvert = 0x00660046;
 // The most characters or points one GDI call takes (its count is 16 bits).
 constexpr int32 kMostPerCall = 0x7FFF;
-// The byte of a component peer object that holds its NativePeer's address.
-constexpr size_t kPeerNativeField = 24;
-
-// The bodies of the other Java objects the natives read (checked against
-// the classes when the toolkit starts).
-struct ColorFields {
-  int32 pData;
-  int32 value;  // 0xAARRGGBB
-};
-struct RectangleFields {
-  int32 x, y, width, height;
-};
 
 WGraphicsFields *fieldsOf(HObject *graphics) {
   return static_cast<WGraphicsFields *>(graphics->body);
@@ -64,16 +53,13 @@ INT16 device(int64 value) {
   return static_cast<INT16>(static_cast<uint16>(static_cast<uint64>(value)));
 }
 
+// The native half of a component peer, read under the peer's monitor.
 NativePeer *nativePeerOf(HObject *peer) {
   monitorEnter(peer);
-  const int32 address =
-      *reinterpret_cast<int32 *>(static_cast<char *>(peer->body) + kPeerNativeField);
+  NativePeer *native = NativePeerOf(peer);
   monitorExit(peer);
-  return pointerAt<NativePeer>(address);
+  return native;
 }
-
-// The wrapper's owner side of a native peer.
-DcOwner *ownerOfPeer(NativePeer *peer) { return dynamic_cast<DcOwner *>(peer); }
 
 // Whether [offset, offset + length) lies in the array, without overflow.
 bool rangeFits(HArray *array, int32 offset, int32 length) {
@@ -82,9 +68,9 @@ bool rangeFits(HArray *array, int32 offset, int32 length) {
 
 // Elements of checked ranges (large arrays come in pieces).
 int32 intAt(HArray *ints, int32 i) { return *static_cast<int32 *>(ArrayElementAddress(ints, i)); }
-char lowByteAt(HArray *array, int32 i, bool chars) {
-  return chars ? static_cast<char>(*static_cast<unicode *>(ArrayElementAddress(array, i)))
-               : *static_cast<char *>(ArrayElementAddress(array, i));
+unicode unitAt(HArray *array, int32 i, bool chars) {
+  return chars ? *static_cast<unicode *>(ArrayElementAddress(array, i))
+               : *static_cast<uint8 *>(ArrayElementAddress(array, i));
 }
 
 void signal(const char *exception) { SignalError(EE(), exception, nullptr); }
@@ -193,6 +179,14 @@ void drawFigure(HObject *self, Ink ink, int32 x, int32 y, int32 w, int32 h, Draw
   draw(drawing.dc(), box);
 }
 
+void rectangleIn(HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); }
+void ellipseIn(HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); }
+auto roundRectIn(int32 arcWidth, int32 arcHeight) {
+  return [=](HDC dc, const RECT &b) {
+    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
+  };
+}
+
 // The point of an angle on the ellipse twice the size of the arc's, which
 // only gives the sweep its direction.
 POINT arcPoint(GraphicsOrigin o, int32 x, int32 y, int32 w, int32 h, int64 degrees) {
@@ -207,8 +201,6 @@ using ArcCall = BOOL (*)(HDC, INT16, INT16, INT16, INT16, INT16, INT16, INT16, I
 void drawArcFigure(HObject *self, Ink ink, int32 x, int32 y, int32 w, int32 h, int32 start,
                    int32 extent, ArcCall call) {
   if (extent == 0) return;
-  // A filled arc needs at least one pixel each way, as a filled figure does.
-  if (ink == Ink::Filled && (w < 1 || h < 1)) return;
   int64 from = start, to = int64{start} + extent;
   if (extent < 0) std::swap(from, to);
   const GraphicsOrigin o = GraphicsOriginOf(self);
@@ -248,35 +240,104 @@ void polylineThrough(HDC dc, const POINT *points, int32 count) {
     Polyline(dc, points + first, static_cast<INT16>(std::min(count - first, kMostPerCall)));
 }
 
+// The outline through the points (open: the system does not close it),
+// or the filled polygon.
+void drawPolygonFigure(HObject *self, Ink ink, HArray *xs, HArray *ys, int32 count) {
+  GraphicsContext *g = GraphicsContextOf(self);
+  if (g == nullptr) return;
+  POINT *points = polygonPoints(self, xs, ys, count);
+  if (points == nullptr) return;
+  {
+    Drawing drawing(g);
+    if (drawing.dc() != 0) {
+      selectInk(*g, drawing.state(), ink);
+      if (ink == Ink::Outline)
+        polylineThrough(drawing.dc(), points, count);
+      else
+        Polygon(drawing.dc(), points, static_cast<INT16>(std::min(count, kMostPerCall)));
+    }
+  }
+  rt_free(points);
+}
+
 // ---- Text ---------------------------------------------------------------
 
-// A Java text range as 8-bit characters (a char's low byte), ending at the
-// first zero; null with OutOfMemoryError pending.  Freed with rt_free.
-char *lowBytesOf(HArray *array, int32 offset, int32 length, bool chars, int32 *textLength) {
-  auto *text = static_cast<char *>(rt_malloc(static_cast<uint32>(length) + 1));
+// A Java text range as 8-bit characters (a char's low byte, a byte as it
+// is) or as UCS-2 (a byte widened without sign), ending at the first zero
+// and zero-terminated; null with OutOfMemoryError pending.  Freed with
+// rt_free.
+template <class Unit>
+Unit *textOf(HArray *array, int32 offset, int32 length, bool chars, int32 *textLength) {
+  auto *text = static_cast<Unit *>(rt_malloc((static_cast<uint32>(length) + 1) * sizeof(Unit)));
   if (text == nullptr) {
     signal("java/lang/OutOfMemoryError");
     return nullptr;
   }
   int32 n = 0;
   for (; n < length; ++n) {
-    const char c = lowByteAt(array, offset + n, chars);
-    if (c == '\0') break;
+    const Unit c = static_cast<Unit>(unitAt(array, offset + n, chars));
+    if (c == 0) break;
     text[n] = c;
   }
-  text[n] = '\0';
+  text[n] = 0;
   *textLength = n;
   return text;
 }
 
+// The width of any length of text: measured in pieces whose widths the
+// 16-bit extent holds, summed in 32 bits.
 int32 measured(HDC dc, const char *text, int32 length) {
+  TEXTMETRIC tm = {};
+  GetTextMetrics(dc, &tm);
+  const int32 piece = std::max<int32>(1, kMostPerCall / std::max<int32>(1, tm.tmMaxCharWidth));
   int32 width = 0;
-  for (int32 at = 0; at < length; at += kMostPerCall) {
+  for (int32 at = 0; at < length; at += piece) {
     SIZE extent = {0, 0};
-    GetTextExtentPoint(dc, text + at, static_cast<INT16>(std::min(length - at, kMostPerCall)),
-                       &extent);
-    width += extent.cx;
+    GetTextExtentPoint(dc, text + at, static_cast<INT16>(std::min(length - at, piece)), &extent);
+    width += static_cast<uint16>(extent.cx);
   }
+  return width;
+}
+
+// Runs the drawing with the context's font and colour in its device
+// context; 0 when there is none.
+template <class Draw>
+int32 withFontAndColour(GraphicsContext &g, Draw draw) {
+  Drawing drawing(&g);
+  if (drawing.dc() == 0) return 0;
+  SelectDcFont(drawing.state(), g.font);
+  SetDcTextColour(drawing.state(), g.colour);
+  return draw(drawing.dc());
+}
+
+// Plain 8-bit text, top-aligned at the ascent above the baseline.
+int32 drawPlainText(GraphicsContext &g, GraphicsOrigin o, HArray *array, int32 offset, int32 length,
+                    bool chars, int32 x, int32 y) {
+  int32 n = 0;
+  char *text = textOf<char>(array, offset, length, chars, &n);
+  if (text == nullptr) return -1;
+  const int32 width = withFontAndColour(g, [&](HDC dc) {
+    TextOut(dc, device(int64{x} + o.x), device(int64{y} + o.y - g.font->ascent), text,
+            static_cast<INT16>(std::min(n, kMostPerCall)));
+    return measured(dc, text, n);
+  });
+  rt_free(text);
+  return width;
+}
+
+// The shell's runs, each in the font of its character set, bottom-aligned
+// at the descent below the baseline.
+int32 drawTextRuns(GraphicsContext &g, GraphicsOrigin o, HArray *array, int32 offset, int32 length,
+                   bool chars, int32 x, int32 y) {
+  int32 n = 0;
+  unicode *text = textOf<unicode>(array, offset, length, chars, &n);
+  if (text == nullptr) return -1;
+  const int32 width = withFontAndColour(g, [&](HDC dc) {
+    const CompoundString runs(text);
+    return DrawRuns(dc, device(int64{x} + o.x), device(int64{y} + o.y + g.font->descent), g.font,
+                    runs);
+  });
+  rt_free(text);
   return width;
 }
 
@@ -285,23 +346,9 @@ int32 measured(HDC dc, const char *text, int32 length) {
 int32 drawTextRange(HObject *self, GraphicsContext &g, HArray *array, int32 offset, int32 length,
                     bool chars, int32 x, int32 y) {
   if (g.font == nullptr) return 0;
-  int32 n = 0;
-  char *text = lowBytesOf(array, offset, length, chars, &n);
-  if (text == nullptr) return -1;
   const GraphicsOrigin o = GraphicsOriginOf(self);
-  int32 width = 0;
-  {
-    Drawing drawing(&g);
-    if (drawing.dc() != 0) {
-      SelectDcFont(drawing.state(), g.font);
-      SetDcTextColour(drawing.state(), g.colour);
-      TextOut(drawing.dc(), device(int64{x} + o.x), device(int64{y} + o.y - g.font->ascent), text,
-              static_cast<INT16>(std::min(n, kMostPerCall)));
-      width = measured(drawing.dc(), text, n);
-    }
-  }
-  rt_free(text);
-  return width;
+  return IntlFunctionsAvailable() ? drawTextRuns(g, o, array, offset, length, chars, x, y)
+                                  : drawPlainText(g, o, array, offset, length, chars, x, y);
 }
 
 int32 drawArrayText(HObject *self, HArray *array, int32 offset, int32 length, bool chars, int32 x,
@@ -355,13 +402,8 @@ GraphicsOrigin GraphicsOriginOf(HObject *graphics) {
   return {f->originX, f->originY};
 }
 
-COLORREF PaletteRelativeColour(int32 javaRgb) {
-  const auto rgb = static_cast<uint32>(javaRgb);
-  return kPaletteRelativeFlag | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
-}
-
 COLORREF ColourOfJavaColor(HObject *color) {
-  return PaletteRelativeColour(static_cast<ColorFields *>(color->body)->value);
+  return JavaColourReference(static_cast<JavaColorFields *>(color->body)->value);
 }
 
 GraphicsContext *CreateWindowContext(HObject *graphics, DcOwner *owner) {
@@ -404,11 +446,6 @@ bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
       {"sun/awt/windows/WGraphics", "font", "Ljava/awt/Font;", offsetof(WGraphicsFields, font)},
       {"sun/awt/windows/WGraphics", "originX", "I", offsetof(WGraphicsFields, originX)},
       {"sun/awt/windows/WGraphics", "originY", "I", offsetof(WGraphicsFields, originY)},
-      {"java/awt/Color", "value", "I", offsetof(ColorFields, value)},
-      {"java/awt/Rectangle", "x", "I", offsetof(RectangleFields, x)},
-      {"java/awt/Rectangle", "y", "I", offsetof(RectangleFields, y)},
-      {"java/awt/Rectangle", "width", "I", offsetof(RectangleFields, width)},
-      {"java/awt/Rectangle", "height", "I", offsetof(RectangleFields, height)},
   };
   return CheckFieldOffsets(ee, kRows, sizeof kRows / sizeof kRows[0]);
 }
@@ -418,7 +455,7 @@ bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
 void sun_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer) {
   if (self == nullptr || peer == nullptr) return;
   NativePeer *native = nativePeerOf(peer);
-  CreateWindowContext(self, native != nullptr ? ownerOfPeer(native) : nullptr);
+  CreateWindowContext(self, native);
 }
 
 void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other) {
@@ -503,7 +540,7 @@ void sun_awt_windows_WGraphics_getClipRect(HObject *self, HObject *rectangle) {
     return;
   }
   const GraphicsOrigin o = GraphicsOriginOf(self);
-  auto *r = static_cast<RectangleFields *>(rectangle->body);
+  auto *r = static_cast<JavaRectangleFields *>(rectangle->body);
   r->x = g->clip.left - o.x;
   r->y = g->clip.top - o.y;
   r->width = g->clip.right - g->clip.left;
@@ -532,14 +569,12 @@ void sun_awt_windows_WGraphics_drawLine(HObject *self, int32 x1, int32 y1, int32
 
 void sun_awt_windows_WGraphics_drawRect(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Outline, x, y, width, height,
-             [](HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Outline, x, y, width, height, rectangleIn);
 }
 
 void sun_awt_windows_WGraphics_fillRect(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Filled, x, y, width, height,
-             [](HDC dc, const RECT &b) { Rectangle(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Filled, x, y, width, height, rectangleIn);
 }
 
 void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 width,
@@ -555,28 +590,22 @@ void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 
 
 void sun_awt_windows_WGraphics_drawRoundRect(HObject *self, int32 x, int32 y, int32 width,
                                              int32 height, int32 arcWidth, int32 arcHeight) {
-  drawFigure(self, Ink::Outline, x, y, width, height, [&](HDC dc, const RECT &b) {
-    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
-  });
+  drawFigure(self, Ink::Outline, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
 void sun_awt_windows_WGraphics_fillRoundRect(HObject *self, int32 x, int32 y, int32 width,
                                              int32 height, int32 arcWidth, int32 arcHeight) {
-  drawFigure(self, Ink::Filled, x, y, width, height, [&](HDC dc, const RECT &b) {
-    RoundRect(dc, b.left, b.top, b.right, b.bottom, device(arcWidth), device(arcHeight));
-  });
+  drawFigure(self, Ink::Filled, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
 void sun_awt_windows_WGraphics_drawOval(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Outline, x, y, width, height,
-             [](HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Outline, x, y, width, height, ellipseIn);
 }
 
 void sun_awt_windows_WGraphics_fillOval(HObject *self, int32 x, int32 y, int32 width,
                                         int32 height) {
-  drawFigure(self, Ink::Filled, x, y, width, height,
-             [](HDC dc, const RECT &b) { Ellipse(dc, b.left, b.top, b.right, b.bottom); });
+  drawFigure(self, Ink::Filled, x, y, width, height, ellipseIn);
 }
 
 void sun_awt_windows_WGraphics_drawArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
@@ -590,33 +619,11 @@ void sun_awt_windows_WGraphics_fillArc(HObject *self, int32 x, int32 y, int32 wi
 }
 
 void sun_awt_windows_WGraphics_drawPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
-  GraphicsContext *g = GraphicsContextOf(self);
-  if (g == nullptr) return;
-  POINT *points = polygonPoints(self, xs, ys, count);
-  if (points == nullptr) return;
-  {
-    Drawing drawing(g);
-    if (drawing.dc() != 0) {
-      SelectDcPen(drawing.state(), g->pen);
-      polylineThrough(drawing.dc(), points, count);
-    }
-  }
-  rt_free(points);
+  drawPolygonFigure(self, Ink::Outline, xs, ys, count);
 }
 
 void sun_awt_windows_WGraphics_fillPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
-  GraphicsContext *g = GraphicsContextOf(self);
-  if (g == nullptr) return;
-  POINT *points = polygonPoints(self, xs, ys, count);
-  if (points == nullptr) return;
-  {
-    Drawing drawing(g);
-    if (drawing.dc() != 0) {
-      selectInk(*g, drawing.state(), Ink::Filled);
-      Polygon(drawing.dc(), points, static_cast<INT16>(std::min(count, kMostPerCall)));
-    }
-  }
-  rt_free(points);
+  drawPolygonFigure(self, Ink::Filled, xs, ys, count);
 }
 
 void sun_awt_windows_WGraphics_copyArea(HObject *self, int32 x, int32 y, int32 width, int32 height,

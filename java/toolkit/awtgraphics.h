@@ -32,7 +32,7 @@ struct WGraphicsFields {
   int32 originY;
 };
 
-class GraphicsContext : public NativeObject, public DcClient {
+class PR_VISIBLE GraphicsContext : public NativeObject, public DcClient {
  public:
   // Links the context and makes the Java object's native field point at it.
   explicit GraphicsContext(HObject *graphics);
@@ -65,9 +65,8 @@ struct GraphicsOrigin {
 PR_VISIBLE GraphicsContext *GraphicsContextOf(HObject *graphics);
 GraphicsOrigin GraphicsOriginOf(HObject *graphics);
 
-// Java 0xAARRGGBB to the palette-relative 0x02BBGGRR.
-COLORREF PaletteRelativeColour(int32 javaRgb);
-// The colour a java.awt.Color object holds, converted as above.
+// The colour a java.awt.Color object holds, as a palette-relative
+// colour reference.
 COLORREF ColourOfJavaColor(HObject *color);
 
 // The native half of the Java object for a window's owner: the owner's
@@ -84,9 +83,9 @@ PR_VISIBLE GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *ima
 // half); installed as the image module's hook when the toolkit starts.
 bool GraphicsDrawTarget(HObject *graphics, ImageDrawTarget *target);
 
-// The check of the Java fields the natives read by position (WGraphics,
-// Color, Rectangle): 1 when every one sits where the natives expect it,
-// else 0 with InternalError pending.
+// The check of the WGraphics fields the natives read by position (those
+// of Color and Rectangle are the peers'): 1 when every one sits where the
+// natives expect it, else 0 with InternalError pending.
 bool16 CheckGraphicsFieldOffsets(ExecEnv *ee);
 
 #endif

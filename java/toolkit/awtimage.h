@@ -22,7 +22,7 @@
 #include "win16/gdibits.h"
 #include "win16/memory.h"
 
-class ImageBits : public NativeObject, public DcOwner, public DcClient {
+class PR_VISIBLE ImageBits : public NativeObject, public DcOwner, public DcClient {
  public:
   ImageBits();
   ~ImageBits() override;

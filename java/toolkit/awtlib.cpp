@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "awtdc.h"
+#include "awtintl.h"
 #include "awtobject.h"
 #include "awttoolkit.h"
 #include "beanui16/awtevent.h"
@@ -47,6 +48,7 @@ void shutdownDLL(void) {
   StopToolkitDispatcher();
   DestroyAllNativeObjects();
   EmptyFontCache();
+  ReleaseIntlResources();
   EmptyPenAndBrushCaches();
   ReleaseScreenPalette();
   ReleaseAllEvents();

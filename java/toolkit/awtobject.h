@@ -53,7 +53,7 @@ class PR_VISIBLE NativeObject : public ObjectLink {
 };
 
 // The global list's head (empty when the library loads).
-ObjectLink &GlobalObjectList();
+PR_VISIBLE ObjectLink &GlobalObjectList();
 // Step 2 of shut-down: every object of the list, each unlinked before its
 // dispose runs.
 void DestroyAllNativeObjects();

@@ -110,8 +110,12 @@ def main():
     for i, (_, _, data) in enumerate(rows):
         body = ", ".join(str(b) for b in data) or "0"
         lines.append(f"const BYTE kData{i}[] = {{{body}}};")
+    # Every library exports its table under the same name; a section of its
+    # own keeps the address checker from taking two libraries' tables in one
+    # process for one global defined twice.
     lines += ["}  // namespace", "",
-              f'extern "C" __attribute__((visibility("default"))) const W16Resource {symbol}[] = {{']
+              'extern "C" __attribute__((visibility("default"), section(".data.rel.ro.w16_resources")))',
+              f'const W16Resource {symbol}[] = {{']
     for i, (rt, name, data) in enumerate(rows):
         if name.isdigit():
             lines.append(f"    {{{rt}, nullptr, {int(name)}, kData{i}, {len(data)}}},")

@@ -24,6 +24,8 @@
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdi.h"
+#include "win16/input.h"
+#include "win16/keyboard.h"
 #include "win16/module.h"
 
 extern "C" char __data_start[], _end[];
@@ -90,6 +92,20 @@ void reportPending(const char *what) {
 using LogText = const char *(*)();
 using ClearLog = void (*)();
 
+// Translates and dispatches the messages of a range that are waiting; a
+// range without WM_TIMER never moves the driven clock.  Whether there were
+// any.
+bool deliver(UINT first, UINT last) {
+  bool any = false;
+  MSG m;
+  while (PeekMessage(&m, 0, first, last, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+    any = true;
+  }
+  return any;
+}
+
 void dispatcherBody(void *) {
   execute_java_dynamic_method(EE(), g_toolkit, "callbackLoop", "()V");
   g_dispatcherDone = true;
@@ -131,7 +147,7 @@ std::string TakeLog() {
 }
 
 HObject *JavaToolkit() {
-  if (g_toolkit == nullptr) g_toolkit = New("sun/awt/windows/WToolkit", "()");
+  if (g_toolkit == nullptr) g_toolkit = New("tk/TestToolkit", "()");
   return g_toolkit;
 }
 
@@ -159,15 +175,25 @@ void StartDispatcher() {
 
 bool DispatcherRunning() { return g_dispatcherStarted && !g_dispatcherDone; }
 
-// The runtime's idle thread is the shell's pump: while the test thread
-// sleeps and the Java threads wait, it delivers the messages, and the
-// driven clock skips to the next timer that is due.
+// The shell's pump is the runtime's idle thread, which delivers whatever
+// is due while every thread waits (the driven clock skipping to the next
+// timer); what it does not do is the shell's translation of keys into
+// characters, so the keys waiting are translated and dispatched here
+// first.  Then the test thread sleeps, so that the Java threads run, until
+// the toolkit's queue stays empty.
 void Settle() {
   int quiet = 0;
   for (int round = 0; round < 1000 && quiet < 3; ++round) {
+    const bool keys = deliver(WM_KEYDOWN, WM_SYSCHAR);
     PR_Sleep(1000);
-    quiet = AwtToolkit() == nullptr || QueuedEventCount() == 0 ? quiet + 1 : 0;
+    quiet = !keys && (AwtToolkit() == nullptr || QueuedEventCount() == 0) ? quiet + 1 : 0;
   }
+}
+
+void DeliverInput() {
+  deliver(WM_KEYDOWN, WM_SYSCHAR);
+  deliver(WM_NCMOUSEMOVE, WM_NCMBUTTONDBLCLK);
+  deliver(WM_MOUSEMOVE, WM_MBUTTONDBLCLK);
 }
 
 void Advance(uint32 millis) {
@@ -184,6 +210,42 @@ WindowPeer::WindowPeer(HObject *javaPeer, HWND peerWindow) : NativeChildPeer(nul
 WindowPeer::~WindowPeer() {
   owner = nullptr;
   window = 0;
+}
+
+HostWindowPeer::HostWindowPeer(HObject *javaPeer, DWORD style) : NativeChildPeer(javaPeer), style_(style) {
+  background = GetCachedBrush(JavaColourReference(0xFFFFFF));
+}
+
+HObject *Text(const char *text) { return reinterpret_cast<HObject *>(makeJavaStringUTF(text)); }
+
+Host MakeHost(int32 x, int32 y, int32 width, int32 height, DWORD style) {
+  Host host = {};
+  JavaToolkit();
+  host.container = New("tk/Host", "(IIII)", x, y, width, height);
+  host.javaPeer = New("tk/HostPeer", "(Ljava/awt/Component;)", host.container);
+  host.peer = new HostWindowPeer(host.javaPeer, style);
+  host.peer->createWindow(0);
+  host.window = host.peer->window;
+  static_cast<JavaComponentFields *>(host.container->body)->peer = host.javaPeer;
+  return host;
+}
+
+HObject *AddCanvas(const Host &host, const char *tag, int32 x, int32 y, int32 width, int32 height,
+                   int32 background) {
+  HObject *colour = background >= 0 ? New("java/awt/Color", "(I)", background) : nullptr;
+  HObject *canvas = New("tk/LogCanvas", "(Ljava/lang/String;IIIILjava/awt/Color;)", Text(tag), x, y, width,
+                        height, colour);
+  CallStatic("tk/Host", "put", "(Ljava/awt/Container;Ljava/awt/Component;)V", host.container, canvas);
+  return canvas;
+}
+
+NativePeer *PeerOf(HObject *component) {
+  return component != nullptr ? NativePeerOf(static_cast<JavaComponentFields *>(component->body)->peer) : nullptr;
+}
+
+HWND WindowOf(HObject *component) {
+  NativePeer *peer = PeerOf(component);
+  return peer != nullptr ? peer->windowHandle() : 0;
 }
 
 }  // namespace tk

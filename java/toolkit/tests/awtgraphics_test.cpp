@@ -15,6 +15,8 @@
 #include "awtdc.h"
 #include "awtgraphics.h"
 #include "awtimage.h"
+#include "awtintl.h"
+#include "awtpeer.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtlib.h"
@@ -38,29 +40,8 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
 constexpr DWORD kRed = 0xFF0000;
-constexpr DWORD kGrey = 0x808080;  // the test peer's background brush
+constexpr DWORD kGrey = 0xC0C0C0;  // a canvas's background without a colour of its own
 constexpr INT16 kWidth = 64, kHeight = 48;
-
-// What a component peer is to its window's wrapper: the owner that takes
-// a device context of the window for each operation.
-class WindowOwner : public DcOwner {
- public:
-  explicit WindowOwner(HWND hwnd) : window(hwnd), state(CreateDcState(this)) {}
-  ~WindowOwner() { ReleaseDcReference(state); }
-  DcState *getDcState() override { return state; }
-  HDC initialDc() override { return 0; }
-  HDC acquireDc() override { return GetDC(window); }
-  void releaseDc(HDC dc) override {
-    ClearDcClient(state);
-    DetachDc(state);
-    if (dc != 0) ReleaseDC(window, dc);
-  }
-  HBRUSH backgroundBrush() override { return static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)); }
-  HWND windowHandle() override { return window; }
-
-  HWND window;
-  DcState *state;
-};
 
 HWND plainWindow(INT16 x, INT16 y, INT16 width, INT16 height) {
   WNDCLASS wc = {};
@@ -80,31 +61,6 @@ void fillWindow(HWND hwnd, const RECT &area, DWORD rgb) {
   DeleteObject(brush);
   ReleaseDC(hwnd, dc);
 }
-
-// A canvas: a window at the screen's corner and its owner side; its
-// graphics objects are made as a peer's are.
-struct Canvas {
-  explicit Canvas(INT16 x = 0, INT16 y = 0)
-      : window(plainWindow(x, y, kWidth, kHeight)), owner(window) {
-    paint(kWhite);
-  }
-  ~Canvas() { DestroyWindow(window); }
-  void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
-  DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
-  HObject *graphics() {
-    HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr);
-    CreateWindowContext(g, &owner);
-    return g;
-  }
-  void save(const std::string &name) const {
-    const std::string path = std::string(CV_BINARY_DIR) + "/graphics-" + name + ".png";
-    w16h_SaveWindowPNG(window, path.c_str());
-    ADD_FAILURE() << "saved " << path;
-  }
-
-  HWND window;
-  WindowOwner owner;
-};
 
 HObject *colour(int r, int g, int b) { return New("java/awt/Color", "(III)", r, g, b); }
 
@@ -129,6 +85,44 @@ bool call(HObject *object, const char *method, const char *signature, ...) {
   ADD_FAILURE() << method << " threw " << PendingClass(Env());
   exceptionClear(Env());
   return false;
+}
+
+// A Java canvas in a host container at a screen point, its peer made as
+// adding it makes one.
+struct Canvas {
+  explicit Canvas(INT16 x = 0, INT16 y = 0)
+      : host(MakeHost(x, y, kWidth, kHeight)),
+        component(AddCanvas(host, "graphics", 0, 0, kWidth, kHeight)),
+        javaPeer(static_cast<JavaComponentFields *>(component->body)->peer),
+        window(WindowOf(component)) {
+    UpdateWindow(window);  // the canvas's own first painting
+    paint(kWhite);
+  }
+  ~Canvas() {
+    call(component, "removeNotify", "()V");
+    host.peer->dispose();
+  }
+  void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
+  DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
+  HObject *graphics() const {
+    return New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
+  }
+  void save(const std::string &name) const {
+    const std::string path = std::string(CV_BINARY_DIR) + "/graphics-" + name + ".png";
+    w16h_SaveWindowPNG(window, path.c_str());
+    ADD_FAILURE() << "saved " << path;
+  }
+
+  Host host;
+  HObject *component;
+  HObject *javaPeer;
+  HWND window;
+};
+
+// Graphics.create(): a context sharing the original's wrapper.
+HObject *copyOf(HObject *g) {
+  return reinterpret_cast<HObject *>(
+      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
 }
 
 // The class of the pending exception ("" for none), cleared.
@@ -397,8 +391,7 @@ TEST(Graphics, TheClipIsKeptInDeviceCoordinatesAndReadInTranslatedOnes) {
   call(g, "clipRect", "(IIII)V", 2, 2, 100, 100);
   EXPECT_EQ(clipOf(g), "2,2 3x3") << "the clip only shrinks";
   // A copy keeps the clip; its own clip does not reach back.
-  HObject *copy = reinterpret_cast<HObject *>(
-      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+  HObject *copy = copyOf(g);
   EXPECT_EQ(clipOf(copy), "2,2 3x3");
   call(copy, "clipRect", "(IIII)V", 2, 2, 1, 1);
   EXPECT_EQ(clipOf(copy), "2,2 1x1");
@@ -475,8 +468,7 @@ TEST(Graphics, ContextsSharingAWindowKeepTheirOwnModeAndColour) {
   Canvas canvas;
   HObject *g = canvas.graphics();
   call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
-  HObject *copy = reinterpret_cast<HObject *>(
-      execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+  HObject *copy = copyOf(g);
   call(copy, "setColor", "(Ljava/awt/Color;)V", colour(0, 0, 0));
   call(copy, "setXORMode", "(Ljava/awt/Color;)V", colour(255, 255, 255));
   EXPECT_EQ(GraphicsContextOf(copy)->dcState, GraphicsContextOf(g)->dcState)
@@ -632,7 +624,9 @@ TEST(Graphics, CopyAreaMovesVisiblePixelsAndInvalidatesWhatWasCovered) {
   canvas.paint(kWhite);
   call(g, "translate", "(II)V", 0, -20);
   call(g, "fillRect", "(IIII)V", 0, 0, 10, 10);
-  HWND cover = plainWindow(5, 0, 10, 10);
+  POINT corner = {5, 0};
+  ClientToScreen(canvas.window, &corner);
+  HWND cover = plainWindow(corner.x, corner.y, 10, 10);
   call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 20, 0);
   EXPECT_EQ(canvas.at(22, 5), kRed) << "the visible part moved";
   HRGN region = CreateRectRgn(0, 0, 0, 0);
@@ -727,8 +721,7 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
       call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
       call(g, "setPaintMode", "()V");
       call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
-      HObject *copy = reinterpret_cast<HObject *>(
-          execute_java_dynamic_method(Env(), g, "create", "()Ljava/awt/Graphics;"));
+      HObject *copy = copyOf(g);
       call(g, "dispose", "()V");
       call(copy, "fillOval", "(IIII)V", 0, 0, 10, 10);
       call(copy, "dispose", "()V");
@@ -745,13 +738,12 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
 
 TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   JavaToolkit();
-  HObject *javaPeer = New("tk/PeerStandIn", "()");
-  HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", javaPeer);
+  HObject *component = New("java/awt/Canvas", "()");
+  HObject *javaPeer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
+  ASSERT_EQ(NativePeerOf(javaPeer), nullptr)
+      << "made without a parent, the peer has no native half";
+  HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
   GraphicsContext *context = GraphicsContextOf(g);
-  EXPECT_NE(context, nullptr) << "a peer without a native half";
-  call(g, "dispose", "()V");
-  CreateWindowContext(g, nullptr);
-  context = GraphicsContextOf(g);
   ASSERT_NE(context, nullptr);
   EXPECT_NE(context->dcState, nullptr) << "a private wrapper";
   EXPECT_EQ(context->pen, nullptr);
@@ -770,6 +762,108 @@ TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   call(g, "dispose", "()V");
   sun_awt_windows_WGraphics_fillRect(g, 0, 0, 5, 5);
   sun_awt_windows_WGraphics_createFromGraphics(
-      New("sun/awt/windows/WGraphics", "(Lsun/awt/ObjectPeer;)", nullptr), g);
+      New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", nullptr), g);
   EXPECT_EQ(takePending(), "");
+}
+
+TEST(Graphics, AContextThatOutlivesItsPeerDrawsNothing) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  call(canvas.component, "removeNotify", "()V");
+  ASSERT_EQ(NativePeerOf(canvas.javaPeer), nullptr) << "the peer's native half is gone";
+  call(g, "fillRect", "(IIII)V", 0, 0, 10, 10);
+  call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
+  EXPECT_EQ(w16_CountPixels(0, nullptr, kRed), 0u);
+  call(g, "dispose", "()V");
+}
+
+TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  // 40,000 points back and forth along a row, then down a column: more
+  // than one GDI call takes.
+  std::vector<int32> xs, ys;
+  for (int i = 0; i < 40000; ++i) {
+    xs.push_back(i % 2 == 0 ? 0 : 40);
+    ys.push_back(10);
+  }
+  xs.push_back(xs.back());
+  ys.push_back(30);
+  call(g, "drawPolygon", "([I[II)V", intArray(xs), intArray(ys), static_cast<int32>(xs.size()));
+  EXPECT_EQ(canvas.at(20, 10), kRed);
+  EXPECT_EQ(canvas.at(40, 20), kRed) << "the last segment, after 40,000 points";
+  EXPECT_EQ(canvas.at(40, 30), kWhite) << "a polyline leaves its last point out";
+
+  HObject *f = font("Courier", 12);
+  call(g, "setFont", "(Ljava/awt/Font;)V", f);
+  HObject *metrics = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
+  const std::string text(60000, 'x');
+  const int32 width = sun_awt_windows_WGraphics_drawStringWidth(g, javaString(text), 0, 40);
+  EXPECT_EQ(width, sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString(text)));
+  EXPECT_EQ(width, 60000 * sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString("x")));
+  EXPECT_EQ(sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray(text), 0, 60000, 0, 40), width);
+  call(g, "dispose", "()V");
+}
+
+TEST(Graphics, WithTheShellsTextFunctionsTextGoesByRunsBottomAlignedAtTheDescent) {
+  JavaToolkit();
+  Canvas canvas;
+  HObject *g = canvas.graphics();
+  call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
+  call(g, "setFont", "(Ljava/awt/Font;)V", font("Helvetica", 12));
+  static const unicode kHiE[] = {'H', 'i', 0xE9};
+  Hjava_lang_String *cafe = makeJavaStringOfChars(kHiE, 3);
+  auto snapshot = [&] {
+    std::vector<DWORD> pixels;
+    for (INT16 y = 0; y < kHeight; ++y)
+      for (INT16 x = 0; x < kWidth; ++x) pixels.push_back(canvas.at(x, y));
+    return pixels;
+  };
+  const struct {
+    const char *name;
+    std::function<int32()> draw;
+  } sources[] = {
+      {"string", [&] { return sun_awt_windows_WGraphics_drawStringWidth(g, cafe, 10, 30); }},
+      {"chars",
+       [&] {
+         return sun_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHi\xE9"), 1, 3, 10, 30);
+       }},
+      {"bytes",
+       [&] {
+         return sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi\xE9y"), 0, 3, 10, 30);
+       }},
+  };
+  for (const auto &source : sources) {
+    SetIntlFunctions(false);
+    canvas.paint(kWhite);
+    const int32 plainWidth = source.draw();
+    const std::vector<DWORD> plain = snapshot();
+    SetIntlFunctions(true);
+    ASSERT_TRUE(IntlFunctionsAvailable());
+    canvas.paint(kWhite);
+    EXPECT_EQ(source.draw(), plainWidth) << source.name;
+    EXPECT_GT(plainWidth, 0) << source.name;
+    EXPECT_TRUE(snapshot() == plain)
+        << source.name << ": one Western run, drawn where the plain text is";
+  }
+  // Text beyond the Western set is the shell's: its runs, not low bytes.
+  static const unicode kCyrillic[] = {0x041F, 0x0440, 0x0438, 0x0432, 0x0435, 0x0442};
+  Hjava_lang_String *cyrillic = makeJavaStringOfChars(kCyrillic, 6);
+  const int32 byRuns = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  SetIntlFunctions(false);
+  const int32 byLowBytes = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  SetIntlFunctions(true);
+  EXPECT_NE(byRuns, byLowBytes);
+  EXPECT_GT(byRuns, 0);
+  EXPECT_EQ(
+      sun_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("H\0i", 3)), 0, 3, 10, 30),
+      sun_awt_windows_WGraphics_drawStringWidth(g, javaString("H"), 10, 30))
+      << "a zero character ends the runs";
+  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
+  SetIntlFunctions(false);
+  call(g, "dispose", "()V");
 }

@@ -11,5 +11,5 @@ public class WCanvasPeer extends WComponentPeer implements CanvasPeer {
         super(target);
     }
 
-    native void create(WComponentPeer parent);
+    protected native void create(WComponentPeer parent);
 }

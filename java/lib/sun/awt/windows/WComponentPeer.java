@@ -38,7 +38,7 @@ public abstract class WComponentPeer extends ObjectPeer implements ComponentPeer
     }
 
     /* Makes the native peer and its window inside the parent's. */
-    abstract void create(WComponentPeer parent);
+    protected abstract void create(WComponentPeer parent);
 
     public Component getTarget() { return target; }
 

@@ -5,7 +5,6 @@ import java.awt.Font;
 import java.awt.FontMetrics;
 import java.awt.Graphics;
 import java.awt.Rectangle;
-import sun.awt.ObjectPeer;
 import sun.awt.image.ImageRepresentation;
 
 /*
@@ -22,7 +21,8 @@ public class WGraphics extends Graphics {
     int originX;
     int originY;
 
-    public WGraphics(ObjectPeer peer) {
+    /* Draws into the peer's window (nothing when it has no native half). */
+    public WGraphics(WComponentPeer peer) {
         createFromComponent(peer);
     }
 
@@ -39,7 +39,7 @@ public class WGraphics extends Graphics {
         originY = other.originY;
     }
 
-    private native void createFromComponent(ObjectPeer peer);
+    private native void createFromComponent(WComponentPeer peer);
 
     private native void createFromGraphics(WGraphics other);
 

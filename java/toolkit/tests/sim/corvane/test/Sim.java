@@ -10,6 +10,9 @@ public class Sim {
     /* Appends the line and a line end. */
     public static native void log(String line);
 
+    /* The colour 0xRRGGBB the screen shows at a point, as Java sees it. */
+    public static native int screenPixel(int x, int y);
+
     /* The lines logged since the fixture last read them. */
     public static native int pending();
 }

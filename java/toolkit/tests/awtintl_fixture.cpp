@@ -1,0 +1,13 @@
+// awtintl_fixture.cpp: the fixture's switch for the shell's text functions.
+#include "awt_fixture.h"
+#include "awtintl.h"
+#include "hostintl.h"  // layers: the tests play the shell with the host's own text functions
+
+namespace tk {
+
+void SetIntlFunctions(bool on) {
+  HostOfferIntlFunctions(on);
+  ForgetIntlLookups();
+}
+
+}  // namespace tk
