@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "awtpeer.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtpalette.h"
@@ -27,11 +28,6 @@ constexpr int32 kLightGrey = 0xC0C0C0;
 constexpr int32 kFirstKeyEvent = 400, kLastKeyEvent = 404;
 // lParam bit 24 of a key message: an extended key (the grey block).
 constexpr LPARAM kExtendedKey = 0x01000000;
-
-template <typename Fields>
-Fields *fieldsOf(HObject *object) {
-  return static_cast<Fields *>(object->body);
-}
 
 // Both atoms are added with the first child peer and never deleted.
 void addPropertyAtoms() {
@@ -89,9 +85,9 @@ int16 dragOf(WPARAM flags) {
 int16 lowSigned(LPARAM lParam) { return static_cast<int16>(LOWORD(lParam)); }
 int16 highSigned(LPARAM lParam) { return static_cast<int16>(HIWORD(lParam)); }
 
-// Whether the shell's text functions are there: only then are items drawn
-// by their owners.
-bool ownerDrawing() { return false; }
+// Items are drawn by their owners only while the shell's text functions
+// are there.
+bool ownerDrawing() { return IntlFunctionsAvailable() != 0; }
 
 }  // namespace
 
@@ -126,7 +122,7 @@ void NativeChildPeer::createWindow(HWND parent) {
   HObject *component = target();
   if (component == nullptr) return;
   RegisterChildClass();
-  const JavaComponentFields *bounds = fieldsOf<JavaComponentFields>(component);
+  const JavaComponentFields *bounds = JavaFields<JavaComponentFields>(component);
   window = CreateWindow(className(), "", windowStyle(), static_cast<INT16>(bounds->x), static_cast<INT16>(bounds->y),
                         static_cast<INT16>(bounds->width), static_cast<INT16>(bounds->height), parent, 0,
                         moduleInstance(), nullptr);
@@ -178,9 +174,13 @@ int16 NativeChildPeer::releaseMouse(int16, WPARAM, int16, int16) {
   return 0;
 }
 
+// The window gets the font of the peer's character set when the shell's
+// text functions are there.
 int16 NativeChildPeer::setFont(FontEntry *entry) {
   NativePeer::setFont(entry);
-  if (entry != nullptr && window != 0) SendMessage(window, WM_SETFONT, entry->font, 1);
+  if (entry == nullptr || window == 0) return 1;
+  const HFONT shown = IntlFunctionsAvailable() ? FontForCharset(static_cast<uint16>(charsetId()), entry) : entry->font;
+  SendMessage(window, WM_SETFONT, shown, 1);
   return 1;
 }
 
@@ -421,7 +421,7 @@ int16 NativeChildPeer::onHitTest(POINT *screenPoint, WPARAM) {
 void NativeChildPeer::replayMessage(QueuedEvent *record, HObject *event) {
   const UINT number = messageWord(record, 2);
   if (number == 0 || number == WM_SYSCHAR) return;
-  const JavaEventFields *java = fieldsOf<JavaEventFields>(event);
+  const JavaEventFields *java = JavaFields<JavaEventFields>(event);
   UINT character = messageWord(record, 4);
   if (java->id >= kFirstKeyEvent && java->id <= kLastKeyEvent) character = static_cast<UINT>(java->key);
   if (previousProc == nullptr) return;
@@ -437,7 +437,7 @@ NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer
     auto *colour = reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(
         execute_java_dynamic_method(EE(), component, "getBackground", "()Ljava/awt/Color;"))));
     if (exceptionOccurred(EE())) exceptionClear(EE());
-    if (colour != nullptr) rgb = fieldsOf<JavaColorFields>(colour)->value;
+    if (colour != nullptr) rgb = JavaFields<JavaColorFields>(colour)->value;
   }
   background = GetCachedBrush(JavaColourReference(rgb));
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtintl.h"
 #include "awtkeys.h"
 #include "basert16/prtime.h"
 #include "beanui16/awtpeer.h"
@@ -58,11 +59,6 @@ static_assert(offsetof(JavaPeerFields, target) == 20 && offsetof(JavaPeerFields,
 static_assert(offsetof(JavaComponentFields, x) == 8 && offsetof(JavaComponentFields, background) == 28);
 static_assert(offsetof(JavaEventFields, id) == 16 && offsetof(JavaEventFields, modifiers) == 32);
 
-template <typename Fields>
-Fields *fieldsOf(HObject *object) {
-  return static_cast<Fields *>(object->body);
-}
-
 int32 addressOf(const void *p) { return static_cast<int32>(reinterpret_cast<uintptr_t>(p)); }
 template <typename T>
 T *atAddress(int32 address) {
@@ -70,6 +66,11 @@ T *atAddress(int32 address) {
 }
 
 bool keyDown(INT16 vk) { return (GetKeyState(vk) & 0x8000) != 0; }
+
+// Owner-drawn list and choice items.
+constexpr UINT kNoItem = 0xFFFF;  // a choice's selection field showing none
+constexpr int16 kItemTextIndent = 2;
+CompoundString *itemText(DWORD data) { return reinterpret_cast<CompoundString *>(static_cast<uintptr_t>(data)); }
 
 // A brush-cache entry replaced by the one of a colour; the old entry stays
 // when no new one can be had.
@@ -101,7 +102,7 @@ bool16 CheckPeerFieldOffsets(ExecEnv *ee) {
 }
 
 NativePeer *NativePeerOf(HObject *javaPeer) {
-  return javaPeer != nullptr ? atAddress<NativePeer>(fieldsOf<JavaPeerFields>(javaPeer)->pData) : nullptr;
+  return javaPeer != nullptr ? atAddress<NativePeer>(JavaFields<JavaPeerFields>(javaPeer)->pData) : nullptr;
 }
 
 COLORREF JavaColourReference(int32 rgb) {
@@ -129,8 +130,8 @@ int32 KeyModifiers() {
 
 NativePeer::NativePeer(HObject *javaPeer)
     : NativeObject(javaPeer), foreground(GetCachedBrush(JavaColourReference(kBlack))), background(nullptr),
-      charset(0) {
-  if (javaPeer != nullptr) fieldsOf<JavaPeerFields>(javaPeer)->pData = addressOf(this);
+      charset(IntlFunctionsAvailable() ? static_cast<int16>(DefaultCharsetId()) : 0) {
+  if (javaPeer != nullptr) JavaFields<JavaPeerFields>(javaPeer)->pData = addressOf(this);
 }
 
 NativePeer::~NativePeer() {
@@ -141,7 +142,7 @@ NativePeer::~NativePeer() {
   if (dcState != nullptr) dcState->owner = nullptr;
   ReleaseDcReference(dcState);
   ReleaseFontReference(font);
-  if (owner != nullptr && NativePeerOf(owner) == this) fieldsOf<JavaPeerFields>(owner)->pData = 0;
+  if (owner != nullptr && NativePeerOf(owner) == this) JavaFields<JavaPeerFields>(owner)->pData = 0;
   owner = nullptr;
 }
 
@@ -232,8 +233,8 @@ int16 NativePeer::onSize(UINT, int16, int16, int16 w, int16 h) {
   height = h;
   if (owner == nullptr) return 0;
   if (HObject *component = target()) {
-    fieldsOf<JavaComponentFields>(component)->width = w;
-    fieldsOf<JavaComponentFields>(component)->height = h;
+    JavaFields<JavaComponentFields>(component)->width = w;
+    JavaFields<JavaComponentFields>(component)->height = h;
   }
   post(AWT_EVENT_6, 0, nullptr, w, h);
   return 0;
@@ -319,6 +320,7 @@ int16 NativePeer::onHitTest(POINT *, WPARAM) { return 0; }
 int16 NativePeer::onDrawMenuItem(WPARAM, DRAWITEMSTRUCT *) { return 0; }
 int16 NativePeer::onMeasureMenuItem(WPARAM, MEASUREITEMSTRUCT *) { return 0; }
 
+// A list or choice item's data is the CompoundString of its text.
 int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
   const bool selected = (item->itemState & ODS_SELECTED) != 0;
   GdiCacheEntry *text = selected ? background : foreground;
@@ -328,13 +330,22 @@ int16 NativePeer::onDrawItem(WPARAM, DRAWITEMSTRUCT *item) {
     SetBkColor(item->hDC, fill->colour);
     FillRect(item->hDC, &item->rcItem, static_cast<HBRUSH>(fill->object));
   }
+  if (item->itemData != 0 && item->itemID != kNoItem) {
+    RECT area = item->rcItem;
+    area.left = static_cast<INT16>(area.left + kItemTextIndent);
+    DrawRunsInRect(item->hDC, font, area, 0, *itemText(item->itemData));
+  }
   if (item->itemState & ODS_FOCUS) DrawFocusRect(item->hDC, &item->rcItem);
   return 1;
 }
 
 int16 NativePeer::unusedOperation44() { return 0; }
-// The items' compound strings are the list and choice peers' to free.
-int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *) { return 0; }
+
+int16 NativePeer::onDeleteItem(WPARAM, DELETEITEMSTRUCT *item) {
+  if (item->itemData == 0 || (item->CtlType != ODT_LISTBOX && item->CtlType != ODT_COMBOBOX)) return 0;
+  delete itemText(item->itemData);
+  return 1;
+}
 int16 NativePeer::onDoubleClick(int16) { return 1; }
 
 HDC NativePeer::acquireDc() {
@@ -353,7 +364,7 @@ HBRUSH NativePeer::backgroundBrush() {
 }
 
 HObject *NativePeer::target() const {
-  return owner != nullptr ? fieldsOf<JavaPeerFields>(owner)->target : nullptr;
+  return owner != nullptr ? JavaFields<JavaPeerFields>(owner)->target : nullptr;
 }
 
 void NativePeer::post(int16 kind, int64 time, const MSG *msg, int32 a1, int32 a2, int32 a3, int32 a4) {
@@ -385,13 +396,13 @@ void sun_awt_windows_WComponentPeer_disable(HObject *self) {
 void sun_awt_windows_WComponentPeer_setForeground(HObject *self, HObject *colour) {
   NativePeer *peer = NativePeerOf(self);
   if (peer != nullptr && colour != nullptr)
-    peer->setColour(0, JavaColourReference(fieldsOf<JavaColorFields>(colour)->value));
+    peer->setColour(0, JavaColourReference(JavaFields<JavaColorFields>(colour)->value));
 }
 
 void sun_awt_windows_WComponentPeer_setBackground(HObject *self, HObject *colour) {
   NativePeer *peer = NativePeerOf(self);
   if (peer != nullptr && colour != nullptr)
-    peer->setColour(1, JavaColourReference(fieldsOf<JavaColorFields>(colour)->value));
+    peer->setColour(1, JavaColourReference(JavaFields<JavaColorFields>(colour)->value));
 }
 
 void sun_awt_windows_WComponentPeer_setFont(HObject *self, HObject *font) {
@@ -416,13 +427,13 @@ void sun_awt_windows_WComponentPeer_reshape(HObject *self, int32 x, int32 y, int
 bool16 sun_awt_windows_WComponentPeer_handleEvent(HObject *self, HObject *event) {
   NativePeer *peer = NativePeerOf(self);
   if (peer == nullptr || event == nullptr) return 0;
-  const int32 data = fieldsOf<JavaEventFields>(event)->data;
+  const int32 data = JavaFields<JavaEventFields>(event)->data;
   if (data == 0) return 0;
   QueuedEvent *record = EventForReplay(data);
   if (record == nullptr || record->peer != self) return 0;
   peer->replayMessage(record, event);
   ReturnReplayedEvent(record);
-  fieldsOf<JavaEventFields>(event)->data = 0;
+  JavaFields<JavaEventFields>(event)->data = 0;
   return 1;
 }
 

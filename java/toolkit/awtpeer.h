@@ -64,6 +64,12 @@ struct JavaRectangleFields {  // java.awt.Rectangle
   int32 x, y, width, height;
 };
 
+// A Java object's instance data as one of the records above.
+template <typename Fields>
+Fields *JavaFields(HObject *object) {
+  return static_cast<Fields *>(object->body);
+}
+
 // The rows of the fields above, for CheckFieldOffsets.
 PR_VISIBLE const AwtFieldOffset *PeerFieldOffsetRows(int32 *count);
 PR_VISIBLE bool16 CheckPeerFieldOffsets(ExecEnv *ee);

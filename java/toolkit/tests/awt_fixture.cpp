@@ -226,7 +226,7 @@ Host MakeHost(int32 x, int32 y, int32 width, int32 height, DWORD style) {
   host.peer = new HostWindowPeer(host.javaPeer, style);
   host.peer->createWindow(0);
   host.window = host.peer->window;
-  static_cast<JavaComponentFields *>(host.container->body)->peer = host.javaPeer;
+  JavaFields<JavaComponentFields>(host.container)->peer = host.javaPeer;
   return host;
 }
 
@@ -240,7 +240,7 @@ HObject *AddCanvas(const Host &host, const char *tag, int32 x, int32 y, int32 wi
 }
 
 NativePeer *PeerOf(HObject *component) {
-  return component != nullptr ? NativePeerOf(static_cast<JavaComponentFields *>(component->body)->peer) : nullptr;
+  return component != nullptr ? NativePeerOf(JavaFields<JavaComponentFields>(component)->peer) : nullptr;
 }
 
 HWND WindowOf(HObject *component) {

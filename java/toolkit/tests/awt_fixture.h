@@ -111,6 +111,11 @@ HWND WindowOf(HObject *component);
 /* A Java string. */
 HObject *Text(const char *text);
 
+/* Offers the shell's text functions (the host's, over CHARMAPS) or
+ * withdraws them (the default); the toolkit looks them up again on next
+ * use (awtintl_fixture.cpp). */
+void SetIntlFunctions(bool on);
+
 }  // namespace tk
 
 #endif

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "awt_fixture.h"
+#include "awtintl.h"
 #include "awtobject.h"
 #include "awtpeer.h"
 #include "beanui16/awtevent.h"
@@ -73,11 +74,19 @@ void call(HObject *object, const char *method, const char *signature, ...) {
   }
 }
 
-HObject *javaPeerOf(HObject *component) { return static_cast<JavaComponentFields *>(component->body)->peer; }
+HObject *javaPeerOf(HObject *component) { return JavaFields<JavaComponentFields>(component)->peer; }
 
 // What tk.LogCanvas's handleEvent answers and how it changes key events.
 void configureCanvases(bool consume, int32 key, int32 modifiers) {
   CallStatic("tk/LogCanvas", "configure", "(ZII)V", static_cast<int32>(consume), key, modifiers);
+}
+
+// A canvas added, painted and shown, the log empty again.
+HObject *addSettled(const Host &host, const char *tag, int32 x, int32 y, int32 width, int32 height) {
+  HObject *canvas = AddCanvas(host, tag, x, y, width, height);
+  Settle();
+  TakeLog();
+  return canvas;
 }
 
 // A scene: the dispatcher running, one host, the log empty, the clock well
@@ -121,6 +130,8 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return message == kPrivateMessage ? kPrivateAnswer : DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+std::vector<std::string> g_routed;
+
 // A child peer over a window of a class of its own, whose procedure
 // records what reaches it.
 class RecordingChildPeer : public NativeChildPeer {
@@ -140,6 +151,21 @@ class RecordingChildPeer : public NativeChildPeer {
     return "PeerTestRecording";
   }
   DWORD windowStyle() override { return WS_CHILD | WS_VISIBLE; }
+  // What the routing of control messages reaches.
+  int16 onControlCommand(UINT notification, UINT id) override {
+    g_routed.push_back("command " + std::to_string(window) + " " + std::to_string(notification) + " " +
+                       std::to_string(id));
+    return 1;
+  }
+  int16 onMenuCommand(UINT id) override {
+    g_routed.push_back("menu " + std::to_string(window) + " " + std::to_string(id));
+    return 1;
+  }
+  int16 onScroll(UINT code, int16 position) override {
+    g_routed.push_back("scroll " + std::to_string(window) + " " + std::to_string(code) + " " +
+                       std::to_string(position));
+    return 1;
+  }
 };
 
 // A tk.LogCanvas whose peer (a tk.HostPeer) has a recording child as its
@@ -150,7 +176,7 @@ HObject *addRecordingChild(const Host &host, const char *tag) {
   HObject *javaPeer = New("tk/HostPeer", "(Ljava/awt/Component;)", canvas);
   auto *peer = new RecordingChildPeer(javaPeer);
   peer->createWindow(host.window);
-  static_cast<JavaComponentFields *>(canvas->body)->peer = javaPeer;
+  JavaFields<JavaComponentFields>(canvas)->peer = javaPeer;
   return canvas;
 }
 
@@ -295,9 +321,7 @@ TEST(ChildWindows, MouseEventsCarryTheJavaModifiers) {
 
 TEST(ChildWindows, ClickCountsGrowWithinTheDoubleClickTimeAndStartAgainAfterIt) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   // The pause before each press, and the count it posts.
   const struct {
     DWORD pause;
@@ -505,9 +529,7 @@ TEST(ChildWindows, DestroyingTheWindowUnderTheCursorStopsTheExitTimer) {
 
 TEST(ChildWindows, ReshapingMovesTheWindowAndTheSizeReachesTheComponent) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   call(a, "reshape", "(IIII)V", 30, 40, 70, 20);
   Settle();
   RECT r;
@@ -548,9 +570,7 @@ TEST(ChildWindows, InsideAFramedParentJavaPositionsCountFromItsOuterCorner) {
 
 TEST(ChildWindows, CloseAsksJavaAndLeavesTheWindow) {
   Host host = startScene();
-  HObject *a = AddCanvas(host, "a", 10, 10, 50, 50);
-  Settle();
-  TakeLog();
+  HObject *a = addSettled(host, "a", 10, 10, 50, 50);
   EXPECT_EQ(SendMessage(WindowOf(a), WM_CLOSE, 0, 0), 0);
   Settle();
   EXPECT_TRUE(IsWindow(WindowOf(a)));
@@ -572,7 +592,7 @@ TEST(PeerBase, HandleEventTakesBackOnlyItsOwnPeersRecord) {
   const auto address = static_cast<int32>(reinterpret_cast<uintptr_t>(record));
   HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
   ASSERT_EQ(sun_awt_windows_WComponentPeer_setData(peerA, address, event), event);
-  auto *fields = static_cast<JavaEventFields *>(event->body);
+  auto *fields = JavaFields<JavaEventFields>(event);
   ASSERT_EQ(fields->data, address);
   // Through the stub, as Java calls it: one word, 0 or 1.
   const PRStaticSymbol *table = NODL_TABLE();
@@ -642,7 +662,7 @@ TEST(PeerBase, EveryNativeLeavesANullOrGonePeerAlone) {
   HObject *gone = javaPeerOf(a);
   call(a, "removeNotify", "()V");
   ASSERT_EQ(NativePeerOf(gone), nullptr);
-  ASSERT_EQ(static_cast<JavaPeerFields *>(gone->body)->pData, 0);
+  ASSERT_EQ(JavaFields<JavaPeerFields>(gone)->pData, 0);
   HObject *colour = New("java/awt/Color", "(I)", 0x123456);
   HObject *font = New("java/awt/Font", "(Ljava/lang/String;II)", Text("Helvetica"), 0, 12);
   HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
@@ -812,4 +832,103 @@ TEST(ChildWindows, APaletteChangeElsewhereRepaintsTheWholeWindow) {
   const LRESULT changed = SendMessage(window, WM_QUERYNEWPALETTE, 0, 0);
   Settle();
   EXPECT_EQ(TakeLog(), changed != 0 ? "expose a 0 0 50 40 pixel=c0c0c0\n" : "");
+}
+
+TEST(PeerBase, ItemsAreDrawnByTheirOwnersOnlyWhileTheShellsTextFunctionsAreThere) {
+  for (bool on : {true, false}) {
+    SetIntlFunctions(on);
+    Host host = startScene();
+    HObject *a = AddCanvas(host, "a", 10, 10, 60, 20, 0xFFFFFF);
+    call(a, "setFont", "(Ljava/awt/Font;)V", New("java/awt/Font", "(Ljava/lang/String;II)", Text("Dialog"), 1, 12));
+    Settle();
+    NativePeer *peer = PeerOf(a);
+    EXPECT_EQ(peer->charsetId(), on ? static_cast<int16>(DefaultCharsetId()) : 0) << on;
+    const HWND window = WindowOf(a);
+    HDC dc = GetDC(window);
+    RECT all = {0, 0, 60, 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    const DWORD grey = w16h_WindowPixel(window, 1, 1);
+    auto *text = new CompoundString(makeJavaStringUTF("WWW"));
+    DRAWITEMSTRUCT item = {ODT_LISTBOX, 1, 0, ODA_DRAWENTIRE, ODS_SELECTED, window, dc, all,
+                           static_cast<DWORD>(reinterpret_cast<uintptr_t>(text))};
+    const LPARAM itemAddress = static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item));
+    // The subclass procedure answers 0 for both (the peer's answer is its own).
+    EXPECT_EQ(SendMessage(host.window, WM_DRAWITEM, 1, itemAddress), 0) << on;
+    ReleaseDC(window, dc);
+    // Selected: the foreground's fill (black), the text in the background's
+    // colour (white).
+    int white = 0;
+    for (INT16 x = 0; x < 60; ++x)
+      for (INT16 y = 0; y < 20; ++y) white += w16h_WindowPixel(window, x, y) == 0xFFFFFF ? 1 : 0;
+    EXPECT_EQ(w16h_WindowPixel(window, 59, 0), on ? 0x000000u : grey) << on;
+    EXPECT_EQ(white > 0, on) << on << ": the text";
+    // The peer deletes the item's text only while it draws items (the
+    // address checker sees a double or a missing delete).
+    DELETEITEMSTRUCT gone = {ODT_LISTBOX, 1, 0, window, item.itemData};
+    SendMessage(host.window, WM_DELETEITEM, 1, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&gone)));
+    if (!on) delete text;
+    // The window's font is the one of the peer's character set.
+    HObject *child = addRecordingChild(host, "r");
+    g_seen.clear();
+    call(child, "setFont", "(Ljava/awt/Font;)V", New("java/awt/Font", "(Ljava/lang/String;II)", Text("Courier"), 0, 10));
+    FontEntry *entry = PeerOf(child)->getFont();
+    ASSERT_NE(entry, nullptr);
+    const HFONT shown = on ? FontForCharset(static_cast<uint16>(PeerOf(child)->charsetId()), entry) : entry->font;
+    EXPECT_EQ(g_seen, std::vector<std::string>{std::to_string(WM_SETFONT) + ":" + std::to_string(shown)}) << on;
+    // A menu item is the menus' module's: the base draws and measures none.
+    MEASUREITEMSTRUCT menuItem = {ODT_MENU, 0, 7, 0, 0, 0};
+    EXPECT_EQ(SendMessage(host.window, WM_MEASUREITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&menuItem))), 0);
+    shutdownDLL();
+  }
+  SetIntlFunctions(false);
+}
+
+TEST(ChildWindows, ControlMessagesGoToTheControlsOwnPeer) {
+  Host host = startScene();
+  const HWND window = WindowOf(addRecordingChild(host, "r"));
+  const HWND control = WindowOf(addRecordingChild(host, "c"));
+  const HWND bare = CreateWindow(AWT_CHILD_CLASS, "", WS_CHILD, 0, 0, 5, 5, host.window, 0, 0, nullptr);
+  const std::string w = std::to_string(window), c = std::to_string(control);
+  const struct {
+    const char *what;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::string routed;
+  } cases[] = {
+      {"a control's notification", WM_COMMAND, 12, w16_PackCommand(control, 3), "command " + c + " 3 12"},
+      {"a menu's command", WM_COMMAND, 40, w16_PackCommand(0, 0), "menu " + w + " 40"},
+      {"an accelerator's: nobody's", WM_COMMAND, 40, w16_PackCommand(0, 1), ""},
+      {"a window without a peer: nobody's", WM_COMMAND, 40, w16_PackCommand(bare, 3), ""},
+      {"a vertical scroll bar", WM_VSCROLL, 5, w16_PackScroll(-7, control), "scroll " + c + " 5 -7"},
+      {"a horizontal scroll bar", WM_HSCROLL, 2, w16_PackScroll(9, control), "scroll " + c + " 2 9"},
+      {"the window's own horizontal bar: nobody's", WM_HSCROLL, 2, w16_PackScroll(9, 0), ""},
+  };
+  for (const auto &k : cases) {
+    g_routed.clear();
+    SendMessage(window, k.message, k.wParam, k.lParam);
+    EXPECT_EQ(g_routed.empty() ? "" : g_routed.front(), k.routed) << k.what;
+    EXPECT_LE(g_routed.size(), 1u) << k.what;
+  }
+  DestroyWindow(bare);
+}
+
+TEST(ChildWindows, AHostOfManyCanvasesFindsEachPeerFromItsWindow) {
+  Host host = startScene();
+  constexpr int kColumns = 20, kRows = 10;
+  std::vector<HObject *> canvases;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    const char tag[] = {static_cast<char>('a' + i % 26), static_cast<char>('a' + i / 26), '\0'};
+    canvases.push_back(AddCanvas(host, tag, 1 + 14 * (i % kColumns), 1 + 14 * (i / kColumns), 12, 12));
+  }
+  Settle();
+  TakeLog();
+  for (HObject *canvas : canvases) {
+    ASSERT_NE(WindowOf(canvas), 0);
+    EXPECT_EQ(GetPeer(WindowOf(canvas)), PeerOf(canvas));
+  }
+  // A click on the last one reaches it and no other.
+  clickAt(canvases.back(), 3, 4, W16_BUTTON_LEFT);
+  Settle();
+  EXPECT_EQ(withoutTimes(linesStarting(TakeLog(), {"down"})), "down rh t=* 3 4 key=0 mods=0 clicks=1\n");
 }
