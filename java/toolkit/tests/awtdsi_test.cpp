@@ -35,23 +35,11 @@ HObject *imageSurface(HObject *rep) {
              "(Lsun/awt/image/ImageRepresentation;Ljava/awt/Image;)", rep, nullptr);
 }
 
-// A canvas peer whose window lies in a plain pop-up window of the test
-// (a frame's peer would hold it in a program).
+// The peer of a canvas in a host window of the fixture.
 HObject *canvasPeer() {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "SurfaceTestWindow";
-  RegisterClass(&wc);  // refused once it is there, which serves as well
-  HWND frame =
-      CreateWindow("SurfaceTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, 0, 0, 0, nullptr);
-  HObject *canvas = New("java/awt/Canvas", "()");
-  CallVoid(canvas, "reshape", "(IIII)V", 0, 0, 20, 10);
-  HObject *peer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", canvas);
-  HObject *parentless =
-      New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
-  sun_awt_windows_WCanvasPeer_create(peer, parentless);
-  if (NativePeer *native = NativePeerOf(peer)) native->createWindow(frame);
-  return peer;
+  const Host host = MakeHost(0, 0, 40, 30);
+  HObject *canvas = AddCanvas(host, "surface", 0, 0, 20, 10);
+  return static_cast<JavaComponentFields *>(canvas->body)->peer;
 }
 
 using Query = int32 (*)(HObject *);
