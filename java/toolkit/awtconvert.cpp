@@ -51,13 +51,13 @@ class ColourSource {
     kind_ = kGeneric;
     if (cls == FindClass(ee, "java/awt/image/IndexColorModel", PR_TRUE)) {
       kind_ = kIndex;
-      const IndexModelFields *f = FieldsOf<IndexModelFields>(model);
+      const IndexModelFields *f = JavaFields<IndexModelFields>(model);
       rgb_ = f->rgb;
       rgbLength_ = rgb_ != nullptr ? ArrayLength(rgb_) : 0;
       transparent_ = f->transparentIndex;
     } else if (cls == FindClass(ee, "java/awt/image/DirectColorModel", PR_TRUE)) {
       kind_ = kDirect;
-      const DirectModelFields *f = FieldsOf<DirectModelFields>(model);
+      const DirectModelFields *f = JavaFields<DirectModelFields>(model);
       hasAlpha_ = f->alphaMask != 0;
       shifts_[0] = static_cast<uint8>(f->redOffset);
       shifts_[1] = static_cast<uint8>(f->greenOffset);

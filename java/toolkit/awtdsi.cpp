@@ -107,7 +107,7 @@ HObject *monitorKey(const SurfaceRecord *record) {
 // A component's record, made on first use; the fault when it cannot be.
 Fault componentRecord(HObject *self, HObject *javaPeer) {
   NativePeer *peer = NativePeerOf(javaPeer);
-  if (peer == nullptr || static_cast<JavaPeerFields *>(javaPeer->body)->target == nullptr)
+  if (peer == nullptr || JavaFields<JavaPeerFields>(javaPeer)->target == nullptr)
     return Fault::kNullComponent;
   const HWND window = peer->windowHandle();
   if (window == 0 || !IsWindow(window)) return Fault::kDisposedComponent;

@@ -51,10 +51,6 @@ constexpr AwtFieldOffset kImageFieldOffsets[] = {
      offsetof(RepresentationFields, availinfo)},
     {"sun/awt/image/ImageRepresentation", "newbits", "Ljava/awt/Rectangle;",
      offsetof(RepresentationFields, newbits)},
-    {"java/awt/Rectangle", "x", "I", offsetof(RectangleFields, x)},
-    {"java/awt/Rectangle", "y", "I", offsetof(RectangleFields, y)},
-    {"java/awt/Rectangle", "width", "I", offsetof(RectangleFields, width)},
-    {"java/awt/Rectangle", "height", "I", offsetof(RectangleFields, height)},
     {"java/awt/image/ColorModel", "pData", "I", offsetof(ColorModelFields, pData)},
     {"java/awt/image/ColorModel", "pixel_bits", "I", offsetof(ColorModelFields, pixelBits)},
     {"java/awt/image/IndexColorModel", "rgb", "[I", offsetof(IndexModelFields, rgb)},
@@ -86,7 +82,7 @@ constexpr AwtFieldOffset kImageFieldOffsets[] = {
 ImageDrawTargetHook g_drawTarget = nullptr;
 
 RepresentationFields *representation(HObject *object) {
-  return FieldsOf<RepresentationFields>(object);
+  return JavaFields<RepresentationFields>(object);
 }
 
 ImageBits *bitsAt(int32 address) {
@@ -342,7 +338,7 @@ void copyIntoBytes(HArray *array, int32 at, const uint8 *from, int32 n) {
 }
 
 bool stopped(ExecEnv *ee, HObject *source) {
-  return exceptionOccurred(ee) || FieldsOf<OffScreenSourceFields>(source)->consumer == nullptr;
+  return exceptionOccurred(ee) || JavaFields<OffScreenSourceFields>(source)->consumer == nullptr;
 }
 
 // The image's pixels as an 8-bit DIB of the bitmap they are shown in, its
@@ -364,7 +360,7 @@ bool readEightBit(ImageBits *image, HDC desktopDc, BITMAPINFO *info, uint8 *bits
 
 void readBack(ExecEnv *ee, HObject *source, ImageBits *image) {
   if (exceptionOccurred(ee)) return;
-  execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer, "setHints",
+  execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer, "setHints",
                               "(I)V", kTopDownLeftRight | kCompleteScanLines | kSinglePass);
   if (stopped(ee, source)) return;
   const int32 rowBytes = (image->width + 3) & ~3;
@@ -382,11 +378,11 @@ void readBack(ExecEnv *ee, HObject *source, ImageBits *image) {
   if (info != nullptr && bits != nullptr && readEightBit(image, dc, info, bits)) {
     HObject *model = ColourModelOfTable(reinterpret_cast<const uint8 *>(info->bmiColors));
     if (model != nullptr)
-      execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer,
+      execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer,
                                   "setColorModel", "(Ljava/awt/image/ColorModel;)V", model);
     for (int32 i = 0; model != nullptr && i < image->height && !stopped(ee, source); ++i) {
       copyIntoBytes(row, 0, bits + (image->height - 1 - i) * rowBytes, image->width);
-      execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer,
+      execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer,
                                   "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, i,
                                   image->width, 1, model, row, 0, rowBytes);
     }
@@ -457,7 +453,7 @@ int32 MaskStride(int32 width) { return static_cast<int32>(((int64{width} + 31) /
 
 void EnsurePixelBitmap(ImageBits *image, HObject *model) {
   if (image->pixelInfo != nullptr) return;
-  const bool eightBit = FieldsOf<ColorModelFields>(model)->pixelBits <= 8 || paletteDisplay8();
+  const bool eightBit = JavaFields<ColorModelFields>(model)->pixelBits <= 8 || paletteDisplay8();
   if (eightBit) {
     image->pixelInfo = newHeader(kEightBitInfoBytes, image->width, image->height, 8, 256);
     image->stride = static_cast<int32>((int64{image->width} + 3) & ~int64{3});
@@ -526,7 +522,8 @@ void NoteDelivery(ImageBits *image, int32 x0, int32 y0, int32 x1, int32 y1) {
   }
   if (y1 > image->rowsDelivered) image->rowsDelivered = y1;
   HObject *rect = image->java != nullptr ? representation(image->java)->newbits : nullptr;
-  if (rect != nullptr) *FieldsOf<RectangleFields>(rect) = {x0, changed, x1 - x0, y1 - changed};
+  if (rect != nullptr)
+    *JavaFields<JavaRectangleFields>(rect) = {x0, changed, x1 - x0, y1 - changed};
 }
 
 ImageBits *ImageBitsOf(HObject *java) {
@@ -636,7 +633,7 @@ void sun_awt_image_ImageRepresentation_disposeImage(HObject *self) {
 void sun_awt_image_OffScreenImageSource_sendPixels(HObject *self) {
   if (self == nullptr) return;
   ExecEnv *ee = EE();
-  HObject *java = FieldsOf<OffScreenSourceFields>(self)->representation;
+  HObject *java = JavaFields<OffScreenSourceFields>(self)->representation;
   if (java == nullptr) return;
   if ((representation(java)->availinfo & kImageComplete) != kImageComplete) {
     SignalError(ee, "java/lang/IllegalAccessError", nullptr);

@@ -180,7 +180,7 @@ TEST(Convert, ScalingPicksTheNearestSourcePixel) {
     const int32 result = SendInts(rep, c.x, 0, c.w, 1, rgbModel(), IntArray(row), 0, c.w);
     EXPECT_EQ(result, c.columns > 0 ? 1 : 0) << c.sourceWidth << "->" << c.width << " at " << c.x;
     if (c.columns == 0) continue;
-    const RectangleFields changed = ChangedArea(rep);
+    const JavaRectangleFields changed = ChangedArea(rep);
     EXPECT_EQ(changed.x, c.firstColumn);
     EXPECT_EQ(changed.width, c.columns);
     ImageBits *image = ImageBitsOf(rep);
@@ -208,7 +208,7 @@ TEST(Convert, RowsScaleAsColumnsDo) {
     for (int32 i = 0; i < c.h; ++i)
       column.push_back(0xFF000000u | static_cast<uint32>((c.y + i) * 30));
     ASSERT_EQ(SendInts(rep, 0, c.y, 1, c.h, rgbModel(), IntArray(column), 0, 1), 1);
-    const RectangleFields changed = ChangedArea(rep);
+    const JavaRectangleFields changed = ChangedArea(rep);
     EXPECT_EQ(changed.y, c.firstRow) << c.sourceHeight << "->" << c.height << " at " << c.y;
     EXPECT_EQ(changed.height, c.rows);
     for (int32 j = c.firstRow; j < c.firstRow + c.rows; ++j) {

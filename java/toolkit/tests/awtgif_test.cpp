@@ -240,7 +240,7 @@ TEST(Gif, CraftedCodeStreamsFollowTheTableRules) {
     std::vector<uint32> colours;
     for (int i = 0; i < (c.rootLimit > 0 ? c.rootLimit : 1); ++i) colours.push_back(0x010101u * i);
     HObject *model = IndexModel(colours);
-    if (c.rootLimit == 0) FieldsOf<IndexModelFields>(model)->mapSize = 0;
+    if (c.rootLimit == 0) JavaFields<IndexModelFields>(model)->mapSize = 0;
     EXPECT_EQ(direct.parse(c.width, c.height, false, 2, model), 1)
         << c.what << " " << TakePending();
     EXPECT_TRUE(direct.pixels() == c.pixels) << c.what;
@@ -389,9 +389,12 @@ TEST(Gif, TheNativeReadsTheDecodersFieldsWhereTheClassHasThem) {
   constexpr AwtFieldOffset kRows[] = {
       {"sun/awt/image/GifImageDecoder", "input", "Ljava/io/InputStream;",
        offsetof(Classsun_awt_image_GifImageDecoder, input)},
-      {"sun/awt/image/GifImageDecoder", "prefix", "[S", offsetof(Classsun_awt_image_GifImageDecoder, prefix)},
-      {"sun/awt/image/GifImageDecoder", "suffix", "[B", offsetof(Classsun_awt_image_GifImageDecoder, suffix)},
-      {"sun/awt/image/GifImageDecoder", "outCode", "[B", offsetof(Classsun_awt_image_GifImageDecoder, outCode)},
+      {"sun/awt/image/GifImageDecoder", "prefix", "[S",
+       offsetof(Classsun_awt_image_GifImageDecoder, prefix)},
+      {"sun/awt/image/GifImageDecoder", "suffix", "[B",
+       offsetof(Classsun_awt_image_GifImageDecoder, suffix)},
+      {"sun/awt/image/GifImageDecoder", "outCode", "[B",
+       offsetof(Classsun_awt_image_GifImageDecoder, outCode)},
       {"java/awt/image/IndexColorModel", "map_size", "I", 12},  // the root limit
   };
   EXPECT_EQ(CheckFieldOffsets(Env(), kRows, 5), 1) << TakePending();

@@ -95,8 +95,8 @@ int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model,
                                                         scansize);
 }
 
-RectangleFields ChangedArea(HObject *rep) {
-  return *FieldsOf<RectangleFields>(FieldsOf<RepresentationFields>(rep)->newbits);
+JavaRectangleFields ChangedArea(HObject *rep) {
+  return *JavaFields<JavaRectangleFields>(JavaFields<RepresentationFields>(rep)->newbits);
 }
 
 std::string ContentsOf(const std::string &path) {

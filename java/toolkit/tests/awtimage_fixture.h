@@ -42,7 +42,7 @@ int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model,
                int32 off, int32 scansize);
 
 /* The rectangle the last delivery changed (the representation's). */
-RectangleFields ChangedArea(HObject *rep);
+JavaRectangleFields ChangedArea(HObject *rep);
 
 /* The bytes of a file ("" when it cannot be read). */
 std::string ContentsOf(const std::string &path);

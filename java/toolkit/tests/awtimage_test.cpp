@@ -134,7 +134,7 @@ TEST(Image, ScanLinesArriveStretchedUpwardOverTheMissingRows) {
   const uint32 expected[] = {0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
                              0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00};
   for (int32 y = 0; y <= 8; ++y) EXPECT_EQ(StoredColour(image, 1, y), expected[y]) << "row " << y;
-  const RectangleFields changed = ChangedArea(rep);
+  const JavaRectangleFields changed = ChangedArea(rep);
   EXPECT_EQ(changed.y, 1);
   EXPECT_EQ(changed.height, 4);
   EXPECT_EQ(image->rowsDelivered, 9);
@@ -270,14 +270,14 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
   EXPECT_EQ(TakeLog(), "dimensions 3x2\nhints 14\nmodel 256\nrow 0 scan 4: ff0000 ff0000 ff0000\n");
   // A produced image is read back from its bits; an incomplete one refused.
   HObject *produced = rowsImage(2, {0xFF0000FFu});
-  FieldsOf<RepresentationFields>(produced)->availinfo = 43;
+  JavaFields<RepresentationFields>(produced)->availinfo = 43;
   HObject *second =
       New("sun/awt/image/OffScreenImageSource",
           "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, produced, 2, 1);
   CallVoid(second, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V",
            New("tk/RecordingConsumer", "()"));
   EXPECT_EQ(TakeLog(), "dimensions 2x1\nhints 14\nmodel 256\nrow 0 scan 4: ff ff\ncomplete 3\n");
-  FieldsOf<RepresentationFields>(produced)->availinfo = 11;
+  JavaFields<RepresentationFields>(produced)->availinfo = 11;
   sun_awt_image_OffScreenImageSource_sendPixels(second);
   EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError");
 }
