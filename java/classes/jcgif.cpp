@@ -17,12 +17,13 @@ constexpr int32 kTableSize = 4096;
 constexpr int32 kStackSize = 4097;
 constexpr int32 kLargestCodeSize = 12;
 constexpr int32 kLargestInitialCodeSize = 11;
-constexpr int32 kBlockBytes = 257;  // one unread byte, a sub-block and the length behind it
+constexpr int32 kBlockBytes = 257;      // one unread byte, a sub-block and the length behind it
 constexpr int32 kRootLimitOffset = 12;  // the colour model's fourth field: its table's size
 
 // A method of the object's class or a superclass, found by identifier.
 MethodBlock *findMethod(HObject *object, const char *name, const char *signature) {
-  ClassHandle *cls = reinterpret_cast<MethodTable *>(static_cast<uintptr_t>(object->methods))->classdescriptor;
+  ClassHandle *cls =
+      reinterpret_cast<MethodTable *>(static_cast<uintptr_t>(object->methods))->classdescriptor;
   const uint32 id = NameAndTypeToHash(name, signature, cls);
   for (ClassBlock *cb = unhand_class(cls); cb != nullptr;
        cb = cb->superclass != nullptr ? unhand_class(cb->superclass) : nullptr)
@@ -65,15 +66,30 @@ class Decoder {
  public:
   Decoder(ExecEnv *ee, HObject *self, HObject *model, const Geometry &g, HArray *block, HArray *row,
           MethodBlock *readBytes, MethodBlock *sendPixels)
-      : ee_(ee), self_(self), model_(model), block_(block), rowArray_(row), row_(row), readBytes_(readBytes),
-        sendPixels_(sendPixels), x_(g.x), y_(g.y), width_(g.width), height_(g.height),
-        initCodeSize_(g.initCodeSize), interlace_(g.interlace) {
+      : ee_(ee),
+        self_(self),
+        model_(model),
+        block_(block),
+        rowArray_(row),
+        row_(row),
+        readBytes_(readBytes),
+        sendPixels_(sendPixels),
+        x_(g.x),
+        y_(g.y),
+        width_(g.width),
+        height_(g.height),
+        initCodeSize_(g.initCodeSize),
+        interlace_(g.interlace) {
     const auto *f = static_cast<Classsun_awt_image_GifImageDecoder *>(self->body);
+    tables_[0] = f->prefix;
+    tables_[1] = f->suffix;
+    tables_[2] = f->outCode;
     prefix_ = static_cast<uint16 *>(ArrayElementAddress(f->prefix, 0));
     suffix_ = static_cast<uint8 *>(ArrayElementAddress(f->suffix, 0));
     stack_ = static_cast<uint8 *>(ArrayElementAddress(f->outCode, 0));
     bytes_ = static_cast<uint8 *>(ArrayElementAddress(block, 0));
-    std::memcpy(&rootLimit_, static_cast<uint8 *>(model->body) + kRootLimitOffset, sizeof rootLimit_);
+    std::memcpy(&rootLimit_, static_cast<uint8 *>(model->body) + kRootLimitOffset,
+                sizeof rootLimit_);
   }
 
   bool run();
@@ -99,6 +115,9 @@ class Decoder {
   MethodBlock *readBytes_, *sendPixels_;
   const int32 x_, y_, width_, height_, initCodeSize_;
   const bool interlace_;
+  // The tables as they were at the start: held here, so that they stay
+  // alive whatever the call-backs do to the object's fields.
+  HArray *tables_[3];
   uint16 *prefix_;
   uint8 *suffix_, *stack_, *bytes_;
   int32 rootLimit_ = 0;
@@ -114,8 +133,8 @@ bool Decoder::refill() {
   if (remaining_ == 1) bytes_[0] = bytes_[position_];
   position_ = 0;
   const int32 want = nextLength_ + 1;
-  const int32 missing = do_execute_java_method(ee_, self_, nullptr, nullptr, readBytes_, PR_FALSE, block_,
-                                               remaining_, want);
+  const int32 missing = do_execute_java_method(ee_, self_, nullptr, nullptr, readBytes_, PR_FALSE,
+                                               block_, remaining_, want);
   if (exceptionOccurred(ee_)) return false;
   if (missing <= 0) {
     remaining_ += nextLength_;
@@ -161,8 +180,8 @@ bool Decoder::nextCode(int32 *code, Ending *ending) {
 }
 
 bool Decoder::sendRow() {
-  const int32 go = do_execute_java_method(ee_, self_, nullptr, nullptr, sendPixels_, PR_FALSE, x_, y_ + rowOffset_,
-                                          width_, passHeight_, rowArray_, model_);
+  const int32 go = do_execute_java_method(ee_, self_, nullptr, nullptr, sendPixels_, PR_FALSE, x_,
+                                          y_ + rowOffset_, width_, passHeight_, rowArray_, model_);
   return go > 0 && !exceptionOccurred(ee_);
 }
 
@@ -190,8 +209,8 @@ bool Decoder::finish(Ending ending) {
   // The sub-blocks left are skipped, so that the stream stands after the image.
   for (;;) {
     const int32 length = nextLength_;
-    const int32 missing =
-        do_execute_java_method(ee_, self_, nullptr, nullptr, readBytes_, PR_FALSE, block_, 0, length + 1);
+    const int32 missing = do_execute_java_method(ee_, self_, nullptr, nullptr, readBytes_, PR_FALSE,
+                                                 block_, 0, length + 1);
     if (exceptionOccurred(ee_)) return false;
     if (missing != 0) return true;
     nextLength_ = bytes_[length];
@@ -247,22 +266,25 @@ bool Decoder::run() {
 
 // The checks before decoding; false (perhaps with the exception raised)
 // when the decoding cannot start.
-bool argumentsFit(ExecEnv *ee, HObject *self, HArray *block, HArray *rasline, HObject *model, int32 width,
-                  int32 height, int32 initCodeSize) {
+bool argumentsFit(ExecEnv *ee, HObject *self, HArray *block, HArray *rasline, HObject *model,
+                  int32 width, int32 height, int32 initCodeSize) {
   const auto *f = static_cast<Classsun_awt_image_GifImageDecoder *>(self->body);
-  if (block == nullptr || rasline == nullptr || model == nullptr || f->input == nullptr || f->prefix == nullptr ||
-      f->suffix == nullptr || f->outCode == nullptr) {
+  if (block == nullptr || rasline == nullptr || model == nullptr || f->input == nullptr ||
+      f->prefix == nullptr || f->suffix == nullptr || f->outCode == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
     return false;
   }
-  if (!hasLength(f->prefix, kTableSize) || !hasLength(f->suffix, kTableSize) || !hasLength(f->outCode, kStackSize) ||
-      ArrayLength(rasline) < width || ArrayLength(block) < kBlockBytes) {
+  if (!hasLength(f->prefix, kTableSize) || !hasLength(f->suffix, kTableSize) ||
+      !hasLength(f->outCode, kStackSize) || ArrayLength(rasline) < width ||
+      ArrayLength(block) < kBlockBytes) {
     SignalError(ee, "java/lang/ArrayIndexOutOfBoundsException", nullptr);
     return false;
   }
   // The root limit is read from the model's fourth field.
-  ClassHandle *modelClass = reinterpret_cast<MethodTable *>(static_cast<uintptr_t>(model->methods))->classdescriptor;
-  if ((model->methods & 0x1F) != 0 || unhand_class(modelClass)->instance_size < kRootLimitOffset + 4) {
+  ClassHandle *modelClass =
+      reinterpret_cast<MethodTable *>(static_cast<uintptr_t>(model->methods))->classdescriptor;
+  if ((model->methods & 0x1F) != 0 ||
+      unhand_class(modelClass)->instance_size < kRootLimitOffset + 4) {
     SignalError(ee, "java/lang/IllegalArgumentException", "the colour model has no table size");
     return false;
   }
@@ -271,16 +293,17 @@ bool argumentsFit(ExecEnv *ee, HObject *self, HArray *block, HArray *rasline, HO
 
 }  // namespace
 
-int32 sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width, int32 height,
-                                               int32 interlace, int32 initCodeSize, HArray *block, HArray *rasline,
-                                               HObject *model) {
+int32 sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width,
+                                               int32 height, int32 interlace, int32 initCodeSize,
+                                               HArray *block, HArray *rasline, HObject *model) {
   if (self == nullptr) return 0;
   ExecEnv *ee = EE();
   if (!argumentsFit(ee, self, block, rasline, model, width, height, initCodeSize)) return 0;
   MethodBlock *readBytes = findMethod(self, "readBytes", "([BII)I");
   MethodBlock *sendPixels = findMethod(self, "sendPixels", "(IIII[BLjava/awt/image/ColorModel;)I");
   if (readBytes == nullptr || sendPixels == nullptr) {
-    SignalError(ee, "java/lang/NoSuchMethodException", readBytes == nullptr ? "readBytes" : "sendPixels");
+    SignalError(ee, "java/lang/NoSuchMethodException",
+                readBytes == nullptr ? "readBytes" : "sendPixels");
     return 0;
   }
   const Geometry geometry = {x, y, width, height, interlace != 0, initCodeSize};

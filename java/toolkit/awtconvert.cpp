@@ -51,13 +51,13 @@ class ColourSource {
     kind_ = kGeneric;
     if (cls == FindClass(ee, "java/awt/image/IndexColorModel", PR_TRUE)) {
       kind_ = kIndex;
-      const IndexModelFields *f = FieldsOf<IndexModelFields>(model);
+      const IndexModelFields *f = JavaFields<IndexModelFields>(model);
       rgb_ = f->rgb;
       rgbLength_ = rgb_ != nullptr ? ArrayLength(rgb_) : 0;
       transparent_ = f->transparentIndex;
     } else if (cls == FindClass(ee, "java/awt/image/DirectColorModel", PR_TRUE)) {
       kind_ = kDirect;
-      const DirectModelFields *f = FieldsOf<DirectModelFields>(model);
+      const DirectModelFields *f = JavaFields<DirectModelFields>(model);
       hasAlpha_ = f->alphaMask != 0;
       shifts_[0] = static_cast<uint8>(f->redOffset);
       shifts_[1] = static_cast<uint8>(f->greenOffset);
@@ -88,7 +88,8 @@ class ColourSource {
       case kGeneric:
         break;
     }
-    const int32 rgb = do_execute_java_method(ee, model_, nullptr, nullptr, getRGB_, PR_FALSE, static_cast<int32>(p));
+    const int32 rgb = do_execute_java_method(ee, model_, nullptr, nullptr, getRGB_, PR_FALSE,
+                                             static_cast<int32>(p));
     if (exceptionOccurred(ee)) return false;
     split(static_cast<uint32>(rgb), c);
     return true;
@@ -97,7 +98,9 @@ class ColourSource {
   Kind kind() const { return kind_; }
 
  private:
-  static int32 component(uint32 p, uint8 shift) { return static_cast<int32>((p >> (shift & 31)) & 0xFF); }
+  static int32 component(uint32 p, uint8 shift) {
+    return static_cast<int32>((p >> (shift & 31)) & 0xFF);
+  }
   static void split(uint32 rgb, Colour *c) {
     c->alpha = static_cast<int32>(rgb >> 24);
     c->red = static_cast<int32>((rgb >> 16) & 0xFF);
@@ -130,7 +133,9 @@ void destinationSpan(int32 from, int32 length, int32 source, int32 dest, int32 *
 
 // The source position of a destination position under scaling.
 int32 sourceOf(int32 d, int32 source, int32 dest) {
-  return source == dest ? d : static_cast<int32>(int64{source} * (2 * int64{d} + 1) / (2 * int64{dest}));
+  return source == dest
+             ? d
+             : static_cast<int32>(int64{source} * (2 * int64{d} + 1) / (2 * int64{dest}));
 }
 
 int16 *zeroedRow(int32 slots) {
@@ -168,8 +173,8 @@ class Conversion {
   Conversion(ImageBits *image, const ColourSource &colours, ExecEnv *ee)
       : image_(image), colours_(colours), ee_(ee) {}
 
-  int32 run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize, int32 x, int32 y, int32 x0, int32 x1,
-            int32 y0, int32 y1);
+  int32 run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize, int32 x, int32 y, int32 x0,
+            int32 x1, int32 y0, int32 y1);
 
  private:
   bool convertPixel(int32 k, int32 j, uint32 p, uint8 *out);
@@ -234,7 +239,8 @@ uint8 Conversion::storedIndex(int32 k, const Colour &c, int32 effectiveAlpha, ui
     return effectiveAlpha == 0 ? black : index;
   }
   if (effectiveAlpha == 0) return black;
-  if (!cached_ || image_->colourCache == nullptr) return NearestPaletteIndex(c.red, c.green, c.blue, palette);
+  if (!cached_ || image_->colourCache == nullptr)
+    return NearestPaletteIndex(c.red, c.green, c.blue, palette);
   if (!image_->cacheFilled[p]) {
     image_->colourCache[p] = NearestPaletteIndex(c.red, c.green, c.blue, palette);
     image_->cacheFilled[p] = 1;
@@ -257,10 +263,11 @@ bool Conversion::convertPixel(int32 k, int32 j, uint32 p, uint8 *out) {
   return true;
 }
 
-int32 Conversion::run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize, int32 x, int32 y, int32 x0,
-                      int32 x1, int32 y0, int32 y1) {
+int32 Conversion::run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize, int32 x, int32 y,
+                      int32 x0, int32 x1, int32 y0, int32 y1) {
   ImageBits *im = image_;
-  if (im->rgbErrors == nullptr && (im->hints & kTopDownLeftRight) != 0) im->rgbErrors = zeroedRow((im->width + 2) * 3);
+  if (im->rgbErrors == nullptr && (im->hints & kTopDownLeftRight) != 0)
+    im->rgbErrors = zeroedRow((im->width + 2) * 3);
   const bool dithering = im->rgbErrors != nullptr && im->pixelBits() == 8;
   for (int i = 0; i < 3; ++i) rgb_[i].slots = dithering ? im->rgbErrors + i : nullptr;
   alpha_.slots = im->alphaErrors;
@@ -284,13 +291,16 @@ int32 Conversion::run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize
     const int32 sj = sourceOf(j, im->sourceHeight, im->height);
     for (Diffusion &d : rgb_) d.carry = x0 == 0 || d.slots == nullptr ? 0 : d.slots[0];
     alpha_.carry = x0 == 0 || alpha_.slots == nullptr ? 0 : alpha_.slots[0];
-    uint8 *out = im->pixels != nullptr ? im->pixels + (im->height - 1 - j) * im->stride + x0 * bytesPerPixel : nullptr;
+    uint8 *out = im->pixels != nullptr
+                     ? im->pixels + (im->height - 1 - j) * im->stride + x0 * bytesPerPixel
+                     : nullptr;
     const int32 rowStart = off + (sj - y) * scansize;
     for (int32 k = x0; k < x1; ++k) {
       const int32 index = rowStart + (sourceOf(k, im->sourceWidth, im->width) - x);
       void *element = ArrayElementAddress(pixels, index);
       if (element == nullptr) return -1;
-      const uint32 p = pixelSize == 8 ? *static_cast<uint8 *>(element) : *static_cast<uint32 *>(element);
+      const uint32 p =
+          pixelSize == 8 ? *static_cast<uint8 *>(element) : *static_cast<uint32 *>(element);
       if (!convertPixel(k, j, p, out)) return -1;
       if (out != nullptr) out += bytesPerPixel;
     }
@@ -306,9 +316,10 @@ int32 Conversion::run(HArray *pixels, int32 off, int32 pixelSize, int32 scansize
 
 }  // namespace
 
-int32 ConvertPixels(HObject *model, COLORREF, int32 x, int32 y, int32 w, int32 h, HArray *pixels, int32 off,
-                    int32 pixelSize, int32 scansize, ImageBits *image) {
-  if (x < 0 || y < 0 || w < 0 || h < 0 || w > image->sourceWidth - x || h > image->sourceHeight - y) return -1;
+int32 ConvertPixels(HObject *model, COLORREF, int32 x, int32 y, int32 w, int32 h, HArray *pixels,
+                    int32 off, int32 pixelSize, int32 scansize, ImageBits *image) {
+  if (x < 0 || y < 0 || w < 0 || h < 0 || w > image->sourceWidth - x || h > image->sourceHeight - y)
+    return -1;
   if (pixelSize != 8 && pixelSize != 32) return -1;
   if (w == 0 || h == 0) return 0;
   int32 x0, x1, y0, y1;
@@ -316,7 +327,8 @@ int32 ConvertPixels(HObject *model, COLORREF, int32 x, int32 y, int32 w, int32 h
   destinationSpan(y, h, image->sourceHeight, image->height, &y0, &y1);
   if (x1 <= x0 || y1 <= y0) return 0;
   EnsurePixelBitmap(image, model);
-  if (image->pixels != nullptr && int64{x1 - x0} * image->pixelBits() / 8 > image->stride) return -1;
+  if (image->pixels != nullptr && int64{x1 - x0} * image->pixelBits() / 8 > image->stride)
+    return -1;
   ExecEnv *ee = EE();
   ColourSource colours;
   if (!colours.bind(ee, model)) return -1;

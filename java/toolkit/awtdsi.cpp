@@ -35,17 +35,27 @@ struct SurfaceFields {  // sun.awt.windows.WDrawingSurfaceInfo
   HObject *imgrep;
 };
 
-
 constexpr AwtFieldOffset kSurfaceFieldOffsets[] = {
     {"sun/awt/windows/WDrawingSurfaceInfo", "pData", "I", offsetof(SurfaceFields, pData)},
-    {"sun/awt/windows/WDrawingSurfaceInfo", "peer", "Lsun/awt/windows/WComponentPeer;", offsetof(SurfaceFields, peer)},
+    {"sun/awt/windows/WDrawingSurfaceInfo", "peer", "Lsun/awt/windows/WComponentPeer;",
+     offsetof(SurfaceFields, peer)},
     {"sun/awt/windows/WDrawingSurfaceInfo", "imgrep", "Lsun/awt/image/ImageRepresentation;",
      offsetof(SurfaceFields, imgrep)},
 };
 
 // The messages, each as native code sees it.
-enum class Fault { kNone, kNullComponent, kDisposedComponent, kNoSurface, kNullImage, kNotLocked, kNullThis,
-                   kImageWindow, kWindowBitmap, kWindowDepth };
+enum class Fault {
+  kNone,
+  kNullComponent,
+  kDisposedComponent,
+  kNoSurface,
+  kNullImage,
+  kNotLocked,
+  kNullThis,
+  kImageWindow,
+  kWindowBitmap,
+  kWindowDepth
+};
 constexpr const char *kMessages[] = {
     nullptr,
     "null component",
@@ -58,17 +68,21 @@ constexpr const char *kMessages[] = {
     "windows don't have associated bitmaps",
     "color for pixel is an image related info; not available for windows",
 };
-static_assert(sizeof kMessages / sizeof kMessages[0] == static_cast<size_t>(Fault::kWindowDepth) + 1,
+static_assert(sizeof kMessages / sizeof kMessages[0] ==
+                  static_cast<size_t>(Fault::kWindowDepth) + 1,
               "one message per fault");
 
 uint16 g_lockCounter = 0;
 
-void raise(Fault fault) { SignalError(EE(), "java/lang/NullPointerException", kMessages[static_cast<int>(fault)]); }
+void raise(Fault fault) {
+  SignalError(EE(), "java/lang/NullPointerException", kMessages[static_cast<int>(fault)]);
+}
 
 SurfaceFields *fieldsOf(HObject *self) { return static_cast<SurfaceFields *>(self->body); }
 
 SurfaceRecord *recordOf(HObject *self) {
-  return reinterpret_cast<SurfaceRecord *>(static_cast<uintptr_t>(static_cast<uint32>(fieldsOf(self)->pData)));
+  return reinterpret_cast<SurfaceRecord *>(
+      static_cast<uintptr_t>(static_cast<uint32>(fieldsOf(self)->pData)));
 }
 
 void keepRecord(HObject *self, SurfaceRecord *record) {
@@ -85,18 +99,20 @@ SurfaceRecord *newRecord(DcState *state, NativePeer *peer, ImageBits *image, HWN
 
 // The object whose address keys the surface's monitor.
 HObject *monitorKey(const SurfaceRecord *record) {
-  void *key = record->peer != nullptr ? static_cast<void *>(record->peer) : static_cast<void *>(record->image);
+  void *key = record->peer != nullptr ? static_cast<void *>(record->peer)
+                                      : static_cast<void *>(record->image);
   return static_cast<HObject *>(key);
 }
 
 // A component's record, made on first use; the fault when it cannot be.
 Fault componentRecord(HObject *self, HObject *javaPeer) {
   NativePeer *peer = NativePeerOf(javaPeer);
-  if (peer == nullptr || static_cast<JavaPeerFields *>(javaPeer->body)->target == nullptr)
+  if (peer == nullptr || JavaFields<JavaPeerFields>(javaPeer)->target == nullptr)
     return Fault::kNullComponent;
   const HWND window = peer->windowHandle();
   if (window == 0 || !IsWindow(window)) return Fault::kDisposedComponent;
-  if (recordOf(self) == nullptr) keepRecord(self, newRecord(peer->getDcState(), peer, nullptr, window));
+  if (recordOf(self) == nullptr)
+    keepRecord(self, newRecord(peer->getDcState(), peer, nullptr, window));
   return Fault::kNone;
 }
 
@@ -140,7 +156,8 @@ int32 answerFor(HObject *self, bool forComponent, Fault otherwise, int32 answer)
 }  // namespace
 
 bool16 CheckSurfaceFieldOffsets(ExecEnv *ee) {
-  return CheckFieldOffsets(ee, kSurfaceFieldOffsets, sizeof kSurfaceFieldOffsets / sizeof kSurfaceFieldOffsets[0]);
+  return CheckFieldOffsets(ee, kSurfaceFieldOffsets,
+                           sizeof kSurfaceFieldOffsets / sizeof kSurfaceFieldOffsets[0]);
 }
 
 int32 sun_awt_windows_WDrawingSurfaceInfo_lock(HObject *self) {

@@ -31,41 +31,46 @@ constexpr size_t kHeaderBytes = sizeof(BITMAPINFOHEADER);
 constexpr size_t kEightBitInfoBytes = kHeaderBytes + 257 * sizeof(RGBQUAD);
 constexpr size_t kTrueColourInfoBytes = kHeaderBytes + sizeof(RGBQUAD);
 constexpr size_t kMaskInfoBytes = kHeaderBytes + 3 * sizeof(RGBQUAD);
-constexpr DWORD kXorBlit = 0x00960000;     // destination ^ source ^ brush
-constexpr DWORD kBrushWhereWhite = 0x00E20000;  // brush under the mask's white, source under its black
+constexpr DWORD kXorBlit = 0x00960000;  // destination ^ source ^ brush
+constexpr DWORD kBrushWhereWhite =
+    0x00E20000;  // brush under the mask's white, source under its black
 constexpr DWORD kSourceAndNotMask = 0x00220000;
 static_assert(kEightBitInfoBytes == 1068 && kTrueColourInfoBytes == 44 && kMaskInfoBytes == 52,
               "the bitmap headers have the sizes the formats give");
 
 constexpr AwtFieldOffset kImageFieldOffsets[] = {
-    {"sun/awt/image/ImageRepresentation", "image", "Ljava/awt/Image;", offsetof(RepresentationFields, image)},
+    {"sun/awt/image/ImageRepresentation", "image", "Ljava/awt/Image;",
+     offsetof(RepresentationFields, image)},
     {"sun/awt/image/ImageRepresentation", "pData", "I", offsetof(RepresentationFields, pData)},
     {"sun/awt/image/ImageRepresentation", "srcW", "I", offsetof(RepresentationFields, srcW)},
     {"sun/awt/image/ImageRepresentation", "srcH", "I", offsetof(RepresentationFields, srcH)},
     {"sun/awt/image/ImageRepresentation", "width", "I", offsetof(RepresentationFields, width)},
     {"sun/awt/image/ImageRepresentation", "height", "I", offsetof(RepresentationFields, height)},
     {"sun/awt/image/ImageRepresentation", "hints", "I", offsetof(RepresentationFields, hints)},
-    {"sun/awt/image/ImageRepresentation", "availinfo", "I", offsetof(RepresentationFields, availinfo)},
-    {"sun/awt/image/ImageRepresentation", "newbits", "Ljava/awt/Rectangle;", offsetof(RepresentationFields, newbits)},
-    {"java/awt/Rectangle", "x", "I", offsetof(RectangleFields, x)},
-    {"java/awt/Rectangle", "y", "I", offsetof(RectangleFields, y)},
-    {"java/awt/Rectangle", "width", "I", offsetof(RectangleFields, width)},
-    {"java/awt/Rectangle", "height", "I", offsetof(RectangleFields, height)},
+    {"sun/awt/image/ImageRepresentation", "availinfo", "I",
+     offsetof(RepresentationFields, availinfo)},
+    {"sun/awt/image/ImageRepresentation", "newbits", "Ljava/awt/Rectangle;",
+     offsetof(RepresentationFields, newbits)},
     {"java/awt/image/ColorModel", "pData", "I", offsetof(ColorModelFields, pData)},
     {"java/awt/image/ColorModel", "pixel_bits", "I", offsetof(ColorModelFields, pixelBits)},
     {"java/awt/image/IndexColorModel", "rgb", "[I", offsetof(IndexModelFields, rgb)},
     {"java/awt/image/IndexColorModel", "map_size", "I", offsetof(IndexModelFields, mapSize)},
     {"java/awt/image/IndexColorModel", "opaque", "Z", offsetof(IndexModelFields, opaque)},
-    {"java/awt/image/IndexColorModel", "transparent_index", "I", offsetof(IndexModelFields, transparentIndex)},
+    {"java/awt/image/IndexColorModel", "transparent_index", "I",
+     offsetof(IndexModelFields, transparentIndex)},
     {"java/awt/image/DirectColorModel", "red_mask", "I", offsetof(DirectModelFields, redMask)},
     {"java/awt/image/DirectColorModel", "green_mask", "I", offsetof(DirectModelFields, greenMask)},
     {"java/awt/image/DirectColorModel", "blue_mask", "I", offsetof(DirectModelFields, blueMask)},
     {"java/awt/image/DirectColorModel", "alpha_mask", "I", offsetof(DirectModelFields, alphaMask)},
     {"java/awt/image/DirectColorModel", "red_offset", "I", offsetof(DirectModelFields, redOffset)},
-    {"java/awt/image/DirectColorModel", "green_offset", "I", offsetof(DirectModelFields, greenOffset)},
-    {"java/awt/image/DirectColorModel", "blue_offset", "I", offsetof(DirectModelFields, blueOffset)},
-    {"java/awt/image/DirectColorModel", "alpha_offset", "I", offsetof(DirectModelFields, alphaOffset)},
-    {"sun/awt/image/OffScreenImageSource", "image", "Ljava/awt/Image;", offsetof(OffScreenSourceFields, image)},
+    {"java/awt/image/DirectColorModel", "green_offset", "I",
+     offsetof(DirectModelFields, greenOffset)},
+    {"java/awt/image/DirectColorModel", "blue_offset", "I",
+     offsetof(DirectModelFields, blueOffset)},
+    {"java/awt/image/DirectColorModel", "alpha_offset", "I",
+     offsetof(DirectModelFields, alphaOffset)},
+    {"sun/awt/image/OffScreenImageSource", "image", "Ljava/awt/Image;",
+     offsetof(OffScreenSourceFields, image)},
     {"sun/awt/image/OffScreenImageSource", "width", "I", offsetof(OffScreenSourceFields, width)},
     {"sun/awt/image/OffScreenImageSource", "height", "I", offsetof(OffScreenSourceFields, height)},
     {"sun/awt/image/OffScreenImageSource", "baseIR", "Lsun/awt/image/ImageRepresentation;",
@@ -76,7 +81,9 @@ constexpr AwtFieldOffset kImageFieldOffsets[] = {
 
 ImageDrawTargetHook g_drawTarget = nullptr;
 
-RepresentationFields *representation(HObject *object) { return FieldsOf<RepresentationFields>(object); }
+RepresentationFields *representation(HObject *object) {
+  return JavaFields<RepresentationFields>(object);
+}
 
 ImageBits *bitsAt(int32 address) {
   return reinterpret_cast<ImageBits *>(static_cast<uintptr_t>(static_cast<uint32>(address)));
@@ -118,7 +125,8 @@ BITMAPINFO *newHeader(size_t bytes, int32 width, int32 height, WORD bitCount, DW
 bool paletteDisplay8() {
   HWND desktop = GetDesktopWindow();
   HDC dc = GetDC(desktop);
-  const bool palette = (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0 && GetDeviceCaps(dc, BITSPIXEL) == 8;
+  const bool palette =
+      (GetDeviceCaps(dc, RASTERCAPS) & RC_PALETTE) != 0 && GetDeviceCaps(dc, BITSPIXEL) == 8;
   ReleaseDC(desktop, dc);
   return palette;
 }
@@ -136,7 +144,9 @@ void freeConversionBuffers(ImageBits *image) {
   image->delivered = 0;
 }
 
-uint8 *pixelRow(ImageBits *image, int32 row) { return image->pixels + (image->height - 1 - row) * image->stride; }
+uint8 *pixelRow(ImageBits *image, int32 row) {
+  return image->pixels + (image->height - 1 - row) * image->stride;
+}
 uint8 *maskRow(ImageBits *image, int32 row) {
   return image->mask + (image->height - 1 - row) * MaskStride(image->width);
 }
@@ -144,7 +154,8 @@ uint8 *maskRow(ImageBits *image, int32 row) {
 // Marks columns [from, to) of a mask row opaque.
 void markOpaque(ImageBits *image, int32 row, int32 from, int32 to) {
   uint8 *bits = maskRow(image, row);
-  for (int32 k = from; k < to; ++k) bits[k / 8] = static_cast<uint8>(bits[k / 8] | (0x80 >> (k % 8)));
+  for (int32 k = from; k < to; ++k)
+    bits[k / 8] = static_cast<uint8>(bits[k / 8] | (0x80 >> (k % 8)));
 }
 
 void markRegionOpaque(ImageBits *image, HRGN region) {
@@ -152,7 +163,8 @@ void markRegionOpaque(ImageBits *image, HRGN region) {
   GetRgnBox(region, &box);
   for (int32 row = box.top; row < box.bottom && row < image->height; ++row)
     for (int32 k = box.left; k < box.right && k < image->width; ++k)
-      if (PtInRegion(region, static_cast<INT16>(k), static_cast<INT16>(row))) markOpaque(image, row, k, k + 1);
+      if (PtInRegion(region, static_cast<INT16>(k), static_cast<INT16>(row)))
+        markOpaque(image, row, k, k + 1);
 }
 
 // Ties a new ImageBits to its Java object: the sizes and hints copied,
@@ -188,12 +200,13 @@ bool pixelRangeFits(HArray *pixels, int32 w, int32 h, int32 off, int32 scansize)
   const int64 length = ArrayLength(pixels);
   if (int64{h} * scansize > length) return false;
   const int64 lastRow = off + int64{h - 1} * scansize;
-  const int64 lowest = lastRow < off ? lastRow : off, highest = (lastRow > off ? lastRow : off) + w - 1;
+  const int64 lowest = lastRow < off ? lastRow : off,
+              highest = (lastRow > off ? lastRow : off) + w - 1;
   return lowest >= 0 && highest < length;
 }
 
-int32 setPixels(HObject *self, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels, int32 off,
-                int32 scansize, int32 pixelSize) {
+int32 setPixels(HObject *self, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
+                int32 off, int32 scansize, int32 pixelSize) {
   ExecEnv *ee = EE();
   if (self == nullptr || model == nullptr || pixels == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
@@ -252,8 +265,8 @@ COLORREF paletteRelative(int32 rgb) {
 }
 
 // Steps b to e of drawing a produced image, onto dc at (x, y).
-void drawProduced(ImageBits *image, HDC dc, int32 x, int32 y, const ImageDrawTarget &target, HObject *background,
-                  HBRUSH xorBrush) {
+void drawProduced(ImageBits *image, HDC dc, int32 x, int32 y, const ImageDrawTarget &target,
+                  HObject *background, HBRUSH xorBrush) {
   if (image->palette != 0) {
     SelectPalette(dc, image->palette, TRUE);
     RealizePalette(dc);
@@ -262,13 +275,14 @@ void drawProduced(ImageBits *image, HDC dc, int32 x, int32 y, const ImageDrawTar
   image->drawDc1 = CreateCompatibleDC(dc);
   HBITMAP picture = CreateCompatibleBitmap(dc, w, static_cast<INT16>(image->height));
   if (picture != 0 && image->pixels != nullptr)
-    SetDIBits(dc, picture, 0, static_cast<UINT>(image->height), image->pixels, image->pixelInfo, DIB_RGB_COLORS);
+    SetDIBits(dc, picture, 0, static_cast<UINT>(image->height), image->pixels, image->pixelInfo,
+              DIB_RGB_COLORS);
   image->drawDc2 = CreateCompatibleDC(dc);
   if (image->mask != nullptr) {
     image->maskBitmap = CreateCompatibleBitmap(dc, w, static_cast<INT16>(image->height));
     if (image->maskBitmap != 0)
-      SetDIBits(dc, image->maskBitmap, 0, static_cast<UINT>(image->height), image->mask, image->maskInfo,
-                DIB_RGB_COLORS);
+      SetDIBits(dc, image->maskBitmap, 0, static_cast<UINT>(image->height), image->mask,
+                image->maskInfo, DIB_RGB_COLORS);
   }
   const HGDIOBJ previous1 = SelectObject(image->drawDc1, picture);
   HGDIOBJ previous2 = 0;
@@ -293,7 +307,8 @@ void drawProduced(ImageBits *image, HDC dc, int32 x, int32 y, const ImageDrawTar
     if (previousBrush != 0) SelectObject(image->drawDc1, previousBrush);
     if (made != 0) DeleteObject(made);
     if (!target.xorMode && background == nullptr) {
-      BitBlt(dc, static_cast<INT16>(x), static_cast<INT16>(y), w, rows, image->drawDc2, 0, 0, SRCAND);
+      BitBlt(dc, static_cast<INT16>(x), static_cast<INT16>(y), w, rows, image->drawDc2, 0, 0,
+             SRCAND);
       rop = SRCPAINT;
     }
   }
@@ -323,7 +338,7 @@ void copyIntoBytes(HArray *array, int32 at, const uint8 *from, int32 n) {
 }
 
 bool stopped(ExecEnv *ee, HObject *source) {
-  return exceptionOccurred(ee) || FieldsOf<OffScreenSourceFields>(source)->consumer == nullptr;
+  return exceptionOccurred(ee) || JavaFields<OffScreenSourceFields>(source)->consumer == nullptr;
 }
 
 // The image's pixels as an 8-bit DIB of the bitmap they are shown in, its
@@ -334,19 +349,19 @@ bool readEightBit(ImageBits *image, HDC desktopDc, BITMAPINFO *info, uint8 *bits
     made = source = CreateCompatibleBitmap(desktopDc, static_cast<INT16>(image->width),
                                            static_cast<INT16>(image->height));
     if (made != 0 && image->pixels != nullptr)
-      SetDIBits(desktopDc, made, 0, static_cast<UINT>(image->height), image->pixels, image->pixelInfo,
-                DIB_RGB_COLORS);
+      SetDIBits(desktopDc, made, 0, static_cast<UINT>(image->height), image->pixels,
+                image->pixelInfo, DIB_RGB_COLORS);
   }
-  const bool read = source != 0 && GetDIBits(desktopDc, source, 0, static_cast<UINT>(image->height), bits, info,
-                                             DIB_RGB_COLORS) != 0;
+  const bool read = source != 0 && GetDIBits(desktopDc, source, 0, static_cast<UINT>(image->height),
+                                             bits, info, DIB_RGB_COLORS) != 0;
   if (made != 0) DeleteObject(made);
   return read;
 }
 
 void readBack(ExecEnv *ee, HObject *source, ImageBits *image) {
   if (exceptionOccurred(ee)) return;
-  execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer, "setHints", "(I)V",
-                              kTopDownLeftRight | kCompleteScanLines | kSinglePass);
+  execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer, "setHints",
+                              "(I)V", kTopDownLeftRight | kCompleteScanLines | kSinglePass);
   if (stopped(ee, source)) return;
   const int32 rowBytes = (image->width + 3) & ~3;
   HArray *row = ArrayAlloc(T_BYTE, rowBytes);
@@ -363,13 +378,13 @@ void readBack(ExecEnv *ee, HObject *source, ImageBits *image) {
   if (info != nullptr && bits != nullptr && readEightBit(image, dc, info, bits)) {
     HObject *model = ColourModelOfTable(reinterpret_cast<const uint8 *>(info->bmiColors));
     if (model != nullptr)
-      execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer, "setColorModel",
-                                  "(Ljava/awt/image/ColorModel;)V", model);
+      execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer,
+                                  "setColorModel", "(Ljava/awt/image/ColorModel;)V", model);
     for (int32 i = 0; model != nullptr && i < image->height && !stopped(ee, source); ++i) {
       copyIntoBytes(row, 0, bits + (image->height - 1 - i) * rowBytes, image->width);
-      execute_java_dynamic_method(ee, FieldsOf<OffScreenSourceFields>(source)->consumer, "setPixels",
-                                  "(IIIILjava/awt/image/ColorModel;[BII)V", 0, i, image->width, 1, model, row, 0,
-                                  rowBytes);
+      execute_java_dynamic_method(ee, JavaFields<OffScreenSourceFields>(source)->consumer,
+                                  "setPixels", "(IIIILjava/awt/image/ColorModel;[BII)V", 0, i,
+                                  image->width, 1, model, row, 0, rowBytes);
     }
   }
   freeRows(&memory, &bits);
@@ -410,7 +425,9 @@ HDC ImageBits::initialDc() {
   HWND desktop = GetDesktopWindow();
   HDC screen = GetDC(desktop);
   HDC dc = CreateCompatibleDC(screen);
-  bitmap = dc != 0 ? CreateCompatibleBitmap(screen, static_cast<INT16>(width), static_cast<INT16>(height)) : 0;
+  bitmap = dc != 0 ? CreateCompatibleBitmap(screen, static_cast<INT16>(width),
+                                            static_cast<INT16>(height))
+                   : 0;
   ReleaseDC(desktop, screen);
   if (bitmap != 0) previousBitmap = static_cast<HBITMAP>(SelectObject(dc, bitmap));
   return dc;
@@ -436,7 +453,7 @@ int32 MaskStride(int32 width) { return static_cast<int32>(((int64{width} + 31) /
 
 void EnsurePixelBitmap(ImageBits *image, HObject *model) {
   if (image->pixelInfo != nullptr) return;
-  const bool eightBit = FieldsOf<ColorModelFields>(model)->pixelBits <= 8 || paletteDisplay8();
+  const bool eightBit = JavaFields<ColorModelFields>(model)->pixelBits <= 8 || paletteDisplay8();
   if (eightBit) {
     image->pixelInfo = newHeader(kEightBitInfoBytes, image->width, image->height, 8, 256);
     image->stride = static_cast<int32>((int64{image->width} + 3) & ~int64{3});
@@ -449,7 +466,8 @@ void EnsurePixelBitmap(ImageBits *image, HObject *model) {
     image->pixelInfo = newHeader(kTrueColourInfoBytes, image->width, image->height, 24, 0);
     image->stride = static_cast<int32>((int64{image->width} * 3 + 3) & ~int64{3});
   }
-  if (image->pixelInfo != nullptr) image->pixels = lockedRows(image->height, image->stride, &image->pixelMemory);
+  if (image->pixelInfo != nullptr)
+    image->pixels = lockedRows(image->height, image->stride, &image->pixelMemory);
 }
 
 void EnsureMask(ImageBits *image, const StoredArea &stored) {
@@ -467,26 +485,33 @@ void EnsureMask(ImageBits *image, const StoredArea &stored) {
   if (image->delivered != 0) markRegionOpaque(image, image->delivered);
   if (image->rowsDone != nullptr)
     for (int32 row = 0; row < image->rowsDelivered; ++row) markOpaque(image, row, 0, image->width);
-  for (int32 row = stored.firstRow; row < stored.row; ++row) markOpaque(image, row, stored.x0, stored.x1);
+  for (int32 row = stored.firstRow; row < stored.row; ++row)
+    markOpaque(image, row, stored.x0, stored.x1);
   markOpaque(image, stored.row, stored.x0, stored.column);
 }
 
 void NoteDelivery(ImageBits *image, int32 x0, int32 y0, int32 x1, int32 y1) {
   int32 changed = y0;
   if ((image->hints & kCompleteScanLines) != 0) {
-    if (image->rowsDone == nullptr) image->rowsDone = static_cast<uint8 *>(rt_calloc(static_cast<size_t>(image->height), 1));
+    if (image->rowsDone == nullptr)
+      image->rowsDone = static_cast<uint8 *>(rt_calloc(static_cast<size_t>(image->height), 1));
     if (image->rowsDone != nullptr) {
       // Each new row is stretched upward over the rows still missing.
       for (int32 row = y0 - 1; row >= 0 && !image->rowsDone[row]; --row) {
-        if (image->pixels != nullptr) std::memcpy(pixelRow(image, row), pixelRow(image, row + 1), static_cast<size_t>(image->stride));
+        if (image->pixels != nullptr)
+          std::memcpy(pixelRow(image, row), pixelRow(image, row + 1),
+                      static_cast<size_t>(image->stride));
         if (image->mask != nullptr)
-          std::memcpy(maskRow(image, row), maskRow(image, row + 1), static_cast<size_t>(MaskStride(image->width)));
+          std::memcpy(maskRow(image, row), maskRow(image, row + 1),
+                      static_cast<size_t>(MaskStride(image->width)));
         changed = row;
       }
       std::memset(image->rowsDone + y0, 1, static_cast<size_t>(y1 - y0));
     }
   } else {
-    auto side = [](int32 v) { return static_cast<INT16>(v > kLargestBitmapSide ? kLargestBitmapSide : v); };
+    auto side = [](int32 v) {
+      return static_cast<INT16>(v > kLargestBitmapSide ? kLargestBitmapSide : v);
+    };
     HRGN piece = CreateRectRgn(side(x0), side(y0), side(x1), side(y1));
     if (image->delivered == 0) {
       image->delivered = piece;
@@ -497,14 +522,18 @@ void NoteDelivery(ImageBits *image, int32 x0, int32 y0, int32 x1, int32 y1) {
   }
   if (y1 > image->rowsDelivered) image->rowsDelivered = y1;
   HObject *rect = image->java != nullptr ? representation(image->java)->newbits : nullptr;
-  if (rect != nullptr) *FieldsOf<RectangleFields>(rect) = {x0, changed, x1 - x0, y1 - changed};
+  if (rect != nullptr)
+    *JavaFields<JavaRectangleFields>(rect) = {x0, changed, x1 - x0, y1 - changed};
 }
 
-ImageBits *ImageBitsOf(HObject *java) { return java != nullptr ? bitsAt(representation(java)->pData) : nullptr; }
+ImageBits *ImageBitsOf(HObject *java) {
+  return java != nullptr ? bitsAt(representation(java)->pData) : nullptr;
+}
 
 void SetImageDrawTargetHook(ImageDrawTargetHook hook) { g_drawTarget = hook; }
 
-void DrawImageBits(ImageBits *image, const ImageDrawTarget &target, int32 x, int32 y, HObject *background) {
+void DrawImageBits(ImageBits *image, const ImageDrawTarget &target, int32 x, int32 y,
+                   HObject *background) {
   HDC dc = AcquireDc(target.client, target.state);
   if (dc == 0) return;
   HBRUSH xorBrush = 0;
@@ -544,24 +573,29 @@ HObject *ColourModelOfTable(const uint8 *table) {
     *static_cast<uint8 *>(ArrayElementAddress(components[1], i)) = table[4 * i + 1];
     *static_cast<uint8 *>(ArrayElementAddress(components[2], i)) = table[4 * i];
   }
-  return execute_java_constructor(EE(), "java/awt/image/IndexColorModel", nullptr, "(II[B[B[B)", 8, 256,
-                                  components[0], components[1], components[2]);
+  return execute_java_constructor(EE(), "java/awt/image/IndexColorModel", nullptr, "(II[B[B[B)", 8,
+                                  256, components[0], components[1], components[2]);
 }
 
 bool16 CheckImageFieldOffsets(ExecEnv *ee) {
-  return CheckFieldOffsets(ee, kImageFieldOffsets, sizeof kImageFieldOffsets / sizeof kImageFieldOffsets[0]);
+  return CheckFieldOffsets(ee, kImageFieldOffsets,
+                           sizeof kImageFieldOffsets / sizeof kImageFieldOffsets[0]);
 }
 
-void sun_awt_image_ImageRepresentation_offscreenInit(HObject *self, HObject *) { offscreenInit(self); }
+void sun_awt_image_ImageRepresentation_offscreenInit(HObject *self, HObject *) {
+  offscreenInit(self);
+}
 void sun_awt_image_ImageRepresentation_offscreenInit102(HObject *self) { offscreenInit(self); }
 
-int32 sun_awt_image_ImageRepresentation_setBytePixels(HObject *self, int32 x, int32 y, int32 w, int32 h,
-                                                      HObject *model, HArray *pixels, int32 off, int32 scansize) {
+int32 sun_awt_image_ImageRepresentation_setBytePixels(HObject *self, int32 x, int32 y, int32 w,
+                                                      int32 h, HObject *model, HArray *pixels,
+                                                      int32 off, int32 scansize) {
   return setPixels(self, x, y, w, h, model, pixels, off, scansize, 8);
 }
 
-int32 sun_awt_image_ImageRepresentation_setIntPixels(HObject *self, int32 x, int32 y, int32 w, int32 h,
-                                                     HObject *model, HArray *pixels, int32 off, int32 scansize) {
+int32 sun_awt_image_ImageRepresentation_setIntPixels(HObject *self, int32 x, int32 y, int32 w,
+                                                     int32 h, HObject *model, HArray *pixels,
+                                                     int32 off, int32 scansize) {
   return setPixels(self, x, y, w, h, model, pixels, off, scansize, 32);
 }
 
@@ -586,7 +620,8 @@ void sun_awt_image_ImageRepresentation_imageDraw(HObject *self, HObject *graphic
     DrawImageBits(image, target, x, y, background);
 }
 
-void sun_awt_image_ImageRepresentation_imageStretch(HObject *, HObject *, int32, int32, int32, int32, HObject *) {}
+void sun_awt_image_ImageRepresentation_imageStretch(HObject *, HObject *, int32, int32, int32,
+                                                    int32, HObject *) {}
 
 void sun_awt_image_ImageRepresentation_disposeImage(HObject *self) {
   ImageBits *image = ImageBitsOf(self);
@@ -598,7 +633,7 @@ void sun_awt_image_ImageRepresentation_disposeImage(HObject *self) {
 void sun_awt_image_OffScreenImageSource_sendPixels(HObject *self) {
   if (self == nullptr) return;
   ExecEnv *ee = EE();
-  HObject *java = FieldsOf<OffScreenSourceFields>(self)->representation;
+  HObject *java = JavaFields<OffScreenSourceFields>(self)->representation;
   if (java == nullptr) return;
   if ((representation(java)->availinfo & kImageComplete) != kImageComplete) {
     SignalError(ee, "java/lang/IllegalAccessError", nullptr);

@@ -40,40 +40,40 @@ class PR_VISIBLE ImageBits : public NativeObject, public DcOwner, public DcClien
   // Bits per pixel of the pixel bitmap, 0 before it exists.
   int32 pixelBits() const { return pixelInfo != nullptr ? pixelInfo->bmiHeader.biBitCount : 0; }
 
-  HPALETTE palette = 0;          // the screen palette's (produced images)
-  DcState *dcState = nullptr;    // offscreen images only
-  HBITMAP bitmap = 0;            // offscreen: the memory context's bitmap
-  HBITMAP previousBitmap = 0;    // what the memory context held before
+  HPALETTE palette = 0;                     // the screen palette's (produced images)
+  DcState *dcState = nullptr;               // offscreen images only
+  HBITMAP bitmap = 0;                       // offscreen: the memory context's bitmap
+  HBITMAP previousBitmap = 0;               // what the memory context held before
   int32 sourceWidth = 0, sourceHeight = 0;  // the size the producer delivers
-  int32 width = 0, height = 0;   // the size of this representation
-  int32 stride = 0;              // bytes per row of the pixel bitmap
-  int32 hints = 0;               // ImageConsumer hint bits
-  int16 *rgbErrors = nullptr;    // (width + 2) x 3 dithering errors
-  int16 *alphaErrors = nullptr;  // width + 2 alpha errors
-  uint32 *colourCache = nullptr; // palette index per 8-bit pixel value
-  uint8 *cacheFilled = nullptr;  // 256 flags of colourCache
-  int32 rowsDelivered = 0;       // one past the lowest row delivered
-  uint8 *rowsDone = nullptr;     // per row, with COMPLETESCANLINES
-  HRGN delivered = 0;            // union of the rectangles delivered
-  HGLOBAL pixelMemory = 0;       // the locked bits of the pixel bitmap
+  int32 width = 0, height = 0;              // the size of this representation
+  int32 stride = 0;                         // bytes per row of the pixel bitmap
+  int32 hints = 0;                          // ImageConsumer hint bits
+  int16 *rgbErrors = nullptr;               // (width + 2) x 3 dithering errors
+  int16 *alphaErrors = nullptr;             // width + 2 alpha errors
+  uint32 *colourCache = nullptr;            // palette index per 8-bit pixel value
+  uint8 *cacheFilled = nullptr;             // 256 flags of colourCache
+  int32 rowsDelivered = 0;                  // one past the lowest row delivered
+  uint8 *rowsDone = nullptr;                // per row, with COMPLETESCANLINES
+  HRGN delivered = 0;                       // union of the rectangles delivered
+  HGLOBAL pixelMemory = 0;                  // the locked bits of the pixel bitmap
   BITMAPINFO *pixelInfo = nullptr;
   uint8 *pixels = nullptr;
-  HGLOBAL maskMemory = 0;        // the locked bits of the mask
+  HGLOBAL maskMemory = 0;  // the locked bits of the mask
   BITMAPINFO *maskInfo = nullptr;
-  HBITMAP maskBitmap = 0;        // during one draw
+  HBITMAP maskBitmap = 0;  // during one draw
   uint8 *mask = nullptr;
-  COLORREF lastBackground = 0;   // the colour the last draw used
+  COLORREF lastBackground = 0;               // the colour the last draw used
   GdiCacheEntry *backgroundEntry = nullptr;  // always null: WHITE_BRUSH
-  HObject *java = nullptr;       // the ImageRepresentation
+  HObject *java = nullptr;                   // the ImageRepresentation
   PaletteState *paletteState = nullptr;      // one reference held
   RGBQUAD *colourTable = nullptr;            // of an 8-bit pixel bitmap
-  HDC drawDc1 = 0, drawDc2 = 0;  // during one draw
+  HDC drawDc1 = 0, drawDc2 = 0;              // during one draw
 };
 
 // What a draw needs of the graphics context it draws onto.
 struct ImageDrawTarget {
-  DcState *state;      // the context's wrapper
-  DcClient *client;    // acquires the device context
+  DcState *state;    // the context's wrapper
+  DcClient *client;  // acquires the device context
   int32 originX, originY;
   bool xorMode;
   COLORREF xorColour;  // the brush colour of XOR drawing
@@ -97,8 +97,9 @@ PR_VISIBLE void SetImageDrawTargetHook(ImageDrawTargetHook hook);
 // an int array) read through the colour model into the image.  1 after a
 // conversion, 0 when nothing maps to a destination pixel, -1 on refusal
 // (an exception may be pending).
-PR_VISIBLE int32 ConvertPixels(HObject *model, COLORREF background, int32 x, int32 y, int32 w, int32 h,
-                               HArray *pixels, int32 off, int32 pixelSize, int32 scansize, ImageBits *image);
+PR_VISIBLE int32 ConvertPixels(HObject *model, COLORREF background, int32 x, int32 y, int32 w,
+                               int32 h, HArray *pixels, int32 off, int32 pixelSize, int32 scansize,
+                               ImageBits *image);
 
 // Between the image modules: the pixel bitmap made at the first delivery
 // (8 bits when the model has at most 8 bits per pixel or the display is a

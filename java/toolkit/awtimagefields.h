@@ -7,6 +7,7 @@
 #ifndef AWTIMAGEFIELDS_H
 #define AWTIMAGEFIELDS_H
 
+#include "awtpeer.h"
 #include "beanvm16/jvtypes.h"
 
 struct RepresentationFields {  // sun.awt.image.ImageRepresentation
@@ -17,10 +18,6 @@ struct RepresentationFields {  // sun.awt.image.ImageRepresentation
   int32 hints;
   int32 availinfo;   // ImageObserver bits
   HObject *newbits;  // java.awt.Rectangle of the last delivery
-};
-
-struct RectangleFields {  // java.awt.Rectangle
-  int32 x, y, width, height;
 };
 
 struct ColorModelFields {  // java.awt.image.ColorModel
@@ -49,10 +46,8 @@ struct OffScreenSourceFields {  // sun.awt.image.OffScreenImageSource
   HObject *consumer;
 };
 
-template <typename Fields>
-Fields *FieldsOf(HObject *object) {
-  return static_cast<Fields *>(object->body);
-}
+// java.awt.Rectangle is the peer base's JavaRectangleFields, and
+// JavaFields views an object's body as a record.
 
 // ImageObserver bits.
 constexpr int32 kImageWidth = 1, kImageHeight = 2, kImageComplete = 43;

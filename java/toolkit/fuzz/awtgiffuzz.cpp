@@ -4,7 +4,7 @@
  * archives (our library and tk/GifRecorder).
  */
 #include "giffuzz.h"
-#include "jvfuzzvm.h"
+#include "jvfuzzvm.h"  // layers: the VM every fuzz target of Java code runs in
 
 namespace {
 

@@ -25,9 +25,9 @@ TEST(Convert, APureRedPixelIsTheNearestEntryTheCubesCornerOrTrueColour) {
     int32 bits;  // of the pixel bitmap
     uint32 stored;
   } cases[] = {
-      {8, 0, 8, 10},              // the first exact match of the entries
-      {8, kTopDown, 8, 200},      // the cube's red corner, from the inverse table
-      {24, 0, 24, 0xFF0000},      // blue, green, red bytes 0, 0, 255
+      {8, 0, 8, 10},          // the first exact match of the entries
+      {8, kTopDown, 8, 200},  // the cube's red corner, from the inverse table
+      {24, 0, 24, 0xFF0000},  // blue, green, red bytes 0, 0, 255
       {24, kTopDown, 24, 0xFF0000},
   };
   for (const auto &c : cases) {
@@ -55,23 +55,27 @@ TEST(Convert, RectanglesOutsideTheSourceOrTheArrayAreRefusedWithoutWrapping) {
     const char *thrown;
   } cases[] = {
       {0, 0, 10, 10, 0, 10, 1, ""},
-      {5, 0, 6, 1, 0, 10, -1, ""},             // x + w past the source width
+      {5, 0, 6, 1, 0, 10, -1, ""},  // x + w past the source width
       {0, 9, 1, 2, 0, 10, -1, ""},
       {-1, 0, 1, 1, 0, 10, -1, ""},
-      {0x7FFFFFFF, 0, 2, 1, 0, 10, -1, ""},    // x + w wraps below 0
+      {0x7FFFFFFF, 0, 2, 1, 0, 10, -1, ""},  // x + w wraps below 0
       {0, 0x7FFFFFFF, 1, 2, 0, 1, -1, ""},
       {0, 0, 0, 1, 0, 10, -1, ""},
       {0, 0, 1, -3, 0, 10, -1, ""},
-      {0, 0, 10, 10, 0, 11, -1, "java/lang/ArrayIndexOutOfBoundsException"},  // h x scansize > length
-      {0, 0, 10, 2, 0, 0x40000000, -1, "java/lang/ArrayIndexOutOfBoundsException"},  // the product wraps
-      {0, 0, 10, 1, 95, 10, -1, "java/lang/ArrayIndexOutOfBoundsException"},  // the row leaves the array
+      {0, 0, 10, 10, 0, 11, -1,
+       "java/lang/ArrayIndexOutOfBoundsException"},  // h x scansize > length
+      {0, 0, 10, 2, 0, 0x40000000, -1,
+       "java/lang/ArrayIndexOutOfBoundsException"},  // the product wraps
+      {0, 0, 10, 1, 95, 10, -1,
+       "java/lang/ArrayIndexOutOfBoundsException"},  // the row leaves the array
       {0, 0, 10, 1, -5, 10, -1, "java/lang/ArrayIndexOutOfBoundsException"},
-      {0, 0, 10, 2, 50, -10, 1, ""},            // rows may run backwards inside the array
+      {0, 0, 10, 2, 50, -10, 1, ""},  // rows may run backwards inside the array
       {0, 0, 10, 2, 5, -10, -1, "java/lang/ArrayIndexOutOfBoundsException"},
   };
   for (const auto &c : cases) {
     EXPECT_EQ(SendInts(rep, c.x, c.y, c.w, c.h, model, hundred, c.off, c.scansize), c.result)
-        << c.x << "," << c.y << " " << c.w << "x" << c.h << " off " << c.off << " scan " << c.scansize;
+        << c.x << "," << c.y << " " << c.w << "x" << c.h << " off " << c.off << " scan "
+        << c.scansize;
     EXPECT_EQ(TakePending(), c.thrown) << c.x << "," << c.y << " " << c.w << "x" << c.h;
   }
   EXPECT_EQ(SendInts(rep, 0, 0, 1, 1, nullptr, hundred, 0, 1), -1);
@@ -79,7 +83,8 @@ TEST(Convert, RectanglesOutsideTheSourceOrTheArrayAreRefusedWithoutWrapping) {
   EXPECT_EQ(SendBytes(rep, 0, 0, 1, 1, model, nullptr, 0, 1), -1);
   EXPECT_EQ(TakePending(), "java/lang/NullPointerException");
   HObject *unsized = NewRepresentation(-1, -1);
-  EXPECT_EQ(SendInts(unsized, 0, 0, 1, 1, model, hundred, 0, 1), 0) << "no dimensions yet: no native half";
+  EXPECT_EQ(SendInts(unsized, 0, 0, 1, 1, model, hundred, 0, 1), 0)
+      << "no dimensions yet: no native half";
   EXPECT_EQ(ImageBitsOf(unsized), nullptr);
 }
 
@@ -133,8 +138,8 @@ TEST(Convert, DirectComponentsAreTheBytesAtTheirShifts) {
   };
   for (const auto &c : cases) {
     HObject *rep = ProducedImage(1, 1, 0);
-    ASSERT_EQ(SendInts(rep, 0, 0, 1, 1, DirectModel(32, c.red, c.green, c.blue, c.alpha), IntArray({c.pixel}), 0,
-                       1),
+    ASSERT_EQ(SendInts(rep, 0, 0, 1, 1, DirectModel(32, c.red, c.green, c.blue, c.alpha),
+                       IntArray({c.pixel}), 0, 1),
               1);
     ImageBits *image = ImageBitsOf(rep);
     EXPECT_EQ(StoredColour(image, 0, 0), c.stored) << std::hex << c.pixel;
@@ -163,20 +168,19 @@ TEST(Convert, ScalingPicksTheNearestSourcePixel) {
     int32 x, w;
     int32 firstColumn, columns;
   } cases[] = {
-      {10, 20, 0, 5, 0, 10},
-      {10, 5, 0, 5, 0, 2},   // (2 x 5 x 5 + 9) / 20 = 2
-      {10, 5, 5, 5, 2, 3},
-      {10, 10, 3, 4, 3, 4},
-      {10, 3, 4, 1, 0, 0},   // no destination column: nothing converted
+      {10, 20, 0, 5, 0, 10}, {10, 5, 0, 5, 0, 2},  // (2 x 5 x 5 + 9) / 20 = 2
+      {10, 5, 5, 5, 2, 3},   {10, 10, 3, 4, 3, 4},
+      {10, 3, 4, 1, 0, 0},  // no destination column: nothing converted
   };
   for (const auto &c : cases) {
     HObject *rep = ProducedImage(c.width, 1, 0, c.sourceWidth, 1);
     std::vector<uint32> row;
-    for (int32 i = 0; i < c.w; ++i) row.push_back(0xFF000000u | static_cast<uint32>((c.x + i) * 20));
+    for (int32 i = 0; i < c.w; ++i)
+      row.push_back(0xFF000000u | static_cast<uint32>((c.x + i) * 20));
     const int32 result = SendInts(rep, c.x, 0, c.w, 1, rgbModel(), IntArray(row), 0, c.w);
     EXPECT_EQ(result, c.columns > 0 ? 1 : 0) << c.sourceWidth << "->" << c.width << " at " << c.x;
     if (c.columns == 0) continue;
-    const RectangleFields changed = ChangedArea(rep);
+    const JavaRectangleFields changed = ChangedArea(rep);
     EXPECT_EQ(changed.x, c.firstColumn);
     EXPECT_EQ(changed.width, c.columns);
     ImageBits *image = ImageBitsOf(rep);
@@ -201,14 +205,16 @@ TEST(Convert, RowsScaleAsColumnsDo) {
   for (const auto &c : cases) {
     HObject *rep = ProducedImage(1, c.height, 0, 1, c.sourceHeight);
     std::vector<uint32> column;
-    for (int32 i = 0; i < c.h; ++i) column.push_back(0xFF000000u | static_cast<uint32>((c.y + i) * 30));
+    for (int32 i = 0; i < c.h; ++i)
+      column.push_back(0xFF000000u | static_cast<uint32>((c.y + i) * 30));
     ASSERT_EQ(SendInts(rep, 0, c.y, 1, c.h, rgbModel(), IntArray(column), 0, 1), 1);
-    const RectangleFields changed = ChangedArea(rep);
+    const JavaRectangleFields changed = ChangedArea(rep);
     EXPECT_EQ(changed.y, c.firstRow) << c.sourceHeight << "->" << c.height << " at " << c.y;
     EXPECT_EQ(changed.height, c.rows);
     for (int32 j = c.firstRow; j < c.firstRow + c.rows; ++j) {
       const int32 source = c.sourceHeight * (2 * j + 1) / (2 * c.height);
-      EXPECT_EQ(StoredColour(ImageBitsOf(rep), 0, j), static_cast<uint32>(source * 30)) << "row " << j;
+      EXPECT_EQ(StoredColour(ImageBitsOf(rep), 0, j), static_cast<uint32>(source * 30))
+          << "row " << j;
     }
   }
 }
@@ -223,4 +229,21 @@ TEST(Convert, BytePixelsGoThroughADirectModelToTheNearestEntry) {
   // Components are the bytes at the shifts: 0xE3 is (7, 0x38, 0xE3).
   EXPECT_EQ(StoredIndex(image, 0, 0), NearestPaletteIndex(7, 0x38, 0xE3, image->paletteState));
   EXPECT_EQ(StoredIndex(image, 1, 0), NearestPaletteIndex(0, 7, 0x1C, image->paletteState));
+}
+
+TEST(Convert, ALargeImageReadsItsPixelsAcrossTheArraysPieces) {
+  BeginAtDepth(24);
+  const int32 width = 400, height = 300;
+  std::vector<uint32> pixels(static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = 0xFF000000u | static_cast<uint32>(i * 2654435761u >> 8);
+  HArray *array = IntArray(pixels);  // 480,000 bytes: a piece directory
+  HObject *rep = ProducedImage(width, height, kTopDown);
+  ASSERT_EQ(SendInts(rep, 0, 0, width, height, rgbModel(), array, 0, width), 1);
+  ImageBits *image = ImageBitsOf(rep);
+  for (int32 i : {0, 8191, 8192, 70000, width * height - 1}) {
+    const int32 x = i % width, y = i / width;
+    EXPECT_EQ(StoredColour(image, x, y), pixels[static_cast<size_t>(i)] & 0xFFFFFF)
+        << x << "," << y;
+  }
 }

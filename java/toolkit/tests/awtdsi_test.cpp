@@ -31,25 +31,15 @@ std::string takeThrown() {
 }
 
 HObject *imageSurface(HObject *rep) {
-  return New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/image/ImageRepresentation;Ljava/awt/Image;)", rep,
-             nullptr);
+  return New("sun/awt/windows/WDrawingSurfaceInfo",
+             "(Lsun/awt/image/ImageRepresentation;Ljava/awt/Image;)", rep, nullptr);
 }
 
-// A canvas peer whose window lies in a plain pop-up window of the test
-// (a frame's peer would hold it in a program).
+// The peer of a canvas in a host window of the fixture.
 HObject *canvasPeer() {
-  WNDCLASS wc = {};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "SurfaceTestWindow";
-  RegisterClass(&wc);  // refused once it is there, which serves as well
-  HWND frame = CreateWindow("SurfaceTestWindow", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 30, 0, 0, 0, nullptr);
-  HObject *canvas = New("java/awt/Canvas", "()");
-  CallVoid(canvas, "reshape", "(IIII)V", 0, 0, 20, 10);
-  HObject *peer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", canvas);
-  HObject *parentless = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
-  sun_awt_windows_WCanvasPeer_create(peer, parentless);
-  if (NativePeer *native = NativePeerOf(peer)) native->createWindow(frame);
-  return peer;
+  const Host host = MakeHost(0, 0, 40, 30);
+  HObject *canvas = AddCanvas(host, "surface", 0, 0, 20, 10);
+  return static_cast<JavaComponentFields *>(canvas->body)->peer;
 }
 
 using Query = int32 (*)(HObject *);
@@ -68,58 +58,69 @@ constexpr QueryCase kQueries[] = {
 }  // namespace
 
 TEST(Surface, ALockedImageSurfaceHandsOutItsDeviceContextOnly) {
-  BeginAtDepth(8);
-  HObject *rep = NewRepresentation(6, 4);
-  sun_awt_image_ImageRepresentation_offscreenInit102(rep);
-  ImageBits *image = ImageBitsOf(rep);
-  HObject *surface = imageSurface(rep);
-  const int32 first = sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
-  EXPECT_EQ(takeThrown(), "");
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
-  const struct {
-    Query query;
-    std::string thrown;
-  } locked[] = {
-      {sun_awt_windows_WDrawingSurfaceInfo_getHWnd, "java/lang/NullPointerException: images don't have a window handle"},
-      {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
-      {sun_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
-  };
-  for (const auto &c : locked) {
-    EXPECT_EQ(c.query(surface), 0);
-    EXPECT_EQ(takeThrown(), c.thrown);
+  for (BYTE depth : {24, 8, 4}) {
+    BeginAtDepth(depth);
+    HObject *rep = NewRepresentation(6, 4);
+    sun_awt_image_ImageRepresentation_offscreenInit102(rep);
+    ImageBits *image = ImageBitsOf(rep);
+    HObject *surface = imageSurface(rep);
+    const int32 first = sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
+    EXPECT_EQ(takeThrown(), "");
+    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
+    const struct {
+      Query query;
+      std::string thrown;
+    } locked[] = {
+        {sun_awt_windows_WDrawingSurfaceInfo_getHWnd,
+         "java/lang/NullPointerException: images don't have a window handle"},
+        {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
+        {sun_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
+    };
+    for (const auto &c : locked) {
+      EXPECT_EQ(c.query(surface), 0);
+      EXPECT_EQ(takeThrown(), c.thrown);
+    }
+    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1)
+        << "consecutive counter values";
+    sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+    EXPECT_EQ(takeThrown(), "");
+    for (const QueryCase &q : kQueries) {
+      EXPECT_EQ(q.query(surface), 0) << q.name;
+      EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked)
+          << q.name;
+    }
+    CallVoid(surface, "dispose", "()V");
+    EXPECT_EQ(static_cast<int32 *>(surface->body)[0], 0) << "the record is gone";
+    EXPECT_EQ(image->dcState->refCount, 1) << "the surface let its wrapper reference go";
   }
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1) << "consecutive counter values";
-  sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
-  EXPECT_EQ(takeThrown(), "");
-  for (const QueryCase &q : kQueries) {
-    EXPECT_EQ(q.query(surface), 0) << q.name;
-    EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked) << q.name;
-  }
-  CallVoid(surface, "dispose", "()V");
-  EXPECT_EQ(static_cast<int32 *>(surface->body)[0], 0) << "the record is gone";
-  EXPECT_EQ(image->dcState->refCount, 1) << "the surface let its wrapper reference go";
 }
 
 TEST(Surface, LockRefusalsCarryTheirMessagesAndStillCount) {
   BeginAtDepth(24);
   HObject *produced = ProducedImage(2, 2, 0);
-  ASSERT_EQ(SendInts(produced, 0, 0, 1, 1, DirectModel(32, 0xFF0000, 0xFF00, 0xFF, 0), IntArray({0}), 0, 1), 1);
+  ASSERT_EQ(SendInts(produced, 0, 0, 1, 1, DirectModel(32, 0xFF0000, 0xFF00, 0xFF, 0),
+                     IntArray({0}), 0, 1),
+            1);
   HObject *peer = canvasPeer();
   NativePeer *native = NativePeerOf(peer);
   ASSERT_NE(native, nullptr);
-  HObject *bare = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
+  HObject *bare =
+      New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
   const struct {
     const char *what;
     HObject *surface;
     std::string thrown;
   } cases[] = {
       {"no image", imageSurface(nullptr),
-       "java/lang/NullPointerException: no DrawingSurface provided; not possible to retrive native resource"},
-      {"no bits", imageSurface(NewRepresentation(3, 3)), "java/lang/NullPointerException: null image"},
+       "java/lang/NullPointerException: no DrawingSurface provided; not possible to retrive native "
+       "resource"},
+      {"no bits", imageSurface(NewRepresentation(3, 3)),
+       "java/lang/NullPointerException: null image"},
       {"produced", imageSurface(produced), "java/lang/NullPointerException"},
-      {"no native peer", New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", bare),
+      {"no native peer",
+       New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", bare),
        "java/lang/NullPointerException: null component"},
   };
   int32 counter = sun_awt_windows_WDrawingSurfaceInfo_lock(nullptr);
@@ -127,7 +128,8 @@ TEST(Surface, LockRefusalsCarryTheirMessagesAndStillCount) {
     EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(c.surface), ++counter) << c.what;
     EXPECT_EQ(takeThrown(), c.thrown) << c.what;
   }
-  HObject *component = New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
+  HObject *component =
+      New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
   DestroyWindow(native->windowHandle());
   EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(component), ++counter);
   EXPECT_EQ(takeThrown(), "java/lang/NullPointerException: disposed component");
@@ -141,11 +143,13 @@ TEST(Surface, AComponentSurfaceHoldsItsWindowsContextAndMonitorWhileLocked) {
   NativePeer *native = NativePeerOf(peer);
   ASSERT_NE(native, nullptr);
   ASSERT_TRUE(IsWindow(native->windowHandle()));
-  HObject *surface = New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
+  HObject *surface =
+      New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
   auto *key = reinterpret_cast<HObject *>(native);
   sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
   ASSERT_EQ(takeThrown(), "");
-  EXPECT_EQ(static_cast<HWND>(sun_awt_windows_WDrawingSurfaceInfo_getHWnd(surface)), native->windowHandle());
+  EXPECT_EQ(static_cast<HWND>(sun_awt_windows_WDrawingSurfaceInfo_getHWnd(surface)),
+            native->windowHandle());
   EXPECT_NE(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), 0);
   const struct {
     Query query;
@@ -175,5 +179,6 @@ TEST(Surface, AComponentSurfaceHoldsItsWindowsContextAndMonitorWhileLocked) {
   EXPECT_EQ(takeThrown(), "");
   EXPECT_NE(monitorExit(key), 0) << "dispose left the monitor";
   sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
-  EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked) << "no record any more";
+  EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked)
+      << "no record any more";
 }

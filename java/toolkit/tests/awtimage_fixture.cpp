@@ -4,6 +4,8 @@
 
 #include <cstdarg>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "awttoolkit.h"
 #include "beanui16/awtimage.h"
@@ -28,13 +30,15 @@ HObject *NewRepresentation(int32 width, int32 height) {
 void CallVoid(HObject *object, const char *method, const char *signature, ...) {
   va_list args;
   va_start(args, signature);
-  do_execute_java_method_vararg(Env(), object, method, signature, nullptr, PR_FALSE, args, nullptr, PR_FALSE);
+  do_execute_java_method_vararg(Env(), object, method, signature, nullptr, PR_FALSE, args, nullptr,
+                                PR_FALSE);
   va_end(args);
   EXPECT_EQ(PendingClass(Env()), "") << method;
   exceptionClear(Env());
 }
 
-HObject *ProducedImage(int32 width, int32 height, int32 hints, int32 sourceWidth, int32 sourceHeight) {
+HObject *ProducedImage(int32 width, int32 height, int32 hints, int32 sourceWidth,
+                       int32 sourceHeight) {
   HObject *rep = NewRepresentation(width, height);
   CallVoid(rep, "setHints", "(I)V", hints);
   CallVoid(rep, "setDimensions", "(II)V", sourceWidth < 0 ? width : sourceWidth,
@@ -71,26 +75,33 @@ HObject *IndexModel(const std::vector<uint32> &colours, int32 transparent) {
     g.push_back(static_cast<uint8>(c >> 8));
     b.push_back(static_cast<uint8>(c));
   }
-  return New("java/awt/image/IndexColorModel", "(II[B[B[BI)", 8, static_cast<int32>(colours.size()), ByteArray(r),
-             ByteArray(g), ByteArray(b), transparent);
+  return New("java/awt/image/IndexColorModel", "(II[B[B[BI)", 8, static_cast<int32>(colours.size()),
+             ByteArray(r), ByteArray(g), ByteArray(b), transparent);
 }
 
 HObject *DirectModel(int32 bits, uint32 red, uint32 green, uint32 blue, uint32 alpha) {
   return New("java/awt/image/DirectColorModel", "(IIIII)", bits, red, green, blue, alpha);
 }
 
-int32 SendBytes(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels, int32 off,
-                int32 scansize) {
-  return sun_awt_image_ImageRepresentation_setBytePixels(rep, x, y, w, h, model, pixels, off, scansize);
+int32 SendBytes(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
+                int32 off, int32 scansize) {
+  return sun_awt_image_ImageRepresentation_setBytePixels(rep, x, y, w, h, model, pixels, off,
+                                                         scansize);
 }
 
-int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels, int32 off,
-               int32 scansize) {
-  return sun_awt_image_ImageRepresentation_setIntPixels(rep, x, y, w, h, model, pixels, off, scansize);
+int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
+               int32 off, int32 scansize) {
+  return sun_awt_image_ImageRepresentation_setIntPixels(rep, x, y, w, h, model, pixels, off,
+                                                        scansize);
 }
 
-RectangleFields ChangedArea(HObject *rep) {
-  return *FieldsOf<RectangleFields>(FieldsOf<RepresentationFields>(rep)->newbits);
+JavaRectangleFields ChangedArea(HObject *rep) {
+  return *JavaFields<JavaRectangleFields>(JavaFields<RepresentationFields>(rep)->newbits);
+}
+
+std::string ContentsOf(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::string TakePending() {
@@ -110,7 +121,8 @@ uint32 StoredColour(const ImageBits *image, int32 x, int32 y) {
 
 bool Opaque(const ImageBits *image, int32 x, int32 y) {
   if (image->mask == nullptr) return true;
-  return (image->mask[(image->height - 1 - y) * MaskStride(image->width) + x / 8] & (0x80 >> (x % 8))) != 0;
+  return (image->mask[(image->height - 1 - y) * MaskStride(image->width) + x / 8] &
+          (0x80 >> (x % 8))) != 0;
 }
 
 Canvas::Canvas(int32 width, int32 height) : rep(NewRepresentation(width, height)), bits(nullptr) {
@@ -125,7 +137,8 @@ Canvas::~Canvas() {
   const std::string path = (std::filesystem::temp_directory_path() /
                             (std::string(info->test_suite_name()) + "." + info->name() + ".png"))
                                .string();
-  if (w16_SavePNG(bits->bitmap, nullptr, path.c_str())) std::fprintf(stderr, "the canvas is in %s\n", path.c_str());
+  if (w16_SavePNG(bits->bitmap, nullptr, path.c_str()))
+    std::fprintf(stderr, "the canvas is in %s\n", path.c_str());
 }
 
 ImageDrawTarget Canvas::target(bool xorMode, COLORREF xorColour) const {
@@ -144,6 +157,8 @@ void Canvas::fill(const RECT &area, COLORREF colour) const {
   ReleaseDc(bits->dcState);
 }
 
-uint32 Canvas::count(const RECT &area, uint32 rgb) const { return w16_CountPixels(bits->bitmap, &area, rgb); }
+uint32 Canvas::count(const RECT &area, uint32 rgb) const {
+  return w16_CountPixels(bits->bitmap, &area, rgb);
+}
 
 }  // namespace tk

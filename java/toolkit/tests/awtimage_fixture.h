@@ -24,7 +24,8 @@ void BeginAtDepth(BYTE bits);
 /* A representation of that size; with a source size it has been told its
  * dimensions (setDimensions), so pixels may come. */
 HObject *NewRepresentation(int32 width, int32 height);
-HObject *ProducedImage(int32 width, int32 height, int32 hints, int32 sourceWidth = -1, int32 sourceHeight = -1);
+HObject *ProducedImage(int32 width, int32 height, int32 hints, int32 sourceWidth = -1,
+                       int32 sourceHeight = -1);
 void CallVoid(HObject *object, const char *method, const char *signature, ...);
 
 HArray *ByteArray(const std::vector<uint8> &values);
@@ -35,13 +36,16 @@ HObject *IndexModel(const std::vector<uint32> &colours, int32 transparent = -1);
 HObject *DirectModel(int32 bits, uint32 red, uint32 green, uint32 blue, uint32 alpha);
 
 /* The natives' answer for a rectangle of bytes or ints. */
-int32 SendBytes(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels, int32 off,
-                int32 scansize);
-int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels, int32 off,
-               int32 scansize);
+int32 SendBytes(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
+                int32 off, int32 scansize);
+int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
+               int32 off, int32 scansize);
 
 /* The rectangle the last delivery changed (the representation's). */
-RectangleFields ChangedArea(HObject *rep);
+JavaRectangleFields ChangedArea(HObject *rep);
+
+/* The bytes of a file ("" when it cannot be read). */
+std::string ContentsOf(const std::string &path);
 
 /* The pending exception's class, cleared ("" for none). */
 std::string TakePending();

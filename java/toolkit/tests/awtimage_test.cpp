@@ -28,7 +28,9 @@ HObject *rowsImage(int32 width, const std::vector<uint32> &rows, int32 hints = 0
   HObject *rep = ProducedImage(width, static_cast<int32>(rows.size()), hints);
   std::vector<uint32> pixels;
   for (uint32 colour : rows) pixels.insert(pixels.end(), static_cast<size_t>(width), colour);
-  EXPECT_EQ(SendInts(rep, 0, 0, width, static_cast<int32>(rows.size()), rgbModel(), IntArray(pixels), 0, width), 1);
+  EXPECT_EQ(SendInts(rep, 0, 0, width, static_cast<int32>(rows.size()), rgbModel(),
+                     IntArray(pixels), 0, width),
+            1);
   return rep;
 }
 
@@ -49,7 +51,9 @@ TEST(Image, HalfAlphaIsDitheredIntoTheMaskOnlyForTopDownDelivery) {
   } cases[] = {{0, 64, 64}, {kTopDown, 24, 40}};
   for (const auto &c : cases) {
     HObject *rep = ProducedImage(8, 8, c.hints);
-    ASSERT_EQ(SendInts(rep, 0, 0, 8, 8, rgbModel(), IntArray(std::vector<uint32>(64, 0x80FFFFFFu)), 0, 8), 1);
+    ASSERT_EQ(
+        SendInts(rep, 0, 0, 8, 8, rgbModel(), IntArray(std::vector<uint32>(64, 0x80FFFFFFu)), 0, 8),
+        1);
     ImageBits *image = ImageBitsOf(rep);
     const int32 opaque = opaqueCount(image);
     EXPECT_GE(opaque, c.low) << "hints " << c.hints;
@@ -86,7 +90,8 @@ TEST(Image, TopDownPixelsAreDitheredAgainstTheCubeAtEightBits) {
     EXPECT_EQ(seen.size(), c.indexes) << "hints " << c.hints;
     if (c.hints != 0) {
       EXPECT_NEAR(sum / 256, 0x78, 4) << "the dithered mean stays the colour";
-      for (int index : seen) EXPECT_TRUE(index >= 20 && index < 236) << "cube entries only: " << index;
+      for (int index : seen)
+        EXPECT_TRUE(index >= 20 && index < 236) << "cube entries only: " << index;
     }
   }
 }
@@ -109,7 +114,8 @@ TEST(Image, PixelsStoredBeforeTheFirstTransparentOneStayVisible) {
     ImageBits *image = ImageBitsOf(rep);
     ASSERT_NE(image->mask, nullptr);
     for (int32 x = 0; x < 4; ++x) {
-      EXPECT_TRUE(Opaque(image, x, 0)) << "hints " << c.hints << " same call " << c.sameCall << " column " << x;
+      EXPECT_TRUE(Opaque(image, x, 0))
+          << "hints " << c.hints << " same call " << c.sameCall << " column " << x;
       EXPECT_EQ(Opaque(image, x, 1), x % 2 == 0) << "hints " << c.hints << " column " << x;
     }
   }
@@ -121,12 +127,14 @@ TEST(Image, ScanLinesArriveStretchedUpwardOverTheMissingRows) {
   const uint32 colours[] = {0xFF0000FFu, 0xFF00FF00u, 0xFFFF0000u};
   const int32 order[] = {0, 8, 4};
   for (int i = 0; i < 3; ++i)
-    ASSERT_EQ(SendInts(rep, 0, order[i], 2, 1, rgbModel(), IntArray({colours[i], colours[i]}), 0, 2), 1);
+    ASSERT_EQ(
+        SendInts(rep, 0, order[i], 2, 1, rgbModel(), IntArray({colours[i], colours[i]}), 0, 2), 1);
   ImageBits *image = ImageBitsOf(rep);
   // Row 0 first; row 8 fills 1-7; row 4 refills 1-3.
-  const uint32 expected[] = {0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000, 0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00};
+  const uint32 expected[] = {0x0000FF, 0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000,
+                             0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00};
   for (int32 y = 0; y <= 8; ++y) EXPECT_EQ(StoredColour(image, 1, y), expected[y]) << "row " << y;
-  const RectangleFields changed = ChangedArea(rep);
+  const JavaRectangleFields changed = ChangedArea(rep);
   EXPECT_EQ(changed.y, 1);
   EXPECT_EQ(changed.height, 4);
   EXPECT_EQ(image->rowsDelivered, 9);
@@ -150,7 +158,8 @@ TEST(Image, FinishAsksOnceForTopDownPixelsAndFreesTheBuffers) {
   EXPECT_NE(image->hints & kTopDown, 0);
   HObject *forced = rowsImage(4, {0xFF00FF00u});
   EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(forced, 1), 0);
-  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(NewRepresentation(2, 2), 0), 0) << "no native half";
+  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(NewRepresentation(2, 2), 0), 0)
+      << "no native half";
   // The representation's own complete turns the answer into a resend.
   HObject *java = rowsImage(2, {0xFF000000u});
   CallVoid(java, "imageComplete", "(I)V", 3);
@@ -192,12 +201,14 @@ TEST(Image, DrawingHonoursTheMaskTheBackgroundAndXorAtEveryDepth) {
     // Only row 0 was delivered: row 1 is never drawn.
     DrawImageBits(image, canvas.target(), 0, 0, nullptr);
     EXPECT_EQ(canvas.pixel(0, 0), 0xFF0000u) << int(depth);
-    EXPECT_EQ(canvas.pixel(1, 0), 0x0000FFu) << "transparent shows the destination, depth " << int(depth);
+    EXPECT_EQ(canvas.pixel(1, 0), 0x0000FFu)
+        << "transparent shows the destination, depth " << int(depth);
     EXPECT_EQ(canvas.pixel(0, 1), 0x0000FFu) << "an undelivered row, depth " << int(depth);
     HObject *white = New("java/awt/Color", "(III)", 255, 255, 255);
     DrawImageBits(image, canvas.target(), 4, 0, white);
     EXPECT_EQ(canvas.pixel(4, 0), 0xFF0000u) << int(depth);
-    EXPECT_EQ(canvas.pixel(5, 0), 0xFFFFFFu) << "transparent in the background colour, depth " << int(depth);
+    EXPECT_EQ(canvas.pixel(5, 0), 0xFFFFFFu)
+        << "transparent in the background colour, depth " << int(depth);
     // XOR twice leaves the canvas as it was, for produced and offscreen images.
     Canvas before(8, 4);
     DrawImageBits(canvas.bits, before.target(), 0, 0, nullptr);
@@ -205,9 +216,11 @@ TEST(Image, DrawingHonoursTheMaskTheBackgroundAndXorAtEveryDepth) {
     source.fill({0, 0, 2, 3}, PALETTERGB(255, 0, 0));
     for (ImageBits *drawn : {image, source.bits}) {
       DrawImageBits(drawn, canvas.target(true, PALETTERGB(0, 255, 0)), 1, 1, nullptr);
-      EXPECT_FALSE(w16_SameArea(canvas.bits->bitmap, &all, before.bits->bitmap, 0, 0)) << "XOR changed it";
+      EXPECT_FALSE(w16_SameArea(canvas.bits->bitmap, &all, before.bits->bitmap, 0, 0))
+          << "XOR changed it";
       DrawImageBits(drawn, canvas.target(true, PALETTERGB(0, 255, 0)), 1, 1, nullptr);
-      EXPECT_TRUE(w16_SameArea(canvas.bits->bitmap, &all, before.bits->bitmap, 0, 0)) << "depth " << int(depth);
+      EXPECT_TRUE(w16_SameArea(canvas.bits->bitmap, &all, before.bits->bitmap, 0, 0))
+          << "depth " << int(depth);
     }
   }
 }
@@ -240,8 +253,9 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
   BeginAtDepth(8);
   Canvas image(3, 2);
   image.fill({0, 0, 3, 1}, PALETTERGB(255, 0, 0));
-  HObject *source = New("sun/awt/image/OffScreenImageSource",
-                        "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, image.rep, 3, 2);
+  HObject *source =
+      New("sun/awt/image/OffScreenImageSource",
+          "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, image.rep, 3, 2);
   HObject *consumer = New("tk/RecordingConsumer", "()");
   TakeLog();
   CallVoid(source, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V", consumer);
@@ -256,12 +270,14 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
   EXPECT_EQ(TakeLog(), "dimensions 3x2\nhints 14\nmodel 256\nrow 0 scan 4: ff0000 ff0000 ff0000\n");
   // A produced image is read back from its bits; an incomplete one refused.
   HObject *produced = rowsImage(2, {0xFF0000FFu});
-  FieldsOf<RepresentationFields>(produced)->availinfo = 43;
-  HObject *second = New("sun/awt/image/OffScreenImageSource",
-                        "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, produced, 2, 1);
-  CallVoid(second, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V", New("tk/RecordingConsumer", "()"));
+  JavaFields<RepresentationFields>(produced)->availinfo = 43;
+  HObject *second =
+      New("sun/awt/image/OffScreenImageSource",
+          "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, produced, 2, 1);
+  CallVoid(second, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V",
+           New("tk/RecordingConsumer", "()"));
   EXPECT_EQ(TakeLog(), "dimensions 2x1\nhints 14\nmodel 256\nrow 0 scan 4: ff ff\ncomplete 3\n");
-  FieldsOf<RepresentationFields>(produced)->availinfo = 11;
+  JavaFields<RepresentationFields>(produced)->availinfo = 11;
   sun_awt_image_OffScreenImageSource_sendPixels(second);
   EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError");
 }
@@ -269,16 +285,18 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
 TEST(Image, MakeColorModelGivesTheScreenPalettesEntries) {
   for (BYTE depth : {8, 24}) {
     BeginAtDepth(depth);
-    HObject *model = reinterpret_cast<HObject *>(
-        execute_java_dynamic_method(Env(), JavaToolkit(), "makeColorModel", "()Ljava/awt/image/ColorModel;"));
+    HObject *model = reinterpret_cast<HObject *>(execute_java_dynamic_method(
+        Env(), JavaToolkit(), "makeColorModel", "()Ljava/awt/image/ColorModel;"));
     ASSERT_NE(model, nullptr) << int(depth);
     PaletteState *screen = GetScreenPaletteState();
     EXPECT_EQ(screen->refCount, 2) << "makeColorModel kept no reference";
     EXPECT_EQ(execute_java_dynamic_method(Env(), model, "getMapSize", "()I"), 256);
     for (int32 i : {0, 10, 20, 200, 235, 255}) {
       const PALETTEENTRY &e = screen->entries[i];
-      const uint32 rgb = 0xFF000000u | (uint32{e.peRed} << 16) | (uint32{e.peGreen} << 8) | e.peBlue;
-      EXPECT_EQ(static_cast<uint32>(execute_java_dynamic_method(Env(), model, "getRGB", "(I)I", i)), rgb)
+      const uint32 rgb =
+          0xFF000000u | (uint32{e.peRed} << 16) | (uint32{e.peGreen} << 8) | e.peBlue;
+      EXPECT_EQ(static_cast<uint32>(execute_java_dynamic_method(Env(), model, "getRGB", "(I)I", i)),
+                rgb)
           << "depth " << int(depth) << " entry " << i;
     }
     ReleasePaletteReference(screen);

@@ -26,8 +26,9 @@ HObject *model(ExecEnv *ee, int32 size) {
   const int32 entries = size > 0 ? size : 1;
   uint8_t ramp[256];
   for (int32 i = 0; i < entries; ++i) ramp[i] = static_cast<uint8_t>(i);
-  HObject *m = execute_java_constructor(ee, "java/awt/image/IndexColorModel", nullptr, "(II[B[B[B)", 8, entries,
-                                        bytes(ramp, entries), bytes(ramp, entries), bytes(ramp, entries));
+  HObject *m = execute_java_constructor(ee, "java/awt/image/IndexColorModel", nullptr, "(II[B[B[B)",
+                                        8, entries, bytes(ramp, entries), bytes(ramp, entries),
+                                        bytes(ramp, entries));
   if (m == nullptr) stop("no colour model");
   static_cast<int32 *>(m->body)[3] = size;
   return m;
@@ -45,16 +46,16 @@ int32 gif_FuzzOne(ExecEnv *ee, const uint8_t *data, size_t size) {
   HObject *recorder = execute_java_constructor(ee, "tk/GifRecorder", nullptr, "()");
   if (stream == nullptr || recorder == nullptr) stop("no stream or recorder (class path?)");
   execute_java_dynamic_method(ee, recorder, "setDimensions", "(II)V", width, height);
-  HObject *decoder = execute_java_constructor(ee, "sun/awt/image/GifImageDecoder", nullptr,
-                                              "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)", stream,
-                                              recorder);
+  HObject *decoder = execute_java_constructor(
+      ee, "sun/awt/image/GifImageDecoder", nullptr,
+      "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)", stream, recorder);
   HArray *block = ArrayAlloc(T_BYTE, 257), *row = ArrayAlloc(T_BYTE, width);
   if (decoder == nullptr || block == nullptr || row == nullptr) stop("no decoder");
   // The screen size the headers would have given.
   static_cast<int32 *>(decoder->body)[5] = width;
   static_cast<int32 *>(decoder->body)[6] = height;
-  const int32 result = sun_awt_image_GifImageDecoder_parseImage(decoder, 0, 0, width, height, interlace, codeSize,
-                                                                block, row, colours);
+  const int32 result = sun_awt_image_GifImageDecoder_parseImage(
+      decoder, 0, 0, width, height, interlace, codeSize, block, row, colours);
   exceptionClear(ee);
   return result;
 }

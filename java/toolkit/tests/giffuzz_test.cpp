@@ -4,20 +4,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "awt_fixture.h"
+#include "awtimage_fixture.h"
 #include "giffuzz.h"
 
 namespace {
-
-std::string contentsOf(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 int32 runOne(const std::string &input) {
   return gif_FuzzOne(tk::Env(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
@@ -29,21 +22,23 @@ const std::string kCorpus = std::string(CV_SOURCE_DIR) + "/java/toolkit/fuzz/cor
 
 TEST(GifFuzzCorpus, EveryInputRunsCleanly) {
   std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(kCorpus)) files.push_back(entry.path().string());
+  for (const auto &entry : std::filesystem::directory_iterator(kCorpus))
+    files.push_back(entry.path().string());
   std::sort(files.begin(), files.end());
   ASSERT_GE(files.size(), 10u);
   int32 decoded = 0, refused = 0;
   for (const std::string &path : files) {
     SCOPED_TRACE(path);
-    (runOne(contentsOf(path)) > 0 ? decoded : refused) += 1;
+    (runOne(tk::ContentsOf(path)) > 0 ? decoded : refused) += 1;
   }
   EXPECT_GE(decoded, 6);
   EXPECT_GE(refused, 2);
   const struct {
     const char *seed;
     int32 result;
-  } cases[] = {{"pil-64x64-256", 1}, {"pil-cut", 1}, {"pil-code-size-12", 0}, {"crafted-empty", 1},
-               {"crafted-trailing", 1}, {"crafted-root-0", 1}};
-  for (const auto &c : cases) EXPECT_EQ(runOne(contentsOf(kCorpus + c.seed)), c.result) << c.seed;
+  } cases[] = {{"pil-64x64-256", 1}, {"pil-cut", 1},          {"pil-code-size-12", 0},
+               {"crafted-empty", 1}, {"crafted-trailing", 1}, {"crafted-root-0", 1}};
+  for (const auto &c : cases)
+    EXPECT_EQ(runOne(tk::ContentsOf(kCorpus + c.seed)), c.result) << c.seed;
   EXPECT_EQ(runOne("abc"), -1) << "too short for the parameters";
 }

@@ -34,9 +34,10 @@ typedef struct Classsun_awt_image_GifImageDecoder {
  * NoSuchMethodException naming a missing call-back, nothing raised for an
  * initial code size outside 0..11 or a size below 1), and false when
  * sendPixels asked to stop or a call-back threw. */
-PR_PUBLIC_API(int32) sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width,
-                                                              int32 height, int32 interlace, int32 initCodeSize,
-                                                              HArray *block, HArray *rasline, HObject *model);
+PR_PUBLIC_API(int32)
+sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width, int32 height,
+                                         int32 interlace, int32 initCodeSize, HArray *block,
+                                         HArray *rasline, HObject *model);
 
 PR_END_EXTERN_C
 
