@@ -80,11 +80,6 @@ class WindowPeer : public NativeChildPeer {
   void destroyWindow(HWND) override {}
 };
 
-/* Offers the shell's text functions (the host's, over CHARMAPS) or
- * withdraws them (the default); the toolkit looks them up again on next
- * use (awtintl_fixture.cpp). */
-void SetIntlFunctions(bool on);
-
 /* The native half of a tk.HostPeer: a visible top-level window of the
  * toolkit's child class at its container's bounds, white inside. */
 class HostWindowPeer : public NativeChildPeer {
