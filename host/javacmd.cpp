@@ -1,6 +1,7 @@
 // javacmd.cpp: `corvane java`, the Java program runner.
 #include "javacmd.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -36,7 +37,50 @@ std::string programFolder() {
   return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
 
-std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + rest; }
+// Drive C: is the working folder, so a class-path entry that names a host
+// folder or archive outside it (an absolute path, or one climbing out with
+// "..") could never be reached.  Such a folder, or an archive's folder, is
+// mapped read-only as C:\CP1, C:\CP2 ... and the entry names it there; an
+// entry that names nothing on the host is left as written.
+bool reachesOutside(const std::string &entry) {
+  return entry[0] == '/' || entry == ".." || entry.rfind("../", 0) == 0;
+}
+
+std::string mappedEntry(const std::string &entry, std::vector<std::string> *mapped) {
+  char real[PATH_MAX];
+  struct stat st;
+  if (entry.empty() || !reachesOutside(entry) || realpath(entry.c_str(), real) == nullptr || stat(real, &st) != 0)
+    return entry;
+  std::string folder = real, leaf;
+  if (!S_ISDIR(st.st_mode)) {
+    const size_t slash = folder.rfind('/');
+    leaf = "\\" + folder.substr(slash + 1);
+    folder = slash == 0 ? "/" : folder.substr(0, slash);
+  }
+  size_t index = 0;
+  while (index < mapped->size() && (*mapped)[index] != folder) ++index;
+  const std::string name = "CP" + std::to_string(index + 1);
+  if (index == mapped->size()) {
+    if (!w16dos_MountReadOnly(name.c_str(), folder.c_str())) return entry;
+    mapped->push_back(folder);
+  }
+  return "C:\\" + name + leaf;
+}
+
+std::string mappedClassPath(const std::string &path) {
+  static std::vector<std::string> mapped;
+  std::string result;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find(';', start);
+    result += mappedEntry(path.substr(start, end - start), &mapped);
+    if (end == std::string::npos) return result;
+    result += ';';
+    start = end + 1;
+  }
+}
+
+std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + mappedClassPath(rest); }
 
 // What Java writes to System.out (handle 1) and System.err (handle 2), every
 // byte as written.  Standard output is flushed before anything goes to

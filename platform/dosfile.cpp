@@ -30,10 +30,9 @@ std::string rootFolder() {
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
 }
 
-// A read-only folder of the root (its DOS name in upper case) that stands
-// for another host folder; empty name: none.
-std::string g_mountName;
-std::string g_mountHost;
+// The read-only folders of the root (by DOS name in upper case) that stand
+// for other host folders.
+std::map<std::string, std::string> g_mounts;
 
 // The DOS C library's number for a host error.
 int dosErrno(int e) {
@@ -149,15 +148,19 @@ bool findEntry(const std::string &dir, const std::string &name, std::string *fou
 
 // Walks the first `count` names, each an existing folder that is no link;
 // the host path of the last, or the error number.
-bool isMounted(const std::vector<std::string> &names) {
-  return !g_mountName.empty() && !names.empty() && upper(names[0]) == g_mountName;
+// The host folder a path's first name stands for, or null when it names
+// none of the mounted folders.
+const std::string *mountedHost(const std::vector<std::string> &names) {
+  if (names.empty()) return nullptr;
+  auto found = g_mounts.find(upper(names[0]));
+  return found == g_mounts.end() ? nullptr : &found->second;
 }
 
 int enterFolders(const std::vector<std::string> &names, size_t count, std::string *host) {
   *host = rootFolder();
   size_t first = 0;
-  if (isMounted(names) && count > 0) {
-    *host = g_mountHost;
+  if (const std::string *mounted = mountedHost(names); mounted != nullptr && count > 0) {
+    *host = *mounted;
     first = 1;
   }
   for (size_t i = first; i < count; ++i) {
@@ -191,9 +194,10 @@ int resolve(const char *path, Target *t) {
   }
   size_t folders = names.empty() ? 0 : names.size() - 1;
   if (int e = enterFolders(names, folders, &t->host)) return e;
-  t->mounted = isMounted(names);
+  const std::string *mounted = mountedHost(names);
+  t->mounted = mounted != nullptr;
   if (t->mounted && names.size() == 1) {
-    t->host = g_mountHost;
+    t->host = *mounted;
     t->exists = stat(t->host.c_str(), &t->st) == 0;
     return t->exists ? 0 : ENOENT;
   }
@@ -658,18 +662,20 @@ BOOL w16dos_SetRoot(const char *hostFolder) {
 }
 
 BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
-  if (dosName == nullptr || hostFolder == nullptr) {
-    g_mountName.clear();
-    g_mountHost.clear();
+  if (dosName == nullptr) {
+    g_mounts.clear();
     return TRUE;
   }
   std::string cut;
+  if (hostFolder == nullptr) {
+    if (cut83(dosName, false, &cut)) g_mounts.erase(upper(cut));
+    return TRUE;
+  }
   char real[PATH_MAX];
   struct stat st;
   if (!cut83(dosName, false, &cut) || cut.size() != std::strlen(dosName) || realpath(hostFolder, real) == nullptr ||
       stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
     return FALSE;
-  g_mountName = upper(cut);
-  g_mountHost = real;
+  g_mounts[upper(cut)] = real;
   return TRUE;
 }

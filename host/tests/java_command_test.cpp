@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -202,6 +204,38 @@ TEST(JavaCommand, TheReadmeSessionRunsAsShown) {
       if (c != '\r') plain += c;
     EXPECT_EQ(plain, s.output) << s.command;
   }
+}
+
+// Class-path entries outside drive C: (the working folder): absolute host
+// paths and paths climbing out with "..", to folders and to archives, given
+// with -classpath or in CLASSPATH, run from another folder.
+TEST(JavaCommand, ClassPathEntriesOutsideTheWorkingFolderAreReached) {
+  const std::string fixtures = CV_JAVA_FIXTURES;
+  const std::string elsewhere = ::testing::TempDir();
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(elsewhere.c_str(), real), nullptr);
+  std::string climb;
+  for (const char *c = real; *c != '\0'; ++c)
+    if (*c == '/') climb += "../";
+  const struct {
+    const char *what;
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+  } cases[] = {
+      {"an absolute folder", {"-classpath", fixtures + "/classes", "Quiet"}, {}},
+      {"an absolute archive", {"-classpath", fixtures + "/jarred.jar", "jarred.FromJar"}, {}},
+      {"both, one folder twice", {"-classpath", fixtures + "/jarred.jar;" + fixtures + "/classes;" + fixtures, "Quiet"}, {}},
+      {"a folder climbed to", {"-classpath", climb + fixtures.substr(1) + "/classes", "Quiet"}, {}},
+      {"CLASSPATH", {"jarred.FromJar"}, {"CLASSPATH=" + fixtures + "/jarred.jar"}},
+  };
+  for (const auto &c : cases) {
+    const JavaRun r = runJava(c.args, c.env, "", elsewhere);
+    EXPECT_EQ(r.status, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, "") << c.what;
+  }
+  const JavaRun missing = runJava({"-classpath", fixtures + "/no-such-folder", "Quiet"}, {}, "", elsewhere);
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.err, "Can't find class Quiet\n") << "an entry naming nothing stays as written";
 }
 
 // A PNG file's pixels as 0xRRGGBB, row by row (empty when it does not

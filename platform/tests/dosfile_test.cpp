@@ -477,3 +477,27 @@ TEST_F(MountedFolder, ClimbingOutOfItComesBackToTheRootAndAHostEntryOfItsNameIsH
   EXPECT_FALSE(w16dos_MountReadOnly("TOOLONGNAME", other.c_str()));
   EXPECT_FALSE(w16dos_MountReadOnly("OK", (other + "/LIB.JAR").c_str())) << "a file is no folder";
 }
+
+TEST_F(MountedFolder, SeveralFoldersMountUnderTheirOwnNamesAndGoOneByOne) {
+  char tmpl[] = "/tmp/dosmount-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string second = tmpl;
+  std::ofstream(second + "/LIB.JAR", std::ios::binary) << "second one";
+  ASSERT_TRUE(w16dos_MountReadOnly("CP1", second.c_str()));
+  W16Stat st;
+  ASSERT_EQ(dos_stat("C:\\CORVANE\\LIB.JAR", &st), 0);
+  EXPECT_EQ(st.size, 7) << "the first folder keeps its name";
+  ASSERT_EQ(dos_stat("C:\\CP1\\LIB.JAR", &st), 0);
+  EXPECT_EQ(st.size, 10);
+  EXPECT_EQ(dos_open("C:\\CP1\\NEW.TXT", DOS_O_CREAT | DOS_O_WRONLY, DOS_S_IWRITE), -1) << "read-only too";
+  ASSERT_TRUE(w16dos_MountReadOnly("cp1", nullptr));
+  EXPECT_EQ(dos_stat("C:\\CP1\\LIB.JAR", &st), -1) << "removed by its name in any case";
+  EXPECT_EQ(dos_stat("C:\\CORVANE\\LIB.JAR", &st), 0) << "the other stays";
+  ASSERT_TRUE(w16dos_MountReadOnly("CP1", second.c_str()));
+  ASSERT_TRUE(w16dos_MountReadOnly(nullptr, nullptr));
+  EXPECT_EQ(dos_stat("C:\\CP1\\LIB.JAR", &st), -1);
+  EXPECT_EQ(dos_stat("C:\\CORVANE\\LIB.JAR", &st), -1) << "a null name removes every folder";
+  ASSERT_TRUE(w16dos_MountReadOnly("CORVANE", other.c_str())) << "for TearDown's own removal";
+  std::string command = "rm -rf " + second;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}

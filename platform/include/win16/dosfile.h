@@ -138,8 +138,10 @@ WIN16_API BOOL w16dos_SetRoot(const char *hostFolder);
 /* Makes the root's folder `dosName` (one 8.3 name) stand for a host folder,
  * read-only: every call that would create, write, rename or remove inside it
  * fails with EACCES.  A real entry of that name in the root is hidden.
- * Null arguments remove the folder.  FALSE for a name DOS can't hold or a
- * host path that is no folder. */
+ * Several folders may be mounted under different names; mounting a name
+ * again moves it.  A null host folder removes that name's folder, a null
+ * name every folder.  FALSE for a name DOS can't hold or a host path that
+ * is no folder. */
 WIN16_API BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder);
 
 #endif
