@@ -164,6 +164,9 @@ TEST_F(MenuTest, AHelpMenuStaysLastWhateverIsAddedAfterIt) {
       {"File,HELP,Edit,View", {"File", "Edit", "View", "HELP"}},
       {"File,Edit", {"File", "Edit"}},
       {"Helper,File", {"Helper", "File"}},
+      // A second help menu goes before the first and becomes the one kept
+      // last of what follows.
+      {"Help,File,help,Edit", {"File", "Edit", "help", "Help"}},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.added);
@@ -314,6 +317,21 @@ TEST_F(MenuTest, TheBarAndItsMenusGoWithTheirPeersAndTakeTheirMenusAlong) {
   EXPECT_EQ(w16h_LiveMenus(), menusBefore);
 }
 
+TEST_F(MenuTest, MenusOutliveTheirBarWhenItGoesFirst) {
+  addMenus("File,Edit");
+  addItems(0, ">Recent,one,<,Quit");
+  // As at shut-down: the bar's native half goes before its menus'.
+  sun_awt_windows_WMenuBarPeer_dispose(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
+  EXPECT_EQ(AwtMenuBarOfPeer(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")), nullptr);
+  NativeMenu *file = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->parent, nullptr);
+  call(item(0, 1), "disable", "()V");
+  call(menu(1), "setLabel", "(Ljava/lang/String;)V", str("Change"));
+  call(bar, "removeNotify", "()V");
+  EXPECT_EQ(w16h_LiveMenus(), menusBefore);
+}
+
 // The shell's multilingual functions on for one test.
 class OwnerDrawnMenuTest : public MenuTest {
  protected:
@@ -409,7 +427,7 @@ TEST_F(OwnerDrawnMenuTest, AnItemWhoseIdIsASubmenusHandleKeepsItsOwnLabel) {
   ASSERT_NE(sub, 0);
   // Items until one's command id is the submenu's handle.
   int32 id = 0;
-  for (int i = 0; i < 500 && id < sub; ++i) {
+  for (int i = 0; i < 500 && id < static_cast<int32>(sub); ++i) {
     addItems(0, ("i" + std::to_string(i)).c_str());
     id = static_cast<ItemPeerFields *>(call(item(0, i + 1), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")->body)->id;
   }
@@ -429,6 +447,21 @@ TEST_F(OwnerDrawnMenuTest, AnItemWhoseIdIsASubmenusHandleKeepsItsOwnLabel) {
        k != nullptr; k = k->next)
     kept += k->id == sub;
   EXPECT_EQ(kept, 2);  // the submenu's and the item's
+  // Relabelling the submenu replaces only its own label: the item's is
+  // still kept and shown.
+  call(item(0, 0), "setLabel", "(Ljava/lang/String;)V", str("Submenu"));
+  std::vector<W16MenuItem> all(600);
+  const INT16 n = w16h_MenuItems(popup(0), all.data(), 600);
+  ASSERT_EQ(n, last + 1);
+  bool itemsLabelKept = false;
+  kept = 0;
+  for (KeptLabel *k = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"))->labels;
+       k != nullptr; k = k->next) {
+    kept += k->id == sub;
+    itemsLabelKept |= !k->popup && static_cast<DWORD>(reinterpret_cast<uintptr_t>(k->label)) == all[last].data;
+  }
+  EXPECT_EQ(kept, 2);
+  EXPECT_TRUE(itemsLabelKept);
   show();
   const UINT path[] = {0, 0, 0};
   EXPECT_TRUE(w16h_PickMenuPath(frame, path, 3));
