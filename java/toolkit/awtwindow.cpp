@@ -5,15 +5,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "awttoolkit.h"
 #include "basert16/prcmon.h"
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "beanui16/awtlib.h"
+#include "beanvm16/jcobject.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinterp.h"
+#include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "win16/gdibits.h"
 #include "win16/gdidraw.h"
@@ -418,11 +421,30 @@ void sun_awt_windows_WDialogPeer_create(HObject *self, HObject *parent) {
   if (auto *peer = MakePeer<NativeDialogPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
 }
 
+// The title in the platform encoding, at any length: Latin-1 as the
+// characters' low bytes, other encodings through their converter into a
+// byte array (pieced when large), copied out whole.
+std::string PlatformTitle(Hjava_lang_String *title) {
+  if (std::strcmp(PlatformEncoding(), "8859_1") != 0) {
+    HArray *bytes = nullptr;
+    const int32 count = encodeJavaString(title, PlatformEncoding(), &bytes);
+    if (count >= 0) {
+      std::string text(static_cast<size_t>(count), '\0');
+      CopyFromPiecedArray(text.data(), bytes, 0, count, 1);
+      return text;
+    }
+    exceptionClear(EE());
+  }
+  char *low = allocCString(title);
+  if (low == nullptr) return std::string();
+  std::string text(low);
+  rt_free(low);
+  return text;
+}
+
 void SetPeerWindowTitle(NativeChildPeer *peer, Hjava_lang_String *title) {
   if (peer == nullptr || title == nullptr || peer->window == 0) return;
-  char *text = makePlatformCString(title);
-  if (text == nullptr) return;
-  SetWindowText(peer->window, text);
+  SetWindowText(peer->window, PlatformTitle(title).c_str());
 }
 
 void sun_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title) {

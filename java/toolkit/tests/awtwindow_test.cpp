@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "awtwindow.h"
 #include "awtwindow_fixture.h"
@@ -231,6 +232,17 @@ TEST_F(Windows, TitlesGoToTheWindowText) {
   EXPECT_STREQ(text, "second");
   GetWindowText(WindowOf(box), text, sizeof text);
   EXPECT_STREQ(text, "other");
+}
+
+// A title longer than any flat block of the collected heap reaches the
+// window whole (read back as far as a 16-bit count goes).
+TEST_F(Windows, ATitleOfAnyLengthGoesToTheWindowText) {
+  HObject *frame = Frame("short", 10, 10, 300, 200);
+  const std::string title(70000, 'T');
+  tk::CallStatic("tw/Windows", "setTitle", "(Ljava/awt/Frame;Ljava/lang/String;)V", frame, tk::Text(title.c_str()));
+  std::vector<char> text(32767);
+  EXPECT_EQ(GetWindowText(WindowOf(frame), text.data(), 32767), 32766);
+  EXPECT_EQ(std::string(text.data()), title.substr(0, 32766));
 }
 
 TEST_F(Windows, PanelsAreChildWindowsOrBorderedPopupsWithoutAParent) {
