@@ -12,8 +12,12 @@
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvlaunch.h"
+#include "basert16/prclock.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
+#include "win16/harness.h"
+#include "win16/message.h"
+#include "win16/module.h"
 
 namespace {
 
@@ -66,6 +70,40 @@ std::vector<std::string> launcherArguments(int argc, char **argv) {
   return args;
 }
 
+// The shell's side of a toolkit program's end: while the VM still runs,
+// the messages waiting are delivered and the toolkit's queue is run (the
+// runtime's idle thread pumps while this thread sleeps), until both stay
+// empty a few rounds in a row or the rounds run out (a dispatcher that
+// called System.exit cannot run its queue).
+constexpr int kSettleRounds = 200;
+constexpr int kQuietRounds = 3;
+constexpr int64 kSettleMicros = 10000;
+constexpr char kScreenVariable[] = "CORVANE_SCREEN";
+
+bool toolkitBusy(int32 (*queuedEvents)()) {
+  MSG m;
+  return PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) || (queuedEvents != nullptr && queuedEvents() > 0);
+}
+
+void settleToolkit() {
+  HMODULE toolkit = GetModuleHandle("beanui16");
+  if (toolkit == 0) return;
+  auto queuedEvents = reinterpret_cast<int32 (*)()>(GetProcAddress(toolkit, "QueuedEventCount"));
+  int quiet = 0;
+  for (int round = 0; round < kSettleRounds && quiet < kQuietRounds; ++round) {
+    PR_Sleep(kSettleMicros);
+    quiet = toolkitBusy(queuedEvents) ? 0 : quiet + 1;
+  }
+}
+
+// CORVANE_SCREEN=FILE.png: the screen as the program left it.
+void endOfProgram() {
+  settleToolkit();
+  const char *path = std::getenv(kScreenVariable);
+  if (path == nullptr || *path == '\0') return;
+  if (!w16h_SaveWindowPNG(0, path)) std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+}
+
 }  // namespace
 
 int corvane_RunJava(int argc, char **argv) {
@@ -78,6 +116,7 @@ int corvane_RunJava(int argc, char **argv) {
   rt_putenv(setting.c_str());
   g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   sysSetJavaConsoleWriter(writeJavaOutput);
+  SetLauncherEndHook(endOfProgram);
   std::vector<std::string> args = launcherArguments(argc, argv);
   std::vector<char *> pointers;
   for (std::string &a : args) pointers.push_back(a.data());

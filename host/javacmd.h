@@ -6,7 +6,12 @@
  * C:\CORVANE, puts that library first on the class path (the rest from
  * -classpath, else CLASSPATH, else ".;classes"), and sends what Java
  * writes to System.out and System.err to stdout and stderr, the VM's
- * console messages to stderr.
+ * console messages to stderr.  It is also the shell of toolkit programs:
+ * the runtime's idle thread delivers the stand-in's messages while Java
+ * runs, and as the program ends (main and the other user threads done, or
+ * System.exit) the host delivers what waits and lets the toolkit's queue
+ * run, then, when CORVANE_SCREEN names a file, saves the screen there as
+ * PNG.
  */
 #ifndef CORVANE_JAVACMD_H
 #define CORVANE_JAVACMD_H

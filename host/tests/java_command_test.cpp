@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include "cvtest/casefile.h"
 #include "readmesession.h"
@@ -201,6 +202,47 @@ TEST(JavaCommand, TheReadmeSessionRunsAsShown) {
       if (c != '\r') plain += c;
     EXPECT_EQ(plain, s.output) << s.command;
   }
+}
+
+// A PNG file's pixels as 0xRRGGBB, row by row (empty when it does not
+// decode).
+struct Picture {
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at(uint32_t x, uint32_t y) const { return pixels[y * width + x]; }
+};
+
+Picture decodePng(const std::string &path) {
+  Picture p;
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return p;
+  p.width = image.width;
+  p.height = image.height;
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+    p.pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
+  return p;
+}
+
+// A toolkit program with CORVANE_SCREEN: the screen it left is written as
+// PNG when it ends, showing the frame's background and its panel.
+TEST(JavaCommand, AToolkitProgramLeavesItsScreenAsPng) {
+  const std::string png = ::testing::TempDir() + "swatch_" + std::to_string(getpid()) + ".png";
+  unlink(png.c_str());
+  const JavaRun r = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("frame shown, caption and border ", 0), 0u) << r.out;
+  const Picture screen = decodePng(png);
+  ASSERT_GT(screen.width, 300u) << "no screen written to " << png;
+  ASSERT_GT(screen.height, 240u);
+  EXPECT_EQ(screen.at(120, 120), 0xFFFF00u) << "the panel";
+  EXPECT_EQ(screen.at(260, 200), 0x008080u) << "the frame's background";
+  EXPECT_NE(screen.at(300, 230), 0x008080u) << "outside the frame";
+  unlink(png.c_str());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "awtintl.h"
+#include "awtlist.h"
+#include "awtmenu.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 #include "beanvm16/jvalloc.h"
@@ -51,6 +53,12 @@ constexpr AwtFieldOffset kFontFieldOffsets[] = {
     {"sun/awt/windows/WFontMetrics", "maxDescent", "I", offsetof(MetricsFields, maxDescent)},
     {"sun/awt/windows/WFontMetrics", "maxHeight", "I", offsetof(MetricsFields, maxHeight)},
     {"sun/awt/windows/WFontMetrics", "maxAdvance", "I", offsetof(MetricsFields, maxAdvance)},
+    // Menus
+    {"sun/awt/windows/WMenuBarPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
+    {"sun/awt/windows/WMenuPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
+    {"sun/awt/windows/WMenuItemPeer", "id", "I", offsetof(ItemPeerFields, id)},
+    // Scrollbars
+    {"java/awt/Scrollbar", "orientation", "I", offsetof(JavaScrollbarFields, orientation)},
 };
 
 struct FaceName {

@@ -19,7 +19,7 @@
 #include "beanvm16/jvtypes.h"
 
 // A link of the global object list; the list's head is a bare link.
-struct ObjectLink {
+struct PR_VISIBLE ObjectLink {
   ObjectLink *next;
   ObjectLink *prev;
 
@@ -29,7 +29,7 @@ struct ObjectLink {
   void linkBefore(ObjectLink *at);
 };
 
-class NativeObject : public ObjectLink {
+class PR_VISIBLE NativeObject : public ObjectLink {
  public:
   // Both constructors link the object at the tail of the global list.
   NativeObject();
@@ -53,7 +53,7 @@ class NativeObject : public ObjectLink {
 };
 
 // The global list's head (empty when the library loads).
-ObjectLink &GlobalObjectList();
+PR_VISIBLE ObjectLink &GlobalObjectList();
 // Step 2 of shut-down: every object of the list, each unlinked before its
 // dispose runs.
 void DestroyAllNativeObjects();

@@ -89,6 +89,9 @@ EventList g_free;
 // The records held by Java: their links are theirs to use while no other
 // list has them, and an address from Java is looked for among these only.
 EventList g_held;
+// The records the dispatcher is running (taken from the queue, not freed
+// yet), so that an address a handler hands back can be checked.
+EventList g_dispatched;
 QueuedEvent *g_allRecords = nullptr;  // every record taken from the heap
 int32 g_liveRecords = 0;
 
@@ -113,7 +116,14 @@ QueuedEvent *takeOldest(NativeToolkit *toolkit) {
   QueuedEvent *record = toolkit->queue.next;
   UnlinkEvent(record);
   record->state = AWT_EVENT_DISPATCHING;
+  LinkEventBefore(record, &g_dispatched.head);
   return record;
+}
+
+QueuedEvent *findIn(EventList &list, int32 address) {
+  for (QueuedEvent *r = list.head.next; r != &list.head; r = r->next)
+    if (static_cast<int32>(reinterpret_cast<uintptr_t>(r)) == address) return r;
+  return nullptr;
 }
 
 // The record field of a StandardGUIEvent, and the word cleared with it.
@@ -252,9 +262,23 @@ void HoldEventForJava(QueuedEvent *record) {
 
 QueuedEvent *EventFromJava(int32 address) {
   QueueGuard guard;
-  for (QueuedEvent *r = g_held.head.next; r != &g_held.head; r = r->next)
-    if (static_cast<int32>(reinterpret_cast<uintptr_t>(r)) == address) return r;
-  return nullptr;
+  return findIn(g_held, address);
+}
+
+QueuedEvent *EventForReplay(int32 address) {
+  QueueGuard guard;
+  QueuedEvent *record = findIn(g_held, address);
+  return record != nullptr ? record : findIn(g_dispatched, address);
+}
+
+void ReturnReplayedEvent(QueuedEvent *record) {
+  if (record == nullptr) return;
+  if (record->state == AWT_EVENT_HELD_BY_JAVA) {
+    FreeEvent(record);
+    return;
+  }
+  QueueGuard guard;
+  std::memset(record->message, 0, AWT_MESSAGE_BYTES);
 }
 
 void ReleaseAllEvents(void) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "awtpeer.h"
+#include "awtwindow.h"
 #include "basert16/prhost.h"
 #include "basert16/prclock.h"
 #include "basert16/prtime.h"
@@ -97,12 +98,13 @@ void deliver(QueuedEvent *record) {
 
 void mouseExitTick(HWND, UINT, UINT, DWORD) {
   NativePeer *peer = g_mouseInside;
-  if (peer != nullptr && peer->window != 0 && IsWindow(peer->window)) {
+  const HWND window = peer != nullptr ? peer->windowHandle() : 0;
+  if (window != 0 && IsWindow(window)) {
     POINT cursor;
     GetCursorPos(&cursor);
-    if (WindowFromPoint(cursor) == peer->window) return;
+    if (WindowFromPoint(cursor) == window) return;
     const int64 now = PR_NowMS();
-    ScreenToClient(peer->window, &cursor);
+    ScreenToClient(window, &cursor);
     PostPeerEvent(peer->owner, AWT_EVENT_5, now, nullptr, cursor.x, cursor.y, 0, 0, 0);
   }
   StopMouseExitTimer();
@@ -145,12 +147,8 @@ NativeToolkit::~NativeToolkit() {
 
 int16 NativeToolkit::request(void *record) {
   if (static_cast<RequestRecord *>(record)->code != AWT_REQUEST_FOCUS_PEER) return 0;
-  if (g_peerOfWindow != nullptr) g_peerOfWindow(GetFocus());
+  (g_peerOfWindow != nullptr ? g_peerOfWindow : GetPeer)(GetFocus());
   return 1;
-}
-
-NativePeer::~NativePeer() {
-  if (g_mouseInside == this) g_mouseInside = nullptr;
 }
 
 NativeToolkit *CurrentToolkit() { return g_toolkit; }
@@ -190,7 +188,9 @@ void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
   // The natives read the font classes by field position: a class that
   // moved a field makes no toolkit, with the reason pending.
-  if (!CheckFontFieldOffsets(EE())) return;
+  if (!CheckFontFieldOffsets(EE()) || !CheckPeerFieldOffsets(EE()) ||
+      !CheckWindowFieldOffsets(EE()))
+    return;
   auto *toolkit = new NativeToolkit(self);
   if (toolkit == nullptr) return;
   if (!toolkit->complete()) {
@@ -306,12 +306,6 @@ PaletteState *GetScreenPaletteState(void) {
   }
   AddPaletteReference(g_screenPalette);
   return g_screenPalette;
-}
-
-NativePeer *NewNativePeer(HObject *javaPeer, HWND window) { return new NativePeer(javaPeer, window); }
-
-void DisposeNativePeer(NativePeer *peer) {
-  if (peer != nullptr) peer->dispose();
 }
 
 void SetPeerOfWindowHook(AwtPeerOfWindowHook hook) { g_peerOfWindow = hook; }

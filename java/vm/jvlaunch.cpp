@@ -70,6 +70,15 @@ const char *const kUsageTail[] = {
 };
 
 const char *g_programName = "java";
+// The host's end hook, run once: System.exit from a handler the end hook
+// itself runs must not run it again.
+LauncherEndHook g_endHook = nullptr;
+
+void runEndHook() {
+  LauncherEndHook hook = g_endHook;
+  g_endHook = nullptr;
+  if (hook != nullptr) hook();
+}
 
 // The launcher's "-D" texts in (name, value) pairs; the slot after the
 // last text is always zero, so the list reads as ended there.
@@ -351,6 +360,7 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
   }
   if (exceptionOccurred(ee)) result = reportUncaught(ee);
   WaitForUserThreads();
+  runEndHook();
   if (vm->functions->DestroyJavaVM(vm) != 0) {
     ConsolePrintf(consoleErrorStream, "error destroying vm\n");
     return 1;
@@ -502,7 +512,10 @@ int32 ParseSize(const char *text) {
   return size > INT32_MAX ? -1 : static_cast<int32>(size);
 }
 
+void SetLauncherEndHook(LauncherEndHook hook) { g_endHook = hook; }
+
 void LauncherExitHook(int32 code) {
+  runEndHook();
   std::fflush(nullptr);
   _MD_Exit(static_cast<intn>(code));
 }

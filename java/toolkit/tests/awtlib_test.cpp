@@ -63,11 +63,11 @@ TEST(ToolkitLibrary, OnlyTheShellsModuleNameInAnyCaseCountsAsTheShell) {
 
 TEST(ToolkitLibrary, ShutDownBeforeInitLeavesTheObjectListAlone) {
   ASSERT_EQ(AwtToolkit(), nullptr);
-  NativePeer *peer = NewNativePeer(nullptr, 0);
+  NativePeer *peer = new WindowPeer(nullptr, 0);
   SetMouseInsidePeer(peer);
   shutdownDLL();
   EXPECT_EQ(MouseInsidePeer(), peer) << "the peer was destroyed";
-  DisposeNativePeer(peer);
+  peer->dispose();
   EXPECT_EQ(MouseInsidePeer(), nullptr);
 }
 
@@ -79,7 +79,7 @@ TEST(ToolkitLibrary, ShutDownDestroysTheObjectsAndLeavesNothingLiveTwice) {
   ASSERT_TRUE(DispatcherRunning());
   ReleasePaletteReference(GetScreenPaletteState());
   HObject *peer = New("tk/RecordingPeer", "(Ljava/lang/String;)", New("java/lang/String", "()"));
-  SetMouseInsidePeer(NewNativePeer(peer, 0));
+  SetMouseInsidePeer(new WindowPeer(peer, 0));
   StartMouseExitTimer();
   StopMouseExitTimer();
   for (int i = 0; i < 5; ++i) PostPeerEvent(peer, 9, 100, nullptr, i, 0, 1, 0, 0);

@@ -199,7 +199,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
   };
   for (const auto &c : cases) {
     HWND window = testWindow(50, 50);
-    NativePeer *peer = NewNativePeer(javaPeer, window);
+    NativePeer *peer = new WindowPeer(javaPeer, window);
     SetMouseInsidePeer(c.end == kNoPeer ? nullptr : peer);
     SetCursorPos(60, 60);
     ASSERT_NE(StartMouseExitTimer(), 0u);
@@ -211,7 +211,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     }
     if (c.end == kLeft) SetCursorPos(290, 49);
     if (c.end == kWindowGone) DestroyWindow(window);
-    if (c.end == kPeerGone) DisposeNativePeer(peer);
+    if (c.end == kPeerGone) peer->dispose();
     Advance(2 * AWT_MOUSE_EXIT_MILLIS);
     std::string log = TakeLog();
     const size_t t = log.find("t=");
@@ -222,7 +222,7 @@ TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow)
     EXPECT_EQ(w16h_LiveTimers(), timers) << c.what;
     Advance(2 * AWT_MOUSE_EXIT_MILLIS);
     EXPECT_EQ(TakeLog(), "") << c.what << ": a stopped timer posted";
-    if (c.end != kPeerGone) DisposeNativePeer(peer);
+    if (c.end != kPeerGone) peer->dispose();
     if (IsWindow(window)) DestroyWindow(window);
   }
 }

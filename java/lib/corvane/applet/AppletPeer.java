@@ -7,8 +7,12 @@ import sun.awt.windows.StandardGUIEvent;
  * waits here, oldest first, until the applet's event thread runs it
  * (dispatchEvents).  A native event is run by its processEvent and let go
  * by its dispose; a paint request calls the peer's handleRepaint or
- * handleExpose without a native record. */
+ * handleExpose without a native record.  The toolkit reads the first
+ * field by position: the peer of the applet's frame in the page, through
+ * which a dialog of the applet finds the browser's window. */
 public class AppletPeer {
+    public ObjectPeer windowPeer;
+
     private static final int EXPOSE = 1;
 
     private static class Pending {

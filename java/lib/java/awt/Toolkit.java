@@ -1,9 +1,74 @@
 package java.awt;
 
 import java.awt.image.ColorModel;
+import java.awt.peer.CanvasPeer;
+import java.awt.peer.CheckboxMenuItemPeer;
+import java.awt.peer.ChoicePeer;
+import java.awt.peer.DialogPeer;
+import java.awt.peer.FramePeer;
+import java.awt.peer.ListPeer;
+import java.awt.peer.MenuBarPeer;
+import java.awt.peer.MenuItemPeer;
+import java.awt.peer.MenuPeer;
+import java.awt.peer.PanelPeer;
+import java.awt.peer.ScrollbarPeer;
+import java.awt.peer.WindowPeer;
 
-/* What a window toolkit offers the rest of the library. */
+/* What a window toolkit offers the rest of the library.  The first toolkit
+ * made is the default one; without one, getDefaultToolkit makes the
+ * system's own. */
 public abstract class Toolkit {
+    private static final Object lock = new Object();
+    private static Toolkit defaultToolkit;
+
+    protected Toolkit() {
+        synchronized (lock) {
+            if (defaultToolkit == null) defaultToolkit = this;
+        }
+    }
+
+    public static Toolkit getDefaultToolkit() {
+        synchronized (lock) {
+            if (defaultToolkit != null) return defaultToolkit;
+        }
+        try {
+            ((Toolkit) Class.forName("sun.awt.windows.WToolkit").newInstance()).startEvents();
+        } catch (Exception e) {
+            throw new InternalError("no window toolkit: ".concat(e.toString()));
+        }
+        synchronized (lock) {
+            return defaultToolkit;
+        }
+    }
+
+    /* A toolkit getDefaultToolkit made has nobody else to run its events:
+     * it starts what runs them. */
+    protected void startEvents() {}
+
+    protected abstract CanvasPeer createCanvas(Canvas target);
+
+    protected abstract ListPeer createList(List target);
+
+    protected abstract ChoicePeer createChoice(Choice target);
+
+    protected abstract ScrollbarPeer createScrollbar(Scrollbar target);
+
+    protected abstract MenuBarPeer createMenuBar(MenuBar target);
+
+    protected abstract MenuPeer createMenu(Menu target);
+
+    protected abstract MenuItemPeer createMenuItem(MenuItem target);
+
+    protected abstract CheckboxMenuItemPeer createCheckboxMenuItem(CheckboxMenuItem target);
+
+    protected abstract PanelPeer createPanel(Panel target);
+
+    protected abstract WindowPeer createWindow(Window target);
+
+    protected abstract FramePeer createFrame(Frame target);
+
+    protected abstract DialogPeer createDialog(Dialog target);
+
     public abstract int getScreenResolution();
 
     public abstract ColorModel getColorModel();

@@ -44,6 +44,12 @@ public class Runtime {
         }
     }
 
+    /** Loads a native library by its module name: the registry of the
+     *  system's own modules finds it, wherever the library path points. */
+    public void loadLibrary(String libname) {
+        load(libname);
+    }
+
     /** The library path the VM looks in, or null. */
     String libraryPath() {
         return initializeLinkerInternal();

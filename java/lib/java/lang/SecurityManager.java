@@ -85,6 +85,12 @@ public abstract class SecurityManager {
         throw new SecurityException("checkPropertiesAccess");
     }
 
+    /** Whether code on the stack may show a top-level window without a
+     *  warning banner (false: the window carries the warning). */
+    public boolean checkTopLevelWindow(Object window) {
+        return false;
+    }
+
     private native ClassLoader currentClassLoader0();
 
     private native int classDepth0(String name);

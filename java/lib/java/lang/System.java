@@ -66,6 +66,11 @@ public final class System {
 
     private static native Properties initProperties(Properties props);
 
+    /** Loads one of the system's own native libraries by its module name. */
+    public static void loadLibrary(String libname) {
+        Runtime.getRuntime().loadLibrary(libname);
+    }
+
     /** Ends the VM with the status; does not return. */
     public static void exit(int status) {
         Runtime.getRuntime().exit(status);

@@ -81,6 +81,13 @@ PR_PUBLIC_API(void) HoldEventForJava(QueuedEvent *record);
 /* The record of an address Java hands back, when it is a live record held
  * by Java; else null. */
 PR_PUBLIC_API(QueuedEvent *) EventFromJava(int32 address);
+/* The record of an address a peer's event carries back from Java: one
+ * held by Java, or the one whose handler is running (a record being
+ * dispatched); else null.  Once its message is replayed, Return gives a
+ * held record back to the free list and empties the message of a
+ * dispatched one, which the dispatcher frees when the handler returns. */
+PR_PUBLIC_API(QueuedEvent *) EventForReplay(int32 address);
+PR_PUBLIC_API(void) ReturnReplayedEvent(QueuedEvent *record);
 /* Gives every record back to the heap (shut-down, once the dispatcher has
  * gone): the addresses Java still holds name no record afterwards. */
 PR_PUBLIC_API(void) ReleaseAllEvents(void);

@@ -73,14 +73,9 @@ PR_PUBLIC_API(bool16) ShellManagesPalette(void);
  * and kept until shut-down; each call takes a reference for its caller. */
 PR_PUBLIC_API(struct PaletteState *) GetScreenPaletteState(void);
 
-/* A native peer over a window, for the modules that make peers: on the
- * global object list until disposed. */
-PR_PUBLIC_API(NativePeer *) NewNativePeer(HObject *javaPeer, HWND window);
-PR_PUBLIC_API(void) DisposeNativePeer(NativePeer *peer);
-
-/* Hooks of the modules not built into the library yet (null: none).  The
- * first finds the peer of a window (the request operation asks it for the
- * focus window's); the second builds a Java colour model from 256 colour
+/* Hooks (null: none).  The first replaces the lookup of a window's peer
+ * (GetPeer) that the request operation makes for the focus window; the
+ * second builds a Java colour model from 256 colour
  * table entries of four bytes {blue, green, red, 0}. */
 typedef NativePeer *(*AwtPeerOfWindowHook)(HWND window);
 typedef HObject *(*AwtColorModelBuilder)(const uint8 *table);

@@ -25,6 +25,12 @@ PR_PUBLIC_API(int32) ParseSize(const char *text);
 /* The exit hook start_java gives the VM: output flushed, then the process
  * ends with the code (System.exit's status). */
 PR_PUBLIC_API(void) LauncherExitHook(int32 code);
+/* What the host does as the program ends, while the VM and its toolkit
+ * still run: after main and the other Java threads are done, and before
+ * System.exit ends the process (on the thread that called it).  Null (the
+ * default): nothing. */
+typedef void (*LauncherEndHook)(void);
+PR_PUBLIC_API(void) SetLauncherEndHook(LauncherEndHook hook);
 /* The runtime's environment, for callers outside the library. */
 PR_PUBLIC_API(char *) privateGetenv(const char *name);
 PR_PUBLIC_API(intn) privatePutenv(const char *text);

@@ -1,7 +1,30 @@
 package sun.awt.windows;
 
+import java.awt.Canvas;
+import java.awt.CheckboxMenuItem;
+import java.awt.Choice;
+import java.awt.Dialog;
+import java.awt.Frame;
+import java.awt.List;
+import java.awt.Menu;
+import java.awt.MenuBar;
+import java.awt.MenuItem;
+import java.awt.Panel;
+import java.awt.Scrollbar;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
+import java.awt.peer.CanvasPeer;
+import java.awt.peer.CheckboxMenuItemPeer;
+import java.awt.peer.ChoicePeer;
+import java.awt.peer.DialogPeer;
+import java.awt.peer.FramePeer;
+import java.awt.peer.ListPeer;
+import java.awt.peer.MenuBarPeer;
+import java.awt.peer.MenuItemPeer;
+import java.awt.peer.MenuPeer;
+import java.awt.peer.PanelPeer;
+import java.awt.peer.ScrollbarPeer;
+import java.awt.peer.WindowPeer;
 import corvane.applet.AppletPeer;
 import sun.awt.ObjectPeer;
 
@@ -32,6 +55,66 @@ public class WToolkit extends Toolkit {
     public native void sync();
 
     native void notImplemented();
+
+    protected CanvasPeer createCanvas(Canvas target) {
+        return new WCanvasPeer(target);
+    }
+
+    protected ListPeer createList(List target) {
+        return new WListPeer(target);
+    }
+
+    protected ChoicePeer createChoice(Choice target) {
+        return new WChoicePeer(target);
+    }
+
+    protected ScrollbarPeer createScrollbar(Scrollbar target) {
+        return new WScrollbarPeer(target);
+    }
+
+    protected MenuBarPeer createMenuBar(MenuBar target) {
+        return new WMenuBarPeer(target);
+    }
+
+    protected MenuPeer createMenu(Menu target) {
+        return new WMenuPeer(target);
+    }
+
+    protected MenuItemPeer createMenuItem(MenuItem target) {
+        return new WMenuItemPeer(target);
+    }
+
+    protected CheckboxMenuItemPeer createCheckboxMenuItem(CheckboxMenuItem target) {
+        return new WCheckboxMenuItemPeer(target);
+    }
+
+    protected PanelPeer createPanel(Panel target) {
+        return new WPanelPeer(target);
+    }
+
+    protected WindowPeer createWindow(java.awt.Window target) {
+        return new WWindowPeer(target);
+    }
+
+    protected FramePeer createFrame(Frame target) {
+        return new WFramePeer(target);
+    }
+
+    protected DialogPeer createDialog(Dialog target) {
+        return new WDialogPeer(target);
+    }
+
+    /* The dispatcher: a daemon thread in callbackLoop, so that a program
+     * ends when its own threads do. */
+    protected void startEvents() {
+        Thread dispatcher = new Thread(new Runnable() {
+            public void run() {
+                callbackLoop();
+            }
+        }, "AWT-Callback");
+        dispatcher.setDaemon(true);
+        dispatcher.start();
+    }
 
     public ColorModel getColorModel() {
         return makeColorModel();

@@ -1,18 +1,12 @@
 package tk;
 
-/* What the test classes saw, one line per call, read and cleared by the
- * fixture (take). */
+import corvane.test.Sim;
+
+/* What the test classes saw, one line per call, into the log the fixture
+ * reads and clears (corvane.test.Sim's). */
 public class Log {
-    private static String text = "";
-
-    public static synchronized void add(String line) {
-        text = text.concat(line).concat("\n");
-    }
-
-    public static synchronized String take() {
-        String seen = text;
-        text = "";
-        return seen;
+    public static void add(String line) {
+        Sim.log(line);
     }
 
     static String n(long value) {

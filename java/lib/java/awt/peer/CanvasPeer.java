@@ -1,0 +1,4 @@
+package java.awt.peer;
+
+public interface CanvasPeer extends ComponentPeer {
+}

@@ -1,0 +1,36 @@
+package java.awt.peer;
+
+import java.awt.Color;
+import java.awt.Event;
+import java.awt.Font;
+
+/* What a component asks of the toolkit's half of it. */
+public interface ComponentPeer {
+    void show();
+
+    void hide();
+
+    void enable();
+
+    void disable();
+
+    void reshape(int x, int y, int width, int height);
+
+    void setForeground(Color c);
+
+    void setBackground(Color c);
+
+    void setFont(Font f);
+
+    void requestFocus();
+
+    void nextFocus();
+
+    /* Hands back an event no component consumed; true when the toolkit
+     * took it (its native message was passed on). */
+    boolean handleEvent(Event e);
+
+    void repaint(long tm, int x, int y, int width, int height);
+
+    void dispose();
+}

@@ -1,0 +1,4 @@
+package java.awt.peer;
+
+public interface PanelPeer extends ContainerPeer {
+}

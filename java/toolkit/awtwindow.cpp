@@ -1,0 +1,446 @@
+// awtwindow.cpp: container, panel, window and dialog peers, the two window
+// classes, the warning banner, and their natives (awtwindow.h).
+#include "awtwindow.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "awttoolkit.h"
+#include "basert16/prcmon.h"
+#include "basert16/prhost.h"
+#include "basert16/prmon.h"
+#include "beanui16/awtlib.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvsys.h"
+#include "win16/gdibits.h"
+#include "win16/gdidraw.h"
+#include "win16/gdifont.h"
+#include "win16/input.h"
+#include "win16/module.h"
+#include "win16/paint.h"
+#include "win16/resource.h"
+#include "win16/toolhelp.h"
+
+namespace {
+
+constexpr char kLibraryName[] = "beanui16.dll";
+constexpr WORD kIconGroup = 3000;
+constexpr WORD kBannerBitmap = 2000;
+constexpr UINT kClassStyle = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+constexpr DWORD kSizingStyles = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+// Where the banner's parts go, in its client coordinates.
+constexpr int16 kBitmapX = 10, kBitmapY = 4;
+constexpr int16 kBoxGap = 20, kBoxTop = 3, kBoxBottom = 19;
+constexpr int16 kTextGap = 23, kTextY = 4;
+
+constexpr AwtFieldOffset kWindowFieldOffsets[] = {
+    {"sun/awt/windows/WContainerPeer", "insets", "Ljava/awt/Insets;", offsetof(JavaContainerPeerFields, insets)},
+    {"java/awt/Window", "warningString", "Ljava/lang/String;", offsetof(JavaWindowFields, warningString)},
+    {"corvane/applet/EmbeddedAppletFrame", "frameInfo", "I", offsetof(JavaEmbeddedFrameFields, frameInfo)},
+    {"corvane/applet/AppletPeer", "windowPeer", "Lsun/awt/ObjectPeer;", 0},
+};
+static_assert(offsetof(JavaContainerPeerFields, insets) == 32);
+static_assert(offsetof(JavaWindowFields, warningString) == 64);
+static_assert(offsetof(JavaEmbeddedFrameFields, frameInfo) == 100);
+
+// Made once from the first warning string met, kept for every window.
+char *g_warningText = nullptr;
+bool g_classesRegistered = false;
+
+template <typename Fields>
+Fields *fieldsOf(HObject *object) {
+  return static_cast<Fields *>(object->body);
+}
+
+HINSTANCE libraryModule() { return GetModuleHandle(kLibraryName); }
+
+int16 textWidth(HDC dc, const char *text, INT16 length) {
+  return static_cast<int16>(LOWORD(GetTextExtent(dc, text, length)));
+}
+
+// Bitmap 2000 at (10, 4); its width, 0 when it did not load.
+int16 drawBannerBitmap(HDC dc) {
+  HBITMAP bitmap = LoadBitmap(g_libraryInstance, MAKEINTRESOURCE(kBannerBitmap));
+  if (bitmap == 0) return 0;
+  BITMAP info = {};
+  GetObject(bitmap, sizeof info, &info);
+  HDC memory = CreateCompatibleDC(dc);
+  HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(dc, kBitmapX, kBitmapY, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, previous);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+  return info.bmWidth;
+}
+
+void paintBanner(HWND hwnd) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  HGDIOBJ previousFont = SelectObject(dc, GetStockObject(ANSI_VAR_FONT));
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  FillRect(dc, &client, face);
+  const int16 bitmapWidth = drawBannerBitmap(dc);
+  HPEN highlight = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
+  HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
+  HGDIOBJ previousPen = SelectObject(dc, shadow);
+  const int16 length = g_warningText != nullptr ? static_cast<int16>(std::strlen(g_warningText)) : 0;
+  if (g_warningText != nullptr) {
+    int16 w = textWidth(dc, g_warningText, length);
+    w = static_cast<int16>(w + w / 4);
+    const int16 left = static_cast<int16>(bitmapWidth + kBoxGap), right = static_cast<int16>(left + w);
+    MoveTo(dc, left, kBoxBottom);
+    LineTo(dc, left, kBoxTop);
+    LineTo(dc, right, kBoxTop);
+    SelectObject(dc, highlight);
+    LineTo(dc, right, kBoxBottom);
+    LineTo(dc, left, kBoxBottom);
+  }
+  SelectObject(dc, highlight);
+  MoveTo(dc, 0, 0);
+  LineTo(dc, static_cast<int16>(client.right), 0);
+  if (g_warningText != nullptr) {
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    SetBkMode(dc, TRANSPARENT);
+    TextOut(dc, static_cast<int16>(bitmapWidth + kTextGap), kTextY, g_warningText, length);
+  }
+  SelectObject(dc, previousPen);
+  SelectObject(dc, previousFont);
+  EndPaint(hwnd, &ps);
+  DeleteObject(highlight);
+  DeleteObject(shadow);
+  DeleteObject(face);
+}
+
+LRESULT bannerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      paintBanner(hwnd);
+      return 0;
+    default:
+      return DefWindowProc(hwnd, message, wParam, lParam);
+  }
+}
+
+void registerWindowClasses(HINSTANCE peerModule) {
+  if (g_classesRegistered) return;
+  g_classesRegistered = true;
+  WNDCLASS generic = {};
+  generic.style = kClassStyle;
+  generic.lpfnWndProc = DefWindowProc;
+  generic.hInstance = libraryModule();
+  generic.hIcon = LoadIcon(g_libraryInstance, MAKEINTRESOURCE(kIconGroup));
+  generic.hbrBackground = static_cast<HBRUSH>(COLOR_WINDOW + 1);
+  generic.lpszClassName = AWT_GENERIC_CLASS;
+  RegisterClass(&generic);
+  WNDCLASS warning = {};
+  warning.style = kClassStyle;
+  warning.lpfnWndProc = bannerProc;
+  warning.hInstance = peerModule;
+  warning.hCursor = LoadCursor(0, IDC_ARROW);
+  warning.hbrBackground = static_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  warning.lpszClassName = AWT_WARNING_CLASS;
+  RegisterClass(&warning);
+}
+
+// The warning text, made from the first warning string met.
+void keepWarningText(Hjava_lang_String *warning) {
+  if (g_warningText != nullptr) return;
+  const int32 size = javaStringLength(warning) + 1;
+  auto *text = static_cast<char *>(rt_malloc(static_cast<size_t>(size)));
+  if (text == nullptr) return;
+  javaString2CString(warning, text, static_cast<uint16>(size > UINT16_MAX ? UINT16_MAX : size));
+  g_warningText = text;
+}
+
+// The banner's place: the bottom 21 pixels of the client area.
+RECT bannerRect(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return {0, static_cast<int16>(client.bottom - kBannerHeight), client.right, kBannerHeight};
+}
+
+void writeTargetPlace(HObject *target, int16 x, int16 y) {
+  if (target == nullptr) return;
+  fieldsOf<JavaComponentFields>(target)->x = x;
+  fieldsOf<JavaComponentFields>(target)->y = y;
+}
+
+// The windows showModal counts and disables.
+struct WindowWalk {
+  HWND dialog;
+  HWND *disabled;
+  int16 room;
+  int16 count;
+};
+
+BOOL countEnabled(HWND hwnd, LPARAM lParam) {
+  auto *walk = reinterpret_cast<WindowWalk *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
+  if (hwnd != walk->dialog && IsWindowEnabled(hwnd)) ++walk->count;
+  return TRUE;
+}
+
+BOOL disableEnabled(HWND hwnd, LPARAM lParam) {
+  auto *walk = reinterpret_cast<WindowWalk *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
+  if (hwnd == walk->dialog || !IsWindowEnabled(hwnd) || walk->count >= walk->room) return TRUE;
+  EnableWindow(hwnd, FALSE);
+  walk->disabled[walk->count++] = hwnd;
+  return TRUE;
+}
+
+// Whether the object is (still) on the global object list.
+bool isLiveObject(const NativeObject *object) {
+  ObjectLink &head = GlobalObjectList();
+  for (ObjectLink *link = head.next; link != &head; link = link->next)
+    if (link == object) return true;
+  return false;
+}
+
+LPARAM walkParameter(WindowWalk *walk) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(walk)); }
+
+}  // namespace
+
+bool16 CheckWindowFieldOffsets(ExecEnv *ee) {
+  return CheckFieldOffsets(ee, kWindowFieldOffsets, sizeof kWindowFieldOffsets / sizeof kWindowFieldOffsets[0]);
+}
+
+// ---- NativeContainerPeer, NativePanelPeer ----
+
+NativeContainerPeer::NativeContainerPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
+  background = GetCachedBrush(TargetBackground(target()));
+}
+
+const char *NativeContainerPeer::className() {
+  registerWindowClasses(moduleInstance());
+  cursor = LoadCursor(0, IDC_ARROW);
+  SetCursor(cursor);
+  return AWT_GENERIC_CLASS;
+}
+
+// ---- NativeWindowPeer ----
+
+void NativeWindowPeer::createWindow(HWND parent) {
+  NativeContainerPeer::createWindow(parent);
+  HObject *javaTarget = target();
+  if (window == 0 || javaTarget == nullptr) return;
+  Hjava_lang_String *warning = fieldsOf<JavaWindowFields>(javaTarget)->warningString;
+  if (warning == nullptr) return;
+  keepWarningText(warning);
+  const RECT place = bannerRect(window);
+  banner = CreateWindow(AWT_WARNING_CLASS, "", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, place.left, place.top,
+                        place.right, place.bottom, window, 0, libraryModule(), nullptr);
+}
+
+void NativeWindowPeer::show(int16 flag) {
+  if (window == 0) return;
+  if (flag == 0) {
+    ShowWindow(window, SW_HIDE);
+    return;
+  }
+  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetActiveWindow(window);
+}
+
+int16 NativeWindowPeer::onSize(UINT type, int16 x, int16 y, int16 width, int16 height) {
+  NativeContainerPeer::onSize(type, x, y, width, height);
+  writeTargetPlace(target(), x, y);
+  if (banner != 0) {
+    const RECT place = bannerRect(window);
+    SetWindowPos(banner, HWND_TOP, place.left, place.top, place.right, place.bottom, SWP_NOACTIVATE);
+  }
+  return 0;
+}
+
+int16 NativeWindowPeer::onMove(int16 x, int16 y) {
+  if (javaPeer() == nullptr) return 0;
+  writeTargetPlace(target(), x, y);
+  post(AWT_EVENT_7, 0, nullptr, x, y);
+  return 0;
+}
+
+void NativeWindowPeer::insets(HObject *insets) {
+  if (insets == nullptr || window == 0) return;
+  RECT outer, client;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  POINT topLeft = {client.left, client.top}, bottomRight = {client.right, client.bottom};
+  ClientToScreen(window, &topLeft);
+  ClientToScreen(window, &bottomRight);
+  auto *fields = fieldsOf<JavaInsetsFields>(insets);
+  fields->top = topLeft.y - outer.top;
+  fields->left = topLeft.x - outer.left;
+  fields->bottom = outer.bottom - bottomRight.y + (banner != 0 ? kBannerHeight : 0);
+  fields->right = outer.right - bottomRight.x;
+}
+
+void NativeWindowPeer::setResizable(int16 flag) {
+  if (window == 0) return;
+  const DWORD style = static_cast<DWORD>(GetWindowLong(window, GWL_STYLE));
+  SetWindowLong(window, GWL_STYLE, static_cast<LONG>(flag != 0 ? style | kSizingStyles : style & ~kSizingStyles));
+  SetWindowPos(window, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+}
+
+void NativeWindowPeer::toBack() {
+  if (window != 0) SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// ---- NativeDialogPeer ----
+
+NativeDialogPeer::~NativeDialogPeer() {
+  stopWaiting();
+  rt_free(disabled);
+}
+
+void NativeDialogPeer::stopWaiting() {
+  if (done == nullptr) return;
+  *done = 1;
+  done = nullptr;
+  // The nested loop may be waiting for an event: it must see the flag
+  // now, not at the next event.
+  if (NativeToolkit *toolkit = CurrentToolkit()) {
+    PR_EnterMonitor(toolkit->queueMonitor);
+    PR_NotifyAll(toolkit->queueMonitor);
+    PR_ExitMonitor(toolkit->queueMonitor);
+  }
+}
+
+void NativeDialogPeer::showModal(int16 wait) {
+  previousActive = GetActiveWindow();
+  show(1);
+  if (modal != 0) return;
+  modal = 1;
+  WindowWalk walk = {window, nullptr, 0, 0};
+  EnumWindows(countEnabled, walkParameter(&walk));
+  if (walk.count > 0) {
+    disabled = static_cast<HWND *>(rt_calloc(static_cast<size_t>(walk.count), sizeof(HWND)));
+    if (disabled != nullptr) {
+      count = walk.count;
+      walk = {window, disabled, count, 0};
+      EnumTaskWindows(GetCurrentTask(), disableEnabled, walkParameter(&walk));
+    }
+  }
+  EnableWindow(window, TRUE);
+  SetActiveWindow(window);
+  NativeToolkit *toolkit = CurrentToolkit();
+  if (wait == 0 || toolkit == nullptr) return;
+  // The flag is the loop's own: another thread sets it through `done`, and
+  // a handler the loop runs may delete the dialog.
+  auto *stop = static_cast<volatile int16 *>(rt_calloc(1, sizeof(int16)));
+  if (stop == nullptr) {
+    SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+    return;
+  }
+  done = stop;
+  DrainEventQueue(stop, toolkit);
+  if (isLiveObject(this) && done == stop) done = nullptr;
+  rt_free(const_cast<int16 *>(stop));
+}
+
+void NativeDialogPeer::enableDisabledWindows() {
+  for (int16 i = 0; i < count; ++i)
+    if (disabled[i] != 0) EnableWindow(disabled[i], TRUE);
+  rt_free(disabled);
+  disabled = nullptr;
+  count = 0;
+}
+
+void NativeDialogPeer::hideModal() {
+  if (modal != 0) {
+    stopWaiting();
+    enableDisabledWindows();
+    if (browser != 0) EnableWindow(browser, TRUE);
+    browser = 0;
+    if (previousActive != 0 && IsWindow(previousActive)) SetActiveWindow(previousActive);
+    modal = 0;
+  }
+  show(0);
+}
+
+void NativeDialogPeer::disableBrowser() {
+  HObject *javaPeer = owner;
+  HObject *applet = javaPeer != nullptr ? fieldsOf<JavaPeerFields>(javaPeer)->appletPeer : nullptr;
+  if (applet == nullptr) return;
+  HObject *framePeer = *static_cast<HObject **>(applet->body);
+  ClassHandle *peerClass = FindClass(EE(), "sun/awt/windows/WComponentPeer", PR_TRUE);
+  if (framePeer == nullptr || peerClass == nullptr || !is_instance_of(framePeer, peerClass, EE())) return;
+  NativePeer *peer = NativePeerOf(framePeer);
+  HWND top = peer != nullptr ? static_cast<DcOwner *>(peer)->windowHandle() : 0;
+  if (top == 0) return;
+  for (HWND up = GetParent(top); up != 0; up = GetParent(up)) top = up;
+  browser = top;
+  EnableWindow(top, FALSE);
+}
+
+// ---- Natives ----
+
+void sun_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets) {
+  auto *peer = PeerAs<NativeContainerPeer>(self);
+  if (peer != nullptr && insets != nullptr) peer->insets(insets);
+}
+
+void sun_awt_windows_WPanelPeer_create(HObject *self, HObject *parent) {
+  if (self == nullptr) return;
+  auto *peer = MakePeer<NativePanelPeer>(self);
+  if (peer == nullptr) return;
+  if (parent == nullptr) {
+    peer->baseStyle = WS_POPUP | WS_BORDER;
+    peer->createWindow(0);
+  } else {
+    peer->createWindow(peer->windowOfPeer(parent));
+  }
+}
+
+void sun_awt_windows_WWindowPeer_create(HObject *self, HObject *parent) {
+  if (self == nullptr || parent == nullptr) return;
+  if (auto *peer = MakePeer<NativeWindowPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+}
+
+void sun_awt_windows_WWindowPeer_toFront(HObject *self) {
+  if (auto *peer = PeerAs<NativeWindowPeer>(self)) {
+    peer->show(1);
+    peer->takeFocus();
+  }
+}
+
+void sun_awt_windows_WWindowPeer_toBack(HObject *self) {
+  if (auto *peer = PeerAs<NativeWindowPeer>(self)) peer->toBack();
+}
+
+void sun_awt_windows_WDialogPeer_create(HObject *self, HObject *parent) {
+  if (self == nullptr || parent == nullptr) return;
+  if (auto *peer = MakePeer<NativeDialogPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
+}
+
+void SetPeerWindowTitle(NativeChildPeer *peer, Hjava_lang_String *title) {
+  if (peer == nullptr || title == nullptr || peer->window == 0) return;
+  char *text = makePlatformCString(title);
+  if (text == nullptr) return;
+  SetWindowText(peer->window, text);
+}
+
+void sun_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title) {
+  SetPeerWindowTitle(PeerAs<NativeDialogPeer>(self), title);
+}
+
+void sun_awt_windows_WDialogPeer_setResizable(HObject *self, bool16 resizable) {
+  if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->setResizable(resizable != 0 ? 1 : 0);
+}
+
+void sun_awt_windows_WDialogPeer_showModal(HObject *self, bool16 wait) {
+  if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->showModal(wait != 0 ? 1 : 0);
+}
+
+void sun_awt_windows_WDialogPeer_hideModal(HObject *self) {
+  if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->hideModal();
+}
+
+void sun_awt_windows_WDialogPeer_disableBrowser(HObject *self) {
+  if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->disableBrowser();
+}

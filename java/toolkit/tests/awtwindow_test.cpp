@@ -1,0 +1,363 @@
+// Windows, dialogs and panels: insets and the warning banner, moves,
+// closing, stacking, sizing borders, modal dialogs.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "awtwindow.h"
+#include "awtwindow_fixture.h"
+#include "win16/harness.h"
+#include "win16/input.h"
+
+using namespace tw;
+
+namespace {
+
+constexpr DWORD kSizing = WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+
+struct Windows : ::testing::Test {
+  void SetUp() override {
+    ASSERT_EQ(tk::CreationResult(), 0);
+    tk::StartDispatcher();
+    tk::TakeLog();
+  }
+  ScreenOnFailure screen;
+};
+
+std::string insetsText(HObject *container) {
+  return Text("insets", "(Ljava/awt/Container;)Ljava/lang/String;", container);
+}
+
+// The insets a window's own rectangles give, plus a bottom extra.
+std::string expectedInsets(HWND window, int extraBottom) {
+  const RECT outer = WindowRect(window), client = ClientRectOnScreen(window);
+  return std::to_string(client.top - outer.top) + " " + std::to_string(client.left - outer.left) + " " +
+         std::to_string(outer.bottom - client.bottom + extraBottom) + " " + std::to_string(outer.right - client.right);
+}
+
+HWND bannerOf(HWND window) {
+  HWND child = GetWindow(window, GW_CHILD);
+  for (; child != 0; child = GetWindow(child, GW_HWNDNEXT)) {
+    char name[32] = "";
+    GetClassName(child, name, sizeof name);
+    if (std::string(name) == AWT_WARNING_CLASS) return child;
+  }
+  return 0;
+}
+
+HObject *dialog(HObject *owner, const char *title, bool modal, int x, int y, int w, int h) {
+  return tk::CallStatic("tw/Windows", "dialog", "(Ljava/awt/Frame;Ljava/lang/String;ZIIII)Ljava/awt/Dialog;", owner,
+                        JavaText(title), modal ? 1 : 0, x, y, w, h);
+}
+
+HObject *area(HObject *parent, const char *tag, int x, int y, int w, int h, HObject *dialogToOpen) {
+  return tk::CallStatic("tw/Windows", "area", "(Ljava/awt/Container;Ljava/lang/String;IIIILjava/awt/Dialog;)Ltw/Area;",
+                        parent, JavaText(tag), x, y, w, h, dialogToOpen);
+}
+
+void call(const char *method, const char *signature, HObject *object) {
+  tk::CallStatic("tw/Windows", method, signature, object);
+  tk::Settle();
+}
+
+// A click at the middle of a window.
+void clickOn(HWND window) {
+  const RECT r = ClientRectOnScreen(window);
+  w16h_Click(static_cast<INT16>((r.left + r.right) / 2), static_cast<INT16>((r.top + r.bottom) / 2), MK_LBUTTON);
+  tk::Settle();
+}
+
+}  // namespace
+
+TEST_F(Windows, InsetsAreTheBordersAndTheBannerAddsItsHeightAtTheBottom) {
+  struct Case {
+    const char *title;
+    bool warn;
+    int extra;
+  } cases[] = {{"plain", false, 0}, {"warned", true, kBannerHeight}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.title);
+    HObject *frame = Frame(c.title, 20, 20, 300, 200, c.warn);
+    tk::Settle();
+    HWND window = WindowOf(frame);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(insetsText(frame), expectedInsets(window, c.extra));
+    EXPECT_EQ(bannerOf(window) != 0, c.warn);
+  }
+  // A frame's top inset is its caption and border, never 0.
+  HObject *frame = Frame("again", 40, 40, 200, 150);
+  tk::Settle();
+  const RECT outer = WindowRect(WindowOf(frame)), client = ClientRectOnScreen(WindowOf(frame));
+  EXPECT_GT(client.top - outer.top, client.left - outer.left);
+}
+
+TEST_F(Windows, TheBannerShowsTheBitmapAndStaysAtTheBottomAfterAResize) {
+  HObject *frame = Frame("warned", 10, 10, 320, 200, true);
+  tk::Settle();
+  HWND window = WindowOf(frame);
+  HWND banner = bannerOf(window);
+  ASSERT_NE(banner, 0);
+  for (int size : {200, 260, 150}) {
+    SCOPED_TRACE(size);
+    tk::CallStatic("tw/Windows", "reshape", "(Ljava/awt/Component;IIII)V", frame, 10, 10, 320 + size / 2, size);
+    tk::Settle();
+    const RECT client = ClientRectOnScreen(window), place = WindowRect(banner);
+    EXPECT_EQ(place.bottom, client.bottom);
+    EXPECT_EQ(place.bottom - place.top, kBannerHeight);
+    EXPECT_EQ(place.left, client.left);
+    EXPECT_EQ(place.right, client.right);
+    EXPECT_EQ(insetsText(frame), expectedInsets(window, kBannerHeight));
+  }
+  // The banner's face, its top highlight, and the bitmap drawn at (10, 4)
+  // (its pixels are not all the face colour).
+  const DWORD face = GetSysColor(COLOR_BTNFACE), highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+  auto rgb = [](DWORD ref) { return ((ref & 0xFF) << 16) | (ref & 0xFF00) | ((ref >> 16) & 0xFF); };
+  EXPECT_EQ(w16h_WindowPixel(banner, 5, 10), rgb(face));
+  EXPECT_EQ(w16h_WindowPixel(banner, 5, 0), rgb(highlight));
+  int bitmapPixels = 0;
+  for (INT16 x = 10; x < 44; ++x)
+    for (INT16 y = 4; y < 16; ++y) bitmapPixels += w16h_WindowPixel(banner, x, y) != rgb(face);
+  EXPECT_GT(bitmapPixels, 0);
+  // The warning's text lies in the box right of the bitmap.
+  int textPixels = 0;
+  for (INT16 x = 60; x < 200; ++x)
+    for (INT16 y = 5; y < 18; ++y) textPixels += w16h_WindowPixel(banner, x, y) == rgb(GetSysColor(COLOR_BTNTEXT));
+  EXPECT_GT(textPixels, 0);
+}
+
+TEST_F(Windows, CloseAsksJavaAndTheWindowStays) {
+  HObject *frame = Frame("closing", 30, 30, 200, 120);
+  tk::Settle();
+  HWND window = WindowOf(frame);
+  SendMessage(window, WM_CLOSE, 0, 0);
+  tk::Settle();
+  EXPECT_EQ(tk::TakeLog(), "destroy closing\n");
+  EXPECT_TRUE(IsWindow(window));
+  EXPECT_TRUE(IsWindowVisible(window));
+}
+
+TEST_F(Windows, MovesPostTheNewPlaceAlsoOffTheScreen) {
+  HObject *frame = Frame("moving", 50, 40, 200, 120);
+  tk::Settle();
+  tk::TakeLog();
+  HWND window = WindowOf(frame);
+  struct Case {
+    INT16 x, y;
+  } cases[] = {{-30, 12}, {70, -5}, {0, 0}, {400, 300}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    MoveWindow(window, c.x, c.y, 200, 120, TRUE);
+    tk::Settle();
+    const std::string place = std::to_string(c.x) + " " + std::to_string(c.y);
+    EXPECT_EQ(tk::TakeLog(), "moved moving " + place + "\n");
+    EXPECT_EQ(Text("place", "(Ljava/awt/Component;)Ljava/lang/String;", frame), place);
+  }
+}
+
+TEST_F(Windows, ToFrontAndToBackChangeTheStackingOrder) {
+  HObject *first = Frame("first", 10, 10, 200, 120);
+  HObject *second = Frame("second", 30, 30, 200, 120);
+  tk::Settle();
+  HWND a = WindowOf(first), b = WindowOf(second);
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), b);
+  call("toFront", "(Ljava/awt/Window;)V", first);
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), a);
+  EXPECT_EQ(GetActiveWindow(), a);
+  call("toBack", "(Ljava/awt/Window;)V", first);
+  HWND last = GetWindow(GetWindow(GetDesktopWindow(), GW_CHILD), GW_HWNDLAST);
+  EXPECT_EQ(last, a);
+}
+
+TEST_F(Windows, SetResizableSetsAndClearsTheSizingBorderAndBoxes) {
+  HObject *frame = Frame("owner", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "box", false, 40, 40, 200, 120);
+  tk::Settle();
+  for (HObject *target : {frame, box}) {
+    HWND window = WindowOf(target);
+    ASSERT_NE(window, 0);
+    EXPECT_EQ(GetWindowLong(window, GWL_STYLE) & kSizing, kSizing);
+    const RECT before = ClientRectOnScreen(window);
+    tk::CallStatic("tw/Windows", "setResizable", "(Ljava/awt/Component;Z)V", target, 0);
+    EXPECT_EQ(GetWindowLong(window, GWL_STYLE) & kSizing, 0u);
+    // The thinner border is in place at once: the client area grew.
+    const RECT after = ClientRectOnScreen(window);
+    EXPECT_GT(after.right - after.left, before.right - before.left);
+    EXPECT_EQ(insetsText(target), expectedInsets(window, 0));
+    tk::CallStatic("tw/Windows", "setResizable", "(Ljava/awt/Component;Z)V", target, 1);
+    EXPECT_EQ(GetWindowLong(window, GWL_STYLE) & kSizing, kSizing);
+  }
+}
+
+// A frame's size change writes its borders into its peer's insets object
+// at once, without Java asking.
+TEST_F(Windows, AFramesResizeRewritesItsInsets) {
+  HObject *frame = Frame("borders", 10, 10, 300, 200);
+  tk::Settle();
+  insetsText(frame);
+  HObject *kept = static_cast<JavaContainerPeerFields *>(PeerOf(frame)->body)->insets;
+  ASSERT_NE(kept, nullptr);
+  const int32 before = static_cast<JavaInsetsFields *>(kept->body)->left;
+  tk::CallStatic("tw/Windows", "setResizable", "(Ljava/awt/Component;Z)V", frame, 0);
+  tk::Settle();
+  const auto *now = static_cast<JavaInsetsFields *>(kept->body);
+  const RECT outer = WindowRect(WindowOf(frame)), client = ClientRectOnScreen(WindowOf(frame));
+  EXPECT_EQ(now->left, client.left - outer.left);
+  EXPECT_EQ(now->bottom, outer.bottom - client.bottom);
+  EXPECT_LT(now->left, before);
+}
+
+TEST_F(Windows, TitlesGoToTheWindowText) {
+  HObject *frame = Frame("first title", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "dialog title", false, 40, 40, 200, 120);
+  char text[64];
+  GetWindowText(WindowOf(frame), text, sizeof text);
+  EXPECT_STREQ(text, "first title");
+  GetWindowText(WindowOf(box), text, sizeof text);
+  EXPECT_STREQ(text, "dialog title");
+  tk::CallStatic("tw/Windows", "setTitle", "(Ljava/awt/Frame;Ljava/lang/String;)V", frame, JavaText("second"));
+  tk::CallStatic("tw/Windows", "setDialogTitle", "(Ljava/awt/Dialog;Ljava/lang/String;)V", box, JavaText("other"));
+  GetWindowText(WindowOf(frame), text, sizeof text);
+  EXPECT_STREQ(text, "second");
+  GetWindowText(WindowOf(box), text, sizeof text);
+  EXPECT_STREQ(text, "other");
+}
+
+TEST_F(Windows, PanelsAreChildWindowsOrBorderedPopupsWithoutAParent) {
+  HObject *frame = Frame("holder", 10, 10, 300, 200);
+  HObject *inner = tk::CallStatic("tw/Windows", "panel", "(Ljava/awt/Container;IIII)Ljava/awt/Panel;", frame, 5, 5,
+                                  100, 80);
+  HObject *alone = tk::CallStatic("tw/Windows", "panel", "(Ljava/awt/Container;IIII)Ljava/awt/Panel;", nullptr, 5, 5,
+                                  100, 80);
+  tk::Settle();
+  HWND child = WindowOf(inner), popup = WindowOf(alone);
+  ASSERT_NE(child, 0);
+  ASSERT_NE(popup, 0);
+  const DWORD childStyle = static_cast<DWORD>(GetWindowLong(child, GWL_STYLE));
+  const DWORD popupStyle = static_cast<DWORD>(GetWindowLong(popup, GWL_STYLE));
+  EXPECT_TRUE(childStyle & WS_CHILD);
+  EXPECT_EQ(GetParent(child), WindowOf(frame));
+  EXPECT_TRUE(popupStyle & WS_POPUP);
+  EXPECT_TRUE(popupStyle & WS_BORDER);
+  EXPECT_FALSE(popupStyle & WS_CHILD);
+  // Panels have no borders of their own to report.
+  EXPECT_EQ(insetsText(inner), "0 0 0 0");
+}
+
+TEST_F(Windows, ModalWithoutWaitingDisablesTheOtherWindowsUntilHidden) {
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *other = Frame("other", 330, 10, 200, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  HWND main = WindowOf(frame), second = WindowOf(other), modal = WindowOf(box);
+  call("showModalNoWait", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_FALSE(IsWindowEnabled(main));
+  EXPECT_FALSE(IsWindowEnabled(second));
+  EXPECT_TRUE(IsWindowEnabled(modal));
+  EXPECT_TRUE(IsWindowVisible(modal));
+  EXPECT_EQ(GetActiveWindow(), modal);
+  call("hideModal", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_TRUE(IsWindowEnabled(main));
+  EXPECT_TRUE(IsWindowEnabled(second));
+  EXPECT_FALSE(IsWindowVisible(modal));
+  EXPECT_EQ(GetActiveWindow(), second) << "the window active before the dialog";
+}
+
+TEST_F(Windows, ShowModalReturnsOnlyAfterHideWhileOtherEventsKeepComing) {
+  HObject *frame = Frame("main", 10, 10, 400, 300);
+  HObject *box = dialog(frame, "modal", true, 100, 100, 240, 160);
+  HObject *opener = area(frame, "open", 10, 10, 80, 60, box);
+  HObject *behind = area(frame, "behind", 150, 150, 80, 60, nullptr);
+  HObject *inside = area(box, "inside", 10, 10, 60, 50, nullptr);
+  HObject *closer = area(box, "close", 100, 10, 60, 50, box);
+  tk::Settle();
+  clickOn(WindowOf(opener));
+  EXPECT_EQ(tk::TakeLog(), "down open\n");
+  HWND modal = WindowOf(box);
+  EXPECT_TRUE(IsWindowVisible(modal));
+  EXPECT_FALSE(IsWindowEnabled(WindowOf(frame)));
+  // The dialog's own components keep getting their events; a click on the
+  // disabled frame is dropped.
+  clickOn(WindowOf(inside));
+  clickOn(WindowOf(behind));
+  clickOn(WindowOf(inside));
+  EXPECT_EQ(tk::TakeLog(), "down inside\ndown inside\n");
+  clickOn(WindowOf(closer));
+  EXPECT_EQ(tk::TakeLog(), "down close\nhidden\nreturned open\n");
+  EXPECT_FALSE(IsWindowVisible(modal));
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+  // With the dialog gone, the frame's components hear clicks again.
+  clickOn(WindowOf(behind));
+  EXPECT_EQ(tk::TakeLog(), "down behind\n");
+}
+
+// A handler the dialog's loop runs disposes of the dialog: the loop ends
+// on its flag, which outlives the dialog's native half.
+TEST_F(Windows, ADialogDisposedFromItsOwnLoopEndsTheWait) {
+  HObject *frame = Frame("main", 10, 10, 400, 300);
+  HObject *box = dialog(frame, "modal", true, 100, 100, 240, 160);
+  HObject *opener = area(frame, "open", 10, 10, 80, 60, box);
+  HObject *disposer = area(box, "dispose", 10, 10, 60, 50, box);
+  tk::Settle();
+  clickOn(WindowOf(opener));
+  clickOn(WindowOf(disposer));
+  EXPECT_EQ(tk::TakeLog(), "down open\ndown dispose\ndisposed\nreturned open\n");
+  EXPECT_EQ(NativePeerOf(PeerOf(box)), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+}
+
+namespace {
+
+HWND plainWindow(INT16 x) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "PlainTestWindow";
+    registered = RegisterClass(&wc) != 0;
+  }
+  return CreateWindow("PlainTestWindow", "plain", WS_OVERLAPPED | WS_VISIBLE, x, 350, 100, 80, 0, 0, 0, nullptr);
+}
+
+}  // namespace
+
+// The dispatcher waits in the dialog's loop with nothing queued, and
+// hiding the dialog posts nothing (the activation goes back to a window
+// without a peer, nothing of Java's lies under the dialog): the wait must
+// end all the same.
+TEST_F(Windows, HidingTheDialogEndsTheWaitWithoutAnotherEvent) {
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 400, 20, 200, 120);
+  tk::CallStatic("tw/Windows", "openOnMove", "(Ltw/LoggingFrame;Ljava/awt/Dialog;)V", frame, box);
+  HWND before = plainWindow(10);
+  SetActiveWindow(before);
+  tk::Settle();
+  tk::TakeLog();
+  SetWindowPos(WindowOf(frame), 0, 20, 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  tk::Settle();
+  EXPECT_EQ(tk::TakeLog(), "moved main 20 20\n");
+  EXPECT_TRUE(IsWindowVisible(WindowOf(box)));
+  SetActiveWindow(plainWindow(200));
+  tk::Settle();
+  ASSERT_EQ(QueuedEventCount(), 0);
+  call("hide", "(Ljava/awt/Component;)V", box);
+  EXPECT_EQ(tk::TakeLog(), "returned modal\n");
+  EXPECT_EQ(GetActiveWindow(), before);
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+}
+
+TEST_F(Windows, ASecondShowModalOnlyShowsTheDialogAgain) {
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  call("showModalNoWait", "(Ljava/awt/Dialog;)V", box);
+  auto *peer = PeerAs<NativeDialogPeer>(PeerOf(box));
+  const HWND *disabled = peer->disabled;
+  const int16 count = peer->count;
+  call("showModalNoWait", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_EQ(peer->disabled, disabled);
+  EXPECT_EQ(peer->count, count);
+  call("hideModal", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_EQ(peer->modal, 0);
+  EXPECT_EQ(peer->disabled, nullptr);
+  EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+}

@@ -1,0 +1,13 @@
+package tk;
+
+import java.awt.Canvas;
+import java.awt.peer.CanvasPeer;
+import sun.awt.windows.WToolkit;
+
+/* The toolkit of the tests (made first, so the default one): its canvases
+ * get peers that log what the drawing side would paint. */
+public class TestToolkit extends WToolkit {
+    protected CanvasPeer createCanvas(Canvas target) {
+        return new LogCanvasPeer(target);
+    }
+}
