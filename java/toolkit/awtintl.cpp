@@ -449,6 +449,14 @@ Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int16 le
   return text != nullptr ? HOST(MakeJavaString, csid, text, length) : nullptr;
 }
 
+int32 TextBytesToChars(uint16 csid, const char *text, int32 bytes) {
+  return HOST(TextByteCountToCharLen, csid, text, static_cast<int16>(std::min(bytes, kLongestText)));
+}
+
+int32 TextCharsToBytes(uint16 csid, const char *text, int32 chars) {
+  return HOST(TextCharLenToByteCount, csid, text, static_cast<int16>(std::min(chars, kLongestText)));
+}
+
 SIZE AwtTextExtent(HDC dc, FontEntry *entry, Hjava_lang_String *string) {
   SIZE size = {0, 0};
   if (IntlFunctionsAvailable()) {

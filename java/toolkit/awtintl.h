@@ -134,6 +134,11 @@ PR_VISIBLE char *JavaStringToCharset(uint16 csid, Hjava_lang_String *string);
 // The set's bytes as a Java string; null without the shell's function.
 PR_VISIBLE Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int16 length);
 
+// Byte counts and character counts of text in the set's bytes, by the
+// shell's functions (0 without them).
+PR_VISIBLE int32 TextBytesToChars(uint16 csid, const char *text, int32 bytes);
+PR_VISIBLE int32 TextCharsToBytes(uint16 csid, const char *text, int32 chars);
+
 // A Java string in a device context by runs when the shell's functions are
 // there, else as 8-bit text (each character's low byte) in the font
 // selected.  The extent's height is the font's cell height.
