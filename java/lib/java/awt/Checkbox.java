@@ -5,7 +5,8 @@ import java.awt.peer.CheckboxPeer;
 /*
  * A box that is on or off, or in a CheckboxGroup a radio button.  A click
  * posts an ACTION_EVENT whose argument is the state the click asked for
- * (a Boolean), after the checkbox took it; the control never changes its
+ * (a Boolean), after the checkbox took what it could of it (a radio button
+ * that is on stays on); the control never changes its
  * check by itself.  The toolkit's natives read the group by position (the
  * toolkit checks the offset when it starts).
  */

@@ -26,6 +26,6 @@ public class WCheckboxPeer extends WComponentPeer implements CheckboxPeer {
     public void handleAction(long when, int data, boolean state) {
         Checkbox box = (Checkbox) target;
         box.setState(state);
-        post(data, new Event(target, when, Event.ACTION_EVENT, 0, 0, 0, 0, new Boolean(box.getState())));
+        post(data, new Event(target, when, Event.ACTION_EVENT, 0, 0, 0, 0, new Boolean(state)));
     }
 }
