@@ -12,7 +12,9 @@
 #include "awtwindow_fixture.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvstring.h"
 #include "win16/controls.h"
+#include "win16/gdiinspect.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/memory.h"
@@ -260,5 +262,81 @@ INSTANTIATE_TEST_SUITE_P(Shell, TextTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                            return info.param ? "Multilingual" : "Plain";
                          });
+
+// Multibyte text: the shell's Japanese set in a display that has its
+// font.  Java positions count characters, the control's bytes.
+const W16FontFamily kJapaneseFamilies[] = {
+    {"Arial", ANSI_CHARSET, TRUETYPE_FONTTYPE},         {"Courier New", ANSI_CHARSET, TRUETYPE_FONTTYPE},
+    {"Times New Roman", ANSI_CHARSET, TRUETYPE_FONTTYPE}, {"MS Sans Serif", ANSI_CHARSET, RASTER_FONTTYPE},
+    {"System", ANSI_CHARSET, RASTER_FONTTYPE},          {"MS Gothic", SHIFTJIS_CHARSET, TRUETYPE_FONTTYPE},
+};
+constexpr int16 kJapanese = 260;
+
+class MultibyteTextTest : public TextTest {
+ protected:
+  void SetUp() override {
+    W16DisplayConfig display = w16_DefaultDisplay(8);
+    display.families = kJapaneseFamilies;
+    display.familyCount = sizeof kJapaneseFamilies / sizeof kJapaneseFamilies[0];
+    ASSERT_TRUE(w16_SetDisplay(&display));
+    TextTest::SetUp();
+  }
+  // A text component whose peer speaks the Japanese set, holding the text.
+  HObject *japanese(const char *kind, const std::u16string &text) {
+    HObject *made = make(kind, 10, std::string(kind) == "area" ? 10 : 200, 300, std::string(kind) == "area" ? 150 : 24, "");
+    tk::PeerOf(made)->charset = kJapanese;
+    call(made, "setText", "(Ljava/lang/String;)V", javaString(text));
+    return made;
+  }
+  HObject *javaString(const std::u16string &text) {
+    HObject *made = makeJavaStringOfChars(reinterpret_cast<const unicode *>(text.data()), static_cast<int32>(text.size()));
+    tk::CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", made);
+    return made;
+  }
+  bool javaTextIs(HObject *text, const std::u16string &expected) {
+    HObject *now = object(call(text, "getText", "()Ljava/lang/String;"));
+    return call(now, "equals", "(Ljava/lang/Object;)Z", javaString(expected)) != 0;
+  }
+};
+
+TEST_P(MultibyteTextTest, PositionsCountCharactersWhileTheControlCountsBytes) {
+  // Two characters of two bytes each, then x.
+  HObject *f = japanese("field", u"\u65e5\u672cx");
+  HWND edit = tw::WindowOf(f);
+  EXPECT_EQ(rawText(edit), "\x93\xFA\x96\x7Bx");
+  EXPECT_TRUE(javaTextIs(f, u"\u65e5\u672cx"));
+  const struct {
+    int start, end;
+    std::pair<int, int> raw;
+  } cases[] = {{1, 2, {2, 4}}, {0, 3, {0, 5}}, {2, 3, {4, 5}}, {3, 3, {5, 5}}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
+    call(f, "select", "(II)V", c.start, c.end);
+    EXPECT_EQ(rawSelection(edit), c.raw);
+    EXPECT_EQ(javaSelection(f), std::make_pair(c.start, c.end));
+  }
+
+  // In a text area a line break is one character and two bytes.
+  HObject *a = japanese("area", u"\u65e5\n\u672c\n\n\u65e5");
+  HWND area = tw::WindowOf(a);
+  EXPECT_EQ(rawText(area), "\x93\xFA\r\n\x96\x7B\r\n\r\n\x93\xFA");
+  EXPECT_TRUE(javaTextIs(a, u"\u65e5\n\u672c\n\n\u65e5"));
+  const struct {
+    int start, end;
+    std::pair<int, int> raw;
+  } areaCases[] = {{1, 2, {2, 4}}, {2, 3, {4, 6}}, {4, 6, {8, 12}}, {0, 6, {0, 12}}, {5, 6, {10, 12}}};
+  for (const auto &c : areaCases) {
+    SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
+    call(a, "select", "(II)V", c.start, c.end);
+    EXPECT_EQ(rawSelection(area), c.raw);
+    EXPECT_EQ(javaSelection(a), std::make_pair(c.start, c.end));
+  }
+  call(a, "insertText", "(Ljava/lang/String;I)V", javaString(u"\u672c\n"), 2);
+  EXPECT_EQ(rawText(area), "\x93\xFA\r\n\x96\x7B\r\n\x96\x7B\r\n\r\n\x93\xFA");
+  EXPECT_TRUE(javaTextIs(a, u"\u65e5\n\u672c\n\u672c\n\n\u65e5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shell, MultibyteTextTest, ::testing::Values(true),
+                         [](const ::testing::TestParamInfo<bool> &) { return "Multilingual"; });
 
 }  // namespace
