@@ -153,7 +153,7 @@ namespace {
 // byte as a character.
 Hjava_lang_String *javaText(NativeTextComponentPeer *peer, const char *text, int32 length) {
   if (IntlFunctionsAvailable())
-    return JavaStringFromCharset(static_cast<uint16>(peer->charsetId()), text, static_cast<int16>(length));
+    return JavaStringFromCharset(static_cast<uint16>(peer->charsetId()), text, length);
   return makeJavaString(text, static_cast<uint16>(length));
 }
 

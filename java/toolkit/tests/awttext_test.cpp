@@ -229,10 +229,8 @@ TEST_P(TextTest, AnEchoCharacterShowsInPlaceOfEveryCharacter) {
   EXPECT_EQ(javaText(secret), "abc");
 }
 
-// The shell's text functions count in 16 bits: with them a text stays
-// below 32 KB.
 TEST_P(TextTest, SixtyKilobytesOfTextLiveInThePeersOwnBlock) {
-  const int32 count = GetParam() ? 30 * 1024 : 60 * 1024;
+  const int32 count = 60 * 1024;
   HObject *longText = tk::CallStatic("tc/Texts", "longText", "(II)Ljava/lang/String;", count, 80);
   const std::string expected = tk::StringText(longText);
   HObject *a = area("");
@@ -334,6 +332,18 @@ TEST_P(MultibyteTextTest, PositionsCountCharactersWhileTheControlCountsBytes) {
   call(a, "insertText", "(Ljava/lang/String;I)V", javaString(u"\u672c\n"), 2);
   EXPECT_EQ(rawText(area), "\x93\xFA\r\n\x96\x7B\r\n\x96\x7B\r\n\r\n\x93\xFA");
   EXPECT_TRUE(javaTextIs(a, u"\u65e5\n\u672c\n\u672c\n\n\u65e5"));
+}
+
+TEST_P(MultibyteTextTest, SixtyKilobytesOfMultibyteTextKeepTheirPositions) {
+  // 30,000 characters of two bytes, then x: past the shell's 16-bit lengths.
+  const std::u16string text = std::u16string(30000, u'\u65e5') + u"x";
+  HObject *f = japanese("field", text);
+  HWND edit = tw::WindowOf(f);
+  EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), 60001);
+  EXPECT_TRUE(javaTextIs(f, text));
+  call(f, "select", "(II)V", 20000, 30001);
+  EXPECT_EQ(rawSelection(edit), std::make_pair(40000, 60001));
+  EXPECT_EQ(javaSelection(f), std::make_pair(20000, 30001));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, MultibyteTextTest, ::testing::Values(true),
