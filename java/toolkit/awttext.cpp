@@ -113,6 +113,11 @@ NativeTextComponentPeer::NativeTextComponentPeer(HObject *javaPeer) : NativeCont
   background = GetCachedBrush(BackgroundField(target(), kWhite));
 }
 
+// A control still there keeps its text in the block.
+NativeTextComponentPeer::~NativeTextComponentPeer() {
+  if (dataBlock != 0 && window == 0) GlobalFree(dataBlock);
+}
+
 HINSTANCE NativeTextComponentPeer::moduleInstance() {
   if (dataBlock == 0) dataBlock = GlobalAlloc(GMEM_SHARE | GMEM_ZEROINIT | GMEM_MOVEABLE, kTextBlockBytes);
   return dataBlock;

@@ -10,7 +10,8 @@
  * breaks by the CRs before the position).  Each text peer owns one
  * 8192-byte global block, made on first use, that the control takes as
  * its instance and keeps its text in (the control grows it; the text has
- * no limit of its own); the block stays until the library goes.  Reading
+ * no limit of its own); the peer frees it once the control is gone, so
+ * that texts made and dropped do not pile up blocks.  Reading
  * or replacing text, and selecting, hold the VM monitor keyed by the
  * native peer's address, so that two Java threads' message sequences do
  * not interleave.
@@ -48,6 +49,7 @@ class PR_VISIBLE NativeTextComponentPeer : public NativeControlPeer {
  public:
   // The background is the target's own background field, white without one.
   explicit NativeTextComponentPeer(HObject *javaPeer);
+  ~NativeTextComponentPeer() override;
   int16 onPaint(UINT type, int16 x, int16 y, int16 width, int16 height) override;
   int16 onEraseBackground(HDC) override { return 0; }
   int16 onDoubleClick(int16) override { return 0; }
@@ -75,7 +77,7 @@ class PR_VISIBLE NativeTextComponentPeer : public NativeControlPeer {
   // A character count as the bytes of that many characters of the text.
   int32 bytesOf(const char *text, int32 chars);
 
-  uint16 dataBlock = 0;  // the 8192-byte text block, 0 until first used
+  HGLOBAL dataBlock = 0;  // the 8192-byte text block, 0 until first used
 
  protected:
   // One end of EM_GETSEL: the low (start) or high (end) half.

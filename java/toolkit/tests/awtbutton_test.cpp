@@ -22,18 +22,7 @@ namespace {
 
 constexpr DWORD kWhite = 0xFFFFFF;
 
-int32 call(HObject *target, const char *method, const char *signature, ...) {
-  va_list args;
-  va_start(args, signature);
-  const int32 result = do_execute_java_method_vararg(tk::Env(), target, method, signature, nullptr, PR_FALSE, args,
-                                                     nullptr, PR_FALSE);
-  va_end(args);
-  if (exceptionOccurred(tk::Env())) {
-    ADD_FAILURE() << method << " threw " << tk::PendingClass(tk::Env());
-    exceptionClear(tk::Env());
-  }
-  return result;
-}
+using tw::Call;
 
 POINT centre(HWND window) {
   RECT r;
@@ -74,13 +63,13 @@ class ButtonTest : public ::testing::TestWithParam<bool> {
     frame = tw::Frame("buttons", 10, 10, 460, 340);
     ASSERT_NE(frame, nullptr);
     // Owner-drawn text is drawn only in a font of the component's own.
-    call(frame, "setFont", "(Ljava/awt/Font;)V",
+    Call(frame, "setFont", "(Ljava/awt/Font;)V",
          tk::New("java/awt/Font", "(Ljava/lang/String;II)", tw::JavaText("Helvetica"), 0, 14));
     tk::Settle();
     tk::TakeLog();
   }
   void TearDown() override {
-    call(frame, "dispose", "()V");
+    Call(frame, "dispose", "()V");
     tk::SetIntlFunctions(false);
   }
 
@@ -157,7 +146,7 @@ TEST_P(ButtonTest, APushButtonActsOnceForEachClickOnItsRelease) {
               MAKELONG(hwnd, BN_DOUBLECLICKED));
   tk::Settle();
   EXPECT_EQ(tk::TakeLog(), "");
-  call(b, "setLabel", "(Ljava/lang/String;)V", tw::JavaText("Stop"));
+  Call(b, "setLabel", "(Ljava/lang/String;)V", tw::JavaText("Stop"));
   EXPECT_EQ(windowText(hwnd), GetParam() ? "" : "Stop");
   w16h_Click(p.x, p.y, W16_BUTTON_LEFT);
   tk::Settle();
@@ -192,7 +181,7 @@ TEST_P(ButtonTest, ACheckboxClickAsksForTheOtherStateAndOnlyJavaSetsIt) {
     EXPECT_EQ(tk::TakeLog(), name + c.logged);
     EXPECT_EQ(check(box), c.on ? 0 : 1) << "Java's setState";
     if (c.grouped) continue;
-    call(box, "setState", "(Z)V", c.on ? PR_TRUE : PR_FALSE);
+    Call(box, "setState", "(Z)V", c.on ? PR_TRUE : PR_FALSE);
     EXPECT_EQ(check(box), c.on ? 1 : 0);
   }
   // The radio button that is on: the click asks for off, Java keeps it on,
@@ -215,13 +204,13 @@ TEST_P(ButtonTest, CheckboxesOfAGroupHaveOneOn) {
   EXPECT_EQ(check(first), 0);
   EXPECT_EQ(check(second), 1);
   // The one that is on stays on until another is.
-  call(second, "setState", "(Z)V", PR_FALSE);
+  Call(second, "setState", "(Z)V", PR_FALSE);
   EXPECT_EQ(check(second), 1);
-  call(first, "setState", "(Z)V", PR_TRUE);
+  Call(first, "setState", "(Z)V", PR_TRUE);
   EXPECT_EQ(check(first), 1);
   EXPECT_EQ(check(second), 0);
   // Leaving the group keeps the radio style the control was made with.
-  call(second, "setCheckboxGroup", "(Ljava/awt/CheckboxGroup;)V", nullptr);
+  Call(second, "setCheckboxGroup", "(Ljava/awt/CheckboxGroup;)V", nullptr);
   EXPECT_EQ(static_cast<NativeButtonPeer *>(tk::PeerOf(second))->buttonStyle, static_cast<DWORD>(BS_RADIOBUTTON));
 }
 
@@ -269,7 +258,7 @@ TEST_P(ButtonTest, ALabelsNewTextIsDrawnAtOnce) {
   UpdateWindow(hwnd);
   const DWORD background = w16h_WindowPixel(hwnd, 0, 0);
   EXPECT_EQ(inkColumns(hwnd, background).first, -1);
-  call(l, "setText", "(Ljava/lang/String;)V", tw::JavaText("now"));
+  Call(l, "setText", "(Ljava/lang/String;)V", tw::JavaText("now"));
   UpdateWindow(hwnd);
   EXPECT_GE(inkColumns(hwnd, background).first, 0);
   EXPECT_EQ(windowText(hwnd), GetParam() ? "" : "now");
@@ -303,9 +292,9 @@ class OwnerDrawnButtonTest : public ButtonTest {};
 
 TEST_P(OwnerDrawnButtonTest, ADisabledLabelIsDrawnInTheAverageColourOverItsHighlight) {
   HObject *b = button(10, 10, "Off");
-  call(b, "setForeground", "(Ljava/awt/Color;)V", tk::New("java/awt/Color", "(III)", 0, 0, 0));
-  call(b, "setBackground", "(Ljava/awt/Color;)V", tk::New("java/awt/Color", "(III)", 255, 255, 255));
-  call(b, "disable", "()V");
+  Call(b, "setForeground", "(Ljava/awt/Color;)V", tk::New("java/awt/Color", "(III)", 0, 0, 0));
+  Call(b, "setBackground", "(Ljava/awt/Color;)V", tk::New("java/awt/Color", "(III)", 255, 255, 255));
+  Call(b, "disable", "()V");
   tk::Settle();
   HWND hwnd = tw::WindowOf(b);
   InvalidateRect(hwnd, nullptr, TRUE);

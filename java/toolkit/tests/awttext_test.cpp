@@ -22,18 +22,7 @@
 
 namespace {
 
-int32 call(HObject *target, const char *method, const char *signature, ...) {
-  va_list args;
-  va_start(args, signature);
-  const int32 result = do_execute_java_method_vararg(tk::Env(), target, method, signature, nullptr, PR_FALSE, args,
-                                                     nullptr, PR_FALSE);
-  va_end(args);
-  if (exceptionOccurred(tk::Env())) {
-    ADD_FAILURE() << method << " threw " << tk::PendingClass(tk::Env());
-    exceptionClear(tk::Env());
-  }
-  return result;
-}
+using tw::Call;
 
 HObject *object(int32 word) { return reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(word))); }
 
@@ -63,7 +52,7 @@ class TextTest : public ::testing::TestWithParam<bool> {
     tk::TakeLog();
   }
   void TearDown() override {
-    call(frame, "dispose", "()V");
+    Call(frame, "dispose", "()V");
     tk::SetIntlFunctions(false);
   }
 
@@ -79,10 +68,10 @@ class TextTest : public ::testing::TestWithParam<bool> {
   HObject *field(const std::string &text) { return make("field", 10, 200, 300, 24, text); }
 
   std::string javaText(HObject *text) {
-    return tk::StringText(object(call(text, "getText", "()Ljava/lang/String;")));
+    return tk::StringText(object(Call(text, "getText", "()Ljava/lang/String;")));
   }
   std::pair<int, int> javaSelection(HObject *text) {
-    return {call(text, "getSelectionStart", "()I"), call(text, "getSelectionEnd", "()I")};
+    return {Call(text, "getSelectionStart", "()I"), Call(text, "getSelectionEnd", "()I")};
   }
   void type(HWND edit, const char *keys) {
     SetFocus(edit);
@@ -119,13 +108,13 @@ TEST_P(TextTest, LineBreaksAreCrLfInTheControlAndLineFeedsInJava) {
     ASSERT_NE(edit, 0);
     if (c.method != nullptr) {
       if (std::string(c.method) == "setText")
-        call(a, c.method, c.signature, tw::JavaText(c.text));
+        Call(a, c.method, c.signature, tw::JavaText(c.text));
       else
-        call(a, c.method, c.signature, tw::JavaText(c.text), c.a, c.b);
+        Call(a, c.method, c.signature, tw::JavaText(c.text), c.a, c.b);
     }
     EXPECT_EQ(rawText(edit), c.raw);
     EXPECT_EQ(javaText(a), c.java);
-    call(frame, "remove", "(Ljava/awt/Component;)V", a);
+    Call(frame, "remove", "(Ljava/awt/Component;)V", a);
   }
   // A CR without a line feed after it is text like any other.
   HObject *a = area("");
@@ -133,7 +122,7 @@ TEST_P(TextTest, LineBreaksAreCrLfInTheControlAndLineFeedsInJava) {
   EXPECT_EQ(javaText(a), "a\rb\r");
   // A text field keeps its text as it is.
   HObject *f = field("x");
-  call(f, "setText", "(Ljava/lang/String;)V", tw::JavaText("p\nq"));
+  Call(f, "setText", "(Ljava/lang/String;)V", tw::JavaText("p\nq"));
   EXPECT_EQ(rawText(tw::WindowOf(f)), "p\nq");
   EXPECT_EQ(javaText(f), "p\nq");
 }
@@ -155,19 +144,19 @@ TEST_P(TextTest, SelectionsCountALineBreakAsOneCharacter) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
-    call(a, "select", "(II)V", c.start, c.end);
+    Call(a, "select", "(II)V", c.start, c.end);
     EXPECT_EQ(rawSelection(edit), c.raw);
     EXPECT_EQ(javaSelection(a), c.java);
   }
   // The caret a user puts after the b.
   SendMessage(edit, EM_SETSEL, 0, MAKELONG(4, 4));
   EXPECT_EQ(javaSelection(a), std::make_pair(3, 3));
-  EXPECT_EQ(tk::StringText(object(call(a, "getSelectedText", "()Ljava/lang/String;"))), "");
-  call(a, "select", "(II)V", 2, 7);
-  EXPECT_EQ(tk::StringText(object(call(a, "getSelectedText", "()Ljava/lang/String;"))), "b\n\ncd");
+  EXPECT_EQ(tk::StringText(object(Call(a, "getSelectedText", "()Ljava/lang/String;"))), "");
+  Call(a, "select", "(II)V", 2, 7);
+  EXPECT_EQ(tk::StringText(object(Call(a, "getSelectedText", "()Ljava/lang/String;"))), "b\n\ncd");
 
   HObject *f = field("hello");
-  call(f, "select", "(II)V", 1, 4);
+  Call(f, "select", "(II)V", 1, 4);
   EXPECT_EQ(rawSelection(tw::WindowOf(f)), std::make_pair(1, 4));
   EXPECT_EQ(javaSelection(f), std::make_pair(1, 4));
 }
@@ -201,13 +190,13 @@ TEST_P(TextTest, TypedKeysReachTheControlAsJavaLeavesThem) {
 TEST_P(TextTest, AReadOnlyTextStillPostsItsKeys) {
   HObject *f = field("fixed");
   HWND edit = tw::WindowOf(f);
-  call(f, "setEditable", "(Z)V", PR_FALSE);
+  Call(f, "setEditable", "(Z)V", PR_FALSE);
   EXPECT_NE(GetWindowLong(edit, GWL_STYLE) & ES_READONLY, 0);
   SendMessage(edit, EM_SETSEL, 0, MAKELONG(5, 5));
   type(edit, "q");
   EXPECT_EQ(tk::TakeLog(), "field 401 113\n");
   EXPECT_EQ(rawText(edit), "fixed");
-  call(f, "setEditable", "(Z)V", PR_TRUE);
+  Call(f, "setEditable", "(Z)V", PR_TRUE);
   EXPECT_EQ(GetWindowLong(edit, GWL_STYLE) & ES_READONLY, 0);
   type(edit, "q");
   EXPECT_EQ(rawText(edit), "fixedq");
@@ -216,7 +205,7 @@ TEST_P(TextTest, AReadOnlyTextStillPostsItsKeys) {
 TEST_P(TextTest, AnEchoCharacterShowsInPlaceOfEveryCharacter) {
   HObject *secret = make("field", 10, 10, 120, 24, "abc");
   HObject *shown = make("field", 10, 50, 120, 24, "***");
-  call(secret, "setEchoCharacter", "(C)V", '*');
+  Call(secret, "setEchoCharacter", "(C)V", '*');
   tk::Settle();
   HWND a = tw::WindowOf(secret), b = tw::WindowOf(shown);
   UpdateWindow(a);
@@ -235,11 +224,11 @@ TEST_P(TextTest, SixtyKilobytesOfTextLiveInThePeersOwnBlock) {
   const std::string expected = tk::StringText(longText);
   HObject *a = area("");
   HWND edit = tw::WindowOf(a);
-  call(a, "setText", "(Ljava/lang/String;)V", longText);
+  Call(a, "setText", "(Ljava/lang/String;)V", longText);
   const int32 breaks = count / 80;
   EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), count + breaks);
   EXPECT_TRUE(javaText(a) == expected);
-  call(a, "select", "(II)V", count - 1, count);
+  Call(a, "select", "(II)V", count - 1, count);
   // The last character is a line break.
   EXPECT_EQ(rawSelection(edit), std::make_pair(count + breaks - 2, count + breaks));
   EXPECT_EQ(javaSelection(a), std::make_pair(count - 1, count));
@@ -249,11 +238,15 @@ TEST_P(TextTest, SixtyKilobytesOfTextLiveInThePeersOwnBlock) {
   EXPECT_GE(GlobalSize(peer->dataBlock), static_cast<DWORD>(count + breaks)) << "the control grew the peer's block";
   // Each text component has a block of its own.
   HObject *f = field("");
-  call(f, "setText", "(Ljava/lang/String;)V", tk::CallStatic("tc/Texts", "longText", "(II)Ljava/lang/String;", count, 0));
+  Call(f, "setText", "(Ljava/lang/String;)V", tk::CallStatic("tc/Texts", "longText", "(II)Ljava/lang/String;", count, 0));
   auto *fieldPeer = static_cast<NativeTextComponentPeer *>(tk::PeerOf(f));
   EXPECT_NE(fieldPeer->dataBlock, peer->dataBlock);
   EXPECT_EQ(SendMessage(tw::WindowOf(f), WM_GETTEXTLENGTH, 0, 0), count);
   EXPECT_EQ(javaText(f).size(), static_cast<size_t>(count));
+  // The block goes with the peer once the control has gone.
+  const HGLOBAL block = fieldPeer->dataBlock;
+  Call(frame, "remove", "(Ljava/awt/Component;)V", f);
+  EXPECT_EQ(GlobalSize(block), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, TextTest, ::testing::Values(false, true),
@@ -283,7 +276,7 @@ class MultibyteTextTest : public TextTest {
   HObject *japanese(const char *kind, const std::u16string &text) {
     HObject *made = make(kind, 10, std::string(kind) == "area" ? 10 : 200, 300, std::string(kind) == "area" ? 150 : 24, "");
     tk::PeerOf(made)->charset = kJapanese;
-    call(made, "setText", "(Ljava/lang/String;)V", javaString(text));
+    Call(made, "setText", "(Ljava/lang/String;)V", javaString(text));
     return made;
   }
   HObject *javaString(const std::u16string &text) {
@@ -291,9 +284,22 @@ class MultibyteTextTest : public TextTest {
     tk::CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", made);
     return made;
   }
+  // Java selections and the control's bytes they become.
+  struct Selection {
+    int start, end;
+    std::pair<int, int> raw;
+  };
+  void expectSelections(HObject *text, const std::vector<Selection> &cases) {
+    for (const Selection &c : cases) {
+      SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
+      Call(text, "select", "(II)V", c.start, c.end);
+      EXPECT_EQ(rawSelection(tw::WindowOf(text)), c.raw);
+      EXPECT_EQ(javaSelection(text), std::make_pair(c.start, c.end));
+    }
+  }
   bool javaTextIs(HObject *text, const std::u16string &expected) {
-    HObject *now = object(call(text, "getText", "()Ljava/lang/String;"));
-    return call(now, "equals", "(Ljava/lang/Object;)Z", javaString(expected)) != 0;
+    HObject *now = object(Call(text, "getText", "()Ljava/lang/String;"));
+    return Call(now, "equals", "(Ljava/lang/Object;)Z", javaString(expected)) != 0;
   }
 };
 
@@ -303,33 +309,15 @@ TEST_P(MultibyteTextTest, PositionsCountCharactersWhileTheControlCountsBytes) {
   HWND edit = tw::WindowOf(f);
   EXPECT_EQ(rawText(edit), "\x93\xFA\x96\x7Bx");
   EXPECT_TRUE(javaTextIs(f, u"\u65e5\u672cx"));
-  const struct {
-    int start, end;
-    std::pair<int, int> raw;
-  } cases[] = {{1, 2, {2, 4}}, {0, 3, {0, 5}}, {2, 3, {4, 5}}, {3, 3, {5, 5}}};
-  for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
-    call(f, "select", "(II)V", c.start, c.end);
-    EXPECT_EQ(rawSelection(edit), c.raw);
-    EXPECT_EQ(javaSelection(f), std::make_pair(c.start, c.end));
-  }
+  expectSelections(f, {{1, 2, {2, 4}}, {0, 3, {0, 5}}, {2, 3, {4, 5}}, {3, 3, {5, 5}}});
 
   // In a text area a line break is one character and two bytes.
   HObject *a = japanese("area", u"\u65e5\n\u672c\n\n\u65e5");
   HWND area = tw::WindowOf(a);
   EXPECT_EQ(rawText(area), "\x93\xFA\r\n\x96\x7B\r\n\r\n\x93\xFA");
   EXPECT_TRUE(javaTextIs(a, u"\u65e5\n\u672c\n\n\u65e5"));
-  const struct {
-    int start, end;
-    std::pair<int, int> raw;
-  } areaCases[] = {{1, 2, {2, 4}}, {2, 3, {4, 6}}, {4, 6, {8, 12}}, {0, 6, {0, 12}}, {5, 6, {10, 12}}};
-  for (const auto &c : areaCases) {
-    SCOPED_TRACE(std::to_string(c.start) + "," + std::to_string(c.end));
-    call(a, "select", "(II)V", c.start, c.end);
-    EXPECT_EQ(rawSelection(area), c.raw);
-    EXPECT_EQ(javaSelection(a), std::make_pair(c.start, c.end));
-  }
-  call(a, "insertText", "(Ljava/lang/String;I)V", javaString(u"\u672c\n"), 2);
+  expectSelections(a, {{1, 2, {2, 4}}, {2, 3, {4, 6}}, {4, 6, {8, 12}}, {0, 6, {0, 12}}, {5, 6, {10, 12}}});
+  Call(a, "insertText", "(Ljava/lang/String;I)V", javaString(u"\u672c\n"), 2);
   EXPECT_EQ(rawText(area), "\x93\xFA\r\n\x96\x7B\r\n\x96\x7B\r\n\r\n\x93\xFA");
   EXPECT_TRUE(javaTextIs(a, u"\u65e5\n\u672c\n\u672c\n\n\u65e5"));
 }
@@ -341,9 +329,7 @@ TEST_P(MultibyteTextTest, SixtyKilobytesOfMultibyteTextKeepTheirPositions) {
   HWND edit = tw::WindowOf(f);
   EXPECT_EQ(SendMessage(edit, WM_GETTEXTLENGTH, 0, 0), 60001);
   EXPECT_TRUE(javaTextIs(f, text));
-  call(f, "select", "(II)V", 20000, 30001);
-  EXPECT_EQ(rawSelection(edit), std::make_pair(40000, 60001));
-  EXPECT_EQ(javaSelection(f), std::make_pair(20000, 30001));
+  expectSelections(f, {{20000, 30001, {40000, 60001}}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, MultibyteTextTest, ::testing::Values(true),
