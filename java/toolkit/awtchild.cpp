@@ -93,18 +93,19 @@ bool ownerDrawing() { return IntlFunctionsAvailable() != 0; }
 
 // ---- The class and the peer's window ----
 
-void RegisterChildClass() {
-  static bool registered = false;
-  if (registered) return;
+void RegisterChildClass() { RegisterToolkitClass(AWT_CHILD_CLASS); }
+
+void RegisterToolkitClass(const char *name) {
   WNDCLASS wc = {};
+  if (GetClassInfo(GetModuleHandle(kLibraryName), name, &wc)) return;
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc = DefWindowProc;
   wc.hInstance = GetModuleHandle(kLibraryName);
   wc.hIcon = LoadIcon(0, IDI_APPLICATION);
   wc.hCursor = LoadCursor(0, IDC_ARROW);
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
-  wc.lpszClassName = AWT_CHILD_CLASS;
-  registered = RegisterClass(&wc) != 0;
+  wc.lpszClassName = name;
+  RegisterClass(&wc);
 }
 
 NativeChildPeer::NativeChildPeer(HObject *javaPeer) : NativePeer(javaPeer) { addPropertyAtoms(); }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtbutton.h"
 #include "awtintl.h"
 #include "awtlist.h"
 #include "awtmenu.h"
@@ -59,6 +60,8 @@ constexpr AwtFieldOffset kFontFieldOffsets[] = {
     {"sun/awt/windows/WMenuItemPeer", "id", "I", offsetof(ItemPeerFields, id)},
     // Scrollbars
     {"java/awt/Scrollbar", "orientation", "I", offsetof(JavaScrollbarFields, orientation)},
+    // Checkboxes
+    {"java/awt/Checkbox", "group", "Ljava/awt/CheckboxGroup;", offsetof(JavaCheckboxFields, group)},
 };
 
 struct FaceName {

@@ -131,12 +131,13 @@ class Ucs2Copy {
   const unicode *text() const { return text_; }
   int16 length() const { return length_; }
 
+  static HArray *valueOf(Hjava_lang_String *s) { return body(s) != nullptr ? body(s)->value : nullptr; }
+  static int32 offsetOf(Hjava_lang_String *s) { return body(s) != nullptr ? body(s)->offset : 0; }
+
  private:
   static Classjava_lang_String *body(Hjava_lang_String *s) {
     return s != nullptr ? static_cast<Classjava_lang_String *>(s->body) : nullptr;
   }
-  static HArray *valueOf(Hjava_lang_String *s) { return body(s) != nullptr ? body(s)->value : nullptr; }
-  static int32 offsetOf(Hjava_lang_String *s) { return body(s) != nullptr ? body(s)->offset : 0; }
   static int32 countOf(Hjava_lang_String *s) { return body(s) != nullptr ? body(s)->count : 0; }
 
   unicode *text_ = nullptr;
@@ -428,25 +429,93 @@ void DrawRunsInRect(HDC dc, FontEntry *entry, const RECT &rect, int16 alignment,
 
 // ---- Conversions -------------------------------------------------------------
 
+// Text longer than the host's lengths goes in slices: this many characters
+// are at most kLongestText bytes in every set.
+constexpr int32 kLongSliceChars = kLongestText / 2;
+
 char *JavaStringToCharset(uint16 csid, Hjava_lang_String *string) {
   if (string == nullptr) return nullptr;
-  Ucs2Copy copy(string);
-  const int16 needed = HOST(UnicodeToStrLen, csid, copy.text(), copy.length());
-  if (needed < 0) return nullptr;
-  // One byte more than the shell asks for, so that its terminator always fits.
-  const int16 size = static_cast<int16>(std::min<int32>(needed + 1, kLongestText));
-  auto *bytes = static_cast<char *>(rt_malloc(static_cast<size_t>(size)));
+  const int32 count = javaStringLength(string);
+  auto *bytes = static_cast<char *>(rt_malloc(1));
   if (bytes == nullptr) return nullptr;
   bytes[0] = '\0';
-  if (HOST(UnicodeToStr, csid, copy.text(), copy.length(), bytes, size) == nullptr) {
-    rt_free(bytes);
-    return nullptr;
-  }
+  size_t used = 0;
+  int32 done = 0;
+  do {
+    const int32 n = std::min(count - done, kLongSliceChars);
+    Ucs2Copy copy(Ucs2Copy::valueOf(string), Ucs2Copy::offsetOf(string) + done, n);
+    const int16 needed = HOST(UnicodeToStrLen, csid, copy.text(), copy.length());
+    // One byte more than the shell asks for, so that its terminator always fits.
+    auto *grown = needed < 0 ? nullptr : static_cast<char *>(rt_realloc(bytes, used + needed + 1));
+    if (grown == nullptr ||
+        HOST(UnicodeToStr, csid, copy.text(), copy.length(), grown + used, static_cast<int16>(needed + 1)) == nullptr) {
+      rt_free(grown != nullptr ? grown : bytes);
+      return nullptr;
+    }
+    bytes = grown;
+    used += std::strlen(bytes + used);
+    done += n;
+  } while (done < count);
   return bytes;
 }
 
-Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int16 length) {
-  return text != nullptr ? HOST(MakeJavaString, csid, text, length) : nullptr;
+namespace {
+
+// The bytes of a run of whole characters at the start of the text that
+// the host's lengths take (it answers at most kLongestText, so a count
+// that reaches it may be cut short and is not taken).
+int16 wholeSlice(uint16 csid, const char *text, int32 length) {
+  if (length <= kLongestText) return static_cast<int16>(length);
+  int16 chars = HOST(TextByteCountToCharLen, csid, text, static_cast<int16>(kLongestText));
+  int16 bytes = HOST(TextCharLenToByteCount, csid, text, chars);
+  while (chars > 0 && bytes >= kLongestText) bytes = HOST(TextCharLenToByteCount, csid, text, --chars);
+  return bytes > 0 ? bytes : static_cast<int16>(kLongestText);
+}
+
+}  // namespace
+
+Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int32 length) {
+  if (text == nullptr) return nullptr;
+  if (length <= kLongestText) return HOST(MakeJavaString, csid, text, static_cast<int16>(length));
+  // Every character takes a byte at least.
+  auto *chars = static_cast<unicode *>(rt_malloc(sizeof(unicode) * static_cast<size_t>(length)));
+  if (chars == nullptr) return nullptr;
+  int32 made = 0;
+  for (int32 at = 0; at < length;) {
+    const int16 n = wholeSlice(csid, text + at, length - at);
+    Hjava_lang_String *slice = HOST(MakeJavaString, csid, text + at, n);
+    if (slice == nullptr) {
+      rt_free(chars);
+      return nullptr;
+    }
+    const int32 count = javaStringLength(slice);
+    javaString2unicode(slice, chars + made, static_cast<uint16>(count));
+    made += count;
+    at += n;
+  }
+  Hjava_lang_String *whole = makeJavaStringOfChars(chars, made);
+  rt_free(chars);
+  return whole;
+}
+
+int32 TextBytesToChars(uint16 csid, const char *text, int32 bytes) {
+  int32 chars = 0, at = 0;
+  while (bytes - at > kLongestText) {
+    const int16 n = wholeSlice(csid, text + at, bytes - at);
+    chars += HOST(TextByteCountToCharLen, csid, text + at, n);
+    at += n;
+  }
+  return chars + HOST(TextByteCountToCharLen, csid, text + at, static_cast<int16>(bytes - at));
+}
+
+int32 TextCharsToBytes(uint16 csid, const char *text, int32 chars) {
+  int32 bytes = 0;
+  for (; chars > kLongSliceChars; chars -= kLongSliceChars) {
+    const int16 n = HOST(TextCharLenToByteCount, csid, text + bytes, static_cast<int16>(kLongSliceChars));
+    if (n <= 0) return bytes;
+    bytes += n;
+  }
+  return bytes + HOST(TextCharLenToByteCount, csid, text + bytes, static_cast<int16>(chars));
 }
 
 SIZE AwtTextExtent(HDC dc, FontEntry *entry, Hjava_lang_String *string) {

@@ -132,7 +132,13 @@ PR_VISIBLE void DrawRunsInRect(HDC dc, FontEntry *entry, const RECT &rect, int16
 // caller frees it); null without the shell's functions or memory.
 PR_VISIBLE char *JavaStringToCharset(uint16 csid, Hjava_lang_String *string);
 // The set's bytes as a Java string; null without the shell's function.
-PR_VISIBLE Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int16 length);
+// Either way text longer than the shell's 16-bit lengths goes in slices.
+PR_VISIBLE Hjava_lang_String *JavaStringFromCharset(uint16 csid, const char *text, int32 length);
+
+// Byte counts and character counts of text in the set's bytes, by the
+// shell's functions (0 without them), in slices past their 16-bit lengths.
+PR_VISIBLE int32 TextBytesToChars(uint16 csid, const char *text, int32 bytes);
+PR_VISIBLE int32 TextCharsToBytes(uint16 csid, const char *text, int32 chars);
 
 // A Java string in a device context by runs when the shell's functions are
 // there, else as 8-bit text (each character's low byte) in the font

@@ -205,32 +205,6 @@ DWORD NativeListPeer::windowStyle() {
          multipleStyle | (IntlFunctionsAvailable() ? LBS_OWNERDRAWFIXED : 0);
 }
 
-// The left button is the control's own: pressing it only forgets a
-// capture the peer took for another button.
-void NativeListPeer::captureMouse(int16 button, WPARAM flags) {
-  if (button == 1) {
-    captureCount = 0;
-  } else if ((flags & MK_LBUTTON) == 0 && captureCount == 0) {
-    SetCapture(window);
-    captureCount = 1;
-  }
-}
-
-int16 NativeListPeer::releaseMouse(int16 button, WPARAM flags, int16 x, int16 y) {
-  if ((flags & MK_LBUTTON) != 0) return 0;
-  if (button == 1 && (flags & (MK_RBUTTON | MK_MBUTTON)) != 0) {
-    CallWindowProc(previousProc, window, WM_LBUTTONUP, flags, MAKELONG(x, y));
-    SetCapture(window);
-    captureCount = 1;
-    return 1;
-  }
-  if ((flags & (MK_RBUTTON | MK_MBUTTON)) == 0 && captureCount != 0) {
-    ReleaseCapture();
-    captureCount = 0;
-  }
-  return 0;
-}
-
 int16 NativeListPeer::setFont(FontEntry *entry) {
   if (IntlFunctionsAvailable()) {
     NativePeer::setFont(entry);

@@ -18,6 +18,7 @@
 #include <cstddef>
 
 #include "awtpeer.h"
+#include "awttext.h"
 #include "awtwindow.h"
 #include "beanui16/awtlist.h"
 
@@ -50,8 +51,11 @@ class PR_VISIBLE NativeListPeer : public NativeChildPeer {
  public:
   explicit NativeListPeer(HObject *javaPeer);
   int16 lacksFocus() override { return 0; }
-  void captureMouse(int16 button, WPARAM flags) override;
-  int16 releaseMouse(int16 button, WPARAM flags, int16 x, int16 y) override;
+  // The left button is the control's own (as the text controls').
+  void captureMouse(int16 button, WPARAM flags) override { ControlCaptureMouse(this, button, flags); }
+  int16 releaseMouse(int16 button, WPARAM flags, int16 x, int16 y) override {
+    return ControlReleaseMouse(this, button, flags, x, y);
+  }
   int16 setFont(FontEntry *entry) override;
   int16 onPaint(UINT type, int16 x, int16 y, int16 width, int16 height) override;
   int16 onEraseBackground(HDC) override { return 0; }

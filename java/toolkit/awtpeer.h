@@ -228,6 +228,9 @@ PR_VISIBLE LRESULT PeerSubclassProc(HWND window, UINT message, WPARAM wParam, LP
 // The toolkit's child window class, registered on first use.
 #define AWT_CHILD_CLASS "AwtChildClass"
 PR_VISIBLE void RegisterChildClass();
+// A class of the toolkit's own painted windows (the child class's
+// styles, procedure, icon, cursor and grey brush) under a name, once.
+PR_VISIBLE void RegisterToolkitClass(const char *name);
 
 // The colour a component answers getBackground() with, light grey for
 // null (or a null component), as a colour reference.

@@ -38,18 +38,7 @@ HObject *controls(const char *method, const char *signature, ...) {
   return reinterpret_cast<HObject *>(static_cast<uintptr_t>(static_cast<uint32>(result)));
 }
 
-int32 call(HObject *target, const char *method, const char *signature, ...) {
-  va_list args;
-  va_start(args, signature);
-  const int32 result = do_execute_java_method_vararg(tk::Env(), target, method, signature, nullptr, PR_FALSE, args,
-                                                     nullptr, PR_FALSE);
-  va_end(args);
-  if (exceptionOccurred(tk::Env())) {
-    ADD_FAILURE() << method << " threw " << tk::PendingClass(tk::Env());
-    exceptionClear(tk::Env());
-  }
-  return result;
-}
+using tw::Call;
 
 std::string state(HWND control) {
   char text[200] = "";
@@ -97,7 +86,7 @@ class ControlTest : public ::testing::Test {
     tk::Settle();
     tk::TakeLog();
   }
-  void TearDown() override { call(frame, "dispose", "()V"); }
+  void TearDown() override { Call(frame, "dispose", "()V"); }
 
   HObject *list(int x, int y, int width, int height, bool multiple, const std::string &text) {
     HObject *made = controls("list", "(Ljava/awt/Container;IIIIZLjava/lang/String;)Ljava/awt/List;", frame, x, y,
@@ -149,7 +138,7 @@ TEST_P(ItemControlTest, ClicksSelectAndADoubleClickIsAnAction) {
   clickItem(hwnd, 4);
   EXPECT_EQ(tk::TakeLog(), "list 701 2\nlist 701 4\n");
   EXPECT_EQ(state(hwnd), "LISTBOX count 5 cur 4 top 0");
-  EXPECT_EQ(call(single, "getSelectedIndex", "()I"), 4);
+  EXPECT_EQ(Call(single, "getSelectedIndex", "()I"), 4);
   // A second click within the double-click time.
   clickItem(hwnd, 1);
   clickItem(hwnd, 1);
@@ -170,25 +159,25 @@ TEST_P(ItemControlTest, ClicksSelectAndADoubleClickIsAnAction) {
 TEST_P(ItemControlTest, SelectingByProgramScrollsAnItemAboveTheTopIntoTheTop) {
   HObject *l = list(10, 10, 150, 100, false, items(40));
   HWND hwnd = tw::WindowOf(l);
-  call(l, "makeVisible", "(I)V", 8);
+  Call(l, "makeVisible", "(I)V", 8);
   EXPECT_EQ(SendMessage(hwnd, LB_GETTOPINDEX, 0, 0), 8);
-  call(l, "select", "(I)V", 5);
+  Call(l, "select", "(I)V", 5);
   EXPECT_EQ(SendMessage(hwnd, LB_GETTOPINDEX, 0, 0), 5);
   EXPECT_EQ(SendMessage(hwnd, LB_GETCURSEL, 0, 0), 5);
   // Below the visible rows: selected, not made the top.
-  call(l, "select", "(I)V", 20);
+  Call(l, "select", "(I)V", 20);
   EXPECT_EQ(SendMessage(hwnd, LB_GETCURSEL, 0, 0), 20);
   EXPECT_NE(SendMessage(hwnd, LB_GETTOPINDEX, 0, 0), 20);
-  call(l, "deselect", "(I)V", 20);
+  Call(l, "deselect", "(I)V", 20);
   EXPECT_EQ(SendMessage(hwnd, LB_GETCURSEL, 0, 0), -1);
   // The list's own scroll bar scrolls it, and nothing is posted.
-  call(l, "makeVisible", "(I)V", 0);
+  Call(l, "makeVisible", "(I)V", 0);
   ASSERT_TRUE(w16h_PressScrollBar(hwnd, SB_VERT, SB_LINEDOWN));
   w16h_Release(W16_BUTTON_LEFT);
   tk::Settle();
   EXPECT_EQ(SendMessage(hwnd, LB_GETTOPINDEX, 0, 0), 1);
   EXPECT_EQ(tk::TakeLog(), "");
-  EXPECT_EQ(tk::StringText(reinterpret_cast<HObject *>(call(l, "getSelectedItem", "()Ljava/lang/String;"))), "");
+  EXPECT_EQ(tk::StringText(reinterpret_cast<HObject *>(Call(l, "getSelectedItem", "()Ljava/lang/String;"))), "");
 }
 
 TEST_P(ItemControlTest, TheHorizontalExtentFollowsTheWidestItem) {
@@ -196,17 +185,17 @@ TEST_P(ItemControlTest, TheHorizontalExtentFollowsTheWidestItem) {
   HWND hwnd = tw::WindowOf(l);
   // Until the list has seen a size, any item is wider than it.
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth("short") + 3);
-  call(l, "resize", "(II)V", 121, 100);
+  Call(l, "resize", "(II)V", 121, 100);
   tk::Settle();
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 0);
   const std::string wide = "a rather long item that does not fit", wider = wide + " at all, not even nearly";
-  call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(wide.c_str()));
+  Call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(wide.c_str()));
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wide) + 3);
-  call(l, "addItem", "(Ljava/lang/String;I)V", tw::JavaText(wider.c_str()), 0);
+  Call(l, "addItem", "(Ljava/lang/String;I)V", tw::JavaText(wider.c_str()), 0);
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wider) + 3);
-  call(l, "delItem", "(I)V", 0);
+  Call(l, "delItem", "(I)V", 0);
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wide) + 3);
-  call(l, "delItem", "(I)V", 1);
+  Call(l, "delItem", "(I)V", 1);
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 0);
   EXPECT_EQ(state(hwnd), "LISTBOX count 1 cur -1 top 0");
 }
@@ -214,17 +203,17 @@ TEST_P(ItemControlTest, TheHorizontalExtentFollowsTheWidestItem) {
 TEST_P(ItemControlTest, ASelectionModeChangeKeepsTheItemsAndTheFirstSelectedOne) {
   HObject *l = list(10, 10, 150, 120, true, items(6));
   HWND before = tw::WindowOf(l);
-  call(l, "select", "(I)V", 1);
-  call(l, "select", "(I)V", 3);
+  Call(l, "select", "(I)V", 1);
+  Call(l, "select", "(I)V", 3);
   EXPECT_EQ(selected(l), "1,3");
-  call(l, "setMultipleSelections", "(Z)V", PR_FALSE);
+  Call(l, "setMultipleSelections", "(Z)V", PR_FALSE);
   HWND single = tw::WindowOf(l);
   EXPECT_NE(single, before);
   EXPECT_FALSE(IsWindow(before));
   EXPECT_EQ(static_cast<DWORD>(GetWindowLong(single, GWL_STYLE)) & LBS_MULTIPLESEL, 0u);
   EXPECT_EQ(selected(l), "1");
   EXPECT_EQ(state(single), "LISTBOX count 6 cur 1 top 0");
-  call(l, "setMultipleSelections", "(Z)V", PR_TRUE);
+  Call(l, "setMultipleSelections", "(Z)V", PR_TRUE);
   HWND again = tw::WindowOf(l);
   EXPECT_NE(again, single);
   EXPECT_EQ(selected(l), "1");
@@ -259,7 +248,7 @@ TEST_P(ItemControlTest, AChoiceSelectsByKeyAndByItsDroppedListWhichShowsAtMostNi
     w16h_Key(VK_DOWN, FALSE);
     tk::Settle();
     EXPECT_EQ(tk::TakeLog(), "choice 1001 c1\n");
-    EXPECT_EQ(call(choice, "getSelectedIndex", "()I"), 1);
+    EXPECT_EQ(Call(choice, "getSelectedIndex", "()I"), 1);
 
     const RECT field = tw::WindowRect(hwnd);
     click(hwnd, 5, 5);
@@ -275,10 +264,10 @@ TEST_P(ItemControlTest, AChoiceSelectsByKeyAndByItsDroppedListWhichShowsAtMostNi
     w16h_Click(third.x, third.y, W16_BUTTON_LEFT);
     tk::Settle();
     EXPECT_EQ(tk::TakeLog(), "choice 1001 c2\n");
-    EXPECT_EQ(call(choice, "getSelectedIndex", "()I"), 2);
+    EXPECT_EQ(Call(choice, "getSelectedIndex", "()I"), 2);
     // The program's selections and removals post nothing.
-    call(choice, "select", "(I)V", 0);
-    call(choice, "remove", "(I)V", 0);
+    Call(choice, "select", "(I)V", 0);
+    Call(choice, "remove", "(I)V", 0);
     EXPECT_EQ(state(hwnd), "COMBOBOX count " + std::to_string(c.count - 1) + " cur 0 dropped 0");
     EXPECT_EQ(tk::TakeLog(), "");
     x += 130;
@@ -292,12 +281,12 @@ TEST_P(ItemControlTest, ItemsLiveExactlyAsLongAsTheirControl) {
   for (int round = 0; round < 2; ++round) {
     blocks = w16_GlobalBlockCount();
     HObject *l = list(10, 10, 150, 120, true, items(12));
-    call(l, "select", "(I)V", 2);
-    call(l, "setMultipleSelections", "(Z)V", PR_FALSE);
-    call(l, "delItems", "(II)V", 3, 6);
+    Call(l, "select", "(I)V", 2);
+    Call(l, "setMultipleSelections", "(Z)V", PR_FALSE);
+    Call(l, "delItems", "(II)V", 3, 6);
     HObject *choice = controls("choice", "(Ljava/awt/Container;IIIILjava/lang/String;)Ljava/awt/Choice;", frame,
                                200, 10, 110, 24, tw::JavaText(items(7, "c").c_str()));
-    call(choice, "remove", "(I)V", 3);
+    Call(choice, "remove", "(I)V", 3);
     controls("remove", "(Ljava/awt/Container;Ljava/awt/Component;)V", frame, l);
     controls("remove", "(Ljava/awt/Container;Ljava/awt/Component;)V", frame, choice);
     tk::Settle();
@@ -311,7 +300,7 @@ TEST_P(ItemControlTest, AFontSetsTheItemHeightOfAnOwnerDrawnList) {
   const LRESULT before = SendMessage(hwnd, LB_GETITEMHEIGHT, 0, 0);
   HObject *font = tk::New("java/awt/Font", "(Ljava/lang/String;II)", tw::JavaText("Courier"), 0, 24);
   ASSERT_NE(font, nullptr);
-  call(l, "setFont", "(Ljava/awt/Font;)V", font);
+  Call(l, "setFont", "(Ljava/awt/Font;)V", font);
   tk::Settle();
   HDC dc = GetDC(hwnd);
   HGDIOBJ old = SelectObject(dc, GetFontEntry(font)->font);
@@ -322,7 +311,7 @@ TEST_P(ItemControlTest, AFontSetsTheItemHeightOfAnOwnerDrawnList) {
   EXPECT_GT(tm.tmHeight, before);
   EXPECT_EQ(SendMessage(hwnd, LB_GETITEMHEIGHT, 0, 0), tm.tmHeight + (GetParam() ? tm.tmExternalLeading : 0));
   // The extent is measured again in the new font.
-  call(l, "resize", "(II)V", 40, 120);
+  Call(l, "resize", "(II)V", 40, 120);
   tk::Settle();
   HDC measuring = GetDC(0);
   old = SelectObject(measuring, GetFontEntry(font)->font);
@@ -337,13 +326,13 @@ TEST_P(ItemControlTest, AThousandItemsAndAVeryLongOneStayUsable) {
   HObject *l = list(10, 10, 150, 120, false, items(1000));
   HWND hwnd = tw::WindowOf(l);
   const std::string huge(40000, 'w');
-  call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(huge.c_str()));
+  Call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(huge.c_str()));
   EXPECT_EQ(SendMessage(hwnd, LB_GETCOUNT, 0, 0), 1001);
   // Wider than a 16-bit extent: the extent is the most there is.
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 32767);
-  call(l, "select", "(I)V", 999);
-  EXPECT_EQ(call(l, "getSelectedIndex", "()I"), 999);
-  call(l, "setMultipleSelections", "(Z)V", PR_TRUE);
+  Call(l, "select", "(I)V", 999);
+  EXPECT_EQ(Call(l, "getSelectedIndex", "()I"), 999);
+  Call(l, "setMultipleSelections", "(Z)V", PR_TRUE);
   EXPECT_EQ(SendMessage(tw::WindowOf(l), LB_GETCOUNT, 0, 0), 1001);
   EXPECT_EQ(selected(l), "999");
 }
@@ -357,7 +346,7 @@ TEST_F(ControlTest, OwnerDrawnItemsShowTheirTextAndTheSelectionInTheComponentsCo
   tk::SetIntlFunctions(true);
   HObject *l = list(10, 10, 150, 120, false, "first,second,third");
   HWND hwnd = tw::WindowOf(l);
-  call(l, "select", "(I)V", 1);
+  Call(l, "select", "(I)V", 1);
   UpdateWindow(hwnd);
   tk::Settle();
   const RECT unselected = itemRect(hwnd, 0), chosen = itemRect(hwnd, 1);
@@ -394,7 +383,7 @@ class ScrollbarTest : public ControlTest {
     SendMessage(GetParent(hwnd), vertical ? WM_VSCROLL : WM_HSCROLL, part, MAKELONG(position, hwnd));
     tk::Settle();
   }
-  int32 value(HObject *s) { return call(s, "getValue", "()I"); }
+  int32 value(HObject *s) { return Call(s, "getValue", "()I"); }
 };
 
 }  // namespace
@@ -422,8 +411,8 @@ TEST_F(ScrollbarTest, EveryPartMovesByItsIncrementAndPostsItsEvent) {
     EXPECT_EQ(value(s), c.position);
   }
   // New increments.
-  call(s, "setLineIncrement", "(I)V", 7);
-  call(s, "setPageIncrement", "(I)V", 25);
+  Call(s, "setLineIncrement", "(I)V", 7);
+  Call(s, "setPageIncrement", "(I)V", 25);
   press(hwnd, SB_LINEDOWN);
   press(hwnd, SB_PAGEDOWN);
   EXPECT_EQ(tk::TakeLog(), "scroll 602 57\nscroll 604 82\n");
@@ -438,11 +427,11 @@ TEST_F(ScrollbarTest, PastTheEndsTheEventCarriesTheStepWhileTheThumbStays) {
   EXPECT_EQ(tk::TakeLog(), "scroll 601 -1\n");
   EXPECT_EQ(GetScrollPos(hwnd, SB_CTL), 0);
   EXPECT_EQ(value(s), 0);
-  call(s, "setValue", "(I)V", 20);
+  Call(s, "setValue", "(I)V", 20);
   press(hwnd, SB_LINEDOWN);
   EXPECT_EQ(tk::TakeLog(), "scroll 602 21\n");
   EXPECT_EQ(GetScrollPos(hwnd, SB_CTL), 20);
-  call(s, "setValue", "(I)V", 15);
+  Call(s, "setValue", "(I)V", 15);
   press(hwnd, SB_PAGEDOWN);
   EXPECT_EQ(tk::TakeLog(), "scroll 604 25\n");
   EXPECT_EQ(GetScrollPos(hwnd, SB_CTL), 20);
@@ -488,7 +477,7 @@ TEST_F(ScrollbarTest, ANewRangeLeavesTheThumbWhereItWas) {
   HWND hwnd = tw::WindowOf(s);
   sun_awt_windows_WScrollbarPeer_nativeSetData(tw::PeerOf(s), 5, 0, 100);
   EXPECT_EQ(state(hwnd), "SCROLLBAR pos 30 range 0,100");
-  call(s, "setValues", "(IIII)V", 70, 10, -10, 90);
+  Call(s, "setValues", "(IIII)V", 70, 10, -10, 90);
   EXPECT_EQ(state(hwnd), "SCROLLBAR pos 70 range -10,90");
   // Natives without their peer do nothing.
   sun_awt_windows_WScrollbarPeer_nativeSetValue(nullptr, 3);

@@ -33,6 +33,19 @@ HObject *Frame(const char *title, int x, int y, int width, int height, bool warn
                         width, height, warn ? 1 : 0);
 }
 
+int32 Call(HObject *target, const char *method, const char *signature, ...) {
+  va_list args;
+  va_start(args, signature);
+  const int32 result = do_execute_java_method_vararg(tk::Env(), target, method, signature, nullptr, PR_FALSE, args,
+                                                     nullptr, PR_FALSE);
+  va_end(args);
+  if (exceptionOccurred(tk::Env())) {
+    ADD_FAILURE() << method << " threw " << tk::PendingClass(tk::Env());
+    exceptionClear(tk::Env());
+  }
+  return result;
+}
+
 std::string Text(const char *method, const char *signature, ...) {
   va_list args;
   va_start(args, signature);

@@ -24,6 +24,8 @@ HObject *PeerOf(HObject *component);
 /* A shown frame (its background light grey), with the warning banner when
  * `warn` is set. */
 HObject *Frame(const char *title, int x, int y, int width, int height, bool warn = false);
+/* A Java method of an object (a failure of the case when it throws). */
+int32 Call(HObject *target, const char *method, const char *signature, ...);
 /* The result of a tw.Windows call answering a string. */
 std::string Text(const char *method, const char *signature, ...);
 /* Screen rectangles. */

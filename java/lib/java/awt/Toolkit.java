@@ -1,17 +1,22 @@
 package java.awt;
 
 import java.awt.image.ColorModel;
+import java.awt.peer.ButtonPeer;
 import java.awt.peer.CanvasPeer;
+import java.awt.peer.CheckboxPeer;
 import java.awt.peer.CheckboxMenuItemPeer;
 import java.awt.peer.ChoicePeer;
 import java.awt.peer.DialogPeer;
 import java.awt.peer.FramePeer;
+import java.awt.peer.LabelPeer;
 import java.awt.peer.ListPeer;
 import java.awt.peer.MenuBarPeer;
 import java.awt.peer.MenuItemPeer;
 import java.awt.peer.MenuPeer;
 import java.awt.peer.PanelPeer;
 import java.awt.peer.ScrollbarPeer;
+import java.awt.peer.TextAreaPeer;
+import java.awt.peer.TextFieldPeer;
 import java.awt.peer.WindowPeer;
 
 /* What a window toolkit offers the rest of the library.  The first toolkit
@@ -52,6 +57,16 @@ public abstract class Toolkit {
     protected abstract ChoicePeer createChoice(Choice target);
 
     protected abstract ScrollbarPeer createScrollbar(Scrollbar target);
+
+    protected abstract TextFieldPeer createTextField(TextField target);
+
+    protected abstract TextAreaPeer createTextArea(TextArea target);
+
+    protected abstract LabelPeer createLabel(Label target);
+
+    protected abstract ButtonPeer createButton(Button target);
+
+    protected abstract CheckboxPeer createCheckbox(Checkbox target);
 
     protected abstract MenuBarPeer createMenuBar(MenuBar target);
 

@@ -1,29 +1,39 @@
 package sun.awt.windows;
 
+import java.awt.Button;
 import java.awt.Canvas;
+import java.awt.Checkbox;
 import java.awt.CheckboxMenuItem;
 import java.awt.Choice;
 import java.awt.Dialog;
 import java.awt.Frame;
+import java.awt.Label;
 import java.awt.List;
 import java.awt.Menu;
 import java.awt.MenuBar;
 import java.awt.MenuItem;
 import java.awt.Panel;
 import java.awt.Scrollbar;
+import java.awt.TextArea;
+import java.awt.TextField;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
+import java.awt.peer.ButtonPeer;
 import java.awt.peer.CanvasPeer;
+import java.awt.peer.CheckboxPeer;
 import java.awt.peer.CheckboxMenuItemPeer;
 import java.awt.peer.ChoicePeer;
 import java.awt.peer.DialogPeer;
 import java.awt.peer.FramePeer;
+import java.awt.peer.LabelPeer;
 import java.awt.peer.ListPeer;
 import java.awt.peer.MenuBarPeer;
 import java.awt.peer.MenuItemPeer;
 import java.awt.peer.MenuPeer;
 import java.awt.peer.PanelPeer;
 import java.awt.peer.ScrollbarPeer;
+import java.awt.peer.TextAreaPeer;
+import java.awt.peer.TextFieldPeer;
 import java.awt.peer.WindowPeer;
 import corvane.applet.AppletPeer;
 import sun.awt.ObjectPeer;
@@ -70,6 +80,26 @@ public class WToolkit extends Toolkit {
 
     protected ScrollbarPeer createScrollbar(Scrollbar target) {
         return new WScrollbarPeer(target);
+    }
+
+    protected TextFieldPeer createTextField(TextField target) {
+        return new WTextFieldPeer(target);
+    }
+
+    protected TextAreaPeer createTextArea(TextArea target) {
+        return new WTextAreaPeer(target);
+    }
+
+    protected LabelPeer createLabel(Label target) {
+        return new WLabelPeer(target);
+    }
+
+    protected ButtonPeer createButton(Button target) {
+        return new WButtonPeer(target);
+    }
+
+    protected CheckboxPeer createCheckbox(Checkbox target) {
+        return new WCheckboxPeer(target);
     }
 
     protected MenuBarPeer createMenuBar(MenuBar target) {

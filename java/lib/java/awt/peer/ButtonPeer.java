@@ -1,0 +1,5 @@
+package java.awt.peer;
+
+public interface ButtonPeer extends ComponentPeer {
+    void setLabel(String label);
+}
