@@ -241,10 +241,10 @@ extern JSInterpreterHooks *js_InterpreterHooks;
 JSContext *js_NewContext(JSRuntime *rt, uint16 stackChunkSize);
 void js_DestroyContext(JSContext *cx);
 JSContext *js_ContextIterator(JSRuntime *rt, JSContext **iterp);
-void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap);
-JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name);
+void js_ReportErrorWithArgs(JSContext *cx, const char *format, va_list ap) JS_COLD;
+JS_FRIEND_API(void) js_ReportIsNotDefined(JSContext *cx, const char *name) JS_COLD;
 /* Reports "too much recursion" and marks the context over-recursed. */
-JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx);
+JS_FRIEND_API(void) js_ReportOverRecursed(JSContext *cx) JS_COLD;
 
 /*
  * The engine's own blocks (slot vectors, id arrays, atom maps, scripts and
@@ -282,7 +282,7 @@ prword js_StackLimit(prword here, uint32 budget);
 
 /* Reports fmt with the value's error text (decompiled or its string form)
  * in the first %s. */
-void js_ReportValueError(JSContext *cx, const char *format, jsval v);
+void js_ReportValueError(JSContext *cx, const char *format, jsval v) JS_COLD;
 
 /* Versions under which writes to read-only and deletes of permanent
  * properties are errors. */

@@ -59,7 +59,7 @@ void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
 }
 
 /* "%s too large" with the innermost open statement's name. */
-static void ReportTooLarge(JSContext *cx, JSCodeGenerator *cg)
+static JS_COLD void ReportTooLarge(JSContext *cx, JSCodeGenerator *cg)
 {
     JSStmtInfo *stmt = cg->treeContext.topStmt;
     JS_ReportError(cx, "%s too large", stmt ? js_StatementNames[stmt->type] : "script");

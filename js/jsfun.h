@@ -62,7 +62,7 @@ JS_FRIEND_API(JSFunction *) js_DefineFunctionProperty(JSContext *cx, JSObject *o
                                                       uint8 nargs, uintn flags);
 JS_FRIEND_API(JSFunction *) js_ConvertToFunction(JSContext *cx, jsval *vp,
                                                  JSBool constructing);
-JS_FRIEND_API(void) js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing);
+JS_FRIEND_API(void) js_ReportNotAFunction(JSContext *cx, jsval *vp, JSBool constructing) JS_COLD;
 
 JS_FRIEND_API(JSObject *) js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp);
 JS_FRIEND_API(JSBool) js_ReleaseArgumentsObject(JSContext *cx, JSStackFrame *fp);

@@ -63,7 +63,7 @@ struct JSStackFrame {
 #define JS_MAX_INTERP_LEVEL 30
 
 /* Reports "stack overflow in %s" for the running function (or "script"). */
-JS_FRIEND_API(void) js_ReportStackOverflow(JSContext *cx);
+JS_FRIEND_API(void) js_ReportStackOverflow(JSContext *cx) JS_COLD;
 
 /* Slots on the stack pool; the mark (when asked for) releases them. */
 JS_FRIEND_API(jsval *) js_AllocStack(JSContext *cx, uintn nslots, void **markp);

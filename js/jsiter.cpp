@@ -266,7 +266,7 @@ static JSBool ImportProperty(JSContext *cx, JSObject *obj, jsid id, JSObject *ta
 }
 
 /* The report text of an id: the decompiled expression or the id itself. */
-static void ReportImportError(JSContext *cx, const char *format, jsid id)
+static JS_COLD void ReportImportError(JSContext *cx, const char *format, jsid id)
 {
     js_ReportValueError(cx, format, js_IdToValue(id));
 }

@@ -77,7 +77,7 @@ static JSBool js_is_function_value(jsval v)
     return !JSVAL_IS_PRIMITIVE(v) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(v)) == &js_FunctionClass;
 }
 
-static void js_report_id_error(JSContext *cx, const char *format, jsid id)
+static JS_COLD void js_report_id_error(JSContext *cx, const char *format, jsid id)
 {
     js_ReportValueError(cx, format, js_IdToValue(id));
 }
@@ -952,7 +952,7 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
  * it again to name it: the class name stands in when the expression can't
  * be named.  (Converting it again re-enters the failing methods at every
  * level of a recursion through them, which doubles the work per level.) */
-static JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
+static JS_COLD JSBool js_report_cant_convert(JSContext *cx, JSObject *obj, JSType hint)
 {
     /* The conversion method stopped at a recursion limit: that is why. */
     if (cx->overRecursed) {

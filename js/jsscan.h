@@ -173,6 +173,6 @@ JS_FRIEND_API(JSBool) js_MatchToken(JSContext *cx, JSTokenStream *ts, JSTokenTyp
 /* Reports a compile error or warning with the stream's file, line and
  * current source line; the stream's flags do not change. */
 JS_FRIEND_API(void) js_ReportCompileError(JSContext *cx, JSTokenStream *ts,
-                                          const char *format, ...);
+                                          const char *format, ...) JS_COLD;
 
 #endif

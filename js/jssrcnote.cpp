@@ -22,7 +22,7 @@ static const char *sn_statement_name(JSCodeGenerator *cg)
     return stmt ? js_StatementNames[stmt->type] : "script";
 }
 
-static JSBool sn_report_too_large(JSContext *cx, JSCodeGenerator *cg)
+static JS_COLD JSBool sn_report_too_large(JSContext *cx, JSCodeGenerator *cg)
 {
     JS_ReportError(cx, "%s too large", sn_statement_name(cg));
     return JS_FALSE;

@@ -146,7 +146,7 @@ typedef struct RegExpCompileState {
 } RegExpCompileState;
 
 /* Reports a message; `from` gives the pattern text for its "%s". */
-static void rx_report(RegExpCompileState *cs, RegExpMessage msg, const jschar *from)
+static JS_COLD void rx_report(RegExpCompileState *cs, RegExpMessage msg, const jschar *from)
 {
     if (!from) {
         JS_ReportError(cs->cx, "%s", rx_messages[msg]);
@@ -1493,7 +1493,7 @@ static inline const jschar *rx_find_unit(const uint8 *pc, const jschar *p, const
     return rx_skip_units<true>(pc, p, end);
 }
 
-static void rx_report_match_error(RegExpMatchState *st, JSBool outOfMemory)
+static JS_COLD void rx_report_match_error(RegExpMatchState *st, JSBool outOfMemory)
 {
     if (st->error)
         return;

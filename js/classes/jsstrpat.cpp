@@ -122,16 +122,18 @@ static void strpat_keep_match(JSContext *cx, MatchData *data)
 }
 
 /* Every match from index 0 on: after an empty match the search moves on by
- * one unit, and it ends after one at the end of the string. */
+ * one unit, and it ends after one at the end of the string.  *rval is null
+ * unless a step keeps what it builds there. */
 static JSBool strpat_match_all(JSContext *cx, JSRegExp *re, MatchData *data, jsval *rval)
 {
     JSString *str = data->str;
     size_t index = 0;
     *rval = JSVAL_NULL;
     for (jsint count = 0; index <= str->length; count++) {
-        if (!js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, rval))
+        jsval found;
+        if (!js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, &found))
             return JS_FALSE;
-        if (*rval != JSVAL_TRUE)
+        if (found != JSVAL_TRUE)
             break;
         strpat_keep_match(cx, data);
         if (!data->step(cx, count, data))
@@ -186,7 +188,9 @@ static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsv
 
 typedef struct MatchGlobalData {
     MatchData base;
-    JSObject *arrayobj;  /* the array of every match; a root while the call runs */
+    JSObject *arrayobj;  /* the array of every match */
+    jsval *rval;         /* the native's result slot, which the collector marks
+                            in its frame: holds arrayobj while the call runs */
     JSBool plain;        /* arrayobj is filled by js_AppendArrayElement */
 } MatchGlobalData;
 
@@ -197,6 +201,7 @@ static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
         mdata->arrayobj = js_ConstructArrayObject(cx);
         if (!mdata->arrayobj)
             return JS_FALSE;
+        *mdata->rval = OBJECT_TO_JSVAL(mdata->arrayobj);
         mdata->plain = js_IsPlainEmptyArray(cx, mdata->arrayobj);
     }
     JSString *str = js_NewStringCopyN(cx, data->lastMatch.chars, data->lastMatch.length, 0);
@@ -213,12 +218,10 @@ JSBool js_StringMatch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     mdata.base.mode = MODE_ARRAY;
     mdata.base.optarg = 1;
     mdata.base.step = match_glob;
-    if (!js_AddRoot(cx, &mdata.arrayobj, "mdata.arrayobj"))
-        return JS_FALSE;
+    mdata.rval = rval;
     JSBool ok = js_StringMatchDriver(cx, obj, argc, argv, &mdata.base, rval);
     if (ok && mdata.arrayobj)
         *rval = OBJECT_TO_JSVAL(mdata.arrayobj);
-    js_RemoveRoot(cx, &mdata.arrayobj);
     return ok;
 }
 

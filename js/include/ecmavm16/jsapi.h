@@ -28,6 +28,9 @@ PR_BEGIN_EXTERN_C
 
 #define JS_PUBLIC_API(t) PR_PUBLIC_API(t)
 #define JS_PUBLIC_DATA(t) PR_PUBLIC_DATA(t)
+/* Marks a function that runs only when something fails (the reporters): the
+ * compiler moves it and every path that calls it out of the hot code. */
+#define JS_COLD __attribute__((cold))
 
 /* Value tags. */
 #define JSVAL_OBJECT 0x0u
@@ -373,8 +376,8 @@ JS_PUBLIC_API(uint16) JS_GetStringLength(JSString *str);
 JS_PUBLIC_API(int32) JS_CompareStrings(JSString *str1, JSString *str2);
 
 /* Errors. */
-JS_PUBLIC_API(void) JS_ReportError(JSContext *cx, const char *format, ...);
-JS_PUBLIC_API(void) JS_ReportOutOfMemory(JSContext *cx);
+JS_PUBLIC_API(void) JS_ReportError(JSContext *cx, const char *format, ...) JS_COLD;
+JS_PUBLIC_API(void) JS_ReportOutOfMemory(JSContext *cx) JS_COLD;
 JS_PUBLIC_API(JSErrorReporter) JS_SetErrorReporter(JSContext *cx, JSErrorReporter er);
 
 /* RegExp objects (flags: 1 ignore case, 2 global) and the context's statics
