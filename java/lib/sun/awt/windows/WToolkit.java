@@ -5,6 +5,7 @@ import java.awt.CheckboxMenuItem;
 import java.awt.Choice;
 import java.awt.Dialog;
 import java.awt.Frame;
+import java.awt.Image;
 import java.awt.List;
 import java.awt.Menu;
 import java.awt.MenuBar;
@@ -13,6 +14,8 @@ import java.awt.Panel;
 import java.awt.Scrollbar;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
+import java.awt.image.ImageObserver;
+import java.awt.image.ImageProducer;
 import java.awt.peer.CanvasPeer;
 import java.awt.peer.CheckboxMenuItemPeer;
 import java.awt.peer.ChoicePeer;
@@ -26,7 +29,11 @@ import java.awt.peer.PanelPeer;
 import java.awt.peer.ScrollbarPeer;
 import java.awt.peer.WindowPeer;
 import corvane.applet.AppletPeer;
+import java.util.Hashtable;
 import sun.awt.ObjectPeer;
+import sun.awt.image.GifImageSource;
+import sun.awt.image.OffScreenImage;
+import sun.awt.image.ToolkitImage;
 
 /* The window toolkit over the native library.  Making one creates the
  * native toolkit and its dispatch window; a Java thread that calls
@@ -34,6 +41,8 @@ import sun.awt.ObjectPeer;
  * library shuts down.  Events of an applet's objects are handed to the
  * applet's side at once through the three methods the natives call. */
 public class WToolkit extends Toolkit {
+    private final Hashtable imagesByName = new Hashtable();  // getImage's, kept for the next ask
+
     public WToolkit() {
         init(null);
     }
@@ -118,6 +127,37 @@ public class WToolkit extends Toolkit {
 
     public ColorModel getColorModel() {
         return makeColorModel();
+    }
+
+    public Image getImage(String filename) {
+        synchronized (imagesByName) {
+            Image image = (Image) imagesByName.get(filename);
+            if (image == null) {
+                image = new ToolkitImage(new GifImageSource(filename));
+                imagesByName.put(filename, image);
+            }
+            return image;
+        }
+    }
+
+    public Image createImage(ImageProducer producer) {
+        return new ToolkitImage(producer);
+    }
+
+    public Image createImage(byte data[], int offset, int length) {
+        return new ToolkitImage(new GifImageSource(data, offset, length));
+    }
+
+    /* An offscreen image is always complete. */
+    public boolean prepareImage(Image image, int width, int height, ImageObserver observer) {
+        if (image instanceof ToolkitImage) return ((ToolkitImage) image).prepare(width, height, observer);
+        return image instanceof OffScreenImage;
+    }
+
+    public int checkImage(Image image, int width, int height, ImageObserver observer) {
+        if (image instanceof ToolkitImage) return ((ToolkitImage) image).check();
+        return image instanceof OffScreenImage
+            ? ImageObserver.WIDTH | ImageObserver.HEIGHT | ImageObserver.SOMEBITS | ImageObserver.ALLBITS : 0;
     }
 
     /* The applet's side takes the native record over. */
