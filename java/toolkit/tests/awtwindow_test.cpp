@@ -84,6 +84,17 @@ TEST_F(Windows, InsetsAreTheBordersAndTheBannerAddsItsHeightAtTheBottom) {
     EXPECT_EQ(insetsText(frame), expectedInsets(window, c.extra));
     EXPECT_EQ(bannerOf(window) != 0, c.warn);
   }
+  // A borderless window has no insets but the banner's.
+  HObject *owner = Frame("owner", 300, 20, 200, 150);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("window ") + c.title);
+    HObject *popup = tk::CallStatic("tw/Windows", "window", "(Ljava/awt/Frame;IIIIZ)Ljava/awt/Window;", owner, 320,
+                                    40, 150, 100, c.warn ? 1 : 0);
+    tk::Settle();
+    ASSERT_NE(WindowOf(popup), 0);
+    EXPECT_EQ(insetsText(popup), "0 0 " + std::to_string(c.extra) + " 0");
+    EXPECT_EQ(bannerOf(WindowOf(popup)) != 0, c.warn);
+  }
   // A frame's top inset is its caption and border, never 0.
   HObject *frame = Frame("again", 40, 40, 200, 150);
   tk::Settle();
