@@ -16,6 +16,7 @@
 #include "beanvm16/jvstring.h"
 #include "win16/gdidraw.h"
 #include "win16/harness.h"
+#include "win16/memory.h"
 #include "win16/paint.h"
 #include "win16/window.h"
 
@@ -137,6 +138,13 @@ struct Scene {
   HWND window = 0;
 };
 
+// Collects the garbage and runs the finalizers it found.
+void collect() {
+  HObject *runtime = CallStatic("java/lang/Runtime", "getRuntime", "()Ljava/lang/Runtime;");
+  CallVoid(runtime, "gc", "()V");
+  CallVoid(runtime, "runFinalization", "()V");
+}
+
 struct Pixel {
   INT16 x, y;
   DWORD rgb;
@@ -200,6 +208,17 @@ TEST(Glue, ARepaintUpdatesTheComponentClearingItFirst) {
   EXPECT_NE(TakeLog().find("paint shapes"), std::string::npos);
   expectPixels(scene, {{60, 44, kWhite, "update cleared the background"},
                        {4, 4, kRed, "and paint drew again"}});
+  // Painting again and again gives back what each painting takes (a
+  // context's finalizer holds a block until the collector has run it).
+  collect();
+  const DWORD blocks = w16_GlobalBlockCount(), objects = w16h_LiveGdiObjects();
+  for (int i = 0; i < 3; ++i) {
+    CallVoid(scene.canvas, "repaint", "()V");
+    Settle();
+  }
+  collect();
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+  EXPECT_EQ(w16h_LiveGdiObjects(), objects);
 }
 
 // The memory image and the GIF hold the same kind of picture: drawn at
@@ -243,6 +262,16 @@ TEST(Glue, ImagesFromMemoryAndGifDataDrawTheirPixelsAndTransparency) {
     expectPixels(scene, c.pixels);
   }
   unlink(file.c_str());
+}
+
+TEST(Glue, GetImageAnswersTheSameImageForTheSameName) {
+  auto image = [](const char *name) {
+    return reinterpret_cast<HObject *>(execute_java_dynamic_method(
+        Env(), JavaToolkit(), "getImage", "(Ljava/lang/String;)Ljava/awt/Image;", Text(name)));
+  };
+  HObject *first = image("A.GIF");
+  EXPECT_EQ(image("A.GIF"), first);
+  EXPECT_NE(image("B.GIF"), first);
 }
 
 TEST(Glue, ScaledImagesAreDrawnAtTheAskedSize) {
@@ -290,6 +319,10 @@ TEST(Glue, ObserversHearOfTheSizeTheRowsAndTheEnd) {
        reinterpret_cast<HObject *>(execute_java_dynamic_method(
            Env(), JavaToolkit(), "createImage", "([B)Ljava/awt/Image;", bytesOf(gifOf(3, 2, kGifPixels)))),
        0, "3x2 3", nullptr},
+      {"missing GIF file",
+       reinterpret_cast<HObject *>(execute_java_dynamic_method(
+           Env(), JavaToolkit(), "getImage", "(Ljava/lang/String;)Ljava/awt/Image;", Text("NOSUCH.GIF"))),
+       0, "-1x-1 -1", "update 192 -1 -1 -1 -1\n"},
       {"broken GIF",
        reinterpret_cast<HObject *>(execute_java_dynamic_method(
            Env(), JavaToolkit(), "createImage", "([B)Ljava/awt/Image;", bytesOf(bad))),
