@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -226,8 +227,10 @@ TEST(Glue, ARepaintUpdatesTheComponentClearingItFirst) {
 // on green.
 TEST(Glue, ImagesFromMemoryAndGifDataDrawTheirPixelsAndTransparency) {
   const std::string gif = gifOf(3, 2, kGifPixels);
-  const std::string file = fixtureFile("GLUE.GIF", gif);
-  CallStatic("tk/PaintCanvas", "useFile", "(Ljava/lang/String;)Ljava/lang/String;", Text("GLUE.GIF"));
+  // Named after the process: the case also runs beside its gcstress twin.
+  const std::string name = "G" + std::to_string(getpid() % 10000000) + ".GIF";
+  const std::string file = fixtureFile(name.c_str(), gif);
+  CallStatic("tk/PaintCanvas", "useFile", "(Ljava/lang/String;)Ljava/lang/String;", Text(name.c_str()));
   CallStatic("tk/PaintCanvas", "useData", "([B)[B", bytesOf(gif));
   const std::vector<Pixel> gifPixels = {
       {10, 10, kRed, "GIF index 1"},       {11, 10, kBlue, "index 2"},

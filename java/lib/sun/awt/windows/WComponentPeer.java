@@ -106,28 +106,23 @@ public abstract class WComponentPeer extends ObjectPeer implements ComponentPeer
 
     /* An exposed part of the window: the target paints it. */
     public void handleExpose(long when, int data, int x, int y, int width, int height) {
-        Graphics g = clippedGraphics(x, y, width, height);
-        try {
-            target.paint(g);
-        } finally {
-            g.dispose();
-        }
+        paintArea(false, x, y, width, height);
     }
 
     /* A repaint the program asked for: the target updates the area. */
     public void handleRepaint(long when, int data, int x, int y, int width, int height) {
-        Graphics g = clippedGraphics(x, y, width, height);
+        paintArea(true, x, y, width, height);
+    }
+
+    private void paintArea(boolean update, int x, int y, int width, int height) {
+        Graphics g = getGraphics();
         try {
-            target.update(g);
+            g.clipRect(x, y, width, height);
+            if (update) target.update(g);
+            else target.paint(g);
         } finally {
             g.dispose();
         }
-    }
-
-    private Graphics clippedGraphics(int x, int y, int width, int height) {
-        Graphics g = getGraphics();
-        g.clipRect(x, y, width, height);
-        return g;
     }
 
     public void handleResize(long when, int data, int width, int height, int unused1, int unused2) {
