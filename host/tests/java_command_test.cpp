@@ -279,4 +279,48 @@ TEST(JavaCommand, AToolkitProgramLeavesItsScreenAsPng) {
   unlink(png.c_str());
 }
 
+// A toolkit program that draws (examples/java/Sketch.java): its canvas's
+// paint shows shapes, a memory image at its size and scaled, an offscreen
+// image and a GIF file, transparent pixels showing the canvas.
+TEST(JavaCommand, AToolkitProgramsCanvasPaintsShapesAndImages) {
+  const std::string png = ::testing::TempDir() + "sketch_" + std::to_string(getpid()) + ".png";
+  unlink(png.c_str());
+  const JavaRun r =
+      runJava({"Sketch", "sketch.gif"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.rfind("sketch shown, canvas at ", 0), 0u) << r.out;
+  const Picture screen = decodePng(png);
+  ASSERT_GT(screen.width, 300u) << "no screen written to " << png;
+  // The canvas is found by its red rectangle, whose corner is at (10, 10).
+  unsigned x = 0, y = 0;
+  for (size_t i = 0; i < screen.pixels.size() && x == 0; ++i)
+    if (screen.pixels[i] == 0xFF0000u) {
+      x = static_cast<unsigned>(i % screen.width) - 10;
+      y = static_cast<unsigned>(i / screen.width) - 10;
+    }
+  ASSERT_NE(x, 0u) << "no red rectangle";
+  struct Expected {
+    unsigned x, y;
+    uint32_t rgb;
+    const char *what;
+  } const expected[] = {
+      {20, 20, 0xFF0000, "the filled rectangle"},
+      {150, 25, 0x00FF00, "the filled oval"},
+      {200, 25, 0xFFFFFF, "the canvas's background"},
+      {10, 90, 0xFF0000, "the checker's first square"},
+      {11, 90, 0x0000FF, "its second"},
+      {14, 94, 0xFFFFFF, "its transparent middle"},
+      {34, 90, 0x0000FF, "the checker scaled by 4: its second square"},
+      {46, 106, 0xFFFFFF, "its transparent middle"},
+      {86, 106, 0x00FF00, "the middle on a green background"},
+      {122, 102, 0xFF00FF, "the offscreen image's disc"},
+      {150, 90, 0xFFFF00, "the GIF's first pixel"},
+      {158, 98, 0xFFFFFF, "its transparent middle"},
+  };
+  for (const Expected &e : expected)
+    EXPECT_EQ(screen.at(x + e.x, y + e.y), e.rgb) << e.what << " at " << e.x << "," << e.y;
+  unlink(png.c_str());
+}
+
 }  // namespace

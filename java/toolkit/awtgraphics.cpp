@@ -14,6 +14,8 @@
 #include "basert16/prhost.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbinclass.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvsys.h"
 #include "win16/gdibits.h"
@@ -430,7 +432,28 @@ GraphicsContext *CreateImageContext(HObject *graphics, ImageBits *image, DcState
   return g;
 }
 
+namespace {
+
+// imageDraw takes any java.awt.Graphics; only a WGraphics has the fields
+// read here.
+bool isWGraphics(HObject *graphics) {
+  static ClassHandle *wgraphics = nullptr;
+  ExecEnv *ee = EE();
+  if (wgraphics == nullptr) {
+    wgraphics = FindClass(ee, "sun/awt/windows/WGraphics", PR_TRUE);
+    if (wgraphics == nullptr) {
+      exceptionClear(ee);
+      return false;
+    }
+    MakeClassSticky(wgraphics);
+  }
+  return is_instance_of(graphics, wgraphics, ee);
+}
+
+}  // namespace
+
 bool GraphicsDrawTarget(HObject *graphics, ImageDrawTarget *target) {
+  if (graphics == nullptr || !isWGraphics(graphics)) return false;
   GraphicsContext *g = GraphicsContextOf(graphics);
   if (g == nullptr) return false;
   const GraphicsOrigin o = GraphicsOriginOf(graphics);

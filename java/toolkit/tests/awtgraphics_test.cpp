@@ -673,7 +673,7 @@ TEST(Graphics, AnOffscreenImagesContextStartsWithARedPenAndTheImageDrawsBackThro
     // XOR mode, which leaves the canvas as it was.
     HObject *onCanvas = canvas.graphics();
     call(onCanvas, "translate", "(II)V", 10, 5);
-    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+    call(representation, "drawImage", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", onCanvas, 0, 0,
          nullptr);
     EXPECT_EQ(canvas.at(10, 8), kRed);
     EXPECT_EQ(canvas.at(12, 10), 0x000000u);
@@ -682,10 +682,10 @@ TEST(Graphics, AnOffscreenImagesContextStartsWithARedPenAndTheImageDrawsBackThro
     canvas.paint(kWhite);
     call(onCanvas, "setColor", "(Ljava/awt/Color;)V", colour(0, 0, 0));
     call(onCanvas, "setXORMode", "(Ljava/awt/Color;)V", colour(255, 255, 255));
-    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+    call(representation, "drawImage", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", onCanvas, 0, 0,
          nullptr);
     EXPECT_NE(canvas.at(10, 8), kWhite);
-    call(representation, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", onCanvas, 0, 0,
+    call(representation, "drawImage", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", onCanvas, 0, 0,
          nullptr);
     RECT all = {0, 0, kWidth, kHeight};
     EXPECT_EQ(w16_CountPixels(0, &all, kWhite), static_cast<DWORD>(kWidth * kHeight))

@@ -243,7 +243,7 @@ TEST(Image, ImageDrawRefusesNullsAndAsksTheGraphicsModuleForItsTarget) {
     target->originX = 1;
     return true;
   });
-  CallVoid(rep, "drawImage", "(Ljava/lang/Object;IILjava/awt/Color;)V", graphics, 1, 1, nullptr);
+  CallVoid(rep, "drawImage", "(Ljava/awt/Graphics;IILjava/awt/Color;)V", graphics, 1, 1, nullptr);
   SetImageDrawTargetHook(nullptr);
   EXPECT_EQ(canvas->pixel(2, 1), 0x00FF00u) << "drawn at the origin's offset";
   EXPECT_EQ(canvas->pixel(1, 1), 0xFFFFFFu);

@@ -277,8 +277,16 @@ TEST_P(ItemControlTest, AChoiceSelectsByKeyAndByItsDroppedListWhichShowsAtMostNi
 TEST_P(ItemControlTest, ItemsLiveExactlyAsLongAsTheirControl) {
   // The first round makes what is made once (fonts, contexts, event
   // records); the second must give back all it takes.
+  // A paint's graphics context holds a block until the collector has run
+  // its finalizer: counts are taken after a collection.
+  auto collect = [] {
+    HObject *runtime = tk::CallStatic("java/lang/Runtime", "getRuntime", "()Ljava/lang/Runtime;");
+    execute_java_dynamic_method(tk::Env(), runtime, "gc", "()V");
+    execute_java_dynamic_method(tk::Env(), runtime, "runFinalization", "()V");
+  };
   DWORD blocks = 0;
   for (int round = 0; round < 2; ++round) {
+    collect();
     blocks = w16_GlobalBlockCount();
     HObject *l = list(10, 10, 150, 120, true, items(12));
     Call(l, "select", "(I)V", 2);
@@ -291,6 +299,7 @@ TEST_P(ItemControlTest, ItemsLiveExactlyAsLongAsTheirControl) {
     controls("remove", "(Ljava/awt/Container;Ljava/awt/Component;)V", frame, choice);
     tk::Settle();
   }
+  collect();
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
 }
 

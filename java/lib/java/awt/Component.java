@@ -1,5 +1,7 @@
 package java.awt;
 
+import java.awt.image.ImageObserver;
+import java.awt.image.ImageProducer;
 import java.awt.peer.ComponentPeer;
 
 /*
@@ -9,11 +11,16 @@ import java.awt.peer.ComponentPeer;
  * read and write fields by position (the toolkit checks the offsets when
  * it starts): x, y, width, height, and the background colour.
  *
+ * The toolkit paints a component through paint (an exposed part) and
+ * update (a repaint asked for), each with a context clipped to the area.
+ * As an image observer a component repaints when more of an image it
+ * drew has come.
+ *
  * Events reach a component through postEvent: its handleEvent first, then
  * its container's; an event nobody consumed goes back to the peer, which
  * passes the native message it came from on to the window.
  */
-public abstract class Component {
+public abstract class Component implements ImageObserver {
     ComponentPeer peer;
     Container parent;
     int x;
@@ -141,6 +148,58 @@ public abstract class Component {
 
     public void repaint(long tm, int x, int y, int width, int height) {
         if (peer != null && isShowing()) peer.repaint(tm, x, y, width, height);
+    }
+
+    /* A context drawing into the component with its colour and font (null
+     * without a peer). */
+    public Graphics getGraphics() {
+        ComponentPeer p = peer;
+        return p != null ? p.getGraphics() : null;
+    }
+
+    public void paint(Graphics g) {}
+
+    /* Clears the area to the background, then paints. */
+    public void update(Graphics g) {
+        g.clearRect(0, 0, width, height);
+        paint(g);
+    }
+
+    public void paintAll(Graphics g) {
+        if (isShowing()) paint(g);
+    }
+
+    public Image createImage(ImageProducer producer) {
+        return getToolkit().createImage(producer);
+    }
+
+    /* An offscreen image to draw into (null without a peer). */
+    public Image createImage(int width, int height) {
+        ComponentPeer p = peer;
+        return p != null ? p.createImage(width, height) : null;
+    }
+
+    public boolean prepareImage(Image image, ImageObserver observer) {
+        return prepareImage(image, -1, -1, observer);
+    }
+
+    public boolean prepareImage(Image image, int width, int height, ImageObserver observer) {
+        return getToolkit().prepareImage(image, width, height, observer);
+    }
+
+    public int checkImage(Image image, ImageObserver observer) {
+        return checkImage(image, -1, -1, observer);
+    }
+
+    public int checkImage(Image image, int width, int height, ImageObserver observer) {
+        return getToolkit().checkImage(image, width, height, observer);
+    }
+
+    /* Repaints when new pixels or a whole image came; false once the
+     * image is complete or broken. */
+    public boolean imageUpdate(Image img, int flags, int x, int y, int w, int h) {
+        if ((flags & (SOMEBITS | FRAMEBITS | ALLBITS)) != 0) repaint();
+        return (flags & (ALLBITS | ABORT | ERROR)) == 0;
     }
 
     public boolean inside(int px, int py) {

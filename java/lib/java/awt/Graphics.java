@@ -1,5 +1,7 @@
 package java.awt;
 
+import java.awt.image.ImageObserver;
+
 /*
  * What draws into a component or an offscreen image: a colour, a font, a
  * paint or XOR mode, a clip that only shrinks and a translation origin
@@ -119,6 +121,19 @@ public abstract class Graphics {
     public void drawBytes(byte data[], int offset, int length, int x, int y) {
         drawString(new String(data, offset, length), x, y);
     }
+
+    /* Each form draws as much of the image as is there now and answers
+     * whether that was all of it; the observer hears of the rest.  A
+     * width and height scale the image to them; a background colour
+     * shows through its transparent pixels. */
+    public abstract boolean drawImage(Image img, int x, int y, ImageObserver observer);
+
+    public abstract boolean drawImage(Image img, int x, int y, int width, int height, ImageObserver observer);
+
+    public abstract boolean drawImage(Image img, int x, int y, Color bgcolor, ImageObserver observer);
+
+    public abstract boolean drawImage(Image img, int x, int y, int width, int height, Color bgcolor,
+                                      ImageObserver observer);
 
     public abstract void dispose();
 

@@ -13,6 +13,9 @@ public abstract class Image {
 
     public abstract ImageProducer getSource();
 
+    /* A context drawing into the image: offscreen images only. */
+    public abstract Graphics getGraphics();
+
     public abstract Object getProperty(String name, ImageObserver observer);
 
     public abstract void flush();

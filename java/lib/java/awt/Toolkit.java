@@ -2,6 +2,8 @@ package java.awt;
 
 import java.awt.image.ColorModel;
 import java.awt.peer.ButtonPeer;
+import java.awt.image.ImageObserver;
+import java.awt.image.ImageProducer;
 import java.awt.peer.CanvasPeer;
 import java.awt.peer.CheckboxPeer;
 import java.awt.peer.CheckboxMenuItemPeer;
@@ -89,4 +91,23 @@ public abstract class Toolkit {
     public abstract ColorModel getColorModel();
 
     public abstract void sync();
+
+    /* The image of a GIF file (the same image for the same name). */
+    public abstract Image getImage(String filename);
+
+    public abstract Image createImage(ImageProducer producer);
+
+    /* The image of GIF data. */
+    public Image createImage(byte data[]) {
+        return createImage(data, 0, data.length);
+    }
+
+    public abstract Image createImage(byte data[], int offset, int length);
+
+    /* Has the image made at that size (-1, -1: its own); true when it is
+     * complete. */
+    public abstract boolean prepareImage(Image image, int width, int height, ImageObserver observer);
+
+    /* The ImageObserver flags of the image at that size, making nothing. */
+    public abstract int checkImage(Image image, int width, int height, ImageObserver observer);
 }

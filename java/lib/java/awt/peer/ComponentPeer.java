@@ -3,6 +3,8 @@ package java.awt.peer;
 import java.awt.Color;
 import java.awt.Event;
 import java.awt.Font;
+import java.awt.Graphics;
+import java.awt.Image;
 
 /* What a component asks of the toolkit's half of it. */
 public interface ComponentPeer {
@@ -31,6 +33,12 @@ public interface ComponentPeer {
     boolean handleEvent(Event e);
 
     void repaint(long tm, int x, int y, int width, int height);
+
+    /* A context drawing into the component (null when it cannot draw). */
+    Graphics getGraphics();
+
+    /* An offscreen image of that size to draw into. */
+    Image createImage(int width, int height);
 
     void dispose();
 }

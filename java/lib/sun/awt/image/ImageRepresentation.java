@@ -1,6 +1,7 @@
 package sun.awt.image;
 
 import java.awt.Color;
+import java.awt.Graphics;
 import java.awt.Image;
 import java.awt.Rectangle;
 import java.awt.image.ColorModel;
@@ -15,7 +16,8 @@ import java.util.Hashtable;
  * surface from the start.  The natives read the fields by position: the
  * image, the native half's address (second), the source and the
  * representation's sizes, the hints, the availability flags (ImageObserver
- * bits) and the rectangle the last delivery changed. */
+ * bits) and the rectangle the last delivery changed.  The image hears
+ * of every step (its observers are told). */
 public class ImageRepresentation implements ImageConsumer {
     Image image;
     private int pData;
@@ -81,9 +83,14 @@ public class ImageRepresentation implements ImageConsumer {
             height = h;
         }
         availinfo |= ImageObserver.WIDTH | ImageObserver.HEIGHT;
+        tell(ImageObserver.WIDTH | ImageObserver.HEIGHT, 0, 0, width, height);
     }
 
     public void setProperties(Hashtable props) {
+        if (image instanceof ToolkitImage) {
+            ((ToolkitImage) image).setProperties(props);
+        }
+        tell(ImageObserver.PROPERTIES, 0, 0, width, height);
     }
 
     public void setColorModel(ColorModel model) {
@@ -95,13 +102,13 @@ public class ImageRepresentation implements ImageConsumer {
 
     public void setPixels(int x, int y, int w, int h, ColorModel model, byte pixels[], int off, int scansize) {
         if (setBytePixels(x, y, w, h, model, pixels, off, scansize)) {
-            availinfo |= ImageObserver.SOMEBITS;
+            newBits();
         }
     }
 
     public void setPixels(int x, int y, int w, int h, ColorModel model, int pixels[], int off, int scansize) {
         if (setIntPixels(x, y, w, h, model, pixels, off, scansize)) {
-            availinfo |= ImageObserver.SOMEBITS;
+            newBits();
         }
     }
 
@@ -111,17 +118,31 @@ public class ImageRepresentation implements ImageConsumer {
         if (status == IMAGEERROR || status == IMAGEABORTED) {
             availinfo |= ImageObserver.ERROR;
             finish(true);
+            tell(ImageObserver.ERROR | ImageObserver.ABORT, -1, -1, -1, -1);
             return;
         }
         if (finish(false) && source != null) {
             source.requestTopDownLeftRightResend(this);
         }
         availinfo |= ImageObserver.ALLBITS;
+        tell(ImageObserver.ALLBITS, 0, 0, width, height);
+    }
+
+    private void newBits() {
+        availinfo |= ImageObserver.SOMEBITS;
+        Rectangle r = newbits;
+        tell(ImageObserver.SOMEBITS, r.x, r.y, r.width, r.height);
+    }
+
+    private void tell(int flags, int x, int y, int w, int h) {
+        if (image instanceof ToolkitImage) {
+            ((ToolkitImage) image).infoChanged(this, flags, x, y, w, h);
+        }
     }
 
     /* Draws the image at (x, y) of a graphics context, its transparent
      * pixels in the background colour (null: left as they were). */
-    public void drawImage(Object graphics, int x, int y, Color background) {
+    public void drawImage(Graphics graphics, int x, int y, Color background) {
         imageDraw(graphics, x, y, background);
     }
 
@@ -141,10 +162,11 @@ public class ImageRepresentation implements ImageConsumer {
 
     private native boolean finish(boolean force);
 
-    private native void imageDraw(Object graphics, int x, int y, Color background);
+    private native void imageDraw(Graphics graphics, int x, int y, Color background);
 
-    /* Scaled drawing goes through a representation of the wanted size. */
-    private native void imageStretch(Object graphics, int x, int y, int w, int h, Color background);
+    /* Does nothing: scaled drawing goes through a representation of the
+     * wanted size. */
+    private native void imageStretch(Graphics graphics, int x, int y, int w, int h, Color background);
 
     private native void disposeImage();
 }

@@ -5,8 +5,11 @@ import java.awt.Component;
 import java.awt.Container;
 import java.awt.Event;
 import java.awt.Font;
+import java.awt.Graphics;
+import java.awt.Image;
 import java.awt.peer.ComponentPeer;
 import sun.awt.ObjectPeer;
+import sun.awt.image.OffScreenImage;
 
 /*
  * The toolkit's half of a component: a native peer (pData, its address,
@@ -86,10 +89,41 @@ public abstract class WComponentPeer extends ObjectPeer implements ComponentPeer
      * address); the object, or null for a null object. */
     native Object setData(int data, Object object);
 
-    /* The drawing side paints the target here. */
-    public void handleExpose(long when, int data, int x, int y, int width, int height) {}
+    /* A context over the window with the target's colour (black when it
+     * has none) and font. */
+    public Graphics getGraphics() {
+        WGraphics g = new WGraphics(this);
+        Color fg = target.getForeground();
+        g.setColor(fg != null ? fg : Color.black);
+        Font f = target.getFont();
+        if (f != null) g.setFont(f);
+        return g;
+    }
 
-    public void handleRepaint(long when, int data, int x, int y, int width, int height) {}
+    public Image createImage(int width, int height) {
+        return new OffScreenImage(target, width, height);
+    }
+
+    /* An exposed part of the window: the target paints it. */
+    public void handleExpose(long when, int data, int x, int y, int width, int height) {
+        paintArea(false, x, y, width, height);
+    }
+
+    /* A repaint the program asked for: the target updates the area. */
+    public void handleRepaint(long when, int data, int x, int y, int width, int height) {
+        paintArea(true, x, y, width, height);
+    }
+
+    private void paintArea(boolean update, int x, int y, int width, int height) {
+        Graphics g = getGraphics();
+        try {
+            g.clipRect(x, y, width, height);
+            if (update) target.update(g);
+            else target.paint(g);
+        } finally {
+            g.dispose();
+        }
+    }
 
     public void handleResize(long when, int data, int width, int height, int unused1, int unused2) {
         target.invalidate();

@@ -4,8 +4,12 @@ import java.awt.Color;
 import java.awt.Font;
 import java.awt.FontMetrics;
 import java.awt.Graphics;
+import java.awt.Image;
 import java.awt.Rectangle;
+import java.awt.image.ImageObserver;
 import sun.awt.image.ImageRepresentation;
+import sun.awt.image.OffScreenImage;
+import sun.awt.image.ToolkitImage;
 
 /*
  * A graphics context over the native one, which draws into a component
@@ -134,6 +138,31 @@ public class WGraphics extends Graphics {
     public native void drawBytes(byte data[], int offset, int length, int x, int y);
 
     public native int drawBytesWidth(byte data[], int offset, int length, int x, int y);
+
+    public boolean drawImage(Image img, int x, int y, ImageObserver observer) {
+        return drawImage(img, x, y, -1, -1, null, observer);
+    }
+
+    public boolean drawImage(Image img, int x, int y, int width, int height, ImageObserver observer) {
+        return drawImage(img, x, y, width, height, null, observer);
+    }
+
+    public boolean drawImage(Image img, int x, int y, Color bgcolor, ImageObserver observer) {
+        return drawImage(img, x, y, -1, -1, bgcolor, observer);
+    }
+
+    /* A width or height below 0 draws the image at its own size; an image
+     * of another toolkit draws nothing. */
+    public boolean drawImage(Image img, int x, int y, int width, int height, Color bgcolor,
+                             ImageObserver observer) {
+        if (img instanceof ToolkitImage) {
+            return ((ToolkitImage) img).draw(this, x, y, width, height, bgcolor, observer);
+        }
+        if (img instanceof OffScreenImage) {
+            return ((OffScreenImage) img).draw(this, x, y, width, height, bgcolor);
+        }
+        return false;
+    }
 
     public native void dispose();
 }

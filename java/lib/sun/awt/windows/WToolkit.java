@@ -8,6 +8,7 @@ import java.awt.Choice;
 import java.awt.Dialog;
 import java.awt.Frame;
 import java.awt.Label;
+import java.awt.Image;
 import java.awt.List;
 import java.awt.Menu;
 import java.awt.MenuBar;
@@ -19,6 +20,8 @@ import java.awt.TextField;
 import java.awt.Toolkit;
 import java.awt.image.ColorModel;
 import java.awt.peer.ButtonPeer;
+import java.awt.image.ImageObserver;
+import java.awt.image.ImageProducer;
 import java.awt.peer.CanvasPeer;
 import java.awt.peer.CheckboxPeer;
 import java.awt.peer.CheckboxMenuItemPeer;
@@ -36,7 +39,11 @@ import java.awt.peer.TextAreaPeer;
 import java.awt.peer.TextFieldPeer;
 import java.awt.peer.WindowPeer;
 import corvane.applet.AppletPeer;
+import java.util.Hashtable;
 import sun.awt.ObjectPeer;
+import sun.awt.image.GifImageSource;
+import sun.awt.image.OffScreenImage;
+import sun.awt.image.ToolkitImage;
 
 /* The window toolkit over the native library.  Making one creates the
  * native toolkit and its dispatch window; a Java thread that calls
@@ -44,6 +51,8 @@ import sun.awt.ObjectPeer;
  * library shuts down.  Events of an applet's objects are handed to the
  * applet's side at once through the three methods the natives call. */
 public class WToolkit extends Toolkit {
+    private final Hashtable imagesByName = new Hashtable();  // getImage's, kept for the next ask
+
     public WToolkit() {
         init(null);
     }
@@ -148,6 +157,37 @@ public class WToolkit extends Toolkit {
 
     public ColorModel getColorModel() {
         return makeColorModel();
+    }
+
+    public Image getImage(String filename) {
+        synchronized (imagesByName) {
+            Image image = (Image) imagesByName.get(filename);
+            if (image == null) {
+                image = new ToolkitImage(new GifImageSource(filename));
+                imagesByName.put(filename, image);
+            }
+            return image;
+        }
+    }
+
+    public Image createImage(ImageProducer producer) {
+        return new ToolkitImage(producer);
+    }
+
+    public Image createImage(byte data[], int offset, int length) {
+        return new ToolkitImage(new GifImageSource(data, offset, length));
+    }
+
+    /* An offscreen image is always complete. */
+    public boolean prepareImage(Image image, int width, int height, ImageObserver observer) {
+        if (image instanceof ToolkitImage) return ((ToolkitImage) image).prepare(width, height, observer);
+        return image instanceof OffScreenImage;
+    }
+
+    public int checkImage(Image image, int width, int height, ImageObserver observer) {
+        if (image instanceof ToolkitImage) return ((ToolkitImage) image).check();
+        return image instanceof OffScreenImage
+            ? ImageObserver.WIDTH | ImageObserver.HEIGHT | ImageObserver.SOMEBITS | ImageObserver.ALLBITS : 0;
     }
 
     /* The applet's side takes the native record over. */
