@@ -124,7 +124,8 @@ void NativeChildPeer::createWindow(HWND parent) {
   if (component == nullptr) return;
   RegisterChildClass();
   const JavaComponentFields *bounds = JavaFields<JavaComponentFields>(component);
-  window = CreateWindow(className(), "", windowStyle(), static_cast<INT16>(bounds->x), static_cast<INT16>(bounds->y),
+  const POINT place = placeInParent(parent, windowStyle(), static_cast<int16>(bounds->x), static_cast<int16>(bounds->y));
+  window = CreateWindow(className(), "", windowStyle(), static_cast<INT16>(place.x), static_cast<INT16>(place.y),
                         static_cast<INT16>(bounds->width), static_cast<INT16>(bounds->height), parent, 0,
                         moduleInstance(), nullptr);
   if (window == 0) return;
@@ -142,16 +143,31 @@ void NativeChildPeer::show(int16 flag) {
     ShowWindow(window, SW_HIDE);
 }
 
+// Java counts a child's position from its parent's outer corner, the
+// window from the parent's client area: the difference is the parent's
+// caption and borders.
+POINT NativeChildPeer::fromParentCorner(HWND parent, int16 x, int16 y) {
+  RECT outer;
+  GetWindowRect(parent, &outer);
+  POINT client = {0, 0};
+  ClientToScreen(parent, &client);
+  return POINT{static_cast<int16>(x - (client.x - outer.left)), static_cast<int16>(y - (client.y - outer.top))};
+}
+
+// Where a window of that style is made: a child window of a parent at the
+// position as reshape would put it, any other window where Java says.
+POINT NativeChildPeer::placeInParent(HWND parent, DWORD style, int16 x, int16 y) {
+  if (parent != 0 && (style & WS_CHILD) != 0) return fromParentCorner(parent, x, y);
+  return POINT{x, y};
+}
+
 void NativeChildPeer::reshape(int16 x, int16 y, int16 w, int16 h) {
   if (window == 0) return;
   const HWND parent = GetParent(window);
   if (GetWindow(window, GW_OWNER) == 0 && parent != 0) {
-    RECT outer;
-    GetWindowRect(parent, &outer);
-    POINT client = {0, 0};
-    ClientToScreen(parent, &client);
-    x = static_cast<int16>(x - (client.x - outer.left));
-    y = static_cast<int16>(y - (client.y - outer.top));
+    const POINT place = fromParentCorner(parent, x, y);
+    x = static_cast<int16>(place.x);
+    y = static_cast<int16>(place.y);
   }
   SetWindowPos(window, 0, x, y, w, h, SWP_NOACTIVATE | SWP_NOZORDER);
 }

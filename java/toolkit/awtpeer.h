@@ -215,6 +215,12 @@ class PR_VISIBLE NativeChildPeer : public NativePeer {
   WNDPROC previousProc = nullptr;  // of the subclassed window
   const MSG *message = nullptr;    // the message being handled, or null
 
+ protected:
+  // A position Java gives (from the parent's outer corner) in the parent's
+  // client area; and where createWindow puts a window of that style.
+  static POINT fromParentCorner(HWND parent, int16 x, int16 y);
+  static POINT placeInParent(HWND parent, DWORD style, int16 x, int16 y);
+
  private:
   int16 realizePalette(bool onlyWhenChanged);
 };

@@ -245,6 +245,32 @@ TEST_F(Windows, ATitleOfAnyLengthGoesToTheWindowText) {
   EXPECT_EQ(std::string(text.data()), title.substr(0, 32766));
 }
 
+// Java counts a child's place from the frame's outer corner: a panel at
+// the frame's insets sits at the corner of its client area, whether it was
+// placed before its window was made or moved afterwards.
+TEST_F(Windows, AChildAtTheFramesInsetsSitsAtTheCornerOfItsClientArea) {
+  HObject *frame = Frame("holder", 10, 10, 300, 200);
+  tk::Settle();
+  RECT outer;
+  GetWindowRect(WindowOf(frame), &outer);
+  POINT client = {0, 0};
+  ClientToScreen(WindowOf(frame), &client);
+  const int left = client.x - outer.left, top = client.y - outer.top;
+  ASSERT_GT(top, 0) << "a frame has a caption";
+  HObject *inner = tk::CallStatic("tw/Windows", "panel", "(Ljava/awt/Container;IIII)Ljava/awt/Panel;", frame,
+                                  left + 5, top + 7, 100, 80);
+  tk::Settle();
+  auto placeInClient = [&](HWND w) {
+    RECT r;
+    GetWindowRect(w, &r);
+    return std::to_string(r.left - client.x) + "," + std::to_string(r.top - client.y);
+  };
+  EXPECT_EQ(placeInClient(WindowOf(inner)), "5,7") << "made in place";
+  tk::CallStatic("tw/Windows", "reshape", "(Ljava/awt/Component;IIII)V", inner, left + 20, top, 100, 80);
+  tk::Settle();
+  EXPECT_EQ(placeInClient(WindowOf(inner)), "20,0") << "moved in place";
+}
+
 TEST_F(Windows, PanelsAreChildWindowsOrBorderedPopupsWithoutAParent) {
   HObject *frame = Frame("holder", 10, 10, 300, 200);
   HObject *inner = tk::CallStatic("tw/Windows", "panel", "(Ljava/awt/Container;IIII)Ljava/awt/Panel;", frame, 5, 5,

@@ -35,7 +35,7 @@ public class Controls {
         List l = new LoggedList(multiple);
         String[] all = items(text);
         for (int i = 0; i < all.length; i++) l.addItem(all[i]);
-        l.reshape(x, y, width, height);
+        l.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
         parent.add(l);
         tk.Keep.keep(l);
         return l;
@@ -45,7 +45,7 @@ public class Controls {
         Choice c = new LoggedChoice();
         String[] all = items(text);
         for (int i = 0; i < all.length; i++) c.addItem(all[i]);
-        c.reshape(x, y, width, height);
+        c.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
         parent.add(c);
         tk.Keep.keep(c);
         return c;
@@ -54,7 +54,7 @@ public class Controls {
     public static Scrollbar scrollbar(Container parent, int orientation, int x, int y, int width, int height,
                                       int value, int minimum, int maximum) {
         Scrollbar s = new LoggedScrollbar(orientation, value, minimum, maximum);
-        s.reshape(x, y, width, height);
+        s.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
         parent.add(s);
         tk.Keep.keep(s);
         return s;

@@ -17,8 +17,11 @@ import corvane.test.Sim;
  * keys through.  Buttons log their actions, checkboxes also the state
  * their checkbox has when the action arrives. */
 public class Texts {
+    /* x and y count from the parent's client area: a frame's insets are
+     * added, as Java counts from its outer corner. */
     static void place(Container parent, Component c, int x, int y, int width, int height) {
-        c.reshape(x, y, width, height);
+        java.awt.Insets in = parent.insets();
+        c.reshape(in.left + x, in.top + y, width, height);
         parent.add(c);
         tk.Keep.keep(c);
     }
