@@ -300,8 +300,14 @@ HArray *programArguments(ExecEnv *ee, int count, char **texts) {
 }
 
 // An exception main left: the thread's group hears of it; without a group
-// it is described on the console.  Either way the result is 1.
-int16 reportUncaught(ExecEnv *ee) {
+// it is described on the console.  Either way the result is 1.  The trace
+// finds its methods by their code, and once main has returned nothing else
+// may hold the main class: the report keeps it on the stack, or a
+// collection while the trace is printed unloads it and its frames print
+// as "at " alone.
+int16 reportUncaught(ExecEnv *ee, ClassHandle *mainClass) {
+  ClassHandle *volatile heldForTrace = mainClass;
+  static_cast<void>(heldForTrace);
   HObject *exception = ee->exception;
   HObject *thread = ee->thread;
   exceptionClear(ee);
@@ -358,7 +364,7 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
     do_execute_java_method(ee, cb, nullptr, nullptr, mb, PR_TRUE, arguments);
     std::fesetenv(&floating);
   }
-  if (exceptionOccurred(ee)) result = reportUncaught(ee);
+  if (exceptionOccurred(ee)) result = reportUncaught(ee, cb);
   WaitForUserThreads();
   runEndHook();
   if (vm->functions->DestroyJavaVM(vm) != 0) {
