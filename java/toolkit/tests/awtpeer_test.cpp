@@ -686,6 +686,9 @@ TEST(PeerBase, EveryNativeLeavesANullOrGonePeerAlone) {
     EXPECT_EQ(sun_awt_windows_WComponentPeer_setData(self, 5, event), nullptr);
     sun_awt_windows_WCanvasPeer_create(self, nullptr);
   }
+  // An event the window posted before it went arrives late: it is dropped.
+  call(gone, "handleMouseEnter", "(JIII)V", int64{0}, 5, 1, 1);
+  call(gone, "handleMouseDown", "(JIIIII)V", int64{0}, 5, 1, 1, 1, 0);
   // A canvas peer without a parent makes no native half.
   HObject *orphan = New("tk/LogCanvas", "(Ljava/lang/String;IIIILjava/awt/Color;)", Text("o"), 0, 0, 5, 5, nullptr);
   HObject *orphanPeer = New("tk/LogCanvasPeer", "(Ljava/awt/Canvas;)", orphan);

@@ -186,8 +186,12 @@ public abstract class WComponentPeer extends ObjectPeer implements ComponentPeer
     }
 
     /* The event, tied to its native record, goes to the target. */
+    /* An event of a window that went since it was posted (setData answers
+     * null) is dropped. */
     void post(int data, Event e) {
+        Event event = (Event) setData(data, e);
+        if (event == null) return;
         posted++;
-        target.postEvent((Event) setData(data, e));
+        target.postEvent(event);
     }
 }
