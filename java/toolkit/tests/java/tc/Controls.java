@@ -35,9 +35,7 @@ public class Controls {
         List l = new LoggedList(multiple);
         String[] all = items(text);
         for (int i = 0; i < all.length; i++) l.addItem(all[i]);
-        l.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
-        parent.add(l);
-        tk.Keep.keep(l);
+        Texts.place(parent, l, x, y, width, height);
         return l;
     }
 
@@ -45,18 +43,14 @@ public class Controls {
         Choice c = new LoggedChoice();
         String[] all = items(text);
         for (int i = 0; i < all.length; i++) c.addItem(all[i]);
-        c.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
-        parent.add(c);
-        tk.Keep.keep(c);
+        Texts.place(parent, c, x, y, width, height);
         return c;
     }
 
     public static Scrollbar scrollbar(Container parent, int orientation, int x, int y, int width, int height,
                                       int value, int minimum, int maximum) {
         Scrollbar s = new LoggedScrollbar(orientation, value, minimum, maximum);
-        s.reshape(parent.insets().left + x, parent.insets().top + y, width, height);
-        parent.add(s);
-        tk.Keep.keep(s);
+        Texts.place(parent, s, x, y, width, height);
         return s;
     }
 
