@@ -27,7 +27,7 @@ constexpr uint32 kOwnBlockSize = 16384;       /* objects this large get a segmen
 constexpr uint32 kOwnBlockBudget = 0x3C000;   /* own-block bytes between forced collections, at least */
 constexpr uint32 kGrowthShare = 4;            /* growth and budget: at least heapBytes / 4 */
 constexpr uint32 kMaxGrowth = 8u << 20;       /* an ordinary segment made for growth, at most */
-constexpr uint32 kMinChunk = 12;            /* a chunk's three words */
+constexpr uint32 kMinChunk = 12;              /* a chunk's three words */
 constexpr intn kBinCount = 59;
 constexpr intn kLastBin = 58;
 static_assert(kLastBin < 64, "one bit of filledBins per bin");
@@ -154,8 +154,8 @@ inline HeapSegment *find_segment(const void *p) {
 
 inline uint32 *find_header(const HeapSegment *seg, const void *p) {
   uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
-  // An own-block segment's headers (its object's, after an alignment
-  // piece) lie in the map's first word.
+  /* An own-block segment's headers (its object's, after an alignment
+   * piece) lie in the map's first word. */
   if (seg->release->ownBlock && index >= 32) index = 31;
   uint32 word = index / 32;
   uint32 bits = seg->hbits[word] & (0xFFFFFFFFu >> (31 - index % 32));
