@@ -3,7 +3,7 @@
 //
 // A case's body holds the arguments after "java", one a line (so an
 // argument may hold spaces or be empty); "@ env NAME=VALUE" sets a variable
-// for the run; "@ crlf out err" says the blocks named end their lines with
+// for the run (over the value of the test's own environment); "@ crlf out err" says the blocks named end their lines with
 // CR LF, as Java's println does here; "--- in" is its standard input;
 // "--- out", "--- err" and "--- status N" are what the run
 // must print and answer (status default: 1 with an err block, else 0); a
@@ -46,11 +46,17 @@ std::string readAll(const std::string &path) {
   return s.str();
 }
 
-// The environment of a run: this process's without CLASSPATH, plus `extra`.
+// The environment of a run: this process's without CLASSPATH and without
+// the variables `extra` sets, plus `extra`.
 std::vector<std::string> environment(const std::vector<std::string> &extra) {
+  auto setByExtra = [&](const std::string &entry) {
+    for (const std::string &x : extra)
+      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) return true;
+    return false;
+  };
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("CLASSPATH=", 0) != 0) env.push_back(*e);
+    if (std::string(*e).rfind("CLASSPATH=", 0) != 0 && !setByExtra(*e)) env.push_back(*e);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }

@@ -1,8 +1,10 @@
 // Holds the given number of megabytes live in byte arrays of the given
-// size, checks every array kept its mark, then drops them and holds the
-// same again.  With "catch" as a third argument an OutOfMemoryError is
-// caught and named, and the program shows the heap serves again once the
-// arrays are dropped.
+// size, checks every array kept its marks, then drops them and holds the
+// same again ("once" as a third argument: one round only).  With "catch"
+// an OutOfMemoryError is caught and named, and the program shows the heap
+// serves again once the arrays are dropped.  Dropping clears every slot
+// first: a stale operand slot may keep the array of arrays (the VM marks
+// a frame's whole operand area), but not what it held.
 public class Hoard {
     static byte[][] held;
 
@@ -21,17 +23,24 @@ public class Hoard {
         return true;
     }
 
+    static void drop() {
+        if (held != null)
+            for (int i = 0; i < held.length; i++) held[i] = null;
+        held = null;
+    }
+
     public static void main(String[] args) {
         int megabytes = Integer.parseInt(args[0]);
         int size = Integer.parseInt(args[1]);
         int count = (int) ((((long) megabytes << 20) + size - 1) / size);
-        boolean catching = args.length > 2 && args[2].equals("catch");
-        for (int round = 1; round <= 2; round++) {
+        String mode = args.length > 2 ? args[2] : "";
+        int rounds = mode.equals("once") ? 1 : 2;
+        for (int round = 1; round <= rounds; round++) {
             try {
                 fill(count, size);
             } catch (OutOfMemoryError e) {
-                if (!catching) throw e;
-                held = null;
+                if (!mode.equals("catch")) throw e;
+                drop();
                 System.out.println("caught ".concat(e.toString()));
                 byte[] again = new byte[size];
                 System.out.println(again.length == size ? "the heap serves again" : "wrong length");
@@ -40,7 +49,7 @@ public class Hoard {
             System.out.println((intact(count, size) ? "held " : "lost data of ").concat(args[0])
                 .concat(" MB in ").concat(String.valueOf(count)).concat(" arrays of ").concat(args[1])
                 .concat(" bytes, round ").concat(String.valueOf(round)));
-            held = null;
+            drop();
         }
     }
 }
