@@ -11,7 +11,7 @@
 
 namespace prgc {
 
-GCState g{.initialized = false, .allocationOn = true, .maxSegmentSize = kMaxBlock};
+GCState g{.initialized = false, .allocationOn = true, .maxSegmentSize = kDefaultSegmentSize};
 PRGCInfo info;
 
 }  // namespace prgc
@@ -40,41 +40,92 @@ const PRGCTypeRow *registered_row(intn type) {
 // an allocation there would nest a collection into it.
 bool walking_here() { return g.walker != nullptr && g.walker == PR_CurrentThread(); }
 
-void widen_bounds(const HeapSegment *seg) {
-  if (info.lowAddress == nullptr || seg->start < info.lowAddress) info.lowAddress = seg->start;
-  if (seg->end > info.highAddress) info.highAddress = seg->end;
+// The table is sorted by start and segments never overlap, so the last
+// segment ends highest.
+void reset_bounds() {
+  info.lowAddress = g.segmentCount != 0 ? g.segments[0]->start : nullptr;
+  info.highAddress = g.segmentCount != 0 ? g.segments[g.segmentCount - 1]->end : nullptr;
+}
+
+// Room in the segment table for one more entry.
+bool reserve_segment_slot() {
+  if (g.segmentCount < g.segmentSlots) return true;
+  uint32 slots = g.segmentSlots == 0 ? kFirstSegmentSlots : g.segmentSlots * 2;
+  if (slots > UINT32_MAX / sizeof(HeapSegment *)) return false;
+  size_t bytes = slots * sizeof(HeapSegment *);
+  void *grown = g.segments != nullptr ? rt_realloc(g.segments, bytes) : rt_malloc(bytes);
+  auto *table = static_cast<HeapSegment **>(grown);
+  if (table == nullptr) return false;
+  g.segments = table;
+  g.segmentSlots = slots;
+  return true;
+}
+
+void insert_segment(HeapSegment *seg) {
+  uint32 at = segment_above(seg->start);
+  memmove(&g.segments[at + 1], &g.segments[at], (g.segmentCount - at) * sizeof(HeapSegment *));
+  g.segments[at] = seg;
+  ++g.segmentCount;
+  reset_bounds();
+}
+
+uint32 page_size() { return _pr_pageSize > 0 ? static_cast<uint32>(_pr_pageSize) : kDefaultPageSize; }
+
+// The bytes a segment asked for may take under the heap limit: an
+// ordinary segment shrinks to the whole pages left, an own block must fit
+// whole.  0: none.
+uint32 size_within_limit(uint32 size, bool ownBlock) {
+  uint32 room = info.heapLimit > info.heapBytes ? info.heapLimit - info.heapBytes : 0;
+  if (ownBlock) return size <= room ? size : 0;
+  uint32 page = page_size();
+  uint32 pages = size / page + (size % page != 0 ? 1 : 0);
+  uint32 roomPages = room / page;
+  return (pages < roomPages ? pages : roomPages) * page;
 }
 
 // Adds a segment of `size` bytes; an ordinary one becomes one free chunk,
 // an own-block one is left for its single object.  Null on failure.
 HeapSegment *grow(uint32 size, bool ownBlock) {
-  if (g.segmentCount >= kMaxSegments || size > g.maxSegmentSize) return nullptr;
-  auto *rel = static_cast<SegmentRelease *>(rt_malloc(sizeof(SegmentRelease)));
-  if (rel == nullptr) return nullptr;
-  char *memory;
-  if (ownBlock) {
-    memory = static_cast<char *>(rt_malloc(size));
-  } else {
-    uint32 page = _pr_pageSize > 0 ? static_cast<uint32>(_pr_pageSize) : kDefaultPageSize;
-    size = (size + page - 1) / page * page;
-    memory = static_cast<char *>(_PR_AllocClamped(&size));
-  }
-  uint32 mapWords = ((size + 3) / 4 + 31) / 32;
-  auto *hbits = memory != nullptr ? static_cast<uint32 *>(rt_calloc(mapWords, sizeof(uint32))) : nullptr;
+  size = size_within_limit(size, ownBlock);
+  if (size == 0 || !reserve_segment_slot()) return nullptr;
+  auto *record = static_cast<SegmentRecord *>(rt_malloc(sizeof(SegmentRecord)));
+  if (record == nullptr) return nullptr;
+  auto *memory = static_cast<char *>(rt_malloc(size));
+  // The map of a large segment passes the 16-bit counts rt_calloc takes.
+  size_t mapBytes = ((size + 3) / 4 + 31) / 32 * sizeof(uint32);
+  auto *hbits = memory != nullptr ? static_cast<uint32 *>(rt_malloc(mapBytes)) : nullptr;
   if (hbits == nullptr) {
     if (memory != nullptr) rt_free(memory);
-    rt_free(rel);
+    rt_free(record);
     return nullptr;
   }
   memset(memory, 0, size);
-  *rel = SegmentRelease{nullptr, memory, memory + size, hbits, static_cast<int16>(ownBlock)};
-  HeapSegment *seg = &g.segments[g.segmentCount++];
-  *seg = HeapSegment{memory, memory + size, hbits, rel};
+  memset(hbits, 0, mapBytes);
+  record->release = SegmentRelease{nullptr, memory, memory + size, hbits, static_cast<int16>(ownBlock)};
+  HeapSegment *seg = &record->segment;
+  *seg = HeapSegment{memory, memory + size, hbits, &record->release};
+  insert_segment(seg);
   info.heapBytes += size;
   info.freeBytes += size;
   if (!ownBlock) add_chunk(seg, memory, size);
-  widen_bounds(seg);
   return seg;
+}
+
+// What a growth for an object of `size` bytes asks for: the larger of the
+// size and the maximum segment size, and at least a quarter of the heap
+// (so that a large heap is reached in few collections) up to kMaxGrowth.
+uint32 growth_for(uint32 size) {
+  uint32 growth = size > g.maxSegmentSize ? size : g.maxSegmentSize;
+  uint32 share = info.heapBytes / kGrowthShare;
+  if (share > kMaxGrowth) share = kMaxGrowth;
+  return growth > share ? growth : share;
+}
+
+// Own-block bytes between forced collections: the fixed budget, or a
+// quarter of a larger heap.
+uint32 own_block_budget() {
+  uint32 share = info.heapBytes / kGrowthShare;
+  return share > kOwnBlockBudget ? share : kOwnBlockBudget;
 }
 
 // Writes an object's (or free piece's) header and sets its header bit; the
@@ -128,7 +179,9 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
   return place_block(seg, at, size, type);
 }
 
+// Blocks past the header's size field come only as own blocks.
 uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
+  if (size > kSizeMask) return nullptr;
   intn first = bin_of(size);
   if (first < g.lowestBin) first = g.lowestBin;
   // Only the bins that may hold a chunk are visited; one found empty
@@ -145,7 +198,7 @@ uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
 
 // A segment of its own for one large object.
 uint32 *take_own_block(uint32 size, bool dbl, uint32 type) {
-  if (g.ownBlockBytes >= kOwnBlockBudget) collect();
+  if (g.ownBlockBytes >= own_block_budget()) collect();
   g.ownBlockBytes += size;
   HeapSegment *seg = grow(size, true);
   if (seg == nullptr) return nullptr;
@@ -156,7 +209,7 @@ uint32 *take_own_block(uint32 size, bool dbl, uint32 type) {
 }
 
 uint32 *take(uint32 size, bool dbl, uint32 type) {
-  if (size >= kOwnBlockSize && g.segmentCount < kMaxSegments) return take_own_block(size, dbl, type);
+  if (size >= kOwnBlockSize) return take_own_block(size, dbl, type);
   return take_from_bins(size, dbl, type);
 }
 
@@ -166,7 +219,7 @@ uint32 *allocate_locked(uint32 size, bool dbl, uint32 type, bool growForSize) {
   uint32 *h = take(size, dbl, type);
   if (h != nullptr) return h;
   collect();
-  uint32 growth = size > g.maxSegmentSize ? size : g.maxSegmentSize;
+  uint32 growth = growth_for(size);
   bool lowOnFree = info.freeBytes * uint64{5} < info.heapBytes;
   if (info.heapBytes < info.heapLimit && (lowOnFree || (growForSize && size > info.freeBytes)))
     grow(growth, false);
@@ -200,9 +253,12 @@ void do_release_work() {
 // header that the free-chunk record used.
 void clear_chunk_words(uint32 *h) {
   uint32 size = header_size(*h);
-  if (size > 4) h[1] = 0;
-  if (size > 8) h[2] = 0;
+  if (size == 0 || size > 4) h[1] = 0;
+  if (size == 0 || size > 8) h[2] = 0;
 }
+
+// Byte counts past this would wrap when rounded, headed and padded.
+constexpr uint32 kMaxBytes = 0xFFFFFFFFu - 16;
 
 uint32 object_size(uint32 bytes, uint32 pad) { return round4(bytes) + 4 + pad; }
 
@@ -227,22 +283,17 @@ void add_chunk(HeapSegment *seg, char *at, uint32 size) {
   if (bin < g.lowestBin) g.lowestBin = bin;
 }
 
-void release_segment(uint16 index) {
-  HeapSegment *seg = &g.segments[index];
+void release_segment(uint32 index) {
+  HeapSegment *seg = g.segments[index];
   SegmentRelease *rel = seg->release;
   rel->next = g.waitingRelease;
   g.waitingRelease = rel;
   g.releasePending = true;
   info.heapBytes -= static_cast<uint32>(seg->end - seg->start);
   if (g.remembered == seg) g.remembered = nullptr;
-  HeapSegment *last = &g.segments[--g.segmentCount];
-  if (last != seg) {
-    *seg = *last;
-    if (g.remembered == last) g.remembered = seg;
-  }
-  *last = HeapSegment{};
-  info.lowAddress = info.highAddress = nullptr;
-  for (uint16 i = 0; i < g.segmentCount; ++i) widen_bounds(&g.segments[i]);
+  --g.segmentCount;
+  memmove(&g.segments[index], &g.segments[index + 1], (g.segmentCount - index) * sizeof(HeapSegment *));
+  reset_bounds();
 }
 
 void release_weak_free_list() {
@@ -284,7 +335,7 @@ void PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize) {
   g.initialized = true;
   if (segmentSize != 0) g.maxSegmentSize = segmentSize;
   if (initialHeapSize < g.maxSegmentSize) initialHeapSize = g.maxSegmentSize;
-  uint64 limit = uint64{g.maxSegmentSize} * kMaxSegments;
+  uint64 limit = uint64{g.maxSegmentSize} * kLimitSegments;
   info.heapLimit = limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32>(limit);
 
   info.markBlock = info.rootBlock = mark_block;
@@ -302,12 +353,32 @@ void PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize) {
   start_finalizer();
   g.lowestBin = kLastExactBin;
   lock();
-  grow(initialHeapSize, false);  // too large a size leaves the heap empty until needed
+  // Too large a size leaves the heap empty until needed.
+  if (initialHeapSize <= g.maxSegmentSize) grow(initialHeapSize, false);
   unlock();
   register_weak_free_finder();
 }
 
 PRGCInfo *PR_GetGCInfo(void) { return &info; }
+
+uint32 PR_GrowGCHeap(uint32 bytes) {
+  if (!g.initialized) return 0;
+  lock();
+  while (info.heapBytes < bytes) {
+    uint32 want = bytes - info.heapBytes;
+    if (grow(want < kMaxGrowth ? want : kMaxGrowth, false) == nullptr) break;
+  }
+  uint32 heap = info.heapBytes;
+  unlock();
+  return heap;
+}
+
+void PR_SetGCHeapLimit(uint32 limit) {
+  if (!g.initialized) return;
+  lock();
+  info.heapLimit = limit;
+  unlock();
+}
 
 intn PR_RegisterType(const PRGCType *type) {
   if (info.types == nullptr || type == nullptr) return -1;
@@ -374,11 +445,9 @@ void PR_GetEndFinalizeHook(PRGCHook *hook, void **argument) {
 void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
   if (!g.allocationOn) return nullptr;
   const PRGCTypeRow *row = registered_row(type);
-  // Sizes are checked before rounding, which would wrap near 4 GB.
-  if (row == nullptr || walking_here() || bytes >= kMaxBlock) return nullptr;
+  if (row == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
   bool dbl = (flags & PR_ALLOC_DOUBLE_ALIGN) != 0;
   uint32 size = object_size(bytes, dbl ? 4 : 0);
-  if (size >= kMaxBlock) return nullptr;
 
   FinalizableLink *fin = nullptr;
   WeakLinkEntry *weak = nullptr;
@@ -420,9 +489,8 @@ void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
 
 void *PR_AllocSimpleMemory(uint32 bytes, intn type) {
   if (!g.allocationOn) return nullptr;
-  if (registered_row(type) == nullptr || walking_here() || bytes >= kMaxBlock) return nullptr;
+  if (registered_row(type) == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
   uint32 size = object_size(bytes, 4);
-  if (size >= kMaxBlock) return nullptr;
   lock();
   uint32 *h = allocate_locked(size, true, static_cast<uint32>(type), false);
   if (h != nullptr) clear_chunk_words(h);

@@ -19,11 +19,11 @@ const char kLegend[] =
 
 uint32 piece_size(const HeapSegment *seg, const char *p) {
   auto *h = reinterpret_cast<const uint32 *>(p);
-  return has_header_bit(seg, h) ? header_size(*h) : reinterpret_cast<const FreeChunk *>(p)->size;
+  return has_header_bit(seg, h) ? block_size(seg, h) : reinterpret_cast<const FreeChunk *>(p)->size;
 }
 
-void dump_words(FILE *stream, const uint32 *h) {
-  uint32 words = header_size(*h) / 4;
+void dump_words(FILE *stream, const HeapSegment *seg, const uint32 *h) {
+  uint32 words = block_size(seg, h) / 4;
   for (uint32 i = 0; i < words; i += kWordsPerLine) {
     PR_DumpIndent(stream, kWordIndent);
     for (uint32 j = i; j < i + kWordsPerLine && j < words; ++j)
@@ -34,22 +34,22 @@ void dump_words(FILE *stream, const uint32 *h) {
 
 // One block's line; a type without a dump function (and a free piece)
 // gets the line feed its dump function would have written.
-void dump_block(FILE *stream, uint32 *h, PRBool detailed) {
+void dump_block(FILE *stream, const HeapSegment *seg, uint32 *h, PRBool detailed) {
   const PRGCType &type = info.types[header_type(*h)].type;
   rt_fprintf(stream, "0x%p: 0x%.6lX %c  ", static_cast<void *>(h),
-             static_cast<unsigned long>(header_size(*h)), type.kind != 0 ? type.kind : '?');
+             static_cast<unsigned long>(block_size(seg, h)), type.kind != 0 ? type.kind : '?');
   if (type.dump != nullptr) {
     type.dump(stream, body_of(h), detailed, 0);
   } else {
     rt_fprintf(stream, "\n");
   }
-  if (detailed) dump_words(stream, h);
+  if (detailed) dump_words(stream, seg, h);
 }
 
 void dump_piece(FILE *stream, const HeapSegment *seg, char *p, PRBool detailed) {
   auto *h = reinterpret_cast<uint32 *>(p);
   if (has_header_bit(seg, h)) {
-    dump_block(stream, h, detailed);
+    dump_block(stream, seg, h, detailed);
   } else {
     rt_fprintf(stream, "0x%p: 0x%.6lX -  FREE\n", static_cast<void *>(p),
                static_cast<unsigned long>(piece_size(seg, p)));
@@ -136,7 +136,7 @@ void PR_DumpGCHeap(FILE *stream, PRBool detailed) {
     return;
   }
   HeapWalk walk;
-  for (uint16 i = 0; i < g.segmentCount; ++i) dump_segment(stream, &g.segments[i], detailed);
+  for (uint32 i = 0; i < g.segmentCount; ++i) dump_segment(stream, g.segments[i], detailed);
   rt_fprintf(stream, "End of heap\n");
   if (detailed) dump_roots(stream);
 }
@@ -150,15 +150,15 @@ void PR_DumpGCSummary(FILE *stream, PRBool) {
   if (g.printer == nullptr) return;
   if (g.initialized) {
     HeapWalk walk;
-    for (uint16 i = 0; i < g.segmentCount; ++i) {
-      const HeapSegment *seg = &g.segments[i];
+    for (uint32 i = 0; i < g.segmentCount; ++i) {
+      const HeapSegment *seg = g.segments[i];
       for (char *p = seg->start; p < seg->end;) {
         uint32 size = piece_size(seg, p);
         if (size == 0) break;
         auto *h = reinterpret_cast<uint32 *>(p);
         if (has_header_bit(seg, h)) {
           const PRGCType &type = info.types[header_type(*h)].type;
-          if (type.summarize != nullptr) type.summarize(body_of(h), static_cast<uint16>(size));
+          if (type.summarize != nullptr) type.summarize(body_of(h), size);
         }
         p += size;
       }

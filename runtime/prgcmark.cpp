@@ -136,15 +136,15 @@ uint32 close_run(HeapSegment *seg, char *start, uint32 length) {
 }
 
 // Sweeps one segment; false when it was released (an own-block segment
-// whose object died), in which case the last segment now stands at `index`.
-bool sweep_segment(uint16 index) {
-  HeapSegment *seg = &g.segments[index];
+// whose object died), in which case the next segment now stands at `index`.
+bool sweep_segment(uint32 index) {
+  HeapSegment *seg = g.segments[index];
   char *run = nullptr;
   uint32 runLength = 0;
   uint32 reclaimed = 0;
   for (char *p = seg->start; p < seg->end;) {
     auto *h = reinterpret_cast<uint32 *>(p);
-    uint32 size = header_size(*h);
+    uint32 size = block_size(seg, h);
     uint32 type = header_type(*h);
     if ((*h & kMark) != 0 && type != PR_GC_FREE_TYPE) {
       *h &= ~(kMark | kFinalPending);
@@ -171,7 +171,7 @@ bool sweep_segment(uint16 index) {
 }
 
 void sweep() {
-  for (uint16 i = 0; i < g.segmentCount;) {
+  for (uint32 i = 0; i < g.segmentCount;) {
     if (sweep_segment(i)) ++i;
   }
 }

@@ -7,6 +7,11 @@
  * headed free piece of type 255.  A collection turns every chunk into a
  * free piece first, so during it every piece of a segment starts with a
  * header bit; the sweep builds the bins anew.
+ *
+ * The segment table is sorted by address (a lookup is a binary search) and
+ * grows as the heap does; heapBytes never passes heapLimit.  A block too
+ * large for the header's size field lies alone in its own-block segment
+ * with a size field of 0: it reaches to the segment's end.
  */
 #ifndef BASERT16_PRGCPRIV_H
 #define BASERT16_PRGCPRIV_H
@@ -15,11 +20,14 @@
 
 namespace prgc {
 
-constexpr uint32 kMaxBlock = 61440;         /* no object or segment reaches past it */
-constexpr uint16 kMaxSegments = 400;
-constexpr uint32 kOwnBlockSize = 16384;     /* objects this large get a segment of their own */
-constexpr uint32 kOwnBlockBudget = 0x3C000; /* own-block bytes between forced collections */
-constexpr uint32 kMinChunk = 12;            /* a chunk's three words */
+constexpr uint32 kDefaultSegmentSize = 61440; /* the maximum segment size unless PR_InitGC sets one */
+constexpr uint32 kLimitSegments = 400;        /* the default heap limit: the segment size x 400 */
+constexpr uint32 kFirstSegmentSlots = 64;     /* the segment table's first size; it doubles */
+constexpr uint32 kOwnBlockSize = 16384;       /* objects this large get a segment of their own */
+constexpr uint32 kOwnBlockBudget = 0x3C000;   /* own-block bytes between forced collections, at least */
+constexpr uint32 kGrowthShare = 4;            /* growth and budget: at least heapBytes / 4 */
+constexpr uint32 kMaxGrowth = 8u << 20;       /* an ordinary segment made for growth, at most */
+constexpr uint32 kMinChunk = 12;              /* a chunk's three words */
 constexpr intn kBinCount = 59;
 constexpr intn kLastBin = 58;
 static_assert(kLastBin < 64, "one bit of filledBins per bin");
@@ -35,7 +43,10 @@ constexpr uint32 kTypeShift = 24;
 
 inline uint32 header_size(uint32 h) { return h & kSizeMask; }
 inline uint32 header_type(uint32 h) { return h >> kTypeShift; }
-inline uint32 make_header(uint32 type, uint32 size) { return type << kTypeShift | size; }
+/* A size past the size field is written as 0 (see block_size). */
+inline uint32 make_header(uint32 type, uint32 size) {
+  return type << kTypeShift | (size <= kSizeMask ? size : 0);
+}
 inline void *body_of(uint32 *header) { return header + 1; }
 
 /* What a released segment's memory waits on until the release work frees
@@ -53,6 +64,14 @@ struct HeapSegment {
   char *end;
   uint32 *hbits;        /* one bit per 4 bytes: set at every header */
   SegmentRelease *release;
+};
+
+/* A segment's two records in one allocation: the table and the free
+ * chunks point at the segment record, which stays where it is until the
+ * release work frees the whole (through its release record, the first). */
+struct SegmentRecord {
+  SegmentRelease release;
+  HeapSegment segment;
 };
 
 /* Free space outside collections: no header, no header bit. */
@@ -80,8 +99,9 @@ struct WeakLinkEntry {
 struct GCState {
   bool initialized;
   bool allocationOn;
-  HeapSegment segments[kMaxSegments]; /* in no particular order */
-  uint16 segmentCount;
+  HeapSegment **segments;             /* sorted by start address */
+  uint32 segmentCount;
+  uint32 segmentSlots;                /* the table's allocated entries */
   HeapSegment *remembered;            /* the segment of the last successful lookup */
   FreeChunk *bins[kBinCount];
   intn lowestBin;                     /* no bin below it holds a chunk */
@@ -104,6 +124,17 @@ struct GCState {
 extern GCState g;
 extern PRGCInfo info;
 
+/* The index of the first segment that starts above `c`. */
+inline uint32 segment_above(const char *c) {
+  uint32 low = 0, high = g.segmentCount;
+  while (low < high) {
+    uint32 middle = low + (high - low) / 2;
+    if (g.segments[middle]->start <= c) low = middle + 1;
+    else high = middle;
+  }
+  return low;
+}
+
 /* Address lookup (inline: the markers call it for every word they see):
  * the segment holding `p` (the remembered one first), and the header of
  * the block holding `p` (null when no header bit lies at or below it in
@@ -113,18 +144,19 @@ inline HeapSegment *find_segment(const void *p) {
   if (c < info.lowAddress || c >= info.highAddress) return nullptr;
   HeapSegment *r = g.remembered;
   if (r != nullptr && c >= r->start && c < r->end) return r;
-  for (uint16 i = 0; i < g.segmentCount; ++i) {
-    HeapSegment *s = &g.segments[i];
-    if (c >= s->start && c < s->end) {
-      g.remembered = s;
-      return s;
-    }
-  }
-  return nullptr;
+  uint32 above = segment_above(c);
+  if (above == 0) return nullptr;
+  HeapSegment *s = g.segments[above - 1];
+  if (c >= s->end) return nullptr;
+  g.remembered = s;
+  return s;
 }
 
 inline uint32 *find_header(const HeapSegment *seg, const void *p) {
   uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
+  /* An own-block segment's headers (its object's, after an alignment
+   * piece) lie in the map's first word. */
+  if (seg->release->ownBlock && index >= 32) index = 31;
   uint32 word = index / 32;
   uint32 bits = seg->hbits[word] & (0xFFFFFFFFu >> (31 - index % 32));
   while (bits == 0) {
@@ -152,13 +184,19 @@ inline bool has_header_bit(const HeapSegment *seg, const uint32 *h) {
   return (seg->hbits[i / 32] >> (i % 32) & 1) != 0;
 }
 
+/* The size of the block (or free piece) whose header is `h`. */
+inline uint32 block_size(const HeapSegment *seg, const uint32 *h) {
+  uint32 size = header_size(*h);
+  return size != 0 ? size : static_cast<uint32>(seg->end - reinterpret_cast<const char *>(h));
+}
+
 /* The bin of a chunk of `size` bytes; putting a chunk at the front of it. */
 intn bin_of(uint32 size);
 void add_chunk(HeapSegment *seg, char *at, uint32 size);
 
 /* Takes the segment at `index` out of the heap; its memory waits for the
- * release work.  The last segment moves into its place. */
-void release_segment(uint16 index);
+ * release work.  The segments after it move down by one. */
+void release_segment(uint32 index);
 
 /* Frees the entries of the weak free list (takes the lock itself). */
 void release_weak_free_list();

@@ -3,7 +3,7 @@
 //
 // A case's body holds the arguments after "java", one a line (so an
 // argument may hold spaces or be empty); "@ env NAME=VALUE" sets a variable
-// for the run; "@ crlf out err" says the blocks named end their lines with
+// for the run (over the value of the test's own environment); "@ crlf out err" says the blocks named end their lines with
 // CR LF, as Java's println does here; "--- in" is its standard input;
 // "--- out", "--- err" and "--- status N" are what the run
 // must print and answer (status default: 1 with an err block, else 0); a
@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,11 +46,17 @@ std::string readAll(const std::string &path) {
   return s.str();
 }
 
-// The environment of a run: this process's without CLASSPATH, plus `extra`.
+// The environment of a run: this process's without CLASSPATH and without
+// the variables `extra` sets, plus `extra`.
 std::vector<std::string> environment(const std::vector<std::string> &extra) {
+  auto setByExtra = [&](const std::string &entry) {
+    for (const std::string &x : extra)
+      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) return true;
+    return false;
+  };
   std::vector<std::string> env;
   for (char **e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("CLASSPATH=", 0) != 0) env.push_back(*e);
+    if (std::string(*e).rfind("CLASSPATH=", 0) != 0 && !setByExtra(*e)) env.push_back(*e);
   env.insert(env.end(), extra.begin(), extra.end());
   return env;
 }
@@ -175,6 +182,66 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.size(), expected.size());
   EXPECT_TRUE(r.out == expected) << "the output differs";
+}
+
+// -verbosegc: a line per collection on standard error, what it freed and
+// where the heap stands against its maximum (-mx, else 64 MB); without the
+// option nothing.
+TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
+  const std::regex line("<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes>");
+  const struct {
+    std::vector<std::string> args;
+    unsigned long limit;
+  } cases[] = {
+      {{"-verbosegc", "Collect", "3"}, 64ul << 20},
+      {{"-verbosegc", "-mx20m", "Collect", "3"}, 20ul << 20},
+  };
+  for (const auto &c : cases) {
+    const JavaRun r = runJava(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "collected\r\n");
+    int collections = 0;
+    unsigned long freed = 0;
+    for (const std::string &text : lines(r.err)) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(text, m, line)) << text;
+      freed += std::stoul(m[1]);
+      EXPECT_LE(std::stoul(m[2]), std::stoul(m[3])) << text;
+      EXPECT_LE(std::stoul(m[3]), c.limit) << text;
+      EXPECT_EQ(std::stoul(m[4]), c.limit) << text;
+      ++collections;
+    }
+    EXPECT_GE(collections, 3);
+    // Each round drops a thousand arrays of at least 48 bytes; a stale
+    // operand slot may keep the last round's until the program ends.
+    EXPECT_GE(freed, 2ul * 1000 * 48);
+  }
+  const JavaRun quiet = runJava({"Collect", "3"});
+  EXPECT_EQ(quiet.err, "");
+}
+
+// A String of 200,000 characters reaches the natives that take a C string
+// whole (a file name, a line of output), in Latin-1 and through a
+// converter (Cp1252).
+TEST(JavaCommand, LongStringsReachNativesThatTakeCStrings) {
+  std::string latin(200000, 'a'), wide;
+  for (int i = 0; i < 100000; ++i) wide += "a\xE9";
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+  } cases[] = {
+      {{"LongText", "200000"}, latin},
+      {{"-Dfile.encoding=Cp1252", "LongText", "200000", "wide"}, wide},
+  };
+  for (const auto &c : cases) {
+    const JavaRun r = runJava(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string expected =
+        "exists: false\r\nnot opened: java.io.FileNotFoundException\r\nno such property\r\n" + c.line + "\r\n";
+    EXPECT_EQ(r.out.size(), expected.size());
+    EXPECT_TRUE(r.out == expected) << r.out.substr(0, 200);
+  }
 }
 
 // Into one pipe, standard output and error keep the order they were

@@ -30,6 +30,14 @@ constexpr uint32 kSummaryGrowth = 1024;
 constexpr intn kFieldIndent = 4;
 // The class state flag the summary shows as "L".
 constexpr uint16 kLockedFlag = 0x0001;
+// The heap's maximum when the start-up record names none.
+constexpr uint32 kDefaultMaximumHeap = uint32{64} << 20;
+
+// The start-up record's collection settings.
+struct CollectionOptions {
+  bool verbose = false;         // a line on the console per collection
+  bool classCollection = true;  // off: every loaded class stays
+} g_options;
 
 PRGCInfo *g_info = nullptr;
 ReferenceTableMarkers g_markers = {};
@@ -136,17 +144,36 @@ void ScanClassTableRoots(void *) {
   }
 }
 
+// With class collection off, every loaded class is a root.
+void ScanAllClasses(void *) {
+  for (int32 i = 0; i < nbinclasses; ++i) g_info->rootPointer(binclasses[i]);
+}
+
 // The profiler's clock when the running collection began.
 uint32 g_collectionStart = 0;
+// The busy bytes when it began, for the verbose line.
+uint32 g_busyBefore = 0;
 
 void BeginCollection(void *) {
   for (int32 i = 0; i < nbinclasses; ++i) unhand_class(binclasses[i])->scan_count = 0;
   if (callProfiling) g_collectionStart = ProfileClock();
+  g_busyBefore = g_info->busyBytes;
+}
+
+// The verbose line: what the collection freed and where the heap stands.
+// It is formatted on the stack: a collection's callbacks cannot allocate.
+void reportCollection() {
+  const uint32 busy = g_info->busyBytes;
+  const uint32 freed = g_busyBefore > busy ? g_busyBefore - busy : 0;
+  ConsolePrintf(consoleErrorStream, "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes>\n",
+                static_cast<unsigned long>(freed), static_cast<unsigned long>(busy),
+                static_cast<unsigned long>(g_info->heapBytes), static_cast<unsigned long>(g_info->heapLimit));
 }
 
 // With call profiling on, a collection counts as a call of the collector
 // from the method running on the collecting thread.
 void EndCollection(void *) {
+  if (g_options.verbose) reportCollection();
   if (!callProfiling) return;
   ExecEnv *ee = EE();
   MethodBlock *caller = ee != nullptr && ee->currentFrame != nullptr ? ee->currentFrame->method : nullptr;
@@ -469,10 +496,10 @@ SummaryRow *rowOf(const void *key) {
   return row;
 }
 
-void countBlock(const void *key, uint16 size) {
+void countBlock(const void *key, uint32 size) {
   if (SummaryRow *row = rowOf(key)) {
     ++row->count;
-    row->total += size;
+    row->total += static_cast<int32>(size);
   }
 }
 
@@ -484,7 +511,7 @@ const char *arrayKeyName(const void *key) {
   return kNames[reinterpret_cast<uintptr_t>(key)];
 }
 
-void SummarizeObject(void *block, uint16 size) {
+void SummarizeObject(void *block, uint32 size) {
   auto *h = static_cast<JHandle *>(block);
   if (h->methods == 0) return;
   const int32 type = ArrayTypeOfMethods(h->methods);
@@ -495,7 +522,7 @@ void SummarizeObject(void *block, uint16 size) {
   }
 }
 
-void SummarizeClassBlock(void *, uint16 size) {
+void SummarizeClassBlock(void *, uint32 size) {
   if (classJavaLangClass != nullptr) countBlock(classJavaLangClass, size);
 }
 
@@ -545,13 +572,24 @@ uint16 stressFromEnvironment() {
 
 }  // namespace
 
-int32 InitializeHeap(int32, int32 minimumHeapSize) {
-  PR_InitGC(0, static_cast<uint32>(minimumHeapSize), 0);
+void SetCollectionOptions(int16 verbose, int16 classCollection) {
+  g_options.verbose = verbose != 0;
+  g_options.classCollection = classCollection != 0;
+}
+
+int32 InitializeHeap(int32 maximumHeapSize, int32 minimumHeapSize) {
+  const uint32 limit = maximumHeapSize > 0 ? static_cast<uint32>(maximumHeapSize) : kDefaultMaximumHeap;
+  uint32 initial = minimumHeapSize > 0 ? static_cast<uint32>(minimumHeapSize) : 0;
+  if (initial > limit) initial = limit;
+  PR_InitGC(0, 0, 0);
+  PR_SetGCHeapLimit(limit);
+  PR_GrowGCHeap(initial);
   g_info = PR_GetGCInfo();
   PR_SetBeginGCHook(BeginCollection, nullptr);
   PR_SetEndGCHook(EndCollection, nullptr);
   PR_RegisterRootFinder(ScanJavaThreadRoots, "scan java threads", nullptr);
   PR_RegisterRootFinder(ScanClassTableRoots, "scan class table", nullptr);
+  if (!g_options.classCollection) PR_RegisterRootFinder(ScanAllClasses, "scan all classes", nullptr);
   const PRGCType noReference{nullptr, nullptr, DumpObject, SummarizeObject, nullptr, nullptr, 'U'};
   const PRGCType weakLink{ScanWeakLinkObject, nullptr, DumpObject, SummarizeObject, nullptr, WeakLinkOffset, 'W'};
   const PRGCType ordinary{ScanObject, nullptr, DumpObject, SummarizeObject, nullptr, nullptr, 'S'};

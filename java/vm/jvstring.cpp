@@ -154,9 +154,10 @@ char *lowBytesCopy(Hjava_lang_String *string, Allocate allocate) {
 
 // Always one flat block without references, whatever its size: a pieced
 // byte array would be written past its first piece.  Null after
-// OutOfMemoryError.
+// OutOfMemoryError (also for more bytes than an array's length holds).
 HObject *flatBytes(int32 bytes) {
-  HObject *h = AllocObjectHandle((static_cast<uint32>(bytes) << 5) | T_BYTE, bytes, 0);
+  HObject *h = bytes <= ARRAY_MAX_LENGTH ? AllocObjectHandle((static_cast<uint32>(bytes) << 5) | T_BYTE, bytes, 0)
+                                         : nullptr;
   if (h == nullptr) outOfMemory();
   return h;
 }

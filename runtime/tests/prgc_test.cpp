@@ -93,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, GCInit,
                                          InitCase{100000, 0, 0, 61440 * 400},
                                          InitCase{0, 8192, 8192, 8192 * 400},
                                          InitCase{20000, 8192, 0, 8192 * 400},
-                                         InitCase{0, 10000, 12288, 10000 * 400}));
+                                         InitCase{0, 10000, 12288, 10000 * 400},
+                                         InitCase{0, 1u << 20, 1u << 20, 400u << 20},
+                                         InitCase{3u << 20, 3u << 20, 3u << 20, 1200u << 20},
+                                         InitCase{0, 12u << 20, 12u << 20, 0xFFFFFFFFu}));
 
 TEST(GCInit, RootFindersRunInReverseOrderOfRegistration) {
   kt::RunRuntime([] {
@@ -190,14 +193,16 @@ TEST(GCAlloc, BlockSizesFollowTheRoundingRules) {
   const SizeCase cases[] = {
       {0, 1, 4, false},          {1, 1, 8, false},         {5, 0, 12, false},
       {8, 1, 12, false},         {16376, 1, 16380, false}, {16380, 1, 16384, true},
-      {16376, 3, 16384, true},   {61432, 1, 61436, true},  {61432, 3, 0, false},
-      {61436, 1, 0, false},      {61440, 0, 0, false},     {0xFFFFFFFC, 1, 0, false},
-      {0xFFFFFFFF, 1, 0, false}, {0xFFFFFFF9, 3, 0, false},
+      {16376, 3, 16384, true},   {61432, 1, 61436, true},  {61432, 3, 61440, true},
+      {61436, 1, 61440, true},   {61440, 0, 61444, true},  {200001, 1, 200008, true},
+      {0xFFFFFFFC, 1, 0, false}, {0xFFFFFFFF, 1, 0, false}, {0xFFFFFFF9, 3, 0, false},
   };
   gct::RunGC([&] {
+    int kept = 0;
     for (const SizeCase &c : cases) {
       uint32 heap = info()->heapBytes;
       void *body = PR_AllocMemory(c.bytes, T().leaf, c.flags);
+      gct::Roots()[kept++] = body;  // a collection for the own-block budget keeps it
       if (c.blockSize == 0) {
         EXPECT_EQ(body, nullptr) << c.bytes;
         continue;

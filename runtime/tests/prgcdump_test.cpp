@@ -80,7 +80,7 @@ void dump_node(FILE *stream, void *body, PRBool detailed, intn level) {
 
 std::vector<std::string> g_summary;
 
-void summarize_node(void *body, uint16 size) {
+void summarize_node(void *body, uint32 size) {
   g_summary.push_back("node " + std::to_string(static_cast<Node *>(body)->tag) + " size " +
                       std::to_string(size));
 }

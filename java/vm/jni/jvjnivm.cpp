@@ -15,6 +15,7 @@
 #include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvgc.h"
 #include "beanvm16/jvinit.h"
 #include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvjni.h"
@@ -72,6 +73,7 @@ void copySettings(const JavaVMInitArgs *args) {
   g_settings.enableClassGC = static_cast<int16>(args->enableClassGC);
   g_settings.disableAsyncGC = static_cast<int16>(args->disableAsyncGC);
   g_settings.verboseGC = static_cast<int16>(args->enableVerboseGC);
+  SetCollectionOptions(g_settings.verboseGC, g_settings.enableClassGC);
   g_settings.skipSourceChecks = args->checkSource == 0 ? 1 : 0;
   if (args->nativeStackSize >= kSmallestStack) g_settings.nativeStackSize = args->nativeStackSize;
   if (args->javaStackSize >= kSmallestStack) JavaStackSize = args->javaStackSize;

@@ -90,7 +90,7 @@ TEST_F(Strings, SubstringsReadFromTheirOffset) {
 }
 
 TEST_F(Strings, LongStringsConvertWhole) {
-  for (int32 n : {20000, 40000, 70000}) {
+  for (int32 n : {20000, 40000, 70000, 200000}) {
     std::u16string text(static_cast<size_t>(n), u'a');
     for (int32 i = 0; i < n; ++i) text[static_cast<size_t>(i)] = static_cast<char16_t>(i % 3 == 0 ? 0x20AC : 'a' + i % 26);
     Hjava_lang_String *s = NewString(text);
@@ -104,20 +104,15 @@ TEST_F(Strings, LongStringsConvertWhole) {
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(std::string(copy), low);
     rt_free(copy);
-    // One flat block of the collected heap, even above 32,768 bytes, up
-    // to the heap's largest block (a segment of 61,440 bytes).
-    if (n < 60000) {
-      for (char *flat : {makeCString(s), makePlatformCString(s)}) {
-        ASSERT_NE(flat, nullptr);
-        // The body of one unpieced byte array of count + 1 bytes.
-        const HArray *array = reinterpret_cast<const HArray *>(flat) - 1;
-        EXPECT_EQ(array->methods, (uint32(n + 1) << 5) | T_BYTE);
-        EXPECT_EQ(strlen(flat), static_cast<size_t>(n));
-        EXPECT_EQ(std::string(flat), low);
-      }
-    } else {
-      EXPECT_EQ(makeCString(s), nullptr);
-      EXPECT_EQ(jvt::LastError().className, "java/lang/OutOfMemoryError");
+    // One flat block of the collected heap, however long: above 32,768
+    // bytes and above a 61,440-byte segment too.
+    for (char *flat : {makeCString(s), makePlatformCString(s)}) {
+      ASSERT_NE(flat, nullptr) << n;
+      // The body of one unpieced byte array of count + 1 bytes.
+      const HArray *array = reinterpret_cast<const HArray *>(flat) - 1;
+      EXPECT_EQ(array->methods, (uint32(n + 1) << 5) | T_BYTE);
+      EXPECT_EQ(strlen(flat), static_cast<size_t>(n));
+      EXPECT_EQ(std::string(flat), low);
     }
     int32 utfLength = javaStringUTFLength(s);
     EXPECT_EQ(utfLength, n + 2 * ((n + 2) / 3));

@@ -2,7 +2,9 @@
  * prgc.h: the collected heap, its collection and its dumps.
  *
  * A client describes its object types (PRGCType) and root finders; the
- * runtime allocates objects in heap segments of at most 61440 bytes, and a
+ * runtime allocates objects in heap segments (61440 bytes unless PR_InitGC
+ * says otherwise; an object of 16384 bytes or more gets a segment of its
+ * own, of any size), the heap growing up to heapLimit, and a
  * stop-the-world mark and sweep frees what the roots no longer reach.
  * Unreachable objects of a type with a finalizer survive one more
  * collection and are finalized once on the "finalizer" thread; weak
@@ -37,7 +39,7 @@ typedef struct PRGCType {
   /* Describes the object in a heap dump and ends the line; `level` is 0. */
   void (*dump)(FILE *stream, void *body, PRBool detailed, intn level);
   /* Adds the object (block size `size`) to the client's summary. */
-  void (*summarize)(void *body, uint16 size);
+  void (*summarize)(void *body, uint32 size);
   /* Called by the sweep for every dead object, before its space is reused. */
   void (*freeHook)(void *body);
   /* Offset within the body of the object's one weak pointer (a body
@@ -93,7 +95,7 @@ typedef struct PRGCInfo {
   uint32 busyBytes;  /* objects, headers and small free pieces */
   uint32 freeBytes;  /* the binned free chunks */
   uint32 heapBytes;  /* all segments */
-  uint32 heapLimit;  /* maximum segment size x 400: the heap grows in advance only below it */
+  uint32 heapLimit;  /* the heap never grows past it: maximum segment size x 400 unless set */
   char *lowAddress;  /* lowest segment start */
   char *highAddress; /* highest segment end */
   PRMonitor *lock;   /* "gc-lock" */
@@ -119,6 +121,15 @@ typedef struct PRGCInfo {
  * null until PR_InitGC). */
 PR_PUBLIC_API(void) PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize);
 PR_PUBLIC_API(PRGCInfo *) PR_GetGCInfo(void);
+/* Sets heapLimit, the bytes the heap may grow to; PR_InitGC sets the
+ * default, and before it this does nothing.  A heap already larger keeps
+ * its segments but grows no more; an allocation that would need more
+ * returns null.  Cannot fail. */
+PR_PUBLIC_API(void) PR_SetGCHeapLimit(uint32 limit);
+/* Grows the heap by ordinary segments (of at most 8 MB each) until it
+ * holds `bytes` or no more can be had under heapLimit: heapBytes after
+ * (0 before PR_InitGC).  A client's initial heap beyond one segment. */
+PR_PUBLIC_API(uint32) PR_GrowGCHeap(uint32 bytes);
 
 /* The type's index, or -1 when the table is full, before PR_InitGC and
  * for a null type. */
@@ -137,7 +148,8 @@ PR_PUBLIC_API(void) PR_GetBeginFinalizeHook(PRGCHook *hook, void **argument);
 PR_PUBLIC_API(void) PR_SetEndFinalizeHook(PRGCHook hook, void *argument);
 PR_PUBLIC_API(void) PR_GetEndFinalizeHook(PRGCHook *hook, void **argument);
 
-/* A zero-filled body of a new object of a registered type, or null. */
+/* A zero-filled body of a new object of a registered type, or null (no
+ * room under heapLimit, no memory, or inside a collection's callbacks). */
 PR_PUBLIC_API(void *) PR_AllocMemory(uint32 bytes, intn type, uintn flags);
 /* Always double-aligned, never finalized and never weak-linked. */
 PR_PUBLIC_API(void *) PR_AllocSimpleMemory(uint32 bytes, intn type);

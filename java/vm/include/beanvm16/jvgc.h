@@ -26,9 +26,18 @@
 
 PR_BEGIN_EXTERN_C
 
-/* Starts the collector (the minimum size its initial heap; the maximum is
- * not used) with the VM's types, root finders and summary printer: 1. */
+/* Starts the collector with the VM's types, root finders and summary
+ * printer: 1.  The minimum size is the initial heap (0: the collector's
+ * default segment), the maximum the most the heap grows to (0: 64 MB; an
+ * initial heap above it is cut to it).  Past the maximum allocations fail
+ * and the VM raises OutOfMemoryError. */
 PR_PUBLIC_API(int32) InitializeHeap(int32 maximumHeapSize, int32 minimumHeapSize);
+/* The start-up record's collection settings, taken by the next
+ * InitializeHeap: verbose (non-zero: one line per collection on the
+ * console's error stream, what it freed and the heap's size and maximum)
+ * and class collection (0: every loaded class stays).  Before any call:
+ * quiet, classes collected. */
+PR_PUBLIC_API(void) SetCollectionOptions(int16 verbose, int16 classCollection);
 /* A full collection now, then the memory of the classes it freed. */
 PR_PUBLIC_API(void) CollectGarbage(void);
 /* Runs the pending finalizers now and waits for them. */

@@ -497,7 +497,7 @@ TEST(HeapSummary, RowsPerClassInOrderOfFirstSightBeyondTheFirstThousand) {
   const std::string text = summaryText([] {
     const PRGCType &type = typeOfKind('S');
     for (int round = 0; round < 2; ++round)
-      for (FakeClass &f : *g_fakes) type.summarize(&f.object, static_cast<uint16>(round == 0 ? 16 : 48));
+      for (FakeClass &f : *g_fakes) type.summarize(&f.object, round == 0 ? 16u : 48u);
   });
   EXPECT_NE(text.find("       2             64         32   --I--XS-   fake/C0\n"), std::string::npos);
   EXPECT_NE(text.find("       2             64         32   --------   fake/C1099\n"), std::string::npos);
