@@ -122,6 +122,8 @@ struct JSRuntime {
                                     (GC_MALLOC_TRIGGER or more) */
     uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
+    uint32 gcIterators;          /* for-in iterator objects not yet finalized: while
+                                    there are none, the sweep finalizes in one pass */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSObject **gcMarkStack;      /* objects marked whose children are not yet:

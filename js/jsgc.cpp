@@ -734,12 +734,18 @@ static JSBool gc_is_iterator(const GCFinalRecord *rec)
     return obj->map && obj->slots && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
 }
 
-static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, JSBool iterators)
+/* One pass over the records: with iterators the first of two, finalizing
+ * only those, without (the usual case, counted by the runtime) the only
+ * one, reading no object to learn its class. */
+enum GCFinalPass { GC_FINAL_ITERATORS, GC_FINAL_OTHERS, GC_FINAL_ALL };
+
+static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, GCFinalPass pass)
 {
     for (GCFinalBlock *block = first; block; block = block->next) {
         for (uint32 i = 0; i < block->count; i++) {
             GCFinalRecord *rec = &block->records[i];
-            if (*rec->flagp == GCF_FINAL || gc_is_iterator(rec) != iterators)
+            if (*rec->flagp == GCF_FINAL ||
+                (pass != GC_FINAL_ALL && gc_is_iterator(rec) != (pass == GC_FINAL_ITERATORS)))
                 continue;
             GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
             if (finalize) {
@@ -802,8 +808,12 @@ static void gc_sweep(JSContext *cx)
     rt->gcBytes -= numbers * (GC_THING_SIZE + 1);
     if (complete) {
         rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
-        gc_finalize_records(cx, first, JS_TRUE);
-        gc_finalize_records(cx, first, JS_FALSE);
+        if (rt->gcIterators) {
+            gc_finalize_records(cx, first, GC_FINAL_ITERATORS);
+            gc_finalize_records(cx, first, GC_FINAL_OTHERS);
+        } else {
+            gc_finalize_records(cx, first, GC_FINAL_ALL);
+        }
         rt->gcFreeList = NULL;
         gc_rebuild_free_list(rt);
     }

@@ -466,4 +466,14 @@ TEST_F(StdTest, ALoopLeftEarlyEndsTheStateOfAnObjectDyingWithItsIterator)
     EXPECT_EQ(host_enumeration.started, 2);
     EXPECT_EQ(host_enumeration.ended, 2);
     EXPECT_EQ(host_enumeration.endedWhole, 2);
+    EXPECT_EQ(rt->gcIterators, 0u);  // both iterators went: the next sweep takes one pass
+
+    // A loop left early whose object lives on: the object stays whole.
+    ASSERT_NE(JS_DefineObject(cx, global, "kept", &host_enumerating_class, nullptr, 0), nullptr);
+    EXPECT_EQ(Eval("var it = 0; for (var p in kept) { it = {}; it = null; break; } 0"), "0");
+    EXPECT_EQ(rt->gcIterators, 1u);
+    JS_GC(cx);
+    EXPECT_EQ(host_enumeration.ended, 3);
+    EXPECT_EQ(host_enumeration.endedWhole, 3);
+    EXPECT_EQ(rt->gcIterators, 0u);
 }
