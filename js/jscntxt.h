@@ -18,6 +18,8 @@
 #include "jspcache.h"
 
 typedef struct JSGCThing JSGCThing;
+typedef struct JSGCArena JSGCArena;
+typedef struct JSGCChunk JSGCChunk;
 
 /* The Math object's generator state. */
 typedef struct JSRandomState {
@@ -83,8 +85,13 @@ typedef struct JSClassAtomMemo {
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
 
 struct JSRuntime {
-    PRArenaPool gcArenaPool;     /* "gc-arena": the things */
-    PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
+    JSGCArena *gcArenas;         /* the arenas in use, oldest first */
+    JSGCArena *gcArenaLast;      /* the newest, where new things are carved */
+    JSGCArena *gcFreeArenas;     /* arenas of the chunks not in use */
+    JSGCChunk *gcChunks;         /* the C heap blocks the arenas lie in */
+    JSGCArena ***gcArenaMap;     /* address -> arena in use, in two levels by the
+                                    address's top bits, so a thing's flags are
+                                    found without a search */
     PRHashTable *gcRootsHash;    /* root address -> name */
     JSGCThing *gcFreeList;
     uint32 gcBytes;              /* 9 per thing in use (thing and flag) */

@@ -235,8 +235,17 @@ TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
     JS_Finish(rt);
 }
 
+static int count_arenas(JSRuntime *rt)
+{
+    int n = 0;
+    for (JSGCArena *a = rt->gcArenas; a; a = a->next)
+        n++;
+    return n;
+}
+
 TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
 {
+    int before = count_arenas(rt);  // what the fixture made
     std::vector<jsdouble *> kept;
     for (int i = 0; i < 3000; i++) {
         jsdouble *dp = js_NewDouble(cx, i);
@@ -247,10 +256,7 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
         }
     }
     JS_GC(cx);
-    int arenas = 0;
-    for (PRArena *a = rt->gcArenaPool.first.next; a; a = a->next)
-        arenas++;
-    EXPECT_LE(arenas, 2);  // the first arenas held only garbage
+    EXPECT_LE(count_arenas(rt), before + 2);  // the first arenas held only garbage
     for (size_t i = 0; i < kept.size(); i++) {
         EXPECT_EQ(*kept[i], 2500.0 + 100 * i);
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
@@ -265,6 +271,67 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
     }
     for (size_t i = 0; i < kept.size(); i++)
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
+}
+
+static int count_chunks(JSRuntime *rt)
+{
+    int n = 0;
+    for (JSGCChunk *c = rt->gcChunks; c; c = c->next)
+        n++;
+    return n;
+}
+
+TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
+{
+    // Strings and doubles in turn over some hundred arenas in many chunks,
+    // every one locked, each found by its address with its own type.
+    std::vector<void *> things;
+    for (int i = 0; i < 40000; i++) {
+        void *thing = i % 3 ? (void *)js_NewDouble(cx, i) : (void *)JS_NewStringCopyZ(cx, "t");
+        ASSERT_NE(thing, nullptr);
+        ASSERT_TRUE(JS_LockGCThing(cx, thing));
+        things.push_back(thing);
+    }
+    int chunks = count_chunks(rt);
+    EXPECT_GT(chunks, 4);
+    JS_GC(cx);
+    for (size_t i = 0; i < things.size(); i++) {
+        uint8 *flagp = js_GetGCThingFlags(rt, things[i]);
+        ASSERT_NE(flagp, nullptr) << i;
+        ASSERT_EQ(*flagp & GCF_TYPEMASK, i % 3 ? GCX_DOUBLE : GCX_STRING) << i;
+        ASSERT_EQ(*flagp & GCF_LOCKMASK, GCF_LOCKBIT) << i;
+    }
+    // Addresses that are no things of the heap have no flags: the caller's
+    // stack, a C heap block, an arena's header, the room after the last
+    // thing handed out.
+    int local = 0;
+    void *block = JS_malloc(cx, 64);
+    JSGCArena *newest = rt->gcArenaLast;
+    EXPECT_EQ(js_GetGCThingFlags(rt, &local), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, block), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, newest), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, &newest->flags[0]), nullptr);
+    if (newest->count < GC_ARENA_THINGS) {
+        EXPECT_EQ(js_GetGCThingFlags(rt, GC_ARENA_THING(newest, newest->count)), nullptr);
+    }
+    JS_free(cx, block);
+
+    // Unlocked, they all die: their arenas leave the map and the chunks go
+    // back to the C heap, but for what the runtime's own things hold.
+    for (void *thing : things)
+        ASSERT_TRUE(JS_UnlockGCThing(cx, thing));
+    JS_GC(cx);
+    EXPECT_LE(count_chunks(rt), 1);
+    int unmapped = 0;
+    for (void *thing : things)
+        unmapped += js_GetGCThingFlags(rt, thing) == nullptr;
+    EXPECT_GT(unmapped, 30000);
+    // And the heap fills again from fresh chunks.
+    for (int i = 0; i < 2000; i++) {
+        JSString *str = JS_NewStringCopyZ(cx, "again");
+        ASSERT_NE(str, nullptr);
+        ASSERT_EQ(*js_GetGCThingFlags(rt, str) & GCF_TYPEMASK, GCX_STRING);
+    }
 }
 
 TEST_F(GCTest, StressModeCollectsBeforeEveryAllocation)
