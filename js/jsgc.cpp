@@ -27,12 +27,28 @@ typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
 
 /*
  * The allocator collects before it takes new arenas once the heap has grown
- * to twice what the last collection left (and at least this many bytes), so
- * a script that makes garbage reuses its things instead of growing the heap
- * without bound, and the work of the collections stays proportional to the
- * live data.
+ * by what the last collection left, so a script that makes garbage reuses
+ * its things instead of growing the heap without bound, and the work of the
+ * collections stays proportional to the live data.  A live heap under
+ * GC_TRIGGER_FLOOR bytes grows by GC_TRIGGER_LIVE_FACTOR times itself,
+ * between GC_TRIGGER_SMALL and GC_TRIGGER_FLOOR bytes: where nearly every
+ * thing dies young, the things and the blocks they own are reused while
+ * the processor's cache still holds them, and marking what lives costs no
+ * more than a third of the allocating.
  */
 #define GC_TRIGGER_FLOOR (256u << 10)
+#define GC_TRIGGER_SMALL (64u << 10)
+#define GC_TRIGGER_LIVE_FACTOR 3u
+
+static uint32 gc_growth(uint32 live)
+{
+    if (live >= GC_TRIGGER_FLOOR)
+        return live;
+    uint32 grow = live * GC_TRIGGER_LIVE_FACTOR;
+    if (grow < GC_TRIGGER_SMALL)
+        return GC_TRIGGER_SMALL;
+    return grow < GC_TRIGGER_FLOOR ? grow : GC_TRIGGER_FLOOR;
+}
 
 static GCFinalizeOp gc_finalizers[GCX_NTYPES];
 
@@ -162,7 +178,7 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
     if (!rt->gcRootsHash)
         return JS_FALSE;
     rt->gcMaxBytes = maxbytes;
-    rt->gcTriggerBytes = GC_TRIGGER_FLOOR;
+    rt->gcTriggerBytes = gc_growth(0);
     rt->gcMallocTrigger = GC_MALLOC_TRIGGER;
     /* The stress switch is a debugging aid read from the process itself. */
     const char *stress = getenv("JS_GC_STRESS");
@@ -232,14 +248,14 @@ void js_DropValueVector(JSContext *cx, JSValueVector *held)
     rt_free(held->vector);
 }
 
-/* The next growth collection: when the heap has doubled again. */
+/* The next growth collection: when the heap has grown by gc_growth again. */
 static void gc_set_trigger(JSRuntime *rt)
 {
     rt->gcMallocBytes = 0;
     uint32 scaled = rt->gcBytes <= 0xFFFFFFFFu / GC_MALLOC_HEAP_FACTOR
                         ? rt->gcBytes * GC_MALLOC_HEAP_FACTOR : 0xFFFFFFFFu;
     rt->gcMallocTrigger = scaled > GC_MALLOC_TRIGGER ? scaled : GC_MALLOC_TRIGGER;
-    uint32 grow = rt->gcBytes > GC_TRIGGER_FLOOR ? rt->gcBytes : GC_TRIGGER_FLOOR;
+    uint32 grow = gc_growth(rt->gcBytes);
     rt->gcTriggerBytes = rt->gcBytes + grow < rt->gcBytes ? 0xFFFFFFFFu : rt->gcBytes + grow;
 }
 

@@ -120,6 +120,60 @@ TEST_F(GCTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
     EXPECT_EQ(gc_ends, 1);
 }
 
+// After a collection the heap may grow by three times what lived, within
+// 64 KB and 256 KB, and by the live size itself from 256 KB on; garbage
+// made past that is collected before the heap takes more.
+TEST_F(GCTest, TheNextCollectionComesAfterGrowthScaledToWhatLived)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    enum Growth { SMALLEST, THRICE, FLOOR, AS_LIVE };
+    struct Case {
+        uint32 live;
+        Growth growth;
+    } cases[] = {
+        {0, SMALLEST},            // only what the fixture made
+        {40u << 10, THRICE},
+        {120u << 10, FLOOR},
+        {600u << 10, AS_LIVE},
+    };
+    // Garbage is made by replacing what a rooted holder holds.
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    auto replace = [&] {
+        jsval v;
+        ASSERT_TRUE(js_NewDoubleValue(cx, 1.5, &v));
+        ASSERT_TRUE(JS_SetElement(cx, holder, 0, &v));
+    };
+    std::vector<void *> locked;
+    for (const Case &c : cases) {
+        while (rt->gcBytes < c.live) {
+            locked.push_back(js_NewDouble(cx, 3.5));
+            ASSERT_TRUE(JS_LockGCThing(cx, locked.back()));
+        }
+        JS_GC(cx);
+        uint32 live = rt->gcBytes;
+        uint32 grow = rt->gcTriggerBytes - live;
+        const uint32 expected[] = {64u << 10, 3 * live, 256u << 10, live};
+        EXPECT_EQ(grow, expected[c.growth]) << c.live;
+
+        // Garbage beyond the growth: one collection, and the heap stays.
+        JS_SetGCCallback(cx, count_ends);
+        gc_ends = 0;
+        while (rt->gcBytes < live + grow - (GC_THING_SIZE + 1))
+            replace();
+        EXPECT_EQ(gc_ends, 0) << c.live;
+        for (uint32 i = 0; i < 3 && gc_ends == 0; i++)
+            replace();
+        EXPECT_EQ(gc_ends, 1) << c.live;
+        EXPECT_LE(rt->gcBytes, live + 3 * (GC_THING_SIZE + 1)) << c.live;
+        JS_SetGCCallback(cx, nullptr);
+    }
+    for (void *thing : locked)
+        JS_UnlockGCThing(cx, thing);
+    JS_RemoveRoot(cx, &holder);
+}
+
 TEST_F(GCTest, MaybeGCAfterGrowingByHalf)
 {
     if (Stressed())
