@@ -56,25 +56,22 @@ typedef struct JSSlotlessName {
     JSAtom *atom;
 } JSSlotlessName;
 
-/* Where the last search for the Call class's prototype found it: the
- * scope chain's top object and its property naming the constructor, the
- * constructor and its prototype property.  The values are read from the
- * slots at each use; the properties stay valid until destroyed, which
- * forgets the memo, as every collection does. */
-typedef struct JSCallProtoMemo {
+/* A class's name atom, for the cached search of its prototype that every
+ * new object of a class without a given prototype makes (Call objects,
+ * String wrappers of a method call's primitive, arrays of match results),
+ * and where that search found the prototype last: the scope chain's top
+ * object and its property naming the constructor, the constructor and its
+ * prototype property.  The values are read from the slots at each use; the
+ * properties stay valid until destroyed, which forgets the place (each is
+ * marked memoized, so that destroying any other costs no search of the
+ * memos).  Forgotten by every collection, which may sweep the atom. */
+typedef struct JSClassAtomMemo {
+    JSClass *clasp;
+    JSAtom *atom;
     JSObject *top;
     JSScopeProperty *ctorProp;
     JSObject *ctor;
     JSScopeProperty *protoProp;
-} JSCallProtoMemo;
-
-/* A class's name atom, for the cached search of its prototype that every
- * new object of a class without a given prototype makes (Call objects,
- * String wrappers of a method call's primitive, arrays of match results).
- * Forgotten by every collection, which may sweep the atom. */
-typedef struct JSClassAtomMemo {
-    JSClass *clasp;
-    JSAtom *atom;
 } JSClassAtomMemo;
 
 #define JS_CLASS_ATOM_MEMOS 8
@@ -155,9 +152,9 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
-    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
-    JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
-                                    prototype: the last answer's records */
+    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class: every
+                                    closure's call asks for the Call prototype,
+                                    every match for the Array prototype */
 };
 
 /* A part of a string (RegExp statics). */

@@ -762,7 +762,6 @@ void js_GC(JSContext *cx)
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
     memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
-    memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     if (rt->gcFinishing)
