@@ -74,8 +74,10 @@ typedef struct JSClassAtomMemo {
     JSScopeProperty *protoProp;
 } JSClassAtomMemo;
 
-#define JS_CLASS_ATOM_MEMOS 8
-#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
+/* By the class's address in 64-byte steps, the size of a class record: the
+ * standard classes, defined one after another, mostly fall apart. */
+#define JS_CLASS_ATOM_MEMOS 32
+#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 6) & (JS_CLASS_ATOM_MEMOS - 1))
 
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
