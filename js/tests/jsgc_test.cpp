@@ -289,17 +289,19 @@ TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
     JS_Finish(rt);
 }
 
-static int count_arenas(JSRuntime *rt)
+/* The length of a list of the heap's records (arenas, chunks). */
+template <typename Record>
+static int count_linked(const Record *first)
 {
     int n = 0;
-    for (JSGCArena *a = rt->gcArenas; a; a = a->next)
+    for (; first; first = first->next)
         n++;
     return n;
 }
 
 TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
 {
-    int before = count_arenas(rt);  // what the fixture made
+    int before = count_linked(rt->gcArenas);  // what the fixture made
     std::vector<jsdouble *> kept;
     for (int i = 0; i < 3000; i++) {
         jsdouble *dp = js_NewDouble(cx, i);
@@ -310,7 +312,7 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
         }
     }
     JS_GC(cx);
-    EXPECT_LE(count_arenas(rt), before + 2);  // the first arenas held only garbage
+    EXPECT_LE(count_linked(rt->gcArenas), before + 2);  // the first arenas held only garbage
     for (size_t i = 0; i < kept.size(); i++) {
         EXPECT_EQ(*kept[i], 2500.0 + 100 * i);
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
@@ -327,14 +329,6 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
 }
 
-static int count_chunks(JSRuntime *rt)
-{
-    int n = 0;
-    for (JSGCChunk *c = rt->gcChunks; c; c = c->next)
-        n++;
-    return n;
-}
-
 TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
 {
     // Strings and doubles in turn over some hundred arenas in many chunks,
@@ -346,7 +340,7 @@ TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
         ASSERT_TRUE(JS_LockGCThing(cx, thing));
         things.push_back(thing);
     }
-    int chunks = count_chunks(rt);
+    int chunks = count_linked(rt->gcChunks);
     EXPECT_GT(chunks, 4);
     JS_GC(cx);
     for (size_t i = 0; i < things.size(); i++) {
@@ -375,7 +369,7 @@ TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
     for (void *thing : things)
         ASSERT_TRUE(JS_UnlockGCThing(cx, thing));
     JS_GC(cx);
-    EXPECT_LE(count_chunks(rt), 1);
+    EXPECT_LE(count_linked(rt->gcChunks), 1);
     int unmapped = 0;
     for (void *thing : things)
         unmapped += js_GetGCThingFlags(rt, thing) == nullptr;
