@@ -57,18 +57,22 @@ BlockHeader *headerOf(void *block) { return static_cast<BlockHeader *>(block) - 
 
 size_t classSize(size_t sizeClass) { return (sizeClass + 1) * kGrain; }
 
-// Carves a new chunk into blocks of one class; false when the C heap is out.
+// Carves a new chunk into blocks of one class, linked in address order so
+// that blocks taken one after another lie side by side; false when the C
+// heap is out.
 bool refill(size_t sizeClass) {
   size_t stride = sizeof(BlockHeader) + classSize(sizeClass);
   auto *chunk = static_cast<char *>(std::malloc(kChunk));
   if (chunk == nullptr) return false;
+  FreeBlock **tail = &g_freeLists[sizeClass];
   for (size_t at = 0; at + stride <= kChunk; at += stride) {
     auto *header = reinterpret_cast<BlockHeader *>(chunk + at);
     header->sizeClass = static_cast<uint16>(sizeClass);
     auto *block = reinterpret_cast<FreeBlock *>(header + 1);
-    block->next = g_freeLists[sizeClass];
-    g_freeLists[sizeClass] = block;
+    *tail = block;
+    tail = &block->next;
   }
+  *tail = nullptr;  // refilled only when empty
   return true;
 }
 

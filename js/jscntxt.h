@@ -18,6 +18,8 @@
 #include "jspcache.h"
 
 typedef struct JSGCThing JSGCThing;
+typedef struct JSGCArena JSGCArena;
+typedef struct JSGCChunk JSGCChunk;
 
 /* The Math object's generator state. */
 typedef struct JSRandomState {
@@ -54,37 +56,41 @@ typedef struct JSSlotlessName {
     JSAtom *atom;
 } JSSlotlessName;
 
-/* Where the last search for the Call class's prototype found it: the
- * scope chain's top object and its property naming the constructor, the
- * constructor and its prototype property.  The values are read from the
- * slots at each use; the properties stay valid until destroyed, which
- * forgets the memo, as every collection does. */
-typedef struct JSCallProtoMemo {
+/* A class's name atom, for the cached search of its prototype that every
+ * new object of a class without a given prototype makes (Call objects,
+ * String wrappers of a method call's primitive, arrays of match results),
+ * and where that search found the prototype last: the scope chain's top
+ * object and its property naming the constructor, the constructor and its
+ * prototype property.  The values are read from the slots at each use; the
+ * properties stay valid until destroyed, which forgets the place (each is
+ * marked memoized, so that destroying any other costs no search of the
+ * memos).  Forgotten by every collection, which may sweep the atom. */
+typedef struct JSClassAtomMemo {
+    JSClass *clasp;
+    JSAtom *atom;
     JSObject *top;
     JSScopeProperty *ctorProp;
     JSObject *ctor;
     JSScopeProperty *protoProp;
-} JSCallProtoMemo;
-
-/* A class's name atom, for the cached search of its prototype that every
- * new object of a class without a given prototype makes (Call objects,
- * String wrappers of a method call's primitive, arrays of match results).
- * Forgotten by every collection, which may sweep the atom. */
-typedef struct JSClassAtomMemo {
-    JSClass *clasp;
-    JSAtom *atom;
 } JSClassAtomMemo;
 
-#define JS_CLASS_ATOM_MEMOS 8
-#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
+/* By the class's address in 64-byte steps, the size of a class record: the
+ * standard classes, defined one after another, mostly fall apart. */
+#define JS_CLASS_ATOM_MEMOS 32
+#define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 6) & (JS_CLASS_ATOM_MEMOS - 1))
 
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
 
 struct JSRuntime {
-    PRArenaPool gcArenaPool;     /* "gc-arena": the things */
-    PRArenaPool gcFlagsPool;     /* "gc-flags": one flag byte per thing */
+    JSGCArena *gcArenas;         /* the arenas in use, oldest first */
+    JSGCArena *gcArenaLast;      /* the newest, where new things are carved */
+    JSGCArena *gcFreeArenas;     /* arenas of the chunks not in use */
+    JSGCChunk *gcChunks;         /* the C heap blocks the arenas lie in */
+    JSGCArena ***gcArenaMap;     /* address -> arena in use, in two levels by the
+                                    address's top bits, so a thing's flags are
+                                    found without a search */
     PRHashTable *gcRootsHash;    /* root address -> name */
     JSGCThing *gcFreeList;
     uint32 gcBytes;              /* 9 per thing in use (thing and flag) */
@@ -122,6 +128,8 @@ struct JSRuntime {
                                     (GC_MALLOC_TRIGGER or more) */
     uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
+    uint32 gcIterators;          /* for-in iterator objects not yet finalized: while
+                                    there are none, the sweep finalizes in one pass */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that
                                     marking stops looking once it found them */
     JSObject **gcMarkStack;      /* objects marked whose children are not yet:
@@ -146,9 +154,9 @@ struct JSRuntime {
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
-    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
-    JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
-                                    prototype: the last answer's records */
+    JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class: every
+                                    closure's call asks for the Call prototype,
+                                    every match for the Array prototype */
 };
 
 /* A part of a string (RegExp statics). */

@@ -6,7 +6,6 @@
 
 #include <stdlib.h>
 
-#include <algorithm>
 #include <string.h>
 
 #include <basert16/prhost.h>
@@ -28,18 +27,143 @@ typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
 
 /*
  * The allocator collects before it takes new arenas once the heap has grown
- * to twice what the last collection left (and at least this many bytes), so
- * a script that makes garbage reuses its things instead of growing the heap
- * without bound, and the work of the collections stays proportional to the
- * live data.
+ * by what the last collection left, so a script that makes garbage reuses
+ * its things instead of growing the heap without bound, and the work of the
+ * collections stays proportional to the live data.  A live heap under
+ * GC_TRIGGER_FLOOR bytes grows by GC_TRIGGER_LIVE_FACTOR times itself,
+ * between GC_TRIGGER_SMALL and GC_TRIGGER_FLOOR bytes: where nearly every
+ * thing dies young, the things and the blocks they own are reused while
+ * the processor's cache still holds them, and marking what lives costs no
+ * more than a third of the allocating.
  */
 #define GC_TRIGGER_FLOOR (256u << 10)
+#define GC_TRIGGER_SMALL (64u << 10)
+#define GC_TRIGGER_LIVE_FACTOR 3u
+
+static uint32 gc_growth(uint32 live)
+{
+    if (live >= GC_TRIGGER_FLOOR)
+        return live;
+    uint32 grow = live * GC_TRIGGER_LIVE_FACTOR;
+    if (grow < GC_TRIGGER_SMALL)
+        return GC_TRIGGER_SMALL;
+    return grow < GC_TRIGGER_FLOOR ? grow : GC_TRIGGER_FLOOR;
+}
 
 static GCFinalizeOp gc_finalizers[GCX_NTYPES];
 
 static PRHashNumber gc_hash_root(const void *key)
 {
     return (PRHashNumber)(prword)key >> 2;
+}
+
+/*
+ * Chunks and arenas.  A chunk is one C heap block of GC_CHUNK_BYTES: its
+ * record at the front, then every whole aligned arena that fits.  Its
+ * arenas wait on the runtime's free list until taken; when every arena of
+ * a chunk is free again, the chunk goes back to the C heap.
+ */
+#define GC_CHUNK_BYTES 0xFFF0u
+#define GC_MAP_SHIFT 22           /* the map's first level: 4 MB of addresses each */
+#define GC_MAP_ENTRIES (1u << (32 - GC_MAP_SHIFT))
+#define GC_MAP_PAGES (1u << (GC_MAP_SHIFT - GC_ARENA_SHIFT))
+
+static JSGCArena **gc_map_page(JSRuntime *rt, prword base, JSBool make)
+{
+    if (!rt->gcArenaMap) {
+        if (!make)
+            return NULL;
+        rt->gcArenaMap = (JSGCArena ***)rt_calloc(GC_MAP_ENTRIES, sizeof(JSGCArena **));
+        if (!rt->gcArenaMap)
+            return NULL;
+    }
+    JSGCArena ***page = &rt->gcArenaMap[base >> GC_MAP_SHIFT];
+    if (!*page && make)
+        *page = (JSGCArena **)rt_calloc(GC_MAP_PAGES, sizeof(JSGCArena *));
+    return *page;
+}
+
+static JSGCArena **gc_map_entry(JSGCArena **page, prword base)
+{
+    return &page[(base >> GC_ARENA_SHIFT) & (GC_MAP_PAGES - 1)];
+}
+
+/* The arena in use that holds address p, or null. */
+static inline JSGCArena *gc_arena_of(JSRuntime *rt, prword p)
+{
+    JSGCArena ***map = rt->gcArenaMap;
+    JSGCArena **page = map ? map[p >> GC_MAP_SHIFT] : NULL;
+    return page ? *gc_map_entry(page, p) : NULL;
+}
+
+static JSBool gc_new_chunk(JSRuntime *rt)
+{
+    JSGCChunk *chunk = (JSGCChunk *)rt_malloc(GC_CHUNK_BYTES);
+    if (!chunk)
+        return JS_FALSE;
+    chunk->next = rt->gcChunks;
+    chunk->used = 0;
+    rt->gcChunks = chunk;
+    prword end = (prword)chunk + GC_CHUNK_BYTES;
+    prword first = ((prword)(chunk + 1) + GC_ARENA_SIZE - 1) & ~(prword)(GC_ARENA_SIZE - 1);
+    /* Pushed from the last, so the lowest address is taken first. */
+    for (prword at = first + ((end - first) / GC_ARENA_SIZE - 1) * GC_ARENA_SIZE; at >= first;
+         at -= GC_ARENA_SIZE) {
+        JSGCArena *a = (JSGCArena *)at;
+        a->chunk = chunk;
+        a->next = rt->gcFreeArenas;
+        rt->gcFreeArenas = a;
+    }
+    return JS_TRUE;
+}
+
+/* A fresh arena at the end of the runtime's list; false when the C heap is
+ * out. */
+static JSBool gc_take_arena(JSRuntime *rt)
+{
+    if (!rt->gcFreeArenas && !gc_new_chunk(rt))
+        return JS_FALSE;
+    JSGCArena *a = rt->gcFreeArenas;
+    JSGCArena **page = gc_map_page(rt, (prword)a, JS_TRUE);
+    if (!page)
+        return JS_FALSE;
+    rt->gcFreeArenas = a->next;
+    *gc_map_entry(page, (prword)a) = a;
+    a->next = NULL;
+    a->count = 0;
+    a->chunk->used++;
+    if (rt->gcArenaLast)
+        rt->gcArenaLast->next = a;
+    else
+        rt->gcArenas = a;
+    rt->gcArenaLast = a;
+    return JS_TRUE;
+}
+
+static void gc_free_chunk(JSRuntime *rt, JSGCChunk *chunk)
+{
+    for (JSGCArena **ap = &rt->gcFreeArenas; *ap;) {
+        if ((*ap)->chunk == chunk)
+            *ap = (*ap)->next;
+        else
+            ap = &(*ap)->next;
+    }
+    JSGCChunk **cp = &rt->gcChunks;
+    while (*cp != chunk)
+        cp = &(*cp)->next;
+    *cp = chunk->next;
+    rt_free(chunk);
+}
+
+/* An arena the caller unlinked from the list in use: out of the map, and
+ * back to the free list or, with the last of its chunk, the C heap. */
+static void gc_release_arena(JSRuntime *rt, JSGCArena *a)
+{
+    *gc_map_entry(gc_map_page(rt, (prword)a, JS_FALSE), (prword)a) = NULL;
+    a->next = rt->gcFreeArenas;
+    rt->gcFreeArenas = a;
+    if (--a->chunk->used == 0)
+        gc_free_chunk(rt, a->chunk);
 }
 
 JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
@@ -49,14 +173,12 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
         gc_finalizers[GCX_STRING] = (GCFinalizeOp)js_StringFinalizer;
         gc_finalizers[GCX_DOUBLE] = (GCFinalizeOp)js_FinalizeNumber;
     }
-    PR_InitArenaPool(&rt->gcArenaPool, "gc-arena", GC_ARENA_SIZE, GC_THING_SIZE);
-    PR_InitArenaPool(&rt->gcFlagsPool, "gc-flags", GC_FLAGS_SIZE, 1);
     rt->gcRootsHash = PR_NewHashTable(256, gc_hash_root, PR_CompareValues, PR_CompareValues,
                                       NULL, NULL);
     if (!rt->gcRootsHash)
         return JS_FALSE;
     rt->gcMaxBytes = maxbytes;
-    rt->gcTriggerBytes = GC_TRIGGER_FLOOR;
+    rt->gcTriggerBytes = gc_growth(0);
     rt->gcMallocTrigger = GC_MALLOC_TRIGGER;
     /* The stress switch is a debugging aid read from the process itself. */
     const char *stress = getenv("JS_GC_STRESS");
@@ -64,35 +186,22 @@ JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
     return JS_TRUE;
 }
 
-/*
- * The arenas where the last linear lookup found a thing and its flag byte,
- * with the positions of their first thing and first byte: things looked up
- * outside a collection (locked strings, the sources of regular
- * expressions) mostly lie where the one before did.  Between collections
- * arenas only join the ends of their pools, which moves no position, so the
- * memo holds until an arena leaves a pool.
- */
-static struct GCFlagMemo {
-    JSRuntime *rt;      /* the runtime of the arenas, null when none */
-    PRArena *things;
-    uint32 thingsFirst;
-    PRArena *flags;
-    uint32 flagsFirst;
-} gc_flag_memo;
-
-static void gc_forget_flag_memo()
-{
-    gc_flag_memo = {};
-}
-
 void js_FinishGC(JSRuntime *rt)
 {
     rt_free(rt->gcMarkStack);
     rt->gcMarkStack = NULL;
     rt->gcMarkStackLength = rt->gcMarkStackCapacity = 0;
-    gc_forget_flag_memo();
-    PR_FinishArenaPool(&rt->gcArenaPool);
-    PR_FinishArenaPool(&rt->gcFlagsPool);
+    while (JSGCChunk *chunk = rt->gcChunks) {
+        rt->gcChunks = chunk->next;
+        rt_free(chunk);
+    }
+    rt->gcArenas = rt->gcArenaLast = rt->gcFreeArenas = NULL;
+    if (rt->gcArenaMap) {
+        for (uint32 i = 0; i < GC_MAP_ENTRIES; i++)
+            rt_free(rt->gcArenaMap[i]);
+        rt_free(rt->gcArenaMap);
+        rt->gcArenaMap = NULL;
+    }
     PR_ArenaFinish();
     if (rt->gcRootsHash)
         PR_HashTableDestroy(rt->gcRootsHash);
@@ -139,24 +248,14 @@ void js_DropValueVector(JSContext *cx, JSValueVector *held)
     rt_free(held->vector);
 }
 
-static void gc_arena_give_back(PRArenaPool *pool, void *p)
-{
-    gc_forget_flag_memo();
-    PRArena *a = pool->current;
-    if ((prword)p >= a->base && (prword)p < a->avail)
-        a->avail = (prword)p;
-    else
-        PR_ArenaRelease(pool, (char *)p);
-}
-
-/* The next growth collection: when the heap has doubled again. */
+/* The next growth collection: when the heap has grown by gc_growth again. */
 static void gc_set_trigger(JSRuntime *rt)
 {
     rt->gcMallocBytes = 0;
     uint32 scaled = rt->gcBytes <= 0xFFFFFFFFu / GC_MALLOC_HEAP_FACTOR
                         ? rt->gcBytes * GC_MALLOC_HEAP_FACTOR : 0xFFFFFFFFu;
     rt->gcMallocTrigger = scaled > GC_MALLOC_TRIGGER ? scaled : GC_MALLOC_TRIGGER;
-    uint32 grow = rt->gcBytes > GC_TRIGGER_FLOOR ? rt->gcBytes : GC_TRIGGER_FLOOR;
+    uint32 grow = gc_growth(rt->gcBytes);
     rt->gcTriggerBytes = rt->gcBytes + grow < rt->gcBytes ? 0xFFFFFFFFu : rt->gcBytes + grow;
 }
 
@@ -190,12 +289,12 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
             break;
         }
         if (rt->gcBytes < rt->gcMaxBytes) {
-            thing = (JSGCThing *)PR_ARENA_ALLOCATE(&rt->gcArenaPool, GC_THING_SIZE);
-            if (thing) {
-                flagp = (uint8 *)PR_ARENA_ALLOCATE(&rt->gcFlagsPool, 1);
-                if (flagp)
-                    break;
-                gc_arena_give_back(&rt->gcArenaPool, thing);
+            JSGCArena *a = rt->gcArenaLast;
+            if ((a && a->count < GC_ARENA_THINGS) || gc_take_arena(rt)) {
+                a = rt->gcArenaLast;
+                thing = (JSGCThing *)GC_ARENA_THING(a, a->count);
+                flagp = &a->flags[a->count++];
+                break;
             }
         }
         if (triedGC) {
@@ -217,168 +316,23 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
     return thing;
 }
 
-static uint8 *gc_find_flags_memo(JSRuntime *rt, prword p)
-{
-    const GCFlagMemo *m = &gc_flag_memo;
-    if (m->rt != rt || p < m->things->base || p >= m->things->avail)
-        return NULL;
-    uint32 index = m->thingsFirst + (p - m->things->base) / GC_THING_SIZE;
-    if (index < m->flagsFirst || index - m->flagsFirst >= m->flags->avail - m->flags->base)
-        return NULL;
-    return (uint8 *)(m->flags->base + (index - m->flagsFirst));
-}
-
-/* The linear lookup: the position of the thing counted arena by arena. */
-static uint8 *gc_find_flags_linear(JSRuntime *rt, prword p)
-{
-    if (uint8 *flagp = gc_find_flags_memo(rt, p))
-        return flagp;
-    uint32 index = 0;
-    PRArena *ta;
-    for (ta = rt->gcArenaPool.first.next; ta; ta = ta->next) {
-        if (p >= ta->base && p < ta->avail)
-            break;
-        index += (ta->avail - ta->base) / GC_THING_SIZE;
-    }
-    if (!ta)
-        return NULL;
-    uint32 thingsFirst = index;
-    index += (p - ta->base) / GC_THING_SIZE;
-    uint32 flagsFirst = 0;
-    for (PRArena *fa = rt->gcFlagsPool.first.next; fa; fa = fa->next) {
-        uint32 n = fa->avail - fa->base;
-        if (index - flagsFirst < n) {
-            gc_flag_memo = {rt, ta, thingsFirst, fa, flagsFirst};
-            return (uint8 *)(fa->base + (index - flagsFirst));
-        }
-        flagsFirst += n;
-    }
-    return NULL;
-}
-
-/*
- * While a collection marks, the arenas do not change, so a table of them
- * finds a thing's flag byte by binary search: the thing arenas sorted by
- * address with the position of their first thing, the flag arenas in pool
- * order with the position of their first byte.  Without memory for the
- * table the lookup stays linear.
- */
-typedef struct GCArenaSpan {
-    prword base;
-    prword avail;
-    uint32 first;   /* position of the arena's first thing or flag byte */
-} GCArenaSpan;
-
-static struct GCFlagIndex {
-    JSRuntime *rt;          /* the runtime being marked, null when none */
-    GCArenaSpan *things;    /* sorted by base */
-    uint32 nthings;
-    GCArenaSpan *flags;     /* in pool order, so sorted by first */
-    uint32 nflags;
-    const GCArenaSpan *lastThings;  /* the spans of the last lookup: things */
-    const GCArenaSpan *lastFlags;   /* reached from one another lie close */
-} gc_index;
-
-static uint32 gc_count_arenas(PRArenaPool *pool)
-{
-    uint32 n = 0;
-    for (PRArena *a = pool->first.next; a; a = a->next)
-        n++;
-    return n;
-}
-
-static void gc_fill_spans(PRArenaPool *pool, GCArenaSpan *spans, uint32 unit)
-{
-    uint32 first = 0;
-    for (PRArena *a = pool->first.next; a; a = a->next, spans++) {
-        spans->base = a->base;
-        spans->avail = a->avail;
-        spans->first = first;
-        first += (a->avail - a->base) / unit;
-    }
-}
-
-static void gc_build_index(JSRuntime *rt)
-{
-    uint32 nthings = gc_count_arenas(&rt->gcArenaPool);
-    uint32 nflags = gc_count_arenas(&rt->gcFlagsPool);
-    GCArenaSpan *spans = (GCArenaSpan *)rt_malloc((nthings + nflags + 1) * sizeof(GCArenaSpan));
-    if (!spans)
-        return;
-    gc_fill_spans(&rt->gcArenaPool, spans, GC_THING_SIZE);
-    gc_fill_spans(&rt->gcFlagsPool, spans + nthings, 1);
-    std::sort(spans, spans + nthings,
-              [](const GCArenaSpan &a, const GCArenaSpan &b) { return a.base < b.base; });
-    gc_index = {rt, spans, nthings, spans + nthings, nflags, NULL, NULL};
-}
-
-static void gc_drop_index()
-{
-    rt_free(gc_index.things);
-    gc_index = {};
-}
-
-static uint8 *gc_find_flags_indexed(prword p)
-{
-    const GCArenaSpan *lt = gc_index.lastThings, *lf = gc_index.lastFlags;
-    if (lt && p >= lt->base && p < lt->avail) {
-        uint32 index = lt->first + (p - lt->base) / GC_THING_SIZE;
-        if (index >= lf->first && index - lf->first < lf->avail - lf->base)
-            return (uint8 *)(lf->base + (index - lf->first));
-    }
-    const GCArenaSpan *things = gc_index.things, *end = things + gc_index.nthings;
-    const GCArenaSpan *t = std::upper_bound(things, end, p,
-        [](prword v, const GCArenaSpan &s) { return v < s.base; });
-    if (t == things || p >= (--t)->avail)
-        return NULL;
-    uint32 index = t->first + (p - t->base) / GC_THING_SIZE;
-    const GCArenaSpan *flags = gc_index.flags;
-    const GCArenaSpan *f = std::upper_bound(flags, flags + gc_index.nflags, index,
-        [](uint32 v, const GCArenaSpan &s) { return v < s.first; });
-    if (f == flags)
-        return NULL;
-    --f;
-    gc_index.lastThings = t;
-    gc_index.lastFlags = f;
-    index -= f->first;
-    return index < f->avail - f->base ? (uint8 *)(f->base + index) : NULL;
-}
-
 uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
 {
     prword p = (prword)thing;
-    if (gc_index.rt == rt)
-        return gc_find_flags_indexed(p);
-    return gc_find_flags_linear(rt, p);
+    JSGCArena *a = gc_arena_of(rt, p);
+    if (!a)
+        return NULL;
+    uint32 offset = (uint32)(p - (prword)a - GC_ARENA_THINGS_OFFSET);
+    return offset < a->count * GC_THING_SIZE ? &a->flags[offset / GC_THING_SIZE] : NULL;
 }
 
-/*
- * Walks every thing with its flag byte, in position order: the k-th thing
- * of the thing arenas owns the k-th byte of the flag arenas.
- */
+/* Walks every thing with its flag byte, arena by arena, oldest first. */
 template <typename Visit>
 static void gc_walk_things(JSRuntime *rt, Visit visit)
 {
-    PRArena *fa = rt->gcFlagsPool.first.next;
-    prword fp = fa ? fa->base : 0;
-    for (PRArena *ta = rt->gcArenaPool.first.next; ta; ta = ta->next) {
-        prword tp = ta->base;
-        while (tp < ta->avail) {
-            while (fa && fp >= fa->avail) {
-                fa = fa->next;
-                fp = fa ? fa->base : 0;
-            }
-            if (!fa)
-                return;
-            /* The run of things whose flags lie in this flag arena. */
-            uint32 n = (uint32)((ta->avail - tp) / GC_THING_SIZE);
-            if (n > fa->avail - fp)
-                n = (uint32)(fa->avail - fp);
-            for (uint32 i = 0; i < n; i++)
-                visit((void *)(tp + i * GC_THING_SIZE), (uint8 *)(fp + i));
-            tp += n * GC_THING_SIZE;
-            fp += n;
-        }
+    for (JSGCArena *a = rt->gcArenas; a; a = a->next) {
+        for (uint32 i = 0; i < a->count; i++)
+            visit(GC_ARENA_THING(a, i), &a->flags[i]);
     }
 }
 
@@ -595,21 +549,13 @@ static void gc_mark_stack(JSRuntime *rt, JSContext *acx)
 static void gc_mark_locked(JSRuntime *rt)
 {
     uint32 left = rt->gcLockedThings;
-    PRArena *fa = rt->gcFlagsPool.first.next;
-    prword fp = fa ? fa->base : 0;
-    for (PRArena *ta = rt->gcArenaPool.first.next; ta && left; ta = ta->next) {
-        for (prword tp = ta->base; tp < ta->avail && left; tp += GC_THING_SIZE) {
-            while (fa && fp >= fa->avail) {
-                fa = fa->next;
-                fp = fa ? fa->base : 0;
-            }
-            if (!fa)
-                return;
-            uint8 *flagp = (uint8 *)fp++;
+    for (JSGCArena *a = rt->gcArenas; a && left; a = a->next) {
+        for (uint32 i = 0; i < a->count && left; i++) {
+            uint8 *flagp = &a->flags[i];
             if (*flagp & GCF_LOCKMASK) {
                 left--;
                 if (!(*flagp & GCF_MARK))
-                    js_MarkGCThing(rt, (void *)tp);
+                    js_MarkGCThing(rt, GC_ARENA_THING(a, i));
             }
         }
     }
@@ -657,49 +603,22 @@ struct GCFinalBlock {
     GCFinalRecord records[GC_FINAL_BLOCK_RECORDS];
 };
 
-static void gc_unlink_arena(PRArenaPool *pool, PRArena **ap)
-{
-    gc_forget_flag_memo();
-    PRArena *a = *ap;
-    *ap = a->next;
-    if (pool->current == a)
-        pool->current = &pool->first;
-    rt_free(a);
-}
-
 /*
  * Rebuilds the free list from the flag bytes (free things have exactly
- * GCF_FINAL) and gives wholly free arenas back to the C heap: a thing arena
- * goes together with the one flag arena that holds exactly its flags, so
- * that things and flags stay paired by position.
+ * GCF_FINAL), in address order within each arena, and gives wholly free
+ * arenas back.
  */
 static void gc_rebuild_free_list(JSRuntime *rt)
 {
     JSGCThing **tailp = &rt->gcFreeList;
-    PRArena **tap = &rt->gcArenaPool.first.next;
-    PRArena **fap = &rt->gcFlagsPool.first.next;
-    prword fp = *fap ? (*fap)->base : 0;
-    PRArena *ta;
-
-    while ((ta = *tap) != NULL) {
-        while (*fap && fp >= (*fap)->avail) {
-            fap = &(*fap)->next;
-            fp = *fap ? (*fap)->base : 0;
-        }
+    JSGCArena **ap = &rt->gcArenas, *last = NULL;
+    while (JSGCArena *a = *ap) {
         JSGCThing **arenaStart = tailp;
-        PRArena **firstFap = fap;
-        prword firstFp = fp;
         JSBool allFree = JS_TRUE;
-        for (prword tp = ta->base; tp < ta->avail; tp += GC_THING_SIZE) {
-            while (*fap && fp >= (*fap)->avail) {
-                fap = &(*fap)->next;
-                fp = *fap ? (*fap)->base : 0;
-            }
-            if (!*fap)
-                break;
-            uint8 *flagp = (uint8 *)fp++;
+        for (uint32 i = 0; i < a->count; i++) {
+            uint8 *flagp = &a->flags[i];
             if (*flagp == GCF_FINAL) {
-                JSGCThing *thing = (JSGCThing *)tp;
+                JSGCThing *thing = (JSGCThing *)GC_ARENA_THING(a, i);
                 thing->flagp = flagp;
                 *tailp = thing;
                 tailp = &thing->next;
@@ -707,20 +626,17 @@ static void gc_rebuild_free_list(JSRuntime *rt)
                 allFree = JS_FALSE;
             }
         }
-        PRArena *fa = *firstFap;
-        JSBool wholeFlagArena = ta->avail > ta->base && fa && firstFp == fa->base &&
-                                fap == firstFap && fp == fa->avail &&
-                                fa->avail - fa->base == (ta->avail - ta->base) / GC_THING_SIZE;
-        if (allFree && wholeFlagArena) {
+        if (allFree) {
             tailp = arenaStart;
-            gc_unlink_arena(&rt->gcArenaPool, tap);
-            gc_unlink_arena(&rt->gcFlagsPool, fap);
-            fp = *fap ? (*fap)->base : 0;
+            *ap = a->next;
+            gc_release_arena(rt, a);
             continue;
         }
-        tap = &ta->next;
+        last = a;
+        ap = &a->next;
     }
     *tailp = NULL;
+    rt->gcArenaLast = last;
 }
 
 /* A for-in iterator left early ends its object's enumeration state when it
@@ -734,12 +650,18 @@ static JSBool gc_is_iterator(const GCFinalRecord *rec)
     return obj->map && obj->slots && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
 }
 
-static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, JSBool iterators)
+/* One pass over the records: with iterators the first of two, finalizing
+ * only those, without (the usual case, counted by the runtime) the only
+ * one, reading no object to learn its class. */
+enum GCFinalPass { GC_FINAL_ITERATORS, GC_FINAL_OTHERS, GC_FINAL_ALL };
+
+static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, GCFinalPass pass)
 {
     for (GCFinalBlock *block = first; block; block = block->next) {
         for (uint32 i = 0; i < block->count; i++) {
             GCFinalRecord *rec = &block->records[i];
-            if (*rec->flagp == GCF_FINAL || gc_is_iterator(rec) != iterators)
+            if (*rec->flagp == GCF_FINAL ||
+                (pass != GC_FINAL_ALL && gc_is_iterator(rec) != (pass == GC_FINAL_ITERATORS)))
                 continue;
             GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
             if (finalize) {
@@ -802,8 +724,12 @@ static void gc_sweep(JSContext *cx)
     rt->gcBytes -= numbers * (GC_THING_SIZE + 1);
     if (complete) {
         rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
-        gc_finalize_records(cx, first, JS_TRUE);
-        gc_finalize_records(cx, first, JS_FALSE);
+        if (rt->gcIterators) {
+            gc_finalize_records(cx, first, GC_FINAL_ITERATORS);
+            gc_finalize_records(cx, first, GC_FINAL_OTHERS);
+        } else {
+            gc_finalize_records(cx, first, GC_FINAL_ALL);
+        }
         rt->gcFreeList = NULL;
         gc_rebuild_free_list(rt);
     }
@@ -836,16 +762,13 @@ void js_GC(JSContext *cx)
     js_ClearPropertyCache(cx);
     memset(rt->classAtoms, 0, sizeof rt->classAtoms);  /* atoms may be swept */
     memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
-    memset(&rt->callProtoMemo, 0, sizeof rt->callProtoMemo);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     if (rt->gcFinishing)
         gc_unlock_all(rt);
     do {
-        gc_build_index(rt);
         gc_mark(rt);
         js_SweepWatchPoints(cx);
-        gc_drop_index();
         js_SweepUnmarkedAtoms(&rt->atomState);
         if (!rt->gcKeepAtoms && rt->atomState.table)
             rt->gcAtomsAfterSweep = rt->atomState.table->nentries;

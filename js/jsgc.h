@@ -1,9 +1,12 @@
 /*
  * jsgc.h: the mark-and-sweep collector of the script heap.
  *
- * Objects, strings and doubles are 8-byte things in the runtime's
- * "gc-arena" pool, each with one flag byte at the same position in the
- * "gc-flags" pool (the k-th thing owns the k-th flag byte).  Everything
+ * Objects, strings and doubles are 8-byte things in arenas of
+ * GC_ARENA_SIZE bytes aligned to their size, carved from chunks of C heap:
+ * an arena holds its header, a flag byte per thing and then the things, so
+ * a thing's arena is its address rounded down and its flag byte is found
+ * from its index, once the runtime's arena map says the arena is one of
+ * its own (any other address has no flags).  Everything
  * reachable must come from the roots, the locked things, the contexts'
  * stacks and frames, the pinned atoms, the global objects and the newborn
  * things: the machine stack is not scanned.  A collection runs only when a
@@ -40,8 +43,33 @@
 #define GCF_LOCK GCF_LOCKBIT  /* allocation flag: the thing starts locked once */
 
 #define GC_THING_SIZE 8
-#define GC_ARENA_SIZE 8192
-#define GC_FLAGS_SIZE 1024
+#define GC_ARENA_SIZE 4096
+#define GC_ARENA_SHIFT 12
+#define GC_ARENA_THINGS 453
+
+/* An arena in use: its things are handed out from the front. */
+typedef struct JSGCChunk JSGCChunk;
+typedef struct JSGCArena JSGCArena;
+struct JSGCArena {
+    JSGCArena *next;        /* the runtime's arenas, oldest first (or its free ones) */
+    JSGCChunk *chunk;       /* the C heap block it lies in, given back when all
+                               of its arenas are free */
+    uint32 count;           /* things handed out so far: the walks stop there */
+    uint8 flags[GC_ARENA_THINGS];
+};
+
+/* A block of C heap holding arenas: its record at the front. */
+struct JSGCChunk {
+    JSGCChunk *next;        /* the runtime's chunks */
+    uint32 used;            /* its arenas in use */
+};
+
+#define GC_ARENA_THINGS_OFFSET ((sizeof(JSGCArena) + GC_THING_SIZE - 1) & ~(GC_THING_SIZE - 1))
+#define GC_ARENA_THING(a, i) \
+    ((void *)((prword)(a) + GC_ARENA_THINGS_OFFSET + (prword)(i) * GC_THING_SIZE))
+static_assert(GC_ARENA_THINGS_OFFSET + GC_ARENA_THINGS * GC_THING_SIZE <= GC_ARENA_SIZE,
+              "an arena's header, flags and things fill it");
+static_assert(1 << GC_ARENA_SHIFT == GC_ARENA_SIZE, "arenas are found by their address");
 
 /* The allocator also collects once things have taken this many bytes of C
  * heap (strings' characters, objects' slots and scopes) since the last

@@ -705,8 +705,8 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
 }
 
 /* A new double as js_AllocGCThing makes it when it need not collect first:
- * the head of the free list, else a thing and a flag byte from the current
- * arenas; anything else goes to the allocator itself. */
+ * the head of the free list, else a thing and its flag byte from the newest
+ * arena; anything else goes to the allocator itself. */
 static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
@@ -718,14 +718,13 @@ static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
         rt->gcFreeList = thing->next;
         flagp = thing->flagp;
     } else {
-        /* New things from the current arenas while the heap may grow. */
-        PRArena *ta = rt->gcArenaPool.current, *fa = rt->gcFlagsPool.current;
-        if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes ||
-            ta->avail + GC_THING_SIZE > ta->limit || fa->avail + 1 > fa->limit)
+        /* A new thing from the newest arena while the heap may grow. */
+        JSGCArena *a = rt->gcArenaLast;
+        if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes || !a ||
+            a->count == GC_ARENA_THINGS)
             return js_NewDoubleValue(cx, d, vp);
-        thing = (JSGCThing *)ta->avail;
-        ta->avail += GC_THING_SIZE;
-        flagp = (uint8 *)fa->avail++;
+        thing = (JSGCThing *)GC_ARENA_THING(a, a->count);
+        flagp = &a->flags[a->count++];
     }
     *flagp = GCX_DOUBLE;
     rt->gcBytes += GC_THING_SIZE + 1;

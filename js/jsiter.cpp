@@ -17,6 +17,7 @@
 
 void js_FinalizePropertyIterator(JSContext *cx, JSObject *obj)
 {
+    cx->runtime->gcIterators--;
     jsval state = OBJ_GET_SLOT(obj, JSSLOT_ITER_STATE);
     JSObject *parent = OBJ_GET_PARENT(obj);
     if (state == JSVAL_NULL || JSVAL_IS_VOID(state) || !parent)
@@ -102,6 +103,7 @@ JSBool js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert,
         iter = js_NewObject(cx, &js_PropertyIteratorClass, NULL, NULL);
         if (!iter)
             return JS_FALSE;
+        cx->runtime->gcIterators++;
         OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, JSVAL_NULL);
         *statep = OBJECT_TO_JSVAL(iter);
         if (!StartEnumeration(cx, iter, iterobj))

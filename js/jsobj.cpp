@@ -277,16 +277,17 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
     return JS_TRUE;
 }
 
-/* The Call class's prototype read through the memo of where it was found
- * last, as js_FindConstructor and js_GetConstructorPrototype read it: the
- * same top object, its property still naming the class, the constructor
- * still its value, the constructor's prototype property still so named. */
-static JSBool obj_memo_call_prototype(JSContext *cx, JSAtom *atom, JSObject *top,
-                                      JSObject **protop)
+/* A class's prototype read through the memo of where it was found last,
+ * as js_FindConstructor and js_GetConstructorPrototype read it: the same
+ * top object, its property still naming the class (a property deleted but
+ * held elsewhere has no symbols left), the constructor still its value,
+ * the constructor's prototype property still so named. */
+static JSBool obj_memo_prototype(JSContext *cx, const JSClassAtomMemo *memo, JSObject *top,
+                                 JSObject **protop)
 {
-    const JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
-    if (top != memo->top || !memo->ctorProp ||
-        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(atom) ||
+    if (top != memo->top || !memo->ctorProp || !memo->ctorProp->symbols ||
+        !memo->protoProp->symbols ||
+        js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(memo->atom) ||
         OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
         js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
         return JS_FALSE;
@@ -297,33 +298,38 @@ static JSBool obj_memo_call_prototype(JSContext *cx, JSAtom *atom, JSObject *top
     return JS_TRUE;
 }
 
+void js_ForgetPrototypeMemos(JSContext *cx, JSScopeProperty *sprop)
+{
+    for (JSClassAtomMemo &memo : cx->runtime->classAtomMemos) {
+        if (memo.ctorProp == sprop || memo.protoProp == sprop)
+            memo = {memo.clasp, memo.atom, NULL, NULL, NULL, NULL};
+    }
+}
+
 /* The memo of a class's name atom, taken over for it (the atom null until
- * looked up) when it served another class. */
+ * looked up, the place forgotten) when it served another class. */
 static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
 {
     JSClassAtomMemo *memo = &cx->runtime->classAtomMemos[JS_CLASS_ATOM_MEMO_INDEX(clasp)];
-    if (memo->clasp != clasp) {
-        memo->clasp = clasp;
-        memo->atom = NULL;
-    }
+    if (memo->clasp != clasp)
+        *memo = {clasp, NULL, NULL, NULL, NULL, NULL};
     return memo;
 }
 
-/* A class's prototype when the cache holds the constructor on the scope
- * chain's top object and its prototype, read as js_FindConstructor and
- * js_GetConstructorPrototype read them; false when it does not.  Classes
- * are static, so the name's atom needs no check of its characters.  What
- * the cache held for the Call class is remembered for the next call. */
-static JSBool obj_cached_prototype(JSContext *cx, JSClass *clasp, JSAtom *atom,
-                                   JSObject **protop)
+/* A class's prototype when the memo or the cache holds the constructor on
+ * the scope chain's top object and its prototype, read as
+ * js_FindConstructor and js_GetConstructorPrototype read them; false when
+ * neither does.  Classes are static, so the name's atom needs no check of
+ * its characters.  What the cache held is remembered for the next object. */
+static JSBool obj_cached_prototype(JSContext *cx, JSClassAtomMemo *memo, JSObject **protop)
 {
+    JSAtom *atom = memo->atom;
     if (!atom || !cx->fp || !cx->fp->scopeChain)
         return JS_FALSE;
     JSObject *top = cx->fp->scopeChain;
     for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
         top = parent;
-    JSBool call = clasp == &js_CallClass;
-    if (call && obj_memo_call_prototype(cx, atom, top, protop))
+    if (obj_memo_prototype(cx, memo, top, protop))
         return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
@@ -341,20 +347,18 @@ static JSBool obj_cached_prototype(JSContext *cx, JSClass *clasp, JSAtom *atom,
     if (JSVAL_IS_PRIMITIVE(v))
         return JS_FALSE;
     *protop = JSVAL_TO_OBJECT(v);
-    if (call) {
-        JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
-        memo->top = top;
-        memo->ctorProp = (JSScopeProperty *)ctorEntry;
-        memo->ctor = ctor;
-        memo->protoProp = (JSScopeProperty *)protoEntry;
-    }
+    memo->top = top;
+    memo->ctorProp = (JSScopeProperty *)ctorEntry;
+    memo->ctor = ctor;
+    memo->protoProp = (JSScopeProperty *)protoEntry;
+    memo->ctorProp->memoized = memo->protoProp->memoized = 1;
     return JS_TRUE;
 }
 
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
     JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
-    if (obj_cached_prototype(cx, clasp, memo->atom, protop))
+    if (obj_cached_prototype(cx, memo, protop))
         return JS_TRUE;
     if (!memo->atom)
         memo->atom = obj_class_name_atom(cx, clasp->name);

@@ -96,6 +96,9 @@ JS_FRIEND_API(JSBool) js_FindConstructor(JSContext *cx, const char *name, jsval 
 JS_FRIEND_API(JSBool) js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop);
 /* The value of ctor's prototype property (the get operation's answer). */
 JSBool js_GetConstructorPrototype(JSContext *cx, JSObject *ctor, jsval *vp);
+/* Forgets every class's memo of where its prototype was found that holds
+ * sprop, a property being destroyed. */
+void js_ForgetPrototypeMemos(JSContext *cx, JSScopeProperty *sprop);
 /* The prototype js_NewObject gives an object of clasp made without one:
  * its class's prototype, else the Object class's (either may be null). */
 JS_FRIEND_API(JSBool) js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp,

@@ -6,6 +6,7 @@
 #include <string.h>
 
 #include "jscntxt.h"
+#include "jsobj.h"
 #include "jsscope.h"
 
 static uintn pcache_hash(JSObject *obj, jsid id)
@@ -74,9 +75,8 @@ void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
 {
-    JSCallProtoMemo *memo = &cx->runtime->callProtoMemo;
-    if (memo->ctorProp == sprop || memo->protoProp == sprop)
-        memset(memo, 0, sizeof *memo);
+    if (sprop->memoized)
+        js_ForgetPrototypeMemos(cx, sprop);
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     if (cache->empty)
         return;

@@ -117,7 +117,7 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
     sprop->setter = setter;
     sprop->slot = slot;
     sprop->attrs = (uint8)attrs;
-    sprop->spare = 0;
+    sprop->memoized = 0;
     sprop->cacheEntries = 0;
     sprop->symbols = NULL;
     sprop->next = NULL;

@@ -48,7 +48,7 @@ struct JSScopeProperty {
     JSPropertyOp setter;
     uint32 slot;          /* index of the value in the owner's slots */
     uint8 attrs;
-    uint8 spare;
+    uint8 memoized;       /* a class's prototype memo may hold it */
     JSSymbol *symbols;    /* first symbol naming this property */
     JSScopeProperty *next;
     JSScopeProperty **prevp; /* the field that points to this property */

@@ -118,6 +118,23 @@ TEST(HostServices, MemoryBlocksKeepTheirContentsAcrossSizes) {
   EXPECT_EQ(host().reallocate(host().allocate(40), 0), nullptr);
 }
 
+#if !defined(__SANITIZE_ADDRESS__)  // with the address checker every block is the C heap's
+// Blocks of one class taken in a row lie side by side, each after the one
+// before (a fresh chunk is handed out from its start), and a block released
+// is the next one taken.
+TEST(HostServices, PooledBlocksComeInAddressOrderAndReturnLastInFirstOut) {
+  constexpr uint16 kSize = 248;        // a class of its own in this test: 256 with the header
+  std::vector<char *> blocks;
+  for (int i = 0; i < 600; i++) blocks.push_back(static_cast<char *>(host().allocate(kSize)));
+  int sideBySide = 0;
+  for (size_t i = 1; i < blocks.size(); i++) sideBySide += blocks[i] - blocks[i - 1] == 256;
+  EXPECT_GE(sideBySide, 500);  // but where one chunk ends and the next begins
+  host().release(blocks[300]);
+  EXPECT_EQ(host().allocate(kSize), blocks[300]);
+  for (char *p : blocks) host().release(p);
+}
+#endif
+
 TEST(HostServices, MemorySlotsUseTheHeap) {
   auto *p = static_cast<char *>(host().allocate(10));
   ASSERT_NE(p, nullptr);

@@ -120,6 +120,60 @@ TEST_F(GCTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
     EXPECT_EQ(gc_ends, 1);
 }
 
+// After a collection the heap may grow by three times what lived, within
+// 64 KB and 256 KB, and by the live size itself from 256 KB on; garbage
+// made past that is collected before the heap takes more.
+TEST_F(GCTest, TheNextCollectionComesAfterGrowthScaledToWhatLived)
+{
+    if (Stressed())
+        GTEST_SKIP() << "counts collections";
+    enum Growth { SMALLEST, THRICE, FLOOR, AS_LIVE };
+    struct Case {
+        uint32 live;
+        Growth growth;
+    } cases[] = {
+        {0, SMALLEST},            // only what the fixture made
+        {40u << 10, THRICE},
+        {120u << 10, FLOOR},
+        {600u << 10, AS_LIVE},
+    };
+    // Garbage is made by replacing what a rooted holder holds.
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    auto replace = [&] {
+        jsval v;
+        ASSERT_TRUE(js_NewDoubleValue(cx, 1.5, &v));
+        ASSERT_TRUE(JS_SetElement(cx, holder, 0, &v));
+    };
+    std::vector<void *> locked;
+    for (const Case &c : cases) {
+        while (rt->gcBytes < c.live) {
+            locked.push_back(js_NewDouble(cx, 3.5));
+            ASSERT_TRUE(JS_LockGCThing(cx, locked.back()));
+        }
+        JS_GC(cx);
+        uint32 live = rt->gcBytes;
+        uint32 grow = rt->gcTriggerBytes - live;
+        const uint32 expected[] = {64u << 10, 3 * live, 256u << 10, live};
+        EXPECT_EQ(grow, expected[c.growth]) << c.live;
+
+        // Garbage beyond the growth: one collection, and the heap stays.
+        JS_SetGCCallback(cx, count_ends);
+        gc_ends = 0;
+        while (rt->gcBytes < live + grow - (GC_THING_SIZE + 1))
+            replace();
+        EXPECT_EQ(gc_ends, 0) << c.live;
+        for (uint32 i = 0; i < 3 && gc_ends == 0; i++)
+            replace();
+        EXPECT_EQ(gc_ends, 1) << c.live;
+        EXPECT_LE(rt->gcBytes, live + 3 * (GC_THING_SIZE + 1)) << c.live;
+        JS_SetGCCallback(cx, nullptr);
+    }
+    for (void *thing : locked)
+        JS_UnlockGCThing(cx, thing);
+    JS_RemoveRoot(cx, &holder);
+}
+
 TEST_F(GCTest, MaybeGCAfterGrowingByHalf)
 {
     if (Stressed())
@@ -235,8 +289,19 @@ TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
     JS_Finish(rt);
 }
 
+/* The length of a list of the heap's records (arenas, chunks). */
+template <typename Record>
+static int count_linked(const Record *first)
+{
+    int n = 0;
+    for (; first; first = first->next)
+        n++;
+    return n;
+}
+
 TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
 {
+    int before = count_linked(rt->gcArenas);  // what the fixture made
     std::vector<jsdouble *> kept;
     for (int i = 0; i < 3000; i++) {
         jsdouble *dp = js_NewDouble(cx, i);
@@ -247,10 +312,7 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
         }
     }
     JS_GC(cx);
-    int arenas = 0;
-    for (PRArena *a = rt->gcArenaPool.first.next; a; a = a->next)
-        arenas++;
-    EXPECT_LE(arenas, 2);  // the first arenas held only garbage
+    EXPECT_LE(count_linked(rt->gcArenas), before + 2);  // the first arenas held only garbage
     for (size_t i = 0; i < kept.size(); i++) {
         EXPECT_EQ(*kept[i], 2500.0 + 100 * i);
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
@@ -265,6 +327,59 @@ TEST_F(GCTest, WhollyFreeArenasGoBackAndPairingHolds)
     }
     for (size_t i = 0; i < kept.size(); i++)
         EXPECT_EQ(*js_GetGCThingFlags(rt, kept[i]) & GCF_TYPEMASK, GCX_DOUBLE);
+}
+
+TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
+{
+    // Strings and doubles in turn over some hundred arenas in many chunks,
+    // every one locked, each found by its address with its own type.
+    std::vector<void *> things;
+    for (int i = 0; i < 40000; i++) {
+        void *thing = i % 3 ? (void *)js_NewDouble(cx, i) : (void *)JS_NewStringCopyZ(cx, "t");
+        ASSERT_NE(thing, nullptr);
+        ASSERT_TRUE(JS_LockGCThing(cx, thing));
+        things.push_back(thing);
+    }
+    int chunks = count_linked(rt->gcChunks);
+    EXPECT_GT(chunks, 4);
+    JS_GC(cx);
+    for (size_t i = 0; i < things.size(); i++) {
+        uint8 *flagp = js_GetGCThingFlags(rt, things[i]);
+        ASSERT_NE(flagp, nullptr) << i;
+        ASSERT_EQ(*flagp & GCF_TYPEMASK, i % 3 ? GCX_DOUBLE : GCX_STRING) << i;
+        ASSERT_EQ(*flagp & GCF_LOCKMASK, GCF_LOCKBIT) << i;
+    }
+    // Addresses that are no things of the heap have no flags: the caller's
+    // stack, a C heap block, an arena's header, the room after the last
+    // thing handed out.
+    int local = 0;
+    void *block = JS_malloc(cx, 64);
+    JSGCArena *newest = rt->gcArenaLast;
+    EXPECT_EQ(js_GetGCThingFlags(rt, &local), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, block), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, newest), nullptr);
+    EXPECT_EQ(js_GetGCThingFlags(rt, &newest->flags[0]), nullptr);
+    if (newest->count < GC_ARENA_THINGS) {
+        EXPECT_EQ(js_GetGCThingFlags(rt, GC_ARENA_THING(newest, newest->count)), nullptr);
+    }
+    JS_free(cx, block);
+
+    // Unlocked, they all die: their arenas leave the map and the chunks go
+    // back to the C heap, but for what the runtime's own things hold.
+    for (void *thing : things)
+        ASSERT_TRUE(JS_UnlockGCThing(cx, thing));
+    JS_GC(cx);
+    EXPECT_LE(count_linked(rt->gcChunks), 1);
+    int unmapped = 0;
+    for (void *thing : things)
+        unmapped += js_GetGCThingFlags(rt, thing) == nullptr;
+    EXPECT_GT(unmapped, 30000);
+    // And the heap fills again from fresh chunks.
+    for (int i = 0; i < 2000; i++) {
+        JSString *str = JS_NewStringCopyZ(cx, "again");
+        ASSERT_NE(str, nullptr);
+        ASSERT_EQ(*js_GetGCThingFlags(rt, str) & GCF_TYPEMASK, GCX_STRING);
+    }
 }
 
 TEST_F(GCTest, StressModeCollectsBeforeEveryAllocation)
@@ -466,4 +581,14 @@ TEST_F(StdTest, ALoopLeftEarlyEndsTheStateOfAnObjectDyingWithItsIterator)
     EXPECT_EQ(host_enumeration.started, 2);
     EXPECT_EQ(host_enumeration.ended, 2);
     EXPECT_EQ(host_enumeration.endedWhole, 2);
+    EXPECT_EQ(rt->gcIterators, 0u);  // both iterators went: the next sweep takes one pass
+
+    // A loop left early whose object lives on: the object stays whole.
+    ASSERT_NE(JS_DefineObject(cx, global, "kept", &host_enumerating_class, nullptr, 0), nullptr);
+    EXPECT_EQ(Eval("var it = 0; for (var p in kept) { it = {}; it = null; break; } 0"), "0");
+    EXPECT_EQ(rt->gcIterators, 1u);
+    JS_GC(cx);
+    EXPECT_EQ(host_enumeration.ended, 3);
+    EXPECT_EQ(host_enumeration.endedWhole, 3);
+    EXPECT_EQ(rt->gcIterators, 0u);
 }
