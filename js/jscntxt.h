@@ -75,6 +75,9 @@ typedef struct JSClassAtomMemo {
     JSAtom *atom;
 } JSClassAtomMemo;
 
+/* Group counts below this have a match array layout of their own. */
+#define JS_MATCH_LAYOUTS 16
+
 #define JS_CLASS_ATOM_MEMOS 8
 #define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
 
@@ -149,6 +152,11 @@ struct JSRuntime {
     JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class */
     JSCallProtoMemo callProtoMemo; /* every closure's call asks for the Call
                                     prototype: the last answer's records */
+    JSScope *matchLayouts[JS_MATCH_LAYOUTS]; /* the layouts (jsscope.h) of the
+                                    match arrays of exec and match, by group
+                                    count, made at first use; held until the
+                                    last context goes, and by every array
+                                    still reading one */
 };
 
 /* A part of a string (RegExp statics). */

@@ -362,6 +362,35 @@ JSObject *js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector)
     return obj;
 }
 
+JSScope *js_NewArrayLayout(JSContext *cx, jsuint length, const jsid *names, uintn nnames)
+{
+    JSScope *layout = js_NewScopeLayout(cx, &js_ArrayClass);
+    JSBool ok = layout && js_AddLayoutProperty(cx, layout, ATOM_ID(cx, lengthAtom),
+                                               js_ArrayLengthGetter, js_ArrayLengthSetter,
+                                               JSPROP_PERMANENT);
+    for (jsuint i = 0; ok && i < length + nnames; i++) {
+        jsid id = i < length ? INT_TO_JSVAL((jsint)i) : names[i - length];
+        ok = js_AddLayoutProperty(cx, layout, id, JS_PropertyStub, JS_PropertyStub,
+                                  JSPROP_ENUMERATE);
+    }
+    if (!ok && layout) {
+        js_DestroyScope(cx, layout);
+        layout = NULL;
+    }
+    return layout;
+}
+
+JSObject *js_NewLayoutArray(JSContext *cx, JSScope *layout, jsuint length)
+{
+    JSObject *obj = js_NewLayoutObject(cx, &js_ArrayClass, layout);
+    jsval v;
+    if (!obj || !js_ArrayIndexToValue(cx, length, &v))
+        return NULL;
+    /* "length" comes first, in the slot before element 0's. */
+    OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(0) - 1, v);
+    return obj;
+}
+
 JSBool js_IsPlainEmptyArray(JSContext *cx, JSObject *obj)
 {
     if (!OBJ_IS_NATIVE(obj) || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
