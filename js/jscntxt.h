@@ -75,8 +75,10 @@ typedef struct JSClassAtomMemo {
     JSAtom *atom;
 } JSClassAtomMemo;
 
-/* Group counts below this have a match array layout of their own. */
+/* Group counts below this have a match array layout of their own, and
+ * lengths below JS_ELEMENT_LAYOUTS (but 0) a layout of plain arrays. */
 #define JS_MATCH_LAYOUTS 16
+#define JS_ELEMENT_LAYOUTS 32
 
 #define JS_CLASS_ATOM_MEMOS 8
 #define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 4) & (JS_CLASS_ATOM_MEMOS - 1))
@@ -157,6 +159,9 @@ struct JSRuntime {
                                     count, made at first use; held until the
                                     last context goes, and by every array
                                     still reading one */
+    JSScope *elementLayouts[JS_ELEMENT_LAYOUTS]; /* the same for arrays of
+                                    n elements and no other property (a
+                                    global match's), by n */
 };
 
 /* A part of a string (RegExp statics). */

@@ -49,6 +49,17 @@ JS_FRIEND_API(JSScope *) js_NewArrayLayout(JSContext *cx, jsuint length, const j
 /* A new array on layout, of the length the layout was made for, the slots
  * of its elements and names void. */
 JS_FRIEND_API(JSObject *) js_NewLayoutArray(JSContext *cx, JSScope *layout, jsuint length);
+/* Whether proto or a native prototype of it holds element index (true
+ * too for an index that is no integer id): setting it on an array made on
+ * proto takes that property's attributes and hooks. */
+JS_FRIEND_API(JSBool) js_ArrayChainHoldsIndex(JSContext *cx, JSObject *proto, jsuint index);
+/* A new array of n (1 to JS_ELEMENT_LAYOUTS - 1) void elements on the
+ * runtime's layout of arrays of n elements, for a caller that found no
+ * prototype holds their indexes; null after a report. */
+JS_FRIEND_API(JSObject *) js_NewElementsArray(JSContext *cx, jsuint n);
+/* Whether "Array" names the class's own constructor, so that making an
+ * array as js_ConstructArrayObject does runs no script. */
+JS_FRIEND_API(JSBool) js_ArrayConstructorIsOwn(JSContext *cx, JSBool *ownp);
 /* A new array as js_ConstructObject makes it, running the constructor that
  * "Array" names; the class's own is not called, its work is done here. */
 JS_FRIEND_API(JSObject *) js_ConstructArrayObject(JSContext *cx);

@@ -2096,15 +2096,6 @@ static JSScope *rx_match_layout(JSContext *cx, uint16 groupCount)
     return *layoutp;
 }
 
-void js_DropMatchLayouts(JSContext *cx)
-{
-    for (JSScope *&layout : cx->runtime->matchLayouts) {
-        if (layout)
-            js_DropObjectMap(cx, &layout->map, NULL);
-        layout = NULL;
-    }
-}
-
 /* The match array: the match, its groups, "index" and "input", on the
  * layout of its group count, each value written to its slot.  The strings
  * made meanwhile are rooted by the array, newborn itself. */
