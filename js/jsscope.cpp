@@ -457,17 +457,6 @@ JSBool js_AddLayoutProperty(JSContext *cx, JSScope *layout, jsid id, JSPropertyO
     return JS_TRUE;
 }
 
-/* Turns an empty scope, whose owner has room for the layout's slots, to
- * layout form. */
-static void scope_read_layout(JSContext *cx, JSScope *scope, JSScope *layout)
-{
-    scope->map.freeslot = layout->map.freeslot;
-    scope->ops = &js_layout_scope_ops;
-    scope->data = js_HoldObjectMap(cx, &layout->map);
-    scope->props = layout->props;
-    scope->proptail = NULL;  /* nothing joins the layout's list */
-}
-
 JSObject *js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout)
 {
     JSObject *obj = js_NewObject(cx, clasp, NULL, NULL);
@@ -486,7 +475,11 @@ JSObject *js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout)
     for (uint32 i = JS_INITIAL_NSLOTS; i < nslots; i++)
         slots[i] = JSVAL_VOID;
     scope->map.nslots = nslots;
-    scope_read_layout(cx, scope, layout);
+    scope->map.freeslot = layout->map.freeslot;
+    scope->ops = &js_layout_scope_ops;
+    scope->data = js_HoldObjectMap(cx, &layout->map);
+    scope->props = layout->props;
+    scope->proptail = NULL;  /* nothing joins the layout's list */
     JSObjectMap *shared = obj->map;
     obj->map = &scope->map;
     js_DropObjectMap(cx, shared, obj);
