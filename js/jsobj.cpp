@@ -666,12 +666,17 @@ static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spro
     JSScope *scope = OBJ_SCOPE(obj);
     if (!MAP_IS_SCOPE(obj->map) || scope->object != obj)
         return;
-    JSBool layout = scope->ops == &js_layout_scope_ops;
-    if (layout)
+    if (scope->ops == &js_list_scope_ops) {
+        if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+            return;
+    } else {
+        if (scope->ops != &js_layout_scope_ops)
+            return;
         scope = (JSScope *)scope->data;
-    if (scope->ops != &js_list_scope_ops ||
-        !(JSID_IS_ATOM(id) ? (JSID_TO_ATOM(id)->flags & ATOM_NOINDEX) != 0 : layout))
-        return;
+        if (scope->ops != &js_list_scope_ops ||
+            (JSID_IS_ATOM(id) && !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX)))
+            return;
+    }
     for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
         if (sym_id(sym) == id) {
             *spropp = sym_property(sym);

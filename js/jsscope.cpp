@@ -490,7 +490,7 @@ JSObject *js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout)
  * slots and ids in the same order, so that it may change; the property
  * cache forgets the owner's entries, which name the layout's records.  On
  * failure the scope keeps reading the layout. */
-static JSBool scope_copy_layout(JSContext *cx, JSScope *scope)
+JSBool js_CopyScopeLayout(JSContext *cx, JSScope *scope)
 {
     JSScope *layout = (JSScope *)scope->data;
     JSObject *owner = scope->object;
@@ -527,18 +527,13 @@ static JSBool scope_copy_layout(JSContext *cx, JSScope *scope)
     return JS_TRUE;
 }
 
-JSBool js_UnshareScopeLayout(JSContext *cx, JSScope *scope)
-{
-    return scope->ops != &js_layout_scope_ops || scope_copy_layout(cx, scope);
-}
-
 JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
 {
     if (scope->ops != &js_layout_scope_ops)
         return sprop;
     JSSymbol *named = sprop->symbols;
     JSBool layouts = named && named->scope == (JSScope *)scope->data;
-    if (!scope_copy_layout(cx, scope))
+    if (!js_CopyScopeLayout(cx, scope))
         return NULL;
     if (!layouts)
         return sprop;

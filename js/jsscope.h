@@ -135,8 +135,13 @@ JS_FRIEND_API(JSBool) js_AddLayoutProperty(JSContext *cx, JSScope *layout, jsid 
  * reads layout; its property slots are void. */
 JS_FRIEND_API(JSObject *) js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout);
 /* Copies the layout a scope of layout form reads (nothing for other
- * scopes), so that its properties may change. */
-JS_FRIEND_API(JSBool) js_UnshareScopeLayout(JSContext *cx, JSScope *scope);
+ * scopes), so that its properties may change; inline for every new
+ * property's sake. */
+JS_FRIEND_API(JSBool) js_CopyScopeLayout(JSContext *cx, JSScope *scope);
+static inline JSBool js_UnshareScopeLayout(JSContext *cx, JSScope *scope)
+{
+    return scope->ops != &js_layout_scope_ops || js_CopyScopeLayout(cx, scope);
+}
 /* js_UnshareScopeLayout, and sprop's copy when sprop is the layout's;
  * null after a reported failure. */
 JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope *scope,
