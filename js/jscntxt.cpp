@@ -76,6 +76,7 @@ void js_DestroyContext(JSContext *cx)
         rt->emptyString = NULL;
         JS_ClearAllTraps(cx);
         JS_ClearAllWatchPoints(cx);
+        js_DropArrayLayouts(cx);
     }
 
     js_FreeRegExpStatics(cx, &cx->regExpStatics);

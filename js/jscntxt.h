@@ -79,6 +79,11 @@ typedef struct JSClassAtomMemo {
 #define JS_CLASS_ATOM_MEMOS 32
 #define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 6) & (JS_CLASS_ATOM_MEMOS - 1))
 
+/* Group counts below this have a match array layout of their own, and
+ * lengths below JS_ELEMENT_LAYOUTS (but 0) a layout of plain arrays. */
+#define JS_MATCH_LAYOUTS 16
+#define JS_ELEMENT_LAYOUTS 32
+
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -157,6 +162,14 @@ struct JSRuntime {
     JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class: every
                                     closure's call asks for the Call prototype,
                                     every match for the Array prototype */
+    JSScope *matchLayouts[JS_MATCH_LAYOUTS]; /* the layouts (jsscope.h) of the
+                                    match arrays of exec and match, by group
+                                    count, made at first use; held until the
+                                    last context goes, and by every array
+                                    still reading one */
+    JSScope *elementLayouts[JS_ELEMENT_LAYOUTS]; /* the same for arrays of
+                                    n elements and no other property (a
+                                    global match's), by n */
 };
 
 /* A part of a string (RegExp statics). */

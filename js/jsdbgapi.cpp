@@ -267,7 +267,7 @@ static JSScopeProperty *dbg_own_property(JSContext *cx, JSObject *obj, jsid id, 
     if (!js_LookupProperty(cx, obj, id, &holder, &prop))
         return NULL;
     if (prop && holder == obj)
-        return (JSScopeProperty *)prop;
+        return js_UnshareScopeProperty(cx, OBJ_SCOPE(obj), (JSScopeProperty *)prop);
 
     jsval value = JSVAL_VOID;
     JSPropertyOp getter = NULL, setter = NULL;

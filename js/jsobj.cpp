@@ -657,19 +657,30 @@ JSBool js_AddFreshProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id
     return JS_TRUE;
 }
 
-/* Looks id up in obj's own scope when it is in list form and id is no
- * index: a new object's first reads miss the cache, and its own few
- * symbols answer them.  *spropp is the property found, or null; *lacksp
- * tells that the scope was searched and has no symbol for id. */
+/* Looks id up in obj's own scope when it is in list form (or reads a
+ * layout in list form) and id is no index, or an element of a layout's:
+ * a new object's first reads miss the cache, and its own few symbols
+ * answer them.  *spropp is the property found, or null; *lacksp tells that
+ * the scope was searched and has no symbol for id. */
 static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spropp,
                                   JSBool *lacksp)
 {
     *spropp = NULL;
     *lacksp = JS_FALSE;
     JSScope *scope = OBJ_SCOPE(obj);
-    if (!MAP_IS_SCOPE(obj->map) || scope->object != obj || scope->ops != &js_list_scope_ops ||
-        !JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+    if (!MAP_IS_SCOPE(obj->map) || scope->object != obj)
         return;
+    if (scope->ops == &js_list_scope_ops) {
+        if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+            return;
+    } else {
+        if (scope->ops != &js_layout_scope_ops)
+            return;
+        scope = (JSScope *)scope->data;
+        if (scope->ops != &js_list_scope_ops ||
+            (JSID_IS_ATOM(id) && !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX)))
+            return;
+    }
     for (JSSymbol *sym = (JSSymbol *)scope->data; sym; sym = (JSSymbol *)sym->entry.next) {
         if (sym_id(sym) == id) {
             *spropp = sym_property(sym);
@@ -839,6 +850,9 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 
     jsval pval = OBJ_GET_SLOT(obj, sprop->slot);
     if (!JSVAL_IS_PRIMITIVE(pval) && js_call_assign(cx, JSVAL_TO_OBJECT(pval), vp)) {
+        sprop = js_UnshareScopeProperty(cx, OBJ_SCOPE(obj), sprop);
+        if (!sprop)
+            return JS_FALSE;
         sprop->attrs |= JSPROP_ASSIGNHACK;
         return JS_TRUE;
     }
@@ -875,6 +889,8 @@ static JSBool js_attributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *p
         }
     }
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (set && !(sprop = js_UnshareScopeProperty(cx, OBJ_SCOPE(obj), sprop)))
+        return JS_FALSE;
     if (set)
         sprop->attrs = (uint8)*attrsp;
     else

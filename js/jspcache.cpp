@@ -91,3 +91,17 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
     }
     cache->empty = cache->used == 0;
 }
+
+void js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    JSPropertyCacheEntry *pce = &cache->table[pcache_hash(obj, id)];
+    if (pce->object != obj || !pce->property)
+        return;
+    if (JSScopeProperty *sprop = pcache_property(pce->property))
+        sprop->cacheEntries--;
+    pce->object = NULL;
+    pce->property = 0;
+    cache->used--;
+    cache->empty = cache->used == 0;
+}

@@ -59,5 +59,7 @@ JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
  * since the objects it was made for may see the property now. */
 JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
+/* Frees the entry of (obj, id) when it holds one of obj's. */
+JS_FRIEND_API(void) js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id);
 
 #endif

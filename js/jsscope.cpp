@@ -10,6 +10,7 @@
 
 #include "jscntxt.h"
 #include "jsatom.h"
+#include "jsgc.h"
 #include "jshash.h"
 #include "jspcache.h"
 
@@ -99,20 +100,17 @@ jsval js_IdToValue(jsid id)
     return ATOM_KEY(JSID_TO_ATOM(id));
 }
 
-JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
-                                     JSPropertyOp getter, JSPropertyOp setter, uintn attrs)
+/* A new property record for the given slot, last on the scope's list. */
+static JSScopeProperty *scope_link_property(JSContext *cx, JSScope *scope, jsval id,
+                                            JSPropertyOp getter, JSPropertyOp setter,
+                                            uintn attrs, uint32 slot)
 {
-    uint32 slot;
-    if (!js_AllocSlot(cx, scope->object, &slot))
-        return NULL;
     JSScopeProperty *sprop = (JSScopeProperty *)scope_new_record(cx, SCOPE_PROPERTY_RECORD,
                                                                  sizeof(JSScopeProperty));
-    if (!sprop) {
-        js_FreeSlot(cx, scope->object, slot);
+    if (!sprop)
         return NULL;
-    }
     sprop->nrefs = 0;
-    sprop->id = js_IdToValue(id);
+    sprop->id = id;
     sprop->getter = getter;
     sprop->setter = setter;
     sprop->slot = slot;
@@ -124,6 +122,21 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
     sprop->prevp = scope->proptail;
     *scope->proptail = sprop;
     scope->proptail = &sprop->next;
+    return sprop;
+}
+
+JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
+                                     JSPropertyOp getter, JSPropertyOp setter, uintn attrs)
+{
+    if (!js_UnshareScopeLayout(cx, scope))
+        return NULL;
+    uint32 slot;
+    if (!js_AllocSlot(cx, scope->object, &slot))
+        return NULL;
+    JSScopeProperty *sprop =
+        scope_link_property(cx, scope, js_IdToValue(id), getter, setter, attrs, slot);
+    if (!sprop)
+        js_FreeSlot(cx, scope->object, slot);
     return sprop;
 }
 
@@ -380,6 +393,153 @@ static void js_list_scope_clear(JSContext *cx, JSScope *scope)
 JSScopeOps js_list_scope_ops = {
     js_list_scope_lookup, js_list_scope_add, js_list_scope_remove, js_list_scope_clear,
 };
+
+/* Layout form: the scope of one object whose properties are those of a
+ * layout (data), read in place until the first change copies them. */
+
+static JSSymbol *js_layout_scope_lookup(JSContext *cx, JSScope *scope, jsid id,
+                                        PRHashNumber hash)
+{
+    JSScope *layout = (JSScope *)scope->data;
+    return layout->ops->lookup(cx, layout, id, hash);
+}
+
+static JSSymbol *js_layout_scope_add(JSContext *cx, JSScope *scope, jsid id,
+                                     JSScopeProperty *sprop)
+{
+    if (sprop ? !(sprop = js_UnshareScopeProperty(cx, scope, sprop))
+              : !js_UnshareScopeLayout(cx, scope))
+        return NULL;
+    return scope->ops->add(cx, scope, id, sprop);
+}
+
+static JSBool js_layout_scope_remove(JSContext *cx, JSScope *scope, jsid id)
+{
+    return js_UnshareScopeLayout(cx, scope) && scope->ops->remove(cx, scope, id);
+}
+
+/* The layout's records are its own: the scope only lets go of it. */
+static void js_layout_scope_clear(JSContext *cx, JSScope *scope)
+{
+    JSScope *layout = (JSScope *)scope->data;
+    scope->ops = &js_list_scope_ops;
+    scope->data = NULL;
+    scope->props = NULL;
+    scope->proptail = &scope->props;
+    js_DropObjectMap(cx, &layout->map, NULL);
+}
+
+JSScopeOps js_layout_scope_ops = {
+    js_layout_scope_lookup, js_layout_scope_add, js_layout_scope_remove, js_layout_scope_clear,
+};
+
+JSScope *js_NewScopeLayout(JSContext *cx, JSClass *clasp)
+{
+    JSScope *layout = js_NewScope(cx, 1, &js_ObjectOps, clasp, NULL);
+    if (layout)
+        layout->map.nslots = layout->map.freeslot;
+    return layout;
+}
+
+JSBool js_AddLayoutProperty(JSContext *cx, JSScope *layout, jsid id, JSPropertyOp getter,
+                            JSPropertyOp setter, uintn attrs)
+{
+    JSObjectMap *map = &layout->map;
+    JSScopeProperty *sprop =
+        scope_link_property(cx, layout, js_IdToValue(id), getter, setter, attrs, map->freeslot);
+    if (!sprop)
+        return JS_FALSE;
+    if (!layout->ops->add(cx, layout, id, sprop)) {
+        js_DestroyScopeProperty(cx, layout, sprop);
+        return JS_FALSE;
+    }
+    map->nslots = ++map->freeslot;
+    return JS_TRUE;
+}
+
+JSObject *js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout)
+{
+    JSObject *obj = js_NewObject(cx, clasp, NULL, NULL);
+    if (!obj)
+        return NULL;
+    uint32 nslots = layout->map.nslots > JS_INITIAL_NSLOTS ? layout->map.nslots
+                                                           : JS_INITIAL_NSLOTS;
+    jsval *slots = (jsval *)js_realloc(cx, obj->slots, nslots * sizeof(jsval));
+    if (slots)
+        obj->slots = slots;
+    JSScope *scope = slots ? js_NewScope(cx, 1, &js_ObjectOps, clasp, obj) : NULL;
+    if (!scope) {
+        cx->newborn[GCX_OBJECT] = NULL;
+        return NULL;
+    }
+    for (uint32 i = JS_INITIAL_NSLOTS; i < nslots; i++)
+        slots[i] = JSVAL_VOID;
+    scope->map.nslots = nslots;
+    scope->map.freeslot = layout->map.freeslot;
+    scope->ops = &js_layout_scope_ops;
+    scope->data = js_HoldObjectMap(cx, &layout->map);
+    scope->props = layout->props;
+    scope->proptail = NULL;  /* nothing joins the layout's list */
+    JSObjectMap *shared = obj->map;
+    obj->map = &scope->map;
+    js_DropObjectMap(cx, shared, obj);
+    return obj;
+}
+
+/* Gives a scope of layout form copies of the layout's records, the same
+ * slots and ids in the same order, so that it may change; the property
+ * cache forgets the owner's entries, which name the layout's records.  On
+ * failure the scope keeps reading the layout. */
+JSBool js_CopyScopeLayout(JSContext *cx, JSScope *scope)
+{
+    JSScope *layout = (JSScope *)scope->data;
+    JSObject *owner = scope->object;
+    scope->ops = &js_list_scope_ops;
+    scope->data = NULL;
+    scope->props = NULL;
+    scope->proptail = &scope->props;
+    for (JSScopeProperty *lprop = layout->props; lprop; lprop = lprop->next) {
+        JSScopeProperty *sprop = scope_link_property(cx, scope, lprop->id, lprop->getter,
+                                                     lprop->setter, lprop->attrs, lprop->slot);
+        for (JSSymbol *sym = lprop->symbols; sprop && sym; sym = sym->next) {
+            if (!scope->ops->add(cx, scope, sym_id(sym), sprop))
+                sprop = NULL;
+        }
+        if (!sprop) {
+            /* The copies go without touching the owner's slots. */
+            scope->object = NULL;
+            scope->ops->clear(cx, scope);
+            while (scope->props)
+                js_DestroyScopeProperty(cx, scope, scope->props);
+            scope->object = owner;
+            scope->ops = &js_layout_scope_ops;
+            scope->data = layout;
+            scope->props = layout->props;
+            scope->proptail = NULL;
+            return JS_FALSE;
+        }
+    }
+    for (JSScopeProperty *lprop = layout->props; owner && lprop; lprop = lprop->next) {
+        for (JSSymbol *sym = lprop->symbols; sym; sym = sym->next)
+            js_PropertyCacheForget(cx, owner, sym_id(sym));
+    }
+    js_DropObjectMap(cx, &layout->map, NULL);
+    return JS_TRUE;
+}
+
+JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
+{
+    if (scope->ops != &js_layout_scope_ops)
+        return sprop;
+    JSSymbol *named = sprop->symbols;
+    JSBool layouts = named && named->scope == (JSScope *)scope->data;
+    if (!js_CopyScopeLayout(cx, scope))
+        return NULL;
+    if (!layouts)
+        return sprop;
+    jsid id = sym_id(named);
+    return sym_property(scope->ops->lookup(cx, scope, id, js_HashId(id)));
+}
 
 JSScope *js_MakeScopeOwn(JSContext *cx, JSObject *obj)
 {

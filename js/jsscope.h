@@ -8,7 +8,8 @@
  * five symbols; it goes back to a list only when cleared.  Properties stay
  * in creation order on the scope's property list.  A property lives while
  * a symbol, a watch point or a caller holds it; its slot is released when
- * the last hold goes.
+ * the last hold goes.  A third form reads the records of a layout that
+ * objects made alike share, until the object's first change of them.
  */
 #ifndef ECMAVM16_JSSCOPE_H
 #define ECMAVM16_JSSCOPE_H
@@ -30,9 +31,11 @@ struct JSScope {
     JSObject *object;             /* owner: whose slots hold the values; cleared
                                      when it is finalized while others share */
     JSScopeProperty *props;       /* first property, in creation order */
-    JSScopeProperty **proptail;   /* the last property's next field */
+    JSScopeProperty **proptail;   /* the last property's next field (null in
+                                     layout form: the list is the layout's) */
     JSScopeOps *ops;              /* list form or hash form */
-    void *data;                   /* list: first JSSymbol; hash: the JSHashTable */
+    void *data;                   /* list: first JSSymbol; hash: the JSHashTable;
+                                     layout form: the layout (a JSScope) */
     uint32 heirSlots;             /* the slots an object made with the owner as
                                      prototype last grew to (at most
                                      SCOPE_HEIR_SLOTS_MAX): the next one made is
@@ -111,6 +114,38 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
 
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
+JS_FRIEND_DATA(JSScopeOps) js_layout_scope_ops;
+
+/*
+ * Layouts: a scope owned by no object whose properties (ids, attributes,
+ * accessors and slots) many objects made alike have, each in its own slots
+ * (match arrays of one group count).  An object made on a layout owns a
+ * scope of layout form, which reads the layout's symbols and properties in
+ * place and holds the layout; its first change of properties (an add, a
+ * delete, an alias, attributes, a watch point) gives it copies of them
+ * first.  Nothing changes a layout once made, so the scopes reading it
+ * never see another's change.
+ */
+JS_FRIEND_API(JSScope *) js_NewScopeLayout(JSContext *cx, JSClass *clasp);
+/* Adds id with the next slot; false (reported) leaves the layout as it was. */
+JS_FRIEND_API(JSBool) js_AddLayoutProperty(JSContext *cx, JSScope *layout, jsid id,
+                                           JSPropertyOp getter, JSPropertyOp setter,
+                                           uintn attrs);
+/* A new native object of clasp, made as js_NewObject makes it, whose scope
+ * reads layout; its property slots are void. */
+JS_FRIEND_API(JSObject *) js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout);
+/* Copies the layout a scope of layout form reads (nothing for other
+ * scopes), so that its properties may change; inline for every new
+ * property's sake. */
+JS_FRIEND_API(JSBool) js_CopyScopeLayout(JSContext *cx, JSScope *scope);
+static inline JSBool js_UnshareScopeLayout(JSContext *cx, JSScope *scope)
+{
+    return scope->ops != &js_layout_scope_ops || js_CopyScopeLayout(cx, scope);
+}
+/* js_UnshareScopeLayout, and sprop's copy when sprop is the layout's;
+ * null after a reported failure. */
+JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope *scope,
+                                                         JSScopeProperty *sprop);
 
 /* Frees the records kept for reuse (the runtime is finishing). */
 void js_FinishScopeRecords(JSRuntime *rt);

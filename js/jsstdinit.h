@@ -40,6 +40,8 @@ JSBool js_InitRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 void js_FreeRegExpStatics(JSContext *cx, JSRegExpStatics *res);
 /* Frees the context's memo of the programs it compiled lately. */
 void js_FreeRegExpMemo(JSContext *cx);
+/* Lets go of the runtime's array layouts (its last context goes). */
+void js_DropArrayLayouts(JSContext *cx);
 
 /* The length a read of "length" on the String object made now for str
  * would give, where that object's prototype holds the class's own length

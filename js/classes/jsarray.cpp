@@ -15,6 +15,7 @@
 #include "jsnum.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
+#include "jspcache.h"
 #include "jsqsort.h"
 #include "jsscope.h"
 #include "jsstr.h"
@@ -362,6 +363,35 @@ JSObject *js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector)
     return obj;
 }
 
+JSScope *js_NewArrayLayout(JSContext *cx, jsuint length, const jsid *names, uintn nnames)
+{
+    JSScope *layout = js_NewScopeLayout(cx, &js_ArrayClass);
+    JSBool ok = layout && js_AddLayoutProperty(cx, layout, ATOM_ID(cx, lengthAtom),
+                                               js_ArrayLengthGetter, js_ArrayLengthSetter,
+                                               JSPROP_PERMANENT);
+    for (jsuint i = 0; ok && i < length + nnames; i++) {
+        jsid id = i < length ? INT_TO_JSVAL((jsint)i) : names[i - length];
+        ok = js_AddLayoutProperty(cx, layout, id, JS_PropertyStub, JS_PropertyStub,
+                                  JSPROP_ENUMERATE);
+    }
+    if (!ok && layout) {
+        js_DestroyScope(cx, layout);
+        layout = NULL;
+    }
+    return layout;
+}
+
+JSObject *js_NewLayoutArray(JSContext *cx, JSScope *layout, jsuint length)
+{
+    JSObject *obj = js_NewLayoutObject(cx, &js_ArrayClass, layout);
+    jsval v;
+    if (!obj || !js_ArrayIndexToValue(cx, length, &v))
+        return NULL;
+    /* "length" comes first, in the slot before element 0's. */
+    OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(0) - 1, v);
+    return obj;
+}
+
 JSBool js_IsPlainEmptyArray(JSContext *cx, JSObject *obj)
 {
     if (!OBJ_IS_NATIVE(obj) || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
@@ -378,13 +408,13 @@ JSBool js_IsPlainEmptyArray(JSContext *cx, JSObject *obj)
            OBJ_GET_SLOT(obj, length->slot) == JSVAL_ZERO;
 }
 
-/* Whether a native prototype of obj, up to the first other one, holds id:
- * where setting it on obj takes that property's attributes and hooks. */
-static JSBool array_proto_holds(JSContext *cx, JSObject *obj, jsid id)
+/* Whether proto or a native prototype of it, up to the first other one,
+ * holds id: where setting it on an object made on proto takes that
+ * property's attributes and hooks. */
+static JSBool array_chain_holds(JSContext *cx, JSObject *proto, jsid id)
 {
     PRHashNumber hash = js_HashId(id);
-    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
-         proto = OBJ_GET_PROTO(proto)) {
+    for (; proto && OBJ_IS_NATIVE(proto); proto = OBJ_GET_PROTO(proto)) {
         JSScope *scope = OBJ_SCOPE(proto);
         JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
         if (sym && sym_property(sym))
@@ -397,7 +427,7 @@ JSBool js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v
                              JSBool *plainp)
 {
     jsid id = INT_TO_JSVAL((jsint)index);
-    if (*plainp && index < (jsuint)JSVAL_INT_MAX && !array_proto_holds(cx, obj, id)) {
+    if (*plainp && index < (jsuint)JSVAL_INT_MAX && !array_chain_holds(cx, OBJ_GET_PROTO(obj), id)) {
         /* A set would add the element with the class's stub hooks, and the
          * add hook would raise the length. */
         if (!js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
@@ -408,6 +438,38 @@ JSBool js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v
     }
     *plainp = JS_FALSE;
     return array_set(cx, obj, index, v);
+}
+
+JSBool js_ArrayChainHoldsIndex(JSContext *cx, JSObject *proto, jsuint index)
+{
+    return index >= (jsuint)JSVAL_INT_MAX || array_chain_holds(cx, proto, INT_TO_JSVAL((jsint)index));
+}
+
+JSObject *js_NewElementsArray(JSContext *cx, jsuint n)
+{
+    JSScope **layoutp = &cx->runtime->elementLayouts[n];
+    if (!*layoutp)
+        *layoutp = js_NewArrayLayout(cx, n, NULL, 0);
+    JSObject *obj = *layoutp ? js_NewLayoutArray(cx, *layoutp, n) : NULL;
+    /* The elements are new: what was cached of their absence is not. */
+    for (jsuint i = 0; obj && i < n; i++)
+        js_PropertyCacheIdAdded(cx, INT_TO_JSVAL((jsint)i));
+    return obj;
+}
+
+static void array_drop_layouts(JSContext *cx, JSScope **table, uintn size)
+{
+    for (uintn i = 0; i < size; i++) {
+        if (table[i])
+            js_DropObjectMap(cx, &table[i]->map, NULL);
+        table[i] = NULL;
+    }
+}
+
+void js_DropArrayLayouts(JSContext *cx)
+{
+    array_drop_layouts(cx, cx->runtime->matchLayouts, JS_MATCH_LAYOUTS);
+    array_drop_layouts(cx, cx->runtime->elementLayouts, JS_ELEMENT_LAYOUTS);
 }
 
 /* A new empty array as the native's result, where it stays rooted. */
@@ -673,17 +735,25 @@ static JSBool Array(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval
     return js_FillArrayObject(cx, obj, length, vector);
 }
 
-JSObject *js_ConstructArrayObject(JSContext *cx)
+JSBool js_ArrayConstructorIsOwn(JSContext *cx, JSBool *ownp)
 {
+    *ownp = JS_FALSE;
     jsval cval;
     if (!js_FindConstructor(cx, js_ArrayClass.name, &cval))
-        return NULL;
+        return JS_FALSE;
     if (!JSVAL_IS_PRIMITIVE(cval) && OBJ_GET_CLASS(JSVAL_TO_OBJECT(cval)) == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(cval));
-        if (fun && fun->call == Array)
-            return js_NewArrayObject(cx, 0, NULL);
+        *ownp = fun && fun->call == Array;
     }
-    return js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
+    return JS_TRUE;
+}
+
+JSObject *js_ConstructArrayObject(JSContext *cx)
+{
+    JSBool own;
+    if (!js_ArrayConstructorIsOwn(cx, &own))
+        return NULL;
+    return own ? js_NewArrayObject(cx, 0, NULL) : js_ConstructObject(cx, &js_ArrayClass, NULL, NULL);
 }
 
 static JSBool array_join(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)

@@ -35,6 +35,31 @@ JS_FRIEND_API(JSBool) js_FillArrayObject(JSContext *cx, JSObject *obj, jsuint le
 JS_FRIEND_API(JSBool) js_IsPlainEmptyArray(JSContext *cx, JSObject *obj);
 JS_FRIEND_API(JSBool) js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v,
                                             JSBool *plainp);
+/*
+ * Arrays made alike: a layout (jsscope.h) of "length", elements 0 ..
+ * length - 1 and then the names given (atoms that spell no index), the
+ * elements and names enumerable with the stub accessors, in the order that
+ * defining them one by one gives.  In an array made on it, element i lives
+ * in slot ARRAY_LAYOUT_SLOT(i) and the k-th name in
+ * ARRAY_LAYOUT_SLOT(length + k).
+ */
+#define ARRAY_LAYOUT_SLOT(n) (JSSLOT_PRIVATE + 1 + (n))
+JS_FRIEND_API(JSScope *) js_NewArrayLayout(JSContext *cx, jsuint length, const jsid *names,
+                                           uintn nnames);
+/* A new array on layout, of the length the layout was made for, the slots
+ * of its elements and names void. */
+JS_FRIEND_API(JSObject *) js_NewLayoutArray(JSContext *cx, JSScope *layout, jsuint length);
+/* Whether proto or a native prototype of it holds element index (true
+ * too for an index that is no integer id): setting it on an array made on
+ * proto takes that property's attributes and hooks. */
+JS_FRIEND_API(JSBool) js_ArrayChainHoldsIndex(JSContext *cx, JSObject *proto, jsuint index);
+/* A new array of n (1 to JS_ELEMENT_LAYOUTS - 1) void elements on the
+ * runtime's layout of arrays of n elements, for a caller that found no
+ * prototype holds their indexes; null after a report. */
+JS_FRIEND_API(JSObject *) js_NewElementsArray(JSContext *cx, jsuint n);
+/* Whether "Array" names the class's own constructor, so that making an
+ * array as js_ConstructArrayObject does runs no script. */
+JS_FRIEND_API(JSBool) js_ArrayConstructorIsOwn(JSContext *cx, JSBool *ownp);
 /* A new array as js_ConstructObject makes it, running the constructor that
  * "Array" names; the class's own is not called, its work is done here. */
 JS_FRIEND_API(JSObject *) js_ConstructArrayObject(JSContext *cx);

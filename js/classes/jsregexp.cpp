@@ -2055,12 +2055,11 @@ static JSBool rx_add_span(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
                                       JS_PropertyStub, JSPROP_ENUMERATE);
 }
 
-/* The match array: the match, its groups, "index" and "input".  The array
- * is new and made with its final length, so its properties are added
- * directly to its own scope, in the order that defining them one by one
- * gives. */
-static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
-                                    RegExpSpan match)
+/* The match array of a pattern with more groups than the layouts serve,
+ * new and made with its final length: its properties are added directly to
+ * its own scope, in the order that defining them one by one gives. */
+static JSObject *rx_build_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
+                                      RegExpSpan match)
 {
     JSObject *obj = js_NewArrayObject(cx, (jsuint)st->groupCount + 1, NULL);
     if (!obj || !js_ReserveSlots(cx, obj, (uint32)st->groupCount + 3))
@@ -2080,6 +2079,44 @@ static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, J
                              STRING_TO_JSVAL(str), JS_PropertyStub, JS_PropertyStub,
                              JSPROP_ENUMERATE)) {
         return NULL;
+    }
+    return obj;
+}
+
+/* The layout of the match arrays of a pattern with groupCount groups (the
+ * match, the groups, "index", "input"), made at its first use. */
+static JSScope *rx_match_layout(JSContext *cx, uint16 groupCount)
+{
+    JSScope **layoutp = &cx->runtime->matchLayouts[groupCount];
+    if (!*layoutp) {
+        JSAtomState *atoms = &cx->runtime->atomState;
+        const jsid names[2] = {ATOM_TO_JSID(atoms->indexAtom), ATOM_TO_JSID(atoms->inputAtom)};
+        *layoutp = js_NewArrayLayout(cx, (jsuint)groupCount + 1, names, 2);
+    }
+    return *layoutp;
+}
+
+/* The match array: the match, its groups, "index" and "input", on the
+ * layout of its group count, each value written to its slot.  The strings
+ * made meanwhile are rooted by the array, newborn itself. */
+static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, JSString *str,
+                                    RegExpSpan match)
+{
+    if (st->groupCount >= JS_MATCH_LAYOUTS)
+        return rx_build_match_array(cx, st, str, match);
+    jsuint length = (jsuint)st->groupCount + 1;
+    JSScope *layout = rx_match_layout(cx, st->groupCount);
+    JSObject *obj = layout ? js_NewLayoutArray(cx, layout, length) : NULL;
+    if (!obj)
+        return NULL;
+    OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(length), INT_TO_JSVAL((jsint)(match.chars - st->cpBegin)));
+    OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(length + 1), STRING_TO_JSVAL(str));
+    for (uint16 n = 0; n < length; n++) {
+        RegExpSpan span = n ? rx_group_span(st, (uint16)(n - 1)) : match;
+        JSString *part = js_NewStringCopyN(cx, span.chars, span.length, 0);
+        if (!part)
+            return NULL;
+        OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(n), STRING_TO_JSVAL(part));
     }
     return obj;
 }

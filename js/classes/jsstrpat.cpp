@@ -192,11 +192,74 @@ typedef struct MatchGlobalData {
     jsval *rval;         /* the native's result slot, which the collector marks
                             in its frame: holds arrayobj while the call runs */
     JSBool plain;        /* arrayobj is filled by js_AppendArrayElement */
+    /* With the class's own constructor, whose array nobody sees before the
+     * call ends, the matches are kept as spans of this string and made into
+     * the array once all are found, on the layout of their count; until
+     * then arrayobj is null.  A match whose index a prototype holds (its
+     * element takes that property's hooks, which may run script) makes the
+     * array of the matches before it at once, and it and the later ones are
+     * added as each is found. */
+    JSBool deferring;
+    JSObject *proto;     /* the new array's prototype */
+    RegExpSpan *spans;
+    uint32 nspans;
+    uint32 capacity;
 } MatchGlobalData;
+
+static JSBool match_keep_span(JSContext *cx, MatchGlobalData *mdata, RegExpSpan span)
+{
+    if (mdata->nspans == mdata->capacity) {
+        uint32 capacity = mdata->capacity ? mdata->capacity * 2 : 16;
+        RegExpSpan *spans = (RegExpSpan *)js_realloc(cx, mdata->spans,
+                                                     capacity * sizeof(RegExpSpan));
+        if (!spans)
+            return JS_FALSE;
+        mdata->spans = spans;
+        mdata->capacity = capacity;
+    }
+    mdata->spans[mdata->nspans++] = span;
+    return JS_TRUE;
+}
+
+/* The array of the matches kept, rooted in the result slot: on the layout
+ * of their count when there is one, else filled one by one. */
+static JSBool match_make_array(JSContext *cx, MatchGlobalData *mdata)
+{
+    uint32 n = mdata->nspans;
+    mdata->deferring = JS_FALSE;
+    JSBool layout = n > 0 && n < JS_ELEMENT_LAYOUTS;
+    JSObject *obj = layout ? js_NewElementsArray(cx, n) : js_NewArrayObject(cx, 0, NULL);
+    if (!obj)
+        return JS_FALSE;
+    mdata->arrayobj = obj;
+    *mdata->rval = OBJECT_TO_JSVAL(obj);
+    mdata->plain = !layout && js_IsPlainEmptyArray(cx, obj);
+    for (uint32 i = 0; i < n; i++) {
+        RegExpSpan span = mdata->spans[i];
+        JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+        if (!str)
+            return JS_FALSE;
+        if (layout)
+            OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(i), STRING_TO_JSVAL(str));
+        else if (!js_AppendArrayElement(cx, obj, i, STRING_TO_JSVAL(str), &mdata->plain))
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
 
 static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
 {
     MatchGlobalData *mdata = (MatchGlobalData *)data;
+    if (count == 0 &&
+        (!js_ArrayConstructorIsOwn(cx, &mdata->deferring) ||
+         (mdata->deferring && !js_GetNewObjectPrototype(cx, &js_ArrayClass, &mdata->proto))))
+        return JS_FALSE;
+    if (mdata->deferring) {
+        if (!js_ArrayChainHoldsIndex(cx, mdata->proto, (jsuint)count))
+            return match_keep_span(cx, mdata, data->lastMatch);
+        if (!match_make_array(cx, mdata))
+            return JS_FALSE;
+    }
     if (!mdata->arrayobj) {
         mdata->arrayobj = js_ConstructArrayObject(cx);
         if (!mdata->arrayobj)
@@ -220,6 +283,10 @@ JSBool js_StringMatch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     mdata.base.step = match_glob;
     mdata.rval = rval;
     JSBool ok = js_StringMatchDriver(cx, obj, argc, argv, &mdata.base, rval);
+    if (ok && mdata.deferring)
+        ok = match_make_array(cx, &mdata);
+    if (mdata.spans)
+        JS_free(cx, mdata.spans);
     if (ok && mdata.arrayobj)
         *rval = OBJECT_TO_JSVAL(mdata.arrayobj);
     return ok;

@@ -27,6 +27,10 @@ const Script kScripts[] = {
      "42"},
     {"strings and a regular expression", "'a-b-c'.replace(/-/g, '+').split('+').join('')",
      "abc"},
+    {"match arrays changed after sharing their layout, a global match",
+     "var m = /(a)(b)/.exec('xab'), n = /(a)(b)/.exec('ab'); m.x = 1; delete n[1];"
+     " m.x + m[2] + n.length + n[1] + m.index + 'a1b2'.match(/\\d/g).join('')",
+     "1b3undefined112"},
     {"a watch point", "var o = {p: 1}; o.watch('p', function (i, a, n) { return n * 2 }); o.p = 4; o.p",
      "8"},
     {"a chain and its collection",

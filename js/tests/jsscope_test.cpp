@@ -145,3 +145,70 @@ TEST_F(ScopeTest, ClearingASharingObjectLeavesThePrototypeAlone)
     EXPECT_EQ(Get(proto, "kept"), 1);
     EXPECT_EQ(Get(obj, "kept"), 1);
 }
+
+/* Match arrays of one group count read one layout until they change. */
+class LayoutTest : public StdTest {
+protected:
+    /* The object a global variable holds (kept by the global). */
+    JSObject *Global(const char *name)
+    {
+        jsval v;
+        EXPECT_TRUE(JS_GetProperty(cx, global, name, &v));
+        return JSVAL_IS_OBJECT(v) ? JSVAL_TO_OBJECT(v) : nullptr;
+    }
+    static JSScope *LayoutOf(JSObject *obj)
+    {
+        JSScope *scope = OBJ_SCOPE(obj);
+        return scope->ops == &js_layout_scope_ops ? (JSScope *)scope->data : nullptr;
+    }
+};
+
+TEST_F(LayoutTest, ArraysOfOneGroupCountShareALayoutUntilTheirFirstChange)
+{
+    ASSERT_EQ(Eval("var a = /(x)(y)/.exec('xy'), b = /(.)(.)/.exec('pq'), c = /(.)/.exec('z');"
+                   "a.length"),
+              "3");
+    JSObject *a = Global("a"), *b = Global("b"), *c = Global("c");
+    JSScope *layout = LayoutOf(a);
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(LayoutOf(b), layout);
+    EXPECT_NE(LayoutOf(c), nullptr);
+    EXPECT_NE(LayoutOf(c), layout);
+    EXPECT_EQ(OBJ_SCOPE(a)->object, a);  // each array owns its scope and slots
+    EXPECT_EQ(layout->object, nullptr);
+    int32 holds = layout->map.nrefs;
+
+    // An add and a delete: each copies the layout, with the same slots.
+    ASSERT_EQ(Eval("a.extra = 1"), "1");
+    ASSERT_EQ(Eval("delete b[1]"), "true");
+    EXPECT_EQ(LayoutOf(a), nullptr);
+    EXPECT_EQ(LayoutOf(b), nullptr);
+    EXPECT_EQ(OBJ_SCOPE(a)->ops, &js_list_scope_ops);
+    EXPECT_EQ(layout->map.nrefs, holds - 2);
+    EXPECT_EQ(Eval("[a, a.index, a.input, a.extra, b.length, b[1], b[2]].join('|')"),
+                   "xy,x,y|0|xy|1|3||q");
+    EXPECT_EQ(Eval("var d = /(.)(.)/.exec('kl'); d[1] + d[2] + d.length + d.extra"), "kl3undefined");
+    EXPECT_EQ(LayoutOf(Global("d")), layout);
+}
+
+TEST_F(LayoutTest, AttributesAndAliasesChangeOneArrayAndTheCacheForgetsItsEntries)
+{
+    // The reads fill the cache with the layout's records for a, b and c.
+    ASSERT_EQ(Eval("var re = /(\\d)/, a = re.exec('1'), b = re.exec('2'), c = re.exec('3');"
+                   "a.index + a[1] + b.index + b[1] + c.input"),
+              "01023");
+    JSObject *a = Global("a"), *c = Global("c");
+    uintn attrs = JSPROP_ENUMERATE | JSPROP_READONLY;
+    JSBool found = JS_FALSE;
+    ASSERT_TRUE(JS_SetPropertyAttributes(cx, a, "index", attrs, &found));
+    EXPECT_TRUE(found);
+    ASSERT_TRUE(JS_AliasProperty(cx, c, "input", "text"));
+    EXPECT_EQ(Eval("a.index = 7; b.index = 8; a[1] = 'x'; [a.index, b.index, a[1]].join()"),
+              "0,8,x");
+    EXPECT_EQ(Eval("[c.text, b.text, a.text, /(\\d)/.exec('4').text].join()"), "3,,,");
+    ASSERT_TRUE(JS_GetPropertyAttributes(cx, Global("b"), "index", &attrs, &found));
+    EXPECT_EQ(attrs, (uintn)JSPROP_ENUMERATE);
+
+    JS_ClearScope(cx, c);
+    EXPECT_EQ(Eval("var k = ''; for (var p in c) k += p; k + '|' + c.length + '|' + b"), "|0|2,2");
+}
