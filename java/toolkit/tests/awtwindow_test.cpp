@@ -410,3 +410,166 @@ TEST_F(Windows, ASecondShowModalOnlyShowsTheDialogAgain) {
   EXPECT_EQ(peer->disabled, nullptr);
   EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
 }
+
+// ---- A modal dialog's show and another thread's hide ----
+
+namespace {
+
+// Where the show is when the other thread's call comes.
+enum class Moment {
+  Showing,     // the dialog's window has just been shown
+  Activating,  // the dialog is being made the active window
+  Disabling,   // the other windows are being disabled, some already are
+  Waiting,     // the show waits in its loop
+};
+
+// The other thread's call that interrupts a show (static: threads have
+// their own copies of the stack region).
+struct Interruption {
+  Moment moment = Moment::Waiting;
+  const char *action = "";
+  HObject *dialog = nullptr;
+  bool armed = false;
+  WNDPROC dialogProc = nullptr;  // the dialog's procedure under the hook
+  HWND window = 0;               // the hooked test window of the disabling walk
+  int disabledBefore = 0;        // top-level windows disabled when the call came
+} g_cut;
+
+int disabledTopLevelWindows() {
+  int disabled = 0;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
+    disabled += !IsWindowEnabled(w) && w != g_cut.window;
+  return disabled;
+}
+
+// The other thread runs its call now; this thread waits until it returned.
+void interrupt() {
+  g_cut.armed = false;
+  g_cut.disabledBefore = disabledTopLevelWindows();
+  tk::CallStatic("tw/Other", "now", "(Ljava/lang/String;Ljava/awt/Window;)V", JavaText(g_cut.action), g_cut.dialog);
+}
+
+bool showsWindow(LPARAM lParam) {
+  const auto *place = reinterpret_cast<const WINDOWPOS *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
+  return (place->flags & SWP_SHOWWINDOW) != 0;
+}
+
+LRESULT dialogHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC previous = g_cut.dialogProc;
+  if (g_cut.armed && ((g_cut.moment == Moment::Showing && message == WM_WINDOWPOSCHANGED && showsWindow(lParam)) ||
+                      (g_cut.moment == Moment::Activating && message == WM_ACTIVATE && wParam != WA_INACTIVE)))
+    interrupt();
+  if (!IsWindow(hwnd)) return 0;
+  return CallWindowProc(previous, hwnd, message, wParam, lParam);
+}
+
+LRESULT walkHookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_cut.armed && g_cut.moment == Moment::Disabling && message == WM_ENABLE && wParam == FALSE) interrupt();
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND walkHookWindow(INT16 x) {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = walkHookProc;
+    wc.lpszClassName = "ModalHookWindow";
+    registered = RegisterClass(&wc) != 0;
+  }
+  return CreateWindow("ModalHookWindow", "hooked", WS_OVERLAPPED | WS_VISIBLE, x, 300, 100, 80, 0, 0, 0, nullptr);
+}
+
+// Arms the call for the dialog's next show.
+void armInterruption(HObject *box, Moment moment, const char *action, HWND hooked) {
+  g_cut.moment = moment;
+  g_cut.action = action;
+  g_cut.dialog = box;
+  g_cut.window = hooked;
+  g_cut.disabledBefore = 0;
+  HWND window = WindowOf(box);
+  g_cut.dialogProc = reinterpret_cast<WNDPROC>(static_cast<uintptr_t>(static_cast<uint32>(GetWindowLong(window, GWL_WNDPROC))));
+  SetWindowLong(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(dialogHook)));
+  if (moment == Moment::Waiting)
+    tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, 1000);
+  else
+    g_cut.armed = true;
+}
+
+std::string everyDisabledWindow() {
+  std::string names;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (IsWindowEnabled(w)) continue;
+    char name[64] = "";
+    GetWindowText(w, name, sizeof name);
+    names += std::string(names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
+bool javaVisible(HObject *box) {
+  return tk::CallStatic("tw/Other", "visible", "(Ljava/awt/Dialog;)Z", box) != nullptr;
+}
+
+}  // namespace
+
+// Another thread hides or disposes of a modal dialog while its show is
+// still setting up, or waits: the show returns, every window is enabled
+// again, the dialog is hidden (or gone) and shows modally once more.
+TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
+  struct Case {
+    const char *name;
+    Moment moment;
+    const char *action;
+  } cases[] = {
+      {"hide while showing", Moment::Showing, "hide"},
+      {"hide while activating", Moment::Activating, "hide"},
+      {"hide while disabling", Moment::Disabling, "hide"},
+      {"hide while waiting", Moment::Waiting, "hide"},
+      {"dispose while showing", Moment::Showing, "dispose"},
+      {"dispose while activating", Moment::Activating, "dispose"},
+      {"dispose while disabling", Moment::Disabling, "dispose"},
+      {"dispose while waiting", Moment::Waiting, "dispose"},
+  };
+  ModalGuard guard;
+  INT16 x = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    x = static_cast<INT16>(x + 20);
+    HObject *frame = Frame("main", x, 10, 300, 200);
+    HWND hooked = walkHookWindow(x);
+    HObject *other = Frame("other", x + 320, 10, 200, 200);
+    HObject *box = dialog(frame, "modal", true, x + 60, 60, 200, 120);
+    tk::Settle();
+    tk::TakeLog();
+    const HWND modal = WindowOf(box), before = GetActiveWindow();
+    ASSERT_EQ(before, WindowOf(other));
+    const std::string disabledBefore = everyDisabledWindow();  // the toolkit's own hidden window
+    armInterruption(box, c.moment, c.action, hooked);
+    const bool returned = guard.show(box);
+    EXPECT_TRUE(returned);
+    tk::Settle();
+    EXPECT_FALSE(g_cut.armed) << "the call came";
+    EXPECT_EQ(tk::TakeLog(), std::string(c.action) + " done\n");
+    if (c.moment == Moment::Disabling) {
+      EXPECT_GT(g_cut.disabledBefore, 0) << "the walk had begun";
+    }
+    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+    EXPECT_FALSE(javaVisible(box));
+    if (std::string(c.action) == "hide") {
+      EXPECT_FALSE(IsWindowVisible(modal));
+      EXPECT_EQ(GetActiveWindow(), before) << "the window active before the show";
+    } else {
+      EXPECT_FALSE(IsWindow(modal));
+      EXPECT_EQ(PeerOf(box), nullptr);
+    }
+    if (!returned) continue;
+    // Modal once more: the show waits for the next hide.
+    tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText("hide"), box, 1000);
+    EXPECT_TRUE(guard.show(box));
+    EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
+    tk::Settle();
+    EXPECT_EQ(tk::TakeLog(), "hide done\n");
+    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+    EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  }
+}
