@@ -32,8 +32,9 @@ public class ModalRace extends Thread {
         }
     }
 
-    /* Until the dialog is visible; false once finished.  The clock may move
-     * on now and then, so a show that never comes leaves it able to. */
+    /* Until the dialog is visible; false once finished.  Now and then it
+     * sleeps for a tick of the clock, so that while a show never comes the
+     * clock (and a watchdog on it) still moves on. */
     boolean awaitShow() {
         for (int spins = 1; !dialog.isVisible(); spins++) {
             if (isFinished()) return false;
@@ -41,7 +42,7 @@ public class ModalRace extends Thread {
                 yield();
             } else {
                 try {
-                    sleep(1);
+                    sleep(100);
                 } catch (InterruptedException e) {
                     return false;
                 }
