@@ -42,6 +42,7 @@ constexpr int16 kTextGap = 23, kTextY = 4;
 
 constexpr AwtFieldOffset kWindowFieldOffsets[] = {
     {"sun/awt/windows/WContainerPeer", "insets", "Ljava/awt/Insets;", offsetof(JavaContainerPeerFields, insets)},
+    {"java/awt/Component", "visible", "Z", offsetof(JavaWindowFields, visible)},
     {"java/awt/Window", "warningString", "Ljava/lang/String;", offsetof(JavaWindowFields, warningString)},
     {"corvane/applet/EmbeddedAppletFrame", "frameInfo", "I", offsetof(JavaEmbeddedFrameFields, frameInfo)},
     {"corvane/applet/AppletPeer", "windowPeer", "Lsun/awt/ObjectPeer;", 0},
@@ -330,6 +331,15 @@ void NativeDialogPeer::showModal(int16 wait) {
   auto *stop = static_cast<volatile int16 *>(rt_calloc(1, sizeof(int16)));
   if (stop == nullptr) {
     SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
+    return;
+  }
+  // A hide that came after Java's show marked the dialog visible and
+  // before this call found nothing modal, and left it hidden to Java: a
+  // wait for it would never end.  Nothing lets another thread run from
+  // this test to the modal state.
+  HObject *javaTarget = target();
+  if (wait != 0 && javaTarget != nullptr && fieldsOf<JavaWindowFields>(javaTarget)->visible == 0) {
+    rt_free(const_cast<int16 *>(stop));
     return;
   }
   modal = 1;

@@ -38,7 +38,11 @@ struct JavaContainerPeerFields {  // sun.awt.windows.WContainerPeer
 };
 struct JavaWindowFields {  // java.awt.Window
   JavaComponentFields component;
-  int32 componentRest[4];  // font, visible, enabled, valid
+  HObject *font;
+  // Java's own view: set before a show reaches the peer, cleared before a
+  // hide does.
+  int32 visible;
+  int32 enabled, valid;
   int32 containerFields[2];
   HObject *owner;
   int32 disposed;

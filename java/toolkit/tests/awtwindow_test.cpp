@@ -417,6 +417,7 @@ namespace {
 
 // Where the show is when the other thread's call comes.
 enum class Moment {
+  Starting,    // Java counts the dialog visible, the peer's show has not begun
   Showing,     // the dialog's window has just been shown
   Activating,  // the dialog is being made the active window
   Disabling,   // the other windows are being disabled, some already are
@@ -491,6 +492,9 @@ void armInterruption(HObject *box, Moment moment, const char *action, HWND hooke
   SetWindowLong(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(dialogHook)));
   if (moment == Moment::Waiting)
     tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, 1000);
+  else if (moment == Moment::Starting)
+    tk::CallStatic("tw/InterruptedDialog", "interruptNextShow", "(Ltw/InterruptedDialog;Ljava/lang/String;)V", box,
+                   JavaText(action));
   else
     g_cut.armed = true;
 }
@@ -521,10 +525,12 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
     Moment moment;
     const char *action;
   } cases[] = {
+      {"hide while starting", Moment::Starting, "hide"},
       {"hide while showing", Moment::Showing, "hide"},
       {"hide while activating", Moment::Activating, "hide"},
       {"hide while disabling", Moment::Disabling, "hide"},
       {"hide while waiting", Moment::Waiting, "hide"},
+      {"dispose while starting", Moment::Starting, "dispose"},
       {"dispose while showing", Moment::Showing, "dispose"},
       {"dispose while activating", Moment::Activating, "dispose"},
       {"dispose while disabling", Moment::Disabling, "dispose"},
@@ -538,7 +544,9 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
     HObject *frame = Frame("main", x, 10, 300, 200);
     HWND hooked = walkHookWindow(x);
     HObject *other = Frame("other", x + 320, 10, 200, 200);
-    HObject *box = dialog(frame, "modal", true, x + 60, 60, 200, 120);
+    HObject *box = tk::CallStatic("tw/Windows", "interruptedDialog",
+                                  "(Ljava/awt/Frame;Ljava/lang/String;IIII)Ljava/awt/Dialog;", frame,
+                                  JavaText("modal"), x + 60, 60, 200, 120);
     tk::Settle();
     tk::TakeLog();
     const HWND modal = WindowOf(box), before = GetActiveWindow();
