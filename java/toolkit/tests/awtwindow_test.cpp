@@ -480,18 +480,26 @@ HWND walkHookWindow(INT16 x) {
   return CreateWindow("ModalHookWindow", "hooked", WS_OVERLAPPED | WS_VISIBLE, x, 300, 100, 80, 0, 0, 0, nullptr);
 }
 
-// Arms the call for the dialog's next show.
-void armInterruption(HObject *box, Moment moment, const char *action, HWND hooked) {
+void callLater(const char *action, HObject *box, int millis) {
+  tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, millis);
+}
+
+// Arms the call for the dialog's next show (while waiting: after `pause`
+// milliseconds of it).
+void armInterruption(HObject *box, Moment moment, const char *action, HWND hooked = 0, int pause = 1000) {
   g_cut.moment = moment;
   g_cut.action = action;
   g_cut.dialog = box;
   g_cut.window = hooked;
   g_cut.disabledBefore = 0;
   HWND window = WindowOf(box);
-  g_cut.dialogProc = reinterpret_cast<WNDPROC>(static_cast<uintptr_t>(static_cast<uint32>(GetWindowLong(window, GWL_WNDPROC))));
-  SetWindowLong(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(dialogHook)));
+  const auto proc = reinterpret_cast<WNDPROC>(static_cast<uintptr_t>(static_cast<uint32>(GetWindowLong(window, GWL_WNDPROC))));
+  if (proc != dialogHook) {
+    g_cut.dialogProc = proc;
+    SetWindowLong(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(dialogHook)));
+  }
   if (moment == Moment::Waiting)
-    tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, 1000);
+    callLater(action, box, pause);
   else if (moment == Moment::Starting)
     tk::CallStatic("tw/InterruptedDialog", "interruptNextShow", "(Ltw/InterruptedDialog;Ljava/lang/String;)V", box,
                    JavaText(action));
@@ -572,7 +580,7 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
     }
     if (!returned) continue;
     // Modal once more: the show waits for the next hide.
-    tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText("hide"), box, 1000);
+    callLater("hide", box, 1000);
     EXPECT_TRUE(guard.show(box));
     EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
     tk::Settle();
@@ -580,6 +588,62 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
     EXPECT_EQ(everyDisabledWindow(), disabledBefore);
     EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
   }
+}
+
+// A second show from another thread, through Java or the peer, while the
+// first sets up or waits, only shows the dialog: the first show still
+// waits for the hide, which ends it.
+TEST_F(Windows, ASecondShowFromAnotherThreadOnlyShowsTheDialog) {
+  struct Case {
+    const char *name;
+    Moment moment;
+    const char *action;
+  } cases[] = {
+      {"show while activating", Moment::Activating, "show"},
+      {"show while waiting", Moment::Waiting, "show"},
+      {"peer's show while activating", Moment::Activating, "showModal"},
+      {"peer's show while waiting", Moment::Waiting, "showModal"},
+  };
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  const std::string disabledBefore = everyDisabledWindow();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::TakeLog();
+    armInterruption(box, c.moment, c.action, 0, 500);
+    callLater("hide", box, 1000);
+    EXPECT_TRUE(guard.show(box));
+    EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
+    tk::Settle();
+    EXPECT_EQ(tk::TakeLog(), std::string(c.action) + " done\nhide done\n");
+    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+    EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+    EXPECT_EQ(PeerAs<NativeDialogPeer>(PeerOf(box))->modal, 0);
+  }
+}
+
+// A hide of a dialog never shown, by Java or the peer, changes nothing: the
+// dialog stays hidden, nothing is disabled, and its first show still waits.
+TEST_F(Windows, AHideWithoutAShowChangesNothing) {
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  const std::string disabledBefore = everyDisabledWindow();
+  const HWND active = GetActiveWindow();
+  call("hide", "(Ljava/awt/Component;)V", box);
+  call("hideModal", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_EQ(GetActiveWindow(), active);
+  callLater("hide", box, 1000);
+  EXPECT_TRUE(guard.show(box));
+  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
+  tk::Settle();
+  EXPECT_EQ(tk::TakeLog(), "hide done\n");
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
 }
 
 // One thread shows a modal dialog and another hides it, round after round,
