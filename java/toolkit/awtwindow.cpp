@@ -203,6 +203,25 @@ BOOL disableEnabled(HWND hwnd, LPARAM lParam) {
 
 LPARAM walkParameter(WindowWalk *walk) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(walk)); }
 
+// Wakes a modal show waiting in its loop, or for a hide to finish: both
+// wait on the queue monitor.
+void wakeModalShows() {
+  if (NativeToolkit *toolkit = CurrentToolkit()) {
+    PR_EnterMonitor(toolkit->queueMonitor);
+    PR_NotifyAll(toolkit->queueMonitor);
+    PR_ExitMonitor(toolkit->queueMonitor);
+  }
+}
+
+// Until no hide is undoing the last modal show, or the flag is set.
+void awaitHides(const volatile int16 &hiding, volatile int16 *stop) {
+  NativeToolkit *toolkit = CurrentToolkit();
+  if (toolkit == nullptr) return;
+  PR_EnterMonitor(toolkit->queueMonitor);
+  while (*stop == 0 && hiding != 0) PR_Wait(toolkit->queueMonitor, INT64_MAX);
+  PR_ExitMonitor(toolkit->queueMonitor);
+}
+
 void enableWindows(const HWND *windows, int16 count) {
   for (int16 i = 0; i < count; ++i)
     if (windows[i] != 0) EnableWindow(windows[i], TRUE);
@@ -309,11 +328,7 @@ void NativeDialogPeer::stopWaiting(int16 why) {
   *done = why;
   // The nested loop may be waiting for an event: it must see the flag
   // now, not at the next event.
-  if (NativeToolkit *toolkit = CurrentToolkit()) {
-    PR_EnterMonitor(toolkit->queueMonitor);
-    PR_NotifyAll(toolkit->queueMonitor);
-    PR_ExitMonitor(toolkit->queueMonitor);
-  }
+  wakeModalShows();
 }
 
 // The messages showModal sends and the events they post let other threads
@@ -323,8 +338,8 @@ void NativeDialogPeer::stopWaiting(int16 why) {
 // touches the peer only while the flag is clear, or says hidden (the peer
 // still exists then), undoing what it did after the hide.
 void NativeDialogPeer::showModal(int16 wait) {
-  previousActive = GetActiveWindow();
-  if (modal != 0 || done != nullptr) {
+  if (done != nullptr || (modal != 0 && hiding == 0)) {
+    previousActive = GetActiveWindow();
     show(1);
     return;
   }
@@ -333,17 +348,26 @@ void NativeDialogPeer::showModal(int16 wait) {
     SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
     return;
   }
+  done = stop;
+  // The flag goes with this call; a peer that still exists forgets it.
+  auto releaseWaitFlag = [this](volatile int16 *flag) {
+    if (*flag != kModalPeerGone) done = nullptr;
+    rt_free(const_cast<int16 *>(flag));
+  };
+  // A hide still undoing the last modal show finishes first (a hide
+  // meanwhile sets the flag), so that this show's set-up comes after it.
+  if (hiding != 0) awaitHides(hiding, stop);
   // A hide that came after Java's show marked the dialog visible and
   // before this call found nothing modal, and left it hidden to Java: a
   // wait for it would never end.  Nothing lets another thread run from
   // this test to the modal state.
-  HObject *javaTarget = target();
-  if (wait != 0 && javaTarget != nullptr && fieldsOf<JavaWindowFields>(javaTarget)->visible == 0) {
-    rt_free(const_cast<int16 *>(stop));
+  if (*stop == 0 && wait != 0 && hiddenToJava()) *stop = kModalHidden;
+  if (*stop != 0) {
+    releaseWaitFlag(stop);
     return;
   }
+  previousActive = GetActiveWindow();
   modal = 1;
-  done = stop;
   const HWND dialog = window;
   show(1);
   if (*stop == kModalHidden) hideAgain(dialog);
@@ -352,9 +376,12 @@ void NativeDialogPeer::showModal(int16 wait) {
   if (*stop == 0) SetActiveWindow(dialog);
   NativeToolkit *toolkit = CurrentToolkit();
   if (*stop == 0 && wait != 0 && toolkit != nullptr) DrainEventQueue(stop, toolkit);
-  // The flag goes with this call; a peer that still exists forgets it.
-  if (*stop != kModalPeerGone) done = nullptr;
-  rt_free(const_cast<int16 *>(stop));
+  releaseWaitFlag(stop);
+}
+
+bool NativeDialogPeer::hiddenToJava() {
+  HObject *javaTarget = target();
+  return javaTarget != nullptr && fieldsOf<JavaWindowFields>(javaTarget)->visible == 0;
 }
 
 // A hide that came while the dialog was being shown: the rest of the
@@ -398,16 +425,20 @@ void NativeDialogPeer::enableDisabledWindows() {
 }
 
 void NativeDialogPeer::hideModal() {
-  if (modal != 0) {
-    stopWaiting(kModalHidden);
-    enableDisabledWindows();
-    const HWND disabledBrowser = browser;
-    browser = 0;
-    if (disabledBrowser != 0) EnableWindow(disabledBrowser, TRUE);
-    if (previousActive != 0 && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    modal = 0;
+  if (modal == 0) {
+    show(0);
+    return;
   }
+  ++hiding;
+  stopWaiting(kModalHidden);
+  enableDisabledWindows();
+  const HWND disabledBrowser = browser;
+  browser = 0;
+  if (disabledBrowser != 0) EnableWindow(disabledBrowser, TRUE);
+  if (previousActive != 0 && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  modal = 0;
   show(0);
+  if (--hiding == 0) wakeModalShows();
 }
 
 void NativeDialogPeer::disableBrowser() {

@@ -121,11 +121,17 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
   int16 count = 0;           // the room in `disabled`
   HWND previousActive = 0;   // active before the dialog showed
   HWND browser = 0;          // disabled by disableBrowser, 0 when none
+  // Hides still undoing a modal show (enabling the windows, hiding the
+  // dialog; their messages let other threads run): a new modal show waits
+  // for them, lest they undo its own set-up.
+  int16 hiding = 0;
 
  private:
   void disableOtherWindows(HWND dialog, volatile int16 *stop);
   void enableDisabledWindows();
   void hideAgain(HWND dialog);
+  // Whether Java counts the dialog hidden.
+  bool hiddenToJava();
   // Sets the running showModal's flag and wakes its loop.
   void stopWaiting(int16 why);
 };

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "awtwindow.h"
+#include "beanvm16/jvcallin.h"
 #include "awtwindow_fixture.h"
 #include "win16/harness.h"
 #include "win16/input.h"
@@ -422,6 +423,7 @@ enum class Moment {
   Activating,  // the dialog is being made the active window
   Disabling,   // the other windows are being disabled, some already are
   Waiting,     // the show waits in its loop
+  Undoing,     // the hide is enabling the windows again (it pauses there)
 };
 
 // The other thread's call that interrupts a show (static: threads have
@@ -434,6 +436,7 @@ struct Interruption {
   WNDPROC dialogProc = nullptr;  // the dialog's procedure under the hook
   HWND window = 0;               // the hooked test window of the disabling walk
   int disabledBefore = 0;        // top-level windows disabled when the call came
+  int walks = 0;                 // times a show's walk disabled the hooked window
 } g_cut;
 
 int disabledTopLevelWindows() {
@@ -465,7 +468,13 @@ LRESULT dialogHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 LRESULT walkHookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == g_cut.window && message == WM_ENABLE && wParam == FALSE) ++g_cut.walks;
   if (g_cut.armed && g_cut.moment == Moment::Disabling && message == WM_ENABLE && wParam == FALSE) interrupt();
+  if (g_cut.armed && g_cut.moment == Moment::Undoing && message == WM_ENABLE && wParam == TRUE) {
+    g_cut.armed = false;
+    // On the hiding thread: its own environment.
+    do_execute_java_method(EE(), tk::SystemClass("tw/Other"), "pause", "(I)V", nullptr, PR_TRUE, 500);
+  }
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
@@ -644,6 +653,36 @@ TEST_F(Windows, AHideWithoutAShowChangesNothing) {
   tk::Settle();
   EXPECT_EQ(tk::TakeLog(), "hide done\n");
   EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+}
+
+// The show after a hide from another thread comes while that hide is
+// still undoing the last show (it pauses while enabling the windows): the
+// show waits for the hide to finish, then is modal (its walk disables the
+// windows again) and waits for the next hide.
+TEST_F(Windows, AShowWhileTheLastHideIsStillUndoingWaitsForTheNextHide) {
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HWND hooked = walkHookWindow(20);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  tk::TakeLog();
+  const std::string disabledBefore = everyDisabledWindow();
+  g_cut.walks = 0;
+  g_cut.moment = Moment::Undoing;
+  g_cut.window = hooked;
+  g_cut.armed = true;
+  callLater("hide", box, 1000);
+  ASSERT_TRUE(guard.show(box));
+  EXPECT_FALSE(g_cut.armed) << "the hide is pausing";
+  callLater("hide", box, 2000);
+  EXPECT_TRUE(guard.show(box));
+  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the next hide had begun";
+  tk::Settle();
+  EXPECT_EQ(tk::TakeLog(), "hide done\nhide done\n");
+  EXPECT_EQ(g_cut.walks, 2);
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  EXPECT_EQ(PeerAs<NativeDialogPeer>(PeerOf(box))->modal, 0);
 }
 
 // One thread shows a modal dialog and another hides it, round after round,

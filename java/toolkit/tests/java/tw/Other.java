@@ -42,6 +42,12 @@ public class Other extends Thread {
         new Other(action, window, millis).start();
     }
 
+    /* Sleeps on the calling thread (the clock moves on while every thread
+     * waits). */
+    public static void pause(int millis) throws InterruptedException {
+        sleep(millis);
+    }
+
     /* Whether the dialog counts as visible to Java. */
     public static boolean visible(Dialog d) { return d.isVisible(); }
 }
