@@ -11,7 +11,8 @@
  * hiding it enables them again and makes that window active.  Its show is
  * modal, with a flag the hide sets, before anything that lets another
  * thread run, so a hide (or the peer's end) at any point of the show ends
- * it with every window enabled again.  A frame's
+ * it with every window enabled again; a show that comes while a hide still
+ * undoes the last one waits for that hide first.  A frame's
  * cursor and menu bar change under the VM monitor keyed by the native
  * peer's address.  An applet frame is a child of the page's window that
  * the shell's frame record names; it shows only while the record's state
