@@ -357,16 +357,17 @@ TEST_F(Windows, ADialogDisposedFromItsOwnLoopEndsTheWait) {
 
 namespace {
 
-HWND plainWindow(INT16 x) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PlainTestWindow";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("PlainTestWindow", "plain", WS_OVERLAPPED | WS_VISIBLE, x, 350, 100, 80, 0, 0, 0, nullptr);
+// A shown top-level window of a test class of its own (registered at the
+// first call; later ones find it there).
+HWND testWindow(const char *className, WNDPROC proc, const char *title, INT16 x, INT16 y) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(&wc);
+  return CreateWindow(className, title, WS_OVERLAPPED | WS_VISIBLE, x, y, 100, 80, 0, 0, 0, nullptr);
 }
+
+HWND plainWindow(INT16 x) { return testWindow("PlainTestWindow", DefWindowProc, "plain", x, 350); }
 
 }  // namespace
 
@@ -478,16 +479,7 @@ LRESULT walkHookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-HWND walkHookWindow(INT16 x) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = walkHookProc;
-    wc.lpszClassName = "ModalHookWindow";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("ModalHookWindow", "hooked", WS_OVERLAPPED | WS_VISIBLE, x, 300, 100, 80, 0, 0, 0, nullptr);
-}
+HWND walkHookWindow(INT16 x) { return testWindow("ModalHookWindow", walkHookProc, "hooked", x, 300); }
 
 void callLater(const char *action, HObject *box, int millis) {
   tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, millis);
@@ -531,17 +523,37 @@ bool javaVisible(HObject *box) {
   return tk::CallStatic("tw/Other", "visible", "(Ljava/awt/Dialog;)Z", box) != nullptr;
 }
 
+// Shows the dialog with another thread's hide due after `hideAfter`
+// milliseconds: the show waits for that hide and leaves the dialog hidden,
+// not modal, and the windows enabled as before.  What Java logged.
+std::string showUntilALaterHide(ModalGuard &guard, HObject *box, const std::string &disabledBefore,
+                                int hideAfter = 1000) {
+  callLater("hide", box, hideAfter);
+  EXPECT_TRUE(guard.show(box));
+  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
+  tk::Settle();
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  if (auto *peer = PeerAs<NativeDialogPeer>(PeerOf(box))) {
+    EXPECT_EQ(peer->modal, 0);
+  }
+  return tk::TakeLog();
+}
+
+// Another thread's call at a moment of a show.
+struct RaceCase {
+  const char *name;
+  Moment moment;
+  const char *action;
+};
+
 }  // namespace
 
 // Another thread hides or disposes of a modal dialog while its show is
 // still setting up, or waits: the show returns, every window is enabled
 // again, the dialog is hidden (or gone) and shows modally once more.
 TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
-  struct Case {
-    const char *name;
-    Moment moment;
-    const char *action;
-  } cases[] = {
+  const RaceCase cases[] = {
       {"hide while starting", Moment::Starting, "hide"},
       {"hide while showing", Moment::Showing, "hide"},
       {"hide while activating", Moment::Activating, "hide"},
@@ -555,7 +567,7 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
   };
   ModalGuard guard;
   INT16 x = 0;
-  for (const Case &c : cases) {
+  for (const RaceCase &c : cases) {
     SCOPED_TRACE(c.name);
     x = static_cast<INT16>(x + 20);
     HObject *frame = Frame("main", x, 10, 300, 200);
@@ -589,13 +601,7 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
     }
     if (!returned) continue;
     // Modal once more: the show waits for the next hide.
-    callLater("hide", box, 1000);
-    EXPECT_TRUE(guard.show(box));
-    EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
-    tk::Settle();
-    EXPECT_EQ(tk::TakeLog(), "hide done\n");
-    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
-    EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+    EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), "hide done\n");
   }
 }
 
@@ -603,11 +609,7 @@ TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
 // first sets up or waits, only shows the dialog: the first show still
 // waits for the hide, which ends it.
 TEST_F(Windows, ASecondShowFromAnotherThreadOnlyShowsTheDialog) {
-  struct Case {
-    const char *name;
-    Moment moment;
-    const char *action;
-  } cases[] = {
+  const RaceCase cases[] = {
       {"show while activating", Moment::Activating, "show"},
       {"show while waiting", Moment::Waiting, "show"},
       {"peer's show while activating", Moment::Activating, "showModal"},
@@ -618,18 +620,11 @@ TEST_F(Windows, ASecondShowFromAnotherThreadOnlyShowsTheDialog) {
   HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
   tk::Settle();
   const std::string disabledBefore = everyDisabledWindow();
-  for (const Case &c : cases) {
+  for (const RaceCase &c : cases) {
     SCOPED_TRACE(c.name);
     tk::TakeLog();
     armInterruption(box, c.moment, c.action, 0, 500);
-    callLater("hide", box, 1000);
-    EXPECT_TRUE(guard.show(box));
-    EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
-    tk::Settle();
-    EXPECT_EQ(tk::TakeLog(), std::string(c.action) + " done\nhide done\n");
-    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
-    EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
-    EXPECT_EQ(PeerAs<NativeDialogPeer>(PeerOf(box))->modal, 0);
+    EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), std::string(c.action) + " done\nhide done\n");
   }
 }
 
@@ -647,12 +642,7 @@ TEST_F(Windows, AHideWithoutAShowChangesNothing) {
   EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
   EXPECT_EQ(everyDisabledWindow(), disabledBefore);
   EXPECT_EQ(GetActiveWindow(), active);
-  callLater("hide", box, 1000);
-  EXPECT_TRUE(guard.show(box));
-  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
-  tk::Settle();
-  EXPECT_EQ(tk::TakeLog(), "hide done\n");
-  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), "hide done\n");
 }
 
 // The show after a hide from another thread comes while that hide is
@@ -674,15 +664,8 @@ TEST_F(Windows, AShowWhileTheLastHideIsStillUndoingWaitsForTheNextHide) {
   callLater("hide", box, 1000);
   ASSERT_TRUE(guard.show(box));
   EXPECT_FALSE(g_cut.armed) << "the hide is pausing";
-  callLater("hide", box, 2000);
-  EXPECT_TRUE(guard.show(box));
-  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the next hide had begun";
-  tk::Settle();
-  EXPECT_EQ(tk::TakeLog(), "hide done\nhide done\n");
+  EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore, 2000), "hide done\nhide done\n");
   EXPECT_EQ(g_cut.walks, 2);
-  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
-  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
-  EXPECT_EQ(PeerAs<NativeDialogPeer>(PeerOf(box))->modal, 0);
 }
 
 // One thread shows a modal dialog and another hides it, round after round,
