@@ -668,24 +668,28 @@ TEST_F(Windows, AShowWhileTheLastHideIsStillUndoingWaitsForTheNextHide) {
   EXPECT_EQ(g_cut.walks, 2);
 }
 
-// One thread shows a modal dialog and another hides it, round after round,
-// the hide landing at a different point of the show each time: every show
-// returns, and leaves the dialog hidden and the frame enabled.
+// One thread shows a modal dialog and another hides it (or disposes of it
+// every third round), round after round, the hide landing at a different
+// point of the show each time: every show returns, and leaves the dialog
+// hidden (or gone) and the frame enabled.
 TEST_F(Windows, AModalDialogShownAndHiddenByTwoThreadsRoundAfterRound) {
   constexpr int kRounds = 300;
-  HObject *frame = Frame("main", 10, 10, 300, 200);
-  HObject *box = dialog(frame, "raced", true, 60, 60, 200, 120);
-  tk::Settle();
-  HObject *race = tk::CallStatic("tw/ModalRace", "start", "(Ljava/awt/Dialog;)Ltw/ModalRace;", box);
-  ASSERT_NE(race, nullptr);
-  ModalGuard guard;
-  for (int round = 1; round <= kRounds; ++round) {
-    SCOPED_TRACE("round " + std::to_string(round));
-    ASSERT_TRUE(guard.show(box));
-    ASSERT_NE(Call(race, "awaitHidden", "(I)Z", round), 0) << "the hide returned";
-    ASSERT_TRUE(IsWindowEnabled(WindowOf(frame)));
-    ASSERT_FALSE(IsWindowVisible(WindowOf(box)));
+  for (int disposeEvery : {0, 3}) {
+    SCOPED_TRACE("dispose every " + std::to_string(disposeEvery));
+    HObject *frame = Frame("main", 10, 10, 300, 200);
+    HObject *box = dialog(frame, "raced", true, 60, 60, 200, 120);
+    tk::Settle();
+    HObject *race = tk::CallStatic("tw/ModalRace", "start", "(Ljava/awt/Dialog;I)Ltw/ModalRace;", box, disposeEvery);
+    ASSERT_NE(race, nullptr);
+    ModalGuard guard;
+    for (int round = 1; round <= kRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_TRUE(guard.show(box));
+      ASSERT_NE(Call(race, "awaitHidden", "(I)Z", round), 0) << "the hide returned";
+      ASSERT_TRUE(IsWindowEnabled(WindowOf(frame)));
+      ASSERT_FALSE(IsWindowVisible(WindowOf(box)));
+    }
+    Call(race, "finish", "()V");
+    tk::Settle();
   }
-  Call(race, "finish", "()V");
-  tk::Settle();
 }

@@ -5,18 +5,21 @@ import java.awt.Dialog;
 /* The hiding half of a race: a thread that, round after round, waits until
  * the dialog counts as visible (another thread's show has begun), lets that
  * thread run a number of turns that changes from round to round, so that
- * its hide lands at different points of the show, and hides the dialog. */
+ * its hide lands at different points of the show, and hides the dialog (or
+ * disposes of it, every so many rounds). */
 public class ModalRace extends Thread {
     final Dialog dialog;
+    final int disposeEvery;  // every so many rounds dispose instead of hide (0: never)
     int hidden;  // the last round whose hide returned
     boolean finished;
 
-    ModalRace(Dialog dialog) {
+    ModalRace(Dialog dialog, int disposeEvery) {
         this.dialog = dialog;
+        this.disposeEvery = disposeEvery;
     }
 
-    public static ModalRace start(Dialog d) {
-        ModalRace race = new ModalRace(d);
+    public static ModalRace start(Dialog d, int disposeEvery) {
+        ModalRace race = new ModalRace(d, disposeEvery);
         race.start();
         return race;
     }
@@ -24,7 +27,8 @@ public class ModalRace extends Thread {
     public void run() {
         for (int round = 1; awaitShow(); round++) {
             for (int turn = round % 29; turn > 0; turn--) yield();
-            dialog.hide();
+            if (disposeEvery > 0 && round % disposeEvery == 0) dialog.dispose();
+            else dialog.hide();
             synchronized (this) {
                 hidden = round;
                 notifyAll();
