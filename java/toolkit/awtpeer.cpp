@@ -415,12 +415,14 @@ void sun_awt_windows_WComponentPeer_reshape(HObject *self, int32 x, int32 y, int
 }
 
 bool16 sun_awt_windows_WComponentPeer_handleEvent(HObject *self, HObject *event) {
-  NativePeer *peer = NativePeerOf(self);
-  if (peer == nullptr || event == nullptr) return 0;
+  if (NativePeerOf(self) == nullptr || event == nullptr) return 0;
   const int32 data = JavaFields<JavaEventFields>(event)->data;
   if (data == 0) return 0;
   QueuedEvent *record = EventForReplay(data);
-  if (record == nullptr || record->peer != self) return 0;
+  // Finding the record takes the queue monitor, which lets other threads
+  // run; one of them may have disposed of the peer meanwhile.
+  NativePeer *peer = NativePeerOf(self);
+  if (record == nullptr || record->peer != self || peer == nullptr) return 0;
   peer->replayMessage(record, event);
   ReturnReplayedEvent(record);
   JavaFields<JavaEventFields>(event)->data = 0;

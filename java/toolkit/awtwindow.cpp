@@ -42,6 +42,7 @@ constexpr int16 kTextGap = 23, kTextY = 4;
 
 constexpr AwtFieldOffset kWindowFieldOffsets[] = {
     {"sun/awt/windows/WContainerPeer", "insets", "Ljava/awt/Insets;", offsetof(JavaContainerPeerFields, insets)},
+    {"java/awt/Component", "visible", "Z", offsetof(JavaWindowFields, visible)},
     {"java/awt/Window", "warningString", "Ljava/lang/String;", offsetof(JavaWindowFields, warningString)},
     {"corvane/applet/EmbeddedAppletFrame", "frameInfo", "I", offsetof(JavaEmbeddedFrameFields, frameInfo)},
     {"corvane/applet/AppletPeer", "windowPeer", "Lsun/awt/ObjectPeer;", 0},
@@ -179,6 +180,7 @@ void writeTargetPlace(HObject *target, int16 x, int16 y) {
 // The windows showModal counts and disables.
 struct WindowWalk {
   HWND dialog;
+  volatile int16 *stop;  // showModal's flag: the walk ends once it is set
   HWND *disabled;
   int16 room;
   int16 count;
@@ -192,21 +194,38 @@ BOOL countEnabled(HWND hwnd, LPARAM lParam) {
 
 BOOL disableEnabled(HWND hwnd, LPARAM lParam) {
   auto *walk = reinterpret_cast<WindowWalk *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
+  if (*walk->stop != 0) return FALSE;
   if (hwnd == walk->dialog || !IsWindowEnabled(hwnd) || walk->count >= walk->room) return TRUE;
   EnableWindow(hwnd, FALSE);
   walk->disabled[walk->count++] = hwnd;
   return TRUE;
 }
 
-// Whether the object is (still) on the global object list.
-bool isLiveObject(const NativeObject *object) {
-  ObjectLink &head = GlobalObjectList();
-  for (ObjectLink *link = head.next; link != &head; link = link->next)
-    if (link == object) return true;
-  return false;
+LPARAM walkParameter(WindowWalk *walk) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(walk)); }
+
+// Wakes a modal show waiting in its loop, or for a hide to finish: both
+// wait on the queue monitor.
+void wakeModalShows() {
+  if (NativeToolkit *toolkit = CurrentToolkit()) {
+    PR_EnterMonitor(toolkit->queueMonitor);
+    PR_NotifyAll(toolkit->queueMonitor);
+    PR_ExitMonitor(toolkit->queueMonitor);
+  }
 }
 
-LPARAM walkParameter(WindowWalk *walk) { return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(walk)); }
+// Until no hide is undoing the last modal show, or the flag is set.
+void awaitHides(const volatile int16 &hiding, volatile int16 *stop) {
+  NativeToolkit *toolkit = CurrentToolkit();
+  if (toolkit == nullptr) return;
+  PR_EnterMonitor(toolkit->queueMonitor);
+  while (*stop == 0 && hiding != 0) PR_Wait(toolkit->queueMonitor, INT64_MAX);
+  PR_ExitMonitor(toolkit->queueMonitor);
+}
+
+void enableWindows(const HWND *windows, int16 count) {
+  for (int16 i = 0; i < count; ++i)
+    if (windows[i] != 0) EnableWindow(windows[i], TRUE);
+}
 
 }  // namespace
 
@@ -247,8 +266,11 @@ void NativeWindowPeer::show(int16 flag) {
     ShowWindow(window, SW_HIDE);
     return;
   }
-  SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
-  SetActiveWindow(window);
+  // The handle is read once: the messages of the first call let other
+  // threads run, and one of them may dispose of the peer.
+  const HWND shown = window;
+  SetWindowPos(shown, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+  SetActiveWindow(shown);
 }
 
 int16 NativeWindowPeer::onSize(UINT type, int16 x, int16 y, int16 width, int16 height) {
@@ -297,73 +319,126 @@ void NativeWindowPeer::toBack() {
 // ---- NativeDialogPeer ----
 
 NativeDialogPeer::~NativeDialogPeer() {
-  stopWaiting();
+  stopWaiting(kModalPeerGone);
   rt_free(disabled);
 }
 
-void NativeDialogPeer::stopWaiting() {
+void NativeDialogPeer::stopWaiting(int16 why) {
   if (done == nullptr) return;
-  *done = 1;
-  done = nullptr;
+  *done = why;
   // The nested loop may be waiting for an event: it must see the flag
   // now, not at the next event.
-  if (NativeToolkit *toolkit = CurrentToolkit()) {
-    PR_EnterMonitor(toolkit->queueMonitor);
-    PR_NotifyAll(toolkit->queueMonitor);
-    PR_ExitMonitor(toolkit->queueMonitor);
-  }
+  wakeModalShows();
 }
 
+// The messages showModal sends and the events they post let other threads
+// run, and one of them may hide the dialog or dispose of it in between.
+// So the dialog is modal, with its flag, before the first of them: a hide
+// finds the modal state and sets the flag, and from there on showModal
+// touches the peer only while the flag is clear, or says hidden (the peer
+// still exists then), undoing what it did after the hide.
 void NativeDialogPeer::showModal(int16 wait) {
-  previousActive = GetActiveWindow();
-  show(1);
-  if (modal != 0) return;
-  modal = 1;
-  WindowWalk walk = {window, nullptr, 0, 0};
-  EnumWindows(countEnabled, walkParameter(&walk));
-  if (walk.count > 0) {
-    disabled = static_cast<HWND *>(rt_calloc(static_cast<size_t>(walk.count), sizeof(HWND)));
-    if (disabled != nullptr) {
-      count = walk.count;
-      walk = {window, disabled, count, 0};
-      EnumTaskWindows(GetCurrentTask(), disableEnabled, walkParameter(&walk));
-    }
+  if (done != nullptr || (modal != 0 && hiding == 0)) {
+    previousActive = GetActiveWindow();
+    show(1);
+    return;
   }
-  EnableWindow(window, TRUE);
-  SetActiveWindow(window);
-  NativeToolkit *toolkit = CurrentToolkit();
-  if (wait == 0 || toolkit == nullptr) return;
-  // The flag is the loop's own: another thread sets it through `done`, and
-  // a handler the loop runs may delete the dialog.
   auto *stop = static_cast<volatile int16 *>(rt_calloc(1, sizeof(int16)));
   if (stop == nullptr) {
     SignalError(EE(), "java/lang/OutOfMemoryError", nullptr);
     return;
   }
   done = stop;
-  DrainEventQueue(stop, toolkit);
-  if (isLiveObject(this) && done == stop) done = nullptr;
-  rt_free(const_cast<int16 *>(stop));
+  // The flag goes with this call; a peer that still exists forgets it.
+  auto releaseWaitFlag = [this](volatile int16 *flag) {
+    if (*flag != kModalPeerGone) done = nullptr;
+    rt_free(const_cast<int16 *>(flag));
+  };
+  // A hide still undoing the last modal show finishes first (a hide
+  // meanwhile sets the flag), so that this show's set-up comes after it.
+  if (hiding != 0) awaitHides(hiding, stop);
+  // A hide that came after Java's show marked the dialog visible and
+  // before this call found nothing modal, and left it hidden to Java: a
+  // wait for it would never end.  Nothing lets another thread run from
+  // this test to the modal state.
+  if (*stop == 0 && wait != 0 && hiddenToJava()) *stop = kModalHidden;
+  if (*stop != 0) {
+    releaseWaitFlag(stop);
+    return;
+  }
+  previousActive = GetActiveWindow();
+  modal = 1;
+  const HWND dialog = window;
+  show(1);
+  if (*stop == kModalHidden) hideAgain(dialog);
+  if (*stop == 0) disableOtherWindows(dialog, stop);
+  if (*stop == 0) EnableWindow(dialog, TRUE);
+  if (*stop == 0) SetActiveWindow(dialog);
+  NativeToolkit *toolkit = CurrentToolkit();
+  if (*stop == 0 && wait != 0 && toolkit != nullptr) DrainEventQueue(stop, toolkit);
+  releaseWaitFlag(stop);
 }
 
+bool NativeDialogPeer::hiddenToJava() {
+  HObject *javaTarget = target();
+  return javaTarget != nullptr && fieldsOf<JavaWindowFields>(javaTarget)->visible == 0;
+}
+
+// A hide that came while the dialog was being shown: the rest of the
+// showing may have made it visible and active again.
+void NativeDialogPeer::hideAgain(HWND dialog) {
+  const HWND previous = previousActive;
+  if (GetActiveWindow() == dialog && previous != 0 && IsWindow(previous)) SetActiveWindow(previous);
+  ShowWindow(dialog, SW_HIDE);
+}
+
+// Disables and records the task's other enabled windows.  The list is
+// kept only when the walk ends with the flag clear; a hide or the peer's
+// end during the walk stops it, and the windows it disabled are enabled
+// again.
+void NativeDialogPeer::disableOtherWindows(HWND dialog, volatile int16 *stop) {
+  WindowWalk walk = {dialog, stop, nullptr, 0, 0};
+  EnumWindows(countEnabled, walkParameter(&walk));
+  const int16 room = walk.count;
+  if (room <= 0) return;
+  auto *list = static_cast<HWND *>(rt_calloc(static_cast<size_t>(room), sizeof(HWND)));
+  if (list == nullptr) return;
+  walk = {dialog, stop, list, room, 0};
+  EnumTaskWindows(GetCurrentTask(), disableEnabled, walkParameter(&walk));
+  if (*stop == 0) {
+    disabled = list;
+    count = room;
+    return;
+  }
+  enableWindows(list, walk.count);
+  rt_free(list);
+}
+
+// The list leaves the peer before the first message goes.
 void NativeDialogPeer::enableDisabledWindows() {
-  for (int16 i = 0; i < count; ++i)
-    if (disabled[i] != 0) EnableWindow(disabled[i], TRUE);
-  rt_free(disabled);
+  HWND *list = disabled;
+  const int16 listed = count;
   disabled = nullptr;
   count = 0;
+  enableWindows(list, listed);
+  rt_free(list);
 }
 
 void NativeDialogPeer::hideModal() {
-  if (modal != 0) {
-    stopWaiting();
-    enableDisabledWindows();
-    if (browser != 0) EnableWindow(browser, TRUE);
-    browser = 0;
-    if (previousActive != 0 && IsWindow(previousActive)) SetActiveWindow(previousActive);
-    modal = 0;
+  if (modal == 0) {
+    show(0);
+    return;
   }
+  ++hiding;
+  stopWaiting(kModalHidden);
+  enableDisabledWindows();
+  const HWND disabledBrowser = browser;
+  browser = 0;
+  if (disabledBrowser != 0) EnableWindow(disabledBrowser, TRUE);
+  if (previousActive != 0 && IsWindow(previousActive)) SetActiveWindow(previousActive);
+  modal = 0;
   show(0);
+  if (--hiding == 0) wakeModalShows();
 }
 
 void NativeDialogPeer::disableBrowser() {

@@ -8,7 +8,11 @@
  * its client area (the banner's height counts in the bottom inset).  A
  * modal dialog, while it shows, keeps the windows it disabled (those of
  * the task that were enabled) and the window that was active before it;
- * hiding it enables them again and makes that window active.  A frame's
+ * hiding it enables them again and makes that window active.  Its show is
+ * modal, with a flag the hide sets, before anything that lets another
+ * thread run, so a hide (or the peer's end) at any point of the show ends
+ * it with every window enabled again; a show that comes while a hide still
+ * undoes the last one waits for that hide first.  A frame's
  * cursor and menu bar change under the VM monitor keyed by the native
  * peer's address.  An applet frame is a child of the page's window that
  * the shell's frame record names; it shows only while the record's state
@@ -35,7 +39,11 @@ struct JavaContainerPeerFields {  // sun.awt.windows.WContainerPeer
 };
 struct JavaWindowFields {  // java.awt.Window
   JavaComponentFields component;
-  int32 componentRest[4];  // font, visible, enabled, valid
+  HObject *font;
+  // Java's own view: set before a show reaches the peer, cleared before a
+  // hide does.
+  int32 visible;
+  int32 enabled, valid;
   int32 containerFields[2];
   HObject *owner;
   int32 disposed;
@@ -88,6 +96,10 @@ class PR_VISIBLE NativeWindowPeer : public NativeContainerPeer {
   HWND banner = 0;  // the warning banner, 0 when none
 };
 
+// Why a dialog's showModal stops: the values of its flag.
+constexpr int16 kModalHidden = 1;
+constexpr int16 kModalPeerGone = 2;
+
 class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
  public:
   explicit NativeDialogPeer(HObject *javaPeer) : NativeWindowPeer(javaPeer) {}
@@ -97,21 +109,32 @@ class PR_VISIBLE NativeDialogPeer : public NativeWindowPeer {
   void hideModal();
   void disableBrowser();
 
-  // The stop flag of the nested dispatcher loop running for the dialog
-  // (null when none).  showModal owns it (on the heap, since threads share
-  // one stack region), so a dialog deleted from a handler that loop runs
-  // leaves the loop a flag to read.
+  // The flag of the showModal running for the dialog, set up or waiting
+  // in its nested dispatcher loop (null when none): kModalHidden once a
+  // hide came, kModalPeerGone once the peer is deleted.  showModal owns it
+  // (on the heap, since threads share one stack region) from before its
+  // first message until it returns, so a hide from another thread ends the
+  // set-up or the wait, and a peer deleted meanwhile leaves it a flag to
+  // read.
   volatile int16 *done = nullptr;
   int16 modal = 0;
   HWND *disabled = nullptr;  // the windows showModal disabled
   int16 count = 0;           // the room in `disabled`
   HWND previousActive = 0;   // active before the dialog showed
   HWND browser = 0;          // disabled by disableBrowser, 0 when none
+  // Hides still undoing a modal show (enabling the windows, hiding the
+  // dialog; their messages let other threads run): a new modal show waits
+  // for them, lest they undo its own set-up.
+  int16 hiding = 0;
 
  private:
+  void disableOtherWindows(HWND dialog, volatile int16 *stop);
   void enableDisabledWindows();
-  // Sets the nested loop's flag and wakes it.
-  void stopWaiting();
+  void hideAgain(HWND dialog);
+  // Whether Java counts the dialog hidden.
+  bool hiddenToJava();
+  // Sets the running showModal's flag and wakes its loop.
+  void stopWaiting(int16 why);
 };
 
 // The frame's menu bar belongs to the menus' module; the frame reaches it

@@ -6,7 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "awtwindow.h"
 #include "basert16/prhost.h"
+#include "basert16/prmon.h"
+#include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvstring.h"
@@ -102,6 +105,87 @@ Page::~Page() {
 }
 
 int32 Page::address() const { return static_cast<int32>(reinterpret_cast<uintptr_t>(info)); }
+
+namespace {
+
+// A minute of the driven clock, in microseconds: no show that ends waits
+// that long while every thread idles.
+constexpr int64 kHangBound = int64{60} * 1000 * 1000;
+
+// The watchdog's state, shared with its thread (static: threads have their
+// own copies of the stack region).
+struct GuardState {
+  PRMonitor *monitor = nullptr;
+  HObject *dialog = nullptr;  // the one shown now (a root: program data)
+  uint32 shows = 0;           // shows begun
+  bool showing = false;
+  bool running = false;
+  bool ended = false;
+  bool fired = false;         // the running show was ended by the watchdog
+} g_guard;
+
+// Ends the wait of the show that hangs: as a hide of a modal dialog
+// would, or, with the dialog's native half gone, by stopping the toolkit.
+void endHungShow() {
+  g_guard.fired = true;
+  ADD_FAILURE() << "the modal show never returned";
+  auto *peer = static_cast<NativeDialogPeer *>(NativePeerOf(PeerOf(g_guard.dialog)));
+  if (peer != nullptr && peer->done != nullptr) {
+    peer->modal = 1;
+    peer->hideModal();
+  } else {
+    StopToolkitDispatcher();
+  }
+}
+
+void guardBody(void *) {
+  PR_EnterMonitor(g_guard.monitor);
+  while (g_guard.running) {
+    const uint32 seen = g_guard.shows;
+    const bool wasShowing = g_guard.showing;
+    PR_Wait(g_guard.monitor, kHangBound);
+    if (g_guard.running && wasShowing && g_guard.showing && g_guard.shows == seen) endHungShow();
+  }
+  g_guard.ended = true;
+  PR_NotifyAll(g_guard.monitor);
+  PR_ExitMonitor(g_guard.monitor);
+}
+
+}  // namespace
+
+ModalGuard::ModalGuard() {
+  if (g_guard.monitor == nullptr) g_guard.monitor = PR_NewNamedMonitor("modal guard");
+  g_guard.running = true;
+  g_guard.ended = false;
+  if (tk::StartJavaThread(guardBody, nullptr)) return;
+  ADD_FAILURE() << "no watchdog thread";
+  g_guard.running = false;
+  g_guard.ended = true;
+}
+
+ModalGuard::~ModalGuard() {
+  PR_EnterMonitor(g_guard.monitor);
+  g_guard.running = false;
+  PR_NotifyAll(g_guard.monitor);
+  while (!g_guard.ended) PR_Wait(g_guard.monitor, INT64_MAX);
+  PR_ExitMonitor(g_guard.monitor);
+  g_guard.dialog = nullptr;
+}
+
+bool ModalGuard::show(HObject *dialog) {
+  PR_EnterMonitor(g_guard.monitor);
+  g_guard.dialog = dialog;
+  g_guard.fired = false;
+  ++g_guard.shows;
+  g_guard.showing = true;
+  PR_ExitMonitor(g_guard.monitor);
+  tk::CallStatic("tw/Windows", "show", "(Ljava/awt/Component;)V", dialog);
+  PR_EnterMonitor(g_guard.monitor);
+  g_guard.showing = false;
+  const bool byItself = !g_guard.fired;
+  PR_ExitMonitor(g_guard.monitor);
+  return byItself;
+}
 
 ScreenOnFailure::~ScreenOnFailure() {
   if (!::testing::Test::HasFailure()) return;

@@ -1,8 +1,8 @@
 /*
  * awtwindow_fixture.h: what the window, dialog and frame tests share: the
  * calls of tw.Windows, the windows behind Java components, the shell's
- * page window with its frame record, and the screen saved as PNG when a
- * case fails.
+ * page window with its frame record, the watchdog of modal shows, and the
+ * screen saved as PNG when a case fails.
  */
 #ifndef AWTWINDOW_FIXTURE_H
 #define AWTWINDOW_FIXTURE_H
@@ -40,6 +40,23 @@ struct Page {
   Page(int16 state, int x, int y, int width, int height);
   ~Page();
   int32 address() const;
+};
+
+/* A watchdog for modal shows, so that a show that would wait for ever
+ * fails its case instead of hanging the suite: a Java thread that wakes at
+ * every bound of the driven clock (which moves on only while every thread
+ * waits).  A show still running at a wake-up that had begun before the one
+ * before fails the case and is ended: its dialog is hidden as modal, or,
+ * with the dialog's native half gone, the toolkit is stopped. */
+class ModalGuard {
+ public:
+  ModalGuard();
+  ~ModalGuard();
+  ModalGuard(const ModalGuard &) = delete;
+  ModalGuard &operator=(const ModalGuard &) = delete;
+  /* Shows the dialog (Dialog.show) under the watch; whether the show ended
+   * by itself. */
+  bool show(HObject *dialog);
 };
 
 /* Saves the whole screen as PNG in the test's temporary folder when the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "awtwindow.h"
+#include "beanvm16/jvcallin.h"
 #include "awtwindow_fixture.h"
 #include "win16/harness.h"
 #include "win16/input.h"
@@ -356,16 +357,17 @@ TEST_F(Windows, ADialogDisposedFromItsOwnLoopEndsTheWait) {
 
 namespace {
 
-HWND plainWindow(INT16 x) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PlainTestWindow";
-    registered = RegisterClass(&wc) != 0;
-  }
-  return CreateWindow("PlainTestWindow", "plain", WS_OVERLAPPED | WS_VISIBLE, x, 350, 100, 80, 0, 0, 0, nullptr);
+// A shown top-level window of a test class of its own (registered at the
+// first call; later ones find it there).
+HWND testWindow(const char *className, WNDPROC proc, const char *title, INT16 x, INT16 y) {
+  WNDCLASS wc = {};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(&wc);
+  return CreateWindow(className, title, WS_OVERLAPPED | WS_VISIBLE, x, y, 100, 80, 0, 0, 0, nullptr);
 }
+
+HWND plainWindow(INT16 x) { return testWindow("PlainTestWindow", DefWindowProc, "plain", x, 350); }
 
 }  // namespace
 
@@ -409,4 +411,285 @@ TEST_F(Windows, ASecondShowModalOnlyShowsTheDialogAgain) {
   EXPECT_EQ(peer->modal, 0);
   EXPECT_EQ(peer->disabled, nullptr);
   EXPECT_TRUE(IsWindowEnabled(WindowOf(frame)));
+}
+
+// ---- A modal dialog's show and another thread's hide ----
+
+namespace {
+
+// Where the show is when the other thread's call comes.
+enum class Moment {
+  Starting,    // Java counts the dialog visible, the peer's show has not begun
+  Showing,     // the dialog's window has just been shown
+  Activating,  // the dialog is being made the active window
+  Disabling,   // the other windows are being disabled, some already are
+  Waiting,     // the show waits in its loop
+  Undoing,     // the hide is enabling the windows again (it pauses there)
+};
+
+// The other thread's call that interrupts a show (static: threads have
+// their own copies of the stack region).
+struct Interruption {
+  Moment moment = Moment::Waiting;
+  const char *action = "";
+  HObject *dialog = nullptr;
+  bool armed = false;
+  WNDPROC dialogProc = nullptr;  // the dialog's procedure under the hook
+  HWND window = 0;               // the hooked test window of the disabling walk
+  int disabledBefore = 0;        // top-level windows disabled when the call came
+  int walks = 0;                 // times a show's walk disabled the hooked window
+} g_cut;
+
+int disabledTopLevelWindows() {
+  int disabled = 0;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
+    disabled += !IsWindowEnabled(w) && w != g_cut.window;
+  return disabled;
+}
+
+// The other thread runs its call now; this thread waits until it returned.
+void interrupt() {
+  g_cut.armed = false;
+  g_cut.disabledBefore = disabledTopLevelWindows();
+  tk::CallStatic("tw/Other", "now", "(Ljava/lang/String;Ljava/awt/Window;)V", JavaText(g_cut.action), g_cut.dialog);
+}
+
+bool showsWindow(LPARAM lParam) {
+  const auto *place = reinterpret_cast<const WINDOWPOS *>(static_cast<uintptr_t>(static_cast<uint32>(lParam)));
+  return (place->flags & SWP_SHOWWINDOW) != 0;
+}
+
+LRESULT dialogHook(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const WNDPROC previous = g_cut.dialogProc;
+  if (g_cut.armed && ((g_cut.moment == Moment::Showing && message == WM_WINDOWPOSCHANGED && showsWindow(lParam)) ||
+                      (g_cut.moment == Moment::Activating && message == WM_ACTIVATE && wParam != WA_INACTIVE)))
+    interrupt();
+  if (!IsWindow(hwnd)) return 0;
+  return CallWindowProc(previous, hwnd, message, wParam, lParam);
+}
+
+LRESULT walkHookProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (hwnd == g_cut.window && message == WM_ENABLE && wParam == FALSE) ++g_cut.walks;
+  if (g_cut.armed && g_cut.moment == Moment::Disabling && message == WM_ENABLE && wParam == FALSE) interrupt();
+  if (g_cut.armed && g_cut.moment == Moment::Undoing && message == WM_ENABLE && wParam == TRUE) {
+    g_cut.armed = false;
+    // On the hiding thread: its own environment.
+    do_execute_java_method(EE(), tk::SystemClass("tw/Other"), "pause", "(I)V", nullptr, PR_TRUE, 500);
+  }
+  return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+HWND walkHookWindow(INT16 x) { return testWindow("ModalHookWindow", walkHookProc, "hooked", x, 300); }
+
+void callLater(const char *action, HObject *box, int millis) {
+  tk::CallStatic("tw/Other", "later", "(Ljava/lang/String;Ljava/awt/Window;I)V", JavaText(action), box, millis);
+}
+
+// Arms the call for the dialog's next show (while waiting: after `pause`
+// milliseconds of it).
+void armInterruption(HObject *box, Moment moment, const char *action, HWND hooked = 0, int pause = 1000) {
+  g_cut.moment = moment;
+  g_cut.action = action;
+  g_cut.dialog = box;
+  g_cut.window = hooked;
+  g_cut.disabledBefore = 0;
+  HWND window = WindowOf(box);
+  const auto proc = reinterpret_cast<WNDPROC>(static_cast<uintptr_t>(static_cast<uint32>(GetWindowLong(window, GWL_WNDPROC))));
+  if (proc != dialogHook) {
+    g_cut.dialogProc = proc;
+    SetWindowLong(window, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<uintptr_t>(dialogHook)));
+  }
+  if (moment == Moment::Waiting)
+    callLater(action, box, pause);
+  else if (moment == Moment::Starting)
+    tk::CallStatic("tw/InterruptedDialog", "interruptNextShow", "(Ltw/InterruptedDialog;Ljava/lang/String;)V", box,
+                   JavaText(action));
+  else
+    g_cut.armed = true;
+}
+
+std::string everyDisabledWindow() {
+  std::string names;
+  for (HWND w = GetWindow(GetDesktopWindow(), GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT)) {
+    if (IsWindowEnabled(w)) continue;
+    char name[64] = "";
+    GetWindowText(w, name, sizeof name);
+    names += std::string(names.empty() ? "" : ", ") + name;
+  }
+  return names;
+}
+
+bool javaVisible(HObject *box) {
+  return tk::CallStatic("tw/Other", "visible", "(Ljava/awt/Dialog;)Z", box) != nullptr;
+}
+
+// Shows the dialog with another thread's hide due after `hideAfter`
+// milliseconds: the show waits for that hide and leaves the dialog hidden,
+// not modal, and the windows enabled as before.  What Java logged.
+std::string showUntilALaterHide(ModalGuard &guard, HObject *box, const std::string &disabledBefore,
+                                int hideAfter = 1000) {
+  callLater("hide", box, hideAfter);
+  EXPECT_TRUE(guard.show(box));
+  EXPECT_FALSE(javaVisible(box)) << "the show returned only once the hide had begun";
+  tk::Settle();
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  if (auto *peer = PeerAs<NativeDialogPeer>(PeerOf(box))) {
+    EXPECT_EQ(peer->modal, 0);
+  }
+  return tk::TakeLog();
+}
+
+// Another thread's call at a moment of a show.
+struct RaceCase {
+  const char *name;
+  Moment moment;
+  const char *action;
+};
+
+}  // namespace
+
+// Another thread hides or disposes of a modal dialog while its show is
+// still setting up, or waits: the show returns, every window is enabled
+// again, the dialog is hidden (or gone) and shows modally once more.
+TEST_F(Windows, AModalShowEndsWhateverPointAnotherThreadsHideMeets) {
+  const RaceCase cases[] = {
+      {"hide while starting", Moment::Starting, "hide"},
+      {"hide while showing", Moment::Showing, "hide"},
+      {"hide while activating", Moment::Activating, "hide"},
+      {"hide while disabling", Moment::Disabling, "hide"},
+      {"hide while waiting", Moment::Waiting, "hide"},
+      {"dispose while starting", Moment::Starting, "dispose"},
+      {"dispose while showing", Moment::Showing, "dispose"},
+      {"dispose while activating", Moment::Activating, "dispose"},
+      {"dispose while disabling", Moment::Disabling, "dispose"},
+      {"dispose while waiting", Moment::Waiting, "dispose"},
+  };
+  ModalGuard guard;
+  INT16 x = 0;
+  for (const RaceCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    x = static_cast<INT16>(x + 20);
+    HObject *frame = Frame("main", x, 10, 300, 200);
+    HWND hooked = walkHookWindow(x);
+    HObject *other = Frame("other", x + 320, 10, 200, 200);
+    HObject *box = tk::CallStatic("tw/Windows", "interruptedDialog",
+                                  "(Ljava/awt/Frame;Ljava/lang/String;IIII)Ljava/awt/Dialog;", frame,
+                                  JavaText("modal"), x + 60, 60, 200, 120);
+    tk::Settle();
+    tk::TakeLog();
+    const HWND modal = WindowOf(box), before = GetActiveWindow();
+    ASSERT_EQ(before, WindowOf(other));
+    const std::string disabledBefore = everyDisabledWindow();  // the toolkit's own hidden window
+    armInterruption(box, c.moment, c.action, hooked);
+    const bool returned = guard.show(box);
+    EXPECT_TRUE(returned);
+    tk::Settle();
+    EXPECT_FALSE(g_cut.armed) << "the call came";
+    EXPECT_EQ(tk::TakeLog(), std::string(c.action) + " done\n");
+    if (c.moment == Moment::Disabling) {
+      EXPECT_GT(g_cut.disabledBefore, 0) << "the walk had begun";
+    }
+    EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+    EXPECT_FALSE(javaVisible(box));
+    if (std::string(c.action) == "hide") {
+      EXPECT_FALSE(IsWindowVisible(modal));
+      EXPECT_EQ(GetActiveWindow(), before) << "the window active before the show";
+    } else {
+      EXPECT_FALSE(IsWindow(modal));
+      EXPECT_EQ(PeerOf(box), nullptr);
+    }
+    if (!returned) continue;
+    // Modal once more: the show waits for the next hide.
+    EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), "hide done\n");
+  }
+}
+
+// A second show from another thread, through Java or the peer, while the
+// first sets up or waits, only shows the dialog: the first show still
+// waits for the hide, which ends it.
+TEST_F(Windows, ASecondShowFromAnotherThreadOnlyShowsTheDialog) {
+  const RaceCase cases[] = {
+      {"show while activating", Moment::Activating, "show"},
+      {"show while waiting", Moment::Waiting, "show"},
+      {"peer's show while activating", Moment::Activating, "showModal"},
+      {"peer's show while waiting", Moment::Waiting, "showModal"},
+  };
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  const std::string disabledBefore = everyDisabledWindow();
+  for (const RaceCase &c : cases) {
+    SCOPED_TRACE(c.name);
+    tk::TakeLog();
+    armInterruption(box, c.moment, c.action, 0, 500);
+    EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), std::string(c.action) + " done\nhide done\n");
+  }
+}
+
+// A hide of a dialog never shown, by Java or the peer, changes nothing: the
+// dialog stays hidden, nothing is disabled, and its first show still waits.
+TEST_F(Windows, AHideWithoutAShowChangesNothing) {
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  const std::string disabledBefore = everyDisabledWindow();
+  const HWND active = GetActiveWindow();
+  call("hide", "(Ljava/awt/Component;)V", box);
+  call("hideModal", "(Ljava/awt/Dialog;)V", box);
+  EXPECT_FALSE(IsWindowVisible(WindowOf(box)));
+  EXPECT_EQ(everyDisabledWindow(), disabledBefore);
+  EXPECT_EQ(GetActiveWindow(), active);
+  EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore), "hide done\n");
+}
+
+// The show after a hide from another thread comes while that hide is
+// still undoing the last show (it pauses while enabling the windows): the
+// show waits for the hide to finish, then is modal (its walk disables the
+// windows again) and waits for the next hide.
+TEST_F(Windows, AShowWhileTheLastHideIsStillUndoingWaitsForTheNextHide) {
+  ModalGuard guard;
+  HObject *frame = Frame("main", 10, 10, 300, 200);
+  HWND hooked = walkHookWindow(20);
+  HObject *box = dialog(frame, "modal", true, 60, 60, 200, 120);
+  tk::Settle();
+  tk::TakeLog();
+  const std::string disabledBefore = everyDisabledWindow();
+  g_cut.walks = 0;
+  g_cut.moment = Moment::Undoing;
+  g_cut.window = hooked;
+  g_cut.armed = true;
+  callLater("hide", box, 1000);
+  ASSERT_TRUE(guard.show(box));
+  EXPECT_FALSE(g_cut.armed) << "the hide is pausing";
+  EXPECT_EQ(showUntilALaterHide(guard, box, disabledBefore, 2000), "hide done\nhide done\n");
+  EXPECT_EQ(g_cut.walks, 2);
+}
+
+// One thread shows a modal dialog and another hides it (or disposes of it
+// every third round), round after round, the hide landing at a different
+// point of the show each time: every show returns, and leaves the dialog
+// hidden (or gone) and the frame enabled.
+TEST_F(Windows, AModalDialogShownAndHiddenByTwoThreadsRoundAfterRound) {
+  constexpr int kRounds = 300;
+  for (int disposeEvery : {0, 3}) {
+    SCOPED_TRACE("dispose every " + std::to_string(disposeEvery));
+    HObject *frame = Frame("main", 10, 10, 300, 200);
+    HObject *box = dialog(frame, "raced", true, 60, 60, 200, 120);
+    tk::Settle();
+    HObject *race = tk::CallStatic("tw/ModalRace", "start", "(Ljava/awt/Dialog;I)Ltw/ModalRace;", box, disposeEvery);
+    ASSERT_NE(race, nullptr);
+    ModalGuard guard;
+    for (int round = 1; round <= kRounds; ++round) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      ASSERT_TRUE(guard.show(box));
+      ASSERT_NE(Call(race, "awaitHidden", "(I)Z", round), 0) << "the hide returned";
+      ASSERT_TRUE(IsWindowEnabled(WindowOf(frame)));
+      ASSERT_FALSE(IsWindowVisible(WindowOf(box)));
+    }
+    Call(race, "finish", "()V");
+    tk::Settle();
+  }
 }

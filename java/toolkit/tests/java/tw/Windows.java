@@ -41,6 +41,15 @@ public class Windows {
         return d;
     }
 
+    public static Dialog interruptedDialog(Frame owner, String title, int x, int y, int width, int height) {
+        Warden.warnFromNowOn(false);
+        Dialog d = new InterruptedDialog(owner, title);
+        d.reshape(x, y, width, height);
+        d.addNotify();
+        tk.Keep.keep(d);
+        return d;
+    }
+
     public static Panel panel(Container parent, int x, int y, int width, int height) {
         Panel p = new Panel();
         p.reshape(x, y, width, height);
