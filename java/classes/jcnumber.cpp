@@ -7,6 +7,7 @@
 
 #include "basert16/prdtoa.h"
 #include "basert16/prhost.h"
+#include "basert16/prprf.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvlong.h"
 
@@ -73,6 +74,15 @@ double java_lang_Double_valueOf0(void *, Hjava_lang_String *text) {
   }
   if (buffer != local) rt_free(buffer);
   return value;
+}
+
+Hjava_lang_String *java_lang_Double_decimal0(void *, double value, int32 count) {
+  intn point, negative;
+  char *end;
+  const char *digits = PR_dtoa(value, count > 0 ? 2 : 0, count > 0 ? count : 0, &point, &negative, &end);
+  char text[kShortText + 8];
+  PR_snprintf(text, sizeof text, "%sE%d", digits, point - static_cast<intn>(end - digits));
+  return makeJavaString(text, static_cast<uint16>(strlen(text)));
 }
 
 double java_lang_Math_sin(void *, double x) { return sin(x); }

@@ -84,4 +84,12 @@ public final class Double extends Number {
 
     /** The decimal text's value, correctly rounded; one letter D, d, F or f may end it. */
     static native double valueOf0(String text) throws NumberFormatException;
+
+    /**
+     * A finite value's magnitude as "DIGITSEexponent" (DIGITS times ten to
+     * the exponent): with count 0 the shortest digits that read back as it,
+     * the nearest when several do; else its count significant digits,
+     * correctly rounded.
+     */
+    static native String decimal0(double value, int count);
 }

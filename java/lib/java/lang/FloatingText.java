@@ -2,16 +2,16 @@ package java.lang;
 
 /**
  * The decimal texts of doubles and floats as Double.toString and
- * Float.toString give them: the fewest significant digits (at most 17, 9
- * for a float) that read back as the same value, but never fewer than the
- * layout shows (one after the point), each candidate checked by the
- * correctly rounded reader; written plainly when 10^-3 <= |value| < 10^7
- * ("100.0", "0.001") and in computerized scientific notation elsewhere
- * ("1.0E7", "4.9E-324").
+ * Float.toString give them: the fewest significant digits that read back
+ * as the same value (the nearest of them when several do), but never fewer
+ * than the layout shows (one after the point); written plainly when 10^-3
+ * <= |value| < 10^7 ("100.0", "0.001") and in computerized scientific
+ * notation elsewhere ("1.0E7", "4.9E-324").  A double's digits come whole
+ * from the runtime's exact conversion; a float's are the shortest of its
+ * correctly rounded prefixes (or a neighbour of one) that reads back as
+ * the float.
  */
 final class FloatingText {
-    private static final double LOG10 = Math.log(10);
-
     private FloatingText() {
     }
 
@@ -30,66 +30,59 @@ final class FloatingText {
         }
         String sign = value < 0 ? "-" : "";
         double a = value < 0 ? -value : value;
-        int e = (int) Math.floor(Math.log(a) / LOG10);
-        if (scaled(a, -e) >= 10) {
-            e++;
-        } else if (scaled(a, -e) < 1) {
-            e--;
+        String decimal = single ? shortestFloat(a) : shortestDouble(a);
+        return sign.concat(layout(digitsOf(decimal), exponentOf(decimal)));
+    }
+
+    /** The runtime's shortest digits, or as many as the layout shows when that is more. */
+    private static String shortestDouble(double a) {
+        String shortest = Double.decimal0(a, 0);
+        int least = leastDigits(shortest);
+        if (Long.toString(digitsOf(shortest)).length() >= least) {
+            return shortest;
         }
-        // Seventeen digits that read back as the value, then the fewest of
-        // their roundings that still do; the layout shows at least one
-        // digit after the point, so that many digits at least.
-        int exponent = e - 16;
-        long full = nearestReadingBack(Math.round(scaled(a, -exponent)), exponent, a, single);
-        boolean scientific = e < -3 || e >= 7;
-        int least = scientific ? 2 : e >= 0 ? e + 2 : 1;
-        long unit = 1;
-        for (int p = 17; p > least; p--) {
-            unit *= 10;
-        }
-        for (; unit > 1; unit /= 10) {
-            // The seventeen digits lie anywhere in the value's interval, so
-            // its own rounding may be one off: the nearest neighbour next.
-            long rounded = (full + unit / 2) / unit;
-            long toward = rounded * unit < full ? rounded + 1 : rounded - 1;
-            long[] candidates = {rounded, toward, 2 * rounded - toward};
-            int at = exponent + digitsIn(unit) - 1;
+        String shown = Double.decimal0(a, least);
+        return readsAs(digitsOf(shown), exponentOf(shown), a, false) ? shown : shortest;
+    }
+
+    /**
+     * A float needs at most nine digits.  Its interval is lopsided at a
+     * power of two, so where the nearest prefix does not read back, a
+     * neighbour of it may.
+     */
+    private static String shortestFloat(double a) {
+        for (int count = leastDigits(Double.decimal0(a, 17)); count < 9; count++) {
+            String nearest = Double.decimal0(a, count);
+            long digits = digitsOf(nearest);
+            int exponent = exponentOf(nearest);
+            for (; Long.toString(digits).length() < count; digits *= 10) {
+                exponent--;
+            }
+            long[] candidates = {digits, digits - 1, digits + 1};
             for (int i = 0; i < candidates.length; i++) {
-                if (candidates[i] > 0 && readsAs(candidates[i], at, a, single)) {
-                    return sign.concat(layout(candidates[i], at));
+                if (candidates[i] > 0 && readsAs(candidates[i], exponent, a, true)) {
+                    return Long.toString(candidates[i]).concat("E").concat(Integer.toString(exponent));
                 }
             }
         }
-        return sign.concat(layout(full, exponent));
+        return Double.decimal0(a, 9);
     }
 
-    /** The number of decimal digits of a power of ten. */
-    private static int digitsIn(long power) {
-        int n = 1;
-        for (; power >= 10; power /= 10) {
-            n++;
+    /** The digits the layout shows at least: two in scientific notation, one after the point in plain. */
+    private static int leastDigits(String decimal) {
+        int leading = Long.toString(digitsOf(decimal)).length() - 1 + exponentOf(decimal);
+        if (leading < -3 || leading >= 7) {
+            return 2;
         }
-        return n;
+        return leading >= 0 ? leading + 2 : 1;
     }
 
-    /** Steps the digits toward the value until they read back as it: the scaling's error may be a few units. */
-    private static long nearestReadingBack(long digits, int exponent, double a, boolean single) {
-        for (int step = 0; step < 1000 && !readsAs(digits, exponent, a, single); step++) {
-            double back = Double.valueOf0(Long.toString(digits).concat("E").concat(Integer.toString(exponent)));
-            digits += back < a ? 1 : -1;
-        }
-        return digits;
+    private static long digitsOf(String decimal) {
+        return Long.parseLong(decimal.substring(0, decimal.indexOf('E')));
     }
 
-    /** a * 10^k, in two steps where 10^k alone would overflow. */
-    private static double scaled(double a, int k) {
-        if (k > 300) {
-            return a * 1e300 * Math.pow(10, k - 300);
-        }
-        if (k < -300) {
-            return a / 1e300 / Math.pow(10, -k - 300);
-        }
-        return k >= 0 ? a * Math.pow(10, k) : a / Math.pow(10, -k);
+    private static int exponentOf(String decimal) {
+        return Integer.parseInt(decimal.substring(decimal.indexOf('E') + 1));
     }
 
     private static boolean readsAs(long digits, int exponent, double a, boolean single) {

@@ -10,6 +10,11 @@
  * of a base of magnitude 1 is NaN).  valueOf0 reads decimal text
  * correctly rounded, with an optional one-letter suffix D, d, F or f;
  * anything else raises NumberFormatException with the text as message.
+ * decimal0 writes a finite value's magnitude as "DIGITSEexponent" (the
+ * value is DIGITS times ten to the exponent): the shortest digits that read
+ * back as the value, the nearest of them when several do, for a count of 0,
+ * else the count significant digits nearest to it (ties to even), trailing
+ * zeros dropped.
  */
 #ifndef BEANVM16_JCNUMBER_H
 #define BEANVM16_JCNUMBER_H
@@ -24,6 +29,7 @@ PR_PUBLIC_API(float) java_lang_Float_intBitsToFloat(void *unused, int32 bits);
 PR_PUBLIC_API(int64) java_lang_Double_doubleToLongBits(void *unused, double value);
 PR_PUBLIC_API(double) java_lang_Double_longBitsToDouble(void *unused, int64 bits);
 PR_PUBLIC_API(double) java_lang_Double_valueOf0(void *unused, Hjava_lang_String *text);
+PR_PUBLIC_API(Hjava_lang_String *) java_lang_Double_decimal0(void *unused, double value, int32 count);
 
 PR_PUBLIC_API(double) java_lang_Math_sin(void *unused, double x);
 PR_PUBLIC_API(double) java_lang_Math_cos(void *unused, double x);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "basert16/prfile.h"
@@ -21,6 +22,7 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
+#include "cvtest/needs.h"
 #include "io_fixture.h"
 
 namespace {
@@ -331,7 +333,59 @@ TEST(IoConsole, FloatsAndDoublesPrintTheFewestDigitsThatReadBack) {
             "0.1\r\n0.3333333333333333\r\n0.6666666666666666\r\n1.0E-5\r\n123.456\r\n1.0E21\r\n"
             "1.7976931348623157E308\r\n4.9E-324\r\n4.35\r\n9999999.0\r\n0.3\r\n1.0E23\r\n1.5E-323\r\n"
             "NaN\r\nInfinity\r\n-Infinity\r\n"
-            "0.1\r\n0.33333334\r\n3.4028235E38\r\n1.4E-45\r\n1.0E7\r\n1.6777216E7\r\n-2.5\r\n0.001\r\n");
+            "0.1\r\n0.33333334\r\n3.4028235E38\r\n1.4E-45\r\n1.0E7\r\n1.6777216E7\r\n-2.5\r\n0.001\r\n"
+            "1.4142135\r\n1.1754944E-38\r\n8388609.0\r\n3.3554432E7\r\n0.3\r\n");
+}
+
+// Python's repr is the shortest text that reads back, the nearest of them
+// when several do; Java shows at least two digits in scientific notation
+// and one after the point in plain ("4.9E-324", "100.0"), the nearest of
+// that many when they read back; laid out as Java lays out a double.
+std::string javaTextsByPython(const std::string &lines) {
+  const std::string script =
+      "import struct, sys, decimal\n"
+      "for line in sys.stdin:\n"
+      "    x = struct.unpack('>d', struct.pack('>q', int(line.split()[0])))[0]\n"
+      "    sign, digits, exp = decimal.Decimal(repr(abs(x))).as_tuple()\n"
+      "    s = ''.join(map(str, digits)).rstrip('0')\n"
+      "    exp += len(digits) - len(s)\n"
+      "    lead = len(s) - 1 + exp\n"
+      "    least = 2 if lead < -3 or lead >= 7 else lead + 2 if lead >= 0 else 1\n"
+      "    shown = '%.*e' % (least - 1, abs(x))\n"
+      "    if len(s) < least and float(shown) == abs(x):\n"
+      "        m, e = shown.split('e'); s = m.replace('.', '').rstrip('0'); exp = int(e) - len(s) + 1\n"
+      "    n = len(s); lead = n - 1 + exp\n"
+      "    if lead < -3 or lead >= 7: t = s[0] + '.' + (s[1:] or '0') + 'E' + str(lead)\n"
+      "    elif exp >= 0: t = s + '0' * exp + '.0'\n"
+      "    elif n + exp > 0: t = s[:n + exp] + '.' + s[n + exp:]\n"
+      "    else: t = '0.' + '0' * -(n + exp) + s\n"
+      "    print(line.split()[0], ('-' if x < 0 else '') + t)\n";
+  const fs::path input = fs::temp_directory_path() / ("doubles-" + std::to_string(getpid()));
+  std::ofstream(input) << lines;
+  std::string answer;
+  if (FILE *out = popen(("python3 -c \"" + script + "\" < " + input.string()).c_str(), "r")) {
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, out) != nullptr) answer += buffer;
+    pclose(out);
+  }
+  fs::remove(input);
+  return answer;
+}
+
+TEST(IoConsole, DoublesPrintTheNearestOfTheirShortestTextsAsPythonDoes) {
+  const Printed printed = printedBy("manyDoubleTexts");
+  std::string lines = printed.out;
+  lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
+  ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4012);
+  EXPECT_EQ(lines.substr(0, lines.find('\n')), "4609047870845172685 1.4142135623730951");
+  const std::string expected = javaTextsByPython(lines);
+  CVTEST_NEEDS(!expected.empty(), "python3");
+  std::istringstream ours(lines), python(expected);
+  int differing = 0;
+  for (std::string a, b; std::getline(ours, a) && std::getline(python, b);)
+    if (a != b && ++differing <= 5) ADD_FAILURE() << "ours " << a << ", python " << b;
+  EXPECT_EQ(differing, 0);
+  EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 4012);
 }
 
 }  // namespace

@@ -77,11 +77,38 @@ public final class Console {
         for (int i = 0; i < doubles.length; i++) {
             System.out.println(doubles[i]);
         }
-        float[] floats = {0.1f, 1.0f / 3, 3.4028235E38f, 1.4E-45f, 1.0E7f, 16777216.0f, -2.5f, 0.001f};
+        float[] floats = {0.1f, 1.0f / 3, 3.4028235E38f, 1.4E-45f, 1.0E7f, 16777216.0f, -2.5f, 0.001f,
+            (float) Math.sqrt(2), 1.17549435E-38f, 8388609.0f, 3.3554432E7f, 0.3f};
         for (int i = 0; i < floats.length; i++) {
             System.out.println(floats[i]);
         }
         return String.valueOf(1.5).concat(String.valueOf(2.5f)).concat(new Double(0.5).toString());
+    }
+
+    /**
+     * The bits and Double.toString of doubles that need many digits, then
+     * of 4,000 doubles of every magnitude from random bit patterns (the
+     * NaNs and infinities skipped), one "bits text" pair a line.
+     */
+    public static String manyDoubleTexts() {
+        double[] chosen = {Math.sqrt(2), 0.1 + 0.2, Math.PI, Math.E, 1.0 / 3, 9007199254740993.0, 5e-324,
+            2.2250738585072014E-308, 1e23, 123456789012345680.0, 0.1 + 0.7, 100.0 / 3};
+        for (int i = 0; i < chosen.length; i++) {
+            printDouble(chosen[i]);
+        }
+        java.util.Random random = new java.util.Random(20261228L);
+        for (int printed = 0; printed < 4000;) {
+            double d = Double.longBitsToDouble(random.nextLong());
+            if (d == d && !Double.isInfinite(d)) {
+                printDouble(d);
+                printed++;
+            }
+        }
+        return "";
+    }
+
+    private static void printDouble(double d) {
+        System.out.println(Long.toString(Double.doubleToLongBits(d)).concat(" ").concat(Double.toString(d)));
     }
 
     /** setOut, setErr and setIn replace the final fields; the old streams come back. */
