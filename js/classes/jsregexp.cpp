@@ -1163,6 +1163,12 @@ static size_t rx_record_size(uint32 programLength)
  * compile answers depends on the source and the flags alone, but for the
  * recursion it may run out of, so only short sources are kept and a copy
  * is taken only with far more stack left than their compile could use.
+ *
+ * The copies share a source string of the entry's own, which the entry
+ * keeps locked: each copy adds its lock straight to the string's flag byte,
+ * which the entry found once, and a fresh string takes over when the byte
+ * has room for no more (one literal's pattern made many times would
+ * otherwise cost every copy a string of its own).
  */
 #define RX_MEMO_ENTRIES 8
 #define RX_MEMO_MAX_SOURCE 64
@@ -1171,6 +1177,9 @@ static size_t rx_record_size(uint32 programLength)
 typedef struct RegExpMemoEntry {
     JSRegExp *re;                      /* the record compiled, without its
                                           source; null when empty */
+    JSString *source;                  /* the copies' source, locked by the
+                                          entry; null until the first copy */
+    uint8 *sourceFlags;                /* its flag byte */
     uint16 length;                     /* the source's characters */
     jschar chars[RX_MEMO_MAX_SOURCE];
 } RegExpMemoEntry;
@@ -1189,6 +1198,35 @@ static RegExpMemoEntry *rx_memo_entry(JSContext *cx, JSString *source, uint8 fla
     return &cx->regExpMemo->entries[h % RX_MEMO_ENTRIES];
 }
 
+/* Takes the entry's lock off its source string and forgets it. */
+static void rx_memo_drop_source(JSContext *cx, RegExpMemoEntry *e)
+{
+    if (e->source)
+        js_UnlockGCThing(cx, e->source);
+    e->source = NULL;
+    e->sourceFlags = NULL;
+}
+
+/* The entry's source string with one more lock, for a new copy; null after
+ * a reported failure. */
+static JSString *rx_memo_lock_source(JSContext *cx, RegExpMemoEntry *e)
+{
+    if (!e->source || (*e->sourceFlags & GCF_LOCKMASK) >= GCF_LOCKMASK - GCF_LOCKBIT) {
+        /* Born with the entry's lock, so nothing can collect it here. */
+        JSString *fresh = js_NewStringCopyN(cx, e->chars, e->length, GCF_LOCK);
+        if (!fresh)
+            return NULL;
+        uint8 *flagp = js_GetGCThingFlags(cx->runtime, fresh);
+        rx_memo_drop_source(cx, e);
+        if (!flagp)
+            return fresh;  /* the copy's own, with the lock it was born with */
+        e->source = fresh;
+        e->sourceFlags = flagp;
+    }
+    *e->sourceFlags += GCF_LOCKBIT;
+    return e->source;
+}
+
 /* A copy of the program compiled for source and flags, when the memo
  * holds it; null when it does not (or after a reported failure). */
 static JSRegExp *rx_memo_copy(JSContext *cx, JSString *source, uint8 flags)
@@ -1203,8 +1241,8 @@ static JSRegExp *rx_memo_copy(JSContext *cx, JSString *source, uint8 flags)
     if (!re)
         return NULL;
     memcpy(re, e->re, offsetof(JSRegExp, program) + e->re->length);
-    re->source = source;
-    if (!js_LockRegExpSource(cx, re)) {
+    re->source = rx_memo_lock_source(cx, e);
+    if (!re->source) {
         JS_free(cx, re);
         return NULL;
     }
@@ -1231,6 +1269,7 @@ static void rx_memo_keep(JSContext *cx, const JSRegExp *re, JSString *source)
     copy->source = NULL;
     RegExpMemoEntry *e = rx_memo_entry(cx, source, re->flags);
     rt_free(e->re);
+    rx_memo_drop_source(cx, e);
     e->re = copy;
     e->length = source->length;
     memcpy(e->chars, source->chars, source->length * sizeof(jschar));
@@ -1241,8 +1280,10 @@ void js_FreeRegExpMemo(JSContext *cx)
     JSRegExpMemo *memo = cx->regExpMemo;
     if (!memo)
         return;
-    for (uint32 i = 0; i < RX_MEMO_ENTRIES; i++)
+    for (uint32 i = 0; i < RX_MEMO_ENTRIES; i++) {
         rt_free(memo->entries[i].re);
+        rx_memo_drop_source(cx, &memo->entries[i]);
+    }
     rt_free(memo);
     cx->regExpMemo = NULL;
 }
