@@ -1676,7 +1676,8 @@ static const uint8 *rx_leading_test(const uint8 *pc, const uint8 *end)
  * ends it (failing the test) the rest right there, so the scan goes on
  * after that unit.
  */
-static const jschar *rx_match_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp);
+static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
+                                        size_t run, size_t least);
 
 static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp)
 {
@@ -1690,16 +1691,96 @@ static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, cons
         st->skipped = (uint32)(p - cp);
         return rx_run_end(test, p, st->cpEnd);
     }
+    const uint8 *rest = test + rx_test_length(test);
     st->anchoring = JS_TRUE;
     const jschar *r = NULL;
     for (const jschar *p = cp; p <= st->cpEnd && !st->error;) {
         if (plus && (p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
             break;
-        if ((r = rx_match_closure(st, pc, p)) != NULL) {
+        size_t run = (size_t)(rx_run_end(test, p, st->cpEnd) - p);
+        if ((r = rx_match_backwards(st, rest, p, run, plus ? 1 : 0)) != NULL) {
             st->skipped = (uint32)(p - cp);
             break;
         }
-        p = rx_run_end(test, p, st->cpEnd) + 1;
+        p += run + 1;
+    }
+    st->anchoring = JS_FALSE;
+    return r;
+}
+
+/* The bytes of the op at pc with its operands. */
+static uint32 rx_op_size(const uint8 *pc)
+{
+    switch (*pc) {
+      case RX_LITERAL: case RX_LITERAL_FOLDED:
+        return 2u + pc[1];
+      case RX_WIDE_LITERAL: case RX_WIDE_LITERAL_FOLDED:
+        return 2u + 2u * pc[1];
+      default:
+        return rx_test_length(pc);
+    }
+}
+
+/* Whether a back reference of the program reads what a group holds. */
+static JSBool rx_reads_groups(const uint8 *pc, const uint8 *end)
+{
+    for (; pc < end; pc += rx_op_size(pc)) {
+        if (*pc == RX_BACKREF || *pc == RX_BACKREF_FOLDED)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+/* The program after the unit test at pc when that test is `test` itself
+ * (both ops of a narrow test, byte for byte); null when it is not. */
+static const uint8 *rx_past_same_test(const uint8 *pc, const uint8 *test)
+{
+    if (*pc != *test || *pc == RX_WIDE_CLASS || *pc == RX_NOT_WIDE_CLASS)
+        return NULL;
+    uint32 length = rx_op_length[*pc];
+    return memcmp(pc, test, length) == 0 ? pc + length : NULL;
+}
+
+/*
+ * The scan of the program at pc, whose every match passes the unit test at
+ * `test` first: positions that fail it get no attempt.  When pc begins
+ * with that very test, an attempt runs the rest from the next unit.  When
+ * the test is that of a "+" inside groups and no back reference reads the
+ * groups, an attempt that fails fails from every unit of the run too (as
+ * in rx_scan_closure: where the groups begin changes nothing else), so the
+ * scan goes on after the run.
+ */
+static const jschar *rx_scan_units(RegExpMatchState *st, const uint8 *pc, const uint8 *test,
+                                   const jschar *cp)
+{
+    const uint8 *after = NULL;
+    JSBool overRuns = JS_FALSE;
+    if (pc != st->pcEnd && *pc == RX_GROUP_START) {
+        const uint8 *lead = pc;
+        while (lead != st->pcEnd && *lead == RX_GROUP_START)
+            lead += rx_op_length[RX_GROUP_START];
+        overRuns = lead != st->pcEnd && *lead == RX_PLUS;
+    } else if (pc != st->pcEnd) {
+        after = rx_past_same_test(pc, test);
+    }
+    int readsGroups = -1;  /* unknown until an attempt fails */
+    st->anchoring = JS_TRUE;
+    const jschar *r = NULL;
+    for (const jschar *p = cp; !st->error; p++) {
+        if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
+            break;
+        if (!after)
+            r = js_MatchRegExpNode(st, pc, p);
+        else
+            r = after == st->pcEnd ? p + 1 : js_MatchRegExpNode(st, after, p + 1);
+        if (r) {
+            st->skipped = (uint32)(p - cp);
+            break;
+        }
+        if (overRuns && readsGroups < 0)
+            readsGroups = rx_reads_groups(st->program, st->pcEnd);
+        if (overRuns && !readsGroups && (p = rx_run_end(test, p, st->cpEnd)) == st->cpEnd)
+            break;
     }
     st->anchoring = JS_FALSE;
     return r;
@@ -2024,34 +2105,10 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
             const uint8 *test = rx_leading_test(pc + 1, st->pcEnd);
             if (!test)
                 return rx_scan(st, pc + 1, cp, rx_any_position);
-            st->anchoring = JS_TRUE;
-            const jschar *r = NULL;
-            for (const jschar *p = cp; !st->error; p++) {
-                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
-                    break;
-                if ((r = js_MatchRegExpNode(st, pc + 1, p)) != NULL) {
-                    st->skipped = (uint32)(p - cp);
-                    break;
-                }
-            }
-            st->anchoring = JS_FALSE;
-            return r;
+            return rx_scan_units(st, pc + 1, test, cp);
           }
-          case RX_FIRST_CHAR_ANCHOR: {
-            const uint8 *test = pc + 1, *rest = test + rx_test_length(test);
-            st->anchoring = JS_TRUE;
-            const jschar *r = NULL;
-            for (const jschar *p = cp; !st->error; p++) {
-                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
-                    break;
-                if ((r = js_MatchRegExpNode(st, rest, p)) != NULL) {
-                    st->skipped = (uint32)(p - cp);
-                    break;
-                }
-            }
-            st->anchoring = JS_FALSE;
-            return r;
-          }
+          case RX_FIRST_CHAR_ANCHOR:
+            return rx_scan_units(st, pc + 1 + rx_test_length(pc + 1), pc + 1, cp);
           default:
             /* Every op the compiler writes is handled above. */
             return NULL;
