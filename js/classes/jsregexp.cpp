@@ -1738,7 +1738,11 @@ static const uint8 *rx_past_same_test(const uint8 *pc, const uint8 *test)
     if (*pc != *test || *pc == RX_WIDE_CLASS || *pc == RX_NOT_WIDE_CLASS)
         return NULL;
     uint32 length = rx_op_length[*pc];
-    return memcmp(pc, test, length) == 0 ? pc + length : NULL;
+    for (uint32 i = 1; i < length; i++) {
+        if (pc[i] != test[i])
+            return NULL;
+    }
+    return pc + length;
 }
 
 /*
@@ -2230,36 +2234,70 @@ static JSBool rx_record_match(JSContext *cx, const RegExpMatchState *st, JSStrin
     return JS_TRUE;
 }
 
-JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *indexp,
-                        JSBool test, jsval *rval)
-{
-    RegExpMatchState st;
-    memset(&st, 0, sizeof st);
-    st.cx = cx;
-    st.multiline = cx->regExpStatics.multiline;
-    st.program = re->program;
-    st.pcEnd = re->program + re->length;
-    st.cpBegin = str->chars;
-    st.cpEnd = str->chars + str->length;
-    st.start = *indexp < str->length ? *indexp : str->length;
-    st.parenCount = re->parenCount;
-    st.stackLimit = rx_stack_limit();
-    st.stepsLeft = RX_BRANCH_STEPS;
-    /* The spans of a few groups live here, of more on the C heap. */
+/* The spans of a run's groups up to this many live in its caller's frame,
+ * of more on the C heap. */
+typedef struct RegExpLocalSpans {
     RegExpSpan spans[2 * REGEXP_PAREN_SLOTS];
+} RegExpLocalSpans;
+
+/* Sets up st for runs of re over str; false after a report. */
+static JSBool rx_begin_runs(RegExpMatchState *st, JSContext *cx, const JSRegExp *re,
+                            JSString *str, RegExpLocalSpans *local)
+{
+    memset(st, 0, sizeof *st);
+    st->cx = cx;
+    st->program = re->program;
+    st->pcEnd = re->program + re->length;
+    st->cpBegin = str->chars;
+    st->cpEnd = str->chars + str->length;
+    st->parenCount = re->parenCount;
+    st->stackLimit = rx_stack_limit();
+    st->stepsLeft = RX_BRANCH_STEPS;
     if (re->parenCount > REGEXP_PAREN_SLOTS) {
-        st.tentative = (RegExpSpan *)rt_calloc(2 * (size_t)re->parenCount, sizeof(RegExpSpan));
-        if (!st.tentative) {
+        st->tentative = (RegExpSpan *)rt_malloc(2 * (size_t)re->parenCount * sizeof(RegExpSpan));
+        if (!st->tentative) {
             JS_ReportOutOfMemory(cx);
             return JS_FALSE;
         }
     } else if (re->parenCount) {
-        st.tentative = spans;
-        memset(spans, 0, 2 * re->parenCount * sizeof(RegExpSpan));
+        st->tentative = local->spans;
     }
-    st.final = st.tentative + re->parenCount;
+    st->final = st->tentative + re->parenCount;
+    return JS_TRUE;
+}
 
-    const jschar *e = js_MatchRegExpNode(&st, st.program, st.cpBegin + st.start);
+/* One run from index (at most the length): the end of the match, or null
+ * (st->error after a report).  Every group starts unset; what the last run
+ * left behind (spans, trail, the match start) is forgotten. */
+static const jschar *rx_run(RegExpMatchState *st, size_t index)
+{
+    size_t length = (size_t)(st->cpEnd - st->cpBegin);
+    st->multiline = st->cx->regExpStatics.multiline;  /* a step may have set it */
+    st->start = index < length ? index : length;
+    st->skipped = 0;
+    st->groupCount = 0;
+    st->trailLength = 0;
+    if (st->parenCount)
+        memset(st->tentative, 0, 2 * (size_t)st->parenCount * sizeof(RegExpSpan));
+    return js_MatchRegExpNode(st, st->program, st->cpBegin + st->start);
+}
+
+static void rx_end_runs(RegExpMatchState *st, RegExpLocalSpans *local)
+{
+    if (st->tentative && st->tentative != local->spans)
+        rt_free(st->tentative);
+    if (st->trail)
+        rt_free(st->trail);
+}
+
+JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *indexp,
+                        JSBool test, jsval *rval)
+{
+    RegExpMatchState st;
+    RegExpLocalSpans local;
+    if (!rx_begin_runs(&st, cx, re, str, &local))
+        return JS_FALSE;
+    const jschar *e = rx_run(&st, *indexp);
     JSBool ok = !st.error;
     if (ok && !e) {
         *rval = JSVAL_NULL;
@@ -2268,10 +2306,36 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
         if (ok)
             *indexp = (size_t)(e - st.cpBegin);
     }
-    if (st.tentative && st.tentative != spans)
-        rt_free(st.tentative);
-    if (st.trail)
-        rt_free(st.trail);
+    rx_end_runs(&st, &local);
+    return ok;
+}
+
+JSBool js_ExecuteRegExpAll(JSContext *cx, JSRegExp *re, JSString *str, JSRegExpStep step,
+                           void *data)
+{
+    RegExpMatchState st;
+    RegExpLocalSpans local;
+    if (!rx_begin_runs(&st, cx, re, str, &local))
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
+    size_t index = 0;
+    for (jsint count = 0; ok && index <= str->length; count++) {
+        const jschar *e = rx_run(&st, index);
+        if (!e) {
+            ok = !st.error;
+            break;
+        }
+        jsval found;
+        JSBool empty = e == st.cpBegin + st.start + st.skipped;
+        index = (size_t)(e - st.cpBegin);
+        ok = rx_record_match(cx, &st, str, e, JS_TRUE, &found) && step(cx, count, data);
+        if (empty) {
+            if (index == str->length)
+                break;
+            index++;
+        }
+    }
+    rx_end_runs(&st, &local);
     return ok;
 }
 

@@ -141,30 +141,20 @@ static void strpat_keep_match(JSContext *cx, MatchData *data)
     data->rightContext = res->rightContext;
 }
 
-/* Every match from index 0 on: after an empty match the search moves on by
- * one unit, and it ends after one at the end of the string.  *rval is null
- * unless a step keeps what it builds there. */
+/* A match of a global search: kept, then its step. */
+static JSBool strpat_each_match(JSContext *cx, jsint count, void *data)
+{
+    MatchData *mdata = (MatchData *)data;
+    strpat_keep_match(cx, mdata);
+    return mdata->step(cx, count, mdata);
+}
+
+/* Every match from index 0 on, each given to the data's step.  *rval is
+ * null unless a step keeps what it builds there. */
 static JSBool strpat_match_all(JSContext *cx, JSRegExp *re, MatchData *data, jsval *rval)
 {
-    JSString *str = data->str;
-    size_t index = 0;
     *rval = JSVAL_NULL;
-    for (jsint count = 0; index <= str->length; count++) {
-        jsval found;
-        if (!js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, &found))
-            return JS_FALSE;
-        if (found != JSVAL_TRUE)
-            break;
-        strpat_keep_match(cx, data);
-        if (!data->step(cx, count, data))
-            return JS_FALSE;
-        if (data->lastMatch.length == 0) {
-            if (index == str->length)
-                break;
-            index++;
-        }
-    }
-    return JS_TRUE;
+    return js_ExecuteRegExpAll(cx, re, data->str, strpat_each_match, data);
 }
 
 static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
