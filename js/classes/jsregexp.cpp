@@ -1845,8 +1845,7 @@ static const jschar *rx_match_group_end(RegExpMatchState *st, const uint8 *pc, c
         return NULL;
     uint16 length = (uint16)(cp - st->tentative[n].chars);
     st->tentative[n].length = length;
-    /* Nothing after the group: it matches here. */
-    const jschar *r = pc + 3 == st->pcEnd ? cp : js_MatchRegExpNode(st, pc + 3, cp);
+    const jschar *r = js_MatchRegExpNode(st, pc + 3, cp);
     if (!r) {
         rx_restore_tentative(st, n, saved);
         return NULL;
