@@ -1163,6 +1163,12 @@ static size_t rx_record_size(uint32 programLength)
  * compile answers depends on the source and the flags alone, but for the
  * recursion it may run out of, so only short sources are kept and a copy
  * is taken only with far more stack left than their compile could use.
+ *
+ * The copies share a source string of the entry's own, which the entry
+ * keeps locked: each copy adds its lock straight to the string's flag byte,
+ * which the entry found once, and a fresh string takes over when the byte
+ * has room for no more (one literal's pattern made many times would
+ * otherwise cost every copy a string of its own).
  */
 #define RX_MEMO_ENTRIES 8
 #define RX_MEMO_MAX_SOURCE 64
@@ -1171,6 +1177,9 @@ static size_t rx_record_size(uint32 programLength)
 typedef struct RegExpMemoEntry {
     JSRegExp *re;                      /* the record compiled, without its
                                           source; null when empty */
+    JSString *source;                  /* the copies' source, locked by the
+                                          entry; null until the first copy */
+    uint8 *sourceFlags;                /* its flag byte */
     uint16 length;                     /* the source's characters */
     jschar chars[RX_MEMO_MAX_SOURCE];
 } RegExpMemoEntry;
@@ -1189,6 +1198,35 @@ static RegExpMemoEntry *rx_memo_entry(JSContext *cx, JSString *source, uint8 fla
     return &cx->regExpMemo->entries[h % RX_MEMO_ENTRIES];
 }
 
+/* Takes the entry's lock off its source string and forgets it. */
+static void rx_memo_drop_source(JSContext *cx, RegExpMemoEntry *e)
+{
+    if (e->source)
+        js_UnlockGCThing(cx, e->source);
+    e->source = NULL;
+    e->sourceFlags = NULL;
+}
+
+/* The entry's source string with one more lock, for a new copy; null after
+ * a reported failure. */
+static JSString *rx_memo_lock_source(JSContext *cx, RegExpMemoEntry *e)
+{
+    if (!e->source || (*e->sourceFlags & GCF_LOCKMASK) >= GCF_LOCKMASK - GCF_LOCKBIT) {
+        /* Born with the entry's lock, so nothing can collect it here. */
+        JSString *fresh = js_NewStringCopyN(cx, e->chars, e->length, GCF_LOCK);
+        if (!fresh)
+            return NULL;
+        uint8 *flagp = js_GetGCThingFlags(cx->runtime, fresh);
+        rx_memo_drop_source(cx, e);
+        if (!flagp)
+            return fresh;  /* the copy's own, with the lock it was born with */
+        e->source = fresh;
+        e->sourceFlags = flagp;
+    }
+    *e->sourceFlags += GCF_LOCKBIT;
+    return e->source;
+}
+
 /* A copy of the program compiled for source and flags, when the memo
  * holds it; null when it does not (or after a reported failure). */
 static JSRegExp *rx_memo_copy(JSContext *cx, JSString *source, uint8 flags)
@@ -1203,8 +1241,8 @@ static JSRegExp *rx_memo_copy(JSContext *cx, JSString *source, uint8 flags)
     if (!re)
         return NULL;
     memcpy(re, e->re, offsetof(JSRegExp, program) + e->re->length);
-    re->source = source;
-    if (!js_LockRegExpSource(cx, re)) {
+    re->source = rx_memo_lock_source(cx, e);
+    if (!re->source) {
         JS_free(cx, re);
         return NULL;
     }
@@ -1231,6 +1269,7 @@ static void rx_memo_keep(JSContext *cx, const JSRegExp *re, JSString *source)
     copy->source = NULL;
     RegExpMemoEntry *e = rx_memo_entry(cx, source, re->flags);
     rt_free(e->re);
+    rx_memo_drop_source(cx, e);
     e->re = copy;
     e->length = source->length;
     memcpy(e->chars, source->chars, source->length * sizeof(jschar));
@@ -1241,8 +1280,10 @@ void js_FreeRegExpMemo(JSContext *cx)
     JSRegExpMemo *memo = cx->regExpMemo;
     if (!memo)
         return;
-    for (uint32 i = 0; i < RX_MEMO_ENTRIES; i++)
+    for (uint32 i = 0; i < RX_MEMO_ENTRIES; i++) {
         rt_free(memo->entries[i].re);
+        rx_memo_drop_source(cx, &memo->entries[i]);
+    }
     rt_free(memo);
     cx->regExpMemo = NULL;
 }
@@ -1635,7 +1676,8 @@ static const uint8 *rx_leading_test(const uint8 *pc, const uint8 *end)
  * ends it (failing the test) the rest right there, so the scan goes on
  * after that unit.
  */
-static const jschar *rx_match_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp);
+static const jschar *rx_match_backwards(RegExpMatchState *st, const uint8 *rest, const jschar *cp,
+                                        size_t run, size_t least);
 
 static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, const jschar *cp)
 {
@@ -1649,16 +1691,100 @@ static const jschar *rx_scan_closure(RegExpMatchState *st, const uint8 *pc, cons
         st->skipped = (uint32)(p - cp);
         return rx_run_end(test, p, st->cpEnd);
     }
+    const uint8 *rest = test + rx_test_length(test);
     st->anchoring = JS_TRUE;
     const jschar *r = NULL;
     for (const jschar *p = cp; p <= st->cpEnd && !st->error;) {
         if (plus && (p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
             break;
-        if ((r = rx_match_closure(st, pc, p)) != NULL) {
+        size_t run = (size_t)(rx_run_end(test, p, st->cpEnd) - p);
+        if ((r = rx_match_backwards(st, rest, p, run, plus ? 1 : 0)) != NULL) {
             st->skipped = (uint32)(p - cp);
             break;
         }
-        p = rx_run_end(test, p, st->cpEnd) + 1;
+        p += run + 1;
+    }
+    st->anchoring = JS_FALSE;
+    return r;
+}
+
+/* The bytes of the op at pc with its operands. */
+static uint32 rx_op_size(const uint8 *pc)
+{
+    switch (*pc) {
+      case RX_LITERAL: case RX_LITERAL_FOLDED:
+        return 2u + pc[1];
+      case RX_WIDE_LITERAL: case RX_WIDE_LITERAL_FOLDED:
+        return 2u + 2u * pc[1];
+      default:
+        return rx_test_length(pc);
+    }
+}
+
+/* Whether a back reference of the program reads what a group holds. */
+static JSBool rx_reads_groups(const uint8 *pc, const uint8 *end)
+{
+    for (; pc < end; pc += rx_op_size(pc)) {
+        if (*pc == RX_BACKREF || *pc == RX_BACKREF_FOLDED)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+/* The program after the unit test at pc when that test is `test` itself
+ * (both ops of a narrow test, byte for byte); null when it is not. */
+static const uint8 *rx_past_same_test(const uint8 *pc, const uint8 *test)
+{
+    if (*pc != *test || *pc == RX_WIDE_CLASS || *pc == RX_NOT_WIDE_CLASS)
+        return NULL;
+    uint32 length = rx_op_length[*pc];
+    for (uint32 i = 1; i < length; i++) {
+        if (pc[i] != test[i])
+            return NULL;
+    }
+    return pc + length;
+}
+
+/*
+ * The scan of the program at pc, whose every match passes the unit test at
+ * `test` first: positions that fail it get no attempt.  When pc begins
+ * with that very test, an attempt runs the rest from the next unit.  When
+ * the test is that of a "+" inside groups and no back reference reads the
+ * groups, an attempt that fails fails from every unit of the run too (as
+ * in rx_scan_closure: where the groups begin changes nothing else), so the
+ * scan goes on after the run.
+ */
+static const jschar *rx_scan_units(RegExpMatchState *st, const uint8 *pc, const uint8 *test,
+                                   const jschar *cp)
+{
+    const uint8 *after = NULL;
+    JSBool overRuns = JS_FALSE;
+    if (pc != st->pcEnd && *pc == RX_GROUP_START) {
+        const uint8 *lead = pc;
+        while (lead != st->pcEnd && *lead == RX_GROUP_START)
+            lead += rx_op_length[RX_GROUP_START];
+        overRuns = lead != st->pcEnd && *lead == RX_PLUS;
+    } else if (pc != st->pcEnd) {
+        after = rx_past_same_test(pc, test);
+    }
+    int readsGroups = -1;  /* unknown until an attempt fails */
+    st->anchoring = JS_TRUE;
+    const jschar *r = NULL;
+    for (const jschar *p = cp; !st->error; p++) {
+        if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
+            break;
+        if (!after)
+            r = js_MatchRegExpNode(st, pc, p);
+        else
+            r = after == st->pcEnd ? p + 1 : js_MatchRegExpNode(st, after, p + 1);
+        if (r) {
+            st->skipped = (uint32)(p - cp);
+            break;
+        }
+        if (overRuns && readsGroups < 0)
+            readsGroups = rx_reads_groups(st->program, st->pcEnd);
+        if (overRuns && !readsGroups && (p = rx_run_end(test, p, st->cpEnd)) == st->cpEnd)
+            break;
     }
     st->anchoring = JS_FALSE;
     return r;
@@ -1983,34 +2109,10 @@ const jschar *js_MatchRegExpNode(RegExpMatchState *st, const uint8 *pc, const js
             const uint8 *test = rx_leading_test(pc + 1, st->pcEnd);
             if (!test)
                 return rx_scan(st, pc + 1, cp, rx_any_position);
-            st->anchoring = JS_TRUE;
-            const jschar *r = NULL;
-            for (const jschar *p = cp; !st->error; p++) {
-                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
-                    break;
-                if ((r = js_MatchRegExpNode(st, pc + 1, p)) != NULL) {
-                    st->skipped = (uint32)(p - cp);
-                    break;
-                }
-            }
-            st->anchoring = JS_FALSE;
-            return r;
+            return rx_scan_units(st, pc + 1, test, cp);
           }
-          case RX_FIRST_CHAR_ANCHOR: {
-            const uint8 *test = pc + 1, *rest = test + rx_test_length(test);
-            st->anchoring = JS_TRUE;
-            const jschar *r = NULL;
-            for (const jschar *p = cp; !st->error; p++) {
-                if ((p = rx_find_unit(test, p, st->cpEnd)) == st->cpEnd)
-                    break;
-                if ((r = js_MatchRegExpNode(st, rest, p)) != NULL) {
-                    st->skipped = (uint32)(p - cp);
-                    break;
-                }
-            }
-            st->anchoring = JS_FALSE;
-            return r;
-          }
+          case RX_FIRST_CHAR_ANCHOR:
+            return rx_scan_units(st, pc + 1 + rx_test_length(pc + 1), pc + 1, cp);
           default:
             /* Every op the compiler writes is handled above. */
             return NULL;
@@ -2169,36 +2271,70 @@ static JSBool rx_record_match(JSContext *cx, const RegExpMatchState *st, JSStrin
     return JS_TRUE;
 }
 
-JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *indexp,
-                        JSBool test, jsval *rval)
-{
-    RegExpMatchState st;
-    memset(&st, 0, sizeof st);
-    st.cx = cx;
-    st.multiline = cx->regExpStatics.multiline;
-    st.program = re->program;
-    st.pcEnd = re->program + re->length;
-    st.cpBegin = str->chars;
-    st.cpEnd = str->chars + str->length;
-    st.start = *indexp < str->length ? *indexp : str->length;
-    st.parenCount = re->parenCount;
-    st.stackLimit = rx_stack_limit();
-    st.stepsLeft = RX_BRANCH_STEPS;
-    /* The spans of a few groups live here, of more on the C heap. */
+/* The spans of a run's groups up to this many live in its caller's frame,
+ * of more on the C heap. */
+typedef struct RegExpLocalSpans {
     RegExpSpan spans[2 * REGEXP_PAREN_SLOTS];
+} RegExpLocalSpans;
+
+/* Sets up st for runs of re over str; false after a report. */
+static JSBool rx_begin_runs(RegExpMatchState *st, JSContext *cx, const JSRegExp *re,
+                            JSString *str, RegExpLocalSpans *local)
+{
+    memset(st, 0, sizeof *st);
+    st->cx = cx;
+    st->program = re->program;
+    st->pcEnd = re->program + re->length;
+    st->cpBegin = str->chars;
+    st->cpEnd = str->chars + str->length;
+    st->parenCount = re->parenCount;
+    st->stackLimit = rx_stack_limit();
+    st->stepsLeft = RX_BRANCH_STEPS;
     if (re->parenCount > REGEXP_PAREN_SLOTS) {
-        st.tentative = (RegExpSpan *)rt_calloc(2 * (size_t)re->parenCount, sizeof(RegExpSpan));
-        if (!st.tentative) {
+        st->tentative = (RegExpSpan *)rt_malloc(2 * (size_t)re->parenCount * sizeof(RegExpSpan));
+        if (!st->tentative) {
             JS_ReportOutOfMemory(cx);
             return JS_FALSE;
         }
     } else if (re->parenCount) {
-        st.tentative = spans;
-        memset(spans, 0, 2 * re->parenCount * sizeof(RegExpSpan));
+        st->tentative = local->spans;
     }
-    st.final = st.tentative + re->parenCount;
+    st->final = st->tentative + re->parenCount;
+    return JS_TRUE;
+}
 
-    const jschar *e = js_MatchRegExpNode(&st, st.program, st.cpBegin + st.start);
+/* One run from index (at most the length): the end of the match, or null
+ * (st->error after a report).  Every group starts unset; what the last run
+ * left behind (spans, trail, the match start) is forgotten. */
+static const jschar *rx_run(RegExpMatchState *st, size_t index)
+{
+    size_t length = (size_t)(st->cpEnd - st->cpBegin);
+    st->multiline = st->cx->regExpStatics.multiline;  /* a step may have set it */
+    st->start = index < length ? index : length;
+    st->skipped = 0;
+    st->groupCount = 0;
+    st->trailLength = 0;
+    if (st->parenCount)
+        memset(st->tentative, 0, 2 * (size_t)st->parenCount * sizeof(RegExpSpan));
+    return js_MatchRegExpNode(st, st->program, st->cpBegin + st->start);
+}
+
+static void rx_end_runs(RegExpMatchState *st, RegExpLocalSpans *local)
+{
+    if (st->tentative && st->tentative != local->spans)
+        rt_free(st->tentative);
+    if (st->trail)
+        rt_free(st->trail);
+}
+
+JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *indexp,
+                        JSBool test, jsval *rval)
+{
+    RegExpMatchState st;
+    RegExpLocalSpans local;
+    if (!rx_begin_runs(&st, cx, re, str, &local))
+        return JS_FALSE;
+    const jschar *e = rx_run(&st, *indexp);
     JSBool ok = !st.error;
     if (ok && !e) {
         *rval = JSVAL_NULL;
@@ -2207,10 +2343,36 @@ JSBool js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str, size_t *inde
         if (ok)
             *indexp = (size_t)(e - st.cpBegin);
     }
-    if (st.tentative && st.tentative != spans)
-        rt_free(st.tentative);
-    if (st.trail)
-        rt_free(st.trail);
+    rx_end_runs(&st, &local);
+    return ok;
+}
+
+JSBool js_ExecuteRegExpAll(JSContext *cx, JSRegExp *re, JSString *str, JSRegExpStep step,
+                           void *data)
+{
+    RegExpMatchState st;
+    RegExpLocalSpans local;
+    if (!rx_begin_runs(&st, cx, re, str, &local))
+        return JS_FALSE;
+    JSBool ok = JS_TRUE;
+    size_t index = 0;
+    for (jsint count = 0; ok && index <= str->length; count++) {
+        const jschar *e = rx_run(&st, index);
+        if (!e) {
+            ok = !st.error;
+            break;
+        }
+        jsval found;
+        JSBool empty = e == st.cpBegin + st.start + st.skipped;
+        index = (size_t)(e - st.cpBegin);
+        ok = rx_record_match(cx, &st, str, e, JS_TRUE, &found) && step(cx, count, data);
+        if (empty) {
+            if (index == str->length)
+                break;
+            index++;
+        }
+    }
+    rx_end_runs(&st, &local);
     return ok;
 }
 

@@ -68,6 +68,17 @@ JS_FRIEND_API(JSBool) js_LockRegExpSource(JSContext *cx, JSRegExp *re);
 JS_FRIEND_API(JSBool) js_ExecuteRegExp(JSContext *cx, JSRegExp *re, JSString *str,
                                        size_t *indexp, JSBool test, jsval *rval);
 
+/*
+ * Every match of re in str from index 0 on, as a global search finds them:
+ * after an empty match the search moves on by one unit, and it ends after
+ * one at the end.  After each match the statics hold it and step is called
+ * with its count (0 first).  False after a report, or when a step answers
+ * false.
+ */
+typedef JSBool (*JSRegExpStep)(JSContext *cx, jsint count, void *data);
+JSBool js_ExecuteRegExpAll(JSContext *cx, JSRegExp *re, JSString *str, JSRegExpStep step,
+                           void *data);
+
 /* The matcher: from pc with the input at cp, the input position after a
  * match of the rest of the program, or null. */
 typedef struct RegExpMatchState RegExpMatchState;

@@ -45,21 +45,38 @@ static RegExpSpan strpat_group(const JSRegExpStatics *res, uint16 n)
 }
 
 /*
- * A copy of a RegExp object's regexp for one call, with its own lock on the
- * source.  The object keeps its own, which the call's scripts may replace
- * or free.
+ * The regexp a call runs: a copy of the regexp of a RegExp object, or one
+ * compiled from the argument.  The object keeps its own, which the call's
+ * scripts may replace or free; the copy is the program alone (the matcher
+ * never reads the source, so the copy takes no lock on it), kept in the
+ * call's frame when it is short.
  */
-static JSRegExp *strpat_copy_regexp(JSContext *cx, const JSRegExp *re)
+#define STRPAT_LOCAL_RECORD 256
+
+typedef struct StrPatRegExp {
+    JSRegExp *re;        /* what the call runs */
+    JSBool compiled;     /* compiled for the call, not a copy */
+    alignas(JSRegExp) uint8 local[STRPAT_LOCAL_RECORD];
+} StrPatRegExp;
+
+static JSBool strpat_copy_regexp(JSContext *cx, const JSRegExp *own, StrPatRegExp *pat)
 {
-    JSRegExp *copy = (JSRegExp *)js_malloc(cx, (re->length + 14) & ~3u);
-    if (!copy)
-        return NULL;
-    memcpy(copy, re, offsetof(JSRegExp, program) + re->length);
-    if (!js_LockRegExpSource(cx, copy)) {
-        JS_free(cx, copy);
-        return NULL;
-    }
-    return copy;
+    size_t size = offsetof(JSRegExp, program) + own->length;
+    pat->compiled = JS_FALSE;
+    pat->re = size <= sizeof pat->local ? (JSRegExp *)pat->local : (JSRegExp *)js_malloc(cx, size);
+    if (!pat->re)
+        return JS_FALSE;
+    memcpy(pat->re, own, size);
+    pat->re->source = NULL;
+    return JS_TRUE;
+}
+
+static void strpat_release_regexp(JSContext *cx, StrPatRegExp *pat)
+{
+    if (pat->compiled)
+        js_DestroyRegExp(cx, pat->re);
+    else if (pat->re != (JSRegExp *)pat->local)
+        JS_free(cx, pat->re);
 }
 
 /*
@@ -68,23 +85,26 @@ static JSRegExp *strpat_copy_regexp(JSContext *cx, const JSRegExp *re)
  * position optarg when there is one.  A RegExp object without a program
  * (the prototype) is taken by its string form, the empty string.
  */
-static JSRegExp *strpat_pattern(JSContext *cx, uintn argc, jsval *argv, uintn optarg)
+static JSBool strpat_pattern(JSContext *cx, uintn argc, jsval *argv, uintn optarg,
+                             StrPatRegExp *pat)
 {
-    JSRegExp *re = js_ValueToCompiledRegExp(cx, argv[0]);
-    if (re)
-        return strpat_copy_regexp(cx, re);
+    JSRegExp *own = js_ValueToCompiledRegExp(cx, argv[0]);
+    if (own)
+        return strpat_copy_regexp(cx, own, pat);
     JSString *source = js_ValueToString(cx, argv[0]);
     if (!source)
-        return NULL;
+        return JS_FALSE;
     argv[0] = STRING_TO_JSVAL(source);
     JSString *flags = NULL;
     if (optarg < argc) {
         flags = js_ValueToString(cx, argv[optarg]);
         if (!flags)
-            return NULL;
+            return JS_FALSE;
         argv[optarg] = STRING_TO_JSVAL(flags);
     }
-    return js_NewRegExpOpt(cx, source, flags);
+    pat->compiled = JS_TRUE;
+    pat->re = js_NewRegExpOpt(cx, source, flags);
+    return pat->re != NULL;
 }
 
 /* The driver of match, search and replace. */
@@ -121,30 +141,20 @@ static void strpat_keep_match(JSContext *cx, MatchData *data)
     data->rightContext = res->rightContext;
 }
 
-/* Every match from index 0 on: after an empty match the search moves on by
- * one unit, and it ends after one at the end of the string.  *rval is null
- * unless a step keeps what it builds there. */
+/* A match of a global search: kept, then its step. */
+static JSBool strpat_each_match(JSContext *cx, jsint count, void *data)
+{
+    MatchData *mdata = (MatchData *)data;
+    strpat_keep_match(cx, mdata);
+    return mdata->step(cx, count, mdata);
+}
+
+/* Every match from index 0 on, each given to the data's step.  *rval is
+ * null unless a step keeps what it builds there. */
 static JSBool strpat_match_all(JSContext *cx, JSRegExp *re, MatchData *data, jsval *rval)
 {
-    JSString *str = data->str;
-    size_t index = 0;
     *rval = JSVAL_NULL;
-    for (jsint count = 0; index <= str->length; count++) {
-        jsval found;
-        if (!js_ExecuteRegExp(cx, re, str, &index, JS_TRUE, &found))
-            return JS_FALSE;
-        if (found != JSVAL_TRUE)
-            break;
-        strpat_keep_match(cx, data);
-        if (!data->step(cx, count, data))
-            return JS_FALSE;
-        if (data->lastMatch.length == 0) {
-            if (index == str->length)
-                break;
-            index++;
-        }
-    }
-    return JS_TRUE;
+    return js_ExecuteRegExpAll(cx, re, data->str, strpat_each_match, data);
 }
 
 static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
@@ -154,9 +164,10 @@ static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsv
     if (!str)
         return JS_FALSE;
     data->str = str;
-    JSRegExp *re = strpat_pattern(cx, argc, argv, data->optarg);
-    if (!re)
+    StrPatRegExp pat;
+    if (!strpat_pattern(cx, argc, argv, data->optarg, &pat))
         return JS_FALSE;
+    JSRegExp *re = pat.re;
     data->parenCount = re->parenCount;
     data->global = (re->flags & JSREG_GLOB) != 0;
 
@@ -180,7 +191,7 @@ static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsv
         if (ok && *rval != JSVAL_NULL)
             strpat_keep_match(cx, data);
     }
-    js_DestroyRegExp(cx, re);
+    strpat_release_regexp(cx, &pat);
     return ok;
 }
 
@@ -305,17 +316,23 @@ JSBool js_StringSearch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
 
 /* replace */
 
+/* Units of a result that is built in the call's frame. */
+#define STRPAT_LOCAL_RESULT 255
+
 typedef struct ReplaceState {
     MatchData base;
     JSObject *lambda;      /* the replacement function, or null */
     JSString *repstr;      /* the replacement string, or the function's last result */
     const jschar *dollar;  /* the first "$" of a replacement string, or null */
     jsval *repslot;        /* a rooted slot holding the function's last result */
-    jschar *chars;         /* the result so far (null at first), one unit spare */
+    jschar *chars;         /* the result so far (null at first): local, then a
+                              block of the heap; one unit spare */
     size_t length;         /* units of the result */
     size_t capacity;       /* units chars has room for, besides the spare one */
     size_t index;          /* where the next part of the result is written */
     size_t leftIndex;      /* start of the part of this string not yet consumed */
+    jschar local[STRPAT_LOCAL_RESULT + 1];  /* a short result, made a string
+                                               of its exact length at the end */
 } ReplaceState;
 
 /*
@@ -463,37 +480,66 @@ static void js_CopyReplacement(JSContext *cx, ReplaceState *rdata, jschar *dest)
     memcpy(dest, bp, tail * sizeof(jschar));
 }
 
+/* Frees a result on the heap and forgets it. */
+static void strpat_free_result(JSContext *cx, ReplaceState *rdata)
+{
+    if (rdata->chars != rdata->local)
+        JS_free(cx, rdata->chars);
+    rdata->chars = NULL;
+}
+
 /* Room for growth more units in the result; a result past the string limit
- * is out of memory.  On failure the result is freed.  The buffer starts as
- * long as this string and at least doubles when it grows, so a global
- * replacement reallocates it a few times at most. */
+ * is out of memory.  On failure the result is freed.  The result starts in
+ * the local buffer; a longer one moves to the heap, at least as long as
+ * this string and at least doubling when it grows, so a global replacement
+ * reallocates it a few times at most. */
 static JSBool strpat_grow(JSContext *cx, ReplaceState *rdata, size_t growth)
 {
     size_t length = rdata->length + growth;
     if (growth > JSSTRING_MAX || length > JSSTRING_MAX) {
         JS_ReportOutOfMemory(cx);
-        JS_free(cx, rdata->chars);
-        rdata->chars = NULL;
+        strpat_free_result(cx, rdata);
         return JS_FALSE;
     }
-    if (length > rdata->capacity || !rdata->chars) {
-        size_t capacity = rdata->chars ? 2 * rdata->capacity : rdata->base.str->length;
+    if (!rdata->chars) {
+        rdata->chars = rdata->local;
+        rdata->capacity = STRPAT_LOCAL_RESULT;
+    }
+    if (length > rdata->capacity) {
+        JSBool local = rdata->chars == rdata->local;
+        size_t capacity = local ? rdata->base.str->length : 2 * rdata->capacity;
         if (capacity < length)
             capacity = length;
         if (capacity > JSSTRING_MAX)
             capacity = JSSTRING_MAX;
         uint16 nbytes = (uint16)((capacity + 1) * sizeof(jschar));
-        jschar *chars = (jschar *)(rdata->chars ? JS_realloc(cx, rdata->chars, nbytes)
-                                                : JS_malloc(cx, nbytes));
+        jschar *chars = (jschar *)(local ? JS_malloc(cx, nbytes)
+                                         : JS_realloc(cx, rdata->chars, nbytes));
         if (!chars) {
-            JS_free(cx, rdata->chars);
-            rdata->chars = NULL;
+            strpat_free_result(cx, rdata);
             return JS_FALSE;
         }
+        if (local)
+            memcpy(chars, rdata->local, rdata->index * sizeof(jschar));
         rdata->chars = chars;
         rdata->capacity = capacity;
     }
     rdata->length = length;
+    return JS_TRUE;
+}
+
+/* The result as a new string in *rval; on failure the result is freed. */
+static JSBool strpat_finish_result(JSContext *cx, ReplaceState *rdata, jsval *rval)
+{
+    rdata->chars[rdata->length] = 0;
+    JSString *str = rdata->chars == rdata->local
+                        ? js_NewStringCopyN(cx, rdata->local, rdata->length, 0)
+                        : js_NewString(cx, rdata->chars, rdata->length, 0);
+    if (!str) {
+        strpat_free_result(cx, rdata);
+        return JS_FALSE;
+    }
+    *rval = STRING_TO_JSVAL(str);
     return JS_TRUE;
 }
 
@@ -525,7 +571,7 @@ static JSBool js_ReplaceStep(JSContext *cx, jsint, MatchData *data)
 JSBool js_StringReplace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     ReplaceState rdata;
-    memset(&rdata, 0, sizeof rdata);
+    memset(&rdata, 0, offsetof(ReplaceState, local));
     rdata.base.mode = MODE_TEST;
     rdata.base.optarg = 2;
     rdata.base.step = js_ReplaceStep;
@@ -543,7 +589,8 @@ JSBool js_StringReplace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, j
 
     jsval matched;
     if (!js_StringMatchDriver(cx, obj, argc, argv, &rdata.base, &matched)) {
-        JS_free(cx, rdata.chars);
+        if (rdata.chars)
+            strpat_free_result(cx, &rdata);
         return JS_FALSE;
     }
     MatchData *data = &rdata.base;
@@ -559,14 +606,7 @@ JSBool js_StringReplace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, j
     if (!strpat_grow(cx, &rdata, right.length))
         return JS_FALSE;
     memcpy(rdata.chars + rdata.index, right.chars, right.length * sizeof(jschar));
-    rdata.chars[rdata.length] = 0;
-    JSString *str = js_NewString(cx, rdata.chars, rdata.length, 0);
-    if (!str) {
-        JS_free(cx, rdata.chars);
-        return JS_FALSE;
-    }
-    *rval = STRING_TO_JSVAL(str);
-    return JS_TRUE;
+    return strpat_finish_result(cx, &rdata, rval);
 }
 
 /* split */
@@ -708,13 +748,14 @@ JSBool js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
         return JS_SetElement(cx, arrayobj, 0, &v);
     }
 
+    StrPatRegExp pat;
     JSRegExp *re = NULL;
     JSString *sepstr = NULL;
     JSRegExp *own = js_ValueToCompiledRegExp(cx, argv[0]);
     if (own) {
-        re = strpat_copy_regexp(cx, own);
-        if (!re)
+        if (!strpat_copy_regexp(cx, own, &pat))
             return JS_FALSE;
+        re = pat.re;
     } else {
         sepstr = js_ValueToString(cx, argv[0]);
         if (!sepstr)
@@ -736,6 +777,6 @@ JSBool js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsv
     if (ok)
         ok = strpat_split(cx, str, re, sepstr, limited, limit, arrayobj);
     if (re)
-        js_DestroyRegExp(cx, re);
+        strpat_release_regexp(cx, &pat);
     return ok;
 }

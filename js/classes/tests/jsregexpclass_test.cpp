@@ -151,6 +151,34 @@ TEST_F(RegExpClassTest, ASourceSharedByManyRegExpsIsUnlockedWhenTheyGo)
     }
 }
 
+/* RegExps made again from a context's memo share a few source strings of
+ * the memo's own, however many live at once: each reads its source back,
+ * and once they and their context are gone no lock is left. */
+TEST_F(RegExpClassTest, RegExpsMadeAgainShareFewSourceStringsAndLeaveNoLock)
+{
+    JS_GC(cx);
+    uint32 before = rt->gcLockedThings;
+    JSContext *maker = JS_NewContext(rt, 8192);
+    ASSERT_NE(maker, nullptr);
+    JS_SetGlobalObject(maker, global);
+    const char script[] = "var held = [], sources = 0;\n"
+                          "for (var i = 0; i < 40; i++) {\n"
+                          "  held[i] = new RegExp('memo-' + 'shared', 'g');\n"
+                          "  sources += held[i].source == 'memo-shared' && held[i].test('memo-shared');\n"
+                          "}\n"
+                          "sources";
+    jsval rval;
+    ASSERT_TRUE(JS_EvaluateScript(maker, global, script, sizeof script - 1, "memo.js", 1, &rval));
+    EXPECT_EQ(js_test_text(maker, rval), "40");
+    JS_GC(cx);
+    // A string for every dozen copies or so, not one per copy.
+    EXPECT_LE(rt->gcLockedThings, before + 6);
+    EXPECT_EQ(Eval("held = null; 0"), "0");
+    JS_DestroyContext(maker);
+    JS_GC(cx);
+    EXPECT_EQ(rt->gcLockedThings, before);
+}
+
 TEST_F(StrPatFuzzTest, CorpusReplays)
 {
     SpFuzzContext *fc = sp_fuzz_init(cx);

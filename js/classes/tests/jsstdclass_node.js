@@ -19,8 +19,9 @@ function readCases(path) {
       block = cases[cases.length - 1].script;
     } else if (!cases.length) {
       return;
-    } else if (text.startsWith('@ versions') && !cases[cases.length - 1].script.length) {
-      cases[cases.length - 1].versions = true;
+    } else if (text.startsWith('@ ') && !cases[cases.length - 1].script.length) {
+      if (text.startsWith('@ versions'))
+        cases[cases.length - 1].versions = true;
     } else if (text === '--- out') {
       block = cases[cases.length - 1].out;
     } else if (text.startsWith('--- ')) {
