@@ -65,6 +65,9 @@ protected:
     /* A new object of the recording class with no prototype. */
     JSObject *NewRecording();
 
+    /* The collector's stress level SetUp gives the runtime before anything
+     * is allocated, or -1 to keep the one JS_GC_STRESS asks for. */
+    int stressLevel = -1;
     JSRuntime *rt = nullptr;
     JSContext *cx = nullptr;
     JSObject *global = nullptr;

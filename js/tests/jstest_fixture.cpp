@@ -135,6 +135,8 @@ void JSTest::SetUp()
     js_test_finalized = 0;
     rt = JS_Init(0xFFFFFFFFu);
     ASSERT_NE(rt, nullptr);
+    if (stressLevel >= 0)
+        JS_SetGCStress(rt, (uint16)stressLevel);
     cx = JS_NewContext(rt, 8192);
     ASSERT_NE(cx, nullptr);
     JS_SetErrorReporter(cx, js_test_reporter);
