@@ -8,17 +8,7 @@
 #include "jsinterp.h"
 #include "classes/jsstrclass.h"  // layers: objects of the String class
 
-class ObjTest : public JSTest {
-protected:
-    /* A new plain object, locked for the test's life: the cases hold the
-     * objects they make in locals only, which no collection sees. */
-    JSObject *NewKept(JSObject *proto = nullptr)
-    {
-        JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);
-        Keep(OBJECT_TO_JSVAL(obj));
-        return obj;
-    }
-};
+using ObjTest = JSTest;
 using Log = std::vector<std::string>;
 
 struct HookCase {
@@ -323,13 +313,13 @@ TEST_F(ObjTest, DeletingThroughAnInheritorAsksItsClassOnly)
 
 TEST_F(ObjTest, RelinkingASharingObjectHidesTheOldPrototypesProperties)
 {
-    JSObject *oldProto = NewKept();
-    JSObject *newProto = NewKept();
-    JSObject *parent = NewKept();
+    JSObject *oldProto = NewObject();
+    JSObject *newProto = NewObject();
+    JSObject *parent = NewObject();
     ASSERT_TRUE(JS_DefineProperty(cx, oldProto, "old", INT_TO_JSVAL(1), nullptr, nullptr, 0));
     ASSERT_TRUE(JS_DefineProperty(cx, newProto, "new", INT_TO_JSVAL(2), nullptr, nullptr, 0));
-    JSObject *a = NewKept(oldProto);
-    JSObject *b = NewKept(oldProto);
+    JSObject *a = NewObject(oldProto);
+    JSObject *b = NewObject(oldProto);
 
     ASSERT_TRUE(JS_SetPrototype(cx, a, newProto));
     ASSERT_TRUE(JS_SetParent(cx, b, parent));
@@ -540,9 +530,9 @@ static JSBool assign_method(JSContext *, JSObject *, uintn, jsval *argv, jsval *
 
 TEST_F(ObjTest, AssignMethodInterceptsWrites)
 {
-    JSObject *target = NewKept();
+    JSObject *target = NewObject();
     ASSERT_TRUE(JS_DefineFunction(cx, target, "assign", assign_method, 1, 0));
-    JSObject *obj = NewKept();
+    JSObject *obj = NewObject();
     ASSERT_TRUE(JS_DefineProperty(cx, obj, "x", OBJECT_TO_JSVAL(target), nullptr, nullptr, 0));
     jsval v = INT_TO_JSVAL(5);
     ASSERT_TRUE(JS_SetProperty(cx, obj, "x", &v));

@@ -186,6 +186,13 @@ jsval JSTest::Keep(jsval v)
     return v;
 }
 
+JSObject *JSTest::NewObject(JSObject *proto)
+{
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);
+    Keep(OBJECT_TO_JSVAL(obj));
+    return obj;
+}
+
 JSBool JSTest::Call(JSObject *obj, const char *name, std::vector<jsval> args, jsval *rval)
 {
     jsval fval;
