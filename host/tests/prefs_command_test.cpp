@@ -134,15 +134,19 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
 // parent links) now run like any other script, in every role: the
 // preference they set is there, with no box and a clean status.
 TEST_F(PrefsCommand, HostileButValidPreferenceScriptsRunInEveryRole) {
-  const char *bodies[] = {
-      "var l = null; for (var i = 0; i < 140000; i++) l = {n: l};\n",
+  // Under collection stress each link marks the whole chain made so far, so
+  // the stressed pass builds a short one; the plain pass builds the long
+  // one, deeper than a recursive marker could follow.
+  const std::string chain = std::getenv("JS_GC_STRESS") ? "5000" : "140000";
+  const std::string bodies[] = {
+      "var l = null; for (var i = 0; i < " + chain + "; i++) l = {n: l};\n",
       "var o = {}; o.watch('__proto__', function (i, a, n) { return n }); o.__proto__ = {};\n"
       "o.watch('__parent__', function (i, a, n) { return n }); o.__parent__ = this;\n",
   };
-  for (const char *body : bodies) {
+  for (const std::string &body : bodies) {
     for (const Role &r : kRoles) {
       int status;
-      EXPECT_EQ(runInRole(r, std::string(body) + "PrefConfig.pref('x.y', 7);\n", "get x.y", &status),
+      EXPECT_EQ(runInRole(r, body + "PrefConfig.pref('x.y', 7);\n", "get x.y", &status),
                 "7\n")
           << r.option << ": " << body;
       EXPECT_EQ(status, 0) << r.option << ": " << body;

@@ -323,7 +323,9 @@ JSBool Annotate(JSContext *cx, JSObject *, uintn, jsval *, jsval *)
 TEST_F(Debugger, FrameAnnotationsNeedGlobalPrivileges)
 {
     ASSERT_TRUE(JS_DefineFunction(cx, global, "annotate", Annotate, 0, 0));
-    JSPrincipals principals = {nullptr, PrincipalArray, Privileged, 1, nullptr};
+    // The locked scripts hold the principals till the runtime ends, after
+    // this body has returned: they may not live on its stack.
+    static JSPrincipals principals = {nullptr, PrincipalArray, Privileged, 1, nullptr};
     const struct {
         JSPrincipals *principals;
         bool privileged;

@@ -27,6 +27,14 @@ protected:
     }
 };
 
+/* The cases that count collections or watch the heap's triggers: they run
+ * without stress whatever the environment asks, since a collection before
+ * every allocation is exactly what they must not see. */
+class GCCountTest : public GCTest {
+protected:
+    GCCountTest() { stressLevel = 0; }
+};
+
 TEST_F(GCTest, FinalizesUnrootedAndUnlockedThingsOnly)
 {
     jsval rooted = OBJECT_TO_JSVAL(Garbage());
@@ -105,10 +113,8 @@ TEST_F(GCTest, RootsHoldTaggedValuesAndNullRootsNothing)
     JS_RemoveRoot(cx, &nothing);
 }
 
-TEST_F(GCTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
+TEST_F(GCCountTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     JS_SetGCCallback(cx, count_ends);
     ASSERT_EQ(rt->gcLastBytes, 0u);
     FillTo(8192 - GC_THING_SIZE);  // the last thing that keeps it at or below 8192
@@ -123,10 +129,8 @@ TEST_F(GCTest, MaybeGCAboveEightKilobytesWithNoEarlierCollection)
 // After a collection the heap may grow by three times what lived, within
 // 64 KB and 256 KB, and by the live size itself from 256 KB on; garbage
 // made past that is collected before the heap takes more.
-TEST_F(GCTest, TheNextCollectionComesAfterGrowthScaledToWhatLived)
+TEST_F(GCCountTest, TheNextCollectionComesAfterGrowthScaledToWhatLived)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     enum Growth { SMALLEST, THRICE, FLOOR, AS_LIVE };
     struct Case {
         uint32 live;
@@ -174,10 +178,8 @@ TEST_F(GCTest, TheNextCollectionComesAfterGrowthScaledToWhatLived)
     JS_RemoveRoot(cx, &holder);
 }
 
-TEST_F(GCTest, MaybeGCAfterGrowingByHalf)
+TEST_F(GCCountTest, MaybeGCAfterGrowingByHalf)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     JS_SetGCCallback(cx, count_ends);
     while (rt->gcBytes < 10000)
         ASSERT_TRUE(JS_LockGCThing(cx, js_NewDouble(cx, 2.5)));
@@ -195,10 +197,8 @@ TEST_F(GCTest, MaybeGCAfterGrowingByHalf)
     EXPECT_EQ(rt->gcBytes, last);
 }
 
-TEST_F(GCTest, CallbackRefusingKeepsHeapAndCollectNeededFlag)
+TEST_F(GCCountTest, CallbackRefusingKeepsHeapAndCollectNeededFlag)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     static int begins;
     begins = 0;
     JS_SetGCCallback(cx, [](JSContext *, JSGCStatus status) -> JSBool {
@@ -217,10 +217,8 @@ TEST_F(GCTest, CallbackRefusingKeepsHeapAndCollectNeededFlag)
     EXPECT_EQ(js_test_finalized, 2);
 }
 
-TEST_F(GCTest, CollectionWithNothingWrittenDoesNothing)
+TEST_F(GCCountTest, CollectionWithNothingWrittenDoesNothing)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     Garbage();
     cx->newborn[GCX_OBJECT] = nullptr;
     rt->gcPoke = JS_FALSE;
@@ -239,10 +237,8 @@ static void finalize_and_collect(JSContext *cx, JSObject *)
     js_GC(nesting_cx);  // folded into one repeat of the running collection
 }
 
-TEST_F(GCTest, CollectionAskedForByAFinalizerRepeatsOnce)
+TEST_F(GCCountTest, CollectionAskedForByAFinalizerRepeatsOnce)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     static JSClass nesting = {"Nesting", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
                               JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
                               JS_ConvertStub, finalize_and_collect, nullptr, nullptr, nullptr,
@@ -382,10 +378,8 @@ TEST_F(GCTest, FlagsAreFoundByAddressAcrossManyChunksAndOnlyForThings)
     }
 }
 
-TEST_F(GCTest, StressModeCollectsBeforeEveryAllocation)
+TEST_F(GCCountTest, StressModeCollectsBeforeEveryAllocation)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     JS_SetGCCallback(cx, count_ends);
     EXPECT_EQ(JS_SetGCStress(rt, 1), 0);
     Garbage();
@@ -480,10 +474,8 @@ TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
     JS_RemoveRoot(cx, &holder);
 }
 
-TEST_F(GCTest, GrowingHeapCollectsBeforeTakingNewArenas)
+TEST_F(GCCountTest, GrowingHeapCollectsBeforeTakingNewArenas)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     JS_SetGCCallback(cx, count_ends);
     JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_AddRoot(cx, &holder));
@@ -505,10 +497,8 @@ TEST_F(GCTest, GrowingHeapCollectsBeforeTakingNewArenas)
     JS_RemoveRoot(cx, &holder);
 }
 
-TEST_F(GCTest, MemoryThatThingsOwnCountsTowardsCollections)
+TEST_F(GCCountTest, MemoryThatThingsOwnCountsTowardsCollections)
 {
-    if (Stressed())
-        GTEST_SKIP() << "counts collections";
     JS_SetGCCallback(cx, count_ends);
     JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
     ASSERT_TRUE(JS_AddRoot(cx, &holder));

@@ -12,12 +12,6 @@ namespace {
 
 class Names : public ExecTest {
 protected:
-    JSObject *NewObject(JSObject *proto = nullptr)
-    {
-        JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);
-        Keep(OBJECT_TO_JSVAL(obj));
-        return obj;
-    }
     jsval Get(JSObject *obj, const char *name)
     {
         jsval v;

@@ -19,6 +19,7 @@ struct HookCase {
 
 TEST_F(ObjTest, HookOrderAroundEachOperation)
 {
+    std::vector<JSObject *> made;
     const HookCase cases[] = {
         {"define", [](JSContext *cx, JSObject *o) {
              ASSERT_TRUE(JS_DefineProperty(cx, o, "y", INT_TO_JSVAL(2), nullptr, nullptr, 0));
@@ -65,13 +66,21 @@ TEST_F(ObjTest, HookOrderAroundEachOperation)
              JS_SetErrorReporter(cx, older);
              js_test_hooks.resize(1);
          }, {"convert number"}},
-        // Last: the collection finalizes every object made by the cases.
-        {"finalize", [](JSContext *cx, JSObject *) { JS_GC(cx); }, Log(11, "finalize")},
+        // Last: once unlocked, the collection finalizes every object made by
+        // the cases (locked till then, so no collection an allocation runs
+        // adds a finalize to another case's log).
+        {"finalize", [&made](JSContext *cx, JSObject *) {
+             for (JSObject *o : made)
+                 JS_UnlockGCThing(cx, o);
+             JS_GC(cx);
+         }, Log(11, "finalize")},
     };
     for (const HookCase &c : cases) {
         SCOPED_TRACE(c.what);
         JSObject *obj = NewRecording();
         ASSERT_NE(obj, nullptr);
+        ASSERT_TRUE(JS_LockGCThing(cx, obj));
+        made.push_back(obj);
         ASSERT_TRUE(JS_DefineProperty(cx, obj, "x", INT_TO_JSVAL(1), nullptr, nullptr,
                                       JSPROP_ENUMERATE));
         js_test_hooks.clear();
@@ -304,13 +313,13 @@ TEST_F(ObjTest, DeletingThroughAnInheritorAsksItsClassOnly)
 
 TEST_F(ObjTest, RelinkingASharingObjectHidesTheOldPrototypesProperties)
 {
-    JSObject *oldProto = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
-    JSObject *newProto = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
-    JSObject *parent = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    JSObject *oldProto = NewObject();
+    JSObject *newProto = NewObject();
+    JSObject *parent = NewObject();
     ASSERT_TRUE(JS_DefineProperty(cx, oldProto, "old", INT_TO_JSVAL(1), nullptr, nullptr, 0));
     ASSERT_TRUE(JS_DefineProperty(cx, newProto, "new", INT_TO_JSVAL(2), nullptr, nullptr, 0));
-    JSObject *a = JS_NewObject(cx, &js_test_global_class, oldProto, nullptr);
-    JSObject *b = JS_NewObject(cx, &js_test_global_class, oldProto, nullptr);
+    JSObject *a = NewObject(oldProto);
+    JSObject *b = NewObject(oldProto);
 
     ASSERT_TRUE(JS_SetPrototype(cx, a, newProto));
     ASSERT_TRUE(JS_SetParent(cx, b, parent));
@@ -521,9 +530,9 @@ static JSBool assign_method(JSContext *, JSObject *, uintn, jsval *argv, jsval *
 
 TEST_F(ObjTest, AssignMethodInterceptsWrites)
 {
-    JSObject *target = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    JSObject *target = NewObject();
     ASSERT_TRUE(JS_DefineFunction(cx, target, "assign", assign_method, 1, 0));
-    JSObject *obj = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    JSObject *obj = NewObject();
     ASSERT_TRUE(JS_DefineProperty(cx, obj, "x", OBJECT_TO_JSVAL(target), nullptr, nullptr, 0));
     jsval v = INT_TO_JSVAL(5);
     ASSERT_TRUE(JS_SetProperty(cx, obj, "x", &v));

@@ -64,7 +64,13 @@ protected:
     JSBool Call(JSObject *obj, const char *name, std::vector<jsval> args, jsval *rval);
     /* A new object of the recording class with no prototype. */
     JSObject *NewRecording();
+    /* A new object of the global class, locked for the test's life (a
+     * local holding it is no root). */
+    JSObject *NewObject(JSObject *proto = nullptr);
 
+    /* The collector's stress level SetUp gives the runtime before anything
+     * is allocated, or -1 to keep the one JS_GC_STRESS asks for. */
+    int stressLevel = -1;
     JSRuntime *rt = nullptr;
     JSContext *cx = nullptr;
     JSObject *global = nullptr;

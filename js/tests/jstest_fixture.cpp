@@ -135,6 +135,8 @@ void JSTest::SetUp()
     js_test_finalized = 0;
     rt = JS_Init(0xFFFFFFFFu);
     ASSERT_NE(rt, nullptr);
+    if (stressLevel >= 0)
+        JS_SetGCStress(rt, (uint16)stressLevel);
     cx = JS_NewContext(rt, 8192);
     ASSERT_NE(cx, nullptr);
     JS_SetErrorReporter(cx, js_test_reporter);
@@ -182,6 +184,13 @@ jsval JSTest::Keep(jsval v)
         EXPECT_TRUE(JS_LockGCThing(cx, JSVAL_TO_GCTHING(v)));
     }
     return v;
+}
+
+JSObject *JSTest::NewObject(JSObject *proto)
+{
+    JSObject *obj = JS_NewObject(cx, &js_test_global_class, proto, nullptr);
+    Keep(OBJECT_TO_JSVAL(obj));
+    return obj;
 }
 
 JSBool JSTest::Call(JSObject *obj, const char *name, std::vector<jsval> args, jsval *rval)

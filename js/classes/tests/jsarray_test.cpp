@@ -187,10 +187,14 @@ static JSBool emptying_compare(JSContext *cx, JSObject *, uintn, jsval *argv, js
 
 TEST_F(ArrayTest, SortKeepsItsValuesThroughCollections)
 {
+    // Each string is locked only until the array holds it: from then on
+    // the array alone roots it.
     std::vector<jsval> values;
     for (const char *s : {"delta", "alpha", "echo", "charlie", "bravo"})
-        values.push_back(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, s)));  // rooted by the array only
+        values.push_back(Keep(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, s))));
     sorted_array = NewArray(values);
+    for (jsval v : values)
+        JS_UnlockGCThing(cx, JSVAL_TO_GCTHING(v));
     values.clear();
     jsval fn = Native("emptying", emptying_compare, 2);
     bool ok;
@@ -202,8 +206,10 @@ TEST_F(ArrayTest, SortKeepsItsValuesThroughCollections)
     // The default order converts both values while collections may run.
     values.clear();
     for (int i = 12; i > 0; i--)
-        values.push_back(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, std::to_string(i).c_str())));
+        values.push_back(Keep(STRING_TO_JSVAL(JS_NewStringCopyZ(cx, std::to_string(i).c_str()))));
     JSObject *arr = NewArray(values);
+    for (jsval v : values)
+        JS_UnlockGCThing(cx, JSVAL_TO_GCTHING(v));
     Method(OBJECT_TO_JSVAL(arr), "sort", {}, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(Elements(arr), "1|10|11|12|2|3|4|5|6|7|8|9");
