@@ -20,6 +20,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvgc.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "cvtest/needs.h"
@@ -373,7 +374,11 @@ std::string javaTextsByPython(const std::string &lines) {
 }
 
 TEST(IoConsole, DoublesPrintTheNearestOfTheirShortestTextsAsPythonDoes) {
+  // The digits of 4,012 doubles, not what their conversion roots: the
+  // program runs without a collection before every allocation.
+  const uint16 stress = SetCollectionStress(0);
   const Printed printed = printedBy("manyDoubleTexts");
+  SetCollectionStress(stress);
   std::string lines = printed.out;
   lines.erase(std::remove(lines.begin(), lines.end(), '\r'), lines.end());
   ASSERT_EQ(std::count(lines.begin(), lines.end(), '\n'), 4012);
