@@ -162,10 +162,13 @@ INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
                          cvtest_CaseFileName);
 
 // An argument file of real size: 70 KB of short arguments and one of
-// 100,000 characters, all of which reach main whole.
+// 100,000 characters, all of which reach main whole.  Under collection
+// stress (a collection before each of the strings) 2,000 short ones,
+// still a file past 64 KB.
 TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   std::string text = "Echo\n", expected;
-  const int count = 10000;
+  const char *stress = std::getenv("JAVA_GC_STRESS");
+  const int count = stress != nullptr && std::atoi(stress) != 0 ? 2000 : 10000;
   for (int i = 0; i < count; ++i) {
     const std::string word = "w" + std::to_string(100000 + i);
     text += word + (i % 7 == 0 ? "\r\n" : " ");

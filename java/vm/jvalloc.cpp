@@ -236,11 +236,19 @@ ClassPool *takeWaitingPool() {
   return pool;
 }
 
+// A static initializer's code lies outside the pool (it is freed once it
+// has run), so a class unloaded before its initialization still holds it.
+bool holdsInitializerCode(const MethodBlock &mb) {
+  return mb.code != nullptr && mb.fb.name != nullptr && strcmp(mb.fb.name, "<clinit>") == 0;
+}
+
 void releasePool(ClassPool *pool) {
   if (compilerHooks.classMemory != nullptr) compilerHooks.classMemory(pool);
   for (uint16 i = 0; i < pool->methods_count; ++i) {
-    auto *library = static_cast<PRLibrary *>(pool->methods[i].nativeLibrary);
+    MethodBlock &mb = pool->methods[i];
+    auto *library = static_cast<PRLibrary *>(mb.nativeLibrary);
     if (library != nullptr) PR_UnloadLibrary(library);
+    if (holdsInitializerCode(mb)) rt_free(mb.code);
   }
   PR_FinishArenaPool(&pool->arena);
   while (LargeBlock *big = pool->large) {

@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "beanvm16/jvalloc.h"
@@ -606,6 +607,22 @@ PRMonitor *verifierLock() {
 
 int32 g_inProgress = 0;
 
+// The verifier lock, held for a scope (when it could be made).
+class Locked {
+ public:
+  Locked() : lock_(verifierLock()) {
+    if (lock_ != nullptr) PR_EnterMonitor(lock_);
+  }
+  ~Locked() {
+    if (lock_ != nullptr) PR_ExitMonitor(lock_);
+  }
+  Locked(const Locked &) = delete;
+  Locked &operator=(const Locked &) = delete;
+
+ private:
+  PRMonitor *lock_;
+};
+
 // The count of verifications in progress, kept for a scope.
 class Counted {
  public:
@@ -616,26 +633,57 @@ class Counted {
 
  private:
   static void add(int32 n) {
-    PRMonitor *lock = verifierLock();
-    if (lock != nullptr) PR_EnterMonitor(lock);
+    Locked locked;
     g_inProgress += n;
-    if (lock != nullptr) PR_ExitMonitor(lock);
   }
 };
 
-// A context whose pool and superclass list go with it.
+struct OwnedContext;
+
+// The contexts in use, newest first (under the verifier lock): their name
+// pools cache class handles nothing else may hold, such as a class loaded
+// only to check an assignment, which a collection would otherwise unload
+// while the handle is still compared.
+OwnedContext *g_contexts = nullptr;
+
+void markCachedClass(char *, uint32 value) {
+  if (value != 0) PR_GetGCInfo()->rootPointer(reinterpret_cast<void *>(value));
+}
+
+void markContextClasses(void *);
+
+// A context whose pool and superclass list go with it; the classes its
+// pool caches are roots while it lives.
 struct OwnedContext : Context {
   explicit OwnedContext(ClassHandle *h) {
+    static const bool marked = PR_RegisterRootFinder(markContextClasses, "verifier classes", nullptr) >= 0;
+    (void)marked;
     cb = h;
     c = unhand_class(h);
+    Locked locked;
+    older = g_contexts;
+    g_contexts = this;
   }
   ~OwnedContext() {
+    {
+      Locked locked;
+      OwnedContext **link = &g_contexts;
+      while (*link != this) link = &(*link)->older;
+      *link = older;
+    }
     if (names != nullptr) Str2IDFree(&names);
     rt_free(supers);
   }
   OwnedContext(const OwnedContext &) = delete;
   OwnedContext &operator=(const OwnedContext &) = delete;
+
+  OwnedContext *older = nullptr;
 };
+
+void markContextClasses(void *) {
+  for (OwnedContext *cx = g_contexts; cx != nullptr; cx = cx->older)
+    if (cx->names != nullptr) Str2IDCallback(&cx->names, markCachedClass);
+}
 
 // The signature of a verifier type, "" for bogus.
 bool typeSignature(Context &cx, VType t, char *buffer, int32 size) {
@@ -685,11 +733,8 @@ bool16 VerifyClassCodes(ClassHandle *h) {
 }
 
 int32 VerificationsInProgress(void) {
-  PRMonitor *lock = verifierLock();
-  if (lock != nullptr) PR_EnterMonitor(lock);
-  int32 n = g_inProgress;
-  if (lock != nullptr) PR_ExitMonitor(lock);
-  return n;
+  Locked locked;
+  return g_inProgress;
 }
 
 bool16 VerifierMergeSignatures(ClassHandle *h, const char *a, const char *b, bool16 forAssignment,

@@ -472,25 +472,32 @@ TEST_F(OwnerDrawnMenuTest, AnItemWhoseIdIsASubmenusHandleKeepsItsOwnLabel) {
 TEST_F(OwnerDrawnMenuTest, EveryLabelLivesWithItsItemAndGoesWithItsMenu) {
   GetMenuFont();
   GetCheckMarkBitmap();
+  // A first menu of the same shape, relabelled and with an item removed,
+  // stays in the bar: the classes the menus below use are loaded before
+  // the count and, having instances, no collection unloads them (a class
+  // loaded again would hold blocks of its own).
   addMenus("Warm");
+  addItems(0, "Open,>Recent,one,<,Quit,Gone");
   call(menu(0), "setLabel", "(Ljava/lang/String;)V", str("Up"));
-  call(bar, "remove", "(I)V", 0);
+  call(item(0, 0), "setLabel", "(Ljava/lang/String;)V", str("Open up"));
+  call(item(0, 1), "setLabel", "(Ljava/lang/String;)V", str("Recent up"));
+  call(menu(0), "remove", "(I)V", 3);
   const DWORD blocks = w16_GlobalBlockCount();
   addMenus("File,Edit");
-  addItems(0, "Open,>Recent,one,<,Quit");
+  addItems(1, "Open,>Recent,one,<,Quit");
   for (int i = 0; i < 20; ++i) {
     const std::string n = std::to_string(i);
-    call(item(0, 0), "setLabel", "(Ljava/lang/String;)V", str(("Open " + n).c_str()));
-    call(item(0, 1), "setLabel", "(Ljava/lang/String;)V", str(("Recent " + n).c_str()));
-    call(menu(1), "setLabel", "(Ljava/lang/String;)V", str(("Edit " + n).c_str()));
+    call(item(1, 0), "setLabel", "(Ljava/lang/String;)V", str(("Open " + n).c_str()));
+    call(item(1, 1), "setLabel", "(Ljava/lang/String;)V", str(("Recent " + n).c_str()));
+    call(menu(2), "setLabel", "(Ljava/lang/String;)V", str(("Edit " + n).c_str()));
   }
   W16MenuItem items[3];
-  ASSERT_EQ(w16h_MenuItems(popup(0), items, 3), 3);
+  ASSERT_EQ(w16h_MenuItems(popup(1), items, 3), 3);
   EXPECT_NE(items[1].popup, 0);
   EXPECT_NE(items[1].flags & MF_OWNERDRAW, 0u);
-  call(menu(0), "remove", "(I)V", 2);
+  call(menu(1), "remove", "(I)V", 2);
+  call(bar, "remove", "(I)V", 2);
   call(bar, "remove", "(I)V", 1);
-  call(bar, "remove", "(I)V", 0);
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
 }
 

@@ -136,10 +136,13 @@ TEST(JavaThreads, SuspendHoldsAThreadUntilResumeAndPriorityReachesTheRuntime) {
 }
 
 TEST(JavaThreads, AGroupHoldsHundredsOfThreadsAndLetsEachGo) {
+  // A hundred when every allocation collects, scanning each thread's stack.
+  const int32 count = collectionStress != 0 ? 100 : 300;
   auto *result = reinterpret_cast<JHandle *>(
-      execute_java_static_method(Env(), threads(), "manyThreads", "(I)Ljava/lang/String;", 300));
+      execute_java_static_method(Env(), threads(), "manyThreads", "(I)Ljava/lang/String;", count));
   ASSERT_EQ(PendingClass(Env()), "");
-  EXPECT_EQ(StringText(result), "300 0 300");
+  const std::string n = std::to_string(count);
+  EXPECT_EQ(StringText(result), n + " 0 " + n);
 }
 
 TEST(JavaThreads, ThreadSelfIsTheCallersThreadObjectOrNull) {

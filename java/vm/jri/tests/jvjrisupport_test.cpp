@@ -298,9 +298,12 @@ TEST(JriGlobalRefs, ReferencesAreNumberedFreedAndRefusedOutOfRange) {
 
 TEST(JriGlobalRefs, TheCollectorKeepsWhatTheTableHolds) {
   const int32 ref = globalOnlyString();
+  // Garbage to take the string's place; fewer strings when each of them
+  // collects first.
+  const int garbage = collectionStress != 0 ? 50 : 2000;
   for (int i = 0; i < 3; ++i) {
     PR_GC();
-    for (int j = 0; j < 2000; ++j) makeJavaString("garbage garbage garbage", 23);
+    for (int j = 0; j < garbage; ++j) makeJavaString("garbage garbage garbage", 23);
   }
   PR_GC();
   EXPECT_EQ(jt::StringText(jri_TableGetRef(Env(), ref)), "kept by the table");
