@@ -107,6 +107,11 @@ void js_HashTableDestroy(JSHashTable *table)
             table->entryOps->freeEntry(table->entryPriv, he);
         }
     }
+    js_HashTableFreeBare(table);
+}
+
+void js_HashTableFreeBare(JSHashTable *table)
+{
     rt_free(table->buckets);
     rt_free(table);
 }

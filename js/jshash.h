@@ -52,6 +52,8 @@ JSHashTable *js_NewHashTable(uint32 sizeHint, PRHashFunction keyHash,
                              void *entryPriv);
 /* Frees every entry, then the table. */
 void js_HashTableDestroy(JSHashTable *table);
+/* Frees the table alone: its owner has freed every entry itself. */
+void js_HashTableFreeBare(JSHashTable *table);
 
 /* The link to the key's entry (moved to the front of its chain), or the
  * null link ending its chain when the key is absent. */

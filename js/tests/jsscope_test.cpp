@@ -146,6 +146,45 @@ TEST_F(ScopeTest, ClearingASharingObjectLeavesThePrototypeAlone)
     EXPECT_EQ(Get(obj, "kept"), 1);
 }
 
+// A hash scope destroyed whole lets go of every symbol and property: an
+// aliased property goes once, one a caller still holds survives linked to
+// nothing, and the property cache keeps no entry of the freed ones.  With
+// a placeholder symbol (a watched property deleted) the scope goes as a
+// live one is cleared.
+TEST_F(ScopeTest, DestroyingAHashScopeWholeFreesEveryRecordOnce)
+{
+    for (bool placeholder : {false, true}) {
+        JSScope *layout = js_NewScopeLayout(cx, &js_test_global_class);
+        ASSERT_NE(layout, nullptr);
+        const int n = SCOPE_HASH_THRESHOLD + 20;
+        for (int i = 0; i < n; i++)
+            ASSERT_TRUE(js_AddLayoutProperty(cx, layout, INT_TO_JSVAL(i), nullptr, nullptr,
+                                             JSPROP_ENUMERATE));
+        ASSERT_EQ(layout->ops, &js_hash_scope_ops);
+        JSScopeProperty *first = layout->props, *held = first->next;
+        ASSERT_NE(layout->ops->add(cx, layout, ATOM_TO_JSID(js_Atomize(cx, "alias", 5, 0)), first),
+                  nullptr);
+        if (placeholder) {
+            ASSERT_NE(layout->ops->add(cx, layout, INT_TO_JSVAL(n + 5), nullptr), nullptr);
+        }
+        js_HoldScopeProperty(cx, layout, held);
+        JSPropertyCache *cache = &rt->propertyCache;
+        JSObject *reader = Plain();
+        js_PropertyCacheFill(cx, reader, (prword)first);
+        ASSERT_EQ(js_PropertyCacheProbe(cache, reader, INT_TO_JSVAL(0)), (prword)first);
+
+        js_DestroyScope(cx, layout);
+        EXPECT_EQ(held->nrefs, 1);
+        EXPECT_EQ(held->symbols, nullptr);
+        if (!placeholder) {
+            EXPECT_EQ(held->next, nullptr);
+        }
+        for (int i = 0; i < PROPERTY_CACHE_SIZE; i++)
+            EXPECT_NE(cache->table[i].property, (prword)first);
+        EXPECT_EQ(js_DropScopeProperty(cx, nullptr, held), nullptr);
+    }
+}
+
 /* Match arrays of one group count read one layout until they change. */
 class LayoutTest : public StdTest {
 protected:
