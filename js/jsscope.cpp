@@ -384,7 +384,7 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
     priv->context = cx;
     priv->scope = scope;
     JSHashTable *table = js_NewHashTable(sizeHint, scope_hash_id, PR_CompareValues,
-                                         &scope_hash_entry_ops, priv);
+                                         &scope_hash_entry_ops, priv, JS_TRUE);
     if (!table) {
         JS_free(cx, priv);
         return JS_FALSE;
