@@ -859,20 +859,34 @@ static int array_sort_compare(const void *a, const void *b, void *arg)
 #define ARRAY_SORT_ROOTS 4
 
 /* An element of the default order's sort: its string form (null for void)
- * and that form's first four characters packed high to low, absent ones as
- * zero, so that most comparisons end without reading the characters. */
+ * and that form's first characters packed high to low, absent ones as
+ * zero, so that most comparisons end without reading the characters: eight
+ * of a byte each when every key's first eight fit a byte, else four. */
 typedef struct ArraySortKey {
     uint64 prefix;
     JSString *str;
     jsval element;
 } ArraySortKey;
 
-static uint64 array_key_prefix(const JSString *str)
+static uint64 array_key_prefix(const JSString *str, uintn bits)
 {
     uint64 prefix = 0;
-    for (size_t i = 0; i < 4; i++)
-        prefix = prefix << 16 | (i < str->length ? str->chars[i] : 0);
+    for (size_t i = 0; i < 64 / bits; i++)
+        prefix = prefix << bits | (i < str->length ? str->chars[i] : 0);
     return prefix;
+}
+
+/* 8 when the first eight characters of every key fit a byte, else 16. */
+static uintn array_key_prefix_bits(const ArraySortKey *keys, jsuint length)
+{
+    for (jsuint i = 0; i < length; i++) {
+        const JSString *str = keys[i].str;
+        for (size_t k = 0; str && k < 8 && k < str->length; k++) {
+            if (str->chars[k] > 0xFF)
+                return 16;
+        }
+    }
+    return 8;
 }
 
 /* Orders keys as the default order orders their elements: unequal
@@ -927,11 +941,14 @@ static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JS
         if (!JSVAL_IS_VOID(vec[i])) {
             key->str = js_ValueToString(cx, vec[i]);
             ok = key->str != NULL;
-            if (ok) {
+            if (ok)
                 strings[i] = STRING_TO_JSVAL(key->str);
-                key->prefix = array_key_prefix(key->str);
-            }
         }
+    }
+    uintn bits = ok ? array_key_prefix_bits(keys, length) : 16;
+    for (jsuint i = 0; ok && i < length; i++) {
+        if (keys[i].str)
+            keys[i].prefix = array_key_prefix(keys[i].str, bits);
     }
     if (ok && !js_QuickSort(keys, length, sizeof(ArraySortKey), array_compare_keyed, NULL)) {
         JS_ReportOutOfMemory(cx);
