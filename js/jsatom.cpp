@@ -88,7 +88,7 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
     state->runtime = cx->runtime;
     state->tablegen = 0;
     state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
-                                   &atom_entry_ops, state);
+                                   &atom_entry_ops, state, JS_FALSE);
     if (!state->table) {
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;

@@ -74,7 +74,7 @@ static void hash_shrink_if_sparse(JSHashTable *table)
 
 JSHashTable *js_NewHashTable(uint32 sizeHint, PRHashFunction keyHash,
                              PRHashComparator keyCompare, const JSHashEntryOps *entryOps,
-                             void *entryPriv)
+                             void *entryPriv, JSBool serialHashes)
 {
     uint32 log2 = sizeHint <= (1u << HASH_MIN_LOG2) ? HASH_MIN_LOG2
                                                     : (uint32)PR_CeilingLog2(sizeHint);
@@ -90,6 +90,7 @@ JSHashTable *js_NewHashTable(uint32 sizeHint, PRHashFunction keyHash,
     }
     table->nentries = 0;
     table->shift = (uint16)(32 - log2);
+    table->serialHashes = serialHashes != JS_FALSE;
     table->keyHash = keyHash;
     table->keyCompare = keyCompare;
     table->entryOps = entryOps;
@@ -107,6 +108,11 @@ void js_HashTableDestroy(JSHashTable *table)
             table->entryOps->freeEntry(table->entryPriv, he);
         }
     }
+    js_HashTableFreeBare(table);
+}
+
+void js_HashTableFreeBare(JSHashTable *table)
+{
     rt_free(table->buckets);
     rt_free(table);
 }
@@ -116,7 +122,7 @@ PRHashEntry **js_HashTableRawLookup(JSHashTable *table, PRHashNumber keyHash, co
     PRHashEntry **head = js_HashBucket(table, keyHash);
     PRHashEntry **link = head;
     for (PRHashEntry *he; (he = *link) != NULL; link = &he->next) {
-        if (he->keyHash == keyHash && table->keyCompare(key, he->key)) {
+        if (he->keyHash == keyHash && (he->key == key || table->keyCompare(key, he->key))) {
             if (link != head) {
                 *link = he->next;
                 he->next = *head;

@@ -4,7 +4,11 @@
  *
  * Entries are the runtime's PRHashEntry records (atoms and symbols extend
  * them), and a key's bucket is its hash times 0x9E3779B9 shifted right by
- * `shift`, as in the runtime's table.  Unlike that table, which keeps its
+ * `shift`, as in the runtime's table.  A table of serial hashes (integer
+ * ids and atoms' serial numbers, as a scope's) keeps a hash's low bits as
+ * they are and adds the multiplied high bits, so that neighbouring numbers
+ * (an array's indexes) sit in neighbouring buckets while numbers apart by
+ * a power of two still spread.  Unlike that table, which keeps its
  * 8192-bucket ceiling and 16-bit count for its own callers, this one counts
  * in 32 bits and doubles whenever an add finds it seven-eighths full, up to
  * 2^30 buckets; it halves when removals leave it less than a quarter full
@@ -32,6 +36,8 @@ typedef struct JSHashTable {
     PRHashEntry **buckets;         /* 2^(32 - shift) chain heads */
     uint32 nentries;
     uint16 shift;                  /* 32 - log2(bucket count) */
+    uint8 serialHashes;            /* the buckets keep neighbouring hashes
+                                      together (see above) */
     PRHashFunction keyHash;        /* for the removals by key */
     PRHashComparator keyCompare;
     const JSHashEntryOps *entryOps;
@@ -43,15 +49,22 @@ typedef intn (*JSHashEnumerator)(PRHashEntry *he, void *arg);
 
 static inline PRHashEntry **js_HashBucket(JSHashTable *table, PRHashNumber keyHash)
 {
-    return &table->buckets[(uint32)(keyHash * 0x9E3779B9u) >> table->shift];
+    uint32 spread = (uint32)(keyHash * 0x9E3779B9u) >> table->shift;
+    if (!table->serialHashes)
+        return &table->buckets[spread];
+    uint32 log2 = 32u - table->shift;
+    uint32 high = (uint32)((keyHash >> log2) * 0x9E3779B9u) >> table->shift;
+    return &table->buckets[(keyHash + high) & (0xFFFFFFFFu >> table->shift)];
 }
 
 /* A table of at least sizeHint buckets, or null (nothing reported). */
 JSHashTable *js_NewHashTable(uint32 sizeHint, PRHashFunction keyHash,
                              PRHashComparator keyCompare, const JSHashEntryOps *entryOps,
-                             void *entryPriv);
+                             void *entryPriv, JSBool serialHashes);
 /* Frees every entry, then the table. */
 void js_HashTableDestroy(JSHashTable *table);
+/* Frees the table alone: its owner has freed every entry itself. */
+void js_HashTableFreeBare(JSHashTable *table);
 
 /* The link to the key's entry (moved to the front of its chain), or the
  * null link ending its chain when the key is absent. */

@@ -213,7 +213,8 @@ PRHashEntry *js_EnterSharpObject(JSContext *cx, JSObject *obj, JSIdArray **idap,
     if (idap)
         *idap = NULL;
     if (!map->table) {
-        map->table = js_NewHashTable(8, sharp_hash, sharp_identity, &js_PlainHashEntryOps, NULL);
+        map->table = js_NewHashTable(8, sharp_hash, sharp_identity, &js_PlainHashEntryOps, NULL,
+                                      JS_FALSE);
         if (!map->table) {
             JS_ReportOutOfMemory(cx);
             return NULL;

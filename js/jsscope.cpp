@@ -80,9 +80,12 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     return scope;
 }
 
+static JSBool scope_free_whole(JSContext *cx, JSScope *scope);
+
 void js_DestroyScope(JSContext *cx, JSScope *scope)
 {
-    scope->ops->clear(cx, scope);
+    if (!scope_free_whole(cx, scope))
+        scope->ops->clear(cx, scope);
     scope_free_record(cx, SCOPE_SCOPE_RECORD, scope);
 }
 
@@ -289,6 +292,73 @@ static void js_hash_scope_clear(JSContext *cx, JSScope *scope)
     scope->data = NULL;
 }
 
+/* The symbols naming the properties of a scope in hash form: every symbol
+ * when they equal the table's count (no placeholder left by deleting a
+ * watched property); all ones when one belongs to another scope. */
+static uint32 scope_count_named_symbols(JSScope *scope)
+{
+    uint32 named = 0;
+    for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+        for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+            if (sym->scope != scope)
+                return (uint32)-1;
+            named++;
+        }
+    }
+    return named;
+}
+
+/* Frees a property's symbols, which the scope alone holds, and the
+ * property too unless a watch point or a caller still holds it; a
+ * surviving one is left linked to nothing. */
+static void scope_free_property_whole(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
+{
+    JSSymbol *next;
+    for (JSSymbol *sym = sprop->symbols; sym; sym = next) {
+        next = sym->next;
+        sprop->nrefs--;
+        scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
+    }
+    sprop->symbols = NULL;
+    if (sprop->nrefs > 0) {
+        sprop->next = NULL;
+        sprop->prevp = &sprop->next;
+        return;
+    }
+    if (scope->object)
+        js_FreeSlot(cx, scope->object, sprop->slot);
+    js_ClearPropertyCacheEntries(cx, sprop);
+    scope_free_record(cx, SCOPE_PROPERTY_RECORD, sprop);
+}
+
+/* A scope in hash form being destroyed whole, all of whose symbols name
+ * its properties: the symbols and properties go in the order they were
+ * made, which is the order of their memory, without the unlinking from
+ * neighbours and symbol chains a live scope needs (nothing else can reach
+ * them), and the table goes without a walk of its buckets.  False, with
+ * nothing changed, for any other scope. */
+static JSBool scope_free_whole(JSContext *cx, JSScope *scope)
+{
+    if (scope->ops != &js_hash_scope_ops)
+        return JS_FALSE;
+    JSHashTable *table = (JSHashTable *)scope->data;
+    if (scope_count_named_symbols(scope) != table->nentries)
+        return JS_FALSE;
+    JSScopeProperty *next;
+    for (JSScopeProperty *sprop = scope->props; sprop; sprop = next) {
+        next = sprop->next;
+        scope_free_property_whole(cx, scope, sprop);
+    }
+    scope->props = NULL;
+    scope->proptail = &scope->props;
+    void *priv = table->entryPriv;
+    js_HashTableFreeBare(table);
+    JS_free(cx, priv);
+    scope->ops = &js_list_scope_ops;
+    scope->data = NULL;
+    return JS_TRUE;
+}
+
 JSScopeOps js_hash_scope_ops = {
     js_hash_scope_lookup, js_hash_scope_add, js_hash_scope_remove, js_hash_scope_clear,
 };
@@ -314,7 +384,7 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
     priv->context = cx;
     priv->scope = scope;
     JSHashTable *table = js_NewHashTable(sizeHint, scope_hash_id, PR_CompareValues,
-                                         &scope_hash_entry_ops, priv);
+                                         &scope_hash_entry_ops, priv, JS_TRUE);
     if (!table) {
         JS_free(cx, priv);
         return JS_FALSE;

@@ -858,26 +858,62 @@ static int array_sort_compare(const void *a, const void *b, void *arg)
 
 #define ARRAY_SORT_ROOTS 4
 
-/* Pairs of (string form or void, element) compared by their first halves
- * as the default order compares elements. */
+/* An element of the default order's sort: its string form (null for void)
+ * and that form's first characters packed high to low, absent ones as
+ * zero, so that most comparisons end without reading the characters: eight
+ * of a byte each when every key's first eight fit a byte, else four. */
+typedef struct ArraySortKey {
+    uint64 prefix;
+    JSString *str;
+    jsval element;
+} ArraySortKey;
+
+static uint64 array_key_prefix(const JSString *str, uintn bits)
+{
+    uint64 prefix = 0;
+    for (size_t i = 0; i < 64 / bits; i++)
+        prefix = prefix << bits | (i < str->length ? str->chars[i] : 0);
+    return prefix;
+}
+
+/* 8 when the first eight characters of every key fit a byte, else 16. */
+static uintn array_key_prefix_bits(const ArraySortKey *keys, jsuint length)
+{
+    for (jsuint i = 0; i < length; i++) {
+        const JSString *str = keys[i].str;
+        for (size_t k = 0; str && k < 8 && k < str->length; k++) {
+            if (str->chars[k] > 0xFF)
+                return 16;
+        }
+    }
+    return 8;
+}
+
+/* Orders keys as the default order orders their elements: unequal
+ * prefixes differ as the strings first do (a shorter string's absent
+ * character, zero, is below any other); equal ones fall back to the
+ * strings, since a character zero and an absent one pack alike. */
 static int array_compare_keyed(const void *a, const void *b, void *)
 {
-    jsval ka = *(const jsval *)a, kb = *(const jsval *)b;
-    if (ka == kb)
+    const ArraySortKey *ka = (const ArraySortKey *)a, *kb = (const ArraySortKey *)b;
+    if (ka->str == kb->str)
         return 0;
-    if (JSVAL_IS_VOID(ka))
+    if (!ka->str)
         return 1;
-    if (JSVAL_IS_VOID(kb))
+    if (!kb->str)
         return -1;
-    return js_CompareStrings(JSVAL_TO_STRING(ka), JSVAL_TO_STRING(kb));
+    if (ka->prefix != kb->prefix)
+        return ka->prefix < kb->prefix ? -1 : 1;
+    return js_CompareStrings(ka->str, kb->str);
 }
 
 /*
  * The default order when no element is an object: the string form of a
- * primitive has no side effects, so each is made once and the pairs are
- * sorted by it, the comparisons answering as comparing strings each time
- * would.  False (nothing reported) when an element is an object or the
- * pairs cannot be had; else *okp tells whether the sort succeeded.
+ * primitive has no side effects, so each is made once (held where the
+ * collector marks it) and the keys are sorted by it, the comparisons
+ * answering as comparing strings each time would; nothing is made during
+ * the sort itself.  False (nothing reported) when an element is an object
+ * or the keys cannot be had; else *okp tells whether the sort succeeded.
  */
 static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JSBool *okp)
 {
@@ -885,29 +921,43 @@ static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JS
         if (!JSVAL_IS_PRIMITIVE(vec[i]) || JSVAL_IS_NULL(vec[i]))
             return JS_FALSE;
     }
-    if (length > 0x7FFFFFFFu / 2)
+    if (length > 0x7FFFFFFFu / sizeof(ArraySortKey))
+        return JS_FALSE;
+    ArraySortKey *keys = (ArraySortKey *)rt_malloc(length * sizeof(ArraySortKey) + 1);
+    if (!keys)
         return JS_FALSE;
     JSValueVector held;
-    jsval *pairs = js_HoldValueVector(cx, &held, 2 * length);
-    if (!pairs)
+    jsval *strings = js_HoldValueVector(cx, &held, length);
+    if (!strings) {
+        rt_free(keys);
         return JS_FALSE;
+    }
     JSBool ok = JS_TRUE;
     for (jsuint i = 0; ok && i < length; i++) {
-        pairs[2 * i + 1] = vec[i];
+        ArraySortKey *key = &keys[i];
+        key->element = vec[i];
+        key->str = NULL;
+        key->prefix = 0;
         if (!JSVAL_IS_VOID(vec[i])) {
-            JSString *str = js_ValueToString(cx, vec[i]);
-            ok = str != NULL;
+            key->str = js_ValueToString(cx, vec[i]);
+            ok = key->str != NULL;
             if (ok)
-                pairs[2 * i] = STRING_TO_JSVAL(str);
+                strings[i] = STRING_TO_JSVAL(key->str);
         }
     }
-    if (ok && !js_QuickSort(pairs, length, 2 * sizeof(jsval), array_compare_keyed, NULL)) {
+    uintn bits = ok ? array_key_prefix_bits(keys, length) : 16;
+    for (jsuint i = 0; ok && i < length; i++) {
+        if (keys[i].str)
+            keys[i].prefix = array_key_prefix(keys[i].str, bits);
+    }
+    if (ok && !js_QuickSort(keys, length, sizeof(ArraySortKey), array_compare_keyed, NULL)) {
         JS_ReportOutOfMemory(cx);
         ok = JS_FALSE;
     }
     for (jsuint i = 0; ok && i < length; i++)
-        vec[i] = pairs[2 * i + 1];
+        vec[i] = keys[i].element;
     js_DropValueVector(cx, &held);
+    rt_free(keys);
     *okp = ok;
     return JS_TRUE;
 }

@@ -146,6 +146,90 @@ TEST_F(ScopeTest, ClearingASharingObjectLeavesThePrototypeAlone)
     EXPECT_EQ(Get(obj, "kept"), 1);
 }
 
+// A hash scope destroyed whole lets go of every symbol and property: an
+// aliased property goes once, one a caller still holds survives linked to
+// nothing, and the property cache keeps no entry of the freed ones.  With
+// a placeholder symbol (a watched property deleted) the scope goes as a
+// live one is cleared.
+TEST_F(ScopeTest, DestroyingAHashScopeWholeFreesEveryRecordOnce)
+{
+    for (bool placeholder : {false, true}) {
+        JSScope *layout = js_NewScopeLayout(cx, &js_test_global_class);
+        ASSERT_NE(layout, nullptr);
+        const int n = SCOPE_HASH_THRESHOLD + 20;
+        for (int i = 0; i < n; i++)
+            ASSERT_TRUE(js_AddLayoutProperty(cx, layout, INT_TO_JSVAL(i), nullptr, nullptr,
+                                             JSPROP_ENUMERATE));
+        ASSERT_EQ(layout->ops, &js_hash_scope_ops);
+        JSScopeProperty *first = layout->props, *held = first->next;
+        ASSERT_NE(layout->ops->add(cx, layout, ATOM_TO_JSID(js_Atomize(cx, "alias", 5, 0)), first),
+                  nullptr);
+        if (placeholder) {
+            ASSERT_NE(layout->ops->add(cx, layout, INT_TO_JSVAL(n + 5), nullptr), nullptr);
+        }
+        js_HoldScopeProperty(cx, layout, held);
+        JSPropertyCache *cache = &rt->propertyCache;
+        JSObject *reader = Plain();
+        js_PropertyCacheFill(cx, reader, (prword)first);
+        ASSERT_EQ(js_PropertyCacheProbe(cache, reader, INT_TO_JSVAL(0)), (prword)first);
+
+        js_DestroyScope(cx, layout);
+        EXPECT_EQ(held->nrefs, 1);
+        EXPECT_EQ(held->symbols, nullptr);
+        if (!placeholder) {
+            EXPECT_EQ(held->next, nullptr);
+        }
+        for (int i = 0; i < PROPERTY_CACHE_SIZE; i++)
+            EXPECT_NE(cache->table[i].property, (prword)first);
+        EXPECT_EQ(js_DropScopeProperty(cx, nullptr, held), nullptr);
+    }
+}
+
+// Integer ids in a row fill buckets in a row, one to a bucket; ids apart
+// by a large power of two, a large odd stride or negative ones still
+// spread: no chain grows long.
+TEST_F(ScopeTest, IntegerIdsInARowSitInNeighbouringBuckets)
+{
+    const int n = 4096;
+    struct Pattern {
+        const char *name;
+        jsint first, stride;
+    } patterns[] = {
+        {"in a row", 0, 1},     {"from the top", -n, 1}, {"by 2^16", 0, 1 << 16},
+        {"by 2^12", 7, 1 << 12}, {"by 1000", 0, 1000},     {"downwards", 0, -3},
+    };
+    for (const Pattern &p : patterns) {
+        SCOPED_TRACE(p.name);
+        JSScope *layout = js_NewScopeLayout(cx, &js_test_global_class);
+        ASSERT_NE(layout, nullptr);
+        for (int i = 0; i < n; i++)
+            ASSERT_TRUE(js_AddLayoutProperty(cx, layout, INT_TO_JSVAL(p.first + i * p.stride),
+                                             nullptr, nullptr, JSPROP_ENUMERATE));
+        JSHashTable *table = (JSHashTable *)layout->data;
+        uint32 buckets = 1u << (32 - table->shift), longest = 0;
+        for (uint32 b = 0; b < buckets; b++) {
+            uint32 chain = 0;
+            for (PRHashEntry *he = table->buckets[b]; he; he = he->next)
+                chain++;
+            longest = chain > longest ? chain : longest;
+        }
+        EXPECT_LE(longest, 8u);
+        if (p.stride == 1) {
+            jsid id = INT_TO_JSVAL(p.first + 100);
+            PRHashEntry **at = js_HashBucket(table, js_HashId(id));
+            EXPECT_EQ(js_HashBucket(table, js_HashId(INT_TO_JSVAL(p.first + 101))), at + 1);
+            EXPECT_EQ(longest, 1u);
+        }
+        for (int i = 0; i < n; i += 97) {
+            jsid id = INT_TO_JSVAL(p.first + i * p.stride);
+            JSSymbol *sym = layout->ops->lookup(cx, layout, id, js_HashId(id));
+            ASSERT_NE(sym, nullptr);
+            EXPECT_EQ(sym_property(sym)->slot, layout->props->slot + (uint32)i);
+        }
+        js_DestroyScope(cx, layout);
+    }
+}
+
 /* Match arrays of one group count read one layout until they change. */
 class LayoutTest : public StdTest {
 protected:
