@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "win16/clock.h"
 #include "win16/message.h"
 #include "win16/timer.h"
 #include "win16/window.h"
@@ -31,7 +32,8 @@ std::ostream &operator<<(std::ostream &out, const Note &n) {
 }
 
 std::vector<Note> g_notes;
-bool g_timedOut = false;
+UINT g_ticks = 0;  // ticks of the driven clock since the pump began
+constexpr UINT kTickMillis = 10;
 
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kNotify) return DefWindowProc(hwnd, message, wParam, lParam);
@@ -39,14 +41,15 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void limitProc(HWND, UINT, UINT, DWORD) { g_timedOut = true; }
+void tickProc(HWND, UINT, UINT, DWORD) { ++g_ticks; }
 
-// Real sockets and a window for their notifications.
+// Real sockets and a window for their notifications, on a driven clock.
 class Async : public ::testing::Test {
  protected:
   HWND window = 0;
 
   void SetUp() override {
+    w16_DriveClock(0, 0, FALSE);
     WNDCLASS wc{};
     wc.lpfnWndProc = recordingProc;
     wc.hInstance = 9;
@@ -56,29 +59,27 @@ class Async : public ::testing::Test {
     ASSERT_NE(window, 0);
   }
 
-  // Dispatches messages until `count` notifications have come (at most
-  // five seconds); the notifications.
-  std::vector<Note> pump(size_t count) {
-    g_timedOut = false;
-    UINT limit = SetTimer(0, 0, 5000, limitProc);
-    while (g_notes.size() < count && !g_timedOut) {
+  // Dispatches messages until `count` notifications have come or `ticks`
+  // ticks of the driven clock have passed; the notifications.  Each wait
+  // for the next tick gives the sockets the platform's real-time look
+  // before the clock moves on.
+  std::vector<Note> pumpFor(size_t count, UINT ticks) {
+    g_ticks = 0;
+    UINT timer = SetTimer(0, 0, kTickMillis, tickProc);
+    while (g_notes.size() < count && g_ticks < ticks) {
       MSG msg;
       GetMessage(&msg, 0, 0, 0);
       DispatchMessage(&msg);
     }
-    KillTimer(0, limit);
+    KillTimer(0, timer);
     return g_notes;
   }
 
-  // What arrives within a short while when nothing more should.
-  std::vector<Note> settle() {
-    for (int i = 0; i < 5; ++i) {
-      usleep(10000);
-      MSG msg;
-      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    }
-    return g_notes;
-  }
+  // Waits for `count` notifications, at most five seconds of the clock.
+  std::vector<Note> pump(size_t count) { return pumpFor(count, 500); }
+
+  // What arrives within five ticks when nothing more should.
+  std::vector<Note> settle() { return pumpFor(SIZE_MAX, 5); }
 
   WSSocket socket() {
     WSSocket s = ws().wsSocket(WS_AF_INET, WS_SOCK_STREAM, 0);
