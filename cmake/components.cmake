@@ -50,12 +50,18 @@ endforeach()
 file(CONFIGURE OUTPUT ${CV_GENERATED_DIR}/win16/cv_modules.inc CONTENT "${cv_registry}")
 
 # cv_add_components(): adds the folder of every built component that has a
-# CMakeLists.txt of its own, in the list's order (lowest layer first).
+# CMakeLists.txt of its own, in the list's order (lowest layer first); a
+# built component whose folder does not exist stops configuring.
 macro(cv_add_components)
   foreach(cv_name IN LISTS CV_COMPONENTS)
     set(cv_folder ${CV_COMPONENT_${cv_name}_FOLDER})
-    if(CV_COMPONENT_${cv_name}_STATE STREQUAL "built"
-       AND EXISTS ${CMAKE_SOURCE_DIR}/${cv_folder}/CMakeLists.txt)
+    if(NOT CV_COMPONENT_${cv_name}_STATE STREQUAL "built")
+      continue()
+    endif()
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${cv_folder})
+      message(FATAL_ERROR "cmake/components.tbl: ${cv_name} is built but ${cv_folder}/ does not exist")
+    endif()
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${cv_folder}/CMakeLists.txt)
       add_subdirectory(${cv_folder})
     endif()
   endforeach()

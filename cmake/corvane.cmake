@@ -28,6 +28,20 @@ function(cv_common target)
   endif()
 endfunction()
 
+# cv_check_arguments(function dirs...): stops configuring when a call of
+# FUNCTION passed words it does not read or named a folder (below the
+# calling folder) that does not exist, so neither is ignored in silence.
+macro(cv_check_arguments function)
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(cv_dir ${ARGN})
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${cv_dir})
+      message(FATAL_ERROR "${function}: no folder ${CMAKE_CURRENT_SOURCE_DIR}/${cv_dir}")
+    endif()
+  endforeach()
+endmacro()
+
 # cv_library(name [LINKS ...] [DIRS ...] [PARTS ...] [SOURCES ...]): a shared
 # library of the tree, built from every *.c / *.cpp / *.S directly in the
 # calling folder and in each extra folder of DIRS, plus any SOURCES
@@ -45,6 +59,7 @@ endfunction()
 # row names (with those folders on its include path).
 function(cv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS;PARTS" ${ARGN})
+  cv_check_arguments(cv_library ${A_DIRS} ${A_PARTS})
   if(NOT name IN_LIST CV_COMPONENTS)
     message(FATAL_ERROR "cv_library(${name}): ${name} is not a row of cmake/components.tbl")
   endif()
@@ -103,6 +118,7 @@ endfunction()
 # under CTest, so global runtime state never leaks between cases.
 function(cv_tests name)
   cmake_parse_arguments(A "" "" "LINKS;DIRS" ${ARGN})
+  cv_check_arguments(cv_tests ${A_DIRS})
   set(srcs)
   foreach(dir . ${A_DIRS})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -130,6 +146,7 @@ function(cv_benchmarks name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  cv_check_arguments(cv_benchmarks)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)
   if(NOT srcs)
     return()
@@ -147,6 +164,7 @@ endfunction()
 # own target flags; the tests replay the corpus in every build.
 function(cv_fuzz_target name)
   cmake_parse_arguments(A "" "CORPUS;MAX_LEN" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  cv_check_arguments(cv_fuzz_target ${A_CORPUS})
   if(NOT A_MAX_LEN)
     set(A_MAX_LEN 4096)
   endif()
@@ -175,6 +193,7 @@ endfunction()
 # builds it into the target, exported as SYMBOL (w16_Resources by default).
 function(cv_resources target description)
   cmake_parse_arguments(A "" "SYMBOL" "" ${ARGN})
+  cv_check_arguments(cv_resources)
   if(NOT A_SYMBOL)
     set(A_SYMBOL w16_Resources)
   endif()
