@@ -5,6 +5,8 @@
 #   CV_COMPONENT_<name>_LINKS     the components it links (a CMake list)
 #   CV_COMPONENT_<name>_PREFIX    the prefix of its C-library-named exports, or empty
 #   CV_COMPONENT_<name>_STATE     built or planned
+#   CV_TESTS_<folder>_LINKS       what the test program of FOLDER links
+#                                 besides its own component ("@tests" lines)
 # and writes the module registry's table of loadable libraries (every row of
 # kind library) to ${CV_GENERATED_DIR}/win16/cv_modules.inc.
 
@@ -48,6 +50,14 @@ foreach(row IN LISTS cv_rows)
   endif()
 endforeach()
 file(CONFIGURE OUTPUT ${CV_GENERATED_DIR}/win16/cv_modules.inc CONTENT "${cv_registry}")
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/components.tbl cv_test_rows REGEX "^@tests[ \t]")
+foreach(row IN LISTS cv_test_rows)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(GET fields 1 folder)
+  list(GET fields 2 links)
+  string(REPLACE "," ";" links "${links}")
+  set(CV_TESTS_${folder}_LINKS ${links})
+endforeach()
 
 # cv_add_components(): adds the folder of every built component that has a
 # CMakeLists.txt of its own, in the list's order (lowest layer first); a

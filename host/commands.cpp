@@ -7,8 +7,8 @@
 #include "basert16/prclock.h"
 #include "basert16/prsystem.h"
 
-#include "hostintl.h"
-#include "hostservices.h"
+#include "hostintl/hostintl.h"
+#include "hostsvc/hostservices.h"
 #include "prefscmd.h"
 
 #include <cstdio>

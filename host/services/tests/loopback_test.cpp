@@ -1,6 +1,6 @@
 // The runtime's sockets over the host's WinSock: runtime threads talking
 // over loopback while others keep running.
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
 
 #include <gtest/gtest.h>
 
