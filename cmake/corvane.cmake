@@ -176,6 +176,13 @@ function(cv_tests name)
   endif()
   add_executable(${name} ${srcs})
   cv_common(${name})
+  # The test's own code is compiled for a quick build (the code under test
+  # keeps its tree's flags): in the optimised tree at -O1, which keeps the
+  # warnings that need data-flow analysis, without debug information (a
+  # failed assertion names its file and line by itself); in the sanitizer
+  # tree with line tables only, which the sanitizers' reports still show.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g0>
+                         $<$<CONFIG:Debug>:-g1>)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/testing)
   file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})

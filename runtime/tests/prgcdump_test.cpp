@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -55,19 +55,22 @@ struct Segment {
 // Every hexadecimal number that is an address in one of the segments
 // becomes name+offset.
 std::string Mask(const std::string &text, const std::vector<Segment> &segments) {
-  static const std::regex hex("0x([0-9A-Fa-f]+)");
   std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), hex), end; it != end; ++it) {
-    uintptr_t value = std::stoul((*it)[1].str(), nullptr, 16);
-    out.append(last, (*it)[0].first);
-    std::string replaced = (*it)[0].str();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t digits = i + 2;
+    while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (text.compare(i, 2, "0x") != 0 || digits == i + 2) {
+      out += text[i++];
+      continue;
+    }
+    uintptr_t value = std::stoul(text.substr(i + 2, digits - i - 2), nullptr, 16);
+    std::string replaced = text.substr(i, digits - i);
     for (const Segment &s : segments)
       if (value >= s.start && value <= s.end) replaced = s.name + "+" + std::to_string(value - s.start);
     out += replaced;
-    last = (*it)[0].second;
+    i = digits;
   }
-  out.append(last, text.cend());
   return out;
 }
 
