@@ -275,7 +275,6 @@ int corvane_RunJava(int argc, char **argv) {
     std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
     return 2;
   }
-  sysSetJavaConsoleWriter(writeJavaOutput);
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   const char *classPath = std::getenv("CLASSPATH");
@@ -285,6 +284,7 @@ int corvane_RunJava(int argc, char **argv) {
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
   rt_putenv(setting.c_str());
   g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  sysSetJavaConsoleWriter(writeJavaOutput);
   SetLauncherEndHook(endOfProgram);
   const int status = runLauncher(line.args);
   std::fflush(stdout);

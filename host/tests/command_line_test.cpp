@@ -81,4 +81,19 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, CommandLineTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/cmdlines"})),
                          cvtest_CaseFileName);
 
+// The README's table of commands has a row for each command the program's
+// usage lists, with its usage line as the program prints it.
+TEST(CommandLines, TheReadmeListsEveryCommand) {
+  const CorvaneRun r = RunCorvaneIn(".", {"--help"}, CorvaneEnvironment({}));
+  ASSERT_EQ(r.status, 0);
+  const std::string readme = CorvaneReadAll(CV_SOURCE_DIR "/README.md");
+  int commands = 0;
+  for (const std::string &line : lines(r.out)) {
+    if (line.rfind("  corvane ", 0) != 0) continue;
+    ++commands;
+    EXPECT_NE(readme.find("| `" + line.substr(2) + "` |"), std::string::npos) << line;
+  }
+  EXPECT_GE(commands, 6);
+}
+
 }  // namespace
