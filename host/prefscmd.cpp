@@ -194,15 +194,15 @@ int checkActions(const Options &o, int argc, char **argv, int first) {
 int parseOptions(int argc, char **argv, Options *o) {
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; i += 2) {
+    const std::string option = argv[i];
     if (corvane_IsHelp(argv[i])) return corvane_Help("prefs");
-    const char **one = std::strcmp(argv[i], "--user") == 0 ? &o->user
-                       : std::strcmp(argv[i], "--lock") == 0 ? &o->lock
-                                                             : nullptr;
-    if (one == nullptr && std::strcmp(argv[i], "--config") != 0)
+    if (option != "--user" && option != "--config" && option != "--lock")
       return corvane_BadUsage("prefs", 2, "unknown option %s", argv[i]);
     if (i + 1 >= argc) return corvane_BadUsage("prefs", 2, "%s needs a FILE", argv[i]);
-    if (one != nullptr) *one = argv[i + 1];
-    else o->configs.push_back(argv[i + 1]);
+    const char *file = argv[i + 1];
+    if (option == "--user") o->user = file;
+    else if (option == "--lock") o->lock = file;
+    else o->configs.push_back(file);
   }
   o->firstAction = i;
   return checkActions(*o, argc, argv, i);
