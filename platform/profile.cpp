@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,11 +43,12 @@ std::string_view unquote(std::string_view s) {
   return quoted ? s.substr(1, s.size() - 2) : s;
 }
 
-// One line of a profile: its bytes with and without its line end.
+// One line of a profile: its bytes with and without its line end, in the
+// file as read or in a line made since.
 struct Line {
-  std::string raw;
+  std::string_view raw;
   size_t textLength;
-  std::string_view text() const { return std::string_view(raw).substr(0, textLength); }
+  std::string_view text() const { return raw.substr(0, textLength); }
   bool ended() const { return textLength < raw.size(); }
 };
 
@@ -56,11 +58,11 @@ std::vector<Line> splitLines(std::string_view data) {
   while (start < data.size()) {
     size_t end = data.find_first_of("\r\n", start);
     if (end == std::string_view::npos) {
-      lines.push_back({std::string(data.substr(start)), data.size() - start});
+      lines.push_back({data.substr(start), data.size() - start});
       break;
     }
     size_t next = end + (data[end] == '\r' && end + 1 < data.size() && data[end + 1] == '\n' ? 2 : 1);
-    lines.push_back({std::string(data.substr(start, next - start)), end - start});
+    lines.push_back({data.substr(start, next - start), end - start});
     start = next;
   }
   return lines;
@@ -92,12 +94,25 @@ std::string pathOf(const char *file) {
 }
 
 // A profile as read: its lines (none when the file is missing or can't be
-// read) and, once edited, what to write back.
+// read) and, once edited, what to write back.  The lines point into the
+// profile's own bytes, so it stays where it was made.
 struct Profile {
   std::string path;
-  bool bare;      // named without a folder: the Windows folder's file
-  bool readable;  // read whole, or missing: a rewrite loses nothing
+  bool bare = false;      // named without a folder: the Windows folder's file
+  bool readable = false;  // read whole, or missing: a rewrite loses nothing
+  std::string data;       // the file's bytes
+  std::deque<std::string> made;  // the lines written since (a deque never moves them)
   std::vector<Line> lines;
+
+  Profile() = default;
+  Profile(const Profile &) = delete;
+  Profile &operator=(const Profile &) = delete;
+
+  // A line of this text, ended by CR LF.
+  Line write(std::string_view text) {
+    made.push_back(std::string(text) + kLineEnd);
+    return {made.back(), text.size()};
+  }
 
   // The first line of the named section and the line after its last; the
   // header is npos when there is no such section.
@@ -137,18 +152,17 @@ bool readAll(INT16 h, std::string *data) {
   }
 }
 
-Profile load(const char *file) {
-  Profile p{pathOf(file), !hasFolder(file), false, {}};
-  INT16 h = dos_sopen(p.path.c_str(), DOS_O_RDONLY | DOS_O_BINARY, DOS_SH_DENYNO, 0);
+void load(const char *file, Profile *p) {
+  p->path = pathOf(file);
+  p->bare = !hasFolder(file);
+  INT16 h = dos_sopen(p->path.c_str(), DOS_O_RDONLY | DOS_O_BINARY, DOS_SH_DENYNO, 0);
   if (h < 0) {
-    p.readable = errno == ENOENT;
-    return p;
+    p->readable = errno == ENOENT;
+    return;
   }
-  std::string data;
-  p.readable = readAll(h, &data);
-  if (p.readable) p.lines = splitLines(data);
+  p->readable = readAll(h, &p->data);
+  if (p->readable) p->lines = splitLines(p->data);
   dos_close(h);
-  return p;
 }
 
 bool writeAll(INT16 h, const std::string &data) {
@@ -174,12 +188,10 @@ bool store(const Profile &p) {
   return dos_close(h) == 0 && written;
 }
 
-Line written(std::string_view text) { return {std::string(text) + kLineEnd, text.size()}; }
-
 // Inserts lines at `at`, first giving the line before them the line end
 // it may lack (the last line of a file need not have one).
 void insertLines(Profile *p, size_t at, std::vector<Line> added) {
-  if (at > 0 && !p->lines[at - 1].ended()) p->lines[at - 1].raw += kLineEnd;
+  if (at > 0 && !p->lines[at - 1].ended()) p->lines[at - 1] = p->write(p->lines[at - 1].text());
   p->lines.insert(p->lines.begin() + static_cast<long>(at), added.begin(), added.end());
 }
 
@@ -188,22 +200,22 @@ void setEntry(Profile *p, const char *section, const char *key, const char *valu
   size_t line = p->entry(s, key);
   if (line != std::string::npos) {
     std::string name(parse(p->lines[line].text()).name);
-    p->lines[line] = written(name + "=" + value);
+    p->lines[line] = p->write(name + "=" + value);
     return;
   }
   std::string entry = std::string(trim(key)) + "=" + value;
   if (s.header == std::string::npos) {
     std::vector<Line> added;
-    if (!p->lines.empty() && !trim(p->lines.back().text()).empty()) added.push_back(written(""));
-    added.push_back(written("[" + std::string(section) + "]"));
-    added.push_back(written(entry));
+    if (!p->lines.empty() && !trim(p->lines.back().text()).empty()) added.push_back(p->write(""));
+    added.push_back(p->write("[" + std::string(section) + "]"));
+    added.push_back(p->write(entry));
     insertLines(p, p->lines.size(), added);
     return;
   }
   size_t after = s.header + 1;
   for (size_t i = s.header + 1; i < s.end; ++i)
     if (!trim(p->lines[i].text()).empty()) after = i + 1;
-  insertLines(p, after, {written(entry)});
+  insertLines(p, after, {p->write(entry)});
 }
 
 // Removes every section of the name; false when there was none.
@@ -288,7 +300,8 @@ INT16 GetPrivateProfileString(const char *section, const char *key, const char *
                               INT16 size, const char *file) {
   if (buffer == nullptr || size < 1) return 0;
   if (section == nullptr || file == nullptr) return copyText("", buffer, size);
-  Profile p = load(file);
+  Profile p;
+  load(file, &p);
   if (key == nullptr) return copyList(keysOf(p, p.section(section)), buffer, size);
   std::string_view value;
   if (valueOf(p, section, key, &value)) return copyText(value, buffer, size);
@@ -303,7 +316,8 @@ INT16 GetProfileString(const char *section, const char *key, const char *default
 
 UINT GetPrivateProfileInt(const char *section, const char *key, INT16 defaultValue, const char *file) {
   if (section == nullptr || key == nullptr || file == nullptr) return static_cast<UINT>(defaultValue);
-  Profile p = load(file);
+  Profile p;
+  load(file, &p);
   std::string_view value;
   if (!valueOf(p, section, key, &value)) return static_cast<UINT>(defaultValue);
   UINT number = 0;
@@ -321,7 +335,8 @@ UINT GetProfileInt(const char *section, const char *key, INT16 defaultValue) {
 BOOL WritePrivateProfileString(const char *section, const char *key, const char *value, const char *file) {
   if (section == nullptr) return key == nullptr && value == nullptr ? TRUE : FALSE;
   if (file == nullptr || refused(section, key, value)) return FALSE;
-  Profile p = load(file);
+  Profile p;
+  load(file, &p);
   if (!p.readable) return FALSE;
   bool changed = true;
   if (key == nullptr) changed = removeSections(&p, section);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dosroot_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,34 +22,12 @@
 namespace {
 
 // A fresh host folder as drive C: for each test, and a driven clock.
-class KernelFile : public ::testing::Test {
+class KernelFile : public DosRootTest {
  protected:
-  std::string root;
-
   void SetUp() override {
-    char tmpl[] = "/tmp/kfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_TRUE(w16dos_SetRoot(root.c_str()));
+    DosRootTest::SetUp();
     w16_DriveClock(0, 0, FALSE);
   }
-  void TearDown() override {
-    w16dos_SetRoot(nullptr);
-    std::string command = "chmod -R u+w " + root + " && rm -rf " + root;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  void hostFile(const std::string &name, const std::string &bytes) {
-    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
-  }
-  void hostFolder(const std::string &name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0); }
-  std::string hostBytes(const std::string &name) {
-    std::ifstream in(root + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool hostExists(const std::string &name) { return access((root + "/" + name).c_str(), F_OK) == 0; }
 };
 
 TEST_F(KernelFile, OpenFileFillsItsRecordAndAnswersDosErrors) {

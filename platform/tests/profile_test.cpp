@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "dosroot_fixture.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,34 +19,8 @@
 
 namespace {
 
-class Profile : public ::testing::Test {
+class IniProfile : public DosRootTest {
  protected:
-  std::string root;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/profile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_TRUE(w16dos_SetRoot(root.c_str()));
-  }
-  void TearDown() override {
-    w16dos_SetRoot(nullptr);
-    std::string command = "chmod -R u+w " + root + " && rm -rf " + root;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  void hostFile(const std::string &name, const std::string &bytes) {
-    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
-  }
-  void hostFolder(const std::string &name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0); }
-  std::string hostBytes(const std::string &name) {
-    std::ifstream in(root + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool hostExists(const std::string &name) { return access((root + "/" + name).c_str(), F_OK) == 0; }
-
   static std::string read(const char *section, const char *key, const char *file, const char *fallback = "dflt",
                           INT16 size = 256) {
     std::vector<char> buffer(static_cast<size_t>(size) + 1, '#');
@@ -78,7 +54,7 @@ const char kSound[] =
     "[Last]\r\n"
     "end=no line end";
 
-TEST_F(Profile, ValuesAreFoundWithoutCaseAndTrimmed) {
+TEST_F(IniProfile, ValuesAreFoundWithoutCaseAndTrimmed) {
   hostFile("mix.ini", kSound);
   struct Case {
     const char *section, *key, *value;
@@ -109,7 +85,7 @@ TEST_F(Profile, ValuesAreFoundWithoutCaseAndTrimmed) {
   EXPECT_EQ(read("Sound", "x", "C:\\NODIR\\NONE.INI"), "dflt");
 }
 
-TEST_F(Profile, BuffersCutValuesAndKeyLists) {
+TEST_F(IniProfile, BuffersCutValuesAndKeyLists) {
   hostFile("mix.ini", kSound);
   char buffer[64];
   struct Case {
@@ -171,7 +147,7 @@ TEST_F(Profile, BuffersCutValuesAndKeyLists) {
   EXPECT_STREQ(buffer, "");
 }
 
-TEST_F(Profile, NumbersAreTheLeadingDigits) {
+TEST_F(IniProfile, NumbersAreTheLeadingDigits) {
   hostFile("n.ini",
            "[n]\r\nsix=6\r\nmixed=102abc\r\nword=abc\r\nbig=70000\r\nminus=-5\r\nspaced=  42  \r\n"
            "quoted=\"7\"\r\nempty=\r\nlong=7777777\r\n");
@@ -188,7 +164,7 @@ TEST_F(Profile, NumbersAreTheLeadingDigits) {
   EXPECT_EQ(GetPrivateProfileInt("n", "six", 3, "none.ini"), 3u);
 }
 
-TEST_F(Profile, WinIniAndSystemIniLiveInTheWindowsFolder) {
+TEST_F(IniProfile, WinIniAndSystemIniLiveInTheWindowsFolder) {
   char buffer[260];
   // No WIN.INI yet: the defaults.
   EXPECT_EQ(GetProfileString("corvane", "ini", "c:\\corvane\\corvane.ini", buffer, sizeof buffer), 22);
@@ -207,7 +183,7 @@ TEST_F(Profile, WinIniAndSystemIniLiveInTheWindowsFolder) {
   EXPECT_EQ(read("drivers", "wave", "C:\\SYSTEM.INI"), "dflt");  // a path of its own: the root's
 }
 
-TEST_F(Profile, AWriteChangesOneLineAndKeepsEveryOtherByteForByte) {
+TEST_F(IniProfile, AWriteChangesOneLineAndKeepsEveryOtherByteForByte) {
   hostFile("mix.ini", kSound);
   const std::string original = kSound;
   struct Case {
@@ -246,7 +222,7 @@ TEST_F(Profile, AWriteChangesOneLineAndKeepsEveryOtherByteForByte) {
   EXPECT_FALSE(hostExists("WINDOWS"));
 }
 
-TEST_F(Profile, SectionsComeAndGoWhole) {
+TEST_F(IniProfile, SectionsComeAndGoWhole) {
   // A key of a new section: at the end after a blank line, the missing last
   // line end added first.
   hostFile("p.ini", "[a]\r\nx=1");
@@ -277,7 +253,7 @@ TEST_F(Profile, SectionsComeAndGoWhole) {
 
 // The default plug-in's note of a MIME type offered: a key named by the
 // type, read into a two-byte buffer, written as "1" when missing.
-TEST_F(Profile, AMimeTypeServesAsAKey) {
+TEST_F(IniProfile, AMimeTypeServesAsAKey) {
   hostFolder("corvane");
   const char *ini = "c:\\corvane\\corvane.ini";
   for (const char *type : {"application/x-shockwave", "video/quicktime", "x-world/x-vrml"}) {
@@ -291,7 +267,7 @@ TEST_F(Profile, AMimeTypeServesAsAKey) {
             "[Default Plugin]\r\napplication/x-shockwave=1\r\nvideo/quicktime=1\r\nx-world/x-vrml=1\r\n");
 }
 
-TEST_F(Profile, WritesThatWouldAddLinesOrSectionsAreRefused) {
+TEST_F(IniProfile, WritesThatWouldAddLinesOrSectionsAreRefused) {
   const std::string original = "[Default Plugin]\r\nvideo/mpeg=1\r\n";
   hostFile("c.ini", original);
   struct Case {
@@ -320,7 +296,7 @@ TEST_F(Profile, WritesThatWouldAddLinesOrSectionsAreRefused) {
   EXPECT_EQ(read("default plugin", "A[B]", "c:\\c.ini"), "x]y");
 }
 
-TEST_F(Profile, FilesThatCantBeWrittenOrReadWholeAreLeftAlone) {
+TEST_F(IniProfile, FilesThatCantBeWrittenOrReadWholeAreLeftAlone) {
   hostFile("ro.ini", "[s]\r\nk=1\r\n");
   ASSERT_EQ(chmod((root + "/ro.ini").c_str(), 0444), 0);
   EXPECT_FALSE(WritePrivateProfileString("s", "k", "2", "c:\\ro.ini"));
@@ -349,7 +325,7 @@ TEST_F(Profile, FilesThatCantBeWrittenOrReadWholeAreLeftAlone) {
   EXPECT_FALSE(WritePrivateProfileString("s", "k", "v", "c:\\dir.ini"));
 }
 
-TEST_F(Profile, NothingOutsideTheRootIsReadOrWritten) {
+TEST_F(IniProfile, NothingOutsideTheRootIsReadOrWritten) {
   std::string outside = root + "-outside.ini";
   std::ofstream(outside, std::ios::binary) << "[s]\r\nk=outside\r\n";
   ASSERT_EQ(symlink(outside.c_str(), (root + "/link.ini").c_str()), 0);
@@ -371,7 +347,7 @@ TEST_F(Profile, NothingOutsideTheRootIsReadOrWritten) {
   unlink(outside.c_str());
 }
 
-TEST_F(Profile, HostileFilesAreReadAndRewrittenWithoutHarm) {
+TEST_F(IniProfile, HostileFilesAreReadAndRewrittenWithoutHarm) {
   // A megabyte in one line, without a line end.
   std::string line(1 << 20, 'x');
   hostFile("one.ini", line);
@@ -402,23 +378,23 @@ TEST_F(Profile, HostileFilesAreReadAndRewrittenWithoutHarm) {
   EXPECT_EQ(read("t", "n", "c:\\bin.ini"), "3");
 }
 
-TEST_F(Profile, ASixtyKilobyteProfileOfManyKeys) {
-  for (int i = 0; i < 2000; ++i) {
+TEST_F(IniProfile, ASixtyKilobyteProfileOfManyKeys) {
+  auto valueOf = [](int i) { return std::string(50, static_cast<char>('a' + i % 26)) + std::to_string(i); };
+  for (int i = 0; i < 1000; ++i) {
     std::string key = "Key" + std::to_string(i);
-    std::string value = std::string(20, static_cast<char>('a' + i % 26)) + std::to_string(i);
-    ASSERT_TRUE(WritePrivateProfileString(i % 2 ? "Odd" : "Even", key.c_str(), value.c_str(), "many.ini"));
+    ASSERT_TRUE(WritePrivateProfileString(i % 2 ? "Odd" : "Even", key.c_str(), valueOf(i).c_str(), "many.ini"));
   }
   EXPECT_GT(hostBytes("WINDOWS/many.ini").size(), 60000u);
-  for (int i = 0; i < 2000; i += 97) {
+  for (int i = 0; i < 1000; i += 37) {
     std::string key = "key" + std::to_string(i);
-    EXPECT_EQ(read(i % 2 ? "odd" : "even", key.c_str(), "MANY.INI"),
-              std::string(20, static_cast<char>('a' + i % 26)) + std::to_string(i));
+    EXPECT_EQ(read(i % 2 ? "odd" : "even", key.c_str(), "MANY.INI"), valueOf(i));
   }
-  // The key list of a section of 1000 keys is cut to the 32767-byte buffer.
+  // The key list of a section of 500 keys.
   std::vector<char> list(32767);
   INT16 n = GetPrivateProfileString("Even", nullptr, "", list.data(), static_cast<INT16>(list.size()), "many.ini");
-  EXPECT_EQ(n, 7445);  // "Key0" to "Key1998", each with its zero: 5 * 5 + 45 * 6 + 450 * 7 + 500 * 8
+  EXPECT_EQ(n, 3445);  // "Key0" to "Key998", each with its zero: 5 * 5 + 45 * 6 + 450 * 7
   EXPECT_EQ(std::string(list.data()), "Key0");
+  EXPECT_EQ(std::string(list.data() + n - 7), "Key998");
 }
 
 }  // namespace
