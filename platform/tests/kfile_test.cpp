@@ -278,6 +278,29 @@ TEST_F(KernelFile, UniqueNumbersStartFromTheClockAndSkipTakenNames) {
   EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
 }
 
+// A font stream's spill file: named on the temporary drive, created,
+// written and read back through its handle, closed and deleted by name.
+TEST_F(KernelFile, ATemporaryFileLivesFromItsNameToItsDeletion) {
+  char name[144];
+  ASSERT_NE(GetTempFileName(GetTempDrive(0), "PFR", 0, name), 0u);
+  OFSTRUCT of;
+  HFILE h = OpenFile(name, &of, OF_CREATE);
+  ASSERT_GE(h, 5);
+  EXPECT_STREQ(of.szPathName, name);
+  std::string font(32768 + 5000, '\0');
+  for (size_t i = 0; i < font.size(); ++i) font[i] = static_cast<char>(i * 7);
+  EXPECT_EQ(_lwrite(h, font.data(), 32768), 32768u);
+  EXPECT_EQ(_lwrite(h, font.data() + 32768, 5000), 5000u);
+  EXPECT_EQ(_llseek(h, 0, 0), 0);
+  std::string back(font.size(), '\0');
+  EXPECT_EQ(_hread(h, back.data(), static_cast<LONG>(back.size())), static_cast<LONG>(font.size()));
+  EXPECT_EQ(back, font);
+  EXPECT_EQ(_lclose(h), 0);
+  EXPECT_EQ(OpenFile(name, &of, OF_DELETE), 1);
+  EXPECT_EQ(OpenFile(name, &of, OF_EXIST), HFILE_ERROR);
+  EXPECT_EQ(std::system(("test -z \"$(ls -A " + root + "/TEMP)\"").c_str()), 0);
+}
+
 // The first open's mode in rows, the second's in columns, for a writable
 // file: Y when both may be open at once.  Modes are the sharing mode
 // (C compatibility, X exclusive, W deny write, R deny read, N deny none)
