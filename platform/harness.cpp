@@ -5,6 +5,7 @@
 
 #include "win16/clock.h"
 #include "win16/gdiinspect.h"
+#include "win16/mmtime.h"
 #include "win16/paint.h"
 #include "win16/timer.h"
 
@@ -190,4 +191,5 @@ UINT w16h_LiveMenus(void) { return w16_MenuCount(); }
 
 UINT w16h_LiveWindows(void) { return w16_WindowCount(); }
 UINT w16h_LiveTimers(void) { return w16_TimerCount(); }
+UINT w16h_LiveMmTimers(void) { return w16_MmTimerCount(); }
 DWORD w16h_LiveGdiObjects(void) { return w16_GdiObjectCount(W16_GDI_ANY); }

@@ -76,6 +76,7 @@ bool takeFrom(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT la
 }
 
 bool takeReady(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  w16mmtime_RunDue();
   pollSource(0);
   if (takeFrom(g_queue, msg, filter, first, last, remove)) return true;
   if (takeFrom(g_input, msg, filter, first, last, remove)) return true;
@@ -93,15 +94,20 @@ bool takeReady(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
-// Lets time pass until the next timer of this filter is due or the source
-// posts: a driven clock jumps to the timer, the real one is waited on.
-// False when neither could end the wait.
+// Lets time pass until the next timer of this filter (or multimedia timer
+// event) is due or the source posts: a driven clock jumps to the timer, the
+// real one is waited on.  False when neither could end the wait.
 bool waitForTimer(HWND filter, UINT first, UINT last) {
-  DWORD due = 0;
+  DWORD now = GetTickCount();
+  DWORD due = 0, eventDue = 0;
   bool timer = inRange(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
+  if (w16mmtime_NextDue(&eventDue) &&
+      (!timer || static_cast<int32_t>(eventDue - now) < static_cast<int32_t>(due - now))) {
+    due = eventDue;
+    timer = true;
+  }
   bool source = g_source != nullptr && g_sourceWatches;
   if (!timer && !source) return false;
-  DWORD now = GetTickCount();
   if (timer && w16_TickReached(now, due)) return true;
   if (!timer) {
     pollSource(W16_WAIT_FOREVER);

@@ -106,6 +106,7 @@ WIN16_API HWND w16h_MenuWindow(HMENU menu);
 WIN16_API UINT w16h_LiveWindows(void);
 WIN16_API UINT w16h_LiveMenus(void);
 WIN16_API UINT w16h_LiveTimers(void);
+WIN16_API UINT w16h_LiveMmTimers(void);
 WIN16_API DWORD w16h_LiveGdiObjects(void);
 
 #endif
