@@ -19,35 +19,23 @@ struct Pair {
 };
 constexpr Pair kPairs[] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x9F, 0xFF}};
 
-bool isUpper(BYTE c) {
-  if (c >= 'A' && c <= 'Z') return true;
-  if (g_doubleByte) return false;
+// The letter in the wanted case: A-Z and a-z, the two accented ranges of
+// 32 (but the times and division signs) and the pairs; any other byte
+// stays itself.
+BYTE inCase(BYTE c, bool upper) {
+  BYTE ascii = upper ? 'a' : 'A', accented = upper ? 0xE0 : 0xC0, sign = upper ? 0xF7 : 0xD7;
+  int shift = upper ? -0x20 : 0x20;
+  if (c >= ascii && c < ascii + 26) return static_cast<BYTE>(c + shift);
+  if (g_doubleByte) return c;
   for (const Pair &p : kPairs)
-    if (c == p.upper) return true;
-  return c >= 0xC0 && c <= 0xDE && c != 0xD7;
+    if (c == (upper ? p.lower : p.upper)) return upper ? p.upper : p.lower;
+  if (c >= accented && c <= accented + 0x1E && c != sign) return static_cast<BYTE>(c + shift);
+  return c;
 }
 
-bool isLower(BYTE c) {
-  if (c >= 'a' && c <= 'z') return true;
-  if (g_doubleByte) return false;
-  for (const Pair &p : kPairs)
-    if (c == p.lower) return true;
-  return c >= 0xE0 && c <= 0xFE && c != 0xF7;
-}
-
-BYTE toUpper(BYTE c) {
-  if (!isLower(c)) return c;
-  for (const Pair &p : kPairs)
-    if (c == p.lower) return p.upper;
-  return static_cast<BYTE>(c - 0x20);
-}
-
-BYTE toLower(BYTE c) {
-  if (!isUpper(c)) return c;
-  for (const Pair &p : kPairs)
-    if (c == p.upper) return p.lower;
-  return static_cast<BYTE>(c + 0x20);
-}
+BYTE toUpper(BYTE c) { return inCase(c, true); }
+BYTE toLower(BYTE c) { return inCase(c, false); }
+bool isUpper(BYTE c) { return toLower(c) != c; }
 
 // The width of the character at p: 2 for a lead byte with its trail byte.
 size_t width(const BYTE *p) { return lead(p[0]) && p[1] != 0 ? 2 : 1; }

@@ -147,8 +147,8 @@ WIN16_API void SetCursorPos(INT16 x, INT16 y);
 WIN16_API INT16 ShowCursor(BOOL show);
 /* The name of a standard cursor or icon ("ARROW", "IBEAM", "APPLICATION"
  * ...), or of the resource a module's was made from ("PLAYER:#130",
- * "PLAYER:HAND": the module and the resource's id or name); null for any
- * other handle. */
+ * "PLAYER:HAND": the module and the resource's id or name, valid until the
+ * next call); null for any other handle. */
 WIN16_API const char *w16_CursorName(HCURSOR cursor);
 
 WIN16_API UINT GetDoubleClickTime(void);
