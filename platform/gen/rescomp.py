@@ -552,6 +552,21 @@ def name_field(item):
     return name.encode("cp1252") + b"\0"
 
 
+def dialog_control(st):
+    """One control of a dialog template, with no creation data."""
+    expect(st, 9, "control \"TEXT\" ID CLASS STYLE X Y CX CY")
+    cls = st[3]
+    if cls.kind == "text":
+        cls_bytes = cls.value + b"\0"
+    elif word_of(cls, "a control class").lower() in CONTROL_CLASSES:
+        cls_bytes = bytes([CONTROL_CLASSES[cls.value.lower()]])
+    else:
+        raise Fault(cls.line, f"unknown control class: {cls.value}")
+    rect = [word16(v) for v in st[5:9]]
+    return (struct.pack("<5HI", *rect, word16(st[2]), style([st[4]])) + cls_bytes +
+            text_of(st[1]) + b"\0" + b"\0")
+
+
 def dialog(args, line):
     if len(args) != 1 or not isinstance(args[0], Block):
         raise Fault(line, "dialog NAME { ... }")
@@ -577,17 +592,7 @@ def dialog(args, line):
             expect(st, 2, f"{what} NAME")
             box[what] = name_field(st[1])
         elif what == "control":
-            expect(st, 9, "control \"TEXT\" ID CLASS STYLE X Y CX CY")
-            cls = st[3]
-            if cls.kind == "text":
-                cls_bytes = cls.value + b"\0"
-            elif word_of(cls, "a control class").lower() in CONTROL_CLASSES:
-                cls_bytes = bytes([CONTROL_CLASSES[cls.value.lower()]])
-            else:
-                raise Fault(cls.line, f"unknown control class: {cls.value}")
-            rect = [word16(v) for v in st[5:9]]
-            controls.append(struct.pack("<5HI", *rect, word16(st[2]), style([st[4]])) + cls_bytes +
-                            text_of(st[1]) + b"\0" + b"\0")
+            controls.append(dialog_control(st))
         else:
             raise Fault(st[0].line, f"unknown dialog line: {what}")
     if len(controls) > 255:
@@ -746,7 +751,7 @@ def main():
                  "types: " + ", ".join(TYPES) + " (see the head of rescomp.py)")
     desc, output, symbol = Path(sys.argv[1]), Path(sys.argv[2]), sys.argv[3]
     try:
-        source = desc.read_text(encoding="utf-8")
+        source = desc.read_text(encoding="utf-8-sig")
     except (OSError, UnicodeDecodeError) as e:
         sys.exit(f"{desc}: cannot read the description: {e}")
     module = Module(desc.parent)

@@ -80,6 +80,17 @@ TEST(ResourceCompiler, UsageNamesEveryType) {
     EXPECT_NE(r.output.find(type), std::string::npos) << type << " in " << r.output;
 }
 
+TEST(ResourceCompiler, ADescriptionWrittenOnDosCompiles) {
+  CVTEST_NEEDS(havePython(), "python3");
+  std::string dir = scratch();
+  spill(dir + "/dos.res", "\xEF\xBB\xBFstring 1 \"a\"\r\nrcdata 2 {\r\n  word 1\r\n}\r\n");
+  Outcome r = run(compiler() + " " + dir + "/dos.res " + dir + "/dos.cpp w16_Resources");
+  ASSERT_EQ(r.status, 0) << r.output;
+  std::string table = slurp(dir + "/dos.cpp");
+  EXPECT_NE(table.find("{10, nullptr, 2, kData0, 2}"), std::string::npos) << table;
+  EXPECT_NE(table.find("{6, nullptr, 1, kData1, 17}"), std::string::npos) << table;
+}
+
 TEST(ResourceCompiler, AFaultyDescriptionStopsAtItsLineAndWritesNothing) {
   CVTEST_NEEDS(havePython(), "python3");
   struct Case {
