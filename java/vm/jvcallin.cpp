@@ -10,6 +10,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvfind.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvpool.h"

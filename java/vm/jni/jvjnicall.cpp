@@ -17,6 +17,7 @@
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvlink.h"
 #include "beanvm16/jvopcode.h"
 #include "beanvm16/jvstring.h"

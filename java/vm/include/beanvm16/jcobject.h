@@ -16,6 +16,7 @@
 #ifndef BEANVM16_JCOBJECT_H
 #define BEANVM16_JCOBJECT_H
 
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -39,10 +40,7 @@ PR_PUBLIC_API(int32) java_lang_System_identityHashCode(void *unused, HObject *ob
 PR_PUBLIC_API(void) CopyArrayElements(HArray *source, int32 sourcePos, HArray *destination,
                                       int32 destinationPos, int32 count, int32 size);
 
-/* Copies elements [first, first + count) of an array (pieced or not) of
- * `size`-byte elements into one contiguous block. */
-PR_PUBLIC_API(void) CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count,
-                                        int32 size);
+/* CopyFromPiecedArray: beanvm16/jvobject.h. */
 
 /* Copies `count` elements of `size` bytes from one contiguous block into
  * elements [first, first + count) of an array (pieced or not); the range

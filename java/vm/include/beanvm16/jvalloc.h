@@ -15,23 +15,12 @@
 #define BEANVM16_JVALLOC_H
 
 #include "basert16/prlink.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
 
-enum {
-  T_CLASS = 2,
-  T_BOOLEAN = 4,
-  T_CHAR = 5,
-  T_FLOAT = 6,
-  T_DOUBLE = 7,
-  T_BYTE = 8,
-  T_SHORT = 9,
-  T_INT = 10,
-  T_LONG = 11
-};
-
-#define ARRAY_PIECE_BYTES 32768
+/* The type codes, ArrayLength and the element access: beanvm16/jvobject.h. */
 #define ARRAY_MAX_LENGTH ((1L << 27) - 1)
 /* Body offsets of a piece directory. */
 #define ARRAY_PIECE_COUNT_OFFSET 32768
@@ -49,7 +38,6 @@ static inline constexpr bool IsPiecedMethods(uint32 methods) {
   uint32 b = methods & 0x1F;
   return (b & 0x18) == 0x18 || (b & 0x1C) == 0x0C;
 }
-static inline int32 ArrayLength(const HArray *a) { return static_cast<int32>(a->methods >> 5); }
 static inline constexpr int32 ArrayElementSize(int32 type) { return type == T_CLASS ? 4 : 1 << (type & 3); }
 
 /* The five collector types of VM objects, registered with the collector
@@ -69,16 +57,10 @@ PR_PUBLIC_DATA(ClassHandle *) classJavaLangClass;
 PR_PUBLIC_API(int32) sizearray(int32 type, int32 length);
 PR_PUBLIC_API(HObject *) AllocObjectHandle(uint32 methods, int32 bodySize, bool16 isClassBlock);
 PR_PUBLIC_API(HObject *) ObjectAlloc(ClassHandle *cb);
-/* Null for a negative length, a length of 2^27 or more, or no memory. */
-PR_PUBLIC_API(HArray *) ArrayAlloc(int32 type, int32 length);
-/* The address of element i of any array, pieced or not; null when its
- * piece is missing. */
-PR_PUBLIC_API(void *) ArrayElementAddress(HArray *array, int32 index);
 /* The element class slot of a reference array. */
 PR_PUBLIC_API(ClassHandle **) ArrayElementClassSlot(HArray *array);
-/* New arrays filled from `bytes` (zeroed for null); OutOfMemoryError and
- * null when memory runs out. */
-PR_PUBLIC_API(HArray *) makeJavaByteArray(const char *bytes, int32 n);
+/* A new char array filled from `chars` (zeroed for null); OutOfMemoryError
+ * and null when memory runs out. */
 PR_PUBLIC_API(HArray *) makeJavaCharArray(const unicode *chars, int32 n);
 
 /* Per-class memory: an arena ("class pool", 512, 4), the methods kept for

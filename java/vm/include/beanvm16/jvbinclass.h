@@ -17,6 +17,7 @@
 #define BEANVM16_JVBINCLASS_H
 
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 #include "beanvm16/jvzip.h"
 
@@ -65,8 +66,7 @@ PR_PUBLIC_API(void) CallDestroyZigHook(void *zig);
 /* Gives the class principals through the host, or clears them. */
 PR_PUBLIC_API(void) CallSystemPrincipalHook(ClassHandle *cb, const char *context, int32 mode);
 
-/* Marks the class so that class collection never unloads it. */
-PR_PUBLIC_API(void) MakeClassSticky(ClassHandle *cb);
+/* MakeClassSticky: beanvm16/jvobject.h. */
 
 /* A system class by internal name from the first class path entry that
  * has it, or null (files that can't be read or parsed count as absent).

@@ -19,7 +19,7 @@
 
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvhooks.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -53,7 +53,8 @@ PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char
  * no segment can be had. */
 PR_PUBLIC_API(JavaFrame *) PlaceCallInFrame(ExecEnv *ee, int32 words, JavaStack **segment, const char *message);
 
-/* newobject, is_instance_of and MultiArrayAlloc: jvinterp.h. */
+/* is_instance_of: beanvm16/jvobject.h; newobject and MultiArrayAlloc: the
+ * interpreter's header. */
 PR_PUBLIC_API(bool16) is_subclass_of(ClassHandle *cb, ClassHandle *other, ExecEnv *ee);
 PR_PUBLIC_API(bool16) ImplementsInterface(ClassHandle *cb, ClassHandle *iface);
 PR_PUBLIC_API(bool16) ArrayIsInstance(HArray *array, ClassHandle *arrayClass, ExecEnv *ee);

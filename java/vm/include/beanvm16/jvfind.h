@@ -15,6 +15,7 @@
 #define BEANVM16_JVFIND_H
 
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -25,8 +26,8 @@ PR_BEGIN_EXTERN_C
 
 PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
                                                 ClassHandle *from);
-/* On behalf of the class of the method running in `ee`. */
-PR_PUBLIC_API(ClassHandle *) FindClass(ExecEnv *ee, const char *name, bool16 resolve);
+/* FindClass, on behalf of the class of the method running in `ee`:
+ * beanvm16/jvobject.h. */
 /* A system class, made sticky. */
 PR_PUBLIC_API(ClassHandle *) FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
 /* The class of that name and loader in the loaded-class table. */

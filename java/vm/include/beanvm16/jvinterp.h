@@ -23,6 +23,7 @@
 #define BEANVM16_JVINTERP_H
 
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvopcode.h"
 #include "beanvm16/jvtypes.h"
 
@@ -75,8 +76,7 @@ PR_PUBLIC_API(bool16) ExecuteJava(uint8 *pc, ExecEnv *ee);
  * with OutOfMemoryError pending (the frame's lastPc = pc when pc and ee
  * are both given). */
 PR_PUBLIC_API(HObject *) newobject(ClassHandle *cb, uint8 *pc, ExecEnv *ee);
-/* null is an instance of every class. */
-PR_PUBLIC_API(bool16) is_instance_of(JHandle *h, ClassHandle *cb, ExecEnv *ee);
+/* is_instance_of: beanvm16/jvobject.h. */
 /* A `dimensions`-level array of the array class, counts[0] the outermost
  * level's length (the counts are the interpreter's operand words, already
  * checked not negative); null with the exception pending. */

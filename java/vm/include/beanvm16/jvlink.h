@@ -16,18 +16,13 @@
 #define BEANVM16_JVLINK_H
 
 #include "beanvm16/jvhooks.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
 
-/* The method table: 32-byte aligned so that the low five bits of its
- * address are free for the methods word of an object handle.  methods[0]
- * is never assigned. */
-typedef struct MethodTable {
-  ClassHandle *classdescriptor;
-  MethodBlock *methods[1];
-} MethodTable;
+/* MethodTable: beanvm16/jvobject.h. */
 
 /* One entry of an interface table; `offsets` holds one method-table slot
  * per method of the interface (-1: not implemented, 0: static), null in

@@ -12,6 +12,7 @@
 #ifndef BEANVM16_JVPOOL_H
 #define BEANVM16_JVPOOL_H
 
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -55,8 +56,7 @@ PR_PUBLIC_API(uint32) stringHash(const char *s);
  * name.  A member of a class whose signature names a class only its loader
  * can find is interned under "<loader in hex> <name>". */
 PR_PUBLIC_DATA(StrIDhash *) nameTypeHash;
-PR_PUBLIC_API(uint32) NameAndTypeToHash(const char *name, const char *signature,
-                                        ClassHandle *cb);
+/* NameAndTypeToHash: beanvm16/jvobject.h. */
 PR_PUBLIC_API(char *) IDToName(uint32 id);
 PR_PUBLIC_API(char *) IDToType(uint32 id);
 
