@@ -1,14 +1,14 @@
 // jvclass.cpp: the class-file parser and the class blocks of arrays and
 // primitive types.  The parser leaves through the reader's jump buffer, so
 // nothing here holds an object with a destructor while it reads.
-#include "beanvm16/jvclass.h"
+#include "jvclass.h"
 
 #include <string.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvcheck.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "jvcheck.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvhooks.h"
 

@@ -1,7 +1,7 @@
 // jvpool.cpp: identifier string pools (the name-and-type pool, the string
 // intern table and the verifier's class names) and name-and-type
 // identifiers.
-#include "beanvm16/jvpool.h"
+#include "jvpool.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,6 +1,6 @@
-// jvprops.cpp: the Java system properties (see beanvm16/jvprops.h).
+// jvprops.cpp: the Java system properties (see jvprops.h).
 #include "beanvm16/jvbasis.h"
-#include "beanvm16/jvprops.h"
+#include "jvprops.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -11,9 +11,9 @@
 #include "basert16/prprf.h"
 #include "basert16/prsystem.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvhooks.h"
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "sys/jvcopy.h"

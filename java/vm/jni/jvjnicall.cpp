@@ -14,12 +14,12 @@
 
 #include <cstring>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
 #include "beanvm16/jvstring.h"
 #include "jni/jvjni.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "jri/jvjri.h"
 

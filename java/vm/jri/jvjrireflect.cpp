@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvcheck.h"
+#include "sys/jvbinclass.h"
+#include "jvcheck.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "jri/jvjri.h"
 
 namespace {

@@ -14,13 +14,13 @@
 #include <cstring>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
 #include "beanvm16/jvsys.h"
 
 const JRIInterfaceID jri_InterfaceIDs[JRI_INTERFACE_COUNT] = {

@@ -1,7 +1,7 @@
 // jvpath.cpp: the class path, its entries and Windows paths (see
-// beanvm16/jvpath.h).
+// sys/jvpath.h).
 
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 
 #include <cctype>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 #include "jvcopy.h"
 #include "win16/dosfile.h"
 

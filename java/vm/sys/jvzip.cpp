@@ -1,6 +1,6 @@
-// jvzip.cpp: the zip archive reader (see beanvm16/jvzip.h).
+// jvzip.cpp: the zip archive reader (see sys/jvzip.h).
 
-#include "beanvm16/jvzip.h"
+#include "sys/jvzip.h"
 
 #include <zlib.h>
 

@@ -14,9 +14,9 @@
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvutf.h"
+#include "jvutf.h"
 #include "win16/clock.h"
 
 // nameTypeHashLock and binClassLock are the library's (its lock set-up

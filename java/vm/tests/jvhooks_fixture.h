@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 

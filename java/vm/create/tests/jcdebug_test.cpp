@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"

@@ -10,9 +10,9 @@
 #include <iterator>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "create_fixture.h"

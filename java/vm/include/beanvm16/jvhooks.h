@@ -34,7 +34,7 @@ PR_PUBLIC_API(bool16) ResolveStringConstant(ClassBlock *cb, uint32 index, ExecEn
 
 /* A class loader's answer for a name: runs the loader's Java code, which
  * links and resolves the class itself; null when it has none (the
- * library's, beanvm16/jcloader.h). */
+ * library's, classes/jcloader.h). */
 PR_PUBLIC_API(ClassHandle *) ClassLoaderFindClass(ExecEnv *ee, HObject *loader, const char *name, bool16 resolve);
 /* Runs the class's static initialiser; a failure leaves
  * ExceptionInInitializerError (or the error itself) pending (the
@@ -80,7 +80,7 @@ int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest);
 bool16 JavaRuntimeGetBoolPref(const char *name);
 
 /* The bytecode verifier's pass over the methods (the library's,
- * beanvm16/jvverify.h). */
+ * jvverify.h). */
 PR_PUBLIC_API(bool16) VerifyClassCodes(ClassHandle *cb);
 
 PR_END_EXTERN_C

@@ -133,7 +133,7 @@ struct MethodBlock {
   void *CompiledCodeInfo;
   uint32 CompiledCodeFlags;
   void *nativeLibrary; /* the PRLibrary a native method was bound from, or null */
-  uint32 inlining;     /* the inlining analysis's word (beanvm16/jvinline.h) */
+  uint32 inlining;     /* the inlining analysis's word (interp/jvinline.h) */
 };
 
 struct ClassBlock {

@@ -12,7 +12,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
+#include "interp/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"

@@ -15,12 +15,12 @@
 #include <string>
 
 #include "basert16/prfile.h"
-#include "beanvm16/jcio.h"
-#include "beanvm16/jciofile.h"
-#include "beanvm16/jvalloc.h"
+#include "io/jcio.h"
+#include "io/jciofile.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvgc.h"
+#include "link/jvfind.h"
+#include "thread/jvgc.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "cvtest/needs.h"

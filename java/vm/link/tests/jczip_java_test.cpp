@@ -13,9 +13,9 @@
 #include <memory>
 #include <string>
 
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jczip.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcobject.h"
+#include "classes/jczip.h"
+#include "jvalloc.h"
 #include "beanvm16/jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"

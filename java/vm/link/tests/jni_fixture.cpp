@@ -8,7 +8,7 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prlink.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvhooks.h"
 

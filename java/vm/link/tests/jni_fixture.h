@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "beanvm16/jvjni.h"
+#include "jni/jvjnienv.h"
 #include "link_fixture.h"
 
 namespace jt {

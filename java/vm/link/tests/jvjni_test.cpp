@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "basert16/prlink.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvjni.h"
+#include "jni/jvjnienv.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"

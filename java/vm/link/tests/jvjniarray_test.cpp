@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "jni_fixture.h"

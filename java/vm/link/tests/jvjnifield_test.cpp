@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvstring.h"
 #include "jni_fixture.h"
 

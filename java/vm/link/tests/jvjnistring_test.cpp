@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvstring.h"
 #include "jni_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 
 #include <cstring>
 #include <fstream>
@@ -9,10 +9,10 @@
 
 #include "basert16/prclock.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvpool.h"
+#include "sys/jvpath.h"
+#include "jvpool.h"
 #include "sys_hooks_fixture.h"
 #include "vm_fixture.h"
 

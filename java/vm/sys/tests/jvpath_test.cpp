@@ -1,11 +1,11 @@
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 #include "vm_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "beanvm16/jcruntime.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcruntime.h"
+#include "jvalloc.h"
 #include "beanvm16/jvhooks.h"
 #include "thread_fixture.h"
 
