@@ -6,7 +6,6 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "thread/jvcompiler.h"
 #include "beanvm16/jvhooks.h"
 
 static_assert(sizeof(JHandle) == 8 && offsetof(JHandle, body) == 0 && offsetof(JHandle, methods) == 4,

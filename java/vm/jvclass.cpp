@@ -8,7 +8,6 @@
 #include "basert16/prhost.h"
 #include "jvalloc.h"
 #include "jvcheck.h"
-#include "thread/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvhooks.h"
 

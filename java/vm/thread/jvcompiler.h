@@ -14,42 +14,12 @@
 #define BEANVM16_JVCOMPILER_H
 
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
 
-typedef struct CICcontext CICcontext;
-
-typedef struct CompilerHookSlots {
-  /* Before a class's initialiser code is freed. */
-  void (*classRelease)(ClassBlock *cb);
-  /* For each class memory pool that is freed. */
-  void (*classMemory)(ClassPool *pool);
-  /* The name of the compiled-code attribute the compiler reads itself, and
-   * its reader (reader, method, attribute length). */
-  const char *attributeName;
-  void (*readAttribute)(CICcontext *context, MethodBlock *mb, uint32 length);
-  /* Every class before it is verified. */
-  void (*classLoaded)(ClassHandle *cb);
-  /* Runs a method marked compiled: true when no exception is pending. */
-  bool16 (*invokeCompiled)(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee);
-  /* Whether the method's compiled code holds pc. */
-  bool16 (*pcInCompiledCode)(uint8 *pc, MethodBlock *mb);
-  /* The pc of a compiled frame, and the frame before it. */
-  uint8 *(*compiledFramePC)(JavaFrame *frame, MethodBlock *mb);
-  JavaFrame *(*compiledFramePrev)(JavaFrame *frame, JavaFrame *scratch);
-  void (*frameAnnotation)(void *a, void *b);
-  /* The java/lang/Compiler operations. */
-  bool16 (*compileClass)(ClassHandle *cb);
-  bool16 (*compileClasses)(JHandle *names);
-  JHandle *(*command)(JHandle *argument);
-  void (*enable)(void);
-  void (*disable)(void);
-  /* Reserved for the compiler's own use; the VM never calls it. */
-  void (*reserved)(void *a, void *b, void *c);
-} CompilerHookSlots;
-
-PR_PUBLIC_DATA(CompilerHookSlots) compilerHooks;
+/* The hook slots and `compilerHooks`: beanvm16/jvhooks.h. */
 
 /* Entries of the linkage vector. */
 #define COMPILER_LINKAGE_ENTRIES 76

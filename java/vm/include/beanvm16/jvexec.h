@@ -30,7 +30,6 @@ PR_BEGIN_EXTERN_C
 #define JAVA_THREAD_KEY 0xCAFEBABEu
 
 typedef struct javastack JavaStack;
-typedef struct javaframe JavaFrame;
 
 /* The segment header; the data follows it in the same block. */
 struct javastack {

@@ -2,8 +2,8 @@
  * jvhooks.h: what the VM's base calls in the VM's other modules.
  *
  * These are the routines of class lookup, exceptions, call-ins, the
- * loaded-class table, the system layer and the verifier.  The base calls
- * them by these names.  Those marked as the library's are defined by their
+ * loaded-class table, the system layer and the verifier, and the hook slots
+ * of an outside compiler.  The base calls them by these names.  Those marked as the library's are defined by their
  * own module (and exported); the others belong to modules not yet part of
  * the library, so the program that loads the library supplies them (the
  * tests do).
@@ -82,6 +82,43 @@ bool16 JavaRuntimeGetBoolPref(const char *name);
 /* The bytecode verifier's pass over the methods (the library's,
  * jvverify.h). */
 PR_PUBLIC_API(bool16) VerifyClassCodes(ClassHandle *cb);
+
+/* The hook slots of an outside just-in-time compiler (started by the
+ * compiler interface, thread/jvcompiler.h): the parser, the allocator,
+ * linking and exceptions call them, and every slot stays null until a
+ * compiler fills it. */
+typedef struct CICcontext CICcontext;
+
+typedef struct CompilerHookSlots {
+  /* Before a class's initialiser code is freed. */
+  void (*classRelease)(ClassBlock *cb);
+  /* For each class memory pool that is freed. */
+  void (*classMemory)(ClassPool *pool);
+  /* The name of the compiled-code attribute the compiler reads itself, and
+   * its reader (reader, method, attribute length). */
+  const char *attributeName;
+  void (*readAttribute)(CICcontext *context, MethodBlock *mb, uint32 length);
+  /* Every class before it is verified. */
+  void (*classLoaded)(ClassHandle *cb);
+  /* Runs a method marked compiled: true when no exception is pending. */
+  bool16 (*invokeCompiled)(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee);
+  /* Whether the method's compiled code holds pc. */
+  bool16 (*pcInCompiledCode)(uint8 *pc, MethodBlock *mb);
+  /* The pc of a compiled frame, and the frame before it. */
+  uint8 *(*compiledFramePC)(JavaFrame *frame, MethodBlock *mb);
+  JavaFrame *(*compiledFramePrev)(JavaFrame *frame, JavaFrame *scratch);
+  void (*frameAnnotation)(void *a, void *b);
+  /* The java/lang/Compiler operations. */
+  bool16 (*compileClass)(ClassHandle *cb);
+  bool16 (*compileClasses)(JHandle *names);
+  JHandle *(*command)(JHandle *argument);
+  void (*enable)(void);
+  void (*disable)(void);
+  /* Reserved for the compiler's own use; the VM never calls it. */
+  void (*reserved)(void *a, void *b, void *c);
+} CompilerHookSlots;
+
+PR_PUBLIC_DATA(CompilerHookSlots) compilerHooks;
 
 PR_END_EXTERN_C
 

@@ -19,8 +19,10 @@
 typedef uint16 unicode; /* a Java char */
 typedef int16 bool16;   /* the VM's 16-bit boolean results */
 
-/* The per-thread execution environment (defined with the Java stacks). */
+/* The per-thread execution environment and a Java frame (defined with the
+ * Java stacks). */
 typedef struct execenv ExecEnv;
+typedef struct javaframe JavaFrame;
 
 /* Object handle: body pointer and methods word (see jvalloc.h). */
 typedef struct JHandle {
