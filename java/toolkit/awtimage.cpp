@@ -16,7 +16,7 @@
 #include "beanvm16/jvbasis.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvobject.h"
 #include "win16/gdidraw.h"
 #include "win16/gdipal.h"

@@ -6,7 +6,7 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 static_assert(sizeof(JHandle) == 8 && offsetof(JHandle, body) == 0 && offsetof(JHandle, methods) == 4,
               "handles are {body, methods}");

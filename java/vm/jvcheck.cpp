@@ -7,7 +7,7 @@
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "jvutf.h"
 #include "jvlettab.h"
 

@@ -9,7 +9,7 @@
 #include "jvalloc.h"
 #include "jvcheck.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 StrIDhash *nameTypeHash = nullptr;
 

@@ -12,7 +12,7 @@
 #include "basert16/prsystem.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"

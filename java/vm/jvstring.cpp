@@ -7,7 +7,7 @@
 #include "basert16/prhost.h"
 #include "jvalloc.h"
 #include "beanvm16/jvbasis.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "jvutf.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "jvalloc.h"
 #include "jvclass.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "link/jvlink.h"
 #include "jvopcode.h"
 #include "jvverifyint.h"

@@ -16,6 +16,7 @@
 #include "win16/gdifont.h"
 #include "win16/harness.h"
 #include "win16/paint.h"
+#include "beanvm16/jvcallin.h"
 
 using namespace tk;
 

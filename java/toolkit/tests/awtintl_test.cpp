@@ -16,6 +16,7 @@
 #include "beanui16/awtfont.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"

@@ -3,7 +3,7 @@
 #include "classes/jccompiler.h"
 
 #include "thread/jvcompiler.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 namespace {
 

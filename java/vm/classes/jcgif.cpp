@@ -7,7 +7,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "link/jvlink.h"
 #include "jvpool.h"
 

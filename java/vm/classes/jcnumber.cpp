@@ -8,7 +8,7 @@
 #include "basert16/prdtoa.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "jvlong.h"
 
 namespace {

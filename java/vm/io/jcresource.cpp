@@ -14,7 +14,7 @@
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "interp/jvinterp.h"
 #include "link/jvlink.h"
 #include "sys/jvpath.h"

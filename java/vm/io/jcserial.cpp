@@ -11,7 +11,7 @@
 #include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "interp/jvinterp.h"
 #include "link/jvlink.h"
 #include "beanvm16/jvthread.h"

@@ -8,7 +8,7 @@
 #include "jvalloc.h"
 #include "sys/jvbinclass.h"
 #include "jvclass.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvconsole.h"
 #include "link/jvfind.h"
 #include "link/jvlink.h"

@@ -14,7 +14,7 @@
 #ifndef BEANVM16_JVFIND_H
 #define BEANVM16_JVFIND_H
 
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 

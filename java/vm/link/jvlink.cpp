@@ -10,7 +10,7 @@
 #include "sys/jvbinclass.h"
 #include "jvcheck.h"
 #include "jvclass.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvexec.h"
 #include "link/jvfind.h"
 #include "jvpool.h"

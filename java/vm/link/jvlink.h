@@ -15,7 +15,7 @@
 #ifndef BEANVM16_JVLINK_H
 #define BEANVM16_JVLINK_H
 
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvtypes.h"

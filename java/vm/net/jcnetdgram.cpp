@@ -9,7 +9,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "net/jcnetsock.h"
 #include "classes/jcshared.h"
 

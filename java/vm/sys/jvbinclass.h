@@ -16,7 +16,7 @@
 #ifndef BEANVM16_JVBINCLASS_H
 #define BEANVM16_JVBINCLASS_H
 
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 #include "sys/jvzip.h"

@@ -10,6 +10,7 @@
 #include "jni/jvjnienv.h"
 #include "beanvm16/jvsys.h"
 #include "jri/jvjri.h"
+#include "jvhooks.h"
 
 int32 JavaStackSize = 409600;
 sys_mon_t *codeRewriteLock = nullptr;

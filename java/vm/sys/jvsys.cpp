@@ -19,6 +19,7 @@
 #include "beanvm16/jvexec.h"
 #include "jvcopy.h"
 #include "win16/debug.h"
+#include "jvhooks.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include "jvalloc.h"
 #include "jvclass.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 
 namespace jvt {

@@ -14,7 +14,7 @@
 #include "jvclass.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvinit.h"
 #include "interp/jvinterp.h"
 #include "link/jvlink.h"

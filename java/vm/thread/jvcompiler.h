@@ -14,12 +14,12 @@
 #define BEANVM16_JVCOMPILER_H
 
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
 
-/* The hook slots and `compilerHooks`: beanvm16/jvhooks.h. */
+/* The hook slots and `compilerHooks`: jvhooks.h. */
 
 /* Entries of the linkage vector. */
 #define COMPILER_LINKAGE_ENTRIES 76

@@ -11,7 +11,7 @@
 
 #include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
 #include "create_fixture.h"

@@ -13,7 +13,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "create_fixture.h"
 

@@ -18,7 +18,6 @@
 #include <stdarg.h>
 
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
@@ -41,6 +40,16 @@ PR_PUBLIC_API(int32) do_execute_java_method_vararg(ExecEnv *ee, void *target, co
 PR_PUBLIC_API(int32) do_execute_java_method(ExecEnv *ee, void *target, const char *name,
                                             const char *signature, MethodBlock *mb,
                                             bool16 isStatic, ...);
+
+/* The call-ins by name and signature (the base names them in the hooks
+ * header too): a new instance of the class named or given (cb)... */
+PR_PUBLIC_API(HObject *) execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
+                                                  const char *signature, ...);
+/* ...and the result word of a static or an instance method. */
+PR_PUBLIC_API(int32) execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *method,
+                                                const char *signature, ...);
+PR_PUBLIC_API(int32) execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
+                                                 const char *signature, ...);
 
 /* `ee` null: EE() with access checks; (ExecEnv *)-1: EE() without. */
 PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char *className,

@@ -20,7 +20,6 @@
 
 #include <stddef.h>
 
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C

@@ -14,10 +14,12 @@
 #define BEANVM16_JVTYPES_H
 
 #include "basert16/prarena.h"
+#include "basert16/prmon.h"
 #include "basert16/prtypes.h"
 
 typedef uint16 unicode; /* a Java char */
 typedef int16 bool16;   /* the VM's 16-bit boolean results */
+typedef PRMonitor sys_mon_t; /* a monitor of the system layer */
 
 /* The per-thread execution environment and a Java frame (defined with the
  * Java stacks). */

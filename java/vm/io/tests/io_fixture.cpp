@@ -16,6 +16,7 @@
 #include "beanvm16/jvsys.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
+#include "beanvm16/jvcallin.h"
 
 namespace iot {
 namespace {

@@ -19,6 +19,7 @@
 #include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "io_fixture.h"
+#include "beanvm16/jvcallin.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
 #include "thread/jvgc.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "cvtest/needs.h"
 #include "io_fixture.h"

@@ -6,7 +6,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 namespace {
 

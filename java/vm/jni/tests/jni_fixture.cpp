@@ -10,7 +10,7 @@
 #include "basert16/prlink.h"
 #include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 namespace jt {
 

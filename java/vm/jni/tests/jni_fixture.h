@@ -16,6 +16,7 @@
 
 #include "jni/jvjnienv.h"
 #include "link_fixture.h"
+#include "jvhooks.h"
 
 namespace jt {
 

@@ -16,7 +16,7 @@
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
 #include "link/jvlink.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"

@@ -16,7 +16,7 @@
 #include "classes/jcobject.h"
 #include "classes/jczip.h"
 #include "jvalloc.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

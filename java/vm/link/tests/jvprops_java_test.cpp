@@ -16,7 +16,7 @@
 #include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "jvprops.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"

@@ -12,6 +12,7 @@
 #include "hostsockets.h"  // layers: the tests run the VM over the host's sockets
 #include "win16/clock.h"
 #include "win16/dosfile.h"
+#include "beanvm16/jvcallin.h"
 
 namespace nett {
 namespace {

@@ -8,7 +8,7 @@
 #include "basert16/prhost.h"
 #include "jvalloc.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvsys.h"
 
 namespace st {

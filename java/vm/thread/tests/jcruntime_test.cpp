@@ -5,7 +5,7 @@
 
 #include "classes/jcruntime.h"
 #include "jvalloc.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "thread_fixture.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "thread_fixture.h"
+#include "jvhooks.h"
 
 using namespace tt;
 

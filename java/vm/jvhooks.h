@@ -11,12 +11,9 @@
 #ifndef BEANVM16_JVHOOKS_H
 #define BEANVM16_JVHOOKS_H
 
-#include "basert16/prmon.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
-
-typedef PRMonitor sys_mon_t;
 
 /* Exceptions and the calling thread's environment (the library's). */
 PR_PUBLIC_API(ExecEnv *) EE(void);
