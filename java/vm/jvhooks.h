@@ -18,12 +18,17 @@ PR_BEGIN_EXTERN_C
 /* Exceptions and the calling thread's environment (the library's). */
 PR_PUBLIC_API(ExecEnv *) EE(void);
 PR_PUBLIC_API(void) SignalError(ExecEnv *ee, const char *className, const char *message);
+PR_PUBLIC_API(void) SignalOutOfMemory(void);
 
 /* Class lookup and the loaded-class table (the library's). */
 PR_PUBLIC_API(ClassHandle *) FindLoadedClass(const char *name, HObject *loader);
 PR_PUBLIC_API(ClassHandle *) LockedPreviouslyLoadedAnywhere(const char *name);
 PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
                                                 ClassHandle *from);
+/* A system class, made sticky. */
+PR_PUBLIC_API(ClassHandle *) FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
+/* Makes the nine primitive classes ("int", "void" ...). */
+PR_PUBLIC_API(void) MakeAllPrimitiveClasses(void);
 PR_PUBLIC_API(void) AddBinClass(ClassBlock *cb);
 /* Resolves the String entry `index` of the class's pool into an interned
  * String (the entry's tag gains 0x80); false when it can't. */
@@ -61,6 +66,20 @@ PR_PUBLIC_API(void) jni_CloseLocalFrame(ExecEnv *ee, const JNILocalFrame *saved)
 PR_PUBLIC_API(int32) jni_AddRef(ExecEnv *ee, HObject *object);
 PR_PUBLIC_API(HObject *) jni_RefToObject(ExecEnv *ee, int32 ref);
 
+/* What a new environment gets and a deleted one gives back of the native
+ * interfaces (the library's, jni/ and jri/): the JNI direct table and an
+ * empty local table, the JRI interface slots; the local table freed, and
+ * the runtime memory of the environment's JRI copies (all environments'
+ * for null).  jni_RegisterRoots registers the collector's markers of both
+ * JNI tables: each Java thread's local table through its thread, the
+ * global table and the local table of every environment without a Java
+ * thread through jni_MarkRoots. */
+PR_PUBLIC_API(void) jni_InitEnv(ExecEnv *ee);
+PR_PUBLIC_API(void) jri_InitEnv(ExecEnv *ee);
+PR_PUBLIC_API(void) jni_FreeEnv(ExecEnv *ee);
+PR_PUBLIC_API(void) jri_FreeCopies(ExecEnv *ee);
+PR_PUBLIC_API(void) jni_RegisterRoots(void);
+
 /* Whether an exception is pending in the environment (the library's). */
 PR_PUBLIC_API(bool16) exceptionOccurred(ExecEnv *ee);
 
@@ -75,6 +94,16 @@ extern sys_mon_t *binClassLock;     /* "BinClass lock" */
 uint32 CallCalcSignatureHook(const uint8 *bytes, uint32 length);
 int32 CallVerifySignatureHook(void *zig, const char *memberName, uint32 digest);
 bool16 JavaRuntimeGetBoolPref(const char *name);
+/* The zig of the archive java/lang/Object was loaded from (the
+ * loaded-class table keeps it), and a zig released through the host
+ * (nothing without a hook). */
+PR_PUBLIC_API(void *) GetSystemZig(void);
+PR_PUBLIC_API(void) SetSystemZig(void *zig);
+PR_PUBLIC_API(void) CallDestroyZigHook(void *zig);
+
+/* Gives the collector's finalizer thread its Java thread object (the
+ * library's, thread/jvgc.h; called once by the thread system's start). */
+PR_PUBLIC_API(void) StartFinalizerThread(void);
 
 /* The bytecode verifier's pass over the methods (the library's,
  * jvverify.h). */

@@ -28,19 +28,12 @@
 
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvtypes.h"
+#include "classes/jcshared.h"
 
 PR_BEGIN_EXTERN_C
 
-enum { T_VOID = 17 };
-
-/* A primitive value in one or two 32-bit words (words[0] the low one). */
-typedef union JavaValue {
-  int32 i;
-  float f;
-  int64 j;
-  double d;
-  uint32 words[2];
-} JavaValue;
+/* T_VOID and JavaValue, a primitive value in one or two words:
+ * classes/jcshared.h. */
 
 /* The result of UnwrapPrimitive when the object is no wrapper. */
 enum { UNWRAP_FAILED = 1 };

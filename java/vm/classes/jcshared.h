@@ -7,8 +7,22 @@
 
 #include <string>
 
-#include "classes/jcreflect.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
+#include "beanvm16/jvtypes.h"
+
+// The type code of void, beside the array type codes.
+enum { T_VOID = 17 };
+
+// A primitive value in one or two 32-bit words (words[0] the low one), as
+// reflection hands values across.
+typedef union JavaValue {
+  int32 i;
+  float f;
+  int64 j;
+  double d;
+  uint32 words[2];
+} JavaValue;
 
 namespace jc {
 

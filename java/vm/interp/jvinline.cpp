@@ -11,9 +11,10 @@
 #include "interp/jvinline.h"
 
 #include "beanvm16/jvexec.h"
-#include "interp/jvinterp.h"
 #include "jvopcode.h"
 #include "beanvm16/jvsys.h"
+
+int16 jv_InliningSwitch = 0;
 
 namespace {
 

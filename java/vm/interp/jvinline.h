@@ -17,6 +17,11 @@
 
 PR_BEGIN_EXTERN_C
 
+/* The inlining switch: while set, field and virtual-call rewrites keep the
+ * pool index (getfield_quick_w, putfield_quick_w, invokevirtual_quick_w).
+ * VM creation sets and clears it; 0 as loaded. */
+PR_PUBLIC_DATA(int16) jv_InliningSwitch;
+
 enum {
   JV_INLINE_BYTES = 0x00FFFFFF,     /* the replacement, byte 0 lowest */
   JV_INLINE_NEVER = 0x01000000,     /* the method is never inlined */

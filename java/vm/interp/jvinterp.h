@@ -23,6 +23,7 @@
 #define BEANVM16_JVINTERP_H
 
 #include "beanvm16/jvexec.h"
+#include "interp/jvinline.h"
 #include "beanvm16/jvobject.h"
 #include "jvopcode.h"
 #include "beanvm16/jvtypes.h"
@@ -86,10 +87,7 @@ PR_PUBLIC_API(HArray *) MultiArrayAlloc(int32 dimensions, ClassHandle *arrayClas
  * non-zero when there is room. */
 int32 sysThreadCheckStack(void);
 
-/* The inlining switch: while set, field and virtual-call rewrites keep the
- * pool index (getfield_quick_w, putfield_quick_w, invokevirtual_quick_w).
- * VM creation sets and clears it; 0 as loaded. */
-PR_PUBLIC_DATA(int16) jv_InliningSwitch;
+/* The inlining switch, jv_InliningSwitch: interp/jvinline.h. */
 
 /* The resolution and rewriting routines of the slow forms (jvquick.cpp).
  * Each returns 0 when rewritten (or already rewritten by another thread)

@@ -17,8 +17,6 @@
 #include "beanvm16/jvsys.h"
 #include "jvutf.h"
 
-int16 jv_InliningSwitch = 0;
-
 namespace {
 
 constexpr const char kIncompatible[] = "java/lang/IncompatibleClassChangeError";

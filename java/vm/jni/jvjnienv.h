@@ -20,6 +20,7 @@
 #include "basert16/prgc.h"
 #include "beanvm16/jni.h"
 #include "beanvm16/jvexec.h"
+#include "jvhooks.h"
 
 PR_BEGIN_EXTERN_C
 
@@ -32,14 +33,8 @@ PR_PUBLIC_DATA(const char *const) jni_SlotNames[220];
 /* A table holds at most this many entries (its counts are 16-bit). */
 #define JNI_MAX_REFERENCES 32767
 
-/* Gives a new environment the direct table and an empty local table. */
-PR_PUBLIC_API(void) jni_InitEnv(ExecEnv *ee);
-/* Frees the environment's local table. */
-PR_PUBLIC_API(void) jni_FreeEnv(ExecEnv *ee);
-/* Registers the collector's markers of both tables: each Java thread's
- * local table through its thread, the global table and the local table of
- * every environment without a Java thread through jni_MarkRoots. */
-PR_PUBLIC_API(void) jni_RegisterRoots(void);
+/* jni_InitEnv, jni_FreeEnv and jni_RegisterRoots, which the environments
+ * call: jvhooks.h. */
 PR_PUBLIC_API(void) jni_MarkRoots(PRGCMarkPointerProc markOne);
 /* The environment whose JNIEnv this is. */
 PR_PUBLIC_API(ExecEnv *) jni_Env(JNIEnv *env);

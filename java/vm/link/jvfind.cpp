@@ -10,7 +10,7 @@
 #include "jvalloc.h"
 #include "sys/jvbinclass.h"
 #include "jvclass.h"
-#include "beanvm16/jvexcept.h"
+#include "jvhooks.h"
 #include "beanvm16/jvexec.h"
 #include "link/jvlink.h"
 #include "jvpool.h"

@@ -28,8 +28,8 @@ PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, b
                                                 ClassHandle *from);
 /* FindClass, on behalf of the class of the method running in `ee`:
  * beanvm16/jvobject.h. */
-/* A system class, made sticky. */
-PR_PUBLIC_API(ClassHandle *) FindStickySystemClass(ExecEnv *ee, const char *name, bool16 resolve);
+/* FindStickySystemClass and MakeAllPrimitiveClasses, which linking
+ * calls: jvhooks.h. */
 /* The class of that name and loader in the loaded-class table. */
 PR_PUBLIC_API(ClassHandle *) FindLoadedClass(const char *name, HObject *loader);
 /* The first class of that name of any loader; the caller holds
@@ -42,7 +42,6 @@ PR_PUBLIC_API(void) ExitClassLoadingLocks(void);
 PR_PUBLIC_API(ClassHandle *) FindArrayClass(ExecEnv *ee, const char *name, ClassHandle *from);
 /* "int", "void" ...: the same class every time, or null. */
 PR_PUBLIC_API(ClassHandle *) FindPrimitiveClass(const char *name);
-PR_PUBLIC_API(void) MakeAllPrimitiveClasses(void);
 
 /* The address of a static field's value (a long's or double's 8 bytes),
  * or null. */

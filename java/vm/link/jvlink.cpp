@@ -12,7 +12,6 @@
 #include "jvclass.h"
 #include "jvhooks.h"
 #include "beanvm16/jvexec.h"
-#include "link/jvfind.h"
 #include "jvpool.h"
 #include "beanvm16/jvsys.h"
 

@@ -10,6 +10,7 @@
 #include "beanvm16/jvexec.h"
 #include "link/jvfind.h"
 #include "interp/jvinterp.h"
+#include "net/jcnet.h"
 #include "net/jcnetsock.h"
 #include "classes/jcshared.h"
 

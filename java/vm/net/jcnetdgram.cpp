@@ -10,6 +10,7 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
 #include "jvhooks.h"
+#include "net/jcnet.h"
 #include "net/jcnetsock.h"
 #include "classes/jcshared.h"
 

@@ -5,7 +5,7 @@
 #define JCNETSOCK_H
 
 #include "basert16/prsocket.h"
-#include "net/jcnet.h"
+#include "beanvm16/jvtypes.h"
 
 namespace jcnet {
 

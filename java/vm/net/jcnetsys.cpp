@@ -10,6 +10,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
+#include "net/jcnet.h"
 #include "net/jcnetsock.h"
 
 namespace {

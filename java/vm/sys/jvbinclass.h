@@ -59,10 +59,7 @@ PR_PUBLIC_API(SystemPrincipalHook) setSystemPrincipalCallback(SystemPrincipalHoo
 PR_PUBLIC_API(MakeZigHook) setInitializeZigCallback(MakeZigHook make, DestroyZigHook destroy);
 PR_PUBLIC_API(GetBoolPrefHook) setJavaRuntimeGetBoolPrefCallback(GetBoolPrefHook hook);
 
-PR_PUBLIC_API(void *) GetSystemZig(void);
-PR_PUBLIC_API(void) SetSystemZig(void *zig);
-/* Releases a zig through the host (nothing without a hook). */
-PR_PUBLIC_API(void) CallDestroyZigHook(void *zig);
+/* GetSystemZig, SetSystemZig and CallDestroyZigHook: jvhooks.h. */
 /* Gives the class principals through the host, or clears them. */
 PR_PUBLIC_API(void) CallSystemPrincipalHook(ClassHandle *cb, const char *context, int32 mode);
 

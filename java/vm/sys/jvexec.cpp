@@ -7,9 +7,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
-#include "jni/jvjnienv.h"
 #include "beanvm16/jvsys.h"
-#include "jri/jvjri.h"
 #include "jvhooks.h"
 
 int32 JavaStackSize = 409600;

@@ -9,7 +9,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
-#include "sys/jvbinclass.h"
+#include "jvhooks.h"
 #include "jvcopy.h"
 #include "win16/dosfile.h"
 

@@ -16,7 +16,6 @@
 #include "basert16/prthread.h"
 #include "basert16/prtime.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvexec.h"
 #include "jvcopy.h"
 #include "win16/debug.h"
 #include "jvhooks.h"

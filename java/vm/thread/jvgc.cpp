@@ -19,6 +19,7 @@
 #include "interp/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
+#include "jvhooks.h"
 
 namespace {
 

@@ -47,9 +47,7 @@ PR_PUBLIC_API(int64) HeapFreeBytes(void);
 PR_PUBLIC_API(int64) HeapTotalBytesHeldBack(void);
 PR_PUBLIC_API(int64) HeapFreeBytesHeldBack(void);
 
-/* Gives the collector's finalizer thread its Java thread object (called
- * once by the thread system's start). */
-PR_PUBLIC_API(void) StartFinalizerThread(void);
+/* StartFinalizerThread, which the thread system's start calls: jvhooks.h. */
 /* The finalizer's Thread object once it exists, else null. */
 PR_PUBLIC_API(HObject *) FinalizerThreadObject(void);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "basert16/prclock.h"
+#include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "basert16/prlong.h"
 #include "basert16/prmon.h"
@@ -13,7 +14,7 @@
 #include "sys/jvbinclass.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "thread/jvgc.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 
