@@ -36,9 +36,7 @@ PR_PUBLIC_API(uint32) get2bytes(CICcontext *context);
 PR_PUBLIC_API(uint32) get4bytes(CICcontext *context);
 PR_PUBLIC_API(void) getNbytes(CICcontext *context, uint32 count, char *destination);
 
-/* Argument words of a method signature; 256 for a malformed one or 256 or
- * more words. */
-PR_PUBLIC_API(int32) SignatureArgWords(const char *signature);
+/* SignatureArgWords: jvsig.h. */
 /* The name of a Class entry (resolved or not), else null. */
 PR_PUBLIC_API(char *) ConstantPoolClassName(cp_item *pool, uint32 index);
 

@@ -19,6 +19,7 @@
 #include "jvhooks.h"
 #include "link/jvlink.h"
 #include "jvopcode.h"
+#include "jvsig.h"
 #include "jvverifyint.h"
 
 namespace jvverify {

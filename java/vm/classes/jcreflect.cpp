@@ -17,6 +17,7 @@
 #include "interp/jvinterp.h"
 #include "link/jvlink.h"
 #include "jvopcode.h"
+#include "jvsig.h"
 #include "classes/jcshared.h"
 
 namespace {
@@ -130,21 +131,10 @@ ClassHandle *primitiveOfLetter(char letter) {
   return nullptr;
 }
 
-// The end of the type that starts at `p` ("[[I", "Lname;"), or null when
-// the type is cut short.
-const char *endOfType(const char *p) {
-  while (*p == '[') ++p;
-  if (*p == 'L') {
-    const char *semicolon = strchr(p, ';');
-    return semicolon != nullptr ? semicolon + 1 : nullptr;
-  }
-  return *p != '\0' ? p + 1 : nullptr;
-}
-
 // The parameter count of a method signature.
 int32 parameterCount(const char *signature) {
   int32 count = 0;
-  for (const char *p = signature + 1; p != nullptr && *p != ')' && *p != '\0'; p = endOfType(p)) ++count;
+  for (const char *p = signature + 1; p != nullptr && *p != ')' && *p != '\0'; p = jv_SkipSignatureType(p)) ++count;
   return count;
 }
 
@@ -606,7 +596,7 @@ ClassHandle *SignatureToClass(const char *signature, ClassHandle *from, const ch
     if (next != nullptr) *next = signature + 1;
     return primitive;
   }
-  const char *end = endOfType(signature);
+  const char *end = jv_SkipSignatureType(signature);
   if (end == nullptr) end = signature + strlen(signature);
   // An object type's name leaves out the 'L' and the ';'.
   const bool object = letter == 'L';

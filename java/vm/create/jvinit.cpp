@@ -30,10 +30,8 @@ using ShutdownEntry = void (*)(void);
 // The caller's class path text stays the caller's: the class path owns a
 // copy of it.
 bool keepClassPathCopy(const char *text) {
-  const size_t size = std::strlen(text) + 1;
-  auto *copy = static_cast<char *>(rt_malloc(size));
+  char *copy = rt_strdup(text);
   if (copy == nullptr) return false;
-  std::memcpy(copy, text, size);
   setCLASSPATH(copy);
   return true;
 }

@@ -119,9 +119,6 @@ PR_PUBLIC_API(void) jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj);
  * above, runtime memory that the environment keeps until it is disposed.
  * Null with OutOfMemoryError pending. */
 PR_PUBLIC_API(void *) jri_CopyStorage(ExecEnv *ee, int32 bytes);
-/* A NUL-terminated copy of at most `max` bytes of the text in runtime
- * memory (the caller frees it), or null. */
-PR_PUBLIC_API(char *) jri_CopyText(const char *text, size_t max);
 
 /* Frees the table and clears its record. */
 PR_PUBLIC_API(void) jri_FreeGlobalRefTable(void);

@@ -44,15 +44,6 @@ void *jri_CopyStorage(ExecEnv *ee, int32 bytes) {
   return nullptr;
 }
 
-char *jri_CopyText(const char *text, size_t max) {
-  const size_t n = strnlen(text, max);
-  auto *copy = static_cast<char *>(rt_malloc(n + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text, n);
-  copy[n] = '\0';
-  return copy;
-}
-
 void jri_FreeCopies(ExecEnv *ee) {
   const std::lock_guard<std::mutex> hold(g_copiesLock);
   if (ee != nullptr) {

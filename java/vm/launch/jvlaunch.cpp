@@ -118,14 +118,6 @@ bool startsWith(const char *text, const char *prefix) {
   return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
-char *copyOf(const char *text, size_t length) {
-  auto *copy = static_cast<char *>(rt_malloc(length + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text, length);
-  copy[length] = '\0';
-  return copy;
-}
-
 // Room for one more pair with a zero slot after it: the list doubles
 // while fewer than three free slots remain.
 bool growProperties() {
@@ -148,8 +140,8 @@ bool addProperty(const char *definition) {
   const char *equals = std::strchr(definition, '=');
   const size_t nameLength = equals != nullptr ? static_cast<size_t>(equals - definition) : std::strlen(definition);
   if (!growProperties()) return false;
-  char *name = copyOf(definition, nameLength);
-  char *value = copyOf(equals != nullptr ? equals + 1 : "", equals != nullptr ? std::strlen(equals + 1) : 0);
+  char *name = rt_strndup(definition, nameLength);
+  char *value = rt_strdup(equals != nullptr ? equals + 1 : "");
   if (name == nullptr || value == nullptr) {
     rt_free(name);
     rt_free(value);
@@ -339,7 +331,7 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
   std::strncpy(dotted, given, kDottedNameMax);
   dotted[kDottedNameMax] = '\0';
   const size_t length = std::strlen(given);
-  char *name = copyOf(given, length);
+  char *name = rt_strndup(given, length);
   if (name == nullptr) return outOfMemory();
   for (char *c = name; *c != '\0'; ++c)
     if (*c == '.') *c = '/';
@@ -461,7 +453,7 @@ bool splitArguments(const char *text, int32 size, ArgumentVector *v) {
   for (int32 i = 0; i <= size; ++i) {
     if (i < size && !isSpace(text[i])) continue;
     if (i < size || i > start) {
-      char *item = copyOf(text + start, static_cast<size_t>(i - start));
+      char *item = rt_strndup(text + start, static_cast<size_t>(i - start));
       if (item == nullptr || !v->add(item)) {
         rt_free(item);
         return false;
@@ -528,7 +520,7 @@ void LauncherExitHook(int32 code) {
 
 int16 start_java(int argc, char **argv) {
   if (const char *classPath = rt_getenv("CLASSPATH")) {
-    if (char *copy = copyOf(classPath, std::strlen(classPath))) setCLASSPATH(copy);
+    if (char *copy = rt_strdup(classPath)) setCLASSPATH(copy);
   }
   g_programName = programNameOf(argc > 0 ? argv[0] : nullptr);
   if (argc > 1 && std::strcmp(argv[1], "-argfile") == 0) {

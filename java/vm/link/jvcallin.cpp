@@ -11,6 +11,7 @@
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
 #include "interp/jvinterp.h"
+#include "jvsig.h"
 #include "link/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "jvpool.h"
@@ -41,10 +42,11 @@ bool internNameAndType(const char *name, const char *signature) {
   return id != 0;
 }
 
-// Pushes the arguments the signature names; false for a letter that
-// names no type.
+// Pushes the arguments the signature names; false where no type starts.
 bool pushArguments(const char *signature, uint32 *&top, va_list args, bool floatsAsFloats) {
-  for (const char *p = signature + 1; *p != ')'; ++p) {
+  for (const char *p = signature + 1, *next; *p != ')'; p = next) {
+    next = jv_SkipSignatureType(p);
+    if (next == nullptr) return false;
     switch (*p) {
       case 'B':
       case 'C':
@@ -72,20 +74,7 @@ bool pushArguments(const char *signature, uint32 *&top, va_list args, bool float
         break;
       }
       case 'L':
-        while (*p != ';' && *p != '\0') ++p;
-        if (*p == '\0') return false;
-        *top++ = va_arg(args, uint32);
-        break;
       case '[':
-        while (p[1] == '[') ++p;
-        if (p[1] == 'L') {
-          while (*p != ';' && *p != '\0') ++p;
-          if (*p == '\0') return false;
-        } else if (p[1] == '\0' || p[1] == ')') {
-          return false;
-        } else {
-          ++p;
-        }
         *top++ = va_arg(args, uint32);
         break;
       default:

@@ -8,6 +8,7 @@
 
 #include "basert16/prthread.h"
 #include "jvclass.h"
+#include "jvsig.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
@@ -122,30 +123,9 @@ void makeLocal(ExecEnv *ee, uint32 *args, int32 index) {
 
 // Every reference argument becomes a local reference of the call.
 void localizeArguments(ExecEnv *ee, const char *signature, uint32 *args, int32 index) {
-  for (const char *p = signature + 1; *p != ')' && *p != '\0'; ++p) {
-    switch (*p) {
-      case 'J':
-      case 'D':
-        index += 2;
-        break;
-      case 'L':
-        while (*p != ';' && *p != '\0') ++p;
-        makeLocal(ee, args, index++);
-        break;
-      case '[':
-        while (p[1] == '[') ++p;
-        if (p[1] == 'L') {
-          while (*p != ';' && *p != '\0') ++p;
-        } else {
-          ++p;
-        }
-        makeLocal(ee, args, index++);
-        break;
-      default:
-        ++index;
-        break;
-    }
-    if (*p == '\0') break;
+  for (const char *p = signature + 1; p != nullptr && *p != ')' && *p != '\0'; p = jv_SkipSignatureType(p)) {
+    if (*p == 'L' || *p == '[') makeLocal(ee, args, index);
+    index += jv_SignatureTypeWords(p);
   }
 }
 

@@ -10,7 +10,6 @@
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
 #include "jvhooks.h"
-#include "jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -108,14 +107,14 @@ char *setCLASSPATH(char *text) {
 
 char *sysAddToClassPath(const char *text) {
   if (text == nullptr) return g_classPath;
-  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : jv_CopyText(text);
+  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : rt_strdup(text);
   if (joined == nullptr) return g_classPath;
   return setCLASSPATH(joined);
 }
 
 cpe_t **GetClassPathEntries(void) {
   if (g_entries != nullptr) return g_entries;
-  char *text = jv_CopyText(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
+  char *text = rt_strdup(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
   if (text == nullptr) return nullptr;
   int32 count = 1;
   for (const char *p = text; *p != '\0'; ++p)

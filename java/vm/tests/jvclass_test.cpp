@@ -10,6 +10,7 @@
 #include "basert16/prhost.h"
 #include "jvalloc.h"
 #include "jvclass.h"
+#include "jvsig.h"
 #include "thread/jvcompiler.h"
 #include "jvhooks_fixture.h"
 

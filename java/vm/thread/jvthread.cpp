@@ -108,9 +108,8 @@ void sysThreadResume(sys_thread_t *t) {
   HObject *thread = sysThreadGetJavaThread(t);
   if (thread != nullptr && t->name != nullptr && std::strcmp(t->name, kUnnamed) == 0) {
     const char *described = DescribeObject(threadBody(thread)->name);
-    auto *name = static_cast<char *>(rt_malloc(std::strlen(described) + 1));
+    char *name = rt_strdup(described);
     if (name != nullptr) {
-      std::strcpy(name, described);
       rt_free(t->name);
       t->name = name;
     }

@@ -68,12 +68,6 @@ void startRuntime() {
 
 int16 create(char *classPath, bool debugging) { return jt::CreateVM(&g_env, classPath, debugging); }
 
-char *heapCopy(const char *text) {
-  auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
-  std::strcpy(copy, text);
-  return copy;
-}
-
 std::string groupName() {
   if (mainThreadGroup == nullptr) return "-";
   return StringText(static_cast<Classjava_lang_ThreadGroup *>(mainThreadGroup->body)->name);
@@ -108,7 +102,7 @@ int runChild(const std::string &startUpCase) {
   if (startUpCase == "normal") {
     result = create(normal, false);
   } else if (startUpCase == "null class path") {
-    setCLASSPATH(heapCopy(normal));
+    setCLASSPATH(rt_strdup(normal));
     result = create(nullptr, false);
   } else if (startUpCase == "debugging") {
     result = create(normal, true);

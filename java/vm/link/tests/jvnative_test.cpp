@@ -17,6 +17,7 @@
 #include "jni/jvjnienv.h"
 #include "jvalloc.h"
 #include "jvclass.h"
+#include "jvsig.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvlink.h"

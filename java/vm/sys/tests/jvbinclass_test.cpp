@@ -99,9 +99,7 @@ class BinClass : public vt::VmTest {
     static ExecEnv primordial;
     if (EE() == nullptr) InitializeExecEnv(&primordial, nullptr);
     if (classPath != nullptr) {
-      auto *text = static_cast<char *>(rt_malloc(std::strlen(classPath) + 1));
-      std::strcpy(text, classPath);
-      setCLASSPATH(text);
+      setCLASSPATH(rt_strdup(classPath));
     }
   }
   // Writes `members` ({name, bytes}) into the archive with zipfile.
