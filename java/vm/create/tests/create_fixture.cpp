@@ -22,8 +22,7 @@
 #include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "cvtest/startvm.h"
 #include "win16/module.h"
 
 namespace ct {
@@ -56,17 +55,13 @@ const W16Export kTestCompiler[] = {{"java_lang_Compiler_start", reinterpret_cast
                                    {nullptr, nullptr}};
 
 void startRuntime() {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "creation tests: no fixture folder %s\n", kFixtures.c_str());
-    std::exit(2);
-  }
+  cvtest_StartRuntime("creation tests");
+  cvtest_UseRoot(kFixtures.c_str());
   SetConsoleOutputHook(consoleSink);
   sysSetJavaConsoleWriter(javaConsoleSink);
 }
 
-int16 create(char *classPath, bool debugging) { return jt::CreateVM(&g_env, classPath, debugging); }
+int16 create(char *classPath, bool debugging) { return cvtest_CreateVM(&g_env, classPath, debugging); }
 
 std::string groupName() {
   if (mainThreadGroup == nullptr) return "-";
