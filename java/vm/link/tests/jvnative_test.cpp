@@ -21,7 +21,6 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvlink.h"
-#include "jni/jvjnienv.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"

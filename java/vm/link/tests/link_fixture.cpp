@@ -17,7 +17,6 @@
 #include "jvclass.h"
 #include "beanvm16/jvconsole.h"
 #include "thread/jvcompiler.h"
-#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "link/jvfind.h"
 #include "link/jvlink.h"
