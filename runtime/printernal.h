@@ -122,6 +122,14 @@ PR_PUBLIC_API(uint16) _PR_PendingInterrupts(intn kind);
  * false when the timer can't be set. */
 PR_PUBLIC_API(PRBool) _PR_StartClock(void);
 
+/* Runs the clock's tick when its period is due, as the timer's message
+ * would (and takes that message): PR_Yield's first step, so that time
+ * slicing reaches the clock while no thread waits. */
+PR_PUBLIC_API(void) _PR_PollClock(void);
+
+/* Turns of the idle thread's loop since start-up. */
+PR_PUBLIC_API(uint32) _PR_IdleTurns(void);
+
 /* The time the clock and the scheduler read, in microseconds since 1970. */
 PR_PUBLIC_API(int64) _PR_ClockNow(void);
 

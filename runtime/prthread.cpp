@@ -347,6 +347,7 @@ void _PR_FreeZombies(void) {
 void PR_Yield(void) {
   PRThread *me = k().current;
   if (me == nullptr) return;
+  _PR_PollClock();
   intn prev = _PR_IntsOff();
   _PR_AddToRunQueue(me);
   _PR_Switch(me);
