@@ -80,7 +80,7 @@ class Decoder {
         height_(g.height),
         initCodeSize_(g.initCodeSize),
         interlace_(g.interlace) {
-    const auto *f = static_cast<Classsun_awt_image_GifImageDecoder *>(self->body);
+    const auto *f = static_cast<Classbasis_awt_image_GifImageDecoder *>(self->body);
     tables_[0] = f->prefix;
     tables_[1] = f->suffix;
     tables_[2] = f->outCode;
@@ -268,7 +268,7 @@ bool Decoder::run() {
 // when the decoding cannot start.
 bool argumentsFit(ExecEnv *ee, HObject *self, HArray *block, HArray *rasline, HObject *model,
                   int32 width, int32 height, int32 initCodeSize) {
-  const auto *f = static_cast<Classsun_awt_image_GifImageDecoder *>(self->body);
+  const auto *f = static_cast<Classbasis_awt_image_GifImageDecoder *>(self->body);
   if (block == nullptr || rasline == nullptr || model == nullptr || f->input == nullptr ||
       f->prefix == nullptr || f->suffix == nullptr || f->outCode == nullptr) {
     SignalError(ee, "java/lang/NullPointerException", nullptr);
@@ -293,9 +293,9 @@ bool argumentsFit(ExecEnv *ee, HObject *self, HArray *block, HArray *rasline, HO
 
 }  // namespace
 
-int32 sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width,
-                                               int32 height, int32 interlace, int32 initCodeSize,
-                                               HArray *block, HArray *rasline, HObject *model) {
+int32 basis_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width,
+                                                 int32 height, int32 interlace, int32 initCodeSize,
+                                                 HArray *block, HArray *rasline, HObject *model) {
   if (self == nullptr) return 0;
   ExecEnv *ee = EE();
   if (!argumentsFit(ee, self, block, rasline, model, width, height, initCodeSize)) return 0;

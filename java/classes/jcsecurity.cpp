@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
@@ -70,7 +71,7 @@ bool hasLoader(ClassHandle *cb) { return unhand_class(cb)->loader != nullptr; }
 
 ClassHandle *appletSecurity(ExecEnv *ee) {
   if (g_appletSecurity == nullptr) {
-    g_appletSecurity = FindStickySystemClass(ee, "sun/applet/AppletSecurity", PR_TRUE);
+    g_appletSecurity = FindStickySystemClass(ee, JV_APPLET_SECURITY, PR_TRUE);
     // Without the browser's manager no class is trusted; its absence is
     // no error of the caller's.
     if (g_appletSecurity == nullptr) exceptionClear(ee);

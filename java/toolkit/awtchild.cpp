@@ -465,7 +465,7 @@ NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer
   background = GetCachedBrush(TargetBackground(target()));
 }
 
-void sun_awt_windows_WCanvasPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WCanvasPeer_create(HObject *self, HObject *parent) {
   if (self == nullptr || parent == nullptr) return;
   auto *peer = new NativeCanvasPeer(self);
   if (peer == nullptr) {

@@ -1,4 +1,5 @@
 // jvprops.cpp: the Java system properties (see beanvm16/jvprops.h).
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvprops.h"
 
 #include <stdlib.h>
@@ -156,7 +157,7 @@ const char *encodingOf(const char *key, const char *language) {
 
 // Whether the converter class of the encoding can be loaded.
 bool haveConverter(ExecEnv *ee, const char *encoding) {
-  char *name = PR_smprintf("sun/io/CharToByte%s", encoding);
+  char *name = PR_smprintf(JV_CHAR_TO_BYTE_PREFIX "%s", encoding);
   if (name == nullptr) return false;
   bool pendingBefore = exceptionOccurred(ee);
   bool found = FindClass(nullptr, name, PR_TRUE) != nullptr;
@@ -303,10 +304,10 @@ HObject *java_lang_System_initProperties(void *, HObject *properties) {
   char directory[kInfoBuffer];
   sink.put("user.dir", orDefault(dos_fullpath(directory, ".", sizeof directory), ""));
   putLocale(&sink);
-  sink.put("file.encoding.pkg", "sun.io");
+  sink.put("file.encoding.pkg", JV_CONVERTER_PACKAGE_DOTTED);
   sink.put("user.timezone", zoneId());
-  sink.put("awt.toolkit", orDefault(rt_getenv("JAVA_AWT"), "sun.awt.windows.WToolkit"));
-  sink.put("awt.hosttoolkit", "sun.awt.windows.WAppletHostToolkit");
+  sink.put("awt.toolkit", orDefault(rt_getenv("JAVA_AWT"), JV_WTOOLKIT_DOTTED));
+  sink.put("awt.hosttoolkit", JV_WAPPLET_HOST_TOOLKIT_DOTTED);
   sink.put("awt.appletWarning", "Java Applet Window");
   sink.put("awt.imagefetchers", "1");
   sink.put("console.bufferlength", "32768");

@@ -198,7 +198,7 @@ extern "C" ClassHandle *FindClassFromClass(ExecEnv *, const char *name, bool16, 
   for (const std::string &known : g_settings.systemClasses)
     if (known == name) return &g_foundClass;
   bool converters = !g_settings.fileEncoding.empty();
-  if (converters && (strcmp(name, "java/lang/System") == 0 || strncmp(name, "sun/io/", 7) == 0))
+  if (converters && (strcmp(name, "java/lang/System") == 0 || strncmp(name, "basis/io/", 7) == 0))
     return &g_foundClass;
   return nullptr;
 }

@@ -9,7 +9,7 @@
  * only frames with a method.  A class "has a loader" when a Java class
  * loader defined it.  A loaded class is trusted, and passed over by
  * currentClassLoader0 and classLoaderDepth0, only when it has principals
- * and the installed security manager is a sun.applet.AppletSecurity whose
+ * and the installed security manager is a basis.applet.AppletSecurity whose
  * assessTrust accepts them; an exception raised while asking stays
  * pending and the class counts as untrusted.  getClassContext refuses a
  * manager whose constructor has not completed (its initialised flag, the

@@ -7,7 +7,7 @@
  * replaces its value).  Locale, encoding and time zone come from the C
  * library's settings (LC_ALL, LC_CTYPE or LANG; TZ, whose absence means
  * the library's own PST8PDT) through constant alias tables; the encoding is
- * kept only when its converter class sun/io/CharToByte<name> can be
+ * kept only when its converter class basis/io/CharToByte<name> can be
  * loaded, else it is "8859_1".  The user's name and home come from the
  * host when it gave them, else from USER and HOME.  Nothing here fails: a
  * value that cannot be found takes its default, and a string that cannot

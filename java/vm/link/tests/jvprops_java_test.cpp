@@ -1,5 +1,5 @@
 // The system properties, the number classes, Compiler, Hashtable and
-// Properties and the sun.io converters as Java code sees them: System's initialiser run
+// Properties and the basis.io converters as Java code sees them: System's initialiser run
 // through the call-ins, the natives reached through the VM's static table.
 
 #include <gtest/gtest.h>
