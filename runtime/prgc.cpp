@@ -121,6 +121,21 @@ uint32 growth_for(uint32 size) {
   return growth > share ? growth : share;
 }
 
+// After a collection the heap grows to twice what lives (within the
+// limit), in segments of at most kMaxGrowth: the next collection comes
+// only after as many bytes as live were allocated, so the marking of a
+// large live heap costs a bounded share of each byte allocated.
+void grow_for_live() {
+  uint64 target = uint64{info.busyBytes} * kLiveShare;
+  if (target > info.heapLimit) target = info.heapLimit;
+  while (info.heapBytes < target) {
+    uint64 want = target - info.heapBytes;
+    if (want > kMaxGrowth) want = kMaxGrowth;
+    if (want < g.maxSegmentSize) want = g.maxSegmentSize;
+    if (grow(static_cast<uint32>(want), false) == nullptr) break;
+  }
+}
+
 // Own-block bytes between forced collections: the fixed budget, or a
 // quarter of a larger heap.
 uint32 own_block_budget() {
@@ -219,6 +234,7 @@ uint32 *allocate_locked(uint32 size, bool dbl, uint32 type, bool growForSize) {
   uint32 *h = take(size, dbl, type);
   if (h != nullptr) return h;
   collect();
+  grow_for_live();
   uint32 growth = growth_for(size);
   bool lowOnFree = info.freeBytes * uint64{5} < info.heapBytes;
   if (info.heapBytes < info.heapLimit && (lowOnFree || (growForSize && size > info.freeBytes)))

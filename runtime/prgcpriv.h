@@ -9,7 +9,10 @@
  * header bit; the sweep builds the bins anew.
  *
  * The segment table is sorted by address (a lookup is a binary search) and
- * grows as the heap does; heapBytes never passes heapLimit.  A block too
+ * grows as the heap does; heapBytes never passes heapLimit.  A collection
+ * that an allocation needed leaves the heap at least twice its live bytes
+ * (within the limit), so collections come at most once per live heap's
+ * worth of allocation.  A block too
  * large for the header's size field lies alone in its own-block segment
  * with a size field of 0: it reaches to the segment's end.
  */
@@ -27,6 +30,7 @@ constexpr uint32 kOwnBlockSize = 16384;       /* objects this large get a segmen
 constexpr uint32 kOwnBlockBudget = 0x3C000;   /* own-block bytes between forced collections, at least */
 constexpr uint32 kGrowthShare = 4;            /* growth and budget: at least heapBytes / 4 */
 constexpr uint32 kMaxGrowth = 8u << 20;       /* an ordinary segment made for growth, at most */
+constexpr uint32 kLiveShare = 2;              /* after a collection the heap grows to live x 2 */
 constexpr uint32 kMinChunk = 12;              /* a chunk's three words */
 constexpr intn kBinCount = 59;
 constexpr intn kLastBin = 58;

@@ -84,7 +84,10 @@ PR_PUBLIC_API(void) _PR_FreeZombies(void);
 PR_PUBLIC_API(DWORD *) _PR_ThreadContext(PRThread *thread, PRBool isCurrent, int32 *count);
 
 /* The collector's word callback, called with each 32-bit value that
- * _PR_ScanRange finds; null when no collector is running. */
+ * _PR_ScanRange finds; null when no collector is running.  The range is
+ * read a word at each 4-byte boundary from `low` up (a stack image keeps
+ * its addresses' alignment), as the machine's frames keep their pointers:
+ * a value that straddles two words is no root. */
 typedef void (*PRScanWordProc)(prword value);
 
 PR_PUBLIC_API(void) _PR_SetScanWordProc(PRScanWordProc proc);

@@ -1782,6 +1782,9 @@ Flow Interp::invokeQuick(uint8 op) {
 Flow Interp::allocationQuick(uint8 op) {
   ClassHandle *cb = pool_[index16()].clazz;
   if (op == opc_new_quick) {
+    // The new reference's slot counts while the object is made: cleared
+    // first, so that what an earlier instruction left there keeps nothing.
+    *sp_ = 0;
     frame_->stackTop = sp_ + 1;
     frame_->lastPc = pc_;
     HObject *made = newobject(cb, pc_, ee_);

@@ -16,6 +16,7 @@
 #include "beanvm16/jvfind.h"
 #include "beanvm16/jvgc.h"
 #include "beanvm16/jvlink.h"
+#include "beanvm16/jvopcode.h"
 #include "beanvm16/jvstring.h"
 #include "thread_fixture.h"
 
@@ -162,6 +163,7 @@ TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
   JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
   ASSERT_NE(frame, nullptr);
   frame->operands[0] = reinterpret_cast<uint32>(g_held[1]);
+  frame->stackTop = frame->operands + 1;  // a live operand word
   frame->annotation = reinterpret_cast<uint32>(g_held[2]);
   // A call-in frame above it: no method, its words up to stackTop.
   auto *callIn = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
@@ -181,6 +183,59 @@ TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
   std::memset(args, 0, 4 * 32);
   CollectAndFinalize();
   EXPECT_EQ(sorted(Finalized()), (std::vector<int32>{100, 101, 102, 103, 104}));
+}
+
+// An operand word above a frame's stackTop is dead (what an earlier
+// instruction left there) unless the frame is calling something other than
+// a bytecode method, which reads its arguments above the stackTop: the
+// frame is the current one or lies below a call-in frame, and its lastPc
+// is an invoke.
+TEST_P(Collector, OperandWordsAboveTheStackTopCountOnlyForACallOut) {
+  ExecEnv *ee = Env();
+  ClassHandle *holder = SystemClass("tg/Holder");
+  ASSERT_NE(holder, nullptr);
+  MethodBlock *init = &unhand_class(holder)->methods[0];
+  JavaFrame *saved = ee->currentFrame;
+  uint32 *args = ee->firstSegment->data;
+  static uint8 invoke[] = {opc_invokestatic_quick, 0, 1};
+  static uint8 add[] = {opc_iadd};
+  const struct {
+    const char *what;
+    uint8 *lastPc;
+    int newer;  // 0 none (the frame is current), 1 a bytecode frame, 2 a call-in frame
+    bool kept;
+  } cases[] = {
+      {"current, between instructions", add, 0, false},
+      {"current, calling out", invoke, 0, true},
+      {"below a bytecode callee", invoke, 1, false},
+      {"below a call-in frame, calling out", invoke, 2, true},
+      {"below a call-in frame, between instructions", add, 2, false},
+  };
+  int32 serial = 200;
+  for (const auto &c : cases) {
+    ClearFinalized();
+    Worker([serial] { g_held[0] = Probe(serial); });
+    JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
+    ASSERT_NE(frame, nullptr);
+    frame->operands[0] = reinterpret_cast<uint32>(g_held[0]);
+    g_held[0] = nullptr;
+    frame->lastPc = c.lastPc;
+    auto *newer = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
+    std::memset(newer, 0, sizeof *newer);
+    newer->prev = frame;
+    newer->method = c.newer == 1 ? init : nullptr;
+    newer->locals = newer->operands;
+    newer->stackTop = newer->operands;
+    if (c.newer != 0) ee->currentFrame = newer;
+    CollectAndFinalize();
+    const bool finalized = Finalized() == std::vector<int32>{serial};
+    EXPECT_NE(finalized, c.kept) << c.what;
+    ee->currentFrame = saved;
+    std::memset(args, 0, 4 * 32);
+    CollectAndFinalize();
+    EXPECT_EQ(Finalized(), std::vector<int32>{serial}) << c.what << ": finalized once";
+    ++serial;
+  }
 }
 
 namespace {
