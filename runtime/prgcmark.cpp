@@ -76,6 +76,7 @@ void chunks_to_pieces() {
   }
   g.filledBins = 0;
   g.lowestBin = kLastBin;
+  g.current = nullptr;
 }
 
 template <typename Link>

@@ -6,7 +6,10 @@
  * in 59 bins by size; space too small for a chunk stays in place as a
  * headed free piece of type 255.  A collection turns every chunk into a
  * free piece first, so during it every piece of a segment starts with a
- * header bit; the sweep builds the bins anew.
+ * header bit; the sweep builds the bins anew.  An allocation the bins
+ * would serve from the chunk heading the bin it last carved from takes the
+ * fast path (take_fast in prgc.cpp), which gives the same block without
+ * the lock.
  *
  * The segment table is sorted by address (a lookup is a binary search) and
  * grows as the heap does; heapBytes never passes heapLimit.  A collection
@@ -110,6 +113,11 @@ struct GCState {
   FreeChunk *bins[kBinCount];
   intn lowestBin;                     /* no bin below it holds a chunk */
   uint64 filledBins;                  /* bit b clear: bin b is empty (a set bit may be stale) */
+  /* The chunk the last allocation from the bins carved, while it heads
+   * its bin: the fast path carves the next object from it (null after a
+   * collection or once the chunk is used up). */
+  FreeChunk *current;
+  intn currentBin;
   uint32 ownBlockBytes;               /* given to own-block segments since the last collection */
   bool releasePending;                /* a segment or weak entry waits to be freed */
   uint32 maxSegmentSize;

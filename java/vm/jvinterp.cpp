@@ -785,6 +785,26 @@ resume_frame:
   locals = resumed->locals;
   DISPATCH(0);
 
+  // A new object of a class resolved and initialised when its new was
+  // rewritten, its slot counted (and cleared) while it is made; and a
+  // call replaced by the dropping of its argument words.
+L_opc_new_quick: {
+  ClassHandle *cb = pool_[unsigned16(pc + 1)].clazz;
+  *sp = 0;
+  frame_->stackTop = sp + 1;
+  frame_->lastPc = pc;
+  HObject *made = ObjectAlloc(cb);
+  if (made == nullptr) goto cold;
+  *sp++ = wordOf(made);
+  pc += 3;
+  goto safe_point;
+}
+L_opc_invokeignored_quick:
+  words = pc[1];
+  if (pc[2] == 1 && sp[-words] == 0) goto cold;
+  sp -= words;
+  DISPATCH(3);
+
   // Everything else: the family handler.
 L_undefined:
 L_opc_nop:
@@ -855,8 +875,6 @@ L_opc_ldc2_w_quick:
 L_opc_getstatic2_quick:
 L_opc_putstatic2_quick:
 L_opc_invokesuper_quick:
-L_opc_invokeignored_quick:
-L_opc_new_quick:
 L_opc_anewarray_quick:
 L_opc_multianewarray_quick:
 L_opc_checkcast_quick:
@@ -928,6 +946,7 @@ void Interp::enter(JavaFrame *f, int32 op) {
     f->returnPc = f->lastPc + 3;
     f->constantPool = unhand_class(f->method->fb.clazz)->constantpool;
     InlineCheck(op, f->lastPc, f->method, callee);
+    InlineEmptyCall(f->lastPc, f->method, callee);
   }
   load(f);
 }
