@@ -143,6 +143,9 @@ PR_PUBLIC_API(int64) _PR_ClockNow(void);
 PR_PUBLIC_API(PRBool) _PR_HandOffMonitor(PRMonitor *mon);
 PR_PUBLIC_API(void) _PR_MoveToEntryQueue(PRMonitor *mon, PRThread *thread);
 PR_PUBLIC_API(PRBool) _PR_NotifyMonitor(PRMonitor *mon, PRBool all);
+/* Makes `owner` the owner of a free monitor with `count` entries; false
+ * (nothing changed) when it has an owner. */
+PR_PUBLIC_API(PRBool) _PR_GiveMonitor(PRMonitor *mon, PRThread *owner, int16 count);
 
 /* prcmon.cpp */
 PR_PUBLIC_DATA(PRMonitorCache) _pr_mcache;

@@ -805,6 +805,23 @@ L_opc_invokeignored_quick:
   sp -= words;
   DISPATCH(3);
 
+  // A monitor of a non-null object, with the registers stored (the enter
+  // may block, the exit hand the monitor over).
+L_opc_monitorenter:
+L_opc_monitorexit: {
+  auto *o = reinterpret_cast<HObject *>(sp[-1]);
+  if (o == nullptr) goto cold;
+  frame_->stackTop = sp;
+  frame_->lastPc = pc;
+  if (op == opc_monitorenter) {
+    monitorEnter(o);
+  } else {
+    monitorExit(o);
+  }
+  --sp;
+  DISPATCH(1);
+}
+
   // Everything else: the family handler.
 L_undefined:
 L_opc_nop:
@@ -864,8 +881,6 @@ L_opc_anewarray:
 L_opc_athrow:
 L_opc_checkcast:
 L_opc_instanceof:
-L_opc_monitorenter:
-L_opc_monitorexit:
 L_opc_wide:
 L_opc_multianewarray:
 L_opc_goto_w:
@@ -1049,11 +1064,12 @@ Flow Interp::resume(bool ok) {
   return entered ? Flow::Next : Flow::SafePoint;
 }
 
-// The frame of a plain bytecode method (not synchronized, no profiling)
-// whose frame fits in the caller's segment, pushed as its invoker would
-// push it; null, with nothing changed, for any other call.
+// The frame of a plain bytecode method (synchronized or not, no
+// profiling) whose frame fits in the caller's segment, pushed as its
+// invoker would push it; null, with nothing changed, for any other call.
 JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callPc, int32 callLength) {
-  if (mb->invoker != InvokeJavaMethod || (mb->fb.access & ACC_SYNCHRONIZED) != 0 || callProfiling) return nullptr;
+  const bool locked = mb->invoker == InvokeSynchronizedJavaMethod;
+  if ((mb->invoker != InvokeJavaMethod && !locked) || callProfiling) return nullptr;
   JavaStack *segment = frame_->segment;
   auto *f = reinterpret_cast<JavaFrame *>(args + mb->nlocals);
   if (reinterpret_cast<char *>(f->operands + mb->maxstack) > reinterpret_cast<char *>(segment->end)) return nullptr;
@@ -1073,22 +1089,25 @@ JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callP
   f->annotation = 0;
   ee_->currentFrame = f;
   load(f);
+  if (locked) {
+    f->monitorObject = (mb->fb.access & ACC_STATIC) != 0 ? mb->fb.clazz : reinterpret_cast<HObject *>(args[0]);
+    monitorEnter(f->monitorObject);
+  }
   return f;
 }
 
-// A return of `words` result words from a frame that holds no monitor
-// into a caller that needs no settling, with no profiling and nothing
-// pending, made current again as leaveFrame would; null, with nothing
-// changed, for any other return.
+// A return of `words` result words into a caller that needs no settling,
+// with no profiling and nothing pending, made current again as leaveFrame
+// would (the frame's monitor left first, the result already the
+// caller's); null, with nothing changed, for any other return.
 JavaFrame *Interp::popBytecodeFrame(uint32 *sp, int32 words) {
   JavaFrame *caller = frame_->prev;
-  if (frame_ == entry_ || frame_->monitorObject != nullptr || callProfiling || caller->returnPc == nullptr ||
-      pending())
-    return nullptr;
+  if (frame_ == entry_ || callProfiling || caller->returnPc == nullptr || pending()) return nullptr;
   uint32 *to = caller->stackTop;
   for (int32 i = 0; i < words; ++i) to[i] = sp[i - words];
   caller->stackTop = to + words;
   frame_->stackTop = sp;
+  if (frame_->monitorObject != nullptr) monitorExit(frame_->monitorObject);
   ee_->currentFrame = caller;
   load(caller);
   return caller;
