@@ -733,6 +733,40 @@ L_opc_putstatic_quick:
   static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p)->u.value = static_cast<int32>(*--sp);
   DISPATCH(3);
 
+  // The pool-index field forms (the classes quickened while the inlining
+  // switch was on, as VM creation leaves them): one-word fields of a
+  // non-null object.
+L_opc_getfield_quick_w: {
+  auto *fb = static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p);
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr || fb->signature[0] == 'J' || fb->signature[0] == 'D') goto cold;
+  sp[-1] = *reinterpret_cast<uint32 *>(static_cast<char *>(o->body) + fb->u.offset);
+  DISPATCH(3);
+}
+L_opc_putfield_quick_w: {
+  auto *fb = static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p);
+  JHandle *o = handleOf(sp[-2]);
+  if (o == nullptr || fb->signature[0] == 'J' || fb->signature[0] == 'D') goto cold;
+  *reinterpret_cast<uint32 *>(static_cast<char *>(o->body) + fb->u.offset) = sp[-1];
+  sp -= 2;
+  DISPATCH(3);
+}
+
+  // Type tests that the receiver's class chain answers (null passes a
+  // cast, an interface or an array goes to the handler).
+L_opc_checkcast_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o != nullptr && !isInstanceOfSuperclass(o, pool_[unsigned16(pc + 1)].clazz)) goto cold;
+  DISPATCH(3);
+}
+L_opc_instanceof_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr || !isInstanceOfSuperclass(o, pool_[unsigned16(pc + 1)].clazz)) goto cold;
+  sp[-1] = 1;
+  pc += 3;
+  goto safe_point;
+}
+
   // Calls of bytecode methods whose frame fits the caller's segment, and
   // returns into a frame that needs no settling.
 L_opc_invokestatic_quick:
@@ -752,6 +786,15 @@ L_opc_invokevirtualobject_quick: {
   JHandle *o = handleOf(sp[-words]);
   if (o == nullptr) goto cold;
   callee = tableOfReceiver(o)->methods[pc[1]];
+  callLength = 3;
+  goto call;
+}
+L_opc_invokevirtual_quick_w: {
+  auto *declared = static_cast<MethodBlock *>(pool_[unsigned16(pc + 1)].p);
+  words = declared->args_size;
+  JHandle *o = handleOf(sp[-words]);
+  if (o == nullptr) goto cold;
+  callee = tableOfReceiver(o)->methods[methodSlot(declared)];
   callLength = 3;
   goto call;
 }
@@ -892,11 +935,6 @@ L_opc_putstatic2_quick:
 L_opc_invokesuper_quick:
 L_opc_anewarray_quick:
 L_opc_multianewarray_quick:
-L_opc_checkcast_quick:
-L_opc_instanceof_quick:
-L_opc_invokevirtual_quick_w:
-L_opc_getfield_quick_w:
-L_opc_putfield_quick_w:
 L_opc_nonnull_quick:
 cold:
   pc_ = pc;
@@ -1076,7 +1114,8 @@ JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callP
   frame_->returnPc = callPc + callLength;
   frame_->stackTop = args;
   frame_->lastPc = callPc;
-  f->constantPool = unhand_class(mb->fb.clazz)->constantpool;
+  cp_item *pool = unhand_class(mb->fb.clazz)->constantpool;
+  f->constantPool = pool;
   f->returnPc = mb->code;
   f->method = mb;
   f->prev = frame_;
@@ -1088,7 +1127,10 @@ JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callP
   f->startTime = 0;
   f->annotation = 0;
   ee_->currentFrame = f;
-  load(f);
+  frame_ = f;
+  sp_ = f->operands;
+  locals_ = args;
+  pool_ = pool;
   if (locked) {
     f->monitorObject = (mb->fb.access & ACC_STATIC) != 0 ? mb->fb.clazz : reinterpret_cast<HObject *>(args[0]);
     monitorEnter(f->monitorObject);
@@ -1104,7 +1146,12 @@ JavaFrame *Interp::popBytecodeFrame(uint32 *sp, int32 words) {
   JavaFrame *caller = frame_->prev;
   if (frame_ == entry_ || callProfiling || caller->returnPc == nullptr || pending()) return nullptr;
   uint32 *to = caller->stackTop;
-  for (int32 i = 0; i < words; ++i) to[i] = sp[i - words];
+  if (words == 1) {
+    to[0] = sp[-1];
+  } else if (words == 2) {
+    to[0] = sp[-2];
+    to[1] = sp[-1];
+  }
   caller->stackTop = to + words;
   frame_->stackTop = sp;
   if (frame_->monitorObject != nullptr) monitorExit(frame_->monitorObject);
