@@ -36,12 +36,10 @@ var slot = { value: 0, full: false, monitor: new Monitor() };
 var ready = [];
 
 // A task is its next step; each step runs until the task blocks (false)
-// or ends (true).
-function Producer() {
-    this.i = 0;
-    this.state = 0;
-}
-Producer.prototype.step = function () {
+// or ends (true).  A side enters the monitor, waits while `blocked` says
+// so, makes its `move` on the slot, notifies the other side and leaves;
+// after each value it lets a ready task run first, as a yield would.
+function step() {
     var m = slot.monitor;
     for (;;) {
         if (this.i == n)
@@ -50,15 +48,15 @@ Producer.prototype.step = function () {
             this.state = 1;
             return false;
         }
-        if (slot.full) {
+        if (this.blocked()) {
             this.state = 1;
             m.wait(this);
             return false;
         }
-        slot.value = this.i * 7 + 3;
-        slot.full = true;
+        var v = this.move();
         m.notify();
         m.exit();
+        this.done(v);
         this.i++;
         this.state = 0;
         if (ready.length > 0) {
@@ -66,6 +64,22 @@ Producer.prototype.step = function () {
             return false;
         }
     }
+}
+
+function Producer() {
+    this.i = 0;
+    this.state = 0;
+}
+Producer.prototype.step = step;
+Producer.prototype.blocked = function () {
+    return slot.full;
+};
+Producer.prototype.move = function () {
+    slot.value = this.i * 7 + 3;
+    slot.full = true;
+    return 0;
+};
+Producer.prototype.done = function (v) {
 };
 
 function Consumer() {
@@ -73,32 +87,16 @@ function Consumer() {
     this.state = 0;
     this.sum = 0;
 }
-Consumer.prototype.step = function () {
-    var m = slot.monitor;
-    for (;;) {
-        if (this.i == n)
-            return true;
-        if (this.state == 0 && !m.enter(this)) {
-            this.state = 1;
-            return false;
-        }
-        if (!slot.full) {
-            this.state = 1;
-            m.wait(this);
-            return false;
-        }
-        slot.full = false;
-        m.notify();
-        var v = slot.value;
-        m.exit();
-        this.sum = (this.sum * 31 + v) & 0x3fffffff;
-        this.i++;
-        this.state = 0;
-        if (ready.length > 0) {
-            ready.push(this);
-            return false;
-        }
-    }
+Consumer.prototype.step = step;
+Consumer.prototype.blocked = function () {
+    return !slot.full;
+};
+Consumer.prototype.move = function () {
+    slot.full = false;
+    return slot.value;
+};
+Consumer.prototype.done = function (v) {
+    this.sum = (this.sum * 31 + v) & 0x3fffffff;
 };
 
 var consumer = new Consumer();
