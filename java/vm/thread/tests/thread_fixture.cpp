@@ -1,4 +1,5 @@
 #include "thread_fixture.h"
+#include "thread_natives.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
@@ -21,6 +23,10 @@
 #include "win16/clock.h"
 #include "win16/debug.h"
 #include "win16/dosfile.h"
+
+extern const PRStaticSymbol threadNatives[];
+
+extern "C" void tt_Spin_pass(void *, int32 millis) { w16_AdvanceClock(static_cast<DWORD>(millis)); }
 
 namespace tt {
 namespace {
@@ -165,6 +171,7 @@ int main(int argc, char **argv) {
   // The VM's own natives, and String ready for constants, as VM creation
   // leaves them.
   PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  PR_LoadStaticLibrary("THREADTS", threadNatives);
   require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
   const char *message = nullptr;
   g_main = CreatePrimordialThread(&g_env, &message);
