@@ -1,6 +1,7 @@
 // A linked list of COUNT nodes built ROUNDS times over, the last list
 // dropped (head = null) before each round: what was dropped must be
-// collected, so only about one list is ever live.
+// collected, so only about one list is ever live.  tools/bench-java's
+// live-heap line builds it once at two sizes.
 public class Relist {
     static class Node {
         int value;
