@@ -152,31 +152,36 @@ TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
   ASSERT_EQ(init->maxstack, 1);
   JavaFrame *saved = ee->currentFrame;
   uint32 *args = ee->firstSegment->data;
-  Worker([] {
-    HObject *volatile made[5];  // this stack keeps them while more are made
-    for (int i = 0; i < 5; ++i) {
-      made[i] = Probe(100 + i);
-      g_held[i] = made[i];
-    }
-  });
-  args[0] = reinterpret_cast<uint32>(g_held[0]);
-  JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
-  ASSERT_NE(frame, nullptr);
-  frame->operands[0] = reinterpret_cast<uint32>(g_held[1]);
-  frame->stackTop = frame->operands + 1;  // a live operand word
-  frame->annotation = reinterpret_cast<uint32>(g_held[2]);
-  // A call-in frame above it: no method, its words up to stackTop.
-  auto *callIn = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
-  std::memset(callIn, 0, sizeof *callIn);
-  callIn->prev = frame;
-  callIn->locals = callIn->operands;
-  callIn->operands[0] = reinterpret_cast<uint32>(g_held[3]);
-  callIn->stackTop = callIn->operands + 1;
-  ee->currentFrame = callIn;
-  ee->exception = g_held[4];
-  std::fill(std::begin(g_held), std::end(g_held), nullptr);
-  CollectAndFinalize();
-  EXPECT_EQ(Finalized(), std::vector<int32>{}) << "every probe is reachable";
+  // In a frame of its own, so that what it leaves on the native stack is
+  // dead (and scrubbed) once it returned.
+  auto holdAll = [&]() __attribute__((noinline)) {
+    Worker([] {
+      HObject *volatile made[5];  // this stack keeps them while more are made
+      for (int i = 0; i < 5; ++i) {
+        made[i] = Probe(100 + i);
+        g_held[i] = made[i];
+      }
+    });
+    args[0] = reinterpret_cast<uint32>(g_held[0]);
+    JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
+    ASSERT_NE(frame, nullptr);
+    frame->operands[0] = reinterpret_cast<uint32>(g_held[1]);
+    frame->stackTop = frame->operands + 1;  // a live operand word
+    frame->annotation = reinterpret_cast<uint32>(g_held[2]);
+    // A call-in frame above it: no method, its words up to stackTop.
+    auto *callIn = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
+    std::memset(callIn, 0, sizeof *callIn);
+    callIn->prev = frame;
+    callIn->locals = callIn->operands;
+    callIn->operands[0] = reinterpret_cast<uint32>(g_held[3]);
+    callIn->stackTop = callIn->operands + 1;
+    ee->currentFrame = callIn;
+    ee->exception = g_held[4];
+    std::fill(std::begin(g_held), std::end(g_held), nullptr);
+    CollectAndFinalize();
+    EXPECT_EQ(Finalized(), std::vector<int32>{}) << "every probe is reachable";
+  };
+  holdAll();
   // Gone from the stack, they die.
   ee->exception = nullptr;
   ee->currentFrame = saved;
@@ -228,12 +233,15 @@ TEST_P(Collector, OperandWordsAboveTheStackTopCountOnlyForACallOut) {
     newer->stackTop = newer->operands;
     if (c.newer != 0) ee->currentFrame = newer;
     CollectAndFinalize();
-    const bool finalized = Finalized() == std::vector<int32>{serial};
-    EXPECT_NE(finalized, c.kept) << c.what;
+    // Probes of earlier tests that a stale word kept may be finalized now
+    // too: only this case's serial counts.
+    const std::vector<int32> first = Finalized();
+    EXPECT_NE(includes(first, {serial}), c.kept) << c.what;
     ee->currentFrame = saved;
     std::memset(args, 0, 4 * 32);
     CollectAndFinalize();
-    EXPECT_EQ(Finalized(), std::vector<int32>{serial}) << c.what << ": finalized once";
+    const std::vector<int32> all = Finalized();
+    EXPECT_EQ(std::count(all.begin(), all.end(), serial), 1) << c.what << ": finalized once";
     ++serial;
   }
 }
