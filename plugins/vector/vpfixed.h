@@ -81,12 +81,15 @@ int32_t ShiftPlain(int32_t a, int k);
 // (the player uses 16 for both).  fin runs from 2 to 20 for the sines and
 // up to 25 for the arctangents; fout up to 30.
 
-// The sine of a in [0, 90] degrees, by linear interpolation in SineTable.
+// The sine of a in [0, 90] degrees, by linear interpolation in SineTable;
+// with 16 fraction bits out, within one unit of the true sine.
 int32_t SinQuarter(int32_t a, int fin = 16, int fout = 16);
 // Sine and cosine of any angle.
 int32_t FixedSin(int32_t a, int fin = 16, int fout = 16);
 int32_t FixedCos(int32_t a, int fin = 16, int fout = 16);
-// The arctangent in degrees of v in [0, 1], by the Newton form over AtanNodes.
+// The arctangent in degrees of v in [0, 1], by the Newton form over
+// AtanNodes; within 0.001 degrees of the true arctangent, as are the two
+// below while the quotient y / x does not saturate.
 int32_t AtanUnit(int32_t v, int fin = 16, int fout = 16);
 // The arctangent in degrees of any v.
 int32_t FixedAtan(int32_t v, int fin = 16, int fout = 16);

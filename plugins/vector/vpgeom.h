@@ -60,7 +60,7 @@ bool PointsNear(Point p, Point q, int32_t tolerance);
 int32_t PointLengthApprox(Point v);
 // Half the larger absolute difference of the coordinates of p and q.
 int32_t PointDeltaHalfMax(Point p, Point q);
-// The length of v from LengthTable: within 2^-15 of the true length,
+// The length of v from LengthTable: within 1/20000 of the true length,
 // relative, plus one unit.
 int32_t PointLength(Point v);
 int32_t PointDistance(Point p, Point q);

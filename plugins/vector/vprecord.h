@@ -216,13 +216,6 @@ TextGlyph ReadTextGlyph(TagReader &r, int glyphBits, int advanceBits);
 
 // Action records.
 
-enum ActionCode : uint8_t {
-#define ACTIONDEF(name, code) kAction##name = code,
-#include "vpactions.tbl"
-#undef ACTIONDEF
-};
-constexpr uint8_t kActionHasBody = 0x80;
-
 struct ActionRecord {
   uint8_t code;
   uint16_t length;  // body bytes (codes of 0x80 and above)

@@ -61,6 +61,15 @@ constexpr bool TagNeedsLongHeader(uint16_t code) {
   }
 }
 
+// The action codes (vpactions.tbl); codes from kActionHasBody up carry a
+// U16 body length.
+enum ActionCode : uint8_t {
+#define ACTIONDEF(name, code) kAction##name = code,
+#include "vpactions.tbl"
+#undef ACTIONDEF
+};
+constexpr uint8_t kActionHasBody = 0x80;
+
 // NextTag's answer while a tag is not complete below the limit.
 constexpr int kTagIncomplete = -1;
 
