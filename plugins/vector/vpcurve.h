@@ -87,7 +87,9 @@ void CurveNearestSearch(const QuadCurve &q, CurveNearest &best, Fixed centre, Fi
 Fixed CurveHitTest(const QuadCurve &q, Point p, int32_t maxdist, Point *out = nullptr);
 
 // Walks a curve in n equal parameter steps by forward differences, carried
-// with 4 extra fraction bits.
+// with 4 extra fraction bits: for up to 16 steps every point lies within
+// two units of the curve's own; longer walks drift, as the rounding of the
+// second difference adds up.
 struct CurveStepper {
   Point position;  // the current point, << 4
   Point first;     // the first difference, << 4
