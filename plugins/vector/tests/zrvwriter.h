@@ -331,11 +331,13 @@ class TagStream {
   TagStream &DefineSprite(uint16_t id, uint16_t frames, const TagStream &tags);
 
   const ByteVector &bytes() const { return out_; }
-  int frames() const { return frames_; }
+  int frames() const { return frames_; }  // ShowFrame tags written at this level
+  int tags() const { return tags_; }      // tags written, those inside sprites too
 
  private:
   ByteVector out_;
   int frames_ = 0;
+  int tags_ = 0;
 };
 
 class Movie {

@@ -472,6 +472,7 @@ TagStream &TagStream::Tag(uint16_t code, const ByteVector &body, Header form) {
   if (!longForm && body.size() > kShortLimit) refuse("a short header for a body above 62 bytes");
   writeHeader(out_, code, static_cast<uint32_t>(body.size()), longForm);
   out_.insert(out_.end(), body.begin(), body.end());
+  ++tags_;
   return *this;
 }
 
@@ -768,6 +769,7 @@ TagStream &TagStream::DefineBitsLossless(uint16_t id, const Lossless &image, boo
 
 TagStream &TagStream::DefineSprite(uint16_t id, uint16_t frames, const TagStream &tags) {
   Bytes b;
+  tags_ += tags.tags();
   return Tag(vp::kTagDefineSprite, b.u16(id).u16(frames).raw(tags.bytes()));
 }
 
