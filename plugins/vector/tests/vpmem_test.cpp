@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "jpegfix.h"
+#include "vpjpegerr.h"
 #include "vpmem.h"
 #include "win16/clock.h"
 #include "win16/memory.h"
@@ -51,6 +52,8 @@ struct Decoded {
 };
 
 // No object with a destructor lives between the setjmp and the calls.
+constexpr JDIMENSION kWidest = 256;
+
 void DecodeInto(const std::vector<uint8_t> &jpeg, Decoded &out) {
   JpegErrorManager errors;
   jpeg_decompress_struct cinfo;
@@ -65,9 +68,10 @@ void DecodeInto(const std::vector<uint8_t> &jpeg, Decoded &out) {
   jpeg_read_header(&cinfo, TRUE);
   jpeg_start_decompress(&cinfo);
   out.width = static_cast<int>(cinfo.output_width);
-  std::vector<JSAMPLE> row(cinfo.output_width * cinfo.output_components);
-  JSAMPROW rows[1] = {row.data()};
-  while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
+  JSAMPLE row[kWidest * 3];
+  JSAMPROW rows[1] = {row};
+  if (cinfo.output_width <= kWidest)
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, rows, 1);
   jpeg_finish_decompress(&cinfo);
   out.warnings = static_cast<int>(errors.manager.num_warnings);
   out.finished = true;
