@@ -48,52 +48,78 @@ void ExpectModelAgrees(const std::vector<Case> &cases) {
 
 #define NEED_PYTHON() CVTEST_NEEDS(vptest::PythonAvailable(), "python3")
 
+// One primitive's result on stated operands: the value it must have, and
+// the model's request for the same call.
+struct Stated {
+  const char *what;
+  std::string request;
+  int32_t got;
+  int32_t want;
+};
+
+#define MUL(a, b, n) Request("mul", {a, b, n}), FixedMul(a, b, n)
+#define DIV(a, b, n) Request("div", {a, b, n}), FixedDiv(a, b, n)
+#define SHIFT(a, n) Request("shift", {a, n}), FixedShift(a, n)
+#define ROUND(a, k) Request("round", {a, k}), ShiftRound(a, k)
+#define PLAIN(a, k) Request("plain", {a, k}), ShiftPlain(a, k)
+
+std::vector<Stated> StatedValues() {
+  return {
+      {"2.0 * max saturates", MUL(0x7FFFFFFF, 0x20000, 16), 0x7FFFFFFF},
+      {"-1.0 * 1.5", MUL(-0x10000, 0x18000, 16), -0x18000},
+      {"0.5 rounds up", MUL(1, 0x8000, 16), 1},
+      {"-0.5 rounds up to 0", MUL(-1, 0x8000, 16), 0},
+      {"1.5 rounds up", MUL(3, 0x8000, 16), 2},
+      {"-1.5 rounds up", MUL(-3, 0x8000, 16), -1},
+      {"max * max saturates up", MUL(0x7FFFFFFF, 0x7FFFFFFF, 16), 0x7FFFFFFF},
+      {"min * max saturates down", MUL(INT32_MIN, 0x7FFFFFFF, 16), INT32_MIN},
+      {"n = 0 keeps the low bits", MUL(0x7FFFFFFF, 2, 0), -2},
+      {"n = 32 is n = 0", MUL(0x10000, 0x10000, 32), 0},
+      {"n = 31", MUL(0x40000000, 3, 31), 2},
+      {"x / 0 for x >= 0", DIV(5, 0, 16), 0x7FFFFFFF},
+      {"0 / 0", DIV(0, 0, 16), 0x7FFFFFFF},
+      {"x / 0 for x < 0", DIV(-5, 0, 16), INT32_MIN},
+      {"1 / 3", DIV(1, 3, 16), 21845},
+      {"-1.0 / 3.0", DIV(-0x10000, 0x30000, 16), -21845},
+      {"1.0 / 2.0", DIV(0x10000, 0x20000, 16), 0x8000},
+      {"a half rounds away from zero", DIV(1, 2, 0), 1},
+      {"minus a half rounds away from zero", DIV(-1, 2, 0), -1},
+      {"n = 31", DIV(1, 2, 31), 0x40000000},
+      {"quotient too large", DIV(0x10000, 1, 16), 0x7FFFFFFF},
+      {"negative quotient too large", DIV(-0x10000, 1, 16), INT32_MIN},
+      {"min / -1 saturates up", DIV(INT32_MIN, -1, 16), 0x7FFFFFFF},
+      {"0 / negative", DIV(0, -7, 16), 0},
+      {"shift right rounds", SHIFT(3, 1), 2},
+      {"shift right rounds negative", SHIFT(-3, 1), -1},
+      {"shift left", SHIFT(0x1000, -4), 0x10000},
+      {"shift left into the sign saturates", SHIFT(0x40000000, -1), 0x7FFFFFFF},
+      {"negative shift left saturates", SHIFT(-0x40000001, -1), INT32_MIN},
+      {"negative shift left that fits", SHIFT(-0x40000000, -1), INT32_MIN},
+      {"shift 0", SHIFT(-9, 0), -9},
+      {"round to nearest", ROUND(0x18000, 16), 2},
+      {"round negative half up", ROUND(-0x8000, 16), 0},
+      {"round left", ROUND(3, -2), 12},
+      {"round sum wraps", ROUND(0x7FFFFFFF, 1), INT32_MIN >> 1},
+      {"plain left", PLAIN(3, 2), 12},
+      {"plain right truncates down", PLAIN(-3, -1), -2},
+  };
+}
+
+#undef MUL
+#undef DIV
+#undef SHIFT
+#undef ROUND
+#undef PLAIN
+
 TEST(FixedPrimitives, TheStatedValuesAndEdges) {
-  struct Row {
-    const char *what;
-    int32_t got;
-    int32_t want;
-  };
-  const Row rows[] = {
-      {"2.0 * max saturates", FixedMul(0x7FFFFFFF, 0x20000, 16), 0x7FFFFFFF},
-      {"-1.0 * 1.5", FixedMul(-0x10000, 0x18000, 16), -0x18000},
-      {"0.5 rounds up", FixedMul(1, 0x8000, 16), 1},
-      {"-0.5 rounds up to 0", FixedMul(-1, 0x8000, 16), 0},
-      {"1.5 rounds up", FixedMul(3, 0x8000, 16), 2},
-      {"-1.5 rounds up", FixedMul(-3, 0x8000, 16), -1},
-      {"max * max saturates up", FixedMul(0x7FFFFFFF, 0x7FFFFFFF, 16), 0x7FFFFFFF},
-      {"min * max saturates down", FixedMul(INT32_MIN, 0x7FFFFFFF, 16), INT32_MIN},
-      {"n = 0 keeps the low bits", FixedMul(0x7FFFFFFF, 2, 0), -2},
-      {"n = 32 is n = 0", FixedMul(0x10000, 0x10000, 32), 0},
-      {"n = 31", FixedMul(0x40000000, 3, 31), 2},
-      {"x / 0 for x >= 0", FixedDiv(5, 0, 16), 0x7FFFFFFF},
-      {"0 / 0", FixedDiv(0, 0, 16), 0x7FFFFFFF},
-      {"x / 0 for x < 0", FixedDiv(-5, 0, 16), INT32_MIN},
-      {"1 / 3", FixedDiv(1, 3, 16), 21845},
-      {"-1.0 / 3.0", FixedDiv(-0x10000, 0x30000, 16), -21845},
-      {"1.0 / 2.0", FixedDiv(0x10000, 0x20000, 16), 0x8000},
-      {"a half rounds away from zero", FixedDiv(1, 2, 0), 1},
-      {"minus a half rounds away from zero", FixedDiv(-1, 2, 0), -1},
-      {"n = 31", FixedDiv(1, 2, 31), 0x40000000},
-      {"quotient too large", FixedDiv(0x10000, 1, 16), 0x7FFFFFFF},
-      {"negative quotient too large", FixedDiv(-0x10000, 1, 16), INT32_MIN},
-      {"min / -1 saturates up", FixedDiv(INT32_MIN, -1, 16), 0x7FFFFFFF},
-      {"0 / negative", FixedDiv(0, -7, 16), 0},
-      {"shift right rounds", FixedShift(3, 1), 2},
-      {"shift right rounds negative", FixedShift(-3, 1), -1},
-      {"shift left", FixedShift(0x1000, -4), 0x10000},
-      {"shift left into the sign saturates", FixedShift(0x40000000, -1), 0x7FFFFFFF},
-      {"negative shift left saturates", FixedShift(-0x40000001, -1), INT32_MIN},
-      {"negative shift left that fits", FixedShift(-0x40000000, -1), INT32_MIN},
-      {"shift 0", FixedShift(-9, 0), -9},
-      {"round to nearest", ShiftRound(0x18000, 16), 2},
-      {"round negative half up", ShiftRound(-0x8000, 16), 0},
-      {"round left", ShiftRound(3, -2), 12},
-      {"round sum wraps", ShiftRound(0x7FFFFFFF, 1), INT32_MIN >> 1},
-      {"plain left", ShiftPlain(3, 2), 12},
-      {"plain right truncates down", ShiftPlain(-3, -1), -2},
-  };
-  for (const Row &row : rows) EXPECT_EQ(row.got, row.want) << row.what;
+  for (const Stated &row : StatedValues()) EXPECT_EQ(row.got, row.want) << row.what;
+}
+
+TEST(FixedPrimitives, TheStatedValuesAreTheExactModels) {
+  NEED_PYTHON();
+  std::vector<Case> cases;
+  for (const Stated &row : StatedValues()) cases.push_back({row.request, row.want});
+  ExpectModelAgrees(cases);
 }
 
 // Values at every boundary of the primitives: 0, units, halves, the ends.

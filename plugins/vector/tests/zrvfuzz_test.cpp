@@ -72,3 +72,34 @@ TEST(ZrvFuzzCorpus, EveryInputRunsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Real sizes: no reading stops at 64 KB.  A shape of 100,000 edges (a body
+// of some 300 KB), a megabyte of streamed sound, 32,767 fill styles (as
+// many as 15-bit style indexes reach).
+TEST(ZrvFuzz, LargeBodiesAreReadWhole) {
+  zrv::Shape shape;
+  shape.styles.fills = {zrv::Fill::Solid({1, 2, 3, 255})};
+  shape.records.push_back(zrv::Record::Style(1, std::nullopt, std::nullopt));
+  for (int i = 0; i < 100000; ++i)
+    shape.records.push_back(i % 2 ? zrv::Record::LineTo(3000, -2000) : zrv::Record::CurveTo(-100, 4000, 97, -2000));
+  zrv::Shape styles;
+  for (int i = 0; i < 32767; ++i) styles.styles.fills.push_back(zrv::Fill::Solid({uint8_t(i), 0, 0, 255}));
+  zrv::Movie m;
+  m.tags.DefineShape(1, shape, 1);
+  m.tags.DefineShape(2, styles, 2);
+  m.tags.SoundStreamBlock(zrv::ByteVector(1 << 20, 0x80));
+  m.tags.ShowFrame();
+  m.tags.End();
+  zrv::ByteVector bytes = m.bytes();
+  ASSERT_GT(bytes.size(), (1u << 20) + 300000);
+  ZrvWalk walk = Walk(bytes);
+  EXPECT_EQ(walk.tags, 5);
+  EXPECT_EQ(walk.end, static_cast<long>(bytes.size()));
+  // The movie header; the first shape's RECT, fill, 100,001 records and
+  // end record; the second's RECT, 32,767 fills and end record.
+  EXPECT_EQ(walk.records, 1 + (1 + 1 + 100001 + 1) + (1 + 32767 + 1));
+}
+
+}  // namespace
