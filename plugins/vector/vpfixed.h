@@ -78,8 +78,9 @@ int32_t ShiftRound(int32_t a, int k);
 int32_t ShiftPlain(int32_t a, int k);
 
 // Trigonometry in degrees: the angle has fin fraction bits, the result fout
-// (the player uses 16 for both).  fin runs from 2 to 20 for the sines and
-// up to 25 for the arctangents; fout up to 30.
+// (the player uses 16 for both).  For the sines fin runs from 2 to 20 (a
+// full turn must fit) and fout up to 30; for the arctangents fin up to 25
+// and fout up to 23 (180 degrees must fit).
 
 // The sine of a in [0, 90] degrees, by linear interpolation in SineTable;
 // with 16 fraction bits out, within one unit of the true sine.

@@ -9,8 +9,9 @@
  * refilled before a newer one), so a frame does not fragment the heap.
  *
  * Invariants: a chunk stays below 64 KB (items per chunk are lowered to
- * 65000 div stride); items are 4-byte aligned (the stride is rounded up to
- * a multiple of 4); items are not cleared (global memory comes filled with
+ * 65000 div stride), unless one item alone is larger; items are 4-byte
+ * aligned (the stride is the item and its chunk reference rounded up to a
+ * multiple of 4, so records of 32-bit fields are never split); items are not cleared (global memory comes filled with
  * 0xA5); a chunk whose used count falls to 0 is released at once unless the
  * pool keeps empty chunks, which then wait for BlockPoolPurge.
  */

@@ -85,7 +85,10 @@ struct TagReader {
 };
 
 // Points a reader at buffer, at position, reading up to limit; limit is also
-// the extent: the bytes from buffer up to limit must exist.
+// the extent: the bytes from buffer up to limit must exist.  No reader is
+// unbounded: a parse that is not bounded by one tag (a sprite's tag stream,
+// a shape's or a glyph's records) passes the end of the bytes it may read,
+// such as the end of the tag that holds them or of the file.
 void ReaderInit(TagReader &r, const uint8_t *buffer, int32_t position, int32_t limit);
 
 // Reads the tag header at the position; limit is the position up to which
