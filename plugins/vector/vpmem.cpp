@@ -1,8 +1,8 @@
 // vpmem.cpp: the player's heap over global blocks and its clock.
 #include "vpmem.h"
 
-#include "win16/clock.h"
 #include "win16/memory.h"
+#include "win16/mmtime.h"
 
 namespace vp {
 
@@ -21,6 +21,6 @@ void MemFree(void *block) {
   GlobalFree(handle);
 }
 
-uint32_t MillisecondClock() { return GetTickCount() & 0x7FFFFFFF; }
+uint32_t MillisecondClock() { return timeGetTime() & 0x7FFFFFFF; }
 
 }  // namespace vp

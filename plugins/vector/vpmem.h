@@ -20,8 +20,8 @@ void *MemAlloc(uint32_t size);
 // Frees a block of MemAlloc; null is ignored.
 void MemFree(void *block);
 
-// The tick count in milliseconds, kept to 31 bits so that differences of
-// two readings stay positive across the wrap.
+// The multimedia time in milliseconds, kept to 31 bits so that
+// differences of two readings stay positive across the wrap.
 uint32_t MillisecondClock();
 
 }  // namespace vp
