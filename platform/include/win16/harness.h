@@ -102,11 +102,13 @@ WIN16_API void w16h_CloseMenus(void);
 /* The pop-up window showing an open menu, 0 when it is not open. */
 WIN16_API HWND w16h_MenuWindow(HMENU menu);
 
-/* Live counts: windows (the desktop not counted), timers, GDI objects. */
+/* Live counts: windows (the desktop not counted), menus, timers, multimedia
+ * timer events, open wave output handles (mmwave.h), GDI objects. */
 WIN16_API UINT w16h_LiveWindows(void);
 WIN16_API UINT w16h_LiveMenus(void);
 WIN16_API UINT w16h_LiveTimers(void);
 WIN16_API UINT w16h_LiveMmTimers(void);
+WIN16_API UINT w16h_LiveWaveDevices(void);
 WIN16_API DWORD w16h_LiveGdiObjects(void);
 
 #endif
