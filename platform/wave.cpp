@@ -13,7 +13,6 @@
 #include "w16intr.h"
 #include "w16wave.h"
 #include "win16/clock.h"
-#include "win16/harness.h"
 #include "win16/intrtime.h"
 #include "win16/message.h"
 
