@@ -128,11 +128,12 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_TRUE(r.out == expected) << "the output differs";
 }
 
-// -verbosegc: a line per collection on standard error, what it freed and
-// where the heap stands against its maximum (-mx, else 64 MB); without the
-// option nothing.
+// -verbosegc: a line per collection on standard error, what it freed,
+// where the heap stands against its maximum (-mx, else 64 MB) and the
+// milliseconds it took; without the option nothing.
 TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
-  const char *const line = "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes>";
+  const char *const line =
+      "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes, %lu ms>";
   const struct {
     std::vector<std::string> args;
     unsigned long limit;
@@ -149,10 +150,10 @@ TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
     for (const std::string &text : lines(r.err)) {
       // Read by the line's own form, then written again: only a line of
       // exactly that form with plain numbers comes back the same.
-      unsigned long n[4] = {};
+      unsigned long n[5] = {};
       char again[200];
-      ASSERT_EQ(std::sscanf(text.c_str(), line, &n[0], &n[1], &n[2], &n[3]), 4) << text;
-      std::snprintf(again, sizeof again, line, n[0], n[1], n[2], n[3]);
+      ASSERT_EQ(std::sscanf(text.c_str(), line, &n[0], &n[1], &n[2], &n[3], &n[4]), 5) << text;
+      std::snprintf(again, sizeof again, line, n[0], n[1], n[2], n[3], n[4]);
       ASSERT_EQ(text, again);
       freed += n[0];
       EXPECT_LE(n[1], n[2]) << text;

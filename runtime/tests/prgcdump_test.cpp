@@ -165,7 +165,7 @@ TEST(GCDump, HeapDumpGolden) {
   });
 }
 
-std::string thread_line(PRThread *t) {
+std::string threadLine(PRThread *t) {
   char line[80];
   snprintf(line, sizeof line, "\n\tRoots for cvpr thread 0x%lx: %s\n",
            static_cast<unsigned long>(address(t)), PR_GetThreadName(t));
@@ -211,7 +211,7 @@ TEST(GCDump, DetailedDumpPrintsWordsThenEveryFindersRoots) {
     // their stacks hold is not fixed.
     size_t at = text.find("\n===== Roots for scan threads\n");
     for (PRThread *t : {PR_CurrentThread(), PR_GetGCInfo()->finalizerThread}) {
-      size_t found = text.find(thread_line(t), at);
+      size_t found = text.find(threadLine(t), at);
       EXPECT_NE(found, std::string::npos) << PR_GetThreadName(t);
       if (found != std::string::npos) at = found;
     }
