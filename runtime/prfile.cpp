@@ -208,7 +208,7 @@ void _PR_InitFileDescriptors(void) {
 intn PR_OpenFile(const char *name, intn flags, intn mode) {
   _PR_InitFileDescriptors();
   if (name == nullptr) return -1;
-  char *path = copyText(name);
+  char *path = rt_strdup(name);
   if (path == nullptr) return -1;  // never descriptor 0, which is a live handle
   turnSlashes(path);
   INT16 handle = dos_open(path, static_cast<UINT>(flags), static_cast<UINT>(mode));

@@ -12,7 +12,6 @@
 #include "win16/message.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "basert16/prsystem.h"
 #include "prhostpriv.h"
@@ -90,13 +89,6 @@ HWND hiddenWindow(const char *className, const char *title, WNDPROC proc) {
     RegisterClass(&wc);
   }
   return CreateWindow(className, title, 0, 0, 0, 10, 10, 0, 0, owner, nullptr);
-}
-
-char *copyText(const char *text) {
-  size_t n = strlen(text) + 1;
-  auto *copy = static_cast<char *>(alloc(n));
-  if (copy != nullptr) memcpy(copy, text, n);
-  return copy;
 }
 
 void fatal(const char *text) {

@@ -31,7 +31,6 @@ inline PRMonitor *monitorOfOwnerLink(PRCList *l) { return reinterpret_cast<PRMon
 void *alloc(size_t size);
 void *allocZeroed(size_t size);
 void release(void *block);
-char *copyText(const char *text);
 
 /* The runtime library's instance handle, owner of its window classes. */
 HINSTANCE instance();

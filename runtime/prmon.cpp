@@ -42,7 +42,7 @@ PRMonitor *PR_NewNamedMonitor(const char *name) { return newMonitor(name); }
 void PR_InitMonitor(PRMonitor *mon, intn entryCount, const char *name) {
   if (mon == nullptr || mon->ownerLink.next != nullptr) return;
   memset(mon, 0, sizeof(PRMonitor));
-  mon->name = copyText(name != nullptr ? name : "");
+  mon->name = rt_strdup(name != nullptr ? name : "");
   mon->savedPriority = -1;
   PR_INIT_CLIST(&mon->ownerLink);
   PR_INIT_CLIST(&mon->condQueue);

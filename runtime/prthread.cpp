@@ -100,7 +100,7 @@ PRThread *newThread(const char *name, intn priority, uint32 stackSize) {
   PR_INIT_CLIST(&t->ownedMonitors);
   t->priority = static_cast<uint8>(priority);
   t->state = _PR_UNBORN;
-  t->name = copyText(name != nullptr ? name : "");
+  t->name = rt_strdup(name != nullptr ? name : "");
   t->socketWait = static_cast<PRSocketWait *>(allocZeroed(sizeof(PRSocketWait)));
   t->stack = newStack(stackSize);
   if (t->name == nullptr || t->socketWait == nullptr || t->stack == nullptr) {
