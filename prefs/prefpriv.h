@@ -85,8 +85,8 @@ const PrefValue *pref_VisibleSlot(const PrefEntry *entry);
 /* Whether the entry's user value counts for saving and the listing. */
 PRBool pref_UserValueDiffers(const PrefEntry *entry);
 
-/* Text helpers (preftext.cpp); every result is a new heap block or null. */
-char *pref_CopyText(const char *text);
+/* Text helpers (preftext.cpp); every result is a new heap block or null
+ * (a plain copy is rt_strdup's). */
 /* Bytes as base64 text, the form binary preferences are kept in. */
 char *pref_EncodeBase64(const uint8 *bytes, uint16 length);
 /* 0 and a new block of the decoded bytes, -1 for text that is no base64,
