@@ -1,7 +1,7 @@
 // prefscmd.cpp: `corvane prefs`: read, query, change, clear, lock, list and
 // save preferences.
 #include "prefscmd.h"
-#include "commands.h"
+#include "usage.h"
 
 #include <cerrno>
 #include <cstdarg>
