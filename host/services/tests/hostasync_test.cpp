@@ -1,4 +1,5 @@
 #include "hostsvc/hostservices.h"
+#include "loopback_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -87,20 +88,10 @@ class Async : public ::testing::Test {
     return s;
   }
 
-  WSSockAddrIn loopback(uint16 port) {
-    WSSockAddrIn a = {};
-    a.sin_family = WS_AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(0x7F000001);
-    return a;
-  }
-
-  const WSSockAddr *addr(const WSSockAddrIn &a) { return reinterpret_cast<const WSSockAddr *>(&a); }
-
   WSSocket listener(uint16 *port) {
     WSSocket s = socket();
     WSSockAddrIn any = loopback(0);
-    EXPECT_EQ(ws().wsBind(s, addr(any), sizeof any), 0);
+    EXPECT_EQ(ws().wsBind(s, asAddr(any), sizeof any), 0);
     EXPECT_EQ(ws().wsListen(s, 5), 0);
     WSSockAddrIn bound = {};
     intn length = sizeof bound;
@@ -113,7 +104,7 @@ class Async : public ::testing::Test {
   WSSocket client(uint16 port) {
     WSSocket c = socket();
     WSSockAddrIn to = loopback(port);
-    EXPECT_EQ(ws().wsConnect(c, addr(to), sizeof to), 0);
+    EXPECT_EQ(ws().wsConnect(c, asAddr(to), sizeof to), 0);
     return c;
   }
 
@@ -212,7 +203,7 @@ TEST_F(Async, ConnectIsPostedWithItsResult) {
   WSSocket c = socket();
   ASSERT_EQ(ws().wsAsyncSelect(c, window, kNotify, WS_FD_CONNECT | WS_FD_WRITE | WS_FD_CLOSE), 0);
   WSSockAddrIn to = loopback(port);
-  intn r = ws().wsConnect(c, addr(to), sizeof to);
+  intn r = ws().wsConnect(c, asAddr(to), sizeof to);
   if (r != 0) {
     EXPECT_EQ(ws().wsGetLastError(), WSAEWOULDBLOCK);
   }
@@ -223,7 +214,7 @@ TEST_F(Async, ConnectIsPostedWithItsResult) {
   g_notes.clear();
   WSSocket refused = socket();
   ASSERT_EQ(ws().wsAsyncSelect(refused, window, kNotify, WS_FD_CONNECT | WS_FD_WRITE | WS_FD_CLOSE), 0);
-  EXPECT_EQ(ws().wsConnect(refused, addr(to), sizeof to), -1);  // nobody listens now
+  EXPECT_EQ(ws().wsConnect(refused, asAddr(to), sizeof to), -1);  // nobody listens now
   EXPECT_EQ(pump(1), (std::vector<Note>{{refused, WS_FD_CONNECT, WSAECONNREFUSED}}));
   EXPECT_EQ(settle().size(), 1u);  // no write, no close after a failed connect
   ws().wsCloseSocket(refused);
@@ -273,7 +264,7 @@ TEST_F(Async, DatagramsPostRead) {
   WSSocket a = ws().wsSocket(WS_AF_INET, WS_SOCK_DGRAM, 0);
   WSSocket b = ws().wsSocket(WS_AF_INET, WS_SOCK_DGRAM, 0);
   WSSockAddrIn any = loopback(0);
-  ASSERT_EQ(ws().wsBind(a, addr(any), sizeof any), 0);
+  ASSERT_EQ(ws().wsBind(a, asAddr(any), sizeof any), 0);
   WSSockAddrIn bound = {};
   intn length = sizeof bound;
   ws().wsGetSockName(a, reinterpret_cast<WSSockAddr *>(&bound), &length);
