@@ -7,6 +7,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
+#include "optstore/prefapi.h"
 #include "basert16/prsystem.h"
 #include "optstore/preflock.h"
 #include "prefpriv.h"

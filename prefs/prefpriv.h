@@ -9,9 +9,10 @@
 #ifndef PREFS_PREFPRIV_H
 #define PREFS_PREFPRIV_H
 
+#include "basert16/prhash.h"
 #include "basert16/prlink.h"
 #include "ecmavm16/jsapi.h"
-#include "optstore/prefapi.h"
+#include "optstore/preftypes.h"
 
 /* A value slot: which member is live follows the preference's kind bit. */
 typedef union PrefValue {
