@@ -489,7 +489,12 @@ QXError QXP_New(const char *, QXP *qxp, uint16_t, int16_t argc, char **argn, cha
   if (saved != nullptr && saved->buf != nullptr)
     report(in, "saved " + std::string(static_cast<const char *>(saved->buf), static_cast<size_t>(saved->len)));
   for (int i = 0; i < argc; ++i) readAttribute(in, argn[i], argv[i]);
-  return in->failing == kNew ? QXERR_GENERIC_ERROR : QXERR_NO_ERROR;
+  if (in->failing != kNew) return QXERR_NO_ERROR;
+  // No Destroy follows a failed New: the instance goes now.
+  g_counts.last = nullptr;
+  deleteInstance(in);
+  qxp->pdata = nullptr;
+  return QXERR_GENERIC_ERROR;
 }
 
 QXError QXP_Destroy(QXP *qxp, QXSavedData **save) {
