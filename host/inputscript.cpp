@@ -1,6 +1,7 @@
 // inputscript.cpp: the reader of timed input scripts and the player of the
 // events every command shares.
 #include "inputscript.h"
+#include "cmdwords.h"
 
 #include <strings.h>
 
@@ -104,13 +105,9 @@ std::vector<std::string> words(const std::string &text) {
 
 // A whole decimal or 0x hexadecimal number within [low, high].
 bool number(const std::string &text, long low, long high, long *value) {
-  if (text.empty()) return false;
-  char *end;
-  errno = 0;
-  const long v = std::strtol(text.c_str(), &end, 0);
-  if (*end != '\0' || errno != 0 || v < low || v > high) return false;
-  if (text[0] == '0' && text.size() > 1 && text[1] != 'x' && text[1] != 'X') return false;  // no octal
-  *value = v;
+  long long v;
+  if (!corvane_WholeNumber(text, low, high, &v, true)) return false;
+  *value = static_cast<long>(v);
   return true;
 }
 

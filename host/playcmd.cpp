@@ -1,6 +1,7 @@
 // playcmd.cpp: `corvane play`: its command line, and the play itself: the
 // plug-in's stream, input script and frames on the driven clock.
 #include "playcmd.h"
+#include "cmdwords.h"
 #include "commands.h"
 #include "inputscript.h"
 #include "plughost.h"
@@ -56,12 +57,9 @@ struct PlayOptions {
 };
 
 bool wholeNumber(const char *text, long low, long high, long *value) {
-  if (*text == '\0') return false;
-  char *end;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (*end != '\0' || errno != 0 || v < low || v > high) return false;
-  *value = v;
+  long long v;
+  if (!corvane_WholeNumber(text, low, high, &v)) return false;
+  *value = static_cast<long>(v);
   return true;
 }
 
@@ -92,11 +90,8 @@ bool readTableSize(const char *value, uint16_t *into, std::string *why, const ch
 }
 
 bool readVersion(PlayOptions &o, const char *value, std::string *why) {
-  const char *digits = strncasecmp(value, "0x", 2) == 0 ? value + 2 : value;
-  char *end;
-  errno = 0;
-  const unsigned long v = std::strtoul(digits, &end, 16);
-  if (*digits == '\0' || *end != '\0' || errno != 0 || v > 0xFFFF || std::strchr(digits, '-') != nullptr)
+  long long v;
+  if (!corvane_WholeNumber(value, 0, 0xFFFF, &v, true))
     return *why = "--host-version takes a version word 0xMMmm (major, minor), such as 0x000B", false;
   o.host.hostVersion = static_cast<uint16_t>(v);
   return true;
@@ -217,14 +212,12 @@ int readCommandLine(int argc, char **argv, PlayOptions *o) {
 
 // ---- Before the play ----------------------------------------------------
 
+// One line on stderr: the status.
 __attribute__((format(printf, 2, 3))) int refuse(int status, const char *format, ...) {
-  std::fflush(stdout);
-  std::fputs("corvane play: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  corvane_ReportV(kName, status, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   return status;
 }
 

@@ -2,6 +2,7 @@
 // blocks, the recording host table, the page and the instance's area, the
 // stream driver, URL requests, printing, frames and the leak count.
 #include "plughost.h"
+#include "cmdwords.h"
 
 #include <strings.h>
 
@@ -44,16 +45,6 @@ constexpr DWORD kStallMillis = 60000;
 constexpr size_t kLoggedBytes = 256;
 
 PlugHost *g_host = nullptr;  // the one play the host functions serve
-
-std::vector<std::string> split(const std::string &text, char separator) {
-  std::vector<std::string> pieces;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return pieces;
-    start = end + 1;
-  }
-}
 
 std::string versionString(const std::vector<BYTE> &block, const char *key) {
   void *value = nullptr;
@@ -128,12 +119,12 @@ bool corvane_ReadPluginInfo(const std::string &module, PlugInfo *info) {
   const std::string types = versionString(block, "MIMEType");
   if (types.empty()) return false;
   info->module = module;
-  info->types = split(types, '|');
-  const std::vector<std::string> extents = split(versionString(block, "FileExtents"), '|');
-  info->openNames = split(versionString(block, "FileOpenName"), '|');
+  info->types = corvane_Split(types, '|');
+  const std::vector<std::string> extents = corvane_Split(versionString(block, "FileExtents"), '|');
+  info->openNames = corvane_Split(versionString(block, "FileOpenName"), '|');
   info->extensions.clear();
   for (size_t i = 0; i < info->types.size(); ++i)
-    info->extensions.push_back(i < extents.size() ? split(extents[i], ',') : std::vector<std::string>{});
+    info->extensions.push_back(i < extents.size() ? corvane_Split(extents[i], ',') : std::vector<std::string>{});
   return true;
 }
 
@@ -480,6 +471,15 @@ bool PlugHost::slotPresent(size_t offset, const char *name) {
   return false;
 }
 
+bool PlugHost::needEntry(size_t offset, const char *name) {
+  if (pluginTableHas(offset)) return true;
+  if (offset + 4 > options_.funcsSize)
+    fail(format("%s: its slot at %zu lies past the plug-in table's %u bytes", name, offset, options_.funcsSize));
+  else
+    fail(std::string("the plug-in has no ") + name);
+  return false;
+}
+
 bool PlugHost::pluginTableHas(size_t offset) const {
   uint32_t slot;
   std::memcpy(&slot, pluginTable_.data() + offset, 4);
@@ -577,7 +577,7 @@ QXWindow PlugHost::windowRecord() const {
 }
 
 bool PlugHost::setWindow(const QXWindow &record) {
-  if (!pluginTableHas(offsetof(QXPluginFuncs, setwindow))) return fail("the plug-in has no SetWindow"), false;
+  if (!needEntry(offsetof(QXPluginFuncs, setwindow), "SetWindow")) return false;
   // A 32-byte record serves every build's form (qxapi.h).
   QXWindowAligned4 given{};
   std::memcpy(&given, &record, sizeof record);
@@ -639,7 +639,7 @@ bool PlugHost::create(const std::string &type, const PlugArea &area,
   placePage();
   if (page_ == 0 || (!area_.windowless && child_ == 0) || (area_.windowless && !makeDrawable()))
     return fail("cannot make the page's windows"), false;
-  if (!pluginTableHas(offsetof(QXPluginFuncs, newp))) return fail("the plug-in has no New"), false;
+  if (!needEntry(offsetof(QXPluginFuncs, newp), "New")) return false;
   std::vector<std::string> names, values;
   std::vector<char *> argn, argv;
   names.reserve(attributes.size());
@@ -744,6 +744,10 @@ void PlugHost::endStream(Stream &s, QXReason reason) {
 
 void PlugHost::writeTurn(Stream &s, uint32_t chunk, uint32_t blocks) {
   if (!instanceAlive_) return;
+  if (!needEntry(offsetof(QXPluginFuncs, newstream), "NewStream") ||
+      !needEntry(offsetof(QXPluginFuncs, writeready), "WriteReady") ||
+      !needEntry(offsetof(QXPluginFuncs, write), "Write"))
+    return endStream(s, QXRES_NETWORK_ERR);
   if (s.state == Stream::Pending) {
     s.record = {};
     s.record.url = s.url.c_str();

@@ -214,6 +214,8 @@ class PlugHost {
   bool slotPresent(size_t offset, const char *name);
   // Whether the plug-in filled a slot inside the size the host declared.
   bool pluginTableHas(size_t offset) const;
+  // The same for an entry point the play cannot go without: a failure when not.
+  bool needEntry(size_t offset, const char *name);
   const QXPluginFuncs &funcs() const { return *reinterpret_cast<const QXPluginFuncs *>(pluginTable_.data()); }
   PrintLayout printLayout() const;
   std::string servedType(const std::string &file) const;

@@ -119,7 +119,7 @@ TEST(InputScript, ABadLineIsRefusedWithItsNumber) {
       {"10 click 1 2\nten click 1 2\n", "line 2: the time \"ten\" is not a number of milliseconds"},
       {"-5 click 1 2\n", "line 1: the time \"-5\" is not a number of milliseconds"},
       {"2147483648 click 1 2\n", "line 1: the time \"2147483648\" is not a number of milliseconds"},
-      {"010 click 1 2\n", "line 1: the time \"010\" is not a number of milliseconds"},
+      {"1e3 click 1 2\n", "line 1: the time \"1e3\" is not a number of milliseconds"},
       {"100 click 1 2\n# late\n99 click 1 2\n", "line 3: the time 99 comes before the line above's 100"},
       {"5\n", "line 1: no verb after the time"},
       {"5 jump 1 2\n", "line 1: unknown verb jump"},

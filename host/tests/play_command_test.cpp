@@ -16,13 +16,6 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 // The Debian interpreter, which has PIL.
 constexpr char kPython[] = "/usr/bin/python3";
 
@@ -99,7 +92,7 @@ TEST_F(PlayCommand, TheLogIsTheSameOnEveryRun) {
     logs[i] = ReadFile("run.log");
     frames[i] = ReadFile("frames/00003.png");
   }
-  EXPECT_GT(lines(logs[0]).size(), 40u);
+  EXPECT_GT(CorvaneLines(logs[0]).size(), 40u);
   EXPECT_EQ(logs[0], logs[1]);
   EXPECT_FALSE(frames[0].empty());
   EXPECT_EQ(frames[0], frames[1]);
@@ -145,7 +138,7 @@ TEST_F(PlayCommand, WhatCannotBePlayedIsRefusedInOneLine) {
            {"--type", "nonsense", "a.tpv"}, {"--loop", "a.tpv"}, {"--size", "0x5", "a.tpv"}}) {
     const CorvaneRun r = play(args);
     EXPECT_EQ(r.status, 2) << args[0];
-    const std::vector<std::string> err = lines(r.err);
+    const std::vector<std::string> err = CorvaneLines(r.err);
     ASSERT_GE(err.size(), 2u) << args[0];
     EXPECT_EQ(err[0].rfind("corvane play: ", 0), 0u) << err[0];
     EXPECT_EQ(err[1], "usage: corvane play [OPTION]... FILE");
@@ -181,7 +174,7 @@ TEST_F(PlayCommand, AnEntryPointsErrorGivesStatusOneWithTheLogComplete) {
     const CorvaneRun r = play({"--chunk", "4", "--attr", c.attribute, "--log", "-", "a.tps"});
     EXPECT_EQ(r.status, 1) << c.attribute;
     EXPECT_EQ(r.err, c.err) << c.attribute;
-    const std::vector<std::string> log = lines(r.out);
+    const std::vector<std::string> log = CorvaneLines(r.out);
     ASSERT_GE(log.size(), c.tail.size()) << r.out;
     std::vector<std::string> tail;
     for (size_t i = log.size() - c.tail.size(); i < log.size(); ++i) tail.push_back(log[i].substr(log[i].find(' ') + 1));
@@ -197,7 +190,7 @@ TEST_F(PlayCommand, APluginThatLeaksIsNamedInTheLog) {
   WriteFile("a.tpa", "sound");
   const CorvaneRun r = play({"--attr", "leak=2", "--attr", "leakwindow", "--attr", "leakgdi", "--log", "-", "a.tpa"});
   EXPECT_EQ(r.status, 0) << r.err;
-  const std::vector<std::string> log = lines(r.out);
+  const std::vector<std::string> log = CorvaneLines(r.out);
   ASSERT_GE(log.size(), 4u);
   EXPECT_EQ(std::vector<std::string>(log.end() - 4, log.end()),
             (std::vector<std::string>{"1000 leak: tpsnd left MemAlloc block 2 (16 bytes)",

@@ -424,6 +424,7 @@ TEST_F(PlugHostTest, ARefusedStartIsReported) {
       {"tpsnd", 0x000B, 88, 56, "QX_GETENTRYPOINTS answered 3"},
       {"tpclip", 0x000B, 51, 60, "QX_INITIALIZE answered 3"},
       {"nosuch", 0x000B, 88, 60, "cannot load nosuch (LoadLibrary answered 2)"},
+      {"tpstub", 0x000B, 88, 4, "New: its slot at 4 lies past the plug-in table's 4 bytes"},
   };
   for (const Case &c : cases) {
     PlugHostOptions o = options();

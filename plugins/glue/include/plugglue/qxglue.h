@@ -16,8 +16,10 @@
  * given to QX_GETENTRYPOINTS.  A wrapper reads the host's minor version
  * from the kept table at every call; when its gate is not met it does not
  * call the host and answers QXERR_INCOMPATIBLE_VERSION_ERROR (-1 for
- * QXH_Write).  Called while there is no host table, a wrapper answers the
- * same way without calling, and the others answer null, 0 or nothing.
+ * QXH_Write).  While there is no host table (before QX_INITIALIZE, after
+ * QX_SHUTDOWN) no wrapper calls: those whose result is a QXError answer
+ * QXERR_INCOMPATIBLE_VERSION_ERROR as a closed gate does, QXH_Write -1,
+ * the rest null, 0 or nothing (QXH_Version reports the host as 0.0).
  */
 #ifndef PLUGGLUE_QXGLUE_H
 #define PLUGGLUE_QXGLUE_H
