@@ -1004,21 +1004,23 @@ void PlugHost::destroy() {
   QXSavedData *saved = nullptr;
   const QXError r = funcs().destroy(&instance_, &saved);
   std::string what = "null";
+  // Saved data is the host's now: both blocks must be its own, and go back.
   if (saved != nullptr) {
     const auto record = blocks_.find(saved);
-    const auto buffer = blocks_.find(saved->buf);
+    const auto buffer = saved->buf != nullptr && saved->buf != saved ? blocks_.find(saved->buf) : blocks_.end();
     if (record == blocks_.end() || (saved->buf != nullptr && buffer == blocks_.end())) {
       what = "not from MemAlloc (left alone)";
     } else {
-      const size_t length = saved->buf != nullptr && saved->len > 0 ? static_cast<size_t>(saved->len) : 0;
-      what = format("len=%d data=", saved->len) +
-             corvane_QuotedBytes(saved->buf, std::min<size_t>(length, buffer != blocks_.end() ? buffer->second.second : 0));
+      size_t length = 0;
+      if (buffer != blocks_.end()) length = std::min<size_t>(saved->len > 0 ? saved->len : 0, buffer->second.second);
+      what = format("len=%d data=", saved->len) + corvane_QuotedBytes(saved->buf, length);
       if (buffer != blocks_.end()) {
-        std::free(buffer->first);
+        void *block = buffer->first;
         blocks_.erase(buffer);
+        std::free(block);
       }
+      blocks_.erase(record);
       std::free(saved);
-      blocks_.erase(blocks_.find(saved));
     }
   }
   log(format("Destroy -> %u saved=", r) + what);
@@ -1026,11 +1028,11 @@ void PlugHost::destroy() {
 }
 
 void PlugHost::logLeaks() {
-  for (const auto &[block, numbered] : blocks_) {
-    log(format("leak: %s left MemAlloc block %d (%u bytes)", module_.c_str(), numbered.first, numbered.second));
-    std::free(block);
-  }
-  blocks_.clear();
+  std::vector<std::pair<int, uint32_t>> left;  // by number, as they were given
+  for (const auto &[block, numbered] : blocks_) left.push_back(numbered);
+  std::sort(left.begin(), left.end());
+  for (const auto &[number, size] : left)
+    log(format("leak: %s left MemAlloc block %d (%u bytes)", module_.c_str(), number, size));
   struct Count {
     const char *what;  // one of them
     long before, after;

@@ -120,7 +120,8 @@ void checkPrintForm(const PrintForm &form) {
   for (const Field &f : windowFields(form.windowAt, form.typed)) writeAt(&raw, f.offset, f.width, f.value);
   writeAt(&raw, form.contextAt, 4, 0x9ABC);
   EXPECT_EQ(windowValues(raw.print.embedPrint.window), windowValues(p.print.embedPrint.window));
-  EXPECT_EQ(raw.print.embedPrint.platformPrint, 0x9ABCu);
+  const uint32_t context = raw.print.embedPrint.platformPrint;  // a packed field, read by value
+  EXPECT_EQ(context, 0x9ABCu);
 
   Print full;
   std::memset(&full, 0, sizeof full);
@@ -131,7 +132,8 @@ void checkPrintForm(const PrintForm &form) {
   EXPECT_EQ(full.mode, QX_FULL);
   EXPECT_EQ(full.print.fullPrint.pluginPrinted, 1);
   EXPECT_EQ(full.print.fullPrint.printOne, 1);
-  EXPECT_EQ(reinterpret_cast<uintptr_t>(full.print.fullPrint.platformPrint), 0x11223344u);
+  const void *hostData = full.print.fullPrint.platformPrint;
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(hostData), 0x11223344u);
   full.print.fullPrint.pluginPrinted = 0;
   EXPECT_EQ(readAt(&full, form.printedAt, 1), 0u) << "pluginPrinted cleared in place";
 }
