@@ -47,7 +47,6 @@ struct PlayOptions {
   std::string type, plugin;
   PlugArea area;
   std::vector<std::pair<std::string, std::optional<std::string>>> attributes;
-  bool sized = false;
   PlugHostOptions host;
   uint32_t chunk = 0, chunkMs = 0;
   std::vector<std::pair<std::string, std::string>> served;
@@ -105,7 +104,6 @@ bool readSize(PlayOptions &o, const char *value, std::string *why) {
     return *why = "--size takes WIDTHxHEIGHT, each from 1 to " + std::to_string(kLargestSide), false;
   o.area.width = static_cast<int16_t>(w);
   o.area.height = static_cast<int16_t>(h);
-  o.sized = true;
   return true;
 }
 
