@@ -124,7 +124,7 @@ const Command kCommands[] = {
      "  --script FILE        a timed input script (MS VERB ARGS a line)\n"
      "  --run MS             virtual milliseconds after the stream and script end (1000)\n"
      "  --every MS           a frame every MS (0: the last only); --png DIR saves them\n"
-     "  --wav FILE           the sound played (not available yet)\n"
+     "  --wav FILE           the sound it played, as a WAV file\n"
      "  --log FILE|-         every call either way, one a line (-: stdout)\n",
      corvane_RunPlay},
 };

@@ -29,6 +29,7 @@
 #include "win16/input.h"
 #include "win16/keyboard.h"
 #include "win16/msgbox.h"
+#include "win16/waverec.h"
 
 namespace {
 
@@ -448,7 +449,6 @@ struct Prepared {
 
 int prepare(PlayOptions &o, Prepared *p) {
   std::string why;
-  if (!o.wav.empty()) return refuse(2, "--wav: the stand-in has no wave output to record yet");
   p->plugins = corvane_PluginLibraries();
   if (!o.plugin.empty()) {
     bool known = false;
@@ -494,6 +494,15 @@ int prepare(PlayOptions &o, Prepared *p) {
   return -1;
 }
 
+// What the wave output played, as WAV files (one a format, waverec.h): the
+// status, 1 when a file could not be written.
+int saveSound(const std::string &path, int status) {
+  const LONG files = w16_SaveWaveRecording(0, path.c_str());
+  if (files < 0) return refuse(1, "--wav: cannot write %s", path.c_str());
+  if (files == 0) refuse(status, "--wav: the plug-in played no sound; %s is not written", path.c_str());
+  return status;
+}
+
 }  // namespace
 
 int corvane_RunPlay(int argc, char **argv) {
@@ -506,6 +515,7 @@ int corvane_RunPlay(int argc, char **argv) {
   o.host.cacheFolder = cache.path();
   if (!setScreen(o, p.events)) return refuse(2, "the stand-in cannot show a page of %dx%d", o.area.width, o.area.height);
   w16_DriveClock(kStartWallMicros, 0, FALSE);
+  w16_SetWaveOutDevices(1, nullptr);  // one device, its recording empty
   int status;
   {
     PlugLog log(p.log);
@@ -515,6 +525,7 @@ int corvane_RunPlay(int argc, char **argv) {
     Play play(o, &host, &log, p.events);
     status = play.run(attributes, p.choice.type, p.data);
   }
+  if (!o.wav.empty()) status = saveSound(o.wav, status);
   if (p.log != nullptr && p.log != stdout && std::fclose(p.log) != 0)
     status = refuse(1, "--log: cannot write %s: %s", o.log.c_str(), std::strerror(errno));
   std::fflush(stdout);

@@ -198,6 +198,29 @@ TEST_F(PlayCommand, APluginThatLeaksIsNamedInTheLog) {
                                       "1000 leak: tpsnd left 1 GDI object"}));
 }
 
+// The wave output's recording as a WAV file: the tone the plug-in played
+// and the silence after it, read back with Python's wave module; nothing
+// played writes nothing.
+TEST_F(PlayCommand, TheSoundPlayedIsSavedAsWav) {
+  WriteFile("a.tps", "x");
+  CorvaneRun r = play({"--attr", "tone=250", "--wav", "tone.wav", "a.tps"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  int status;
+  const std::string read = RunInShell(root,
+                                      std::string(kPython) +
+                                          " -c 'import wave; w = wave.open(\"tone.wav\"); "
+                                          "f = w.readframes(w.getnframes()); "
+                                          "print(w.getframerate(), w.getnchannels(), w.getsampwidth(), len(f), f[0], f[10], f[1999], f[2000], f[-1])'",
+                                      &status);
+  // 250 ms of the tone, then silence while the device starved until Destroy closed it at 1000.
+  EXPECT_EQ(read, "8000 1 1 8000 192 64 64 128 128\n");
+  r = play({"--wav", "none.wav", "a.tps"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "corvane play: --wav: the plug-in played no sound; none.wav is not written\n");
+  EXPECT_NE(access(HostPath("none.wav").c_str(), F_OK), 0);
+}
+
 // Without a log a message box still shows, on stderr as prefs prints one;
 // a script line the stand-in cannot play yet says so and gives status 1.
 TEST_F(PlayCommand, BoxesAndUnplayableLinesAreTold) {

@@ -19,6 +19,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "plugglue/qxglue.h"
 #include "win16/gdidraw.h"
@@ -27,6 +28,7 @@
 #include "win16/kfile.h"
 #include "win16/keyboard.h"
 #include "win16/menu.h"
+#include "win16/mmwave.h"
 #include "win16/msgbox.h"
 #include "win16/paint.h"
 #include "win16/window.h"
@@ -73,6 +75,10 @@ struct Instance {
   bool saveData = false;
   bool readFile = false;
   bool fromHost = false;  // the record came from the host's MemAlloc
+  // A tone it plays from New on (attribute tone=MS), closed in Destroy.
+  HWAVEOUT wave = 0;
+  WAVEHDR header{};
+  std::vector<char> samples;
 };
 
 // What TP_PROBE reads and sets.
@@ -231,6 +237,32 @@ void attach(Instance *in, HWND hwnd) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// ---- Sound -----------------------------------------------------------
+
+// A square wave of 400 Hz for `millis`, 8000 8-bit samples a second, mono.
+void playTone(Instance *in, long millis) {
+  if (millis <= 0 || in->wave != 0) return;
+  PCMWAVEFORMAT format{{WAVE_FORMAT_PCM, 1, 8000, 8000, 1}, 8};
+  if (waveOutOpen(&in->wave, WAVE_MAPPER, &format.wf, 0, 0, CALLBACK_NULL) != MMSYSERR_NOERROR) {
+    in->wave = 0;
+    return;
+  }
+  in->samples.resize(static_cast<size_t>(millis) * 8);
+  for (size_t i = 0; i < in->samples.size(); ++i) in->samples[i] = static_cast<char>(i % 20 < 10 ? 0xC0 : 0x40);
+  in->header.lpData = in->samples.data();
+  in->header.dwBufferLength = static_cast<DWORD>(in->samples.size());
+  waveOutPrepareHeader(in->wave, &in->header, sizeof in->header);
+  waveOutWrite(in->wave, &in->header, sizeof in->header);
+}
+
+void stopTone(Instance *in) {
+  if (in->wave == 0) return;
+  waveOutReset(in->wave);
+  waveOutUnprepareHeader(in->wave, &in->header, sizeof in->header);
+  waveOutClose(in->wave);
+  in->wave = 0;
+}
+
 // ---- Attributes ------------------------------------------------------
 
 bool named(const char *name, const char *wanted) { return name != nullptr && strcasecmp(name, wanted) == 0; }
@@ -330,6 +362,8 @@ void readAttribute(Instance *in, const char *name, const char *value) {
     in->saveData = true;
   } else if (named(name, "readfile")) {
     in->readFile = true;
+  } else if (named(name, "tone")) {
+    playTone(in, number(value));
   } else if (named(name, "leakgdi")) {
     CreateSolidBrush(RGB(1, 2, 3));
   } else if (named(name, "leakwindow")) {
@@ -502,6 +536,7 @@ QXError QXP_Destroy(QXP *qxp, QXSavedData **save) {
   if (in == nullptr) return QXERR_INVALID_INSTANCE_ERROR;
   const bool fails = in->failing == kDestroy;
   if (save != nullptr) *save = in->saveData ? savedData() : nullptr;
+  stopTone(in);
   attach(in, 0);
   if (g_counts.last == in) g_counts.last = nullptr;
   deleteInstance(in);
