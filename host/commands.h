@@ -9,6 +9,8 @@
 #ifndef CORVANE_COMMANDS_H
 #define CORVANE_COMMANDS_H
 
+#include <cstdarg>
+
 /* Runs `corvane ARGS...` and returns its exit status. */
 int corvane_main(int argc, char **argv);
 

@@ -52,14 +52,19 @@ void corvane_ProgramUsage(FILE *to) {
              to);
 }
 
-int corvane_BadUsage(const char *command, int status, const char *format, ...) {
+int corvane_ReportV(const char *command, int status, const char *format, va_list args) {
   std::fflush(stdout);
   std::fprintf(stderr, "corvane%s%s: ", command != nullptr ? " " : "", command != nullptr ? command : "");
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  return status;
+}
+
+int corvane_BadUsage(const char *command, int status, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  corvane_ReportV(command, status, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   if (command != nullptr) commandUsage(usageOf(command), stderr);
   else corvane_ProgramUsage(stderr);
   return status;

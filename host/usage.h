@@ -10,6 +10,7 @@
 #ifndef CORVANE_USAGE_H
 #define CORVANE_USAGE_H
 
+#include <stdarg.h>
 #include <stdio.h>
 
 /* Whether an argument asks for help: "--help" or "-h". */
@@ -26,5 +27,11 @@ void corvane_ProgramUsage(FILE *to);
  * standard output flushed first: answers status. */
 __attribute__((format(printf, 3, 4))) int corvane_BadUsage(const char *command, int status,
                                                            const char *format, ...);
+
+/* "corvane COMMAND: " and the line formatted from the arguments on stderr
+ * (standard output flushed first), for a failure or a warning: answers
+ * status. */
+__attribute__((format(printf, 3, 0))) int corvane_ReportV(const char *command, int status, const char *format,
+                                                          va_list args);
 
 #endif
