@@ -26,6 +26,17 @@ PR_BEGIN_EXTERN_C
 #define JAVA_VM_LIBRARY "beanvm16.dll"
 #define JAVA_TOOLKIT_LIBRARY "beanui16.dll"
 
+/* The class path string (';' between entries), or null; creation reads it
+ * unless its record names one, and a host that creates the VM through the
+ * JRI, whose record holds none, sets it first. */
+PR_PUBLIC_API(char *) CLASSPATH(void);
+/* Frees the current string and keeps `text` (from the runtime's heap, now
+ * owned here); returns it. */
+PR_PUBLIC_API(char *) setCLASSPATH(char *text);
+/* Appends ";text" (a copy of text when there is no string yet); a null
+ * text changes nothing.  The class path string. */
+PR_PUBLIC_API(char *) sysAddToClassPath(const char *text);
+
 /* The handles LoadRuntimeLibraries keeps; null when not loaded. */
 PR_PUBLIC_API(PRLibrary *) JavaVMLibrary(void);
 PR_PUBLIC_API(PRLibrary *) JavaToolkitLibrary(void);
