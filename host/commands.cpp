@@ -91,9 +91,11 @@ int run_threads(int argc, char **argv) {
 // The rows of the table: a command's usage line is "corvane NAME SYNOPSIS",
 // which its help and its bad command lines print with the details under it.
 const Command kCommands[] = {
-    {"js", "[-v VERSION] [-e TEXT]... [FILE]...", "runs scripts in the script engine",
+    {"js", "[-v VERSION] [--java [-classpath PATH]] [-e TEXT]... [FILE]...", "runs scripts in the script engine",
      "  -v VERSION  the language version: 0 (the default), 100, 110, 120 or 130\n"
-     "  -e TEXT     a script run after the files; its value is printed unless undefined\n",
+     "  -e TEXT     a script run after the files; its value is printed unless undefined\n"
+     "  --java      scripts may reach Java: the VM starts when a script first does\n"
+     "  -classpath PATH  with --java, the class path after the class library (';' between entries)\n",
      corvane_RunJs},
     {"java", "[OPTIONS] CLASS [ARGS]...",
      "runs a Java program in the Java VM (corvane java -help lists the options)", nullptr,
