@@ -18,6 +18,8 @@ namespace {
 constexpr uint32 kInitialHeap = 16u << 20;
 constexpr uint32 kMaxHeap = 64u << 20;
 constexpr char kLoaderClass[] = "corvane/applet/AppletClassLoader";
+// A Java string made from a C string holds at most this many bytes' worth.
+constexpr size_t kLongestCodeBase = 0xFFFF;
 
 std::string g_classPath;
 JRIRuntimeInstance *g_runtime = nullptr;
@@ -61,7 +63,9 @@ JHandle *classLoader(JSContext *cx, const char *codeBase) {
   auto found = g_loaders.find(codeBase);
   if (found != g_loaders.end()) return reinterpret_cast<JHandle *>((*env)->GetGlobalRef(env, 0, found->second));
   auto *ee = reinterpret_cast<ExecEnv *>(env);
-  Hjava_lang_String *name = makeJavaString(codeBase, static_cast<uint16>(std::strlen(codeBase)));
+  const size_t length = std::strlen(codeBase);
+  if (length > kLongestCodeBase) return nullptr;
+  Hjava_lang_String *name = makeJavaString(codeBase, static_cast<uint16>(length));
   HObject *loader = name != nullptr
                         ? execute_java_constructor(ee, kLoaderClass, nullptr, "(Ljava/lang/String;)", name)
                         : nullptr;

@@ -97,6 +97,8 @@ TEST(BridgeHost, EachCodeBaseHasOneAppletClassLoader) {
   JHandle *b = shell->getClassLoader(nullptr, "http://b.example/");
   ASSERT_NE(b, nullptr);
   EXPECT_NE(b, a);
+  const std::string tooLong = "http://c.example/" + std::string(70000, 'x');
+  EXPECT_EQ(shell->getClassLoader(nullptr, tooLong.c_str()), nullptr) << "longer than a Java string made from text";
 }
 
 TEST(BridgeHost, AScriptObjectsWrapperIsMadeThroughTheHostsVm) {
