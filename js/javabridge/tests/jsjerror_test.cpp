@@ -37,12 +37,12 @@ TEST_F(BoundaryErrors, AnEscapedJavaExceptionBecomesTheScriptsReport) {
   }
 }
 
-TEST_F(BoundaryErrors, AJavaStackOverflowIsReportedWithItsPc) {
+// The VM raises StackOverflowError for a recursion too deep (the kind of
+// pending state a check reports by pc is in the table below).
+TEST_F(BoundaryErrors, ARecursionTooDeepIsReportedAsTheJavaErrorItRaised) {
   ASSERT_NE(jsj_EnsureJava(cx), nullptr);
   const std::string report = reportOf(cx, "deep", "(I)I");
-  EXPECT_TRUE(report.rfind("Java stack overflow, pc=0x", 0) == 0 ||
-              report == "uncaught Java exception java/lang/StackOverflowError (\"null\")")
-      << report;
+  EXPECT_EQ(report.rfind("uncaught Java exception java/lang/StackOverflowError (\"", 0), 0u) << report;
 }
 
 // The pending states a check meets that no Java method makes.
