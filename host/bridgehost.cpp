@@ -2,6 +2,8 @@
 // VM (see bridgehost.h).
 #include "bridgehost.h"
 
+#include "jsobjectnatives.h"
+
 #include <cstring>
 #include <map>
 
@@ -26,11 +28,15 @@ JRIRuntimeInstance *g_runtime = nullptr;
 bool g_triedRuntime = false;
 // Each code base's loader, held by a JRI global reference.
 std::map<std::string, jglobal> g_loaders;
+// The context the shell runs scripts in, and the thread that runs them.
+JSContext *g_context = nullptr;
+PRThread *g_contextThread = nullptr;
 
 // Loads the VM's library through the registry (the bridge finds the VM's
 // exports there) and makes the VM: null when either fails.
 JRIRuntimeInstance *makeRuntime() {
   if (PR_LoadLibrary(JAVA_VM_LIBRARY) == nullptr) return nullptr;
+  PR_LoadStaticLibrary("JSOBJECT", jsobjectNatives);
   setCLASSPATH(rt_strdup(g_classPath.c_str()));
   JRIRuntimeInitArgs args{};
   args.majorVersion = 1;
@@ -53,7 +59,9 @@ JRIEnv *javaEnv(JSContext *) {
   return (*g_runtime)->NewEnv(g_runtime, PR_CurrentThread());
 }
 
-JSContext *contextOfEnv(JRIEnv *, void *) { return nullptr; }
+JSContext *contextOfEnv(JRIEnv *, void *) {
+  return g_contextThread == PR_CurrentThread() ? g_context : nullptr;
+}
 
 JSBool enterOrExitScripts() { return JS_TRUE; }
 
@@ -81,5 +89,10 @@ JSJCallbacks g_callbacks = {javaEnabled,        javaEnv,     contextOfEnv,      
 }  // namespace
 
 void corvane_SetBridgeClassPath(const std::string &path) { g_classPath = path; }
+
+void corvane_SetBridgeContext(JSContext *cx) {
+  g_context = cx;
+  g_contextThread = cx != nullptr ? PR_CurrentThread() : nullptr;
+}
 
 JSJCallbacks *corvane_BridgeCallbacks(void) { return &g_callbacks; }

@@ -8,7 +8,10 @@
  * other thread's, get their own thread's environment: a runtime thread
  * without a Java identity is given one); each code base has one
  * corvane.applet.AppletClassLoader, made on its first request and kept;
- * Java code has no script principals.  A VM that could not be made is not
+ * Java code has no script principals; Java code asking for its script
+ * context outside any script's call gets the context the shell named for
+ * the thread running its scripts (none on other threads).  The VM is made
+ * with the natives of corvane.javascript.JSObject (jsobjectnatives.h).  A VM that could not be made is not
  * tried again: every later request answers null, which the bridge reports.
  */
 #ifndef CORVANE_BRIDGEHOST_H
@@ -20,6 +23,8 @@
 
 /* The class path of the VM the first request makes. */
 void corvane_SetBridgeClassPath(const std::string &path);
+/* The context the calling thread runs scripts in (null: none). */
+void corvane_SetBridgeContext(JSContext *cx);
 /* The table, for JSJ_Init. */
 JSJCallbacks *corvane_BridgeCallbacks(void);
 

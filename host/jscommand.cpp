@@ -293,6 +293,7 @@ int RunAll(const Run &run) {
       (run.java && !JSJ_InitContext(cx, global))) {
     status = 1;
   } else {
+    if (run.java) corvane_SetBridgeContext(cx);
     for (const Source &src : sources) {
       if (!RunSource(cx, global, src)) {
         status = 1;
@@ -300,7 +301,10 @@ int RunAll(const Run &run) {
       }
     }
   }
-  if (run.java) JSJ_Finish();
+  if (run.java) {
+    corvane_SetBridgeContext(nullptr);
+    JSJ_Finish();
+  }
   JS_DestroyContext(cx);
   JS_Finish(rt);
   JS_ShutDown();

@@ -181,6 +181,39 @@ bool jsj_InitClasses(JSContext *cx, JSObject *global);
 // Whether values of `from` may be assigned to `to` (an exception raised by
 // the test is cleared and counts as no).
 bool jsj_IsAssignable(JRIEnv *env, ClassHandle *from, ClassHandle *to);
+// A script value into the Java slot of the type at *sig, which moves past
+// that type: B, C, I and S take numbers as a 32-bit word (a double
+// truncated toward zero; NaN and values outside the range give
+// 0x80000000), D and F numbers as a double or float, J numbers as a 64-bit
+// integer (0x8000000000000000 for NaN and out of range), Z booleans only,
+// L and [ what js_convertJSValueToJObject and jsj_ConvertJSValueToJavaArray
+// take (classes loaded on behalf of cls).  checkOnly: nothing is stored or
+// made.  False when the value does not fit.
+PR_PUBLIC_API(bool) jsj_ConvertJSValueToJavaSlot(JSContext *cx, jsval v, void *dest, const char **sig,
+                                                 ClassHandle *cls, bool checkOnly);
+// A reflected array for the array type at sig ("[..."): null passes; the
+// element class must fit an object element type, the element letter must
+// be the array's own for primitives; nested array types are refused.
+PR_PUBLIC_API(bool) jsj_ConvertJSValueToJavaArray(JHandle **out, JSContext *cx, jsval v, const char *sig,
+                                                  ClassHandle *cls, bool checkOnly);
+// The script arguments into the method's argument words at dest (one word
+// each, two for D and J; dest may be null with checkOnly): the position
+// of the return type, or null when the arguments do not fit the
+// parameters one for one.
+PR_PUBLIC_API(const char *) jsj_ConvertArguments(JSContext *cx, uint32 *dest, MethodBlock *method, int argc,
+                                                 jsval *argv, bool checkOnly);
+// A script value into an array element of the signature, stored by its
+// width: false when it does not fit.
+PR_PUBLIC_API(bool) jsj_SetArrayElement(JSContext *cx, jsval v, void *element, const char *sig,
+                                        ClassHandle *cls);
+// A Java value as a script value by the signature's first letter: word is
+// the 32-bit word, or both words of D and J as they lie in memory; then
+// converted to type unless that is JSTYPE_VOID.  False after reporting.
+PR_PUBLIC_API(bool) jsj_ConvertJavaValueToJSValue(JSContext *cx, const void *word, const char *sig, jsval *vp,
+                                                  JSType type);
+// The same for an array element as it is packed (B, C, S and Z narrower).
+PR_PUBLIC_API(bool) jsj_ConvertJavaElementToJSValue(JSContext *cx, const void *element, const char *sig,
+                                                    jsval *vp, JSType type);
 // The class of an object handle (java/lang/Object for arrays).
 PR_PUBLIC_API(ClassHandle *) jsj_ClassOf(JHandle *handle);
 

@@ -106,6 +106,23 @@ JS_PUBLIC_API(JSObject *) js_GetWrappedJSObject(JRIEnv *env, struct JHandle *wra
  * the script object may be collected; `unused` is not read. */
 JS_PUBLIC_API(void) js_RemoveReflection(void *unused, JSObject *obj);
 
+/* A script value as a Java reference of the type at `sig` ("Lname;" or an
+ * array type, its class loaded on behalf of `cls`; null: java/lang/Object)
+ * into *out: null stays null; a reflected Java object or array passes when
+ * its class fits; a number becomes a java/lang/Double, a boolean a
+ * java/lang/Boolean, any other script object its JSObject wrapper, each
+ * when the type takes it; anything else (strings, undefined, values the
+ * type refused) its string form as a java/lang/String when the type takes
+ * strings.  JS_FALSE when the value does not fit.  With checkOnly nothing
+ * is made or stored; `spare` is not read. */
+JS_PUBLIC_API(JSBool) js_convertJSValueToJObject(struct JHandle **out, JSContext *cx, jsval v,
+                                                 const char *sig, struct JHandle *cls,
+                                                 JSBool checkOnly, void *spare);
+/* A Java reference as a script value: null for null, the wrapped script
+ * object for a JSObject wrapper the bridge's table pairs with it, else the
+ * reflection; JS_FALSE after reporting. */
+JS_PUBLIC_API(JSBool) js_convertJObjectToJSValue(JSContext *cx, jsval *vp, struct JHandle *handle);
+
 /* The error reporter the shell installs while Java code runs a script:
  * keeps a copy of each report on the context (lost silently when memory
  * runs out). */
