@@ -373,3 +373,88 @@ JSBool js_convertJObjectToJSValue(JSContext *cx, jsval *vp, JHandle *handle) {
   *vp = OBJECT_TO_JSVAL(obj);
   return JS_TRUE;
 }
+
+namespace {
+
+// A script string of a Java string's characters; null after reporting.
+JSString *scriptString(JSContext *cx, JRIEnv *env, JHandle *string) {
+  const jint length = JSJ_JRI(env, GetStringLength, jsj_Ref(string));
+  if (length > 0xFFFF) {
+    JS_ReportError(cx, "a Java string of %ld characters is longer than a script string", static_cast<long>(length));
+    return nullptr;
+  }
+  const jchar *chars = JSJ_JRI(env, GetStringChars, jsj_Ref(string));
+  if (chars == nullptr && length > 0) {
+    JS_ReportOutOfMemory(cx);
+    return nullptr;
+  }
+  return JS_NewUCStringCopyN(cx, reinterpret_cast<const jschar *>(chars), static_cast<uint16>(length));
+}
+
+}  // namespace
+
+bool jsj_JavaObjectToString(JSContext *cx, const JSJavaRecord *record, jsval *vp) {
+  JRIEnv *env = jsj_EnsureJava(cx);
+  if (env == nullptr) return false;
+  JSString *text = nullptr;
+  if (record->kind == kClass) {
+    const std::string name = std::string("[JavaClass ") + unhand_class(record->cls)->name + "]";
+    text = JS_NewStringCopyN(cx, name.data(), static_cast<uint16>(name.size() > 0xFFFF ? 0xFFFF : name.size()));
+  } else if (record->kind != kArray && jsj_ClassOf(record->handle) == jsj.pinned[kJavaLangString]) {
+    text = scriptString(cx, env, record->handle);
+  } else {
+    uint32 word = 0;
+    if (!jsj_CallJavaMethodByName(cx, &word, 4, record->handle, "toString", "()Ljava/lang/String;", false))
+      return false;
+    auto *string = reinterpret_cast<JHandle *>(static_cast<prword>(word));
+    text = string != nullptr ? scriptString(cx, env, string) : JS_NewStringCopyZ(cx, "null");
+  }
+  if (text == nullptr) return false;
+  *vp = STRING_TO_JSVAL(text);
+  return true;
+}
+
+bool jsj_JavaObjectToNumber(JSContext *cx, const JSJavaRecord *record, jsval *vp) {
+  if (record->kind == kClass) {
+    JS_ReportError(cx, "can't convert Java object to number");
+    return false;
+  }
+  jsdouble d = 0;
+  if (!jsj_CallJavaMethodByName(cx, &d, 8, record->handle, "doubleValue", "()D", false)) return false;
+  return JS_NewNumberValue(cx, d, vp);
+}
+
+bool jsj_JavaObjectToBoolean(JSContext *cx, const JSJavaRecord *record, jsval *vp) {
+  uint32 word = 1;
+  if (record->kind != kClass && !jsj_CallJavaMethodByName(cx, &word, 4, record->handle, "booleanValue", "()Z", false))
+    word = 1;
+  *vp = BOOLEAN_TO_JSVAL(word != 0);
+  return true;
+}
+
+void *jsj_FieldAddress(JHandle *handle, FieldBlock *field) {
+  if ((field->access & ACC_PUBLIC) == 0) return nullptr;
+  if ((field->access & ACC_STATIC) == 0) return static_cast<char *>(handle->body) + field->u.offset;
+  const char letter = field->signature[0];
+  if (letter == 'J' || letter == 'D') return field->u.address;
+  return &field->u.value;
+}
+
+bool jsj_GetField(JSContext *cx, JHandle *handle, FieldBlock *field, jsval *vp, JSType type) {
+  void *at = jsj_FieldAddress(handle, field);
+  if (at == nullptr) {
+    JS_ReportError(cx, "can't access Java field %s", field->name);
+    return false;
+  }
+  return jsj_ConvertJavaValueToJSValue(cx, at, field->signature, vp, type);
+}
+
+bool jsj_SetField(JSContext *cx, jsval v, JHandle *handle, FieldBlock *field) {
+  void *at = jsj_FieldAddress(handle, field);
+  if (at == nullptr) {
+    JS_ReportError(cx, "can't access field %s", field->name);
+    return false;
+  }
+  const char *sig = field->signature;
+  return jsj_ConvertJSValueToJavaSlot(cx, v, at, &sig, field->clazz, false);
+}

@@ -168,6 +168,39 @@ void jsj_FinishReflections(JRIEnv *env);
 // A finalised script object's entry goes (JavaObject_finalize).
 void jsj_ForgetJavaReflection(const JSJavaRecord *record);
 
+// Calling Java from scripts (jsjmethod.cpp).
+
+// The property of a class function that holds its class, tagged as a
+// script integer (the handle's address with its lowest bit set).
+inline constexpr char kClassFunctionProperty[] = "#javaClass";
+// The public method of the class or its nearest superclass with a
+// candidate whose static-ness, name and parameters fit (argc -1: any
+// arguments), the earliest in that class's table; null otherwise, after
+// reporting when `report`.
+PR_PUBLIC_API(MethodBlock *) jsj_ChooseMethod(JSContext *cx, ClassHandle *cls, bool wantStatic, const char *name,
+                                              int argc, jsval *argv, bool report);
+// The arguments' type names joined by ", " (rt_malloc'd; null when memory
+// ran out).
+PR_PUBLIC_API(char *) jsj_ArgumentTypeList(JSContext *cx, int argc, jsval *argv);
+// Runs the method on obj (null for a static one) with the script arguments
+// above the script's marker frame; *rval its converted result.  False
+// after reporting (a Java exception that escaped included).
+PR_PUBLIC_API(bool) jsj_InvokeMethod(JSContext *cx, JHandle *obj, MethodBlock *mb, bool isStatic, int argc,
+                                     jsval *argv, jsval *rval);
+// The body of method functions: the called function's name on `this`, a
+// Java object or class.
+PR_PUBLIC_API(JSBool) jsj_CallMethod(JSContext *cx, JSObject *thisObj, uintn argc, jsval *argv, jsval *rval);
+// The body of class functions: a new object of the function's class.
+PR_PUBLIC_API(JSBool) jsj_ConstructJavaObject(JSContext *cx, JSObject *thisObj, uintn argc, jsval *argv,
+                                              jsval *rval);
+// A new class function of a class reflection: it constructs objects of
+// the class, its parent is the reflection (which keeps the class) and its
+// read-only "#javaClass" the tagged class.  Null after reporting.
+PR_PUBLIC_API(JSObject *) jsj_NewClassFunction(JSContext *cx, JSObject *classReflection);
+// The class of a class function the bridge made, or null for any other
+// function or object (whatever its "#javaClass" says).
+PR_PUBLIC_API(ClassHandle *) jsj_ClassOfClassFunction(JSContext *cx, JSObject *fun);
+
 // Classes of reflected values in scripts (jsjclasses.cpp).
 
 PR_PUBLIC_DATA(JSClass) jsj_JavaObjectClass; // "Java": kinds 1 and 2
@@ -214,6 +247,23 @@ PR_PUBLIC_API(bool) jsj_ConvertJavaValueToJSValue(JSContext *cx, const void *wor
 // The same for an array element as it is packed (B, C, S and Z narrower).
 PR_PUBLIC_API(bool) jsj_ConvertJavaElementToJSValue(JSContext *cx, const void *element, const char *sig,
                                                     jsval *vp, JSType type);
+// A reflected value as a script string: "[JavaClass name]" for a class, a
+// java/lang/String's characters, else its toString.  False after
+// reporting.
+PR_PUBLIC_API(bool) jsj_JavaObjectToString(JSContext *cx, const JSJavaRecord *record, jsval *vp);
+// Its doubleValue (a class: reported, false).
+PR_PUBLIC_API(bool) jsj_JavaObjectToNumber(JSContext *cx, const JSJavaRecord *record, jsval *vp);
+// Its booleanValue; true for a class and when the call failed.
+PR_PUBLIC_API(bool) jsj_JavaObjectToBoolean(JSContext *cx, const JSJavaRecord *record, jsval *vp);
+// Where a public field's value lies (handle: the object, unread for a
+// static field); null for a field that is not public.
+PR_PUBLIC_API(void *) jsj_FieldAddress(JHandle *handle, FieldBlock *field);
+// A field's value as a script value (then converted to type unless
+// JSTYPE_VOID); false after reporting.
+PR_PUBLIC_API(bool) jsj_GetField(JSContext *cx, JHandle *handle, FieldBlock *field, jsval *vp, JSType type);
+// A script value into a field by its signature; false after reporting a
+// field that is not public, or when the value does not fit (unreported).
+PR_PUBLIC_API(bool) jsj_SetField(JSContext *cx, jsval v, JHandle *handle, FieldBlock *field);
 // The class of an object handle (java/lang/Object for arrays).
 PR_PUBLIC_API(ClassHandle *) jsj_ClassOf(JHandle *handle);
 

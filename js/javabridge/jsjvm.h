@@ -17,6 +17,7 @@
 #include "beanvm16/jvexec.h"    // layers: the VM's declarations; its exports are looked up by name
 #include "beanvm16/jvexcept.h"  // layers: the VM's declarations; its exports are looked up by name
 #include "beanvm16/jvinit.h"    // layers: the VM's declarations; its exports are looked up by name
+#include "beanvm16/jvinterp.h"  // layers: the VM's declarations; its exports are looked up by name
 #include "beanvm16/jvobject.h"  // layers: the VM's declarations; its exports are looked up by name
 #include "beanvm16/jvscript.h"  // layers: the pseudo-origin the VM's socket natives refuse
 #include "beanvm16/jvtypes.h"   // layers: the VM's declarations; its exports are looked up by name
@@ -38,7 +39,9 @@
   X(do_execute_java_method)          \
   X(do_execute_java_method_vararg)   \
   X(execute_java_constructor)        \
-  X(execute_java_constructor_vararg)
+  X(execute_java_constructor_vararg) \
+  X(ExecuteJava)                     \
+  X(newobject)
 
 struct JSJVMExports {
 #define JSJ_VM_SLOT(name) decltype(&::name) name;

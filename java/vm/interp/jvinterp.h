@@ -23,6 +23,7 @@
 #define BEANVM16_JVINTERP_H
 
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvinterp.h"
 #include "interp/jvinline.h"
 #include "beanvm16/jvobject.h"
 #include "jvopcode.h"
@@ -64,24 +65,7 @@ PR_BEGIN_EXTERN_C
  * then dispatches the exception at the caller's lastPc.
  */
 
-/* Runs the current frame of ee from pc.  True when the entry frame
- * returned normally (its result lies on its caller's operand stack, that
- * is on the entry frame's own operands for a call-in frame), false with
- * an exception pending.  The entry frame stays current either way: the
- * caller of ExecuteJava removes it.  Without native stack room
- * (sysThreadCheckStack) it raises StackOverflowError at once. */
-PR_PUBLIC_API(bool16) ExecuteJava(uint8 *pc, ExecEnv *ee);
-
-/* What the loop needs of the call-in module. */
-/* A zeroed instance of an already resolved and initialised class; null
- * with OutOfMemoryError pending (the frame's lastPc = pc when pc and ee
- * are both given). */
-PR_PUBLIC_API(HObject *) newobject(ClassHandle *cb, uint8 *pc, ExecEnv *ee);
-/* is_instance_of: beanvm16/jvobject.h. */
-/* A `dimensions`-level array of the array class, counts[0] the outermost
- * level's length (the counts are the interpreter's operand words, already
- * checked not negative); null with the exception pending. */
-PR_PUBLIC_API(HArray *) MultiArrayAlloc(int32 dimensions, ClassHandle *arrayClass, int32 *counts);
+/* ExecuteJava, newobject and MultiArrayAlloc: beanvm16/jvinterp.h. */
 
 /* Native stack room for one more nested interpreter (the thread layer's):
  * non-zero when there is room. */

@@ -1,0 +1,7 @@
+package bridgetest;
+
+/* A class that cannot be instantiated. */
+public abstract class Shape {
+    public Shape() {
+    }
+}
