@@ -207,7 +207,7 @@ TEST(JsCommand, JavaPackagesAreThereOnlyWithJava)
     EXPECT_EQ(without.out, "undefined undefined undefined undefined undefined undefined\n");
     EXPECT_EQ(without.status, 0);
     Result failing = RunCorvane({"js", "--java", "-e", "getClass(1)"});
-    EXPECT_EQ(failing.err, "-e:1: Java classes are not reachable from scripts in this build\n");
+    EXPECT_EQ(failing.err, "-e:1: getClass expects a Java object argument\n");
     EXPECT_EQ(failing.status, 1);
 }
 

@@ -1,0 +1,5 @@
+package jsj;
+
+/* An abstract class: no script can construct it. */
+public abstract class Shape {
+}
