@@ -11,6 +11,7 @@
 
 #include "corvanerun.h"
 #include "cvtest/casefile.h"
+#include "readmesession.h"
 
 namespace {
 
@@ -39,5 +40,15 @@ TEST_P(JavaScriptTable, RunsAsExpected) {
 INSTANTIATE_TEST_SUITE_P(JavaScripts, JavaScriptTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/jsjavacases"})),
                          cvtest_CaseFileName);
+
+// The README's session of scripts reaching Java, in the working copy.
+TEST(JavaScripts, TheReadmeSessionRunsAsShown) {
+  const std::vector<SessionStep> steps = ReadmeSession("jsjava");
+  ASSERT_GE(steps.size(), 2u);
+  for (const SessionStep &s : steps) {
+    int status;
+    EXPECT_EQ(RunInShell(CV_SOURCE_DIR, s.command, &status), s.output) << s.command;
+  }
+}
 
 }  // namespace
