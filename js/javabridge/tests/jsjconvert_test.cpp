@@ -96,6 +96,7 @@ TEST_F(Conversion, ReferencesFollowOneRuleSetForEveryClass) {
   HObject *javaObject = jsj_NewJavaObjectByName(cx, "java/lang/Object", nullptr, "()");
   ASSERT_NE(javaObject, nullptr);
   jsval reflected = OBJECT_TO_JSVAL(js_ReflectJObjectToJSObject(cx, javaObject));
+  JS_AddRoot(cx, &reflected);
   JHandle *first = nullptr, *again = nullptr;
   ASSERT_TRUE(js_convertJSValueToJObject(&first, cx, rooted, nullptr, nullptr, JS_FALSE, nullptr));
   // Java holds the wrapper, as Java code given it would (this program
@@ -151,6 +152,7 @@ TEST_F(Conversion, ReferencesFollowOneRuleSetForEveryClass) {
   ASSERT_TRUE(js_convertJObjectToJSValue(cx, &back, nullptr));
   EXPECT_EQ(back, JSVAL_NULL);
   JSJ_JRI(env, DisposeGlobalRef, held);
+  JS_RemoveRoot(cx, &reflected);
   JS_RemoveRoot(cx, &rooted);
   EXPECT_TRUE(Reports().empty()) << Reports().back();
 }

@@ -214,4 +214,33 @@ TEST_F(Invocation, ClassFunctionsConstructAndOnlyTheBridgesOwnAreTrusted) {
   JS_RemoveRoot(cx, &fun);
 }
 
+// Scripts that misuse Java, one after another on one context: each gets
+// its report and a false result, and a later script still reaches Java.
+TEST_F(Invocation, ScriptsThatMisuseJavaLeaveTheBridgeWorking) {
+  const struct {
+    const char *source;
+    const char *answer;
+  } cases[] = {
+      {"Packages.bridgetest.Calls.ints(3)[-1]", "error: Java array index -1 out of range"},
+      {"Packages.bridgetest.Calls.ints(3)[1e10]", "error: invalid Java array element 10000000000"},
+      {"Packages.bridgetest.Calls.ints(3)[0.5]", "error: invalid Java array element 0.5"},
+      {"Packages.bridgetest.Calls.ints(3).length = 9; 'kept'", "kept"},
+      {"Packages.bridgetest.Calls.bad()", "error: uncaught Java exception java/lang/IllegalArgumentException (\"bad\")"},
+      {"Packages.bridgetest.Calls.deep(0)", "error: uncaught Java exception java/lang/StackOverflowError (\"null\")"},
+      {"var a = []; for (var i = 0; i < 200; i++) a[i] = i; Packages.bridgetest.Calls.twice.apply(null, a)",
+       nullptr},
+      {"Java['#javaClass'] = 1; new Java()", "error: can't instantiate Java class"},
+      {"new JavaArray()", "error: can't instantiate Java class"},
+      {"Packages.bridgetest.Calls.twice(21)", "42"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.source);
+    const std::string got = Eval(c.source);
+    if (c.answer == nullptr)
+      EXPECT_EQ(got.rfind("error: no Java method bridgetest/Calls.twice matching JavaScript arguments (number, ", 0), 0u) << got;
+    else
+      EXPECT_EQ(got, c.answer);
+  }
+}
+
 }  // namespace
