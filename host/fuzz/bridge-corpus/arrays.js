@@ -1,0 +1,1 @@
+var a = Packages.jsj.Members.ints(20000); for (var i = 0; i < 50; i++) a[i * 400] = -i; a[-1]

@@ -1,0 +1,1 @@
+var s = new java.lang.StringBuffer(); for (var i = 0; i < 300; i++) s.append(i); s.toString().length()

@@ -1,0 +1,1 @@
+var o = {f: function () { return Packages.jsj.Members.eval(this, "nosuch()"); }}; Packages.jsj.Members.call(o, "f")

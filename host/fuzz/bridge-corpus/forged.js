@@ -1,0 +1,1 @@
+Java["#javaClass"] = 99; new Java(); new JavaArray(); getClass(1)

@@ -1,0 +1,1 @@
+var m = new Packages.jsj.Members(); m.count = m.add(1, 2) + m.twice(3); m.f(m); m.both + m.both()

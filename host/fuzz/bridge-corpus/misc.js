@@ -1,0 +1,1 @@
+var m = new Packages.jsj.Sub(); m.kind(undefined) + m.kind(m) + m.echo({}) + Packages.jsj.Members.strings()[5]

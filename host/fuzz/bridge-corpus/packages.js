@@ -1,0 +1,1 @@
+for (var k in java.lang.System) k; String(java.lang) + String(Packages) + java.lang.Integer

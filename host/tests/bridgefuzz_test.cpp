@@ -1,0 +1,34 @@
+// The bridge fuzz target's committed corpus, replayed: every input runs
+// to its end or fails with a report, never a fault, and the VM and the
+// engine keep serving the inputs after it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "bridgefuzz.h"
+
+namespace {
+
+TEST(BridgeFuzzCorpus, EveryInputRunsCleanly) {
+  std::vector<std::string> inputs;
+  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/host/fuzz/bridge-corpus")) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  ASSERT_GE(inputs.size(), 5u);
+  const std::string probe = "Packages.jsj.Members.st() + java.lang.Integer.MAX_VALUE";
+  // One call site for every input, the probe after each.
+  for (size_t i = 0; i < 2 * inputs.size(); ++i) {
+    const std::string &text = i % 2 == 0 ? inputs[i / 2] : probe;
+    const bool ok = bridge_FuzzOne(reinterpret_cast<const uint8_t *>(text.data()), text.size());
+    if (i % 2 == 1) {
+      EXPECT_TRUE(ok) << "after input " << i / 2;
+    }
+  }
+}
+
+}  // namespace
