@@ -258,6 +258,20 @@ bool indexOf(jsval id, int32 *index) {
 
 bool inRange(const JSJavaRecord *record, int32 index) { return index >= 0 && index < ArrayLength(arrayOf(record)); }
 
+// The element index an id names: false after reporting one that is no
+// integer or lies outside the array.
+bool elementIndex(JSContext *cx, const JSJavaRecord *record, jsval id, int32 *index) {
+  if (!indexOf(id, index)) {
+    JS_ReportError(cx, "invalid Java array index expression");
+    return false;
+  }
+  if (!inRange(record, *index)) {
+    JS_ReportError(cx, "Java array index %ld out of range", static_cast<long>(*index));
+    return false;
+  }
+  return true;
+}
+
 JSBool arrayGet(JSContext *cx, JSObject *obj, jsval id, jsval *vp) {
   JSJavaRecord *record = recordOf(cx, obj);
   if (record == nullptr) return JS_TRUE;
@@ -270,14 +284,7 @@ JSBool arrayGet(JSContext *cx, JSObject *obj, jsval id, jsval *vp) {
     return JS_FALSE;
   }
   int32 index;
-  if (!indexOf(id, &index)) {
-    JS_ReportError(cx, "invalid Java array index expression");
-    return JS_FALSE;
-  }
-  if (!inRange(record, index)) {
-    JS_ReportError(cx, "Java array index %ld out of range", static_cast<long>(index));
-    return JS_FALSE;
-  }
+  if (!elementIndex(cx, record, id, &index)) return JS_FALSE;
   if (!jsj_ConvertJavaElementToJSValue(cx, elementAt(record, index), record->signature, vp, JSTYPE_VOID)) {
     JS_ReportError(cx, "can't convert Java array element %ld to JavaScript value", static_cast<long>(index));
     return JS_FALSE;
@@ -296,14 +303,7 @@ JSBool arraySet(JSContext *cx, JSObject *obj, jsval id, jsval *vp) {
     return JS_FALSE;
   }
   int32 index;
-  if (!indexOf(id, &index)) {
-    JS_ReportError(cx, "invalid Java array index expression");
-    return JS_FALSE;
-  }
-  if (!inRange(record, index)) {
-    JS_ReportError(cx, "Java array index %ld out of range", static_cast<long>(index));
-    return JS_FALSE;
-  }
+  if (!elementIndex(cx, record, id, &index)) return JS_FALSE;
   // An object element's type is its element class.
   std::string sig = record->signature;
   if (sig == "L" && record->cls != nullptr) sig = std::string("L") + unhand_class(record->cls)->name + ";";

@@ -52,8 +52,8 @@ void scanReflections(void *) {
   PR_HashTableEnumerateEntries(jsj.javaReflections, markReflection, PR_GetGCInfo());
 }
 
-// A new script object of the record's class holding it ("length" set for
-// an array); null after reporting.
+// A new script object of the record's class holding it (an array's
+// "length" is its class's); null after reporting.
 JSObject *newReflection(JSContext *cx, const JSJavaRecord &fields, JSObject *reuse) {
   JSClass *clasp = fields.kind == kArray ? &jsj_JavaArrayClass : &jsj_JavaObjectClass;
   if (reuse != nullptr && (JS_GetClass(reuse) != clasp || JS_GetPrivate(cx, reuse) != nullptr))
@@ -65,15 +65,6 @@ JSObject *newReflection(JSContext *cx, const JSJavaRecord &fields, JSObject *reu
   if (obj == nullptr || !JS_SetPrivate(cx, obj, record)) {
     JS_free(cx, record);
     return nullptr;
-  }
-  if (fields.kind == kArray) {
-    const int32 length = ArrayLength(reinterpret_cast<HArray *>(fields.handle));
-    if (!JS_DefineProperty(cx, obj, "length", INT_TO_JSVAL(length), nullptr, nullptr,
-                           JSPROP_READONLY | JSPROP_PERMANENT)) {
-      JS_SetPrivate(cx, obj, nullptr);
-      JS_free(cx, record);
-      return nullptr;
-    }
   }
   return obj;
 }

@@ -224,7 +224,7 @@ TEST_F(Invocation, ScriptsThatMisuseJavaLeaveTheBridgeWorking) {
       {"Packages.bridgetest.Calls.ints(3)[-1]", "error: Java array index -1 out of range"},
       {"Packages.bridgetest.Calls.ints(3)[1e10]", "error: invalid Java array element 10000000000"},
       {"Packages.bridgetest.Calls.ints(3)[0.5]", "error: invalid Java array element 0.5"},
-      {"Packages.bridgetest.Calls.ints(3).length = 9; 'kept'", "kept"},
+      {"Packages.bridgetest.Calls.ints(3).length = 9", "error: can't set length of a Java array"},
       {"Packages.bridgetest.Calls.bad()", "error: uncaught Java exception java/lang/IllegalArgumentException (\"bad\")"},
       {"Packages.bridgetest.Calls.deep(0)", "error: uncaught Java exception java/lang/StackOverflowError (\"null\")"},
       {"var a = []; for (var i = 0; i < 200; i++) a[i] = i; Packages.bridgetest.Calls.twice.apply(null, a)",

@@ -70,7 +70,10 @@ TEST_F(Reflections, ArraysReflectWithTheirElementSignatureAndAReadOnlyLength) {
     jsval length;
     ASSERT_TRUE(JS_GetProperty(cx, obj, "length", &length));
     EXPECT_EQ(JSVAL_TO_INT(length), c.length) << c.signature;
-    ASSERT_TRUE(JS_SetProperty(cx, obj, "length", &(length = INT_TO_JSVAL(1))));
+    Reports().clear();
+    EXPECT_FALSE(JS_SetProperty(cx, obj, "length", &(length = INT_TO_JSVAL(1))));
+    ASSERT_FALSE(Reports().empty());
+    EXPECT_EQ(Reports().back(), "can't set length of a Java array");
     ASSERT_TRUE(JS_GetProperty(cx, obj, "length", &length));
     EXPECT_EQ(JSVAL_TO_INT(length), c.length) << "read-only";
   }
