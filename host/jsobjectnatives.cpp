@@ -12,7 +12,6 @@
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvstring.h"
-#include "bridgehost.h"
 
 namespace {
 
