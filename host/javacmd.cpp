@@ -19,6 +19,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
+#include "win16/gdi.h"
 #include "win16/harness.h"
 #include "win16/message.h"
 #include "win16/module.h"
@@ -275,12 +276,59 @@ void settleToolkit() {
   PR_SetThreadPriority(self, priority);
 }
 
-// CORVANE_SCREEN=FILE.png: the screen as the program left it.
+// CORVANE_SCREEN=FILE.png: the screen as the program left it.  A file
+// that cannot be written ends the run with status 1 at once, whether main
+// returned or the program called System.exit (which would end it next).
 void endOfProgram() {
   settleToolkit();
   const char *path = std::getenv(kScreenVariable);
   if (path == nullptr || *path == '\0') return;
-  if (!w16h_SaveWindowPNG(0, path)) std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+  if (w16h_SaveWindowPNG(0, path)) return;
+  std::fflush(stdout);
+  std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+  std::fflush(nullptr);
+  _MD_Exit(1);
+}
+
+// CORVANE_DISPLAY=WIDTHxHEIGHTxDEPTH: the screen the program is shown on
+// (640x480x24 unless set).
+constexpr char kDisplayVariable[] = "CORVANE_DISPLAY";
+
+// A whole number of at most four digits at *text, moved past it; -1 for
+// none or more.
+int displayNumber(const char **text) {
+  int value = 0, digits = 0;
+  for (; **text >= '0' && **text <= '9'; ++*text) {
+    if (++digits > 4) return -1;
+    value = value * 10 + (**text - '0');
+  }
+  return digits == 0 ? -1 : value;
+}
+
+bool readDisplay(const char *text, W16DisplayConfig *config) {
+  const int width = displayNumber(&text);
+  if (width < 0 || *text++ != 'x') return false;
+  const int height = displayNumber(&text);
+  if (height < 0 || *text++ != 'x') return false;
+  const int depth = displayNumber(&text);
+  if (depth < 0 || *text != '\0' || (depth != 24 && depth != 8 && depth != 4)) return false;
+  *config = w16_DefaultDisplay(static_cast<BYTE>(depth));
+  config->width = static_cast<INT16>(width);
+  config->height = static_cast<INT16>(height);
+  return true;
+}
+
+// Sets the display a CORVANE_DISPLAY asks for: 0, or 1 with the message.
+int setDisplay() {
+  const char *text = std::getenv(kDisplayVariable);
+  if (text == nullptr || *text == '\0') return 0;
+  W16DisplayConfig config;
+  if (readDisplay(text, &config) && w16_SetDisplay(&config)) return 0;
+  std::fprintf(stderr,
+               "corvane java: %s=%s: write WIDTHxHEIGHTxDEPTH (as 640x480x24), each size 1 to 4096, the depth 24, 8 "
+               "or 4\n",
+               kDisplayVariable, text);
+  return 1;
 }
 
 }  // namespace
@@ -294,6 +342,7 @@ int corvane_RunJava(int argc, char **argv) {
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   const char *classPath = std::getenv("CLASSPATH");
   if (int status = refuseUnixClassPaths(line, classPath)) return status;
+  if (int status = setDisplay()) return status;
   for (size_t at : line.classPaths)
     if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
