@@ -335,4 +335,133 @@ TEST(JavaCommand, AToolkitProgramsCanvasPaintsShapesAndImages) {
   unlink(png.c_str());
 }
 
+
+// Where a component of examples/java/Buttons.java is on the screen, from
+// the lines it prints ("java.awt.Button at X,Y WxH"), the n-th of a class.
+struct Place {
+  unsigned x = 0, y = 0, width = 0, height = 0;
+};
+Place placeOf(const std::string &out, const std::string &className, int nth = 0) {
+  static const std::regex line("(\\S+) at (\\d+),(\\d+) (\\d+)x(\\d+)\r?");
+  for (const std::string &l : lines(out)) {
+    std::smatch m;
+    if (!std::regex_match(l, m, line) || m[1] != className || nth-- > 0) continue;
+    return {static_cast<unsigned>(std::stoul(m[2])), static_cast<unsigned>(std::stoul(m[3])),
+            static_cast<unsigned>(std::stoul(m[4])), static_cast<unsigned>(std::stoul(m[5]))};
+  }
+  return {};
+}
+
+// The pixels of a rectangle that are not `background`.
+unsigned inkIn(const Picture &p, const Place &r, uint32_t background) {
+  unsigned ink = 0;
+  for (unsigned y = r.y; y < r.y + r.height; ++y)
+    for (unsigned x = r.x; x < r.x + r.width; ++x) ink += p.at(x, y) != background;
+  return ink;
+}
+
+// A BorderLayout of a label, three buttons and a checkbox, at 24 and 8
+// bits: each component where the layout put it with the frame's rust red
+// in the gaps (at 8 bits the screen palette's nearest entry, olive), the
+// buttons' black frame, white and grey edges and black label, the label's
+// black text on its white box, the checkbox's black square, white inside.
+TEST(JavaCommand, ABorderLayoutOfButtonsShowsAtEachDepthAsWindowsDrewIt) {
+  const struct {
+    const char *display;
+    uint32_t frameColour;
+  } depths[] = {{"640x480x24", 0xC86432}, {"640x480x8", 0x808000}};
+  for (const auto &d : depths) {
+    SCOPED_TRACE(d.display);
+    const std::string png = ::testing::TempDir() + "buttons_" + std::to_string(getpid()) + ".png";
+    unlink(png.c_str());
+    const JavaRun r = runJava({"Buttons"}, {"CORVANE_SCREEN=" + png, std::string("CORVANE_DISPLAY=") + d.display}, "",
+                              CV_SOURCE_DIR "/examples/java");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const Picture screen = decodePng(png);
+    ASSERT_EQ(screen.width, 640u) << "no screen written to " << png;
+    ASSERT_EQ(screen.height, 480u);
+    // The frame at (40, 40), 300 x 160, its client area inside.
+    const Place label = placeOf(r.out, "java.awt.Label"), one = placeOf(r.out, "java.awt.Button", 0),
+                two = placeOf(r.out, "java.awt.Button", 1), three = placeOf(r.out, "java.awt.Button", 2),
+                box = placeOf(r.out, "java.awt.Checkbox");
+    ASSERT_GT(label.width, 0u) << r.out;
+    EXPECT_EQ(label.x, one.x) << "North and West start at the left inset";
+    EXPECT_EQ(label.width, 300u - 2 * (label.x - 40)) << "North spans the client width";
+    EXPECT_EQ(one.y, label.y + label.height + 6) << "vgap below North";
+    EXPECT_EQ(two.x, one.x + one.width + 6) << "hgap after West";
+    EXPECT_EQ(three.x, two.x + two.width + 6) << "hgap before East";
+    EXPECT_EQ(three.x + three.width, label.x + label.width) << "East ends at the right inset";
+    EXPECT_EQ(box.y, one.y + one.height + 6) << "vgap above South";
+    EXPECT_EQ(box.y + box.height, 200u - (label.x - 40)) << "South ends at the bottom inset";
+    const unsigned middle = two.y + two.height / 2;
+    const struct {
+      unsigned x, y;
+      uint32_t rgb;
+      const char *what;
+    } expected[] = {
+        {two.x - 3, middle, d.frameColour, "the gap between two buttons"},
+        {two.x, middle, 0x000000, "a button's frame, left"},
+        {two.x + two.width - 1, middle, 0x000000, "its frame, right"},
+        {two.x + two.width / 2, two.y, 0x000000, "its frame, top"},
+        {two.x, two.y, d.frameColour, "its corner, left to the background"},
+        {two.x + 1, middle, 0xFFFFFF, "its highlight, left"},
+        {two.x + two.width / 2, two.y + 1, 0xFFFFFF, "its highlight, top"},
+        {two.x + two.width - 2, middle, 0x808080, "its shadow, right"},
+        {two.x + two.width / 2, two.y + two.height - 2, 0x808080, "its shadow, bottom"},
+        {two.x + 4, middle, d.frameColour, "its face"},
+        {label.x + 2, label.y + label.height / 2, 0xFFFFFF, "the label's box"},
+        {box.x + 1, box.y + box.height / 2, 0x000000, "the check box's square, left"},
+        {box.x + 13, box.y + box.height / 2, 0x000000, "its right"},
+        {box.x + 7, box.y + box.height / 2, 0xFFFFFF, "inside it, not checked"},
+        {box.x + 16, box.y + box.height / 2, d.frameColour, "the gap before its label"},
+    };
+    for (const auto &e : expected) EXPECT_EQ(screen.at(e.x, e.y), e.rgb) << e.what << " at " << e.x << "," << e.y;
+    const Place inside = {two.x + 2, two.y + 2, two.width - 4, two.height - 4};
+    EXPECT_GT(inkIn(screen, inside, d.frameColour), 20u) << "the label Two";
+    EXPECT_GT(inkIn(screen, {label.x + 1, label.y + 1, label.width - 2, label.height - 2}, 0xFFFFFF), 20u)
+        << "the label's text";
+    EXPECT_GT(inkIn(screen, {box.x + 18, box.y, box.width - 18, box.height}, d.frameColour), 10u)
+        << "the checkbox's label";
+    unlink(png.c_str());
+  }
+}
+
+// CORVANE_DISPLAY sets the screen's size and depth; a value that is not
+// WIDTHxHEIGHTxDEPTH with a size of 1 to 4096 and a depth of 24, 8 or 4
+// ends the run with a message, before the program runs.
+TEST(JavaCommand, CorvaneDisplaySetsTheScreenAndABadValueIsRefused) {
+  const std::string png = ::testing::TempDir() + "display_" + std::to_string(getpid()) + ".png";
+  unlink(png.c_str());
+  const JavaRun wide = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png, "CORVANE_DISPLAY=800x600x4"}, "",
+                               CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  const Picture screen = decodePng(png);
+  EXPECT_EQ(screen.width, 800u);
+  EXPECT_EQ(screen.height, 600u);
+  unlink(png.c_str());
+  for (const char *bad : {"640x480x7", "640x480", "640x480x", "x480x8", "640x480x8x", "0x480x24", "5000x480x24",
+                          "640 x480x24", "-640x480x24", "big"}) {
+    const JavaRun r = runJava({"Hello"}, {std::string("CORVANE_DISPLAY=") + bad}, "", CV_SOURCE_DIR "/examples/java");
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_EQ(r.out, "") << bad << ": the program did not run";
+    EXPECT_EQ(r.err, std::string("corvane java: CORVANE_DISPLAY=") + bad +
+                         ": write WIDTHxHEIGHTxDEPTH (as 640x480x24), each size 1 to 4096, the depth 24, 8 or 4\n");
+  }
+}
+
+// A screen file that cannot be written is reported and ends the run with
+// status 1, once the program has run, whether main returned or it called
+// System.exit.
+TEST(JavaCommand, AScreenFileThatCannotBeWrittenEndsWithStatus1) {
+  const std::string png = ::testing::TempDir() + "no-such-folder_" + std::to_string(getpid()) + "/screen.png";
+  const JavaRun r = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("frame shown", 0), 0u) << "the program ran: " << r.out;
+  EXPECT_NE(r.err.find("corvane java: cannot write the screen to " + png + "\n"), std::string::npos) << r.err;
+  const JavaRun exits = runJava({"Exit", "3"}, {"CORVANE_SCREEN=" + png});
+  EXPECT_EQ(exits.status, 1) << exits.err;
+  EXPECT_NE(exits.err.find("cannot write the screen"), std::string::npos) << exits.err;
+}
+
 }  // namespace
