@@ -441,4 +441,73 @@ TEST(JavaCommand, AScreenFileThatCannotBeWrittenEndsWithStatus1) {
   EXPECT_NE(exits.err.find("cannot write the screen"), std::string::npos) << exits.err;
 }
 
+
+// A script file of the test's own in the temporary folder.
+std::string scriptFile(const std::string &name, const std::string &text) {
+  const std::string path = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+// CORVANE_INPUT plays a script on host/tests/java/Inputs.java once the
+// program's main is done: one action for the button's click, the list
+// row double-clicked, the text typed into the field whose key handler
+// swallows 'x' (Enter ends it), and the first command of the menu bar.
+TEST(JavaCommand, AnInputScriptClicksDoubleClicksTypesAndPicksFromTheMenu) {
+  // The frame at (20, 20) with its menu bar: the button at (34, 70) 80 x
+  // 30, the list at (34, 110) 120 x 80, the field at (174, 70) 150 x 26.
+  const std::string script = scriptFile("inputs",
+                                        "# the user\n"
+                                        "0 click 74 85\n"
+                                        "100 dblclick 60 131\n"
+                                        "\n"
+                                        "300 click 249 83\n"
+                                        "400 type axbx\n"
+                                        "500 key ENTER\n"
+                                        "2000 menu 1\n");
+  const JavaRun r = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(withCrLf("java.awt.Button 34 70 80 30\n"
+                     "java.awt.List 34 110 120 80\n"
+                     "Field 174 70 150 26\n"
+                     "action java.awt.Button Press\n"
+                     "list action beta\n"
+                     "field action ab\n"
+                     "action java.awt.MenuItem Open\n"),
+            r.out);
+  unlink(script.c_str());
+}
+
+// A script is read before the program runs: a bad line, a verb of the
+// plug-in host's own and a file that cannot be read end the run with the
+// message and status 1; an event that cannot be played (a command the
+// menu bar lacks) ends it with status 1 after the program ran.
+TEST(JavaCommand, ABadInputScriptIsRefusedWithItsLineNumber) {
+  const struct {
+    const char *name, *text, *error;
+  } cases[] = {
+      {"frob", "0 click 74 85\n10 move 1 2\n20 frob 3\n", ":3: unknown verb frob\n"},
+      {"box", "# answers\n0 box OK\n", ":2: box is not a verb of this command\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string script = scriptFile(c.name, c.text);
+    const JavaRun r = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name << ": nothing ran";
+    EXPECT_EQ(r.err, "corvane java: CORVANE_INPUT: " + script + c.error);
+    unlink(script.c_str());
+  }
+  const std::string missing = ::testing::TempDir() + "no-such-script.txt";
+  const JavaRun unread = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + missing});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, "corvane java: CORVANE_INPUT: cannot read " + missing + ": No such file or directory\n");
+  const std::string script = scriptFile("menu", "0 menu 9\n");
+  const JavaRun unplayed = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+  EXPECT_EQ(unplayed.status, 1);
+  EXPECT_NE(unplayed.out.find("Field 174 70"), std::string::npos) << "the program ran";
+  EXPECT_EQ(unplayed.err, "corvane java: CORVANE_INPUT: " + script + ": line 1: the menu has no command 9\n");
+  unlink(script.c_str());
+}
+
 }  // namespace
