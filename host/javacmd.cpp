@@ -340,6 +340,14 @@ bool playInput() {
   return played;
 }
 
+// Stops the toolkit as the VM's end does (its windows and their records
+// go), for a run that ends here instead.
+void endToolkit() {
+  HMODULE toolkit = GetModuleHandle("beanui16");
+  if (toolkit == 0) return;
+  if (auto shutdown = reinterpret_cast<void (*)()>(GetProcAddress(toolkit, "shutdownDLL"))) shutdown();
+}
+
 // CORVANE_SCREEN=FILE.png: the screen as the program left it (after the
 // input script).  A file that cannot be written, or a script event that
 // could not be played, ends the run with status 1 at once, whether main
@@ -354,6 +362,7 @@ void endOfProgram() {
     sound = false;
   }
   if (sound) return;
+  endToolkit();
   std::fflush(nullptr);
   _MD_Exit(1);
 }
