@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -324,12 +324,13 @@ struct Place {
   unsigned x = 0, y = 0, width = 0, height = 0;
 };
 Place placeOf(const std::string &out, const std::string &className, int nth = 0) {
-  static const std::regex line("(\\S+) at (\\d+),(\\d+) (\\d+)x(\\d+)\r?");
   for (const std::string &l : lines(out)) {
-    std::smatch m;
-    if (!std::regex_match(l, m, line) || m[1] != className || nth-- > 0) continue;
-    return {static_cast<unsigned>(std::stoul(m[2])), static_cast<unsigned>(std::stoul(m[3])),
-            static_cast<unsigned>(std::stoul(m[4])), static_cast<unsigned>(std::stoul(m[5]))};
+    const std::string head = className + " at ";
+    Place p;
+    if (l.rfind(head, 0) != 0 ||
+        std::sscanf(l.c_str() + head.size(), "%u,%u %ux%u", &p.x, &p.y, &p.width, &p.height) != 4 || nth-- > 0)
+      continue;
+    return p;
   }
   return {};
 }
