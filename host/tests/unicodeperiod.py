@@ -5,19 +5,23 @@ Python's unicodedata, in the lines host/tests/java/CharTable.java prints.
 Usage: unicodeperiod.py [DerivedAge.txt]   (default /usr/share/unicode's)
 
 Java 1.1 follows Unicode 2.0 and 2.1.  The characters are those Unicode 2.1
-had (DerivedAge: ages 1.1, 2.0 and 2.1); every later one is unassigned,
-without case, digit or numeric value.  Their general categories and
-numeric values are unicodedata.ucd_3_2_0's, the oldest data Python holds
-(Unicode 3.2), as Unicode 3.0's initial and final quotes (Pi, Pf) were
-start and end punctuation before; the numeric values of the unified
-ideographs come from Unihan, which the data of the day did not read, so
-they have none.  Case mappings are Python's own (str.upper, lower and
-title: today's data), single characters of the same repertoire only: where
-the full mapping is longer the simple one is the title case (upper), the
-first character (lower) or none.
+had (DerivedAge: ages 1.1, 2.0 and 2.1, read by js/gen/jsunigen.py); every
+later one is unassigned, without case, digit or numeric value.  Their
+general categories and numeric values are unicodedata.ucd_3_2_0's, the
+oldest data Python holds (Unicode 3.2), as Unicode 3.0's initial and final
+quotes (Pi, Pf) were start and end punctuation before; the numeric values
+of the unified ideographs come from Unihan, which the data of the day did
+not read, so they have none.  Case mappings are Python's own (str.upper,
+lower and title: today's data), single characters of the same repertoire
+only: where the full mapping is longer the simple one is the title case
+(upper), the first character (lower) or none.
 """
+import os
 import sys
 import unicodedata
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "js", "gen"))
+from jsunigen import read_ages as repertoire  # noqa: E402  (DerivedAge.txt's ages 1.1 to 2.1)
 
 OLD = unicodedata.ucd_3_2_0
 
@@ -30,20 +34,6 @@ TYPES = {
 }
 LETTERS = ("Lu", "Ll", "Lt", "Lm", "Lo")
 LETTER_DIGITS = [(0x41, 0x5A), (0x61, 0x7A), (0xFF21, 0xFF3A), (0xFF41, 0xFF5A)]
-
-
-def repertoire(path):
-    chars = set()
-    with open(path, encoding="utf-8") as f:
-        for line in f:
-            line = line.split("#", 1)[0].strip()
-            if not line:
-                continue
-            span, age = (part.strip() for part in line.split(";"))
-            if age in ("1.1", "2.0", "2.1"):
-                lo, _, hi = span.partition("..")
-                chars.update(range(int(lo, 16), int(hi or lo, 16) + 1))
-    return chars
 
 
 def letter_digit(c):

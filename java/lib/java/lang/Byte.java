@@ -44,13 +44,9 @@ public final class Byte extends Number {
         return parseByte(s, 10);
     }
 
-    /** The byte the text gives in the radix, as Integer.parseInt reads it. */
+    /** The byte the text gives in the radix, as Long.parseLong reads it. */
     public static byte parseByte(String s, int radix) throws NumberFormatException {
-        int v = Integer.parseInt(s, radix);
-        if (v < MIN_VALUE || v > MAX_VALUE) {
-            throw new NumberFormatException(s);
-        }
-        return (byte) v;
+        return (byte) Long.parseWithin(s, radix, MIN_VALUE, MAX_VALUE);
     }
 
     public static Byte valueOf(String s) throws NumberFormatException {

@@ -72,11 +72,7 @@ public final class Integer extends Number {
 
     /** The int the text gives in the radix: an optional '-', then digits. */
     public static int parseInt(String s, int radix) throws NumberFormatException {
-        long v = Long.parseLong(s, radix);
-        if (v < MIN_VALUE || v > MAX_VALUE) {
-            throw new NumberFormatException(s);
-        }
-        return (int) v;
+        return (int) Long.parseWithin(s, radix, MIN_VALUE, MAX_VALUE);
     }
 
     public static Integer valueOf(String s) throws NumberFormatException {
@@ -102,13 +98,8 @@ public final class Integer extends Number {
     }
 
     public static Integer getInteger(String name, Integer fallback) {
-        String text = System.getProperty(name);
-        if (text != null) {
-            try {
-                return decode(text);
-            } catch (NumberFormatException e) {
-            }
-        }
-        return fallback;
+        Long value = Long.property(name, MIN_VALUE, MAX_VALUE);
+        return value != null ? new Integer((int) value.longValue()) : fallback;
     }
+
 }

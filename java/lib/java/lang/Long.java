@@ -132,6 +132,15 @@ public final class Long extends Number {
         return negative ? result : -result;
     }
 
+    /** The value the text gives in the radix, refused outside [min, max]: what the smaller classes parse by. */
+    static long parseWithin(String s, int radix, long min, long max) throws NumberFormatException {
+        long v = parseLong(s, radix);
+        if (v < min || v > max) {
+            throw new NumberFormatException(s);
+        }
+        return v;
+    }
+
     public static Long valueOf(String s) throws NumberFormatException {
         return new Long(parseLong(s, 10));
     }
@@ -164,16 +173,11 @@ public final class Long extends Number {
         if (digits.startsWith("-")) {
             throw new NumberFormatException(s);
         }
-        long value;
         try {
-            value = parseLong(negative ? "-".concat(digits) : digits, radix);
+            return parseWithin(negative ? "-".concat(digits) : digits, radix, min, max);
         } catch (NumberFormatException e) {
             throw new NumberFormatException(s);
         }
-        if (value < min || value > max) {
-            throw new NumberFormatException(s);
-        }
-        return value;
     }
 
     /** The system property as decode reads it, or null when it is missing or no number. */
@@ -186,13 +190,19 @@ public final class Long extends Number {
     }
 
     public static Long getLong(String name, Long fallback) {
+        Long value = property(name, MIN_VALUE, MAX_VALUE);
+        return value != null ? value : fallback;
+    }
+
+    /** The system property as decode reads it within [min, max], or null when it is missing or no such number. */
+    static Long property(String name, long min, long max) {
         String text = System.getProperty(name);
         if (text != null) {
             try {
-                return decode(text);
+                return new Long(decoded(text, min, max));
             } catch (NumberFormatException e) {
             }
         }
-        return fallback;
+        return null;
     }
 }

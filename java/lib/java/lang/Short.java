@@ -44,13 +44,9 @@ public final class Short extends Number {
         return parseShort(s, 10);
     }
 
-    /** The short the text gives in the radix, as Integer.parseInt reads it. */
+    /** The short the text gives in the radix, as Long.parseLong reads it. */
     public static short parseShort(String s, int radix) throws NumberFormatException {
-        int v = Integer.parseInt(s, radix);
-        if (v < MIN_VALUE || v > MAX_VALUE) {
-            throw new NumberFormatException(s);
-        }
-        return (short) v;
+        return (short) Long.parseWithin(s, radix, MIN_VALUE, MAX_VALUE);
     }
 
     public static Short valueOf(String s) throws NumberFormatException {
