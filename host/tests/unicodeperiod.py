@@ -21,17 +21,11 @@ import sys
 import unicodedata
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "js", "gen"))
-from jsunigen import read_ages as repertoire  # noqa: E402  (DerivedAge.txt's ages 1.1 to 2.1)
+# The ages 1.1 to 2.1 of DerivedAge.txt, and Java's numbers of the categories.
+from jsunigen import TYPES, read_ages as repertoire  # noqa: E402
 
 OLD = unicodedata.ucd_3_2_0
 
-TYPES = {
-    "Cn": 0, "Lu": 1, "Ll": 2, "Lt": 3, "Lm": 4, "Lo": 5, "Mn": 6, "Me": 7,
-    "Mc": 8, "Nd": 9, "Nl": 10, "No": 11, "Zs": 12, "Zl": 13, "Zp": 14,
-    "Cc": 15, "Cf": 16, "Co": 18, "Cs": 19, "Pd": 20, "Ps": 21, "Pe": 22,
-    "Pc": 23, "Po": 24, "Sm": 25, "Sc": 26, "Sk": 27, "So": 28,
-    "Pi": 21, "Pf": 22,
-}
 LETTERS = ("Lu", "Ll", "Lt", "Lm", "Lo")
 LETTER_DIGITS = [(0x41, 0x5A), (0x61, 0x7A), (0xFF21, 0xFF3A), (0xFF41, 0xFF5A)]
 
