@@ -76,6 +76,7 @@ bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT l
 }
 
 bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  w16mmtime_RunDue();
   poll_source(0);
   if (take_from(g_queue, msg, filter, first, last, remove)) return true;
   if (take_from(g_input, msg, filter, first, last, remove)) return true;
@@ -93,15 +94,20 @@ bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
-// Lets time pass until the next timer of this filter is due or the source
-// posts: a driven clock jumps to the timer, the real one is waited on.
-// False when neither could end the wait.
+// Lets time pass until the next timer of this filter (or multimedia timer
+// event) is due or the source posts: a driven clock jumps to the timer, the
+// real one is waited on.  False when neither could end the wait.
 bool wait_for_timer(HWND filter, UINT first, UINT last) {
-  DWORD due = 0;
+  DWORD now = GetTickCount();
+  DWORD due = 0, eventDue = 0;
   bool timer = in_range(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
+  if (w16mmtime_NextDue(&eventDue) &&
+      (!timer || static_cast<int32_t>(eventDue - now) < static_cast<int32_t>(due - now))) {
+    due = eventDue;
+    timer = true;
+  }
   bool source = g_source != nullptr && g_sourceWatches;
   if (!timer && !source) return false;
-  DWORD now = GetTickCount();
   if (timer && w16_TickReached(now, due)) return true;
   if (!timer) {
     poll_source(W16_WAIT_FOREVER);

@@ -6,7 +6,8 @@
  * keyboard.h) in its order; when none matches, a window needing paint yields
  * WM_PAINT (paint.h), then a due window timer yields WM_TIMER
  * (see timer.h), and WM_QUIT comes out last once PostQuitMessage has asked
- * for it.  A retrieval filters by window (0: every message of the task) and
+ * for it.  Every retrieval first runs the multimedia timer events that are
+ * due (mmtime.h), and a wait also ends for the next of them.  A retrieval filters by window (0: every message of the task) and
  * by a message range (0, 0: all).  Registered messages are numbered from
  * 0xC000 upward, one number per name whatever its case.
  *
