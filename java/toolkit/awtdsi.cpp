@@ -11,7 +11,7 @@
 #include "beanui16/awtfont.h"
 #include "beanvm16/jvbasis.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvsys.h"
 #include "win16/window.h"
 

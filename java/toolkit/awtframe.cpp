@@ -6,8 +6,7 @@
 #include "awtwindow.h"
 #include "basert16/prcmon.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvobject.h"
 #include "win16/input.h"
 #include "win16/menu.h"
 

@@ -8,7 +8,6 @@
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvthread.h"
 
 namespace {

@@ -1,6 +1,6 @@
-// jvprops.cpp: the Java system properties (see beanvm16/jvprops.h).
+// jvprops.cpp: the Java system properties (see jvprops.h).
 #include "beanvm16/jvbasis.h"
-#include "beanvm16/jvprops.h"
+#include "jvprops.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -11,12 +11,11 @@
 #include "basert16/prprf.h"
 #include "basert16/prsystem.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvpath.h"
+#include "link/jvfind.h"
+#include "jvhooks.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
-#include "sys/jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -175,7 +174,7 @@ void putLocale(PropertySink *sink) {
   const char *locale = environmentLocale();
   if (locale == nullptr) return putDefaultLocale(sink);
   sink->put("user.lc_ctype", locale);
-  char *lower = jv_CopyText(locale);
+  char *lower = rt_strdup(locale);
   if (lower == nullptr) return putDefaultLocale(sink);
   for (char *p = lower; *p != '\0'; ++p)
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
@@ -190,7 +189,7 @@ void putLocale(PropertySink *sink) {
   const char *region = country != nullptr ? codeOf(kCountries, country) : nullptr;
   if (region != nullptr && region[0] == '\0') region = nullptr;
   if (region != nullptr) sink->put("user.region", region);
-  char *key = region != nullptr ? PR_smprintf("%s_%s", language, region) : jv_CopyText(language);
+  char *key = region != nullptr ? PR_smprintf("%s_%s", language, region) : rt_strdup(language);
   const char *encoding = key != nullptr ? encodingOf(key, language) : kLatin1;
   if (!haveConverter(sink->ee(), encoding)) encoding = kLatin1;
   sink->put("file.encoding", encoding);
@@ -291,7 +290,7 @@ void putJavaHome(PropertySink *sink) {
 
 void keepCopy(char **slot, const char *text) {
   if (text == nullptr) return;
-  char *copy = jv_CopyText(text);
+  char *copy = rt_strdup(text);
   if (copy == nullptr) return;
   rt_free(*slot);
   *slot = copy;

@@ -5,10 +5,10 @@
 #include <string.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvbasis.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvutf.h"
+#include "jvhooks.h"
+#include "jvutf.h"
 
 namespace {
 

@@ -9,13 +9,14 @@
 #include "beanui16/awtfont.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdi.h"
 #include "win16/gdifont.h"
 #include "win16/harness.h"
 #include "win16/paint.h"
+#include "beanvm16/jvcallin.h"
 
 using namespace tk;
 

@@ -15,9 +15,9 @@
 #include "awtimage_fixture.h"
 #include "beanui16/awtfont.h"
 #include "beanvm16/jcgif.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 
 using namespace tk;
 

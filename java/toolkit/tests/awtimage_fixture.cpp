@@ -9,9 +9,9 @@
 
 #include "awttoolkit.h"
 #include "beanui16/awtimage.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "win16/gdidraw.h"
 #include "win16/gdiinspect.h"
 

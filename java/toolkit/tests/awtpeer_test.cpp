@@ -21,7 +21,6 @@
 #include "basert16/prtime.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdidraw.h"

@@ -10,7 +10,7 @@
 #include "beanui16/awtpalette.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/module.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "beanvm16/jcgif.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvobject.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include "basert16/prthread.h"
 #include "basert16/prtime.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvexec.h"
-#include "jvcopy.h"
+#include "jvsig.h"
 #include "win16/debug.h"
+#include "jvhooks.h"
 
 namespace {
 
@@ -75,15 +75,6 @@ ffi_type *ffiTypeOf(char letter) {
     case 'V': return &ffi_type_void;
     default: return &ffi_type_pointer;  // L... and [...
   }
-}
-
-// Steps past one type of a signature.
-const char *skipType(const char *p) {
-  while (*p == '[') ++p;
-  if (*p == 'L') {
-    while (*p != '\0' && *p != ';') ++p;
-  }
-  return *p != '\0' ? p + 1 : p;
 }
 
 bool isWide(char letter) { return letter == 'J' || letter == 'D'; }
@@ -256,7 +247,7 @@ void sysBuildLibName(char *buffer, int32 size, const char *directory, const char
 
 char *sysGetLibraryPath(void) {
   const char *path = PR_GetLibraryPath();
-  return path != nullptr ? jv_CopyText(path) : nullptr;
+  return path != nullptr ? rt_strdup(path) : nullptr;
 }
 
 bool16 sysLoadLibrary(const char *path) { return PR_LoadLibrary(path) != nullptr; }
@@ -294,14 +285,16 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
     values[count++] = &args[word++];
   }
   const char *p = signature + 1;  // past '('
-  while (*p != ')' && *p != '\0' && count < kMaxNativeArgs) {
+  while (*p != ')' && count < kMaxNativeArgs) {
+    const char *next = jv_SkipSignatureType(p);
+    if (next == nullptr) break;
     char letter = *p == '[' ? 'L' : *p;
     int32 width = isWide(letter) ? 2 : 1;
     if (word + width > argWords) break;
     types[count] = ffiTypeOf(letter);
     values[count++] = &args[word];
     word += width;
-    p = skipType(p);
+    p = next;
   }
   char resultLetter = *p == ')' ? (p[1] == '[' ? 'L' : p[1]) : 'V';
   ffi_cif cif;
@@ -317,7 +310,7 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
 
 void sysSetDebugAgentClass(const char *className) {
   rt_free(g_debugAgentClass);
-  g_debugAgentClass = className != nullptr ? jv_CopyText(className) : nullptr;
+  g_debugAgentClass = className != nullptr ? rt_strdup(className) : nullptr;
 }
 
 int16 sysStartDebugger(int32 port) {

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "beanvm16/jvclass.h"
+#include "jvclass.h"
 #include "cvtest/needs.h"
 #include "jvhooks_fixture.h"
 

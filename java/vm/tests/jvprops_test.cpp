@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvprops.h"
+#include "sys/jvpath.h"
+#include "jvprops.h"
 #include "jvhooks_fixture.h"
 
 namespace {

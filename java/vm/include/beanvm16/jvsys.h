@@ -22,7 +22,7 @@
 #include <stdio.h>
 
 #include "basert16/prlink.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvtypes.h"
 #include "win16/dosfile.h"
 
 PR_BEGIN_EXTERN_C

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvinline.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvopcode.h"
-#include "beanvm16/jvprofile.h"
+#include "interp/jvinline.h"
+#include "interp/jvinterp.h"
+#include "jvopcode.h"
+#include "interp/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
 

@@ -13,11 +13,11 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prgc.h"
-#include "beanvm16/jvcompiler.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvprops.h"
+#include "jvhooks.h"
+#include "jvprops.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

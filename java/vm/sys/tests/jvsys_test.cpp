@@ -16,6 +16,7 @@
 #include "vm_fixture.h"
 #include "win16/debug.h"
 #include "win16/module.h"
+#include "beanvm16/jvexcept.h"
 
 namespace {
 
