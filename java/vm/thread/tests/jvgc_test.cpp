@@ -140,14 +140,11 @@ TEST_P(Collector, AFinalizerRunsOnceOnTheFinalizerThreadAndLeavesNothingPending)
   }
 }
 
-// Probes reachable only from a hand-built Java stack of the primordial
-// environment: locals below a frame, its operand stack, the annotation
-// word, a call-in frame's words up to its stackTop, the pending exception.
-// Its frame lies on a cleared stack: a slot the test leaves unwritten (or
-// writes a byte of, as an assertion's flag) may not hold an older address
-// that now points into a probe.
-namespace {
-__attribute__((noinline)) void framesAndEnvironmentKeepObjects() {
+TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
+  // Probes reachable only from a hand-built Java stack of the primordial
+  // environment: locals below a frame, its operand stack, the annotation
+  // word, a call-in frame's words up to its stackTop, the pending
+  // exception.
   ExecEnv *ee = Env();
   ClassHandle *holder = SystemClass("tg/Holder");
   ASSERT_NE(holder, nullptr);
@@ -191,12 +188,6 @@ __attribute__((noinline)) void framesAndEnvironmentKeepObjects() {
   std::memset(args, 0, 4 * 32);
   CollectAndFinalize();
   EXPECT_EQ(sorted(Finalized()), (std::vector<int32>{100, 101, 102, 103, 104}));
-}
-}  // namespace
-
-TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
-  ScrubStack();
-  framesAndEnvironmentKeepObjects();
 }
 
 // An operand word above a frame's stackTop is dead (what an earlier

@@ -43,12 +43,14 @@ void debugSink(const char *text, void *) { g_debug += text; }
 
 void runBody(void *arg, void *) { (*static_cast<std::function<void()> *>(arg))(); }
 
-}  // namespace
-
-__attribute__((noinline)) void ScrubStack() {
+// Clears the part of the shared stack region below the caller, where dead
+// frames of finished threads may still hold addresses.
+__attribute__((noinline)) void scrubStack() {
   volatile uint32 junk[8192];
   for (volatile uint32 &word : junk) word = 0;
 }
+
+}  // namespace
 
 ExecEnv *Env() { return &g_env; }
 HObject *MainThread() { return g_main; }
@@ -117,7 +119,7 @@ void Worker(const std::function<void()> &body, intn priority) {
 void Settle(uint32 millis) { PR_Sleep(int64{millis} * 1000); }
 
 void CollectAndFinalize() {
-  ScrubStack();
+  scrubStack();
   CollectGarbage();
   ForceFinalization();
 }

@@ -60,9 +60,6 @@ HObject *Probe(int32 serial);
 void Worker(const std::function<void()> &body, intn priority = 16);
 /* Sleeps the caller for `millis` of driven time. */
 void Settle(uint32 millis = 500);
-/* Clears the part of the shared stack region below the caller, where dead
- * frames of finished threads may still hold addresses. */
-void ScrubStack();
 /* A full collection after the dead part of the stack is cleared, then the
  * finalizers it queued. */
 void CollectAndFinalize();
