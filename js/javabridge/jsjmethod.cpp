@@ -124,6 +124,9 @@ bool jsj_InvokeMethod(JSContext *cx, JHandle *obj, MethodBlock *mb, bool isStati
     inv.pool[1].p = mb;
     jsj_vm.InitJavaFrame(ee, inv.frame, inv.pool, inv.code, nullptr, nullptr, segment);
     uint32 *args = inv.frame->operands;
+    // The words are cleared first: a collection while the arguments are
+    // converted scans them.
+    std::memset(args, 0, mb->args_size * sizeof(uint32));
     inv.frame->stackTop = args + mb->args_size;
     ee->currentFrame = inv.frame;
     if (!isStatic) *args++ = static_cast<uint32>(reinterpret_cast<prword>(obj));
