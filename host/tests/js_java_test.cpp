@@ -3,7 +3,8 @@
 // classes of host/tests/java on the class path and followed by a script
 // that prints "later" (which runs only when the case's script succeeded).
 // Its "out" and "err" sections are what the program writes; the status is
-// 1 when "err" is not empty.
+// a "status N" section's, else 1 when "err" is not empty.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -22,18 +23,21 @@ TEST_P(JavaScriptTable, RunsAsExpected) {
   ASSERT_FALSE(cases.empty());
   for (const cvtest_Case &c : cases) {
     std::string out, err;
+    int status = -1;
     for (const cvtest_Section &s : c.sections) {
       if (s.head == "out") out = s.text;
       else if (s.head == "err") err = s.text;
+      else if (s.head.rfind("status ", 0) == 0) status = std::atoi(s.head.c_str() + 7);
       else ADD_FAILURE() << "no section " << s.head;
     }
+    if (status < 0) status = err.empty() ? 0 : 1;
     const CorvaneRun r = RunCorvaneIn(CV_JAVA_FIXTURES,
                                       {"js", "--java", "-classpath", "classes", "-e", c.body, "-e", "print('later')"},
                                       CorvaneEnvironment({"CLASSPATH"}));
     const std::string where = GetParam() + ":" + std::to_string(c.line) + ": " + c.name;
     EXPECT_EQ(r.out, out) << where;
     EXPECT_EQ(r.err, err) << where;
-    EXPECT_EQ(r.status, err.empty() ? 0 : 1) << where;
+    EXPECT_EQ(r.status, status) << where;
   }
 }
 
