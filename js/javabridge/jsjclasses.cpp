@@ -74,13 +74,16 @@ JSObject *methodFunction(JSContext *cx, JSObject *obj, const char *name) {
   return fun != nullptr ? JS_GetFunctionObject(fun) : nullptr;
 }
 
-// A name that is both a field and a method of one object.
+// A name that is both a field and a method of one object.  The slot
+// object holds the rest: its parent is the reflected object and its
+// hidden property kSlotValue the field's value, so that both live as long
+// as the slot does and a slot stored on its own object goes with it.
 struct JavaSlotRecord {
-  jsval owner;       // the reflected object (a root)
-  jsval value;       // the field's value (a root)
-  JSString *name;    // locked
+  char *name;        // the member's name (JS_malloc'd)
   FieldBlock *field;
 };
+
+constexpr char kSlotValue[] = "#value";
 
 JSClass *slotClass();
 
@@ -96,24 +99,17 @@ JSBool getMember(JSContext *cx, JSObject *obj, JSJavaRecord *record, const char 
   if (field != nullptr && method != nullptr) {
     auto *slot = static_cast<JavaSlotRecord *>(JS_malloc(cx, sizeof(JavaSlotRecord)));
     if (slot == nullptr) return JS_FALSE;
-    *slot = {OBJECT_TO_JSVAL(obj), fieldValue, JS_NewStringCopyZ(cx, name), field};
-    JSObject *made = nullptr;
-    if (slot->name != nullptr && JS_AddRoot(cx, &slot->owner)) {
-      if (JS_AddRoot(cx, &slot->value)) {
-        if (JS_LockGCThing(cx, slot->name)) {
-          made = JS_NewObject(cx, slotClass(), nullptr, nullptr);
-          if (made != nullptr && JS_SetPrivate(cx, made, slot)) {
-            *vp = OBJECT_TO_JSVAL(made);
-            return JS_TRUE;
-          }
-          JS_UnlockGCThing(cx, slot->name);
-        }
-        JS_RemoveRoot(cx, &slot->value);
-      }
-      JS_RemoveRoot(cx, &slot->owner);
+    *slot = {JS_strdup(cx, name), field};
+    JSObject *made = slot->name != nullptr ? JS_NewObject(cx, slotClass(), nullptr, obj) : nullptr;
+    if (made == nullptr || !JS_SetPrivate(cx, made, slot)) {
+      JS_free(cx, slot->name);
+      JS_free(cx, slot);
+      return JS_FALSE;
     }
-    JS_free(cx, slot);
-    return JS_FALSE;
+    if (!JS_DefineProperty(cx, made, kSlotValue, fieldValue, nullptr, nullptr, JSPROP_READONLY | JSPROP_PERMANENT))
+      return JS_FALSE;
+    *vp = OBJECT_TO_JSVAL(made);
+    return JS_TRUE;
   }
   if (field != nullptr) {
     *vp = fieldValue;
@@ -369,15 +365,18 @@ JSBool slotConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp) {
   JavaSlotRecord *slot = slotOf(cx, obj);
   const int wanted = static_cast<int>(type);
   if (slot == nullptr || wanted > kConvertBoolean) return JS_TRUE;
-  const char *name = JS_GetStringBytes(slot->name);
-  JSObject *owner = JSVAL_TO_OBJECT(slot->owner);
+  const char *name = slot->name;
+  JSObject *owner = JS_GetParent(cx, obj);
   if (wanted == kConvertFunction) {
     JSObject *fun = methodFunction(cx, owner, name);
     if (fun == nullptr) return JS_FALSE;
     *vp = OBJECT_TO_JSVAL(fun);
     return JS_TRUE;
   }
-  if (slot->field != nullptr) return JS_ConvertValue(cx, slot->value, type, vp);
+  if (slot->field != nullptr) {
+    jsval value = JSVAL_VOID;
+    return JS_LookupProperty(cx, obj, kSlotValue, &value) && JS_ConvertValue(cx, value, type, vp);
+  }
   if (wanted == kConvertVoid || wanted == kConvertString) {
     std::string text = std::string("[JavaMethod ") + unhand_class(recordOf(cx, owner)->cls)->name + "." + name + "]";
     for (char &ch : text)
@@ -398,9 +397,7 @@ JSBool slotConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp) {
 void slotFinalize(JSContext *cx, JSObject *obj) {
   JavaSlotRecord *slot = slotOf(cx, obj);
   if (slot == nullptr) return;
-  JS_RemoveRoot(cx, &slot->owner);
-  JS_RemoveRoot(cx, &slot->value);
-  JS_UnlockGCThing(cx, slot->name);
+  JS_free(cx, slot->name);
   JS_free(cx, slot);
 }
 
