@@ -40,14 +40,18 @@ JSBool quietly(JSContext *cx, F f) {
   return ok;
 }
 
-FieldBlock *findField(ClassHandle *cls, bool wantStatic, const char *name) {
-  for (ClassHandle *c = cls; c != nullptr; c = unhand_class(c)->superclass) {
-    ClassBlock *block = unhand_class(c);
-    for (uint16 i = 0; i < block->fields_count; ++i) {
-      FieldBlock *fb = &block->fields[i];
-      if (isStaticMember(*fb) == wantStatic && std::strcmp(fb->name, name) == 0) return fb;
-    }
+// The class's own field of the name and static-ness, in table order.
+FieldBlock *ownField(ClassBlock *block, bool wantStatic, const char *name) {
+  for (uint16 i = 0; i < block->fields_count; ++i) {
+    FieldBlock *fb = &block->fields[i];
+    if (isStaticMember(*fb) == wantStatic && std::strcmp(fb->name, name) == 0) return fb;
   }
+  return nullptr;
+}
+
+FieldBlock *findField(ClassHandle *cls, bool wantStatic, const char *name) {
+  for (ClassHandle *c = cls; c != nullptr; c = unhand_class(c)->superclass)
+    if (FieldBlock *fb = ownField(unhand_class(c), wantStatic, name)) return fb;
   return nullptr;
 }
 
@@ -56,10 +60,7 @@ FieldBlock *findField(ClassHandle *cls, bool wantStatic, const char *name) {
 FieldBlock *findMember(ClassHandle *cls, bool wantStatic, const char *name) {
   for (ClassHandle *c = cls; c != nullptr; c = unhand_class(c)->superclass) {
     ClassBlock *block = unhand_class(c);
-    for (uint16 i = 0; i < block->fields_count; ++i) {
-      FieldBlock *fb = &block->fields[i];
-      if (isStaticMember(*fb) == wantStatic && std::strcmp(fb->name, name) == 0) return fb;
-    }
+    if (FieldBlock *fb = ownField(block, wantStatic, name)) return fb;
     for (int i = block->methods_count - 1; i >= 0; --i) {
       FieldBlock *fb = &block->methods[i].fb;
       if (isStaticMember(*fb) == wantStatic && std::strcmp(fb->name, name) == 0) return fb;
