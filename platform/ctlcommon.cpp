@@ -71,12 +71,15 @@ void registerClasses() {
   registerList();
   registerCombo();
   registerScrollBar();
+  registerStatic();
   registerMenuWindow();
+  registerDialog();
 }
 
-void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor) {
+void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor, INT16 extraBytes) {
   WNDCLASS wc{};
   wc.style = style;
+  wc.cbWndExtra = extraBytes;
   wc.lpfnWndProc = proc;
   wc.hCursor = cursor != nullptr ? LoadCursor(0, cursor) : 0;
   wc.lpszClassName = name;
@@ -102,15 +105,17 @@ HFONT fontOrSystem(HFONT font) {
   return font != 0 ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-INT16 fontHeight(HFONT font) {
+TEXTMETRIC fontMetrics(HFONT font) {
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, fontOrSystem(font));
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   DeleteDC(dc);
-  return tm.tmHeight;
+  return tm;
 }
+
+INT16 fontHeight(HFONT font) { return fontMetrics(font).tmHeight; }
 
 void fillSys(HDC hdc, const RECT &r, INT16 colour) {
   HBRUSH b = CreateSolidBrush(GetSysColor(colour));
@@ -167,6 +172,14 @@ RECT clientRect(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
   return r;
+}
+
+std::string ownText(HWND hwnd) {
+  std::string t(static_cast<size_t>(DefWindowProc(hwnd, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+  LRESULT n = DefWindowProc(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(t.size(), 0xFFFF)),
+                            static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
+  t.resize(static_cast<size_t>(n));
+  return t;
 }
 
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer) {

@@ -734,6 +734,15 @@ BOOL BringWindowToTop(HWND hwnd) {
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+void AdjustWindowRect(RECT *rect, DWORD style, BOOL menu) { AdjustWindowRectEx(rect, style, menu, 0); }
+
+void AdjustWindowRectEx(RECT *rect, DWORD style, BOOL menu, DWORD) {
+  if (rect == nullptr) return;
+  RECT in = insets_for(style & ~(WS_VSCROLL | WS_HSCROLL), menu != FALSE);
+  *rect = {clamp16(rect->left - in.left), clamp16(rect->top - in.top), clamp16(rect->right + in.right),
+           clamp16(rect->bottom + in.bottom)};
+}
+
 void GetWindowRect(HWND hwnd, RECT *rect) {
   if (rect == nullptr) return;
   const Window *w = w16user::find(hwnd);
