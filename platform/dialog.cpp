@@ -223,20 +223,23 @@ void giveUp(HWND hwnd, const Dialog &d) {
   EndDialog(hwnd, IDCANCEL);
 }
 
-// What the loop does when the queue has nothing ready.
-void idle(HWND hwnd, bool *defaultPressed) {
+// What the loop does when the queue has nothing ready; false when all
+// that is left is to wait for a timer or the message source.
+bool idle(HWND hwnd, bool *defaultPressed) {
   HWND owner = GetWindow(hwnd, GW_OWNER);
   if (owner != 0 && (GetWindowLong(hwnd, GWL_STYLE) & DS_NOIDLEMSG) == 0)
     SendMessage(owner, WM_ENTERIDLE, MSGF_DIALOGBOX, MAKELONG(hwnd, 0));
   Dialog *d = w16dlg::find(hwnd);
   MSG m;
-  if (d == nullptr || d->ended || w16dlg::hasSteps(hwnd) || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) return;
+  if (d == nullptr || d->ended || w16dlg::hasSteps(hwnd) || PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) return true;
   if (!*defaultPressed) {
     *defaultPressed = true;
     w16dlg::pressControl(hwnd, w16dlg::defaultId(hwnd));
-  } else if (!w16msg_WaitCouldEnd()) {
-    giveUp(hwnd, *d);
+    return true;
   }
+  if (w16msg_WaitCouldEnd()) return false;
+  giveUp(hwnd, *d);
+  return true;
 }
 
 // Runs the dialog until EndDialog; its result, -1 for WM_QUIT.
@@ -247,10 +250,7 @@ INT16 modalLoop(HWND hwnd) {
     if (d == nullptr) return -1;
     if (d->ended) return d->result;
     MSG m;
-    if (!PeekMessage(&m, 0, 0, 0, PM_NOREMOVE)) {
-      idle(hwnd, &defaultPressed);
-      continue;
-    }
+    if (!PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) && idle(hwnd, &defaultPressed)) continue;
     if (!GetMessage(&m, 0, 0, 0)) {
       PostQuitMessage(static_cast<INT16>(m.wParam));
       return -1;

@@ -26,8 +26,11 @@ bool readNumber(const std::string &text, bool isSigned, long *value) {
 }  // namespace
 
 std::string w16dlg::textOf(HWND hwnd) {
-  std::string t(static_cast<size_t>(std::max<INT16>(GetWindowTextLength(hwnd), 0)) + 1, '\0');
-  t.resize(static_cast<size_t>(GetWindowText(hwnd, t.data(), static_cast<INT16>(std::min<size_t>(t.size(), 0x7FFF)))));
+  LRESULT length = std::clamp<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0, 0xFFFE);
+  std::string t(static_cast<size_t>(length) + 1, '\0');
+  LRESULT copied = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(t.size()),
+                               static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
+  t.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
   return t;
 }
 

@@ -86,7 +86,7 @@ std::vector<HWND> groupOf(HWND control);
 
 // ---- dlgitem.cpp ----
 
-// A window's whole text, as GetWindowText copies it.
+// A window's text (WM_GETTEXT; at most 65534 characters, a message's limit).
 std::string textOf(HWND hwnd);
 
 // ---- dlgdriver.cpp ----

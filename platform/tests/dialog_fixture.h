@@ -144,6 +144,11 @@ class DialogTest : public UserTest {
     GetClassName(h, cls, sizeof cls);
     return cls;
   }
+  static std::string itemText(HWND dialog, INT16 id) {
+    char buffer[256] = "";
+    GetDlgItemText(dialog, id, buffer, sizeof buffer);
+    return buffer;
+  }
   static std::string state(HWND h) {
     char line[256] = "";
     w16h_ControlState(h, line, sizeof line);

@@ -86,6 +86,7 @@
 #define WIN16_DIALOG_H
 
 #include "win16/message.h"
+#include "win16/msgbox.h" /* IDOK, IDCANCEL ... */
 
 /* The dialog procedure: TRUE when it handled the message.  For
  * WM_CTLCOLOR, WM_COMPAREITEM, WM_VKEYTOITEM, WM_CHARTOITEM,
