@@ -2,6 +2,7 @@
 // that answer it, the default button pressed when nobody answers, answers
 // queued by template id, and the record of every dialog shown.
 #include "dialog_fixture.h"
+#include "plattest_fixture.h"
 
 #include "win16/clock.h"
 #include "win16/timer.h"
@@ -276,6 +277,84 @@ TEST_F(DialogDriver, AStepThatCannotBeTakenIsLeftOutWithAMessage) {
   for (const char *line : {"no control 999 to set", "no control 998 to click", "control 231 is hidden",
                            "control 201 is hidden, disabled or no button", "cannot write /nonexistent-folder"})
     EXPECT_NE(said.find(line), std::string::npos) << line << " in: " << said;
+}
+
+TEST_F(DialogDriver, AtRealSizesEveryControlIsReportedAndALongTextGoesIn) {
+  // 255 controls (a template's most): labels and edits by turns.
+  TemplateWriter t;
+  t.dialog(WS_POPUP | WS_CAPTION, 0, 0, 400, 300, "Many", 255, "MS Sans Serif");
+  for (WORD i = 0; i < 255; ++i)
+    t.control(static_cast<WORD>(1000 + i), i % 2 != 0 ? WS_TABSTOP | ES_AUTOHSCROLL : 0, i % 2 != 0 ? 0x81 : 0x82,
+              i % 2 != 0 ? "" : "&Label", static_cast<INT16>(i % 10 * 40), static_cast<INT16>(i / 10 * 11));
+  std::string big(60000, 'x');
+  big[59999] = 'y';
+  drive([&](HWND d) {
+    w16h_DialogSetText(d, 1001, big.c_str());
+    for (int k = 0; k < 128; ++k) w16h_DialogKey(d, VK_TAB, 0);  // 127 tab stops: once round and one on
+    w16h_DialogPress(d, IDOK);
+  });
+  LRESULT length = 0;
+  INT16 focus = 0;
+  onDialog(WM_COMMAND, [&](HWND h, WPARAM id, LPARAM lParam) {
+    if (id != IDOK || w16_CommandNotification(lParam) != BN_CLICKED) return FALSE;
+    length = SendDlgItemMessage(h, 1001, WM_GETTEXTLENGTH, 0, 0);
+    focus = GetDlgCtrlID(GetFocus());
+    EndDialog(h, 1);
+    return TRUE;
+  });
+  HGLOBAL block = t.block();
+  EXPECT_EQ(DialogBoxIndirect(module, block, owner, dialogProc), 1);
+  GlobalFree(block);
+  EXPECT_EQ(controls.size(), 255u);
+  EXPECT_EQ(controls.back().id, 1254);
+  EXPECT_EQ(length, 60000);
+  EXPECT_EQ(focus, 1003) << "round the 127 tab stops and on to the second";
+}
+
+TEST_F(PlattestTest, ThePluginDialogRunsWithItsTreeClassAndAnswersByItsButtons) {
+  EXPECT_EQ(DialogBox(module, MAKEINTRESOURCE(301), 0, nullptr), -1) << "CategoryTree is not registered yet";
+  WNDCLASS tree{};
+  tree.lpfnWndProc = DefWindowProc;
+  tree.hInstance = module;
+  tree.lpszClassName = "CategoryTree";
+  ASSERT_NE(RegisterClass(&tree), 0);
+  static std::vector<std::string> seen;
+  static std::string picture = ::testing::TempDir() + "dialog301-" + std::to_string(getpid()) + ".png";
+  seen.clear();
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *r, void *) {
+        seen.push_back(std::string(r->caption) + " " + std::to_string(r->controlCount));
+        for (UINT i = 0; i < r->controlCount; ++i)
+          seen.push_back(std::to_string(r->controls[i].id) + " " + r->controls[i].className + " \"" +
+                         r->controls[i].text + "\"" + (r->controls[i].visible ? "" : " hidden"));
+        if (seen.size() > 10) return;  // the first time only
+        w16h_DialogSavePNG(r->dialog, picture.c_str());
+        w16h_DialogKey(r->dialog, VK_ESCAPE, 0);
+      },
+      nullptr);
+  DLGPROC proc = [](HWND h, UINT m, WPARAM w, LPARAM) -> BOOL {
+    if (m == WM_INITDIALOG) {
+      SetDlgItemText(h, 2015, "audio/x-cvpaudio");
+      return TRUE;
+    }
+    if (m == WM_COMMAND && (w == 2012 || w == IDCANCEL || w == 2013)) {
+      EndDialog(h, static_cast<INT16>(w == 2013 ? IDCANCEL : w));
+      return TRUE;
+    }
+    return FALSE;
+  };
+  EXPECT_EQ(DialogBox(module, MAKEINTRESOURCE(301), 0, proc), IDCANCEL) << "Escape";
+  EXPECT_EQ(seen, (Lines{"Plug-in Not Loaded 6", "2009 STATIC \"Information on this page requires a plug-in for:\"",
+                         "2015 STATIC \"audio/x-cvpaudio\"", "2012 BUTTON \"Get the Plug-in\"",
+                         "2013 BUTTON \"Cancel\"", "2020 EDIT \"\"", "2021 CategoryTree \"\" hidden"}));
+  std::ifstream png(picture, std::ios::binary);
+  EXPECT_TRUE(png.good()) << picture;
+  std::remove(picture.c_str());
+  w16h_AnswerDialog(301, 2012);
+  EXPECT_EQ(DialogBox(module, MAKEINTRESOURCE(301), 0, proc), 2012) << "the answer the host queues";
+  EXPECT_EQ(DialogBox(module, MAKEINTRESOURCE(301), 0, proc), 2012) << "no driver steps: the default button";
+  w16h_SetDialogDriver(nullptr, nullptr);
+  UnregisterClass("CategoryTree", module);
 }
 
 }  // namespace
