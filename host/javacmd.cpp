@@ -15,6 +15,7 @@
 #include "basert16/prhost.h"
 #include "beanvm16/jvlaunch.h"
 #include "basert16/prclock.h"
+#include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
@@ -234,30 +235,44 @@ int refuseUnixClassPaths(const CommandLine &line, const char *variable) {
   return refuseUnixClassPath("CLASSPATH", variable, false);
 }
 
-// The shell's side of a toolkit program's end: while the VM still runs,
-// the messages waiting are delivered and the toolkit's queue is run (the
-// runtime's idle thread pumps while this thread sleeps), until both stay
-// empty a few rounds in a row or the rounds run out (a dispatcher that
-// called System.exit cannot run its queue).
-constexpr int kSettleRounds = 200;
+// The shell's side of a toolkit program's end: while the VM still runs, the
+// messages waiting are delivered and the toolkit's queue is run, until both
+// stay empty a few rounds in a row or the rounds run out (a dispatcher that
+// called System.exit cannot run its queue).  This thread drops to the idle
+// thread's priority meanwhile, so that each of its yields lets every Java
+// thread run until it waits and the idle thread deliver one message; only
+// when the queue holds events while nothing can run does it sleep, to the
+// clock's next tick.  A program that never made the toolkit pays nothing.
+constexpr int kSettleRounds = 2000;
 constexpr int kQuietRounds = 3;
-constexpr int64 kSettleMicros = 10000;
 constexpr char kScreenVariable[] = "CORVANE_SCREEN";
 
-bool toolkitBusy(int32 (*queuedEvents)()) {
+bool messageWaiting() {
   MSG m;
-  return PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) || (queuedEvents != nullptr && queuedEvents() > 0);
+  return PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) != FALSE;
 }
 
 void settleToolkit() {
   HMODULE toolkit = GetModuleHandle("beanui16");
   if (toolkit == 0) return;
+  auto made = reinterpret_cast<void *(*)()>(GetProcAddress(toolkit, "AwtToolkit"));
   auto queuedEvents = reinterpret_cast<int32 (*)()>(GetProcAddress(toolkit, "QueuedEventCount"));
+  if (made == nullptr || made() == nullptr) return;
+  PRThread *self = PR_CurrentThread();
+  const intn priority = PR_GetThreadPriority(self);
+  PR_SetThreadPriority(self, PR_MINPRIORITY);
   int quiet = 0;
   for (int round = 0; round < kSettleRounds && quiet < kQuietRounds; ++round) {
-    PR_Sleep(kSettleMicros);
-    quiet = toolkitBusy(queuedEvents) ? 0 : quiet + 1;
+    const bool messages = messageWaiting();
+    const bool events = queuedEvents != nullptr && queuedEvents() > 0;
+    quiet = messages || events ? 0 : quiet + 1;
+    if (events && !messages) {
+      PR_Sleep(0);
+    } else {
+      PR_Yield();
+    }
   }
+  PR_SetThreadPriority(self, priority);
 }
 
 // CORVANE_SCREEN=FILE.png: the screen as the program left it.

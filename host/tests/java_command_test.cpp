@@ -128,11 +128,12 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_TRUE(r.out == expected) << "the output differs";
 }
 
-// -verbosegc: a line per collection on standard error, what it freed and
-// where the heap stands against its maximum (-mx, else 64 MB); without the
-// option nothing.
+// -verbosegc: a line per collection on standard error, what it freed,
+// where the heap stands against its maximum (-mx, else 64 MB) and the
+// milliseconds it took; without the option nothing.
 TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
-  const std::regex line("<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes>");
+  const std::regex line(
+      "<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes, [0-9]+ ms>");
   const struct {
     std::vector<std::string> args;
     unsigned long limit;

@@ -352,3 +352,9 @@ void InlineCheck(int32 opcode, uint8 *site, MethodBlock *caller, MethodBlock *ca
   }
   sysMonitorExit(codeRewriteLock);
 }
+
+void InlineEmptyCall(uint8 *site, MethodBlock *caller, MethodBlock *callee) {
+  uint8 bytes[3];
+  if (site[0] != opc_invokenonvirtual_quick || !InlineDecision(site, caller, callee, bytes)) return;
+  if (bytes[0] == opc_invokeignored_quick) InlineCheck(opc_invokenonvirtual_quick, site, caller, callee);
+}

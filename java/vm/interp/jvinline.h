@@ -42,6 +42,13 @@ PR_PUBLIC_API(bool16) InlineDecision(uint8 *site, MethodBlock *caller, MethodBlo
  * still holds `opcode`. */
 PR_PUBLIC_API(void) InlineCheck(int32 opcode, uint8 *site, MethodBlock *caller, MethodBlock *callee);
 
+/* Replaces an invokenonvirtual_quick site (a constructor's, a private
+ * method's) whose callee only drops argument words (its replacement is
+ * invokeignored_quick: an empty constructor such as Object's, or one that
+ * only calls such a constructor) however its first call ended, so that the
+ * empty callee is never called again; other sites are left as they are. */
+PR_PUBLIC_API(void) InlineEmptyCall(uint8 *site, MethodBlock *caller, MethodBlock *callee);
+
 PR_END_EXTERN_C
 
 #endif

@@ -733,6 +733,40 @@ L_opc_putstatic_quick:
   static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p)->u.value = static_cast<int32>(*--sp);
   DISPATCH(3);
 
+  // The pool-index field forms (the classes quickened while the inlining
+  // switch was on, as VM creation leaves them): one-word fields of a
+  // non-null object.
+L_opc_getfield_quick_w: {
+  auto *fb = static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p);
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr || fb->signature[0] == 'J' || fb->signature[0] == 'D') goto cold;
+  sp[-1] = *reinterpret_cast<uint32 *>(static_cast<char *>(o->body) + fb->u.offset);
+  DISPATCH(3);
+}
+L_opc_putfield_quick_w: {
+  auto *fb = static_cast<FieldBlock *>(pool_[unsigned16(pc + 1)].p);
+  JHandle *o = handleOf(sp[-2]);
+  if (o == nullptr || fb->signature[0] == 'J' || fb->signature[0] == 'D') goto cold;
+  *reinterpret_cast<uint32 *>(static_cast<char *>(o->body) + fb->u.offset) = sp[-1];
+  sp -= 2;
+  DISPATCH(3);
+}
+
+  // Type tests that the receiver's class chain answers (null passes a
+  // cast, an interface or an array goes to the handler).
+L_opc_checkcast_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o != nullptr && !isInstanceOfSuperclass(o, pool_[unsigned16(pc + 1)].clazz)) goto cold;
+  DISPATCH(3);
+}
+L_opc_instanceof_quick: {
+  JHandle *o = handleOf(sp[-1]);
+  if (o == nullptr || !isInstanceOfSuperclass(o, pool_[unsigned16(pc + 1)].clazz)) goto cold;
+  sp[-1] = 1;
+  pc += 3;
+  goto safe_point;
+}
+
   // Calls of bytecode methods whose frame fits the caller's segment, and
   // returns into a frame that needs no settling.
 L_opc_invokestatic_quick:
@@ -752,6 +786,15 @@ L_opc_invokevirtualobject_quick: {
   JHandle *o = handleOf(sp[-words]);
   if (o == nullptr) goto cold;
   callee = tableOfReceiver(o)->methods[pc[1]];
+  callLength = 3;
+  goto call;
+}
+L_opc_invokevirtual_quick_w: {
+  auto *declared = static_cast<MethodBlock *>(pool_[unsigned16(pc + 1)].p);
+  words = declared->args_size;
+  JHandle *o = handleOf(sp[-words]);
+  if (o == nullptr) goto cold;
+  callee = tableOfReceiver(o)->methods[methodSlot(declared)];
   callLength = 3;
   goto call;
 }
@@ -784,6 +827,43 @@ resume_frame:
   sp = resumed->stackTop;
   locals = resumed->locals;
   DISPATCH(0);
+
+  // A new object of a class resolved and initialised when its new was
+  // rewritten, its slot counted (and cleared) while it is made; and a
+  // call replaced by the dropping of its argument words.
+L_opc_new_quick: {
+  ClassHandle *cb = pool_[unsigned16(pc + 1)].clazz;
+  *sp = 0;
+  frame_->stackTop = sp + 1;
+  frame_->lastPc = pc;
+  HObject *made = ObjectAlloc(cb);
+  if (made == nullptr) goto cold;
+  *sp++ = wordOf(made);
+  pc += 3;
+  goto safe_point;
+}
+L_opc_invokeignored_quick:
+  words = pc[1];
+  if (pc[2] == 1 && sp[-words] == 0) goto cold;
+  sp -= words;
+  DISPATCH(3);
+
+  // A monitor of a non-null object, with the registers stored (the enter
+  // may block, the exit hand the monitor over).
+L_opc_monitorenter:
+L_opc_monitorexit: {
+  auto *o = reinterpret_cast<HObject *>(sp[-1]);
+  if (o == nullptr) goto cold;
+  frame_->stackTop = sp;
+  frame_->lastPc = pc;
+  if (op == opc_monitorenter) {
+    monitorEnter(o);
+  } else {
+    monitorExit(o);
+  }
+  --sp;
+  DISPATCH(1);
+}
 
   // Everything else: the family handler.
 L_undefined:
@@ -844,8 +924,6 @@ L_opc_anewarray:
 L_opc_athrow:
 L_opc_checkcast:
 L_opc_instanceof:
-L_opc_monitorenter:
-L_opc_monitorexit:
 L_opc_wide:
 L_opc_multianewarray:
 L_opc_goto_w:
@@ -855,15 +933,8 @@ L_opc_ldc2_w_quick:
 L_opc_getstatic2_quick:
 L_opc_putstatic2_quick:
 L_opc_invokesuper_quick:
-L_opc_invokeignored_quick:
-L_opc_new_quick:
 L_opc_anewarray_quick:
 L_opc_multianewarray_quick:
-L_opc_checkcast_quick:
-L_opc_instanceof_quick:
-L_opc_invokevirtual_quick_w:
-L_opc_getfield_quick_w:
-L_opc_putfield_quick_w:
 L_opc_nonnull_quick:
 cold:
   pc_ = pc;
@@ -928,6 +999,7 @@ void Interp::enter(JavaFrame *f, int32 op) {
     f->returnPc = f->lastPc + 3;
     f->constantPool = unhand_class(f->method->fb.clazz)->constantpool;
     InlineCheck(op, f->lastPc, f->method, callee);
+    InlineEmptyCall(f->lastPc, f->method, callee);
   }
   load(f);
 }
@@ -1030,18 +1102,20 @@ Flow Interp::resume(bool ok) {
   return entered ? Flow::Next : Flow::SafePoint;
 }
 
-// The frame of a plain bytecode method (not synchronized, no profiling)
-// whose frame fits in the caller's segment, pushed as its invoker would
-// push it; null, with nothing changed, for any other call.
+// The frame of a plain bytecode method (synchronized or not, no
+// profiling) whose frame fits in the caller's segment, pushed as its
+// invoker would push it; null, with nothing changed, for any other call.
 JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callPc, int32 callLength) {
-  if (mb->invoker != InvokeJavaMethod || (mb->fb.access & ACC_SYNCHRONIZED) != 0 || callProfiling) return nullptr;
+  const bool locked = mb->invoker == InvokeSynchronizedJavaMethod;
+  if ((mb->invoker != InvokeJavaMethod && !locked) || callProfiling) return nullptr;
   JavaStack *segment = frame_->segment;
   auto *f = reinterpret_cast<JavaFrame *>(args + mb->nlocals);
   if (reinterpret_cast<char *>(f->operands + mb->maxstack) > reinterpret_cast<char *>(segment->end)) return nullptr;
   frame_->returnPc = callPc + callLength;
   frame_->stackTop = args;
   frame_->lastPc = callPc;
-  f->constantPool = unhand_class(mb->fb.clazz)->constantpool;
+  cp_item *pool = unhand_class(mb->fb.clazz)->constantpool;
+  f->constantPool = pool;
   f->returnPc = mb->code;
   f->method = mb;
   f->prev = frame_;
@@ -1053,23 +1127,34 @@ JavaFrame *Interp::pushBytecodeFrame(MethodBlock *mb, uint32 *args, uint8 *callP
   f->startTime = 0;
   f->annotation = 0;
   ee_->currentFrame = f;
-  load(f);
+  frame_ = f;
+  sp_ = f->operands;
+  locals_ = args;
+  pool_ = pool;
+  if (locked) {
+    f->monitorObject = (mb->fb.access & ACC_STATIC) != 0 ? mb->fb.clazz : reinterpret_cast<HObject *>(args[0]);
+    monitorEnter(f->monitorObject);
+  }
   return f;
 }
 
-// A return of `words` result words from a frame that holds no monitor
-// into a caller that needs no settling, with no profiling and nothing
-// pending, made current again as leaveFrame would; null, with nothing
-// changed, for any other return.
+// A return of `words` result words into a caller that needs no settling,
+// with no profiling and nothing pending, made current again as leaveFrame
+// would (the frame's monitor left first, the result already the
+// caller's); null, with nothing changed, for any other return.
 JavaFrame *Interp::popBytecodeFrame(uint32 *sp, int32 words) {
   JavaFrame *caller = frame_->prev;
-  if (frame_ == entry_ || frame_->monitorObject != nullptr || callProfiling || caller->returnPc == nullptr ||
-      pending())
-    return nullptr;
+  if (frame_ == entry_ || callProfiling || caller->returnPc == nullptr || pending()) return nullptr;
   uint32 *to = caller->stackTop;
-  for (int32 i = 0; i < words; ++i) to[i] = sp[i - words];
+  if (words == 1) {
+    to[0] = sp[-1];
+  } else if (words == 2) {
+    to[0] = sp[-2];
+    to[1] = sp[-1];
+  }
   caller->stackTop = to + words;
   frame_->stackTop = sp;
+  if (frame_->monitorObject != nullptr) monitorExit(frame_->monitorObject);
   ee_->currentFrame = caller;
   load(caller);
   return caller;
@@ -1782,6 +1867,9 @@ Flow Interp::invokeQuick(uint8 op) {
 Flow Interp::allocationQuick(uint8 op) {
   ClassHandle *cb = pool_[index16()].clazz;
   if (op == opc_new_quick) {
+    // The new reference's slot counts while the object is made: cleared
+    // first, so that what an earlier instruction left there keeps nothing.
+    *sp_ = 0;
     frame_->stackTop = sp_ + 1;
     frame_->lastPc = pc_;
     HObject *made = newobject(cb, pc_, ee_);

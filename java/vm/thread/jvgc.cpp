@@ -10,7 +10,9 @@
 #include "basert16/prhost.h"
 #include "basert16/prlong.h"
 #include "basert16/prprf.h"
+#include "basert16/prtime.h"
 #include "jvalloc.h"
+#include "jvopcode.h"
 #include "sys/jvbinclass.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
@@ -77,11 +79,46 @@ void countInstance(ClassHandle *cb) {
 
 // Root finders.
 
+bool isInvoke(const uint8 *pc) {
+  if (pc == nullptr) return false;
+  switch (*pc) {
+    case opc_invokevirtual:
+    case opc_invokespecial:
+    case opc_invokestatic:
+    case opc_invokeinterface:
+    case opc_invokevirtual_quick:
+    case opc_invokenonvirtual_quick:
+    case opc_invokesuper_quick:
+    case opc_invokestatic_quick:
+    case opc_invokeinterface_quick:
+    case opc_invokevirtualobject_quick:
+    case opc_invokevirtual_quick_w:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The operand words of a method's frame that may hold references: those
+// below its stackTop, which every step that can collect or switch stores.
+// A frame whose callee is a bytecode method keeps no more: the arguments
+// are the callee's locals.  A frame calling anything else (a native, the
+// linker, compiled code: it is the current frame or lies below a call-in
+// frame) has the arguments above its stackTop, where the callee reads
+// them, so its whole operand stack counts.
+int32 liveOperands(const JavaFrame *f, const JavaFrame *newer) {
+  const int32 below = static_cast<int32>(f->stackTop - f->operands);
+  const bool callingOut = (newer == nullptr || newer->method == nullptr) && isInvoke(f->lastPc);
+  if (callingOut || below < 0 || below > f->method->maxstack) return f->method->maxstack;
+  return below;
+}
+
 void markFrames(ExecEnv *ee) {
-  for (JavaFrame *f = ee->currentFrame; f != nullptr; f = f->prev) {
+  const JavaFrame *newer = nullptr;
+  for (JavaFrame *f = ee->currentFrame; f != nullptr; newer = f, f = f->prev) {
     if (MethodBlock *mb = f->method) {
       g_info->rootPointer(mb->fb.clazz);
-      g_info->rootBlock(reinterpret_cast<void **>(f->operands), mb->maxstack);
+      g_info->rootBlock(reinterpret_cast<void **>(f->operands), liveOperands(f, newer));
     } else if (f->stackTop > f->operands) {
       g_info->rootBlock(reinterpret_cast<void **>(f->operands), static_cast<int32>(f->stackTop - f->operands));
     }
@@ -152,23 +189,29 @@ void ScanAllClasses(void *) {
 
 // The profiler's clock when the running collection began.
 uint32 g_collectionStart = 0;
-// The busy bytes when it began, for the verbose line.
+// The busy bytes and the time when it began, for the verbose line.
 uint32 g_busyBefore = 0;
+int64 g_startedAt = 0;
 
 void BeginCollection(void *) {
   for (int32 i = 0; i < nbinclasses; ++i) unhand_class(binclasses[i])->scan_count = 0;
   if (callProfiling) g_collectionStart = ProfileClock();
   g_busyBefore = g_info->busyBytes;
+  if (g_options.verbose) g_startedAt = PR_Now();
 }
 
-// The verbose line: what the collection freed and where the heap stands.
-// It is formatted on the stack: a collection's callbacks cannot allocate.
+// The verbose line: what the collection freed, where the heap stands and
+// how long the collection took.  It is formatted on the stack: a
+// collection's callbacks cannot allocate.
 void reportCollection() {
   const uint32 busy = g_info->busyBytes;
   const uint32 freed = g_busyBefore > busy ? g_busyBefore - busy : 0;
-  ConsolePrintf(consoleErrorStream, "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes>\n",
+  const int64 micros = PR_Now() - g_startedAt;
+  ConsolePrintf(consoleErrorStream,
+                "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes, %lu ms>\n",
                 static_cast<unsigned long>(freed), static_cast<unsigned long>(busy),
-                static_cast<unsigned long>(g_info->heapBytes), static_cast<unsigned long>(g_info->heapLimit));
+                static_cast<unsigned long>(g_info->heapBytes), static_cast<unsigned long>(g_info->heapLimit),
+                static_cast<unsigned long>(micros > 0 ? micros / 1000 : 0));
 }
 
 // With call profiling on, a collection counts as a call of the collector

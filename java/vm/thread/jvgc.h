@@ -15,6 +15,14 @@
  * for FreeClassArenas, which runs after every CollectGarbage (never inside
  * a collection).  Finalizers run on the collector's finalizer thread,
  * which carries the Java identity "Finalizer thread".
+ *
+ * Precise and conservative: a frame's operand words count up to its
+ * stackTop (every step that can collect or switch stores it), except in a
+ * frame that is calling something other than a bytecode method, whose
+ * arguments lie above it: there the whole operand stack counts.  Every
+ * local of every frame counts, whatever it holds now, and so do the words
+ * a reference table or a static exception holds; the runtime scans the
+ * threads' native stacks word by word (prgc.h).
  */
 #ifndef BEANVM16_JVGC_H
 #define BEANVM16_JVGC_H

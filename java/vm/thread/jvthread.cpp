@@ -170,6 +170,7 @@ int32 sysThreadAttach(sys_thread_t **out, HObject *thread) {
 
 void sysThreadExit(void) {
   sys_thread_t *self = sysThreadSelf();
+  ReleaseThinMonitors(self);
   if (HObject *thread = sysThreadGetJavaThread(self)) {
     Classjava_lang_Thread *body = threadBody(thread);
     body->PrivateInfo = 0;

@@ -159,6 +159,33 @@ TEST_F(InlineTest, AnInterpretedRunAnalysesCalleesButReplacesNoSite) {
   EXPECT_EQ(M("getX", "()I")->inlining, word(body[1], body[2], body[3]));
 }
 
+// An empty constructor's call site (and that of a constructor that only
+// calls an empty one) stops calling it after its first call, whose bytecode
+// frame returned: it becomes the dropping of the receiver.  A constructor
+// that stores a field is still called.
+TEST_F(InlineTest, EmptyConstructorsAreCalledOnlyOnce) {
+  ClassHandle *empties = Class("it/Empties");
+  const struct {
+    const char *method;
+    const char *signature;
+    uint8 site;
+  } cases[] = {
+      {"object", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"empties", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"child", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"full", "()I", opc_invokenonvirtual_quick},
+  };
+  for (const auto &c : cases) {
+    for (int run = 0; run < 2; ++run) ASSERT_TRUE(Call("it/Empties", c.method, c.signature).returned) << c.method;
+    const std::vector<uint8> code = Code(Method(empties, c.method, c.signature));
+    size_t at = 3;  // after the new
+    while (at < code.size() && code[at] != opc_invokeignored_quick && code[at] != opc_invokenonvirtual_quick) ++at;
+    ASSERT_LT(at, code.size()) << c.method;
+    EXPECT_EQ(code[at], c.site) << c.method;
+  }
+  EXPECT_EQ(Call("it/Empties", "full", "()I").low, 3u) << "the field is still stored";
+}
+
 // The profiler.
 
 std::string g_console;

@@ -1,4 +1,5 @@
 #include "thread_fixture.h"
+#include "thread_natives.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
+#include "basert16/prlink.h"
 #include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
@@ -19,7 +21,12 @@
 #include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "cvtest/startup.h"
+#include "win16/clock.h"
 #include "win16/debug.h"
+
+extern const PRStaticSymbol threadNatives[];
+
+extern "C" void tt_Spin_pass(void *, int32 millis) { w16_AdvanceClock(static_cast<DWORD>(millis)); }
 
 namespace tt {
 namespace {
@@ -154,6 +161,7 @@ int main(int argc, char **argv) {
   // The VM's own natives, and String ready for constants, as VM creation
   // leaves them.
   PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
+  PR_LoadStaticLibrary("THREADTS", threadNatives);
   cvtest_Require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
   const char *message = nullptr;
   g_main = CreatePrimordialThread(&g_env, &message);
