@@ -228,6 +228,7 @@ bool inside(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT buttonMessage(HWND hwnd, Button &b, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; w16ctl::textControlMessage(hwnd, &b.font, message, wParam, lParam, &r)) return r;
   switch (message) {
     case WM_LBUTTONDBLCLK:
       if (radio(kind(hwnd)) || kind(hwnd) == BS_OWNERDRAW) {
@@ -285,17 +286,6 @@ LRESULT buttonMessage(HWND hwnd, Button &b, UINT message, WPARAM wParam, LPARAM 
       SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>((GetWindowLong(hwnd, GWL_STYLE) & ~0xFFL) | (wParam & 0xFF)));
       if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_SETFONT:
-      b.font = static_cast<HFONT>(wParam);
-      if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return b.font;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return dialogCode(hwnd);
     case WM_NCHITTEST:
       if (kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;  // a press goes to what the box holds

@@ -182,6 +182,26 @@ std::string ownText(HWND hwnd) {
   return t;
 }
 
+bool textControlMessage(HWND hwnd, HFONT *font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+  switch (message) {
+    case WM_SETFONT:
+      *font = static_cast<HFONT>(wParam);
+      if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT: *result = *font; return true;
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    default: return false;
+  }
+}
+
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer) {
   char *out = reinterpret_cast<char *>(static_cast<uintptr_t>(buffer));
   if (out == nullptr || size == 0) return 0;

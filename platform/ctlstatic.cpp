@@ -83,17 +83,8 @@ LRESULT create(HWND hwnd, const CREATESTRUCT *cs) {
 }
 
 LRESULT staticMessage(HWND hwnd, Static &s, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; w16ctl::textControlMessage(hwnd, &s.font, message, wParam, lParam, &r)) return r;
   switch (message) {
-    case WM_SETFONT:
-      s.font = static_cast<HFONT>(wParam);
-      if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return s.font;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
     case STM_SETICON: {
       HICON before = s.shown;
       s.shown = static_cast<HICON>(wParam);
@@ -104,7 +95,6 @@ LRESULT staticMessage(HWND hwnd, Static &s, UINT message, WPARAM wParam, LPARAM 
     case STM_GETICON: return s.shown;
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_ERASEBKGND: return 1;  // the painting fills what it draws on
     case WM_PAINT: paint(hwnd, s); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);

@@ -76,6 +76,10 @@ inline const char *textOf(LPARAM lParam) {
 }
 // The window's own text (DefWindowProc's), as a control paints it.
 std::string ownText(HWND hwnd);
+// The messages a control painted from its own text answers alike:
+// WM_SETFONT keeps the font in *font (lParam non-zero redraws), WM_GETFONT
+// answers it, WM_SETTEXT and WM_ENABLE redraw; false for any other message.
+bool textControlMessage(HWND hwnd, HFONT *font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
 // WM_GETTEXT's copy: at most size - 1 bytes and a terminator; the bytes copied.
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer);
 
