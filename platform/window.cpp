@@ -821,7 +821,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       w->title = ptr != nullptr ? static_cast<const char *>(ptr) : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION) w->frameDirty = true;
       return TRUE;
-    case WM_GETTEXT: return copy_text(w->title, static_cast<char *>(ptr), static_cast<INT16>(wParam));
+    case WM_GETTEXT: return w16ctl::copyText(w->title, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
     case WM_WINDOWPOSCHANGED: return default_window_pos_changed(hwnd, static_cast<WINDOWPOS *>(ptr));
     case WM_CLOSE: DestroyWindow(hwnd); return 0;

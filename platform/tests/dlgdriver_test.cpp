@@ -288,6 +288,11 @@ TEST_F(DialogDriver, AtRealSizesEveryControlIsReportedAndALongTextGoesIn) {
               i % 2 != 0 ? "" : "&Label", static_cast<INT16>(i % 10 * 40), static_cast<INT16>(i / 10 * 11));
   std::string big(60000, 'x');
   big[59999] = 'y';
+  std::string label(40000, 'L');  // a label past 32767 characters: reported whole
+  onDialog(WM_INITDIALOG, [&](HWND h, WPARAM, LPARAM) {
+    SetDlgItemText(h, 1000, label.c_str());
+    return TRUE;
+  });
   drive([&](HWND d) {
     w16h_DialogSetText(d, 1001, big.c_str());
     for (int k = 0; k < 128; ++k) w16h_DialogKey(d, VK_TAB, 0);  // 127 tab stops: once round and one on
@@ -307,6 +312,7 @@ TEST_F(DialogDriver, AtRealSizesEveryControlIsReportedAndALongTextGoesIn) {
   GlobalFree(block);
   EXPECT_EQ(controls.size(), 255u);
   EXPECT_EQ(controls.back().id, 1254);
+  EXPECT_EQ(controls.front().text, label);
   EXPECT_EQ(length, 60000);
   EXPECT_EQ(focus, 1003) << "round the 127 tab stops and on to the second";
 }
