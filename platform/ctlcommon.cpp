@@ -182,6 +182,15 @@ std::string ownText(HWND hwnd) {
   return t;
 }
 
+std::string windowText(HWND hwnd) {
+  LRESULT length = std::clamp<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0, 0xFFFE);
+  std::string t(static_cast<size_t>(length) + 1, '\0');
+  LRESULT copied = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(t.size()),
+                               static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
+  t.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return t;
+}
+
 bool textControlMessage(HWND hwnd, HFONT *font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
   switch (message) {
     case WM_SETFONT:

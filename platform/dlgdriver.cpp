@@ -135,7 +135,7 @@ void describe(const w16dlg::Dialog &d, const std::string &caption, Report *out) 
     char cls[64] = "";
     GetClassName(c, cls, sizeof cls);
     out->classes.emplace_back(cls);
-    out->texts.push_back(w16dlg::textOf(c));
+    out->texts.push_back(w16ctl::windowText(c));
   }
   size_t i = 0;
   for (HWND c = GetWindow(d.hwnd, GW_CHILD); c != 0; c = GetWindow(c, GW_HWNDNEXT), ++i) {
@@ -164,7 +164,7 @@ void describe(const w16dlg::Dialog &d, const std::string &caption, Report *out) 
 // ---- Shared with the dialog manager ----
 
 void w16dlg::shown(const Dialog &d) {
-  std::string caption = textOf(d.hwnd);
+  std::string caption = w16ctl::windowText(d.hwnd);
   g_shown.push_back({d.hwnd, d.templateId, d.templateName, caption, d.modal});
   if (g_driver != nullptr) {
     Report r;

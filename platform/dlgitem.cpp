@@ -2,7 +2,6 @@
 #include "w16ctl.h"
 #include "w16dlg.h"
 
-#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -24,15 +23,6 @@ bool readNumber(const std::string &text, bool isSigned, long *value) {
 }
 
 }  // namespace
-
-std::string w16dlg::textOf(HWND hwnd) {
-  LRESULT length = std::clamp<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0, 0xFFFE);
-  std::string t(static_cast<size_t>(length) + 1, '\0');
-  LRESULT copied = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(t.size()),
-                               static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
-  t.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
-  return t;
-}
 
 LRESULT SendDlgItemMessage(HWND dialog, INT16 id, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND control = GetDlgItem(dialog, id);
@@ -58,7 +48,7 @@ void SetDlgItemInt(HWND dialog, INT16 id, UINT value, BOOL isSigned) {
 UINT GetDlgItemInt(HWND dialog, INT16 id, BOOL *translated, BOOL isSigned) {
   HWND control = GetDlgItem(dialog, id);
   long value = 0;
-  bool ok = control != 0 && readNumber(w16dlg::textOf(control), isSigned != FALSE, &value);
+  bool ok = control != 0 && readNumber(w16ctl::windowText(control), isSigned != FALSE, &value);
   if (translated != nullptr) *translated = ok ? TRUE : FALSE;
   return ok ? static_cast<UINT>(value) : 0;
 }

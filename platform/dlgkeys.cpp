@@ -129,7 +129,7 @@ bool mnemonic(HWND dialog, const MSG &msg) {
     HWND c = kids[stepFrom(at, k, kids.size(), false)];
     UINT code = w16dlg::dialogCode(c, nullptr);
     if (!usable(c) || (code & (DLGC_STATIC | DLGC_BUTTON)) == 0 || noPrefix(c)) continue;
-    if (!hasMnemonic(w16dlg::textOf(c), letter)) continue;
+    if (!hasMnemonic(w16ctl::windowText(c), letter)) continue;
     if ((code & DLGC_STATIC) != 0) {
       if (HWND to = GetNextDlgTabItem(dialog, c, FALSE)) w16dlg::focusControl(dialog, to);
     } else {

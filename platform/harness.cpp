@@ -108,12 +108,7 @@ std::string number(LRESULT v) { return std::to_string(v); }
 std::string describe(HWND hwnd) {
   std::string cls = controlClass(hwnd);
   auto ask = [&](UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessage(hwnd, m, w, l); };
-  auto text = [&] {
-    std::string t(static_cast<size_t>(ask(WM_GETTEXTLENGTH)) + 1, '\0');
-    t.resize(static_cast<size_t>(ask(WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(t.size(), 0xFFFF)),
-                                     static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())))));
-    return "text \"" + t + "\"";
-  };
+  auto text = [&] { return "text \"" + w16ctl::windowText(hwnd) + "\""; };
   if (cls == "EDIT") {
     LRESULT sel = ask(EM_GETSEL);
     return cls + " " + text() + " sel " + number(LOWORD(sel)) + "," + number(HIWORD(sel));

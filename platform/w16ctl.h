@@ -76,6 +76,9 @@ inline const char *textOf(LPARAM lParam) {
 }
 // The window's own text (DefWindowProc's), as a control paints it.
 std::string ownText(HWND hwnd);
+// A window's text as its procedure answers WM_GETTEXT (at most 65534
+// characters, what one message can carry).
+std::string windowText(HWND hwnd);
 // The messages a control painted from its own text answers alike:
 // WM_SETFONT keeps the font in *font (lParam non-zero redraws), WM_GETFONT
 // answers it, WM_SETTEXT and WM_ENABLE redraw; false for any other message.

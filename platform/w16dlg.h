@@ -84,11 +84,6 @@ INT16 defaultId(HWND dialog);
 // The siblings of a control's group (dialog.h), itself among them, in order.
 std::vector<HWND> groupOf(HWND control);
 
-// ---- dlgitem.cpp ----
-
-// A window's text (WM_GETTEXT; at most 65534 characters, a message's limit).
-std::string textOf(HWND hwnd);
-
 // ---- dlgdriver.cpp ----
 
 // A dialog has been shown for the first time: it is recorded and reported.
