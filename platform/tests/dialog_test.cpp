@@ -137,10 +137,12 @@ TEST_F(DialogTest, WmInitDialogNamesTheFirstTabStopAndTheAnswerDecidesTheFocus) 
       {"FALSE leaves the focus where the procedure put it", false, 240, 240},
       {"TRUE overrides the procedure's own choice", true, 240, 201},
   };
+  HWND first = 0;
+  LPARAM param = 0;
   for (const Case &c : cases) {
-    HWND first = 0;
-    LPARAM param = 0;
-    onDialog(WM_INITDIALOG, [&](HWND h, WPARAM wParam, LPARAM lParam) {
+    first = 0;
+    param = 0;
+    onDialog(WM_INITDIALOG, [&first, &param, c](HWND h, WPARAM wParam, LPARAM lParam) {
       first = wParam;
       param = lParam;
       if (c.focusedById != 0) SetFocus(GetDlgItem(h, c.focusedById));
@@ -473,7 +475,8 @@ TEST_F(DialogTest, TemplatesThatRunPastTheirEndOrNameNoClassAreRefusedLeavingNot
     std::memcpy(GlobalLock(block), bad.data(), bad.size());
     GlobalUnlock(block);
     EXPECT_EQ(DialogBoxIndirect(module, block, owner, dialogProc), -1) << f.what;
-    EXPECT_EQ(CreateDialogIndirect(module, bad.data(), owner, dialogProc), 0) << f.what;
+    EXPECT_EQ(CreateDialogIndirect(module, GlobalLock(block), owner, dialogProc), 0) << f.what;
+    GlobalUnlock(block);
     GlobalFree(block);
     nothingLeft(f.what);
   }
