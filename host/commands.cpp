@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "javacmd.h"
 #include "jscommand.h"
+#include "playcmd.h"
 #include "runtime.h"
 
 #include "basert16/prclock.h"
@@ -109,6 +110,23 @@ const Command kCommands[] = {
      "actions: get NAME | set NAME VALUE | clear NAME | locked NAME | children BRANCH |\n"
      "         list | save | save-as FILE\n",
      corvane_PrefsCommand},
+    {"play", "[OPTION]... FILE", "plays a file in a plug-in, as the browser shell would",
+     "  --type MIME          the file's type (else its extension chooses the plug-in)\n"
+     "  --plugin NAME        the plug-in to play it in\n"
+     "  --mode embed|full    embedded in a page (the default) or a page of its own\n"
+     "  --attr NAME[=VALUE]  a page attribute, in order (without =: no value)\n"
+     "  --size WxH           the plug-in's area (320x240), or --windowless for a drawable\n"
+     "  --host-version 0xMMmm  the host's interface version (0x000B)\n"
+     "  --host-size N        the host table's size (88); --funcs-size N the plug-in table's (60)\n"
+     "  --value NAME=0|1     what GetValue answers for offline, javascript or asd\n"
+     "  --chunk N            bytes per Write; --chunk-ms MS between blocks (all at once)\n"
+     "  --serve URL=FILE     answers requests for URL with FILE's data\n"
+     "  --script FILE        a timed input script (MS VERB ARGS a line)\n"
+     "  --run MS             virtual milliseconds after the stream and script end (1000)\n"
+     "  --every MS           a frame every MS (0: the last only); --png DIR saves them\n"
+     "  --wav FILE           the sound it played, as a WAV file\n"
+     "  --log FILE|-         every call either way, one a line (-: stdout)\n",
+     corvane_RunPlay},
 };
 
 const Command *find(const char *name) {
@@ -170,14 +188,19 @@ int corvane_Help(const char *command) {
   return 0;
 }
 
-int corvane_BadUsage(const char *command, int status, const char *format, ...) {
+int corvane_ReportV(const char *command, int status, const char *format, va_list args) {
   std::fflush(stdout);
   std::fprintf(stderr, "corvane%s%s: ", command != nullptr ? " " : "", command != nullptr ? command : "");
+  std::vfprintf(stderr, format, args);
+  std::fputc('\n', stderr);
+  return status;
+}
+
+int corvane_BadUsage(const char *command, int status, const char *format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  corvane_ReportV(command, status, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   if (command != nullptr) commandUsage(*find(command), stderr);
   else programUsage(stderr);
   return status;

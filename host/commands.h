@@ -12,6 +12,8 @@
 #ifndef CORVANE_COMMANDS_H
 #define CORVANE_COMMANDS_H
 
+#include <cstdarg>
+
 /* Runs `corvane ARGS...` and returns its exit status. */
 int corvane_main(int argc, char **argv);
 
@@ -25,5 +27,11 @@ int corvane_Help(const char *command);
  * stderr (standard output flushed first): answers status. */
 __attribute__((format(printf, 3, 4))) int corvane_BadUsage(const char *command, int status,
                                                            const char *format, ...);
+
+/* "corvane COMMAND: " and the line formatted from the arguments on stderr
+ * (standard output flushed first), for a failure or a warning: answers
+ * status. */
+__attribute__((format(printf, 3, 0))) int corvane_ReportV(const char *command, int status, const char *format,
+                                                          va_list args);
 
 #endif

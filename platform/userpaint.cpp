@@ -391,7 +391,7 @@ INT16 ReleaseDC(HWND hwnd, HDC hdc) {
   if (it == g_held.end()) {
     // A screen context from GetDC(0).
     w16gdi::DC *dc = w16gdi::findDC(hdc);
-    if (hwnd != 0 || dc == nullptr || dc->memory) return 0;
+    if (hwnd != 0 || dc == nullptr || dc->memory || dc->printer) return 0;
     DeleteDC(hdc);
     return 1;
   }
