@@ -19,5 +19,8 @@
 
 /* Runs one input; answers whether a dialog was made. */
 bool dialog_FuzzOne(const uint8_t *data, size_t size);
+/* Destroys the owner window and its class, so that a program running
+ * other tests after the inputs starts from no window. */
+void dialog_FuzzDone(void);
 
 #endif

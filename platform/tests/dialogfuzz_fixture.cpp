@@ -77,6 +77,14 @@ void modeless(HGLOBAL block) {
 
 }  // namespace
 
+void dialog_FuzzDone(void) {
+  if (g_owner == 0) return;
+  DestroyWindow(g_owner);
+  g_owner = 0;
+  UnregisterClass("FuzzOwner", 0);
+  w16h_Pump();
+}
+
 bool dialog_FuzzOne(const uint8_t *data, size_t size) {
   setUp();
   if (size == 0) return false;

@@ -2,6 +2,8 @@
 // runs and leaves nothing behind.
 #include "dialogfuzz.h"
 
+#include "win16/harness.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,7 +28,9 @@ TEST(DialogFuzzCorpus, EveryInputRunsCleanly) {
     SCOPED_TRACE(path);
     made += dialog_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size()) ? 1 : 0;
   }
+  dialog_FuzzDone();
   EXPECT_GE(made, 8) << "the seeds written by hand make their dialogs";
+  EXPECT_EQ(w16h_LiveWindows(), 0u) << "the owner went with the inputs";
 }
 
 }  // namespace
