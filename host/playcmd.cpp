@@ -2,7 +2,7 @@
 // plug-in's stream, input script and frames on the driven clock.
 #include "playcmd.h"
 #include "cmdwords.h"
-#include "commands.h"
+#include "usage.h"
 #include "inputscript.h"
 #include "plughost.h"
 

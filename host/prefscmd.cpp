@@ -2,7 +2,7 @@
 // save preferences.
 #include "prefscmd.h"
 #include "cmdwords.h"
-#include "commands.h"
+#include "usage.h"
 
 #include <cerrno>
 #include <cstdarg>

@@ -14,8 +14,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstdio>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,8 +132,8 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
 // where the heap stands against its maximum (-mx, else 64 MB) and the
 // milliseconds it took; without the option nothing.
 TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
-  const std::regex line(
-      "<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes, [0-9]+ ms>");
+  const char *const line =
+      "<GC: %lu bytes freed, %lu bytes in use, heap %lu of at most %lu bytes, %lu ms>";
   const struct {
     std::vector<std::string> args;
     unsigned long limit;
@@ -148,12 +148,17 @@ TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
     int collections = 0;
     unsigned long freed = 0;
     for (const std::string &text : lines(r.err)) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_match(text, m, line)) << text;
-      freed += std::stoul(m[1]);
-      EXPECT_LE(std::stoul(m[2]), std::stoul(m[3])) << text;
-      EXPECT_LE(std::stoul(m[3]), c.limit) << text;
-      EXPECT_EQ(std::stoul(m[4]), c.limit) << text;
+      // Read by the line's own form, then written again: only a line of
+      // exactly that form with plain numbers comes back the same.
+      unsigned long n[5] = {};
+      char again[200];
+      ASSERT_EQ(std::sscanf(text.c_str(), line, &n[0], &n[1], &n[2], &n[3], &n[4]), 5) << text;
+      std::snprintf(again, sizeof again, line, n[0], n[1], n[2], n[3], n[4]);
+      ASSERT_EQ(text, again);
+      freed += n[0];
+      EXPECT_LE(n[1], n[2]) << text;
+      EXPECT_LE(n[2], c.limit) << text;
+      EXPECT_EQ(n[3], c.limit) << text;
       ++collections;
     }
     EXPECT_GE(collections, 3);
