@@ -97,6 +97,17 @@ void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
   if (g_outputIsTerminal) std::fflush(stdout);
 }
 
+void sendJavaOutput() {
+  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  sysSetJavaConsoleWriter(writeJavaOutput);
+}
+
+bool mapLibraryFolder(const char *command) {
+  if (w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) return true;
+  std::fprintf(stderr, "corvane %s: cannot map the program's folder as C:\\%s\n", command, kLibraryFolder);
+  return false;
+}
+
 int runLauncher(std::vector<std::string> args) {
   std::vector<char *> pointers;
   for (std::string &a : args) pointers.push_back(a.data());
@@ -202,12 +213,21 @@ bool joinsHostPaths(const std::string &entry) {
   return true;
 }
 
+// Whether an entry of the path joins host paths by ':' (*entry: the first).
+bool findUnixEntry(const std::string &path, std::string *entry) {
+  for (const std::string &e : corvane_Split(path, ';')) {
+    if (!joinsHostPaths(e)) continue;
+    *entry = e;
+    return true;
+  }
+  return false;
+}
+
 // A class path (from `source`) with an entry that joins host paths by ':'
 // is refused with its status 1, the usage after the line for an option of
 // the command line; 0 when it is sound.
 int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
-  for (const std::string &entry : corvane_Split(path, ';')) {
-    if (!joinsHostPaths(entry)) continue;
+  if (std::string entry; findUnixEntry(path, &entry)) {
     std::fflush(stdout);
     std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
                  source, entry.c_str());
@@ -276,11 +296,22 @@ void endOfProgram() {
 
 }  // namespace
 
-int corvane_RunJava(int argc, char **argv) {
-  if (!w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) {
-    std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
-    return 2;
+bool corvane_PrepareJava(const char *command, const char *given, std::string *path) {
+  if (!mapLibraryFolder(command)) return false;
+  const char *rest = given != nullptr ? given : std::getenv("CLASSPATH");
+  if (rest == nullptr) rest = kDefaultClassPath;
+  if (std::string entry; findUnixEntry(rest, &entry)) {
+    std::fprintf(stderr, "corvane %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
+                 command, entry.c_str());
+    return false;
   }
+  *path = withLibrary(rest);
+  sendJavaOutput();
+  return true;
+}
+
+int corvane_RunJava(int argc, char **argv) {
+  if (!mapLibraryFolder("java")) return 2;
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   const char *classPath = std::getenv("CLASSPATH");
@@ -289,8 +320,7 @@ int corvane_RunJava(int argc, char **argv) {
     if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
   rt_putenv(setting.c_str());
-  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  sysSetJavaConsoleWriter(writeJavaOutput);
+  sendJavaOutput();
   SetLauncherEndHook(endOfProgram);
   const int status = runLauncher(line.args);
   std::fflush(stdout);
