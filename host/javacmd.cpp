@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -16,6 +17,7 @@
 #include "beanvm16/jvlaunch.h"
 #include "basert16/prclock.h"
 #include "basert16/prthread.h"
+#include "hostnames.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
@@ -40,36 +42,6 @@ std::string programFolder() {
   return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
 
-// Drive C: is the working folder, so a class-path entry that names a host
-// folder or archive outside it (an absolute path, or one climbing out with
-// "..") could never be reached.  Such a folder, or an archive's folder, is
-// mapped read-only as C:\CP1, C:\CP2 ... and the entry names it there; an
-// entry that names nothing on the host is left as written.
-bool reachesOutside(const std::string &entry) {
-  return entry[0] == '/' || entry == ".." || entry.rfind("../", 0) == 0;
-}
-
-std::string mappedEntry(const std::string &entry, std::vector<std::string> *mapped) {
-  char real[PATH_MAX];
-  struct stat st;
-  if (entry.empty() || !reachesOutside(entry) || realpath(entry.c_str(), real) == nullptr || stat(real, &st) != 0)
-    return entry;
-  std::string folder = real, leaf;
-  if (!S_ISDIR(st.st_mode)) {
-    const size_t slash = folder.rfind('/');
-    leaf = "\\" + folder.substr(slash + 1);
-    folder = slash == 0 ? "/" : folder.substr(0, slash);
-  }
-  size_t index = 0;
-  while (index < mapped->size() && (*mapped)[index] != folder) ++index;
-  const std::string name = "CP" + std::to_string(index + 1);
-  if (index == mapped->size()) {
-    if (!w16dos_MountReadOnly(name.c_str(), folder.c_str())) return entry;
-    mapped->push_back(folder);
-  }
-  return "C:\\" + name + leaf;
-}
-
 std::vector<std::string> split(const std::string &text, char separator) {
   std::vector<std::string> pieces;
   for (size_t start = 0;;) {
@@ -79,16 +51,6 @@ std::vector<std::string> split(const std::string &text, char separator) {
     start = end + 1;
   }
 }
-
-std::string mappedClassPath(const std::string &path) {
-  static std::vector<std::string> mapped;
-  std::string result;
-  const std::vector<std::string> entries = split(path, ';');
-  for (size_t i = 0; i < entries.size(); ++i) result += (i == 0 ? "" : ";") + mappedEntry(entries[i], &mapped);
-  return result;
-}
-
-std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + mappedClassPath(rest); }
 
 // What Java writes to System.out (handle 1) and System.err (handle 2), every
 // byte as written.  Standard output is flushed before anything goes to
@@ -150,8 +112,6 @@ struct CommandLine {
   std::vector<std::string> args;  // for the launcher, "--help" read as "-help"
   bool namesClass = false;        // an argument follows the options
   bool endsEarly = false;         // a help or version option: no program runs
-  bool setsClassPath = false;     // -classpath given: CLASSPATH is not read
-  std::vector<size_t> classPaths; // where the values of -classpath and -addpath are
 };
 
 bool endsOptions(const std::string &option) {
@@ -173,11 +133,7 @@ CommandLine readCommandLine(int argc, char **argv) {
     }
     if (args[i] == "--help") args[i] = "-help";
     line.endsEarly = line.endsEarly || endsOptions(args[i]);
-    const bool classPath = args[i].rfind("-classpath", 0) == 0;
-    if ((classPath || args[i] == "-addpath") && i + 1 < args.size()) {
-      line.setsClassPath = line.setsClassPath || classPath;
-      line.classPaths.push_back(++i);
-    }
+    if ((args[i].rfind("-classpath", 0) == 0 || args[i] == "-addpath") && i + 1 < args.size()) ++i;
   }
   return line;
 }
@@ -211,28 +167,54 @@ bool joinsHostPaths(const std::string &entry) {
   return true;
 }
 
-// A class path (from `source`) with an entry that joins host paths by ':'
-// is refused with its status 1, the usage after the line for an option of
-// the command line; 0 when it is sound.
-int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
-  for (const std::string &entry : split(path, ';')) {
-    if (!joinsHostPaths(entry)) continue;
-    std::fflush(stdout);
-    std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
-                 source, entry.c_str());
-    std::string usage;
-    if (commandLine) runGathered({kCommandName, "-help"}, &usage);
-    std::fwrite(usage.data(), 1, usage.size(), stderr);
-    return 1;
+// Each entry of a class path (from `source`) as the VM is to read it: a
+// host folder or archive through a folder of whole names (C:\CP1 ...), a
+// DOS path of the working folder as written.  False after the line saying
+// why an entry cannot be used: it joins host paths with ':', or DOS would
+// read it, cut to 8.3, as another file.
+bool mappedClassPath(const char *source, const std::string &path, std::string *mapped) {
+  const std::vector<std::string> entries = split(path, ';');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string &entry = entries[i];
+    std::string dosPath = entry, refusal;
+    if (joinsHostPaths(entry)) {
+      refusal = "joins host paths with ':'; class path entries are separated by ';'";
+    } else if (!entry.empty() && !corvane_DosPathOf(entry, HostNameUse::ClassPath, "CP", &dosPath, &refusal)) {
+      refusal = "names " + refusal;
+    }
+    if (!refusal.empty()) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "corvane java: %s: entry %s %s\n", source, entry.c_str(), refusal.c_str());
+      return false;
+    }
+    *mapped += (i == 0 ? "" : ";") + dosPath;
   }
-  return 0;
+  return true;
 }
 
-int refuseUnixClassPaths(const CommandLine &line, const char *variable) {
-  for (size_t at : line.classPaths)
-    if (int status = refuseUnixClassPath(line.args[at - 1].c_str(), line.args[at], true)) return status;
-  if (line.setsClassPath || variable == nullptr) return 0;
-  return refuseUnixClassPath("CLASSPATH", variable, false);
+// The launcher's class paths: the class library first (but not before
+// what -addpath adds), every entry mapped whole.
+char *hostClassPath(const char *source, const char *path) {
+  const bool adds = std::strcmp(source, "-addpath") == 0;
+  std::string mapped = adds ? "" : std::string(kLibraryPath) + ";";
+  if (!mappedClassPath(source, path != nullptr ? path : kDefaultClassPath, &mapped)) return nullptr;
+  return rt_strdup(mapped.c_str());
+}
+
+// An argument file names a host file, used whole (its folder mapped), or
+// a DOS path; one that cannot be used so is refused.
+bool mapArgumentFiles(std::vector<std::string> *args) {
+  for (size_t i = 2; i < args->size(); ++i) {
+    std::string dosPath, refusal;
+    if (corvane_DosPathOf((*args)[i], HostNameUse::Read, "AF", &dosPath, &refusal)) {
+      (*args)[i] = dosPath;
+      continue;
+    }
+    std::fflush(stdout);
+    std::fprintf(stderr, "corvane java: argument file %s %s\n", (*args)[i].c_str(), ("names " + refusal).c_str());
+    return false;
+  }
+  return true;
 }
 
 // The shell's side of a toolkit program's end: while the VM still runs, the
@@ -275,12 +257,35 @@ void settleToolkit() {
   PR_SetThreadPriority(self, priority);
 }
 
-// CORVANE_SCREEN=FILE.png: the screen as the program left it.
+// CORVANE_SCREEN=FILE.png: the screen as the program left it, written by
+// the host under its whole name.
 void endOfProgram() {
   settleToolkit();
   const char *path = std::getenv(kScreenVariable);
   if (path == nullptr || *path == '\0') return;
-  if (!w16h_SaveWindowPNG(0, path)) std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+  errno = 0;
+  if (w16h_SaveWindowPNG(0, path)) return;
+  const int error = errno;
+  std::fprintf(stderr, "corvane java: cannot write the screen to %s%s%s\n", path, error != 0 ? ": " : "",
+               error != 0 ? std::strerror(error) : "");
+}
+
+// A CORVANE_SCREEN whose folder cannot take the file is refused before the
+// program runs, naming the file and why.
+bool screenFileUsable() {
+  const char *path = std::getenv(kScreenVariable);
+  if (path == nullptr || *path == '\0') return true;
+  std::string folder = path;
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  struct stat st;
+  const char *why = nullptr;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) why = "it is a folder";
+  else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) why = "its folder does not exist";
+  else if (access(folder.c_str(), W_OK) != 0) why = std::strerror(errno);
+  if (why == nullptr) return true;
+  std::fprintf(stderr, "corvane java: %s: cannot write the screen to %s: %s\n", kScreenVariable, path, why);
+  return false;
 }
 
 }  // namespace
@@ -292,12 +297,9 @@ int corvane_RunJava(int argc, char **argv) {
   }
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
-  const char *classPath = std::getenv("CLASSPATH");
-  if (int status = refuseUnixClassPaths(line, classPath)) return status;
-  for (size_t at : line.classPaths)
-    if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
-  const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
-  rt_putenv(setting.c_str());
+  if (line.args.size() > 1 && line.args[1] == "-argfile" && !mapArgumentFiles(&line.args)) return 1;
+  if (!screenFileUsable()) return 1;
+  SetLauncherClassPathHook(hostClassPath);
   g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   sysSetJavaConsoleWriter(writeJavaOutput);
   SetLauncherEndHook(endOfProgram);

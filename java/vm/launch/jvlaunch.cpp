@@ -73,6 +73,7 @@ const char *g_programName = "java";
 // The host's end hook, run once: System.exit from a handler the end hook
 // itself runs must not run it again.
 LauncherEndHook g_endHook = nullptr;
+LauncherClassPathHook g_classPathHook = nullptr;
 
 void runEndHook() {
   LauncherEndHook hook = g_endHook;
@@ -158,6 +159,12 @@ struct LaunchOptions {
   JavaVMInitArgs args;
   int32 nativeMethods = 0;
   int classIndex = 0;  // 0: no class named
+  LaunchOptions() = default;
+  LaunchOptions(const LaunchOptions &) = delete;
+  LaunchOptions &operator=(const LaunchOptions &) = delete;
+  // The class path the host's hook answered for -classpath.
+  ~LaunchOptions() { rt_free(ownedClassPath); }
+  char *ownedClassPath = nullptr;
 };
 
 enum class OptionResult { Next, ConsumedTwo, Fail, Done, Illegal, OutOfMemory };
@@ -210,8 +217,7 @@ OptionResult takeOption(LaunchOptions *o, int argc, char **argv, int i) {
       ConsolePrintf(consoleErrorStream, "+classpath requires class path specification\n");
       return OptionResult::Fail;
     }
-    sysAddToClassPath(argv[i + 1]);
-    return OptionResult::ConsumedTwo;
+    return OptionResult::ConsumedTwo;  // added once the class path is settled
   } else if (is("-h") || is("-help") || is("-?")) {
     usage();
     return OptionResult::Done;
@@ -366,12 +372,43 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
   return result;
 }
 
+// The class path of -classpath, else CLASSPATH, then what each -addpath
+// before the class name adds, each through the host's hook: -1 when
+// settled, else the result (the hook said why; the usage follows an
+// option's refusal).
+int16 settleClassPath(LaunchOptions *o, char **argv) {
+  if (g_classPathHook != nullptr) {
+    if (o->args.classpath != nullptr) {
+      o->ownedClassPath = g_classPathHook("-classpath", o->args.classpath);
+      if (o->ownedClassPath == nullptr) return usageFailure();
+      o->args.classpath = o->ownedClassPath;
+    } else {
+      char *path = g_classPathHook("CLASSPATH", CLASSPATH());
+      if (path == nullptr) return 1;
+      setCLASSPATH(path);
+    }
+  }
+  for (int i = 1; i < o->classIndex; ++i) {
+    const bool adds = std::strcmp(argv[i], "-addpath") == 0;
+    if (!adds && !startsWith(argv[i], "-classpath")) continue;
+    ++i;  // the option's value, never an option
+    if (!adds) continue;
+    char *added = g_classPathHook != nullptr ? g_classPathHook("-addpath", argv[i]) : rt_strdup(argv[i]);
+    if (added == nullptr) return g_classPathHook != nullptr ? usageFailure() : outOfMemory();
+    sysAddToClassPath(added);
+    rt_free(added);
+  }
+  return -1;
+}
+
 __attribute__((noinline)) int16 launch(int argc, char **argv) {
   LaunchOptions o;
   JNI_GetDefaultJavaVMInitArgs(&o.args);
   o.args.exit = LauncherExitHook;
   const int16 early = readOptions(&o, argc, argv);
   if (early >= 0) return early;
+  const int16 settled = settleClassPath(&o, argv);
+  if (settled >= 0) return settled;
   if (std::strchr(argv[o.classIndex], '/') != nullptr) {
     errorLine("Invalid class name: %s\n", argv[o.classIndex]);
     return usageFailure();
@@ -511,6 +548,8 @@ int32 ParseSize(const char *text) {
 }
 
 void SetLauncherEndHook(LauncherEndHook hook) { g_endHook = hook; }
+
+void SetLauncherClassPathHook(LauncherClassPathHook hook) { g_classPathHook = hook; }
 
 void LauncherExitHook(int32 code) {
   runEndHook();
