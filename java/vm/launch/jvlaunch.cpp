@@ -44,18 +44,17 @@ constexpr UINT kReadPiece = 16384;
 constexpr size_t kConversionMax = UINT16_MAX;
 constexpr size_t kArgumentPiece = 32768;
 
+// The options that work here: remote debugging, source checks, native
+// stack sizes, asynchronous collection and the profile file have no
+// counterpart in this system, so the usage leaves them out.
 const char *const kUsageLines[] = {
     "\n",
     "where options include:\n",
     "    -help             print out this message\n",
     "    -version          print out the build version\n",
-    "    -v -verbose       turn on verbose mode\n",
-    "    -debug            enable remote JAVA debugging\n",
-    "    -noasyncgc        don't allow asynchronous garbage collection\n",
+    "    -v -verbose       turn on verbose mode (a line for each class loaded)\n",
     "    -verbosegc        print a message when garbage collection occurs\n",
     "    -noclassgc        disable class garbage collection\n",
-    "    -cs -checksource  check if source is newer when loading classes\n",
-    "    -ss<number>       set the maximum native stack size for any thread\n",
     "    -oss<number>      set the maximum Java stack size for any thread\n",
     "    -ms<number>       set the initial Java heap size\n",
     "    -mx<number>       set the maximum Java heap size\n",
@@ -63,10 +62,10 @@ const char *const kUsageLines[] = {
 };
 const char *const kUsageTail[] = {
     "                      list directories in which to look for classes\n",
-    "    -prof[:<file>]    output profiling data to ./java.prof or ./<file>\n",
     "    -verify           verify all classes when read in\n",
-    "    -verifyremote     verify classes read in over the network [default]\n",
+    "    -verifyremote     verify all but the class library's classes [default]\n",
     "    -noverify         do not verify any class\n",
+    "    -argfile <files>  first of all: read the arguments from the files\n",
 };
 
 const char *g_programName = "java";
@@ -185,7 +184,6 @@ OptionResult takeOption(LaunchOptions *o, int argc, char **argv, int i) {
   int32 number = 0;
   auto is = [arg](const char *name) { return std::strcmp(arg, name) == 0; };
   if (is("-v") || is("-verbose")) a.verbose = 1;
-  else if (is("-debug")) a.debugging = 1;
   else if (is("-debuggable")) {
   } else if (sizeOption(arg, "-debugport", 0, &number)) a.debugPort = number;
   else if (is("-noasyncgc")) a.disableAsyncGC = 1;
@@ -326,6 +324,19 @@ int16 reportUncaught(ExecEnv *ee, ClassHandle *mainClass) {
   return 1;
 }
 
+// The main class was not had: "Can't find class" when it is nowhere, else
+// what stopped it (a class file of another version, a verifier's error)
+// as the uncaught exception it is.
+int16 classNotLoaded(ExecEnv *ee, const char *dotted) {
+  if (!exceptionOccurred(ee)) {
+    errorLine("Can't find class %s\n", dotted);
+    return 1;
+  }
+  exceptionDescribe(ee);
+  exceptionClear(ee);
+  return 1;
+}
+
 // Steps after the VM exists: the class, main, the call and the wait.  Its
 // frame lies below launch's, where PR_Init put the top of the stack the
 // collector scans, so the objects it holds are seen; it is never inlined
@@ -343,11 +354,7 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
     if (*c == '.') *c = '/';
   ClassHandle *cb = FindClass(ee, name, PR_TRUE);
   rt_free(name);
-  if (cb == nullptr) {
-    exceptionClear(ee);
-    errorLine("Can't find class %s\n", dotted);
-    return 1;
-  }
+  if (cb == nullptr) return classNotLoaded(ee, dotted);
   if (FindClass(ee, "java/lang/Compiler", PR_TRUE) == nullptr) exceptionClear(ee);
   const char *message = nullptr;
   MethodBlock *mb = FindMainMethod(cb, &message);
@@ -437,8 +444,11 @@ struct ArgumentVector {
   bool add(char *item) {
     if (count == capacity) {
       const int grown = capacity == 0 ? kFirstArgVector : capacity * 2;
-      auto **larger = static_cast<char **>(rt_calloc(static_cast<size_t>(grown) + 1, sizeof(char *)));
+      // rt_calloc takes 16-bit counts: the vector goes past 65,535 entries.
+      const size_t bytes = (static_cast<size_t>(grown) + 1) * sizeof(char *);
+      auto **larger = static_cast<char **>(rt_malloc(bytes));
       if (larger == nullptr) return false;
+      std::memset(larger, 0, bytes);
       if (items != nullptr) std::memcpy(larger, items, static_cast<size_t>(count) * sizeof(char *));
       rt_free(items);
       items = larger;
