@@ -8,7 +8,8 @@ lists each case with the error and message the run must print.  The
 classes come from classwriter, as the format checker's fuzz seeds do:
 bad bytecode (for the verifier), a class of another name, bad modified
 UTF-8, repeated members, another version, an archive member whose CRC-32
-does not match its bytes.
+does not match its bytes.  OUTDIR/library-named/basis40.jar is the one
+class the default verify mode trusts.
 """
 import os
 import struct
@@ -114,6 +115,15 @@ def good():
     return with_main(b"\xb1")
 
 
+def unused_bad_method():
+    # main returns; never() holds code the verifier refuses (iconst_1
+    # athrow) and is never called, so trusted the class runs.
+    c = ClassFile("Bad")
+    c.method(PUBLIC_STATIC, "main", MAIN, [c.code(1, 1, b"\xb1")])
+    c.method(PUBLIC_STATIC, "never", "()V", [c.code(1, 0, b"\x04\xbf")])
+    return c.bytes()
+
+
 VERIFY = "java.lang.VerifyError"
 FORMAT = "java.lang.ClassFormatError"
 
@@ -178,6 +188,11 @@ def main():
             z.writestr("Bad.class", good())
         spoil_crc(jar, "Bad.class")
         lines.append("%s\t%s\t%s\t%s" % (case, "bad-crc.jar", error, message))
+    # Not a refusal: an archive under the class library's own name, whose
+    # classes the default mode trusts and -verify does not.
+    os.makedirs(os.path.join(out, "library-named"), exist_ok=True)
+    with zipfile.ZipFile(os.path.join(out, "library-named", "basis40.jar"), "w") as z:
+        z.writestr("Bad.class", unused_bad_method())
     with open(os.path.join(out, "CASES.txt"), "w") as f:
         f.write("\n".join(lines) + "\n")
 

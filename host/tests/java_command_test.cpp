@@ -102,16 +102,16 @@ INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/javacases"})),
                          cvtest_CaseFileName);
 
-// An argument file of real size: 70 KB of short arguments and one of
-// 100,000 characters, all of which reach main whole.  Under collection
-// stress (a collection before each of the strings) 2,000 short ones,
-// still a file past 64 KB.
+// An argument file of real size: 100,000 short arguments (800 KB, more
+// than a vector of 65,535 entries holds) and one of 100,000 characters,
+// all of which reach main whole.  Under collection stress (a collection
+// before each of the strings) 2,000 short ones, still a file past 64 KB.
 TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   std::string text = "Echo\n", expected;
   const char *stress = std::getenv("JAVA_GC_STRESS");
-  const int count = stress != nullptr && std::atoi(stress) != 0 ? 2000 : 10000;
+  const int count = stress != nullptr && std::atoi(stress) != 0 ? 2000 : 100000;
   for (int i = 0; i < count; ++i) {
-    const std::string word = "w" + std::to_string(100000 + i);
+    const std::string word = "w" + std::to_string(1000000 + i);
     text += word + (i % 7 == 0 ? "\r\n" : " ");
     expected += "[" + word + "]\r\n";
   }
@@ -126,6 +126,34 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.size(), expected.size());
   EXPECT_TRUE(r.out == expected) << "the output differs";
+}
+
+// -v and -verbose: a line on standard error for each class loaded, from
+// the class library's archive or a folder of the class path; without
+// them nothing.
+TEST(JavaCommand, VerboseNamesEachClassLoadedAndWhereFrom) {
+  for (const char *option : {"-v", "-verbose"}) {
+    const JavaRun r = runJava({option, "-classpath", "classes", "Echo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 arguments\r\n");
+    const std::vector<std::string> printed = lines(r.err);
+    ASSERT_FALSE(printed.empty()) << option;
+    EXPECT_EQ(printed.front(), "[Loaded java/lang/String from C:\\CORVANE\\BASIS40.JAR]") << option;
+    EXPECT_EQ(printed.back(), "[Loaded Echo from C:\\CP1\\Echo.class]") << option;
+    for (const std::string &line : printed)
+      EXPECT_TRUE(std::regex_match(line, std::regex("\\[Loaded [A-Za-z0-9_/$]+ from C:\\\\[^ ]+\\]"))) << line;
+  }
+  EXPECT_EQ(runJava({"-classpath", "classes", "Echo"}).err, "");
+}
+
+// An encoding the class library has no converter for: the run ends with
+// what the converter raised, not as if memory had run out.
+TEST(JavaCommand, ArgumentsInAnEncodingTheLibraryLacksEndTheRunWithItsException) {
+  const JavaRun r = runJava({"-Dfile.encoding=NO-SUCH-ENCODING", "Codes", "x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Exception in thread \"main\" java.io.UnsupportedEncodingException: NO-SUCH-ENCODING\r\n", 0), 0u)
+      << r.err;
 }
 
 // -verbosegc: a line per collection on standard error, what it freed,

@@ -94,4 +94,18 @@ TEST(JavaLoading, ALaterGoodCopyIsUsedAndGoodClassesLoadInEveryMode) {
   }
 }
 
+// The default mode trusts an archive of the class library's name; -verify
+// sees its classes too.
+TEST(JavaLoading, TheDefaultModeTrustsOnlyTheClassLibrarysArchive) {
+  const std::string folder = std::string(CV_BAD_CLASSES) + "/library-named";
+  const CorvaneRun trusted = runIn(folder, {"-classpath", "basis40.jar", "Bad"});
+  EXPECT_EQ(trusted.status, 0) << trusted.err;
+  EXPECT_EQ(trusted.err, "");
+  const CorvaneRun verified = runIn(folder, {"-verify", "-classpath", "basis40.jar", "Bad"});
+  EXPECT_EQ(verified.status, 1);
+  EXPECT_EQ(verified.err,
+            "# Verifier error Bad.never()V: Expecting to find object on stack\n"
+            "Exception in thread \"main\" java.lang.VerifyError: Bad\r\n");
+}
+
 }  // namespace

@@ -276,7 +276,9 @@ Hjava_lang_String *argumentString(const char *text) {
 }
 
 // The Java program's arguments as a String array; null with
-// OutOfMemoryError pending when an allocation fails.
+// OutOfMemoryError pending when an allocation fails, or with what the
+// platform encoding's converter raised (an encoding the class library
+// lacks) when an argument could not be converted.
 HArray *programArguments(ExecEnv *ee, int count, char **texts) {
   HArray *array = ArrayAlloc(T_CLASS, count);
   if (array == nullptr) {
@@ -286,6 +288,7 @@ HArray *programArguments(ExecEnv *ee, int count, char **texts) {
   *ArrayElementClassSlot(array) = classJavaLangString;
   for (int i = 0; i < count; ++i) {
     Hjava_lang_String *text = argumentString(texts[i]);
+    if (exceptionOccurred(ee)) return nullptr;
     if (text == nullptr) {
       SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
       return nullptr;
