@@ -60,6 +60,7 @@ TEST_F(HostNames, AFolderOfEcjOutputRunsFromTheClassPathInsideOrOutsideTheWorkin
   ASSERT_EQ(std::system(("cd " + HostPath("out") + " && zip -qr ../" + jar + " .").c_str()), 0);
   char elsewhere[] = "/tmp/command-elsewhere-XXXXXX";
   ASSERT_NE(mkdtemp(elsewhere), nullptr);
+  WriteFile("run-my-application.args", "-classpath " + root + "/out\nMain\n");
   const struct {
     const char *what;
     std::vector<std::string> args;
@@ -73,6 +74,10 @@ TEST_F(HostNames, AFolderOfEcjOutputRunsFromTheClassPathInsideOrOutsideTheWorkin
       {"a long-named jar", {"java", "-classpath", jar, "Main"}, {}, ""},
       {"the folder from outside the working folder", {"java", "-classpath", root + "/out", "Main"}, {}, elsewhere},
       {"the jar from outside", {"java", "-classpath", root + "/" + jar, "Main"}, {}, elsewhere},
+      {"an argument file from outside, naming the class path",
+       {"java", "-argfile", root + "/run-my-application.args"},
+       {},
+       elsewhere},
   };
   for (const auto &c : cases) {
     const CorvaneRun r = Run(c.args, c.env, c.folder);
