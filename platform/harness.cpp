@@ -2,6 +2,7 @@
 #include "win16/harness.h"
 
 #include "w16ctl.h"
+#include "w16wave.h"
 
 #include "win16/clock.h"
 #include "win16/gdiinspect.h"
@@ -194,5 +195,6 @@ UINT w16h_LiveMenus(void) { return w16_MenuCount(); }
 UINT w16h_LiveWindows(void) { return w16_WindowCount(); }
 UINT w16h_LiveTimers(void) { return w16_TimerCount(); }
 UINT w16h_LiveMmTimers(void) { return w16_MmTimerCount(); }
+UINT w16h_LiveWaveDevices(void) { return w16wave::liveDevices(); }
 DWORD w16h_LiveGdiObjects(void) { return w16_GdiObjectCount(W16_GDI_ANY); }
 UINT w16h_LiveIcons(void) { return w16_IconCount(); }

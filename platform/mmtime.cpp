@@ -5,6 +5,7 @@
 #include "w16intr.h"
 #include "w16queue.h"
 #include "win16/clock.h"
+#include "win16/intrtime.h"
 
 #include <cstddef>
 #include <list>
@@ -27,7 +28,6 @@ std::list<Event> g_events;
 UINT g_lastId = 0;
 UINT g_minPeriod = 1;
 std::map<UINT, UINT> g_periodsHeld;  // period -> begun and not yet ended
-bool g_running = false;              // a callback runs: no other may start
 
 Event *find(UINT id) {
   for (Event &e : g_events)
@@ -58,17 +58,15 @@ Event *mostOverdue(DWORD now) {
 }
 
 void runAtInterruptTime(LPTIMECALLBACK callback, UINT id, DWORD user) {
-  g_running = true;
   w16intr_Enter();
   callback(id, 0, user, 0, 0);
   w16intr_Leave();
-  g_running = false;
 }
 
 }  // namespace
 
 void w16mmtime_RunDue(void) {
-  if (g_running) return;
+  if (w16_AtInterruptTime()) return;
   DWORD now = GetTickCount();
   // Each run moves its event past now (or ends it), so every event runs at
   // most once in a pass, and one killed meanwhile is no longer found.
@@ -84,7 +82,7 @@ void w16mmtime_RunDue(void) {
 }
 
 bool w16mmtime_NextDue(DWORD *due) {
-  if (g_running || g_events.empty()) return false;
+  if (w16_AtInterruptTime() || g_events.empty()) return false;
   DWORD now = GetTickCount();
   *due = g_events.front().due;
   for (const Event &e : g_events)

@@ -105,12 +105,14 @@ WIN16_API HWND w16h_MenuWindow(HMENU menu);
  * calls queue, one per track. */
 WIN16_API void w16h_PickNextPopupCommand(UINT id);
 
-/* Live counts: windows (the desktop not counted), timers, GDI objects,
- * icons and cursors made from modules. */
+/* Live counts: windows (the desktop not counted), menus, timers, multimedia
+ * timer events, open wave output handles (mmwave.h), GDI objects, icons
+ * and cursors made from modules. */
 WIN16_API UINT w16h_LiveWindows(void);
 WIN16_API UINT w16h_LiveMenus(void);
 WIN16_API UINT w16h_LiveTimers(void);
 WIN16_API UINT w16h_LiveMmTimers(void);
+WIN16_API UINT w16h_LiveWaveDevices(void);
 WIN16_API DWORD w16h_LiveGdiObjects(void);
 WIN16_API UINT w16h_LiveIcons(void);
 

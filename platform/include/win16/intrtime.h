@@ -1,8 +1,9 @@
 /*
  * intrtime.h: interrupt time, and the record of the calls made in it.
  *
- * Multimedia timer events (mmtime.h) run at interrupt time, where Windows
- * lets a callback make only the calls its documentation names:
+ * Multimedia timer events (mmtime.h) and wave output callback functions
+ * (mmwave.h) run at interrupt time, where Windows lets a callback make only
+ * the calls its documentation names:
  * PostMessage, timeGetSystemTime, timeGetTime, timeSetEvent,
  * timeKillEvent, midiOutShortMsg, midiOutLongMsg, OutputDebugString and,
  * from the wave-output calls, waveOutWrite.  While the flag is set every

@@ -13,7 +13,8 @@
  * resolution asked for changes nothing.  A one-shot event ends when it has
  * run.  A killed event never runs again, even when it was due in the same
  * retrieval.  Events run at interrupt time (intrtime.h) and never nest: a
- * retrieval made from inside one runs no event.
+ * retrieval made at interrupt time (inside an event or a wave output
+ * callback) runs no event.
  */
 #ifndef WIN16_MMTIME_H
 #define WIN16_MMTIME_H
@@ -29,8 +30,13 @@
 #define TIME_ONESHOT 0
 #define TIME_PERIODIC 1
 
-/* timeGetSystemTime's record: always milliseconds here. */
+/* The multimedia time record.  timeGetSystemTime always answers
+ * milliseconds; waveOutGetPosition (mmwave.h) also bytes and samples. */
 #define TIME_MS 0x0001
+#define TIME_SAMPLES 0x0002
+#define TIME_BYTES 0x0004
+#define TIME_SMPTE 0x0008
+#define TIME_MIDI 0x0010
 typedef struct __attribute__((packed)) MMTIME {
   UINT wType;  /* TIME_MS */
   union __attribute__((packed)) {
