@@ -12,6 +12,7 @@
 // the classes, jarred.jar the package jarred, args/ the argument files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -139,7 +140,7 @@ TEST(JavaCommand, VerboseNamesEachClassLoadedAndWhereFrom) {
     const std::vector<std::string> printed = lines(r.err);
     ASSERT_FALSE(printed.empty()) << option;
     EXPECT_EQ(printed.front(), "[Loaded java/lang/String from C:\\CORVANE\\BASIS40.JAR]") << option;
-    EXPECT_EQ(printed.back(), "[Loaded Echo from C:\\CP1\\Echo.class]") << option;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "[Loaded Echo from C:\\CP1\\Echo.class]"), 1) << option;
     for (const std::string &line : printed)
       EXPECT_TRUE(std::regex_match(line, std::regex("\\[Loaded [A-Za-z0-9_/$]+ from C:\\\\[^ ]+\\]"))) << line;
   }

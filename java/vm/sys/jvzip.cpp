@@ -440,6 +440,7 @@ const char *zip_LastFailure(void) { return g_lastFailure; }
 int16 zip_get(zip_t *zip, const char *name, void *buffer, int32 size) {
   const zip_entry *e = findEntry(zip, name);
   if (e == nullptr || size < 0 || e->size != static_cast<uint32>(size) || !zip_lock()) return 0;
+  g_lastFailure = nullptr;  // a failure without a report leaves none
   bool ok = holdFile(zip) && readMember(zip, e, buffer);
   zip_unlock();
   return ok ? 1 : 0;
