@@ -24,7 +24,9 @@
 #include "jni/jvjnienv.h"
 #include "beanvm16/jvlaunch.h"
 #include "link/jvlink.h"
+#include "sys/jvbinclass.h"
 #include "sys/jvpath.h"
+#include "sys/jvzip.h"
 #include "jvprops.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
@@ -327,12 +329,25 @@ int16 reportUncaught(ExecEnv *ee, ClassHandle *mainClass) {
   return 1;
 }
 
+// After "Can't find class": each archive of the class path that cannot be
+// read, which may be where the class was meant to come from.
+void tellUnreadableArchives() {
+  cpe_t **entries = GetClassPathEntries();
+  for (cpe_t **e = entries; e != nullptr && *e != nullptr; ++e) {
+    if ((*e)->type == CPE_DIR || OpenClassPathArchive(*e)) continue;
+    const char *why = zip_LastFailure();
+    ConsolePrintf(consoleErrorStream, "  (%s on the class path cannot be read as an archive: %s)\n", (*e)->path,
+                  why != nullptr ? why : "it cannot be opened");
+  }
+}
+
 // The main class was not had: "Can't find class" when it is nowhere, else
 // what stopped it (a class file of another version, a verifier's error)
 // as the uncaught exception it is.
 int16 classNotLoaded(ExecEnv *ee, const char *dotted) {
   if (!exceptionOccurred(ee)) {
     errorLine("Can't find class %s\n", dotted);
+    tellUnreadableArchives();
     return 1;
   }
   exceptionDescribe(ee);

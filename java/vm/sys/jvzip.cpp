@@ -395,6 +395,7 @@ void zip_unlock(void) { PR_ExitMonitor(g_monitor); }
 
 zip_t *zip_open(const char *path) {
   if (path == nullptr || !zip_lock()) return nullptr;
+  g_lastFailure = nullptr;
   auto *zip = static_cast<zip_t *>(rt_calloc(1, sizeof(zip_t)));
   if (zip != nullptr) zip->fn = rt_strdup(path);
   if (zip == nullptr || zip->fn == nullptr) {

@@ -72,9 +72,9 @@ PR_PUBLIC_API(int16) zip_stat(zip_t *zip, const char *name, zip_stat_t *status);
  * size is not `size`, it can't be read, or its bytes do not have the
  * CRC-32 its header records (the reason reported). */
 PR_PUBLIC_API(int16) zip_get(zip_t *zip, const char *name, void *buffer, int32 size);
-/* The text of the failure the last zip_get reported (null before any, or
- * when it failed without a report); read under the zip monitor to be sure
- * it is the caller's own. */
+/* The text of the failure the last zip_open or zip_get reported (null
+ * before any, or when it failed without a report); read under the zip
+ * monitor to be sure it is the caller's own. */
 PR_PUBLIC_API(const char *) zip_LastFailure(void);
 /* Members whose names end with the suffix ("" counts all). */
 PR_PUBLIC_API(int32) zip_get_no_of_elements(zip_t *zip, const char *suffix);
