@@ -1,5 +1,6 @@
 // javacmd.cpp: `corvane java`, the Java program runner.
 #include "javacmd.h"
+#include "cmdwords.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,16 +41,6 @@ std::string programFolder() {
   std::string folder(path, static_cast<size_t>(n));
   const size_t slash = folder.rfind('/');
   return slash == std::string::npos ? "." : folder.substr(0, slash);
-}
-
-std::vector<std::string> split(const std::string &text, char separator) {
-  std::vector<std::string> pieces;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return pieces;
-    start = end + 1;
-  }
 }
 
 // What Java writes to System.out (handle 1) and System.err (handle 2), every
@@ -160,7 +151,7 @@ int runWithoutProgram(const CommandLine &line) {
 // names something on the host (a DOS path's drive letter names nothing).
 bool joinsHostPaths(const std::string &entry) {
   if (entry.find(':') == std::string::npos) return false;
-  for (const std::string &piece : split(entry, ':')) {
+  for (const std::string &piece : corvane_Split(entry, ':')) {
     struct stat st;
     if (piece.empty() || stat(piece.c_str(), &st) != 0) return false;
   }
@@ -173,7 +164,7 @@ bool joinsHostPaths(const std::string &entry) {
 // why an entry cannot be used: it joins host paths with ':', or DOS would
 // read it, cut to 8.3, as another file.
 bool mappedClassPath(const char *source, const std::string &path, std::string *mapped) {
-  const std::vector<std::string> entries = split(path, ';');
+  const std::vector<std::string> entries = corvane_Split(path, ';');
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string &entry = entries[i];
     std::string dosPath = entry, refusal;
