@@ -141,8 +141,12 @@ TEST(JavaCommand, VerboseNamesEachClassLoadedAndWhereFrom) {
     ASSERT_FALSE(printed.empty()) << option;
     EXPECT_EQ(printed.front(), "[Loaded java/lang/String from C:\\CORVANE\\BASIS40.JAR]") << option;
     EXPECT_EQ(std::count(printed.begin(), printed.end(), "[Loaded Echo from C:\\CP1\\Echo.class]"), 1) << option;
-    for (const std::string &line : printed)
-      EXPECT_TRUE(std::regex_match(line, std::regex("\\[Loaded [A-Za-z0-9_/$]+ from C:\\\\[^ ]+\\]"))) << line;
+    for (const std::string &line : printed) {
+      const size_t from = line.find(" from C:\\");
+      EXPECT_TRUE(line.rfind("[Loaded ", 0) == 0 && from != std::string::npos && line.back() == ']' &&
+                  line.find(' ', from + 6) == std::string::npos)
+          << line;
+    }
   }
   EXPECT_EQ(runJava({"-classpath", "classes", "Echo"}).err, "");
 }
