@@ -13,7 +13,6 @@
 #include "jvalloc.h"
 #include "jvclass.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
 #include "sys/jvpath.h"
 #include "jvpool.h"
