@@ -59,6 +59,17 @@ void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
   if (g_outputIsTerminal) std::fflush(stdout);
 }
 
+void sendJavaOutput() {
+  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  sysSetJavaConsoleWriter(writeJavaOutput);
+}
+
+bool mapLibraryFolder(const char *command) {
+  if (w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) return true;
+  std::fprintf(stderr, "corvane %s: cannot map the program's folder as C:\\%s\n", command, kLibraryFolder);
+  return false;
+}
+
 int runLauncher(std::vector<std::string> args) {
   std::vector<char *> pointers;
   for (std::string &a : args) pointers.push_back(a.data());
@@ -158,12 +169,13 @@ bool joinsHostPaths(const std::string &entry) {
   return true;
 }
 
-// Each entry of a class path (from `source`) as the VM is to read it: a
-// host folder or archive through a folder of whole names (C:\CP1 ...), a
-// DOS path of the working folder as written.  False after the line saying
-// why an entry cannot be used: it joins host paths with ':', or DOS would
-// read it, cut to 8.3, as another file.
-bool mappedClassPath(const char *source, const std::string &path, std::string *mapped) {
+// Each entry of a class path (from `source`, or null when it needs no
+// naming) as the VM is to read it: a host folder or archive through a
+// folder of whole names (C:\CP1 ...), a DOS path of the working folder as
+// written.  False after the line, as `corvane COMMAND`, saying why an entry
+// cannot be used: it joins host paths with ':', or DOS would read it, cut
+// to 8.3, as another file.
+bool mappedClassPath(const char *command, const char *source, const std::string &path, std::string *mapped) {
   const std::vector<std::string> entries = corvane_Split(path, ';');
   for (size_t i = 0; i < entries.size(); ++i) {
     const std::string &entry = entries[i];
@@ -175,7 +187,8 @@ bool mappedClassPath(const char *source, const std::string &path, std::string *m
     }
     if (!refusal.empty()) {
       std::fflush(stdout);
-      std::fprintf(stderr, "corvane java: %s: entry %s %s\n", source, entry.c_str(), refusal.c_str());
+      const std::string from = source != nullptr ? std::string(source) + ": " : "";
+      std::fprintf(stderr, "corvane %s: %sentry %s %s\n", command, from.c_str(), entry.c_str(), refusal.c_str());
       return false;
     }
     *mapped += (i == 0 ? "" : ";") + dosPath;
@@ -188,7 +201,7 @@ bool mappedClassPath(const char *source, const std::string &path, std::string *m
 char *hostClassPath(const char *source, const char *path) {
   const bool adds = std::strcmp(source, "-addpath") == 0;
   std::string mapped = adds ? "" : std::string(kLibraryPath) + ";";
-  if (!mappedClassPath(source, path != nullptr ? path : kDefaultClassPath, &mapped)) return nullptr;
+  if (!mappedClassPath(kCommandName, source, path != nullptr ? path : kDefaultClassPath, &mapped)) return nullptr;
   return rt_strdup(mapped.c_str());
 }
 
@@ -281,18 +294,25 @@ bool screenFileUsable() {
 
 }  // namespace
 
+bool corvane_PrepareJava(const char *command, const char *given, std::string *path) {
+  if (!mapLibraryFolder(command)) return false;
+  const char *rest = given != nullptr ? given : std::getenv("CLASSPATH");
+  if (rest == nullptr) rest = kDefaultClassPath;
+  std::string mapped = std::string(kLibraryPath) + ";";
+  if (!mappedClassPath(command, nullptr, rest, &mapped)) return false;
+  *path = mapped;
+  sendJavaOutput();
+  return true;
+}
+
 int corvane_RunJava(int argc, char **argv) {
-  if (!w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) {
-    std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
-    return 2;
-  }
+  if (!mapLibraryFolder("java")) return 2;
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   if (line.args.size() > 1 && line.args[1] == "-argfile" && !mapArgumentFiles(&line.args)) return 1;
   if (!screenFileUsable()) return 1;
   SetLauncherClassPathHook(hostClassPath);
-  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  sysSetJavaConsoleWriter(writeJavaOutput);
+  sendJavaOutput();
   SetLauncherEndHook(endOfProgram);
   const int status = runLauncher(line.args);
   std::fflush(stdout);
