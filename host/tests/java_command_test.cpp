@@ -466,15 +466,16 @@ TEST(JavaCommand, CorvaneDisplaySetsTheScreenAndABadValueIsRefused) {
   }
 }
 
-// A screen file that cannot be written is reported and ends the run with
-// status 1, once the program has run, whether main returned or it called
-// System.exit.
+// A screen file that cannot be written ends the run with status 1 and
+// says why, whether main would return or call System.exit: one whose
+// folder does not exist is refused before the program runs.
 TEST(JavaCommand, AScreenFileThatCannotBeWrittenEndsWithStatus1) {
   const std::string png = ::testing::TempDir() + "no-such-folder_" + std::to_string(getpid()) + "/screen.png";
+  // A file whose folder does not exist is refused before the program runs.
   const JavaRun r = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.rfind("frame shown", 0), 0u) << "the program ran: " << r.out;
-  EXPECT_NE(r.err.find("corvane java: cannot write the screen to " + png + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "the program did not run";
+  EXPECT_EQ(r.err, "corvane java: CORVANE_SCREEN: cannot write the screen to " + png + ": its folder does not exist\n");
   const JavaRun exits = runJava({"Exit", "3"}, {"CORVANE_SCREEN=" + png});
   EXPECT_EQ(exits.status, 1) << exits.err;
   EXPECT_NE(exits.err.find("cannot write the screen"), std::string::npos) << exits.err;
