@@ -555,14 +555,24 @@ static JSBool array_append_char(JSContext *cx, ArrayText *text, jschar c)
  * element only where fewer than one in four of their indexes hold one. */
 #define ARRAY_SPARSE_JOIN_MIN 1024
 
-/* Appends one element's string (or source text) to text: undefined and
- * null as nothing. */
+/* Appends one element's string (or source text, with its sharp text) to
+ * text: undefined and null as nothing. */
 static JSBool array_append_element(JSContext *cx, jsval v, JSBool source, ArrayText *text)
 {
     if (JSVAL_IS_VOID(v) || JSVAL_IS_NULL(v))
         return JS_TRUE;
-    JSString *str = source ? js_ValueToSource(cx, v) : js_ValueToString(cx, v);
-    return str && array_append(cx, text, str->chars, str->length);
+    if (!source) {
+        JSString *str = js_ValueToString(cx, v);
+        return str && array_append(cx, text, str->chars, str->length);
+    }
+    JSString *str;
+    jschar *sharp;
+    if (!js_MemberToSource(cx, v, &str, &sharp))
+        return JS_FALSE;
+    JSBool ok = (!sharp || array_append(cx, text, sharp, js_strlen(sharp))) &&
+                (!str || array_append(cx, text, str->chars, str->length));
+    JS_free(cx, sharp);
+    return ok;
 }
 
 /*
@@ -631,7 +641,9 @@ static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
 
 /* The source form: "[" and the elements' source texts, with the sharp
  * definition in front when the object is met more than once, or its sharp
- * reference alone when it is being written already (a cycle). */
+ * reference alone when it is being written already (a cycle or a second
+ * meeting).  Only a numbered array is marked written: the mark on one met
+ * once would make the object holding it write a reference never defined. */
 static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, ArrayText *text)
 {
     jschar *sharp;
@@ -640,7 +652,8 @@ static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, Arr
         return JS_FALSE;
     JSBool ok = !sharp || array_append(cx, text, sharp, js_strlen(sharp));
     if (ok && !IS_SHARP(he)) {
-        MAKE_SHARP(he);
+        if (sharp)
+            MAKE_SHARP(he);
         JSBool lastVoid = JS_FALSE;
         ok = array_append_char(cx, text, '[') &&
              array_join_elements(cx, obj, length, array_comma_space, 2, JS_TRUE, &lastVoid,
