@@ -520,6 +520,53 @@ TEST_F(GCCountTest, MemoryThatThingsOwnCountsTowardsCollections)
     JS_RemoveRoot(cx, &holder);
 }
 
+// The C heap that live things own counts as live: a collection is not
+// started again before things have taken as much C heap as the last one
+// left in all, and what dies stops counting.
+TEST_F(GCCountTest, CHeapGrowthIsMeasuredAgainstWhatLived)
+{
+    JS_SetGCCallback(cx, count_ends);
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    const int kept = 400, length = 10000;  // 8 MB of characters held
+    std::vector<jschar> chars(length, 'k');
+    auto string = [&](int i) {
+        chars[0] = (jschar)('a' + i % 26);
+        JSString *str = JS_NewUCStringCopyN(cx, chars.data(), (uint16)length);
+        EXPECT_NE(str, nullptr);
+        return STRING_TO_JSVAL(str);
+    };
+    for (int i = 0; i < kept; i++) {
+        jsval v = string(i);
+        ASSERT_TRUE(JS_SetElement(cx, holder, i, &v));
+    }
+    JS_GC(cx);
+    const uint32 held = kept * length * sizeof(jschar);
+    EXPECT_GE(rt->gcMallocTrigger, held);
+
+    // Garbage of half what lives: no collection; of twice as much: one.
+    gc_ends = 0;
+    int made = 0;
+    for (; made < kept / 2; made++) {
+        jsval v = string(made);
+        ASSERT_TRUE(JS_SetElement(cx, holder, kept, &v));
+    }
+    EXPECT_EQ(gc_ends, 0);
+    for (; made < 2 * kept; made++) {
+        jsval v = string(made);
+        ASSERT_TRUE(JS_SetElement(cx, holder, kept, &v));
+    }
+    EXPECT_GE(gc_ends, 1);
+
+    // Once the strings die, the trigger comes back to its floor.
+    JSObject *empty = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    holder = empty;
+    JS_GC(cx);
+    JS_GC(cx);
+    EXPECT_EQ(rt->gcMallocTrigger, GC_MALLOC_TRIGGER);
+    JS_RemoveRoot(cx, &holder);
+}
+
 /* A host class with enumeration states of its own; ending a state checks
  * that the object enumerated is still whole, as the class may need it. */
 struct HostEnumeration {
