@@ -73,6 +73,7 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     atom->entry.key = key;
     atom->kwindex = ATOM_NOT_KEYWORD;
     atom->number = state->tablegen++;
+    atom->marked = ATOM_MARK_PASS(state->runtime);
     return &atom->entry;
 }
 
@@ -143,6 +144,7 @@ typedef struct MarkArgs {
     JSRuntime *runtime;
     JSGCThingMarker mark;
     uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
+    uint16 pass;
 } MarkArgs;
 
 static intn js_atom_marker(PRHashEntry *he, void *arg)
@@ -150,7 +152,7 @@ static intn js_atom_marker(PRHashEntry *he, void *arg)
     JSAtom *atom = (JSAtom *)he;
     MarkArgs *args = (MarkArgs *)arg;
     if ((atom->flags & args->need) == args->need) {
-        atom->flags |= ATOM_MARK;
+        atom->marked = args->pass;
         jsval key = ATOM_KEY(atom);
         if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
             args->mark(args->runtime, JSVAL_TO_GCTHING(key));
@@ -162,7 +164,7 @@ void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
     if (!state->table)
         return;
-    MarkArgs args = {state->runtime, mark, ATOM_PINNED};
+    MarkArgs args = {state->runtime, mark, ATOM_PINNED, ATOM_MARK_PASS(state->runtime)};
     js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
 }
 
@@ -170,17 +172,15 @@ void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
     if (!state->table)
         return;
-    MarkArgs args = {state->runtime, mark, 0};
+    MarkArgs args = {state->runtime, mark, 0, ATOM_MARK_PASS(state->runtime)};
     js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
 }
 
-static intn js_atom_sweeper(PRHashEntry *he, void *)
+static intn js_atom_sweeper(PRHashEntry *he, void *arg)
 {
     JSAtom *atom = (JSAtom *)he;
-    if (atom->flags & ATOM_MARK) {
-        atom->flags &= ~ATOM_MARK;
+    if (atom->marked == *(uint16 *)arg)
         return HT_ENUMERATE_NEXT;
-    }
     atom->entry.key = NULL;
     atom->flags = 0;
     return HT_ENUMERATE_REMOVE;
@@ -188,8 +188,9 @@ static intn js_atom_sweeper(PRHashEntry *he, void *)
 
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
+    uint16 pass = ATOM_MARK_PASS(state->runtime);
     if (state->table)
-        js_HashTableEnumerateEntries(state->table, js_atom_sweeper, NULL);
+        js_HashTableEnumerateEntries(state->table, js_atom_sweeper, &pass);
 }
 
 static intn js_atom_unpinner(PRHashEntry *he, void *)

@@ -18,7 +18,6 @@
 /* Flags of a stored atom, and request flags of the interning calls. */
 #define ATOM_NOCOPY 0x01   /* request: the engine takes the temporary's chars */
 #define ATOM_TMPSTR 0x02   /* request: the string record is temporary */
-#define ATOM_MARK 0x04     /* marked by the running collection */
 #define ATOM_PINNED 0x08   /* never collected */
 #define ATOM_NOINDEX 0x40  /* found once not to be the string of an array index */
 
@@ -29,8 +28,14 @@ struct JSAtom {
     PRHashEntry entry;  /* next, key hash, key (a jsval), value (always 0) */
     uint8 flags;
     uint8 kwindex;      /* keyword table row, or ATOM_NOT_KEYWORD */
+    uint16 marked;      /* the marking pass (the low bits of rt->gcNumber)
+                           that marked it last, or the last one before it was
+                           made: every atom a collection leaves holds that
+                           collection's pass, so marks are never cleared and
+                           a collection that keeps every atom sweeps none */
     uint32 number;      /* serial number: the table generation at creation */
 };
+#define ATOM_MARK_PASS(rt) ((uint16)(rt)->gcNumber)
 
 #define ATOM_KEY(atom) ((jsval)(prword)(atom)->entry.key)
 #define ATOM_IS_STRING(atom) JSVAL_IS_STRING(ATOM_KEY(atom))
@@ -107,6 +112,7 @@ typedef void (*JSGCThingMarker)(JSRuntime *rt, void *thing);
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark);
 /* The same for every atom, pinned or not. */
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark);
+/* Removes the atoms the running pass did not mark. */
 void js_SweepUnmarkedAtoms(JSAtomState *state);
 void js_UnpinAllAtoms(JSAtomState *state);
 
