@@ -391,8 +391,8 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
 }
 
 /* Marks what an object refers to: its private data's atoms and scripts,
- * its properties' names and its slots.  Objects among them are pushed, not
- * scanned here. */
+ * its properties' names, its slots and its element run.  Objects among
+ * them are pushed, not scanned here. */
 static void gc_mark_object(JSRuntime *rt, JSObject *obj)
 {
     JSObjectMap *map = obj->map;
@@ -406,8 +406,12 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
                     js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
             }
         }
-        if (scope->object != obj)
+        if (scope->object != obj) {
             nslots = JS_INITIAL_NSLOTS;
+        } else if (JSElementRun *run = scope->run) {
+            for (uint32 i = 0; i < run->length; i++)
+                GC_MARK_VALUE(rt, run->elements[i]);
+        }
     }
     for (uint32 i = 0; i < nslots; i++) {
         jsval v = obj->slots[i];

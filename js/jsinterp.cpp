@@ -1667,6 +1667,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 /* An object and an integer: the integer is its own id, so no
                  * atom is made or kept. */
                 obj = JSVAL_TO_OBJECT(sp[-2]);
+                jsval *element = OBJ_IS_NATIVE(obj) ? js_RunElement(OBJ_SCOPE(obj), (jsid)sp[-1])
+                                                    : NULL;
+                if (element) {
+                    v = *element;
+                    sp -= 2;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_GETELEM_LENGTH);
+                }
                 SAVE_SP();
                 CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
             } else {
@@ -1685,6 +1693,19 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval v = sp[-1];
             if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
                 obj = JSVAL_TO_OBJECT(sp[-3]);
+                /* An element of the object's own run is written as a cached
+                 * property is: it is never read-only or assigned. */
+                JSScope *scope = OBJ_SCOPE(obj);
+                jsval *element = OBJ_IS_NATIVE(obj) && scope->object == obj
+                                     ? js_RunElement(scope, (jsid)sp[-2])
+                                     : NULL;
+                if (element) {
+                    *element = v;
+                    rt->gcPoke = JS_TRUE;
+                    sp -= 3;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_SETELEM_LENGTH);
+                }
                 SAVE_SP();
                 CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
             } else {

@@ -21,6 +21,7 @@ typedef struct JSAtomListEntry JSAtomListEntry;
 typedef struct JSAtomMap JSAtomMap;
 typedef struct JSScope JSScope;
 typedef struct JSScopeOps JSScopeOps;
+typedef struct JSElementRun JSElementRun;
 typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
 typedef struct JSRegExpMemo JSRegExpMemo;

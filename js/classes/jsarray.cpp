@@ -182,6 +182,11 @@ static JSBool array_collect_scope(JSContext *cx, JSObject *obj, jsuint lo, jsuin
     if (scope->object != obj)
         return JS_TRUE;
     JSBool ok = JS_TRUE;
+    JSElementRun *run = scope->run;
+    for (jsuint i = lo; ok && run && i < hi && i < run->length; i++) {
+        if (run->elements[i] != JSVAL_HOLE)
+            ok = array_collect_index(cx, INT_TO_JSVAL((jsint)i), lo, hi, vecp, np, capp);
+    }
     for (JSScopeProperty *sprop = scope->props; ok && sprop; sprop = sprop->next) {
         for (JSSymbol *sym = sprop->symbols; ok && sym; sym = sym->next)
             ok = array_collect_index(cx, sym_id(sym), lo, hi, vecp, np, capp);
@@ -247,6 +252,11 @@ static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuin
             clasp->getProperty != JS_PropertyStub || clasp->resolve != JS_ResolveStub)
             return JS_TRUE;
         JSScope *scope = OBJ_SCOPE(o);
+        JSElementRun *run = scope->object == o ? scope->run : NULL;
+        for (jsuint i = lo; run && i < hi && i < run->length; i++) {
+            if (run->elements[i] != JSVAL_HOLE && ++held > (hi - lo) / 4)
+                return JS_TRUE;
+        }
         for (JSScopeProperty *sprop = scope->object == o ? scope->props : NULL; sprop;
              sprop = sprop->next) {
             jsuint index;
@@ -280,11 +290,34 @@ static JSBool array_delete_range(JSContext *cx, JSObject *obj, jsuint lo, jsuint
     return ok;
 }
 
+/* The slot of obj's length when it is the class's own: the first property
+ * of obj's own scope, writable, with the class's accessors, which read and
+ * write no more than the slot; else null. */
+static jsval *array_length_slot(JSContext *cx, JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!OBJ_IS_NATIVE(obj) || scope->object != obj || scope->ops == &js_layout_scope_ops)
+        return NULL;
+    JSScopeProperty *length = scope->props;
+    if (!length || length->getter != js_ArrayLengthGetter ||
+        length->setter != js_ArrayLengthSetter || (length->attrs & JSPROP_READONLY) ||
+        !length->symbols || sym_id(length->symbols) != ATOM_ID(cx, lengthAtom))
+        return NULL;
+    return &obj->slots[length->slot];
+}
+
 JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 {
     jsuint index, length;
     if (!js_ArrayIndexOfValue(id, &index))
         return JS_TRUE;
+    /* The class's own length is raised in its slot, as its setter would. */
+    jsval *slot = array_length_slot(cx, obj);
+    if (slot && JSVAL_IS_INT(*slot)) {
+        if (index < (jsuint)JSVAL_TO_INT(*slot))
+            return JS_TRUE;
+        return js_ArrayIndexToValue(cx, index + 1, slot);
+    }
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
     return index < length || js_SetLengthProperty(cx, obj, index + 1);
@@ -300,8 +333,16 @@ JSBool js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval, jsval *vp)
     jsuint newlen, oldlen;
     if (!js_ValueToArrayLength(cx, *vp, &newlen) || !js_GetLengthProperty(cx, obj, &oldlen))
         return JS_FALSE;
-    if (newlen < oldlen && !array_delete_range(cx, obj, newlen, oldlen))
-        return JS_FALSE;
+    if (newlen < oldlen) {
+        /* The run's elements go at once: their delete hook is the class's
+         * stub, which could do nothing. */
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (OBJ_IS_NATIVE(obj) && scope->object == obj &&
+            OBJ_GET_CLASS(obj)->delProperty == JS_PropertyStub)
+            js_TruncateElementRun(scope, newlen);
+        if (!array_delete_range(cx, obj, newlen, oldlen))
+            return JS_FALSE;
+    }
     return js_ArrayIndexToValue(cx, newlen, vp);
 }
 
@@ -417,7 +458,7 @@ static JSBool array_chain_holds(JSContext *cx, JSObject *proto, jsid id)
     for (; proto && OBJ_IS_NATIVE(proto); proto = OBJ_GET_PROTO(proto)) {
         JSScope *scope = OBJ_SCOPE(proto);
         JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
-        if (sym && sym_property(sym))
+        if ((sym && sym_property(sym)) || js_RunElement(scope, id))
             return JS_TRUE;
     }
     return JS_FALSE;
@@ -428,9 +469,12 @@ JSBool js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v
 {
     jsid id = INT_TO_JSVAL((jsint)index);
     if (*plainp && index < (jsuint)JSVAL_INT_MAX && !array_chain_holds(cx, OBJ_GET_PROTO(obj), id)) {
-        /* A set would add the element with the class's stub hooks, and the
-         * add hook would raise the length. */
-        if (!js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
+        /* A set would add the element with the class's stub hooks (to the
+         * run when it takes it), and the add hook would raise the length. */
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (js_ElementRunTakes(cx, obj, scope, id)
+                ? !js_AppendRunElement(cx, scope, id, v)
+                : !js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
             return JS_FALSE;
         OBJ_SET_SLOT(obj, OBJ_SCOPE(obj)->props->slot, INT_TO_JSVAL((jsint)index + 1));
         cx->runtime->gcPoke = JS_TRUE;
@@ -488,6 +532,8 @@ static const jschar array_comma[] = {',', 0};
 static const jschar array_comma_space[] = {',', ' ', 0};
 
 /* A text being built on the C heap; past the string limit it is refused. */
+/* A text being built, its buffer grown by half at least each time so that
+ * a join of n elements copies its text a constant number of times. */
 typedef struct ArrayText {
     jschar *chars;
     size_t length;
@@ -975,6 +1021,21 @@ static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JS
     return JS_TRUE;
 }
 
+/* The sorted elements back in obj, which defines its length again and
+ * then each element in order: in its element run when it holds its own
+ * length alone, which leaves the same. */
+static JSBool array_put_sorted(JSContext *cx, JSObject *obj, jsuint length, jsval *vec)
+{
+    JSBool done = JS_FALSE;
+    if (array_length_slot(cx, obj) && OBJ_SCOPE(obj)->props->attrs == JSPROP_PERMANENT &&
+        !js_FillElementRun(cx, obj, OBJ_SCOPE(obj), vec, length, &done))
+        return JS_FALSE;
+    if (!done)
+        return js_FillArrayObject(cx, obj, length, vec);
+    /* A comparison may have changed the length meanwhile. */
+    return js_ArrayIndexToValue(cx, length, array_length_slot(cx, obj));
+}
+
 static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     jsval fval = JSVAL_NULL;
@@ -1007,7 +1068,7 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
         JS_ReportOutOfMemory(cx);
         ok = JS_FALSE;
     }
-    ok = ok && ss.status && js_FillArrayObject(cx, obj, length, vec);
+    ok = ok && ss.status && array_put_sorted(cx, obj, length, vec);
     js_DropValueVector(cx, &held);
     if (ok)
         *rval = OBJECT_TO_JSVAL(obj);
