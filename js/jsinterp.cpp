@@ -78,19 +78,7 @@ static void interp_set_void(jsval *vp, uintn n)
  * the local variables), and running it; the frame is released the same way
  * whichever step fails. */
 
-/* What a callee value calls, as invoke_find_callee finds it. */
-typedef struct InvokeTarget {
-    JSObject *funobj;   /* the function object (a closure's own object) */
-    JSObject *parent;   /* its parent: the scope of a script, null for none */
-    JSObject *thisp;    /* the this object the caller pushed, or the bound one */
-    JSFunction *fun;    /* null for a callable object that is no function */
-    JSNative native;    /* null for a script or an empty function */
-    JSScript *script;
-    uintn nargs;        /* declared arguments (with the extra ones) */
-    uintn nvars;        /* local variables */
-} InvokeTarget;
-
-static void invoke_take_function(InvokeTarget *t, JSFunction *fun)
+static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
 {
     t->fun = fun;
     if (fun) {
@@ -103,7 +91,7 @@ static void invoke_take_function(InvokeTarget *t, JSFunction *fun)
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
  * it calls nothing (or after its convert hook failed). */
 static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
-                                        InvokeTarget *t)
+                                        JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0])) {
         js_ReportNotAFunction(cx, vp, constructing);
@@ -167,7 +155,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
 
 /* The callee's frame over the caller's stack from vp (callee, this and argc
  * arguments), before its this object and its slots are set. */
-static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, const InvokeTarget *t,
+static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, const JSInvokeTarget *t,
                                      jsval *vp, uintn argc, JSBool constructing)
 {
     frame->callObject = frame->argsObject = NULL;
@@ -198,7 +186,7 @@ static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, cons
  * name) or parented to one (a nested function expression) runs with the
  * global object, so no call can read another activation's variables
  * through `this`. */
-static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t)
+static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const JSInvokeTarget *t)
 {
     JSObject *thisp = t->thisp;
     if (thisp && thisp->map->ops->thisObject) {
@@ -217,7 +205,7 @@ static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const I
 /* The missing arguments (moving callee, this and the arguments to a fresh
  * block when the current arena cannot hold them where they are), then the
  * local variables, all void; false after a reported failure. */
-static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t,
+static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const JSInvokeTarget *t,
                                        jsval *vp, uintn argc)
 {
     jsval *sp = frame->sp;
@@ -259,7 +247,7 @@ static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const
  * chain, or the script under its function object (with a Call object made
  * at once only for a function without a parent). */
 static inline JSBool invoke_run(JSContext *cx, JSStackFrame *frame, JSStackFrame *fp,
-                                const InvokeTarget *t)
+                                const JSInvokeTarget *t)
 {
     if (t->native) {
         frame->scopeChain = fp->scopeChain;
@@ -292,29 +280,93 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
     return ok;
 }
 
+/* Builds, runs and ends the frame of the call whose block (callee, this,
+ * argc arguments) is at vp on fp's stack, for what target found; the
+ * result in vp[0]. */
+static inline JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
+                                   jsval *vp, uintn argc, JSBool constructing)
+{
+    JSStackFrame frame;
+    invoke_init_frame(&frame, fp, target, vp, argc, constructing);
+    if (!invoke_set_this(cx, &frame, target))
+        return JS_FALSE;
+    cx->fp = &frame;
+    void *mark = PR_ARENA_MARK(&cx->stackPool);
+    JSBool ok = invoke_push_slots(cx, &frame, target, vp, argc) &&
+                invoke_run(cx, &frame, fp, target);
+    if (!invoke_release_frame(cx, &frame, mark))
+        ok = JS_FALSE;
+    cx->fp = fp;
+    vp[0] = frame.rval;
+    return ok;
+}
+
 JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 {
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
-    InvokeTarget target;
-    JSBool ok = invoke_find_callee(cx, vp, constructing, &target);
-    if (ok) {
-        JSStackFrame frame;
-        invoke_init_frame(&frame, fp, &target, vp, argc, constructing);
-        ok = invoke_set_this(cx, &frame, &target);
-        if (ok) {
-            cx->fp = &frame;
-            void *mark = PR_ARENA_MARK(&cx->stackPool);
-            ok = invoke_push_slots(cx, &frame, &target, vp, argc) &&
-                 invoke_run(cx, &frame, fp, &target);
-            if (!invoke_release_frame(cx, &frame, mark))
-                ok = JS_FALSE;
-            cx->fp = fp;
-            vp[0] = frame.rval;
-        }
-    }
+    JSInvokeTarget target;
+    JSBool ok = invoke_find_callee(cx, vp, constructing, &target) &&
+                invoke_target(cx, fp, &target, vp, argc, constructing);
     fp->sp = vp + 1;
     return ok;
+}
+
+void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uintn argc)
+{
+    call->fval = fval;
+    call->thisp = thisp;
+    call->argc = argc;
+    call->argv = call->vp = NULL;
+    call->mark = NULL;
+    call->found = JS_FALSE;
+}
+
+jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
+{
+    if (!call->vp) {
+        jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
+        if (!vp)
+            return NULL;
+        interp_set_void(vp, call->argc + 2);
+        call->vp = vp;
+        call->argv = vp + 2;
+        call->oldsp = cx->fp->sp;
+        cx->fp->sp = call->argv + call->argc;
+    }
+    return call->argv;
+}
+
+JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
+{
+    JSStackFrame *fp = cx->fp;
+    jsval *vp = call->vp;
+    vp[0] = call->fval;
+    vp[1] = OBJECT_TO_JSVAL(call->thisp);
+    fp->sp = call->argv + call->argc;
+    /* What the value calls is found as js_Invoke finds it, once for a
+     * function or closure, whose objects the value itself keeps alive (a
+     * call may change the callee slot, which each one sets again), at every
+     * call for another object, whose convert hook may give a new one. */
+    JSBool ok = call->found || invoke_find_callee(cx, vp, JS_FALSE, &call->target);
+    if (ok && !JSVAL_IS_PRIMITIVE(call->fval)) {
+        JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
+        call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    }
+    ok = ok && invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
+    if (ok)
+        *rval = vp[0];
+    fp->sp = call->argv + call->argc;
+    return ok;
+}
+
+void js_EndRepeatedCall(JSContext *cx, JSRepeatedCall *call)
+{
+    if (!call->vp)
+        return;
+    cx->fp->sp = call->oldsp;
+    js_FreeStack(cx, call->mark);
+    call->vp = NULL;
 }
 
 JSBool js_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval, uintn argc, jsval *argv,

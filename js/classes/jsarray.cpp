@@ -863,6 +863,7 @@ typedef struct ArraySortState {
     jsval fval;      /* the comparison function, or null for the default order */
     JSBool status;   /* false once a comparison failed */
     jsval *roots;
+    JSRepeatedCall call;  /* of the comparison function */
 } ArraySortState;
 
 /* The default order: undefined last, else by string. */
@@ -888,11 +889,20 @@ static jsdouble array_default_compare(ArraySortState *ss, jsval a, jsval b)
 static jsdouble array_call_compare(ArraySortState *ss, jsval a, jsval b)
 {
     JSContext *cx = ss->cx;
-    jsval argv[2] = {a, b};
+    jsval *argv = js_RepeatedCallArguments(cx, &ss->call);
+    if (argv) {
+        argv[0] = a;
+        argv[1] = b;
+    }
     jsdouble cmp = -1;
-    if (!js_CallFunctionValue(cx, OBJ_GET_PARENT(JSVAL_TO_OBJECT(ss->fval)), ss->fval, 2, argv,
-                              &ss->roots[3]) ||
-        !js_ValueToNumber(cx, ss->roots[3], &cmp)) {
+    if (!argv || !js_RepeatCall(cx, &ss->call, &ss->roots[3])) {
+        ss->status = JS_FALSE;
+        return -1;
+    }
+    jsval result = ss->roots[3];
+    if (JSVAL_IS_INT(result))
+        return JSVAL_TO_INT(result) > 0 ? 1 : JSVAL_TO_INT(result) < 0 ? -1 : 0;
+    if (!js_ValueToNumber(cx, result, &cmp)) {
         ss->status = JS_FALSE;
         return -1;
     }
@@ -1061,12 +1071,19 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     JSBool ok = JS_TRUE;
     for (jsuint i = 0; ok && i < length; i++)
         ok = array_get(cx, obj, i, &vec[i]);
-    ArraySortState ss = {cx, fval, JS_TRUE, vec + length};
+    ArraySortState ss = {cx, fval, JS_TRUE, vec + length, {}};
     if (ok && JSVAL_IS_NULL(fval) && array_sort_primitives(cx, vec, length, &ok)) {
         /* sorted, or failed with a report */
-    } else if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
-        JS_ReportOutOfMemory(cx);
-        ok = JS_FALSE;
+    } else if (ok) {
+        /* The comparison runs with its parent as this. */
+        if (!JSVAL_IS_NULL(fval))
+            js_BeginRepeatedCall(&ss.call, OBJ_GET_PARENT(JSVAL_TO_OBJECT(fval)), fval, 2);
+        if (!js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
+            JS_ReportOutOfMemory(cx);
+            ok = JS_FALSE;
+        }
+        if (!JSVAL_IS_NULL(fval))
+            js_EndRepeatedCall(cx, &ss.call);
     }
     ok = ok && ss.status && array_put_sorted(cx, obj, length, vec);
     js_DropValueVector(cx, &held);
