@@ -537,6 +537,7 @@ static const jschar array_comma_space[] = {',', ' ', 0};
 typedef struct ArrayText {
     jschar *chars;
     size_t length;
+    size_t capacity;  /* code units the buffer holds, its 0 included */
 } ArrayText;
 
 static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size_t n)
@@ -546,12 +547,19 @@ static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    size_t nbytes = (length + 1) * sizeof(jschar);
-    jschar *chars = (jschar *)js_realloc(cx, text->chars, nbytes);
-    if (!chars)
-        return JS_FALSE;
-    js_strncpy(chars + text->length, s, n);
-    text->chars = chars;
+    if (length + 1 > text->capacity) {
+        size_t capacity = text->capacity + text->capacity / 2;
+        if (capacity < length + 1)
+            capacity = length + 1;
+        if (capacity > JSSTRING_MAX + 1)
+            capacity = JSSTRING_MAX + 1;
+        jschar *chars = (jschar *)js_realloc(cx, text->chars, capacity * sizeof(jschar));
+        if (!chars)
+            return JS_FALSE;
+        text->chars = chars;
+        text->capacity = capacity;
+    }
+    js_strncpy(text->chars + text->length, s, n);
     text->length = length;
     return JS_TRUE;
 }
@@ -560,6 +568,14 @@ static JSBool array_finish_text(JSContext *cx, ArrayText *text, jsval *rval)
 {
     if (!text->chars && !array_append(cx, text, NULL, 0))
         return JS_FALSE;
+    /* The string keeps the buffer: one much larger than its text is cut. */
+    if (text->capacity > text->length + text->length / 4 + 16) {
+        jschar *chars = (jschar *)js_realloc(cx, text->chars, (text->length + 1) * sizeof(jschar));
+        if (!chars)
+            return JS_FALSE;
+        text->chars = chars;
+        text->capacity = text->length + 1;
+    }
     text->chars[text->length] = 0;
     JSString *str = js_NewString(cx, text->chars, text->length, 0);
     if (!str)
