@@ -63,9 +63,37 @@ static intn js_compare_atom_keys(const void *k1, const void *k2)
     return v1 == v2;
 }
 
+/* Whether an atom's key is a thing other than a string. */
+static JSBool js_is_thing_key(jsval key)
+{
+    return JSVAL_IS_GCTHING(key) && key != JSVAL_NULL && !JSVAL_IS_STRING(key);
+}
+
+/* Room for one more atom of a thing that is no string; false when the C
+ * heap is out. */
+static JSBool js_reserve_thing_atom(JSAtomState *state)
+{
+    if (state->thingAtomCount < state->thingAtomCapacity)
+        return JS_TRUE;
+    uint32 capacity = state->thingAtomCapacity ? 2 * state->thingAtomCapacity : 64;
+    if (capacity > 0x7FFFFFFFu / sizeof(JSAtom *))
+        return JS_FALSE;
+    size_t nbytes = capacity * sizeof(JSAtom *);
+    JSAtom **atoms = (JSAtom **)(state->thingAtoms ? rt_realloc(state->thingAtoms, nbytes)
+                                                    : rt_malloc(nbytes));
+    if (!atoms)
+        return JS_FALSE;
+    state->thingAtoms = atoms;
+    state->thingAtomCapacity = capacity;
+    return JS_TRUE;
+}
+
 static PRHashEntry *js_alloc_atom(void *priv, const void *key)
 {
     JSAtomState *state = (JSAtomState *)priv;
+    JSBool thing = js_is_thing_key((jsval)(prword)key);
+    if (thing && !js_reserve_thing_atom(state))
+        return NULL;
     JSAtom *atom = (JSAtom *)rt_malloc(sizeof(JSAtom));
     if (!atom)
         return NULL;
@@ -73,7 +101,8 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     atom->entry.key = key;
     atom->kwindex = ATOM_NOT_KEYWORD;
     atom->number = state->tablegen++;
-    atom->marked = ATOM_MARK_PASS(state->runtime);
+    if (thing)
+        state->thingAtoms[state->thingAtomCount++] = atom;
     return &atom->entry;
 }
 
@@ -138,25 +167,31 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
         js_HashTableDestroy(state->table);
     state->table = NULL;
     state->tablegen = 0;
+    rt_free(state->thingAtoms);
+    state->thingAtoms = NULL;
+    state->thingAtomCount = state->thingAtomCapacity = 0;
 }
 
 typedef struct MarkArgs {
     JSRuntime *runtime;
     JSGCThingMarker mark;
     uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
-    uint16 pass;
 } MarkArgs;
+
+static void js_mark_atom_key(JSRuntime *rt, JSAtom *atom, JSGCThingMarker mark)
+{
+    atom->marked = ATOM_MARK_PASS(rt);
+    jsval key = ATOM_KEY(atom);
+    if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
+        mark(rt, JSVAL_TO_GCTHING(key));
+}
 
 static intn js_atom_marker(PRHashEntry *he, void *arg)
 {
     JSAtom *atom = (JSAtom *)he;
     MarkArgs *args = (MarkArgs *)arg;
-    if ((atom->flags & args->need) == args->need) {
-        atom->marked = args->pass;
-        jsval key = ATOM_KEY(atom);
-        if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
-            args->mark(args->runtime, JSVAL_TO_GCTHING(key));
-    }
+    if ((atom->flags & args->need) == args->need)
+        js_mark_atom_key(args->runtime, atom, args->mark);
     return HT_ENUMERATE_NEXT;
 }
 
@@ -164,23 +199,35 @@ void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
     if (!state->table)
         return;
-    MarkArgs args = {state->runtime, mark, ATOM_PINNED, ATOM_MARK_PASS(state->runtime)};
+    MarkArgs args = {state->runtime, mark, ATOM_PINNED};
     js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
 }
 
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
-    if (!state->table)
+    if (state->table && state->runtime->gcNumber % ATOM_MARK_REFRESH == 0) {
+        MarkArgs args = {state->runtime, mark, 0};
+        js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
         return;
-    MarkArgs args = {state->runtime, mark, 0, ATOM_MARK_PASS(state->runtime)};
-    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    }
+    for (uint32 i = 0; i < state->thingAtomCount; i++)
+        js_mark_atom_key(state->runtime, state->thingAtoms[i], mark);
 }
 
+/* Removes what the running pass did not mark (its string keys live on as
+ * plain strings), and lists again the atoms of things that stay. */
 static intn js_atom_sweeper(PRHashEntry *he, void *arg)
 {
     JSAtom *atom = (JSAtom *)he;
-    if (atom->marked == *(uint16 *)arg)
+    JSAtomState *state = (JSAtomState *)arg;
+    jsval key = ATOM_KEY(atom);
+    if (atom->marked == ATOM_MARK_PASS(state->runtime)) {
+        if (js_is_thing_key(key))
+            state->thingAtoms[state->thingAtomCount++] = atom;
         return HT_ENUMERATE_NEXT;
+    }
+    if (JSVAL_IS_STRING(key))
+        JSVAL_TO_STRING(key)->flags &= ~JSSTRING_ATOMIZED;
     atom->entry.key = NULL;
     atom->flags = 0;
     return HT_ENUMERATE_REMOVE;
@@ -188,9 +235,10 @@ static intn js_atom_sweeper(PRHashEntry *he, void *arg)
 
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
-    uint16 pass = ATOM_MARK_PASS(state->runtime);
-    if (state->table)
-        js_HashTableEnumerateEntries(state->table, js_atom_sweeper, &pass);
+    if (!state->table)
+        return;
+    state->thingAtomCount = 0;
+    js_HashTableEnumerateEntries(state->table, js_atom_sweeper, state);
 }
 
 static intn js_atom_unpinner(PRHashEntry *he, void *)
@@ -218,6 +266,9 @@ static JSAtom *js_enter_atom(JSContext *cx, JSHashTable *table, PRHashEntry **he
             JS_ReportOutOfMemory(cx);
             return NULL;
         }
+        atom->marked = ATOM_MARK_PASS(cx->runtime);
+        if (JSVAL_IS_STRING(key))
+            JSVAL_TO_STRING(key)->flags |= JSSTRING_ATOMIZED;
     }
     atom->flags |= (uint8)(flags & ATOM_PINNED);
     return atom;

@@ -30,12 +30,16 @@ struct JSAtom {
     uint8 kwindex;      /* keyword table row, or ATOM_NOT_KEYWORD */
     uint16 marked;      /* the marking pass (the low bits of rt->gcNumber)
                            that marked it last, or the last one before it was
-                           made: every atom a collection leaves holds that
-                           collection's pass, so marks are never cleared and
-                           a collection that keeps every atom sweeps none */
+                           made: no mark is ever cleared, and a collection
+                           that keeps every atom sweeps none */
     uint32 number;      /* serial number: the table generation at creation */
 };
 #define ATOM_MARK_PASS(rt) ((uint16)(rt)->gcNumber)
+/* Every atom is marked at least once in this many passes (a collection
+ * that keeps every atom marks them all when the pass is a multiple), so an
+ * atom's last pass is never one that the 16 bits would take for the
+ * running one. */
+#define ATOM_MARK_REFRESH 0x8000u
 
 #define ATOM_KEY(atom) ((jsval)(prword)(atom)->entry.key)
 #define ATOM_IS_STRING(atom) JSVAL_IS_STRING(ATOM_KEY(atom))
@@ -56,6 +60,12 @@ struct JSAtomState {
     JSRuntime *runtime;
     JSHashTable *table;
     uint32 tablegen;    /* creation counter: each new atom's number */
+    JSAtom **thingAtoms;         /* the atoms of doubles and objects, which a
+                                    collection that keeps every atom marks:
+                                    string atoms keep their keys themselves
+                                    (JSSTRING_ATOMIZED) */
+    uint32 thingAtomCount;
+    uint32 thingAtomCapacity;
 
     JSAtom *typeAtoms[JSTYPE_LIMIT];  /* "undefined" ... "boolean" by type number */
     JSAtom *booleanAtoms[2];          /* "false", "true" */
@@ -110,7 +120,8 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state);
 void js_DestroyAtomState(JSContext *cx, JSAtomState *state);
 typedef void (*JSGCThingMarker)(JSRuntime *rt, void *thing);
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark);
-/* The same for every atom, pinned or not. */
+/* What a collection that keeps every atom marks: the keys that are not
+ * strings (the strings keep themselves). */
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark);
 /* Removes the atoms the running pass did not mark. */
 void js_SweepUnmarkedAtoms(JSAtomState *state);

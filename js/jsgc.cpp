@@ -703,12 +703,17 @@ static void gc_sweep(JSContext *cx)
 
     /* A number's finalizer runs no hook: a dead number is finalized where
      * the walk finds it, without a record. */
+    JSBool keepAtoms = rt->gcKeepAtoms != 0;
     gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
         if (*flagp & GCF_MARK) {
             *flagp &= ~GCF_MARK;
             return;
         }
         if (*flagp >= GCF_FINAL)
+            return;
+        /* An atom's string lives with the atom, which every atom does. */
+        if (keepAtoms && (*flagp & GCF_TYPEMASK) == GCX_STRING &&
+            (((JSString *)thing)->flags & JSSTRING_ATOMIZED))
             return;
         if (gc_finalizers[*flagp & GCF_TYPEMASK] == (GCFinalizeOp)js_FinalizeNumber) {
             *(jsdouble *)thing = js_NaN;  /* the number finalizer, inline */

@@ -433,6 +433,37 @@ TEST_F(GCTest, AtomsHeldByCallersSurviveAllocatorCollections)
     EXPECT_GT(again->number, number);
 }
 
+// A collection that keeps every atom keeps the keys of atoms nothing
+// reaches, strings and numbers alike; once an explicit collection drops
+// the atoms, a string that lives on is a plain string again.
+TEST_F(GCTest, AtomsOfEveryKindKeepTheirKeysThroughCollectionsThatKeepAtoms)
+{
+    JSAtom *text = js_Atomize(cx, "kept-by-its-atom", 16, 0);
+    JSAtom *number = js_AtomizeDoubleKey(cx, 2.75, 0);
+    JSAtom *shared = js_Atomize(cx, "also-a-value", 12, 0);
+    ASSERT_TRUE(text && number && shared);
+    jsval value = Keep(ATOM_KEY(shared));  // the string is a rooted value too
+    EXPECT_TRUE(JSVAL_TO_STRING(value)->flags & JSSTRING_ATOMIZED);
+    for (int i = 0; i < 3; i++) {
+        rt->gcKeepAtoms++;
+        rt->gcPoke = JS_TRUE;
+        js_GC(cx);
+        rt->gcKeepAtoms--;
+    }
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(text)), "kept-by-its-atom");
+    EXPECT_EQ(*JSVAL_TO_DOUBLE(ATOM_KEY(number)), 2.75);
+    EXPECT_EQ(js_Atomize(cx, "kept-by-its-atom", 16, 0), text);
+    EXPECT_EQ(js_AtomizeDoubleKey(cx, 2.75, 0), number);
+
+    uint32 serials[] = {text->number, number->number, shared->number};
+    JS_GC(cx);
+    EXPECT_GT(js_Atomize(cx, "kept-by-its-atom", 16, 0)->number, serials[0]);
+    EXPECT_GT(js_AtomizeDoubleKey(cx, 2.75, 0)->number, serials[1]);
+    EXPECT_EQ(js_test_text(cx, value), "also-a-value");
+    EXPECT_FALSE(JSVAL_TO_STRING(value)->flags & JSSTRING_ATOMIZED);
+    EXPECT_GT(js_Atomize(cx, "also-a-value", 12, 0)->number, serials[2]);
+}
+
 TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
 {
     // Things reachable from one object, spread over some fifty arenas
