@@ -788,6 +788,8 @@ static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHa
     *spropp = NULL;
     for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
          proto = OBJ_GET_PROTO(proto)) {
+        if (JSID_IS_INT(id) && !js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
+            continue;
         JSSymbol *sym = js_lookup_native(cx, proto, id, hash);
         if (!sym && js_RunElement(OBJ_SCOPE(proto), id)) {
             if (!js_SpreadElementRun(cx, OBJ_SCOPE(proto)))

@@ -79,6 +79,7 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->data = NULL;
     scope->heirSlots = 0;
     scope->run = NULL;
+    scope->indexed = JS_FALSE;
     return scope;
 }
 
@@ -276,6 +277,8 @@ static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym = (JSSymbol *)js_HashTableRawAdd(table, hep, hash, (void *)(prword)id, NULL);
         if (!sym)
             return NULL;
+        if (JSID_IS_INT(id))
+            scope->indexed = JS_TRUE;
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -435,6 +438,8 @@ static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym->scope = scope;
         sym->entry.next = (PRHashEntry *)scope->data;
         scope->data = sym;
+        if (JSID_IS_INT(id))
+            scope->indexed = JS_TRUE;
     }
     return scope_point_symbol(cx, sym, sprop);
 }

@@ -43,6 +43,10 @@ struct JSScope {
                                      SCOPE_HEIR_SLOTS_MAX): the next one made is
                                      given them, in a scope of its own, at once */
     JSElementRun *run;            /* the owner's element run, or null */
+    JSBool indexed;               /* a symbol of an integer id was ever added:
+                                     a scope without one (or a run) holds no
+                                     element, so an element set need not look
+                                     for one among the prototypes */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
@@ -183,6 +187,14 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_layout_scope_ops;
+
+/* Whether scope may hold an element: false says it holds none. */
+static inline JSBool js_ScopeMayHoldElement(JSScope *scope)
+{
+    if (scope->ops == &js_layout_scope_ops)
+        scope = (JSScope *)scope->data;
+    return scope->indexed || scope->run;
+}
 
 /*
  * Layouts: a scope owned by no object whose properties (ids, attributes,

@@ -457,6 +457,8 @@ static JSBool array_chain_holds(JSContext *cx, JSObject *proto, jsid id)
     PRHashNumber hash = js_HashId(id);
     for (; proto && OBJ_IS_NATIVE(proto); proto = OBJ_GET_PROTO(proto)) {
         JSScope *scope = OBJ_SCOPE(proto);
+        if (JSID_IS_INT(id) && !js_ScopeMayHoldElement(scope))
+            continue;
         JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
         if ((sym && sym_property(sym)) || js_RunElement(scope, id))
             return JS_TRUE;
