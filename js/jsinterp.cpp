@@ -35,13 +35,22 @@ void js_ReportStackOverflow(JSContext *cx)
                    fp && fp->fun ? JS_GetFunctionName(fp->fun) : "script");
 }
 
-jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
+/* js_AllocStack inline, for the interpreter's entry. */
+static inline jsval *interp_alloc_stack(JSContext *cx, uintn nslots, void **markp)
 {
-    if (markp)
-        *markp = PR_ARENA_MARK(&cx->stackPool);
+    *markp = PR_ARENA_MARK(&cx->stackPool);
     jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, (prword)nslots * sizeof(jsval));
     if (!sp)
         js_ReportStackOverflow(cx);
+    return sp;
+}
+
+jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
+{
+    void *mark;
+    jsval *sp = interp_alloc_stack(cx, nslots, &mark);
+    if (markp)
+        *markp = mark;
     return sp;
 }
 
@@ -348,12 +357,15 @@ JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
      * function or closure, whose objects the value itself keeps alive (a
      * call may change the callee slot, which each one sets again), at every
      * call for another object, whose convert hook may give a new one. */
-    JSBool ok = call->found || invoke_find_callee(cx, vp, JS_FALSE, &call->target);
-    if (ok && !JSVAL_IS_PRIMITIVE(call->fval)) {
+    if (!call->found) {
+        if (!invoke_find_callee(cx, vp, JS_FALSE, &call->target)) {
+            fp->sp = call->argv + call->argc;
+            return JS_FALSE;
+        }
         JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
         call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
     }
-    ok = ok && invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
+    JSBool ok = invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
     if (ok)
         *rval = vp[0];
     fp->sp = call->argv + call->argc;
@@ -1258,7 +1270,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         js_ReportStackOverflow(cx);
         FAIL();
     }
-    base = js_AllocStack(cx, (uintn)(2 * depth + 1), &mark);
+    base = interp_alloc_stack(cx, (uintn)(2 * depth + 1), &mark);
     if (!base)
         FAIL();
     base[0] = JSVAL_VOID;  /* the popv result */
