@@ -710,6 +710,29 @@ static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spro
     *lacksp = JS_TRUE;
 }
 
+JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    /* Found in the shared map, the owner's property is obj's read: the
+     * search would neither resolve nor look further. */
+    JSObject *owner = OBJ_SCOPE(obj)->object;
+    prword entry = owner ? js_PropertyCacheProbe(&cx->runtime->propertyCache, owner, id) : 0;
+    if (!entry || (entry & 1))
+        return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    JSScopeProperty *sprop = (JSScopeProperty *)entry;
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(owner, sprop->slot);
+        return JS_TRUE;
+    }
+    JSScope *scope = OBJ_SCOPE(owner);
+    js_HoldScopeProperty(cx, scope, sprop);
+    *vp = OBJ_GET_SLOT(owner, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(owner, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     if (MAP_IS_SCOPE(obj->map) && OBJ_SCOPE(obj)->run) {

@@ -245,8 +245,14 @@ JS_FRIEND_API(JSScopeProperty *) js_DropScopeProperty(JSContext *cx, JSScope *sc
                                                       JSScopeProperty *sprop);
 JS_FRIEND_API(JSScope *) js_MakeScopeOwn(JSContext *cx, JSObject *obj);
 
-/* Reads (obj, id) through the property cache, else the get operation.  A
- * property with the stub getter is read from its slot alone: the getter
+/* The read of (obj, id) when obj, a native object without properties of
+ * its own, shares the map of another and its own cache entry is no hit:
+ * through the entry of the map's owner (a Date and its prototype's
+ * methods), else the get operation. */
+JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+
+/* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
+ * A property with the stub getter is read from its slot alone: the getter
  * could do nothing, so nothing can destroy the property meanwhile and the
  * hold that guards it is left out too. */
 static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSContext *cx,
@@ -254,8 +260,11 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
                                                                          jsval *vp)
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
-    if (!entry || (entry & 1))
+    if (!entry || (entry & 1)) {
+        if (OBJ_IS_NATIVE(obj) && OBJ_SCOPE(obj)->object != obj)
+            return js_GetPropertyCacheMiss(cx, obj, id, vp);
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    }
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
     if (sprop->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj, sprop->slot);
