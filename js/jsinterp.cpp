@@ -134,7 +134,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         JSBool isfun = !JSVAL_IS_PRIMITIVE(fval) &&
                        OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) == &js_FunctionClass;
         if (isfun && clasp == &js_ClosureClass) {
-            invoke_take_function(t, (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(fval)));
+            invoke_take_function(t, (JSFunction *)OBJ_GET_PRIVATE(JSVAL_TO_OBJECT(fval)));
             t->native = constructing ? ops->construct : ops->call;
             return JS_TRUE;
         }
@@ -150,7 +150,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         t->funobj = JSVAL_TO_OBJECT(fval);
         t->parent = OBJ_GET_PARENT(t->funobj);
     }
-    JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, t->funobj);
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
     invoke_take_function(t, fun);
     if (fun) {
         t->native = fun->call;
