@@ -718,19 +718,7 @@ JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     prword entry = owner ? js_PropertyCacheProbe(&cx->runtime->propertyCache, owner, id) : 0;
     if (!entry || (entry & 1))
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
-    JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (sprop->getter == JS_PropertyStub) {
-        *vp = OBJ_GET_SLOT(owner, sprop->slot);
-        return JS_TRUE;
-    }
-    JSScope *scope = OBJ_SCOPE(owner);
-    js_HoldScopeProperty(cx, scope, sprop);
-    *vp = OBJ_GET_SLOT(owner, sprop->slot);
-    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
-    if (ok && sprop->symbols)
-        OBJ_SET_SLOT(owner, sprop->slot, *vp);
-    js_DropScopeProperty(cx, scope, sprop);
-    return ok;
+    return js_ReadCachedProperty(cx, obj, owner, (JSScopeProperty *)entry, vp);
 }
 
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)

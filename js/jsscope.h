@@ -245,6 +245,29 @@ JS_FRIEND_API(JSScopeProperty *) js_DropScopeProperty(JSContext *cx, JSScope *sc
                                                       JSScopeProperty *sprop);
 JS_FRIEND_API(JSScope *) js_MakeScopeOwn(JSContext *cx, JSObject *obj);
 
+/* Reads sprop, which the cache holds for holder, for obj (holder, or an
+ * object sharing holder's map): from holder's slot, through the getter
+ * called for obj unless that is the stub. */
+static inline __attribute__((always_inline)) JSBool js_ReadCachedProperty(JSContext *cx,
+                                                                          JSObject *obj,
+                                                                          JSObject *holder,
+                                                                          JSScopeProperty *sprop,
+                                                                          jsval *vp)
+{
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(holder, sprop->slot);
+        return JS_TRUE;
+    }
+    JSScope *scope = OBJ_SCOPE(holder);
+    js_HoldScopeProperty(cx, scope, sprop);
+    *vp = OBJ_GET_SLOT(holder, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(holder, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
 /* The read of (obj, id) when obj, a native object without properties of
  * its own, shares the map of another and its own cache entry is no hit:
  * through the entry of the map's owner (a Date and its prototype's
@@ -265,19 +288,7 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
             return js_GetPropertyCacheMiss(cx, obj, id, vp);
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
     }
-    JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (sprop->getter == JS_PropertyStub) {
-        *vp = OBJ_GET_SLOT(obj, sprop->slot);
-        return JS_TRUE;
-    }
-    JSScope *scope = OBJ_SCOPE(obj);
-    js_HoldScopeProperty(cx, scope, sprop);
-    *vp = OBJ_GET_SLOT(obj, sprop->slot);
-    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
-    if (ok && sprop->symbols)
-        OBJ_SET_SLOT(obj, sprop->slot, *vp);
-    js_DropScopeProperty(cx, scope, sprop);
-    return ok;
+    return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);
 }
 JS_FRIEND_API(JSScope *) js_GetMutableScope(JSContext *cx, JSObject *obj, jsid id,
                                             JSPropertyOp getter, JSPropertyOp setter,
