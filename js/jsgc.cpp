@@ -400,7 +400,9 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
     if (MAP_IS_SCOPE(map)) {
         JSScope *scope = (JSScope *)map;
         gc_mark_object_private(rt, obj);
-        for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+        /* A collection that keeps every atom keeps the names too. */
+        for (JSScopeProperty *sprop = rt->gcKeepAtoms ? NULL : scope->props; sprop;
+             sprop = sprop->next) {
             for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
                 if (JSID_IS_ATOM(sym_id(sym)))
                     js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
