@@ -117,6 +117,7 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
 {
     state->runtime = cx->runtime;
     state->tablegen = 0;
+    state->pinsReleased = JS_FALSE;
     state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
                                    &atom_entry_ops, state, JS_FALSE);
     if (!state->table) {
@@ -170,6 +171,7 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
     rt_free(state->thingAtoms);
     state->thingAtoms = NULL;
     state->thingAtomCount = state->thingAtomCapacity = 0;
+    state->pinsReleased = JS_FALSE;
 }
 
 typedef struct MarkArgs {
@@ -197,7 +199,7 @@ static intn js_atom_marker(PRHashEntry *he, void *arg)
 
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
-    if (!state->table)
+    if (!state->table || state->pinsReleased)
         return;
     MarkArgs args = {state->runtime, mark, ATOM_PINNED};
     js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
@@ -241,16 +243,9 @@ void js_SweepUnmarkedAtoms(JSAtomState *state)
     js_HashTableEnumerateEntries(state->table, js_atom_sweeper, state);
 }
 
-static intn js_atom_unpinner(PRHashEntry *he, void *)
-{
-    ((JSAtom *)he)->flags &= ~ATOM_PINNED;
-    return HT_ENUMERATE_NEXT;
-}
-
 void js_UnpinAllAtoms(JSAtomState *state)
 {
-    if (state->table)
-        js_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
+    state->pinsReleased = JS_TRUE;
 }
 
 /* The atom at hep, where key was looked up under keyHash, entered there

@@ -66,6 +66,10 @@ struct JSAtomState {
                                     (JSSTRING_ATOMIZED) */
     uint32 thingAtomCount;
     uint32 thingAtomCapacity;
+    JSBool pinsReleased;         /* js_UnpinAllAtoms ran: no atom counts as
+                                    pinned (their flags are left as they are,
+                                    which spares a walk of the table at the
+                                    runtime's end) */
 
     JSAtom *typeAtoms[JSTYPE_LIMIT];  /* "undefined" ... "boolean" by type number */
     JSAtom *booleanAtoms[2];          /* "false", "true" */
