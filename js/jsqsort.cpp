@@ -7,8 +7,9 @@
 
 #include <basert16/prhost.h>
 
-/* Moves one element: a word as one store (the sort of values and of
- * indexes), any other size by the C library. */
+/* Moves one element: a word or four (the sort of values and of indexes,
+ * and of the default order's keys) by stores, any other size by the C
+ * library. */
 template <size_t Size>
 static inline void qs_move(char *to, const char *from, size_t es)
 {
@@ -19,47 +20,61 @@ static inline void qs_move(char *to, const char *from, size_t es)
 }
 
 template <size_t Size>
+static inline void qs_swap(char *a, char *b, size_t es, char *scratch)
+{
+    qs_move<Size>(scratch, a, es);
+    qs_move<Size>(a, b, es);
+    qs_move<Size>(b, scratch, es);
+}
+
+/*
+ * Sorts [lo, hi] around a copy of its middle element in three parts, less,
+ * equal and greater, comparing each element with the pivot once: ranges
+ * already in order split evenly, and many equal elements leave the
+ * recursion at once rather than splitting off one at a time.
+ */
+template <size_t Size>
 static void qs_range(char *v, ptrdiff_t lo, ptrdiff_t hi, size_t es, JSComparator cmp,
-                     void *arg, char *pivot)
+                     void *arg, char *pivot, char *scratch)
 {
     while (lo < hi) {
-        /* The middle element is the pivot, moved to lo first: ranges that
-         * are already in order (or reversed) split evenly. */
-        ptrdiff_t mid = lo + (hi - lo) / 2;
-        qs_move<Size>(pivot, v + mid * es, es);
-        qs_move<Size>(v + mid * es, v + lo * es, es);
-        qs_move<Size>(v + lo * es, pivot, es);
-        ptrdiff_t i = lo, j = hi;
-        while (i < j) {
-            while (i < j && cmp(v + j * es, pivot, arg) > 0)
-                j--;
-            qs_move<Size>(v + i * es, v + j * es, es);
-            while (i < j && cmp(v + i * es, pivot, arg) <= 0)
+        qs_move<Size>(pivot, v + (lo + (hi - lo) / 2) * es, es);
+        ptrdiff_t lt = lo, i = lo, gt = hi;
+        while (i <= gt) {
+            int c = cmp(v + i * es, pivot, arg);
+            if (c < 0)
+                qs_swap<Size>(v + lt++ * es, v + i++ * es, es, scratch);
+            else if (c > 0)
+                qs_swap<Size>(v + i * es, v + gt-- * es, es, scratch);
+            else
                 i++;
-            qs_move<Size>(v + j * es, v + i * es, es);
         }
-        qs_move<Size>(v + i * es, pivot, es);
         /* The smaller side recursively, the larger one by the loop: the
          * recursion depth stays logarithmic. */
-        if (i - lo < hi - i) {
-            qs_range<Size>(v, lo, i - 1, es, cmp, arg, pivot);
-            lo = i + 1;
+        if (lt - lo < hi - gt) {
+            qs_range<Size>(v, lo, lt - 1, es, cmp, arg, pivot, scratch);
+            lo = gt + 1;
         } else {
-            qs_range<Size>(v, i + 1, hi, es, cmp, arg, pivot);
-            hi = i - 1;
+            qs_range<Size>(v, gt + 1, hi, es, cmp, arg, pivot, scratch);
+            hi = lt - 1;
         }
     }
 }
 
 JSBool js_QuickSort(void *vec, size_t nel, size_t elsize, JSComparator cmp, void *arg)
 {
-    char *pivot = (char *)rt_malloc(elsize);
+    char *pivot = (char *)rt_malloc(2 * elsize);
     if (!pivot)
         return JS_FALSE;
-    if (elsize == sizeof(uint32))
-        qs_range<sizeof(uint32)>((char *)vec, 0, (ptrdiff_t)nel - 1, elsize, cmp, arg, pivot);
+    char *scratch = pivot + elsize;
+    char *v = (char *)vec;
+    ptrdiff_t hi = (ptrdiff_t)nel - 1;
+    if (elsize == 4)
+        qs_range<4>(v, 0, hi, elsize, cmp, arg, pivot, scratch);
+    else if (elsize == 16)
+        qs_range<16>(v, 0, hi, elsize, cmp, arg, pivot, scratch);
     else
-        qs_range<0>((char *)vec, 0, (ptrdiff_t)nel - 1, elsize, cmp, arg, pivot);
+        qs_range<0>(v, 0, hi, elsize, cmp, arg, pivot, scratch);
     rt_free(pivot);
     return JS_TRUE;
 }

@@ -41,3 +41,54 @@ TEST(QuickSort, ContradictoryComparisonsStayInsideTheVector)
     ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(uint32), ascending, nullptr));
     EXPECT_EQ(v, (std::vector<uint32>{1, 1, 3, 5, 7, 9}));
 }
+
+// Elements that compare equal leave a partition together: a vector of few
+// distinct values sorts with a number of comparisons near n log n (of the
+// distinct values), not near n squared, and comes out in order, for each
+// element size the sort moves by stores and for another.
+template <typename T>
+static void SortFewDistinct(size_t n, uint32 distinct, size_t *comparisons)
+{
+    std::vector<T> v(n);
+    for (size_t i = 0; i < n; i++)
+        v[i].key = (uint32)((i * 7919) % distinct);
+    *comparisons = 0;
+    auto counting = [](const void *a, const void *b, void *arg) {
+        ++*(size_t *)arg;
+        uint32 x = ((const T *)a)->key, y = ((const T *)b)->key;
+        return x < y ? -1 : x > y;
+    };
+    ASSERT_TRUE(js_QuickSort(v.data(), n, sizeof(T), counting, comparisons));
+    for (size_t i = 1; i < n; i++)
+        ASSERT_LE(v[i - 1].key, v[i].key) << i;
+}
+
+struct Word {
+    uint32 key;
+};
+struct Quad {
+    uint32 key, pad[3];
+};
+struct Triple {
+    uint32 key, pad[2];
+};
+static_assert(sizeof(Word) == 4 && sizeof(Quad) == 16 && sizeof(Triple) == 12,
+              "the two sizes moved by stores and one moved by the C library");
+
+TEST(QuickSort, EqualElementsSplitOffTogether)
+{
+    const size_t n = 20000;
+    const struct {
+        uint32 distinct;
+        size_t most;  /* comparisons allowed: a small multiple of n log2 d */
+    } rows[] = {{1, n}, {2, 3 * n}, {97, 12 * n}, {20000, 40 * n}};
+    for (const auto &r : rows) {
+        size_t words, quads, triples;
+        SortFewDistinct<Word>(n, r.distinct, &words);
+        SortFewDistinct<Quad>(n, r.distinct, &quads);
+        SortFewDistinct<Triple>(n, r.distinct, &triples);
+        EXPECT_LE(words, r.most) << r.distinct;
+        EXPECT_EQ(quads, words) << r.distinct;
+        EXPECT_EQ(triples, words) << r.distinct;
+    }
+}
