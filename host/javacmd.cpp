@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "basert16/prhost.h"
 #include "beanvm16/jvlaunch.h"
 #include "basert16/prclock.h"
+#include "basert16/prthread.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
 #include "win16/harness.h"
@@ -67,17 +70,22 @@ std::string mappedEntry(const std::string &entry, std::vector<std::string> *mapp
   return "C:\\" + name + leaf;
 }
 
+std::vector<std::string> split(const std::string &text, char separator) {
+  std::vector<std::string> pieces;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(separator, start);
+    pieces.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) return pieces;
+    start = end + 1;
+  }
+}
+
 std::string mappedClassPath(const std::string &path) {
   static std::vector<std::string> mapped;
   std::string result;
-  size_t start = 0;
-  for (;;) {
-    const size_t end = path.find(';', start);
-    result += mappedEntry(path.substr(start, end - start), &mapped);
-    if (end == std::string::npos) return result;
-    result += ';';
-    start = end + 1;
-  }
+  const std::vector<std::string> entries = split(path, ';');
+  for (size_t i = 0; i < entries.size(); ++i) result += (i == 0 ? "" : ";") + mappedEntry(entries[i], &mapped);
+  return result;
 }
 
 std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + mappedClassPath(rest); }
@@ -98,46 +106,173 @@ void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
   if (g_outputIsTerminal) std::fflush(stdout);
 }
 
-// The launcher's arguments with the class library put first on the class
-// path: a -classpath option before the class name gets it in front of its
-// value, else the class path comes from CLASSPATH or the default.
-std::vector<std::string> launcherArguments(int argc, char **argv) {
-  std::vector<std::string> args(argv, argv + argc);
-  if (argc > 1 && std::strcmp(argv[1], "-argfile") == 0) return args;
-  for (size_t i = 1; i < args.size() && args[i][0] == '-'; ++i) {
-    if (args[i].rfind("-classpath", 0) == 0) {
-      if (i + 1 < args.size()) args[i + 1] = withLibrary(args[i + 1].c_str());
-      return args;
-    }
-    if (args[i] == "-addpath") ++i;
-  }
-  return args;
+int runLauncher(std::vector<std::string> args) {
+  std::vector<char *> pointers;
+  for (std::string &a : args) pointers.push_back(a.data());
+  pointers.push_back(nullptr);
+  return start_java(static_cast<int>(args.size()), pointers.data());
 }
 
-// The shell's side of a toolkit program's end: while the VM still runs,
-// the messages waiting are delivered and the toolkit's queue is run (the
-// runtime's idle thread pumps while this thread sleeps), until both stay
-// empty a few rounds in a row or the rounds run out (a dispatcher that
-// called System.exit cannot run its queue).
-constexpr int kSettleRounds = 200;
+// The launcher's usage text, which it prints first for -help, and last
+// after the line saying what was wrong with a command line.
+constexpr char kUsageStart[] = "Usage: ";
+constexpr char kCommandName[] = "java";
+
+// While the launcher only reads its options, the console messages it
+// prints are gathered in g_gathered, for the host to place.
+std::string *g_gathered = nullptr;
+
+int32 gatherConsole(FILE *, const char *format, va_list args) {
+  va_list measure;
+  va_copy(measure, args);
+  const int length = std::vsnprintf(nullptr, 0, format, measure);
+  va_end(measure);
+  if (length <= 0) return length;
+  const size_t at = g_gathered->size();
+  g_gathered->resize(at + static_cast<size_t>(length) + 1);
+  std::vsnprintf(g_gathered->data() + at, static_cast<size_t>(length) + 1, format, args);
+  g_gathered->resize(at + static_cast<size_t>(length));
+  return length;
+}
+
+int runGathered(const std::vector<std::string> &args, std::string *text) {
+  g_gathered = text;
+  const ConsoleOutputHook previous = SetConsoleOutputHook(gatherConsole);
+  const int status = runLauncher(args);
+  SetConsoleOutputHook(previous);
+  g_gathered = nullptr;
+  return status;
+}
+
+// What the host reads of the launcher's command line (argument files it
+// leaves to the launcher): the options before the class name.
+struct CommandLine {
+  std::vector<std::string> args;  // for the launcher, "--help" read as "-help"
+  bool namesClass = false;        // an argument follows the options
+  bool endsEarly = false;         // a help or version option: no program runs
+  bool setsClassPath = false;     // -classpath given: CLASSPATH is not read
+  std::vector<size_t> classPaths; // where the values of -classpath and -addpath are
+};
+
+bool endsOptions(const std::string &option) {
+  return option == "-help" || option == "-h" || option == "-?" || option == "-version";
+}
+
+CommandLine readCommandLine(int argc, char **argv) {
+  CommandLine line;
+  line.args.assign(argv, argv + argc);
+  std::vector<std::string> &args = line.args;
+  if (argc > 1 && args[1] == "-argfile") {
+    line.namesClass = true;
+    return line;
+  }
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i][0] != '-') {
+      line.namesClass = true;
+      break;
+    }
+    if (args[i] == "--help") args[i] = "-help";
+    line.endsEarly = line.endsEarly || endsOptions(args[i]);
+    const bool classPath = args[i].rfind("-classpath", 0) == 0;
+    if ((classPath || args[i] == "-addpath") && i + 1 < args.size()) {
+      line.setsClassPath = line.setsClassPath || classPath;
+      line.classPaths.push_back(++i);
+    }
+  }
+  return line;
+}
+
+// The launcher ends before any program runs (help, version, or a command
+// line without a class): its text, gathered, goes where a user looks for
+// it.  The usage a help option asked for goes to stdout; a usage printed
+// with no line before it says only that no class was named.
+int runWithoutProgram(const CommandLine &line) {
+  std::string text;
+  const int status = runGathered(line.args, &text);
+  const bool usageFirst = text.rfind(kUsageStart, 0) == 0;
+  if (status == 0 && usageFirst) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return status;
+  }
+  std::fflush(stdout);
+  if (usageFirst) std::fprintf(stderr, "corvane java: no class to run\n");
+  std::fwrite(text.data(), 1, text.size(), stderr);
+  return status;
+}
+
+// An entry written with the Unix separator: every piece around its ':'s
+// names something on the host (a DOS path's drive letter names nothing).
+bool joinsHostPaths(const std::string &entry) {
+  if (entry.find(':') == std::string::npos) return false;
+  for (const std::string &piece : split(entry, ':')) {
+    struct stat st;
+    if (piece.empty() || stat(piece.c_str(), &st) != 0) return false;
+  }
+  return true;
+}
+
+// A class path (from `source`) with an entry that joins host paths by ':'
+// is refused with its status 1, the usage after the line for an option of
+// the command line; 0 when it is sound.
+int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
+  for (const std::string &entry : split(path, ';')) {
+    if (!joinsHostPaths(entry)) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
+                 source, entry.c_str());
+    std::string usage;
+    if (commandLine) runGathered({kCommandName, "-help"}, &usage);
+    std::fwrite(usage.data(), 1, usage.size(), stderr);
+    return 1;
+  }
+  return 0;
+}
+
+int refuseUnixClassPaths(const CommandLine &line, const char *variable) {
+  for (size_t at : line.classPaths)
+    if (int status = refuseUnixClassPath(line.args[at - 1].c_str(), line.args[at], true)) return status;
+  if (line.setsClassPath || variable == nullptr) return 0;
+  return refuseUnixClassPath("CLASSPATH", variable, false);
+}
+
+// The shell's side of a toolkit program's end: while the VM still runs, the
+// messages waiting are delivered and the toolkit's queue is run, until both
+// stay empty a few rounds in a row or the rounds run out (a dispatcher that
+// called System.exit cannot run its queue).  This thread drops to the idle
+// thread's priority meanwhile, so that each of its yields lets every Java
+// thread run until it waits and the idle thread deliver one message; only
+// when the queue holds events while nothing can run does it sleep, to the
+// clock's next tick.  A program that never made the toolkit pays nothing.
+constexpr int kSettleRounds = 2000;
 constexpr int kQuietRounds = 3;
-constexpr int64 kSettleMicros = 10000;
 constexpr char kScreenVariable[] = "CORVANE_SCREEN";
 
-bool toolkitBusy(int32 (*queuedEvents)()) {
+bool messageWaiting() {
   MSG m;
-  return PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) || (queuedEvents != nullptr && queuedEvents() > 0);
+  return PeekMessage(&m, 0, 0, 0, PM_NOREMOVE) != FALSE;
 }
 
 void settleToolkit() {
   HMODULE toolkit = GetModuleHandle("beanui16");
   if (toolkit == 0) return;
+  auto made = reinterpret_cast<void *(*)()>(GetProcAddress(toolkit, "AwtToolkit"));
   auto queuedEvents = reinterpret_cast<int32 (*)()>(GetProcAddress(toolkit, "QueuedEventCount"));
+  if (made == nullptr || made() == nullptr) return;
+  PRThread *self = PR_CurrentThread();
+  const intn priority = PR_GetThreadPriority(self);
+  PR_SetThreadPriority(self, PR_MINPRIORITY);
   int quiet = 0;
   for (int round = 0; round < kSettleRounds && quiet < kQuietRounds; ++round) {
-    PR_Sleep(kSettleMicros);
-    quiet = toolkitBusy(queuedEvents) ? 0 : quiet + 1;
+    const bool messages = messageWaiting();
+    const bool events = queuedEvents != nullptr && queuedEvents() > 0;
+    quiet = messages || events ? 0 : quiet + 1;
+    if (events && !messages) {
+      PR_Sleep(0);
+    } else {
+      PR_Yield();
+    }
   }
+  PR_SetThreadPriority(self, priority);
 }
 
 // CORVANE_SCREEN=FILE.png: the screen as the program left it.
@@ -155,17 +290,18 @@ int corvane_RunJava(int argc, char **argv) {
     std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
     return 2;
   }
+  CommandLine line = readCommandLine(argc, argv);
+  if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   const char *classPath = std::getenv("CLASSPATH");
+  if (int status = refuseUnixClassPaths(line, classPath)) return status;
+  for (size_t at : line.classPaths)
+    if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
   rt_putenv(setting.c_str());
   g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
   sysSetJavaConsoleWriter(writeJavaOutput);
   SetLauncherEndHook(endOfProgram);
-  std::vector<std::string> args = launcherArguments(argc, argv);
-  std::vector<char *> pointers;
-  for (std::string &a : args) pointers.push_back(a.data());
-  pointers.push_back(nullptr);
-  const int status = start_java(static_cast<int>(args.size()), pointers.data());
+  const int status = runLauncher(line.args);
   std::fflush(stdout);
   return status;
 }

@@ -12,13 +12,19 @@
  * System.exit) the host delivers what waits and lets the toolkit's queue
  * run, then, when CORVANE_SCREEN names a file, saves the screen there as
  * PNG.
+ *
+ * Around the launcher's own command-line manners the host adds a Unix
+ * user's: "--help" is "-help", and the usage a help option prints goes to
+ * stdout; a command line naming no class says so before the usage; a
+ * class path entry that joins host paths with ':' is refused with the hint
+ * that entries are separated by ';'.
  */
 #ifndef CORVANE_JAVACMD_H
 #define CORVANE_JAVACMD_H
 
 /* `corvane java [OPTIONS] CLASS [ARGS]...`; argv[0] is "java".  Answers
- * the launcher's status (0, or 1 after a failure or an uncaught
- * exception); System.exit(n) ends the process with n. */
+ * the launcher's status (0, or 1 after a bad command line, a failure or an
+ * uncaught exception); System.exit(n) ends the process with n. */
 int corvane_RunJava(int argc, char **argv);
 
 #endif

@@ -1,5 +1,6 @@
 // jscommand.cpp: `corvane js`, the script runner.
 #include "jscommand.h"
+#include "commands.h"
 
 #include <ecmavm16/jsapi.h>
 
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace {
-
-const char kUsage[] = "usage: corvane js [-v VERSION] [-e TEXT]... [FILE]...\n";
 
 // UTF-8 text to UTF-16 code units; a byte that starts no valid sequence
 // becomes U+FFFD.
@@ -170,23 +169,29 @@ bool ParseVersion(const char *arg, JSVersion *version) {
   return false;
 }
 
-bool ParseOptions(int argc, char **argv, Options *opts) {
+// Reads the command line into *opts: -1 when there is something to run,
+// else the status of the help or the bad command line it printed.
+int ParseOptions(int argc, char **argv, Options *opts) {
   for (int i = 1; i < argc; i++) {
     std::string arg = argv[i];
+    if (corvane_IsHelp(argv[i])) return corvane_Help("js");
     if (arg == "-v" || arg == "-e") {
-      if (i + 1 >= argc) return false;
+      if (i + 1 >= argc)
+        return corvane_BadUsage("js", 2, "%s needs a %s", argv[i], arg == "-e" ? "TEXT" : "VERSION");
       const char *value = argv[++i];
       if (arg == "-e")
         opts->texts.push_back(value);
       else if (!ParseVersion(value, &opts->version))
-        return false;
+        return corvane_BadUsage("js", 2, "no language version %s", value);
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return false;
+      return corvane_BadUsage("js", 2, "unknown option %s", argv[i]);
     } else {
       opts->files.push_back(arg);
     }
   }
-  return !opts->texts.empty() || !opts->files.empty();
+  if (opts->texts.empty() && opts->files.empty())
+    return corvane_BadUsage("js", 2, "nothing to run: give -e TEXT or a FILE");
+  return -1;
 }
 
 // The engine compiles at most this many characters at a time.
@@ -283,10 +288,7 @@ int RunAll(JSVersion version, const std::vector<Source> &sources) {
 
 int corvane_RunJs(int argc, char **argv) {
   Options opts;
-  if (!ParseOptions(argc, argv, &opts)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (int status = ParseOptions(argc, argv, &opts); status >= 0) return status;
   std::vector<Source> sources;
   for (const std::string &file : opts.files) {
     std::string bytes;

@@ -1,6 +1,7 @@
 // prefscmd.cpp: `corvane prefs`: read, query, change, clear, lock, list and
 // save preferences.
 #include "prefscmd.h"
+#include "commands.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -13,14 +14,10 @@
 
 #include "basert16/prhost.h"
 #include "optstore/prefapi.h"
+#include "win16/dosfile.h"
 #include "win16/msgbox.h"
 
 namespace {
-
-const char kUsage[] =
-    "usage: corvane prefs [--user FILE] [--config FILE]... [--lock FILE] ACTION...\n"
-    "actions: get NAME | set NAME VALUE | clear NAME | locked NAME | children BRANCH |\n"
-    "         list | save | save-as FILE\n";
 
 // Standard output is flushed before anything goes to standard error, so the
 // two read in order when they share a file.
@@ -128,11 +125,20 @@ int list() {
   return 0;
 }
 
-int save(const char *fileName) {
-  int16 r = fileName != nullptr ? PREF_SavePrefFileAs(fileName) : PREF_SavePrefFile();
+struct Options {
+  const char *user = nullptr;
+  std::vector<const char *> configs;
+  const char *lock = nullptr;
+  int firstAction = 0;
+};
+
+// `save` writes the user file, `save-as` the file named; a failure names it.
+int save(const char *fileName, bool userFile) {
+  int16 r = userFile ? PREF_SavePrefFile() : PREF_SavePrefFileAs(fileName);
   if (r == 0) return 0;
-  if (r > 0) return report("cannot write the file: %s", std::strerror(r));
-  return report("cannot save");
+  if (r > 0) return report("cannot write %s: %s", fileName, std::strerror(r));
+  if (r == PrefOutOfMemory) return report("cannot save %s: out of memory", fileName);
+  return report("cannot save %s", fileName);
 }
 
 int clear(const char *name) {
@@ -144,60 +150,77 @@ int locked(const char *name) {
   return 0;
 }
 
-int saveToUserFile(const char *) { return save(nullptr); }
-int listAll(const char *) { return list(); }
-
 // The actions: each takes its words after the action's name.
 struct Action {
   const char *name;
   int words;
-  int (*one)(const char *);                 // one word or none
-  int (*two)(const char *, const char *);   // two words
+  const char *wordNames;  // what the usage calls the words
+  int (*run)(const Options &o, char **words);
 };
 const Action kActions[] = {
-    {"get", 1, get, nullptr},
-    {"set", 2, nullptr, set},
-    {"clear", 1, clear, nullptr},
-    {"locked", 1, locked, nullptr},
-    {"children", 1, children, nullptr},
-    {"list", 0, listAll, nullptr},
-    {"save", 0, saveToUserFile, nullptr},
-    {"save-as", 1, save, nullptr},
+    {"get", 1, "NAME", [](const Options &, char **w) { return get(w[0]); }},
+    {"set", 2, "NAME VALUE", [](const Options &, char **w) { return set(w[0], w[1]); }},
+    {"clear", 1, "NAME", [](const Options &, char **w) { return clear(w[0]); }},
+    {"locked", 1, "NAME", [](const Options &, char **w) { return locked(w[0]); }},
+    {"children", 1, "BRANCH", [](const Options &, char **w) { return children(w[0]); }},
+    {"list", 0, "", [](const Options &, char **) { return list(); }},
+    {"save", 0, "", [](const Options &o, char **) { return save(o.user, true); }},
+    {"save-as", 1, "FILE", [](const Options &, char **w) { return save(w[0], false); }},
 };
 
-// The action at argv[i] when it is one with all its words, else null.
-const Action *actionAt(int argc, char **argv, int i) {
+const Action *findAction(const char *name) {
   for (const Action &a : kActions)
-    if (std::strcmp(argv[i], a.name) == 0) return i + a.words < argc ? &a : nullptr;
+    if (std::strcmp(name, a.name) == 0) return &a;
   return nullptr;
 }
 
-bool actionsValid(int argc, char **argv, int first) {
+// Checks the actions from argv[first] on: -1 when all are whole, else the
+// status of the bad command line it printed.
+int checkActions(const Options &o, int argc, char **argv, int first) {
+  if (first == argc) return corvane_BadUsage("prefs", 2, "no action given");
   for (int i = first; i < argc;) {
-    const Action *a = actionAt(argc, argv, i);
-    if (a == nullptr) return false;
+    const Action *a = findAction(argv[i]);
+    if (a == nullptr) return corvane_BadUsage("prefs", 2, "unknown action %s", argv[i]);
+    if (i + a->words >= argc) return corvane_BadUsage("prefs", 2, "%s needs %s", a->name, a->wordNames);
+    if (std::strcmp(a->name, "save") == 0 && o.user == nullptr)
+      return corvane_BadUsage("prefs", 2, "save needs --user FILE");
     i += 1 + a->words;
   }
-  return true;
+  return -1;
 }
 
-struct Options {
-  const char *user = nullptr;
-  std::vector<const char *> configs;
-  const char *lock = nullptr;
-  int firstAction = 0;
-};
-
-bool parseOptions(int argc, char **argv, Options *o) {
+// Reads the command line into *o: -1 when it is whole, else the status of
+// the help or the bad command line it printed.
+int parseOptions(int argc, char **argv, Options *o) {
   int i = 1;
-  for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
-    if (std::strcmp(argv[i], "--user") == 0) o->user = argv[i + 1];
-    else if (std::strcmp(argv[i], "--config") == 0) o->configs.push_back(argv[i + 1]);
-    else if (std::strcmp(argv[i], "--lock") == 0) o->lock = argv[i + 1];
-    else return false;
+  for (; i < argc && argv[i][0] == '-'; i += 2) {
+    const std::string option = argv[i];
+    if (corvane_IsHelp(argv[i])) return corvane_Help("prefs");
+    if (option != "--user" && option != "--config" && option != "--lock")
+      return corvane_BadUsage("prefs", 2, "unknown option %s", argv[i]);
+    if (i + 1 >= argc) return corvane_BadUsage("prefs", 2, "%s needs a FILE", argv[i]);
+    const char *file = argv[i + 1];
+    if (option == "--user") o->user = file;
+    else if (option == "--lock") o->lock = file;
+    else o->configs.push_back(file);
   }
   o->firstAction = i;
-  return i < argc && actionsValid(argc, argv, i);
+  return checkActions(*o, argc, argv, i);
+}
+
+// Why a preference file did not run, as far as its file tells (the store
+// answers -1 whatever the reason): missing or unreadable, a folder, empty
+// (the store runs no file of fewer than two bytes), else its script failed
+// and the store has reported how.
+int reportFileFailure(const char *role, const char *fileName) {
+  W16Stat st;
+  if (dos_stat(fileName, &st) != 0) return report("%s %s cannot be read: %s", role, fileName, std::strerror(errno));
+  if ((st.mode & DOS_S_IFDIR) != 0) return report("%s %s is a folder", role, fileName);
+  if (st.size <= 1) return report("%s %s is empty", role, fileName);
+  INT16 handle = dos_open(fileName, DOS_O_RDONLY | DOS_O_BINARY, 0);
+  if (handle < 0) return report("%s %s cannot be read: %s", role, fileName, std::strerror(errno));
+  dos_close(handle);
+  return report("%s %s failed", role, fileName);
 }
 
 int runPrefs(const Options &o, int argc, char **argv) {
@@ -208,17 +231,15 @@ int runPrefs(const Options &o, int argc, char **argv) {
   PREF_GetConfigContext(&cx);
   if (cx == nullptr) return report("the store cannot start");
   for (const char *config : o.configs)
-    if (PREF_ReadUserJSFile(config) != PrefOK) status = report("config script %s failed", config);
+    if (PREF_ReadUserJSFile(config) != PrefOK) status = reportFileFailure("config script", config);
   if (o.lock != nullptr) {
     PrefResult r = PREF_ReadLockFile(o.lock);
     if (r == PrefBadLockFile) status = report("lock file %s does not match its digest", o.lock);
-    else if (r != PrefOK) status = report("lock file %s cannot be read", o.lock);
+    else if (r != PrefOK) status = reportFileFailure("lock file", o.lock);
   }
   for (int i = o.firstAction; i < argc;) {
-    const Action *a = actionAt(argc, argv, i);
-    int r = a->words == 2 ? a->two(argv[i + 1], argv[i + 2])
-                           : a->one(a->words == 1 ? argv[i + 1] : nullptr);
-    if (r != 0) status = 1;
+    const Action *a = findAction(argv[i]);
+    if (a->run(o, argv + i + 1) != 0) status = 1;
     i += 1 + a->words;
   }
   return status;
@@ -228,10 +249,7 @@ int runPrefs(const Options &o, int argc, char **argv) {
 
 int corvane_PrefsCommand(int argc, char **argv) {
   Options o;
-  if (!parseOptions(argc, argv, &o)) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  if (int status = parseOptions(argc, argv, &o); status >= 0) return status;
   W16MessageBoxAnswerer previous = w16_SetMessageBoxAnswerer(printBox, nullptr);
   int status = runPrefs(o, argc, argv);
   PREF_Cleanup();

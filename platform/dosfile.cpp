@@ -2,6 +2,8 @@
 // mode, and directory searches.
 #include "win16/dosfile.h"
 
+#include "w16dos.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,8 +50,23 @@ int dosErrno(int e) {
   }
 }
 
+// DOS's error for the C library's number.
+UINT dosErrorOf(int e) {
+  switch (e) {
+    case ENOENT: return DOS_ERROR_FILE_NOT_FOUND;
+    case EMFILE: return DOS_ERROR_TOO_MANY_OPEN_FILES;
+    case EBADF: return DOS_ERROR_INVALID_HANDLE;
+    case EEXIST: return DOS_ERROR_FILE_EXISTS;
+    case EINVAL: case ERANGE: return DOS_ERROR_INVALID_FUNCTION;
+    default: return DOS_ERROR_ACCESS_DENIED;
+  }
+}
+
+UINT g_lastError = 0;
+
 template <typename T>
 T failWith(int e, T result) {
+  g_lastError = dosErrorOf(e);
   errno = e;
   return result;
 }
@@ -257,6 +274,7 @@ struct Handle {
 
 Handle g_handles[kHandles];
 bool g_handlesReady = false;
+UINT g_fileLimit = kHandles - kFirstFileHandle;  // files that may be open at once
 
 void initHandles() {
   if (g_handlesReady) return;
@@ -273,9 +291,35 @@ Handle *handleOf(INT16 h) {
 
 INT16 freeHandle() {
   initHandles();
-  for (int i = kFirstFileHandle; i < kHandles; ++i)
-    if (!g_handles[i].open) return static_cast<INT16>(i);
-  return -1;
+  INT16 free = -1;
+  UINT open = 0;
+  for (int i = kFirstFileHandle; i < kHandles; ++i) {
+    if (g_handles[i].open) ++open;
+    else if (free < 0) free = static_cast<INT16>(i);
+  }
+  return open < g_fileLimit ? free : -1;
+}
+
+// The access an open needs of the sharing rules: cutting a file writes it.
+UINT sharedAccess(UINT flags) {
+  UINT access = flags & 3;
+  return access == DOS_O_RDONLY && (flags & DOS_O_TRUNC) ? DOS_O_WRONLY : access;
+}
+
+// Where the next read or write of a handle happens (an appending write: at
+// the end); -1 when the host can't tell.
+long long nextByte(const Handle &h, bool writing) {
+  struct stat st;
+  if (writing && (fcntl(h.fd, F_GETFL) & O_APPEND) && fstat(h.fd, &st) == 0) return st.st_size;
+  return lseek(h.fd, 0, SEEK_CUR);
+}
+
+// DOS error 33 when a read or write of `count` bytes would touch a region
+// another handle locked.
+UINT lockedAway(INT16 handle, const Handle &h, UINT count, bool writing) {
+  if (!w16share_AnyLocks() || h.fd < 0) return 0;
+  long long at = nextByte(h, writing);
+  return at < 0 ? 0 : w16share_RegionRefusal(handle, at, count);
 }
 
 int hostOpenFlags(UINT flags) {
@@ -456,7 +500,11 @@ void fillFound(const FoundEntry &e, uint32_t search, W16FindData *out) {
 }  // namespace
 
 INT16 dos_open(const char *path, UINT flags, UINT mode) {
-  if ((flags & 3) == 3) return failWith<INT16>(EINVAL, -1);
+  return dos_sopen(path, flags, DOS_SH_COMPAT, mode);
+}
+
+INT16 dos_sopen(const char *path, UINT flags, UINT share, UINT mode) {
+  if ((flags & 3) == 3 || (share & ~0x70u) != 0 || share > DOS_SH_DENYNO) return failWith<INT16>(EINVAL, -1);
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
   INT16 h = freeHandle();
@@ -469,12 +517,15 @@ INT16 dos_open(const char *path, UINT flags, UINT mode) {
   if (t.mounted && ((flags & 3) != 0 || (flags & DOS_O_CREAT) != 0)) return failWith<INT16>(EACCES, -1);
   if (t.exists) {
     if (int e = refuseExisting(t, flags)) return failWith<INT16>(e, -1);
+    if (UINT refusal = w16share_Refusal(t.st, sharedAccess(flags), share)) return w16dos_Fail(EACCES, refusal);
   } else if (!(flags & DOS_O_CREAT)) {
     return failWith<INT16>(ENOENT, -1);
   }
   mode_t permissions = (mode & DOS_S_IWRITE) ? 0644 : 0444;
   int fd = open(t.host.c_str(), hostOpenFlags(flags), permissions);
   if (fd < 0) return failWith<INT16>(dosErrno(errno), -1);
+  struct stat st;
+  if (fstat(fd, &st) == 0) w16share_Enter(h, st, flags & 3, share);
   g_handles[h] = {true, false, false, (flags & DOS_O_BINARY) == 0, fd};
   return h;
 }
@@ -484,6 +535,7 @@ INT16 dos_close(INT16 handle) {
   if (h == nullptr) return -1;
   int result = h->fd > 2 ? close(h->fd) : 0;
   *h = {};
+  w16share_Leave(handle);
   return result == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
@@ -492,6 +544,7 @@ LONG dos_read(INT16 handle, void *buffer, UINT count) {
   if (h == nullptr) return -1;
   if (h->nullDevice || count == 0) return 0;
   if (buffer == nullptr) return failWith<LONG>(EINVAL, -1);
+  if (UINT refusal = lockedAway(handle, *h, count, false)) return w16dos_Fail(EACCES, refusal);
   if (h->text) return readText(h->fd, static_cast<char *>(buffer), count);
   ssize_t n = read(h->fd, buffer, count);
   return n >= 0 ? static_cast<LONG>(n) : failWith<LONG>(dosErrno(errno), -1);
@@ -502,6 +555,7 @@ LONG dos_write(INT16 handle, const void *buffer, UINT count) {
   if (h == nullptr) return -1;
   if (h->nullDevice || count == 0) return count;
   if (buffer == nullptr) return failWith<LONG>(EINVAL, -1);
+  if (UINT refusal = lockedAway(handle, *h, count, true)) return w16dos_Fail(EACCES, refusal);
   const char *data = static_cast<const char *>(buffer);
   bool ok = h->text ? writeText(h->fd, data, count) : writeAll(h->fd, data, count);
   return ok ? static_cast<LONG>(count) : failWith<LONG>(dosErrno(errno), -1);
@@ -530,6 +584,14 @@ INT16 dos_fstat(INT16 handle, W16Stat *status) {
   if (fstat(h->fd, &st) != 0) return failWith<INT16>(dosErrno(errno), -1);
   fillStat(st, status);
   return 0;
+}
+
+INT16 dos_chsize(INT16 handle, LONG size) {
+  Handle *h = handleOf(handle);
+  if (h == nullptr) return -1;
+  if (size < 0) return failWith<INT16>(EINVAL, -1);
+  if (h->device || (fcntl(h->fd, F_GETFL) & O_ACCMODE) == O_RDONLY) return failWith<INT16>(EACCES, -1);
+  return ftruncate(h->fd, size) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
 INT16 dos_stat(const char *path, W16Stat *status) {
@@ -678,4 +740,16 @@ BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
     return FALSE;
   g_mounts[upper(cut)] = real;
   return TRUE;
+}
+
+void w16dos_SetFileLimit(UINT files) {
+  g_fileLimit = files < kHandles - kFirstFileHandle ? files : kHandles - kFirstFileHandle;
+}
+
+UINT w16dos_LastError(void) { return g_lastError; }
+
+INT16 w16dos_Fail(int error, UINT dosError) {
+  failWith<INT16>(error, -1);
+  g_lastError = dosError;
+  return -1;
 }

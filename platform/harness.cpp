@@ -2,9 +2,12 @@
 #include "win16/harness.h"
 
 #include "w16ctl.h"
+#include "w16wave.h"
 
 #include "win16/clock.h"
 #include "win16/gdiinspect.h"
+#include "win16/icon.h"
+#include "win16/mmtime.h"
 #include "win16/paint.h"
 #include "win16/timer.h"
 
@@ -185,9 +188,13 @@ BOOL w16h_OpenMenuPath(HWND frame, const UINT *positions, UINT count) {
 void w16h_CloseMenus(void) { w16ctl::closeMenus(); }
 
 HWND w16h_MenuWindow(HMENU menu) { return w16ctl::menuWindow(menu); }
+void w16h_PickNextPopupCommand(UINT id) { w16_PickNextPopupCommand(id); }
 
 UINT w16h_LiveMenus(void) { return w16_MenuCount(); }
 
 UINT w16h_LiveWindows(void) { return w16_WindowCount(); }
 UINT w16h_LiveTimers(void) { return w16_TimerCount(); }
+UINT w16h_LiveMmTimers(void) { return w16_MmTimerCount(); }
+UINT w16h_LiveWaveDevices(void) { return w16wave::liveDevices(); }
 DWORD w16h_LiveGdiObjects(void) { return w16_GdiObjectCount(W16_GDI_ANY); }
+UINT w16h_LiveIcons(void) { return w16_IconCount(); }

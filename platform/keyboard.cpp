@@ -183,8 +183,6 @@ UINT MapVirtualKey(UINT code, UINT type) {
   return 0;
 }
 
-BOOL IsDBCSLeadByte(BYTE) { return FALSE; }
-
 BOOL TranslateMessage(const MSG *msg) {
   if (msg == nullptr || !is_key_message(msg->message)) return FALSE;
   UINT m = msg->message;

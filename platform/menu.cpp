@@ -8,13 +8,18 @@
 // and a pop-up item opens its menu in a pop-up window of class "#32768"
 // that holds the mouse capture while menus are open.  A pick, or a press
 // outside every open menu, closes them all; a pick then posts WM_COMMAND.
-// One set of menus is open at a time, as there is one user.
+// One set of menus is open at a time, as there is one user.  A tracked
+// pop-up is a set whose first level is the pop-up's window rather than a
+// bar; the harness's queued picks stand for the user while it is open.
 #include "w16ctl.h"
+#include "w16kernel.h"
 
 #include "win16/gdidraw.h"
 #include "win16/gdifont.h"
 
 #include <algorithm>
+#include <cstring>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -55,6 +60,9 @@ struct OpenSet {
   std::vector<Open> levels;
 };
 OpenSet g_open;
+
+std::deque<UINT> g_picks;  // the commands the next tracks pick, 0 for none
+W16PopupRecord g_track{};
 
 Menu *menuOf(HMENU h) {
   auto it = g_menus.find(h);
@@ -401,6 +409,109 @@ LRESULT popupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
+// Highlights the items along a path of positions from the innermost open
+// level and picks the last (unless keepOpen); false, with everything
+// closed, when the path cannot be followed (see harness.h).
+bool follow(HWND frame, const UINT *positions, UINT count, bool keepOpen) {
+  for (UINT i = 0; i < count; ++i) {
+    if (g_open.frame != frame) return false;
+    INT16 position = static_cast<INT16>(std::min<UINT>(positions[i], 0x7FFF));
+    bool last = i + 1 == count;
+    if (!highlight(position, popupPlace(position)) || (!last && highlightedIsCommand()) ||
+        (last && !keepOpen && !highlightedIsCommand())) {
+      closeAll();
+      return false;
+    }
+  }
+  if (!keepOpen) pick();
+  return true;
+}
+
+// Opens a tracked pop-up in its window at a point aligned as TPM_ flags
+// say, kept on the screen.
+bool openTracked(HWND owner, HMENU menu, INT16 x, INT16 y, UINT flags) {
+  SIZE size;
+  popupLayout(owner, menu, &size);
+  int width = size.cx + 2, height = size.cy + 2;
+  int left = (flags & TPM_RIGHTALIGN) != 0    ? x - width
+             : (flags & TPM_CENTERALIGN) != 0 ? x - width / 2
+                                              : x;
+  const RECT &screen = w16user::desktop().rect;
+  left = std::clamp(left, 0, std::max(0, screen.right - width));
+  int top = std::clamp(static_cast<int>(y), 0, std::max(0, screen.bottom - height));
+  HWND window = CreateWindow(kPopupClass, "", WS_POPUP | WS_BORDER, static_cast<INT16>(left),
+                             static_cast<INT16>(top), static_cast<INT16>(width),
+                             static_cast<INT16>(height), owner, 0, 0, nullptr);
+  if (window == 0) return false;
+  g_open.frame = owner;
+  g_open.levels.push_back({menu, window, -1});
+  ShowWindow(window, SW_SHOWNA);
+  SetCapture(window);
+  return true;
+}
+
+// Reads a menu template, bounded by `end` (null: a template in memory of
+// unknown size).
+struct TemplateReader {
+  const BYTE *p;
+  const BYTE *end;
+  bool room(size_t n) const { return end == nullptr || static_cast<size_t>(end - p) >= n; }
+  bool word(WORD *w) {
+    if (!room(2)) return false;
+    *w = static_cast<WORD>(p[0] | p[1] << 8);
+    p += 2;
+    return true;
+  }
+  bool text(std::string *out) {
+    size_t n = end == nullptr ? std::strlen(reinterpret_cast<const char *>(p))
+                              : static_cast<size_t>(std::find(p, end, 0) - p);
+    if (!room(n + 1)) return false;
+    out->assign(reinterpret_cast<const char *>(p), n);
+    p += n + 1;
+    return true;
+  }
+};
+
+// Appends the template's items up to the one marked MF_END; false for a
+// template that ends first or nests too deep.
+bool readItems(TemplateReader &r, HMENU into, int depth) {
+  constexpr WORD kState = MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_MENUBREAK | MF_MENUBARBREAK;
+  if (depth > 32) return false;
+  for (;;) {
+    WORD option = 0, id = 0;
+    std::string text;
+    if (!r.word(&option)) return false;
+    bool popup = (option & MF_POPUP) != 0;
+    if ((!popup && !r.word(&id)) || !r.text(&text)) return false;
+    if (popup) {
+      HMENU sub = CreatePopupMenu();
+      if (sub == 0 || !readItems(r, sub, depth + 1)) {
+        DestroyMenu(sub);
+        return false;
+      }
+      AppendMenu(into, MF_POPUP | (option & kState), sub, text.c_str());
+    } else if ((option & MF_SEPARATOR) != 0 || (id == 0 && text.empty())) {
+      AppendMenu(into, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenu(into, MF_STRING | (option & kState), id, text.c_str());
+    }
+    if ((option & MF_END) != 0) return true;
+  }
+}
+
+HMENU buildMenu(const BYTE *data, const BYTE *end) {
+  TemplateReader r{data, end};
+  WORD version = 0, offset = 0;
+  if (!r.word(&version) || !r.word(&offset) || version != 0 || !r.room(offset)) return 0;
+  r.p += offset;
+  HMENU menu = CreateMenu();
+  if (menu != 0 && !readItems(r, menu, 0)) {
+    DestroyMenu(menu);
+    return 0;
+  }
+  return menu;
+}
+
 }  // namespace
 
 // ---- Shared with the other modules ----
@@ -445,20 +556,10 @@ void w16ctl::pressMenuBar(HWND hwnd, POINT screen) {
   }
 }
 
+
 bool w16ctl::pickMenuPath(HWND frame, const UINT *positions, UINT count, bool keepOpen) {
   if (positions == nullptr || count == 0 || !begin(frame)) return false;
-  for (UINT i = 0; i < count; ++i) {
-    if (g_open.frame != frame) return false;
-    INT16 position = static_cast<INT16>(std::min<UINT>(positions[i], 0x7FFF));
-    bool last = i + 1 == count;
-    if (!highlight(position, popupPlace(position)) || (!last && highlightedIsCommand()) ||
-        (last && !keepOpen && !highlightedIsCommand())) {
-      closeAll();
-      return false;
-    }
-  }
-  if (!keepOpen) pick();
-  return true;
+  return follow(frame, positions, count, keepOpen);
 }
 
 bool w16ctl::commandPath(HMENU menu, UINT id, std::vector<UINT> *path) {
@@ -616,3 +717,41 @@ INT16 GetMenuString(HMENU menu, UINT id, char *buffer, INT16 size, UINT flags) {
 void DrawMenuBar(HWND hwnd) { redrawBar(hwnd); }
 
 UINT w16_MenuCount(void) { return static_cast<UINT>(g_menus.size()); }
+
+BOOL TrackPopupMenu(HMENU menu, UINT flags, INT16 x, INT16 y, INT16, HWND owner, const RECT *) {
+  if (menuOf(menu) == nullptr || !IsWindow(owner)) return FALSE;
+  UINT wanted = 0;
+  if (!g_picks.empty()) {
+    wanted = g_picks.front();
+    g_picks.pop_front();
+  }
+  closeAll();
+  SendMessage(owner, WM_INITMENUPOPUP, menu, 0);
+  if (menuOf(menu) == nullptr || !IsWindow(owner) || !openTracked(owner, menu, x, y, flags))
+    return FALSE;
+  RECT shown{};
+  GetWindowRect(g_open.levels.back().window, &shown);
+  g_track = {g_track.tracks + 1, menu, owner, {x, y}, flags, shown, 0};
+  std::vector<UINT> path;
+  if (wanted != 0 && w16ctl::commandPath(menu, wanted, &path) &&
+      follow(owner, path.data(), static_cast<UINT>(path.size()), false)) {
+    g_track.lastPicked = wanted;
+  } else {
+    closeAll();
+  }
+  return TRUE;
+}
+
+HMENU LoadMenu(HINSTANCE module, const char *name) {
+  const W16Resource *r =
+      w16kernel::findIn(w16kernel::moduleTable(module), w16kernel::kRtMenu, name);
+  return r != nullptr ? buildMenu(r->data, r->data + r->size) : 0;
+}
+
+HMENU LoadMenuIndirect(const void *menuTemplate) {
+  return menuTemplate != nullptr ? buildMenu(static_cast<const BYTE *>(menuTemplate), nullptr) : 0;
+}
+
+void w16_PickNextPopupCommand(UINT id) { g_picks.push_back(id); }
+
+W16PopupRecord w16_PopupRecord(void) { return g_track; }

@@ -1,5 +1,6 @@
 // message.cpp: the task's message queue, registered messages and dispatch.
 #include "w16user.h"
+#include "w16wave.h"
 #include "win16/clock.h"
 
 #include <strings.h>
@@ -76,6 +77,8 @@ bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT l
 }
 
 bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+  w16wave::runDue();
+  w16mmtime_RunDue();
   poll_source(0);
   if (take_from(g_queue, msg, filter, first, last, remove)) return true;
   if (take_from(g_input, msg, filter, first, last, remove)) return true;
@@ -93,15 +96,25 @@ bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   return false;
 }
 
-// Lets time pass until the next timer of this filter is due or the source
+// Lets time pass until the next timer of this filter (or multimedia timer
+// event, or wave output device with something to tell) is due or the source
 // posts: a driven clock jumps to the timer, the real one is waited on.
 // False when neither could end the wait.
 bool wait_for_timer(HWND filter, UINT first, UINT last) {
+  DWORD now = GetTickCount();
   DWORD due = 0;
   bool timer = in_range(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
+  auto consider = [&](bool (*nextDue)(DWORD *)) {
+    DWORD at = 0;
+    if (nextDue(&at) && (!timer || static_cast<int32_t>(at - now) < static_cast<int32_t>(due - now))) {
+      due = at;
+      timer = true;
+    }
+  };
+  consider(w16mmtime_NextDue);
+  consider(w16wave::nextDue);
   bool source = g_source != nullptr && g_sourceWatches;
   if (!timer && !source) return false;
-  DWORD now = GetTickCount();
   if (timer && w16_TickReached(now, due)) return true;
   if (!timer) {
     poll_source(W16_WAIT_FOREVER);

@@ -1,14 +1,17 @@
 // module.cpp: LoadLibrary and friends over the project's shared libraries
-// and in-process export tables.
-#include "win16/module.h"
+// and in-process export tables, the stand-in's own modules, ordinals and
+// module file names.
+#include "w16kernel.h"
 
 #include <dlfcn.h>
 #include <link.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -52,6 +55,17 @@ Registration g_registrations[kMaxRegistrations];
 Module g_modules[kMaxModules];
 const W16Export *g_programExports = nullptr;
 
+// The stand-in's own in-process modules.
+struct BuiltIn {
+  const char *name;
+  const W16Export *exports;
+};
+const BuiltIn kBuiltIns[] = {{"ver", w16kernel::verExports}};
+
+const char kDefaultFolder[] = "C:\\CORVANE";
+constexpr size_t kFolderMax = 200;
+char g_programFolder[kFolderMax + 1] = "C:\\CORVANE";
+
 // The module name inside a DOS file name: after the last '\', '/' or ':',
 // without a ".dll" extension, in lower case.  False when what is left is
 // empty, too long or more than letters, digits, '_' and '-'.
@@ -81,6 +95,15 @@ const OwnModule *ownModule(const char *name) {
 Registration *registration(const char *name) {
   for (Registration &r : g_registrations)
     if (r.name[0] != '\0' && std::strcmp(r.name, name) == 0) return &r;
+  return nullptr;
+}
+
+// The exports a module of that name loads with when it is not a library:
+// its registration's, else a built-in module's; null for neither.
+const W16Export *inProcessExports(const char *name) {
+  if (Registration *r = registration(name)) return r->exports;
+  for (const BuiltIn &b : kBuiltIns)
+    if (std::strcmp(b.name, name) == 0) return b.exports;
   return nullptr;
 }
 
@@ -130,15 +153,33 @@ void *ownSymbol(void *library, const char *symbol) {
   return owner == mine ? address : nullptr;
 }
 
+bool endOfTable(const W16Export &e) { return e.name == nullptr && e.ordinal == 0; }
+
 FARPROC tableSymbol(const W16Export *exports, const char *symbol) {
-  for (const W16Export *e = exports; e != nullptr && e->name != nullptr; e++)
-    if (std::strcmp(e->name, symbol) == 0) return e->function;
+  for (const W16Export *e = exports; e != nullptr && !endOfTable(*e); e++)
+    if (e->name != nullptr && std::strcmp(e->name, symbol) == 0) return e->function;
   return nullptr;
+}
+
+FARPROC tableOrdinal(const W16Export *exports, WORD ordinal) {
+  for (const W16Export *e = exports; e != nullptr && !endOfTable(*e); e++)
+    if (e->ordinal == ordinal) return e->function;
+  return nullptr;
+}
+
+// A library's export list (W16_EXPORT_TABLE), or null.
+const W16Export *libraryList(void *library) {
+  return static_cast<const W16Export *>(ownSymbol(library, "w16_Exports"));
 }
 
 FARPROC moduleSymbol(const Module &m, const char *symbol) {
   if (m.library == nullptr) return tableSymbol(m.exports, symbol);
+  if (FARPROC f = tableSymbol(libraryList(m.library), symbol)) return f;
   return reinterpret_cast<FARPROC>(ownSymbol(m.library, symbol));
+}
+
+FARPROC moduleOrdinal(const Module &m, WORD ordinal) {
+  return tableOrdinal(m.library != nullptr ? libraryList(m.library) : m.exports, ordinal);
 }
 
 FARPROC programSymbol(const char *symbol) {
@@ -147,6 +188,24 @@ FARPROC programSymbol(const char *symbol) {
   FARPROC f = reinterpret_cast<FARPROC>(ownSymbol(program, symbol));
   dlclose(program);
   return f;
+}
+
+// The ordinal an export name asks for ("#n" or MAKEINTRESOURCE(n)); 0 for a
+// name, -1 for an ordinal that cannot be (0, or not a number up to 65535).
+long ordinalOf(const char *name) {
+  uintptr_t value = reinterpret_cast<uintptr_t>(name);
+  if (value <= 0xFFFF) return value != 0 ? static_cast<long>(value) : -1;
+  if (name[0] != '#') return 0;
+  char *end = nullptr;
+  long n = std::isdigit(static_cast<unsigned char>(name[1])) ? std::strtol(name + 1, &end, 10) : 0;
+  return end != nullptr && *end == '\0' && n >= 1 && n <= 0xFFFF ? n : -1;
+}
+
+// A module's file name: the program's folder and the module's name.
+std::string fileName(const char *module, const char *extension) {
+  std::string name = std::string(g_programFolder) + "\\" + module + extension;
+  for (char &c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return name;
 }
 
 void release(Module &m) {
@@ -207,9 +266,9 @@ HINSTANCE LoadLibrary(const char *given) {
     m->usage++;
     return handleOf(*m);
   }
-  if (Registration *r = registration(name)) {
+  if (const W16Export *exports = inProcessExports(name)) {
     Module *slot = freeSlot();
-    return slot == nullptr ? W16_LOAD_OUT_OF_MEMORY : enter(slot, name, nullptr, r->exports, nullptr);
+    return slot == nullptr ? W16_LOAD_OUT_OF_MEMORY : enter(slot, name, nullptr, exports, nullptr);
   }
   if (const OwnModule *own = ownModule(name)) return openOwn(name, *own);
   errno = ENOENT;
@@ -224,8 +283,12 @@ void FreeLibrary(HINSTANCE h) {
 }
 
 FARPROC GetProcAddress(HINSTANCE h, const char *name) {
-  // Names below 64 KB are ordinals, which these modules don't export.
-  if (reinterpret_cast<uintptr_t>(name) <= 0xFFFF) return nullptr;
+  if (long ordinal = ordinalOf(name); ordinal != 0) {
+    if (ordinal < 0) return nullptr;
+    if (h == 0) return tableOrdinal(g_programExports, static_cast<WORD>(ordinal));
+    Module *m = moduleOf(h);
+    return m != nullptr ? moduleOrdinal(*m, static_cast<WORD>(ordinal)) : nullptr;
+  }
   bool underscore = name[0] == '_';
   const char *symbol = underscore ? name + 1 : name;
   if (*symbol == '\0') return nullptr;
@@ -294,4 +357,54 @@ HINSTANCE w16_AttachLinkedModule(const char *given) {
   }
   HINSTANCE h = enter(slot, name, library, nullptr, own->symbolPrefix);
   return h >= 32 ? h : 0;
+}
+
+INT16 GetModuleFileName(HINSTANCE h, char *buffer, INT16 size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  Module *m = h != 0 ? moduleOf(h) : nullptr;
+  if (h != 0 && m == nullptr) return 0;
+  std::string name = m != nullptr ? fileName(m->name, ".DLL") : fileName("CORVANE", ".EXE");
+  size_t n = std::min(name.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, name.data(), n);
+  buffer[n] = '\0';
+  return static_cast<INT16>(n);
+}
+
+BOOL w16_SetProgramFolder(const char *dosFolder) {
+  const char *folder = dosFolder != nullptr ? dosFolder : kDefaultFolder;
+  size_t n = std::strlen(folder);
+  if (n > kFolderMax || n < 2 || std::toupper(static_cast<unsigned char>(folder[0])) != 'C' ||
+      folder[1] != ':' || (n > 2 && folder[2] != '\\'))
+    return FALSE;
+  // Kept without a last backslash, which file names put back.
+  std::memcpy(g_programFolder, folder, n + 1);
+  if (n > 2 && g_programFolder[n - 1] == '\\') g_programFolder[n - 1] = '\0';
+  return TRUE;
+}
+
+// ---- Shared with the other modules ----
+
+const W16Resource *w16kernel::moduleTable(HINSTANCE module) {
+  return reinterpret_cast<const W16Resource *>(GetProcAddress(module, "w16_Resources"));
+}
+
+bool w16kernel::withResourcesOf(const char *file,
+                                const std::function<void(const W16Resource *)> &use) {
+  char name[kNameMax];
+  if (!baseName(file, name)) return false;
+  if (Module *m = loaded(name)) {
+    use(moduleTable(handleOf(*m)));
+    return true;
+  }
+  if (const W16Export *exports = inProcessExports(name)) {
+    use(reinterpret_cast<const W16Resource *>(tableSymbol(exports, "w16_Resources")));
+    return true;
+  }
+  if (ownModule(name) == nullptr) return false;
+  std::string path = libraryPath(name);
+  void *library = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return false;
+  use(static_cast<const W16Resource *>(ownSymbol(library, "w16_Resources")));
+  dlclose(library);
+  return true;
 }

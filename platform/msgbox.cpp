@@ -1,5 +1,5 @@
 // msgbox.cpp: MessageBox through an installable answerer, with a record of
-// the latest box.
+// the latest box; MessageBeep recorded.
 #include "win16/msgbox.h"
 
 #include <string>
@@ -18,6 +18,7 @@ struct Latest {
   INT16 answer = 0;
 };
 Latest g_latest;
+W16BeepRecord g_beeps{};
 
 // The buttons of each box type, left to right; 0 ends a row.
 constexpr INT16 kButtons[][4] = {
@@ -66,3 +67,10 @@ W16MessageBoxRecord w16_MessageBoxRecord(void) {
   return {g_latest.calls, g_latest.owner, g_latest.text.c_str(), g_latest.caption.c_str(),
           g_latest.style, g_latest.answer};
 }
+
+void MessageBeep(UINT type) {
+  g_beeps.calls++;
+  g_beeps.lastType = type;
+}
+
+W16BeepRecord w16_BeepRecord(void) { return g_beeps; }

@@ -1,14 +1,13 @@
-// resource.cpp: KERNEL's resources of the project's modules, bitmaps and
-// accelerator tables loaded from them.
-#include "win16/resource.h"
-
+// resource.cpp: KERNEL's resources of the project's modules, and the
+// bitmaps, accelerator tables and strings loaded from them.
+#include "w16kernel.h"
 #include "win16/gdibits.h"
 #include "win16/keyboard.h"
 #include "win16/memory.h"
-#include "win16/module.h"
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -21,10 +20,6 @@ struct Found {
   const W16Resource *resource;
 };
 std::vector<Found> g_found;
-
-const W16Resource *table_of(HINSTANCE module) {
-  return reinterpret_cast<const W16Resource *>(GetProcAddress(module, "w16_Resources"));
-}
 
 // An integer name (MAKEINTRESOURCE or "#n"), or -1 for a string name.
 long int_name(const char *name) {
@@ -76,19 +71,23 @@ bool accel_matches(const Accel &a, const MSG &m) {
 
 }  // namespace
 
+const W16Resource *w16kernel::findIn(const W16Resource *table, WORD type, const char *name) {
+  if (name == nullptr) return nullptr;
+  for (const W16Resource *r = table; r != nullptr && r->type != 0; ++r)
+    if (r->type == type && matches(*r, name)) return r;
+  return nullptr;
+}
+
 HRSRC FindResource(HINSTANCE module, const char *name, const char *type) {
-  if (name == nullptr || type == nullptr || !W16_IS_INT_NAME(type)) return 0;
+  if (type == nullptr || !W16_IS_INT_NAME(type)) return 0;
   WORD rt = static_cast<WORD>(reinterpret_cast<uintptr_t>(type));
-  const W16Resource *table = table_of(module);
-  for (const W16Resource *r = table; r != nullptr && r->type != 0; ++r) {
-    if (r->type != rt || !matches(*r, name)) continue;
-    for (size_t i = 0; i < g_found.size(); ++i)
-      if (g_found[i].resource == r && g_found[i].module == module) return static_cast<HRSRC>(i + 1);
-    if (g_found.size() >= 0xFFFF) return 0;
-    g_found.push_back({module, r});
-    return static_cast<HRSRC>(g_found.size());
-  }
-  return 0;
+  const W16Resource *r = w16kernel::findIn(w16kernel::moduleTable(module), rt, name);
+  if (r == nullptr) return 0;
+  for (size_t i = 0; i < g_found.size(); ++i)
+    if (g_found[i].resource == r && g_found[i].module == module) return static_cast<HRSRC>(i + 1);
+  if (g_found.size() >= 0xFFFF) return 0;
+  g_found.push_back({module, r});
+  return static_cast<HRSRC>(g_found.size());
 }
 
 DWORD SizeofResource(HINSTANCE module, HRSRC resource) {
@@ -158,4 +157,21 @@ INT16 TranslateAccelerator(HWND hwnd, HACCEL table, const MSG *msg) {
   if (!hit) return 0;
   SendMessage(hwnd, WM_COMMAND, a.command, MAKELONG(0, 1));
   return 1;
+}
+
+INT16 LoadString(HINSTANCE module, UINT id, char *buffer, INT16 size) {
+  if (buffer == nullptr || size <= 0) return 0;
+  const W16Resource *block =
+      w16kernel::findIn(w16kernel::moduleTable(module), w16kernel::kRtString,
+                        MAKEINTRESOURCE(id / 16 + 1));
+  if (block == nullptr) return 0;
+  // Each string is a length byte and its characters; skip to the id's.
+  const BYTE *p = block->data, *end = block->data + block->size;
+  for (UINT i = 0; i < id % 16 && p < end; ++i) p += 1 + std::min<size_t>(*p, end - p - 1);
+  if (p >= end) return 0;
+  size_t length =
+      std::min<size_t>({*p, static_cast<size_t>(end - p - 1), static_cast<size_t>(size - 1)});
+  std::memcpy(buffer, p + 1, length);
+  buffer[length] = '\0';
+  return static_cast<INT16>(length);
 }

@@ -67,6 +67,20 @@ void w16timer_DropWindow(HWND hwnd) {
   g_timers.remove_if([hwnd](const Timer &k) { return k.hwnd == hwnd; });
 }
 
+namespace {
+
+// A due timer's retrieval: the periods that passed fold into this one, and
+// the timer goes behind the others, so that other due timers come first
+// next time.
+void take_turn(std::list<Timer>::iterator it, DWORD now) {
+  Timer &t = *it;
+  DWORD periods = (now - t.due) / t.elapse + 1;
+  t.due += periods * t.elapse;
+  g_timers.splice(g_timers.end(), g_timers, it);
+}
+
+}  // namespace
+
 bool w16timer_TakeDue(HWND filter, bool remove, MSG *msg) {
   DWORD now = GetTickCount();
   for (auto it = g_timers.begin(); it != g_timers.end(); ++it) {
@@ -74,15 +88,21 @@ bool w16timer_TakeDue(HWND filter, bool remove, MSG *msg) {
     if (!matches(t, filter) || !w16_TickReached(now, t.due)) continue;
     *msg = {t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id),
             static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.proc)), now, {0, 0}};
-    if (remove) {
-      DWORD periods = (now - t.due) / t.elapse + 1;
-      t.due += periods * t.elapse;
-      // This timer has had its turn: other due timers come first next time.
-      g_timers.splice(g_timers.end(), g_timers, it);
-    }
+    if (remove) take_turn(it, now);
     return true;
   }
   return false;
+}
+
+BOOL w16_TakeDueTimer(HWND hwnd, UINT idTimer) {
+  DWORD now = GetTickCount();
+  for (auto it = g_timers.begin(); it != g_timers.end(); ++it) {
+    if (it->hwnd != hwnd || it->id != idTimer) continue;
+    if (!w16_TickReached(now, it->due)) return FALSE;
+    take_turn(it, now);
+    return TRUE;
+  }
+  return FALSE;
 }
 
 bool w16timer_NextDue(HWND filter, DWORD *due) {

@@ -1,5 +1,6 @@
 // userinput.cpp: focus, activation, capture, injected mouse input, cursors,
 // system colours and metrics.
+#include "w16kernel.h"
 #include "w16user.h"
 #include "win16/clock.h"
 #include "win16/keyboard.h"
@@ -311,13 +312,13 @@ HWND GetCapture(void) { return g_capture; }
 // ---- Cursors ----
 
 HCURSOR LoadCursor(HINSTANCE hInstance, const char *name) {
+  if (hInstance != 0) return w16kernel::loadImage(hInstance, name, true);
   return standard_handle(kCursors, kFirstCursor, hInstance, name);
 }
 
 HICON LoadIcon(HINSTANCE hInstance, const char *name) {
-  if (hInstance == 0) return standard_handle(kIcons, kFirstIcon, hInstance, name);
-  HRSRC r = FindResource(hInstance, name, RT_GROUP_ICON);
-  return r != 0 ? LoadResource(hInstance, r) : 0;
+  if (hInstance != 0) return w16kernel::loadImage(hInstance, name, false);
+  return standard_handle(kIcons, kFirstIcon, hInstance, name);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -341,7 +342,7 @@ const char *w16_CursorName(HCURSOR cursor) {
     return kCursors[cursor - kFirstCursor].name;
   if (cursor >= kFirstIcon && cursor < kFirstIcon + std::size(kIcons))
     return kIcons[cursor - kFirstIcon].name;
-  return nullptr;
+  return w16kernel::imageName(cursor);
 }
 
 UINT GetDoubleClickTime(void) { return g_doubleClickTime; }
@@ -365,6 +366,7 @@ INT16 GetSystemMetrics(INT16 index) {
     case SM_CXICON: case SM_CYICON: case SM_CXCURSOR: case SM_CYCURSOR: return 32;
     case SM_MOUSEPRESENT: return 1;
     case SM_CXFRAME: case SM_CYFRAME: case SM_CXDOUBLECLK: case SM_CYDOUBLECLK: return 4;
+    case SM_DBCSENABLED: return w16kernel::doubleByte() ? 1 : 0;
     default: return 0;
   }
 }

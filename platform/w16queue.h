@@ -31,6 +31,13 @@ bool w16timer_NextDue(HWND filter, DWORD *due);
 /* True when (hwnd, id) is a live timer whose callback is `proc`. */
 bool w16timer_IsLive(HWND hwnd, UINT id, TIMERPROC proc);
 
+/* Runs the multimedia timer events that are due (mmtime.h). */
+void w16mmtime_RunDue(void);
+
+/* The tick at which the next multimedia timer event is due; false when
+ * there is none, or while an event runs (none can start then). */
+bool w16mmtime_NextDue(DWORD *due);
+
 /* True when tick `a` is at or after tick `b` (the tick count wraps). */
 inline bool w16_TickReached(DWORD a, DWORD b) { return static_cast<int32_t>(a - b) >= 0; }
 

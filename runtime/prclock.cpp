@@ -15,6 +15,7 @@ int64 g_lastTick = 0;
 uint16 g_pending[_PR_INT_KINDS] = {0, 0, 0};
 PRSwitchHook g_hook = nullptr;
 void *g_hookArg = nullptr;
+UINT g_timerId = 0;  // the clock's window timer, once set
 
 int64 add_wrapping(int64 a, int64 b) {
   return static_cast<int64>(static_cast<uint64>(a) + static_cast<uint64>(b));
@@ -95,7 +96,14 @@ int64 _PR_ClockNow(void) { return w16_ClockMicros(); }
 
 PRBool _PR_StartClock(void) {
   g_lastTick = _PR_ClockNow();
-  return static_cast<PRBool>(SetTimer(0, 0, _PR_CLOCK_PERIOD_MS, clock_timer_proc) != 0);
+  g_timerId = SetTimer(0, 0, _PR_CLOCK_PERIOD_MS, clock_timer_proc);
+  return static_cast<PRBool>(g_timerId != 0);
+}
+
+// The tick a running thread finds due takes the timer's message, so the
+// clock ticks once a period whoever delivers it.
+void _PR_PollClock(void) {
+  if (g_timerId != 0 && !k().intsOff && w16_TakeDueTimer(0, g_timerId)) raise_interrupt(_PR_INT_CLOCK);
 }
 
 PRBool _PR_ClockInterrupt(void) {

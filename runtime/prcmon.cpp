@@ -125,6 +125,21 @@ PRCacheEntry *entry_for_use(prword a) {
 
 prword key(void *address) { return static_cast<prword>(reinterpret_cast<uintptr_t>(address)); }
 
+// Counts one use off; the entry of the last goes back to the free list.
+// Under the cache lock.
+void release_use(PRCacheEntry *e) {
+  if (--e->useCount != 0) return;
+  // Find the link again: a hand-off before this may have let other
+  // threads change the bucket.
+  PRCacheEntry **link = &mc().buckets[bucket_of(e->address)];
+  while (*link != e) link = &(*link)->next;
+  *link = e->next;
+  mc().lastAddress = kNoAddress;
+  e->next = mc().freeList;
+  mc().freeList = e;
+  ++mc().freeCount;
+}
+
 PRMonitor *monitor_for_use(void *address) {
   PR_EnterMonitor(mc().lock);
   PRCacheEntry *e = entry_for_use(key(address));
@@ -156,6 +171,30 @@ PRMonitor *_PR_CEnterMonitorGet(void *address) {
 
 intn PR_CEnterMonitor(void *address) { return _PR_CEnterMonitorGet(address) != nullptr ? 0 : -1; }
 
+// The whole call runs with switching held off and leaves it off as it
+// found it without running interrupts or a pending switch (the next
+// runtime call that turns switching on does): the caller's own record of
+// the lock changes after the call, and no other thread may run between.
+// The cache lock is not taken: with nothing else running the cache cannot
+// change, and a thread that holds the lock was switched away only where
+// the cache is whole (a monitor's hand-off, a new entry's monitor).
+intn PR_CEnterMonitorFor(void *address, PRThread *owner, intn count) {
+  if (owner == nullptr || count <= 0) return -1;
+  const intn prev = _PR_IntsOff();
+  PRCacheEntry *e = entry_for_enter(key(address));
+  intn result = -1;
+  if (e != nullptr) {
+    if (_PR_GiveMonitor(e->monitor, owner, static_cast<int16>(count))) {
+      e->useCount += static_cast<uint32>(count) - 1;
+      result = 0;
+    } else {
+      release_use(e);
+    }
+  }
+  k().intsOff = prev;
+  return result;
+}
+
 intn PR_CExitMonitor(void *address) {
   PR_EnterMonitor(mc().lock);
   PRCacheEntry *e = entry_for_use(key(address));
@@ -165,19 +204,8 @@ intn PR_CExitMonitor(void *address) {
     PR_ExitMonitor(mc().lock);
     return -1;
   }
-  --e->useCount;
   intn result = PR_ExitMonitor(e->monitor);
-  if (e->useCount == 0) {
-    // Find the link again: the hand-off above may have let other threads
-    // change the bucket.
-    PRCacheEntry **link = &mc().buckets[bucket_of(e->address)];
-    while (*link != e) link = &(*link)->next;
-    *link = e->next;
-    mc().lastAddress = kNoAddress;
-    e->next = mc().freeList;
-    mc().freeList = e;
-    ++mc().freeCount;
-  }
+  release_use(e);
   PR_ExitMonitor(mc().lock);
   return result;
 }

@@ -121,6 +121,21 @@ uint32 growth_for(uint32 size) {
   return growth > share ? growth : share;
 }
 
+// After a collection the heap grows to twice what lives (within the
+// limit), in segments of at most kMaxGrowth: the next collection comes
+// only after as many bytes as live were allocated, so the marking of a
+// large live heap costs a bounded share of each byte allocated.
+void grow_for_live() {
+  uint64 target = uint64{info.busyBytes} * kLiveShare;
+  if (target > info.heapLimit) target = info.heapLimit;
+  while (info.heapBytes < target) {
+    uint64 want = target - info.heapBytes;
+    if (want > kMaxGrowth) want = kMaxGrowth;
+    if (want < g.maxSegmentSize) want = g.maxSegmentSize;
+    if (grow(static_cast<uint32>(want), false) == nullptr) break;
+  }
+}
+
 // Own-block bytes between forced collections: the fixed budget, or a
 // quarter of a larger heap.
 uint32 own_block_budget() {
@@ -157,6 +172,7 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
   intn oldBin = bin_of(avail);
   char *at = reinterpret_cast<char *>(chunk);
   if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  g.current = nullptr;
   if (avail - size < kMinChunk) {
     size = avail;  // the object takes the whole chunk
     *link = next;
@@ -168,14 +184,70 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
     if (restBin == oldBin) {
       rest->next = next;
       *link = rest;
+      if (link == &g.bins[oldBin]) g.current = rest;
     } else {
       *link = next;
       rest->next = g.bins[restBin];
       g.bins[restBin] = rest;
       g.filledBins |= uint64{1} << restBin;
       if (restBin < g.lowestBin) g.lowestBin = restBin;
+      g.current = rest;
+    }
+    g.currentBin = restBin;
+  }
+  return place_block(seg, at, size, type);
+}
+
+// The fast path of an allocation: the next block carved from the current
+// chunk, the one the last allocation from the bins carved, while it heads
+// its bin and keeps a chunk's worth after the block; carved without the
+// lock and without turning switching off and on.  That is safe because a
+// runtime thread is switched only inside runtime calls and none is made
+// here: the heap cannot change under it.  It refuses (for the full path to
+// decide) whenever the heap is not at rest: the lock held (by a thread in
+// the middle of a heap operation, or by the caller, whose callback
+// allocates), a collection or heap walk running, release work waiting.
+// The block is carve's (header and header bit, busy and free counts, the
+// rest of the chunk at the head of the bin of its size, the chunk record's
+// words in the block cleared); only the choice of chunk differs from the
+// bins' walk, which would take a chunk of a lower bin first: the current
+// chunk is used up before them.
+inline uint32 *take_fast(uint32 size, bool dbl, uint32 type) {
+  if (info.lock->owner != nullptr || g.walker != nullptr || g.releasePending) return nullptr;
+  if (size < 128) {
+    // An exact fit heads the size's own bin: taken whole, as the walk would.
+    const intn exact = static_cast<intn>(size / 4);
+    FreeChunk *e = g.bins[exact];
+    if (e != nullptr && exact >= g.lowestBin && (!dbl || is_double_aligned(e))) {
+      g.bins[exact] = e->next;
+      if (e == g.current) g.current = nullptr;
+      return place_block(e->segment, reinterpret_cast<char *>(e), size, type);
     }
   }
+  FreeChunk *c = g.current;
+  if (c == nullptr || g.bins[g.currentBin] != c) return nullptr;
+  char *at = reinterpret_cast<char *>(c);
+  uint32 avail = c->size;
+  if (avail < size + kMinChunk) return nullptr;
+  HeapSegment *seg = c->segment;
+  FreeChunk *next = c->next;
+  if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  auto *rest = reinterpret_cast<FreeChunk *>(at + size);
+  rest->segment = seg;
+  rest->size = avail - size;
+  const intn bin = g.currentBin;
+  const intn restBin = bin_of(rest->size);
+  if (restBin == bin) {
+    rest->next = next;
+  } else {
+    g.bins[bin] = next;
+    rest->next = g.bins[restBin];
+    g.filledBins |= uint64{1} << restBin;
+    if (restBin < g.lowestBin) g.lowestBin = restBin;
+    g.currentBin = restBin;
+  }
+  g.bins[restBin] = rest;
+  g.current = rest;
   return place_block(seg, at, size, type);
 }
 
@@ -219,6 +291,7 @@ uint32 *allocate_locked(uint32 size, bool dbl, uint32 type, bool growForSize) {
   uint32 *h = take(size, dbl, type);
   if (h != nullptr) return h;
   collect();
+  grow_for_live();
   uint32 growth = growth_for(size);
   bool lowOnFree = info.freeBytes * uint64{5} < info.heapBytes;
   if (info.heapBytes < info.heapLimit && (lowOnFree || (growForSize && size > info.freeBytes)))
@@ -443,10 +516,19 @@ void PR_GetEndFinalizeHook(PRGCHook *hook, void **argument) {
 }
 
 void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
+  bool dbl = (flags & PR_ALLOC_DOUBLE_ALIGN) != 0;
+  if (bytes < kOwnBlockSize && object_size(bytes, dbl ? 4 : 0) < kOwnBlockSize && g.allocationOn) {
+    const PRGCTypeRow *row = registered_row(type);
+    if (row != nullptr && row->flags == PR_GC_TYPE_BUSY) {
+      if (uint32 *h = take_fast(object_size(bytes, dbl ? 4 : 0), dbl, static_cast<uint32>(type))) {
+        clear_chunk_words(h);
+        return body_of(h);
+      }
+    }
+  }
   if (!g.allocationOn) return nullptr;
   const PRGCTypeRow *row = registered_row(type);
   if (row == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
-  bool dbl = (flags & PR_ALLOC_DOUBLE_ALIGN) != 0;
   uint32 size = object_size(bytes, dbl ? 4 : 0);
 
   FinalizableLink *fin = nullptr;
@@ -491,6 +573,12 @@ void *PR_AllocSimpleMemory(uint32 bytes, intn type) {
   if (!g.allocationOn) return nullptr;
   if (registered_row(type) == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
   uint32 size = object_size(bytes, 4);
+  if (size < kOwnBlockSize) {
+    if (uint32 *h = take_fast(size, true, static_cast<uint32>(type))) {
+      clear_chunk_words(h);
+      return body_of(h);
+    }
+  }
   lock();
   uint32 *h = allocate_locked(size, true, static_cast<uint32>(type), false);
   if (h != nullptr) clear_chunk_words(h);

@@ -24,6 +24,10 @@ struct MarkBlock {
 };
 
 MarkBlock *g_current;  // where markers push; null outside a collection
+// The running collection's frame: the collecting thread's stack is scanned
+// from there up, so that the collector's own frames below it (and the
+// dead words of earlier collections lying between them) count for nothing.
+const char *g_collectorFrame;
 
 void process(MarkBlock *b);
 
@@ -72,6 +76,7 @@ void chunks_to_pieces() {
   }
   g.filledBins = 0;
   g.lowestBin = kLastBin;
+  g.current = nullptr;
 }
 
 template <typename Link>
@@ -196,7 +201,8 @@ PRBool scan_thread(PRThread *t, intn, void *) {
   _PR_SetScanWordProc(scan_word);
   if (current) {
     volatile char here = 0;
-    _PR_ScanRange(const_cast<const char *>(&here), _pr_kernel.stackTop);
+    const char *low = g_collectorFrame != nullptr ? g_collectorFrame : const_cast<const char *>(&here);
+    _PR_ScanRange(low, _pr_kernel.stackTop);
   } else {
     _PR_ScanRange(t->stack->lowestSaved, t->stack->bufferTop);
   }
@@ -296,6 +302,8 @@ __attribute__((noinline)) void collect() {
   // Callers' callee-saved registers go to this frame, inside the range the
   // stack scan of the running thread covers.
   __builtin_unwind_init();
+  volatile char frame = 0;
+  g_collectorFrame = const_cast<const char *>(&frame);
   PR_SingleThread();
   g.walker = me;
   if (info.beginGCHook != nullptr) info.beginGCHook(info.beginGCHookArgument);
@@ -309,6 +317,7 @@ __attribute__((noinline)) void collect() {
   queue_unreachable_finalizable();
   process(&first);
   g_current = nullptr;
+  g_collectorFrame = nullptr;
   clear_weak_links();
   info.busyBytes = 0;
   info.freeBytes = 0;

@@ -6,10 +6,16 @@
  * in 59 bins by size; space too small for a chunk stays in place as a
  * headed free piece of type 255.  A collection turns every chunk into a
  * free piece first, so during it every piece of a segment starts with a
- * header bit; the sweep builds the bins anew.
+ * header bit; the sweep builds the bins anew.  An allocation the bins
+ * would serve from the chunk heading the bin it last carved from takes the
+ * fast path (take_fast in prgc.cpp), which gives the same block without
+ * the lock.
  *
  * The segment table is sorted by address (a lookup is a binary search) and
- * grows as the heap does; heapBytes never passes heapLimit.  A block too
+ * grows as the heap does; heapBytes never passes heapLimit.  A collection
+ * that an allocation needed leaves the heap at least twice its live bytes
+ * (within the limit), so collections come at most once per live heap's
+ * worth of allocation.  A block too
  * large for the header's size field lies alone in its own-block segment
  * with a size field of 0: it reaches to the segment's end.
  */
@@ -27,6 +33,7 @@ constexpr uint32 kOwnBlockSize = 16384;       /* objects this large get a segmen
 constexpr uint32 kOwnBlockBudget = 0x3C000;   /* own-block bytes between forced collections, at least */
 constexpr uint32 kGrowthShare = 4;            /* growth and budget: at least heapBytes / 4 */
 constexpr uint32 kMaxGrowth = 8u << 20;       /* an ordinary segment made for growth, at most */
+constexpr uint32 kLiveShare = 2;              /* after a collection the heap grows to live x 2 */
 constexpr uint32 kMinChunk = 12;              /* a chunk's three words */
 constexpr intn kBinCount = 59;
 constexpr intn kLastBin = 58;
@@ -106,6 +113,11 @@ struct GCState {
   FreeChunk *bins[kBinCount];
   intn lowestBin;                     /* no bin below it holds a chunk */
   uint64 filledBins;                  /* bit b clear: bin b is empty (a set bit may be stale) */
+  /* The chunk the last allocation from the bins carved, while it heads
+   * its bin: the fast path carves the next object from it (null after a
+   * collection or once the chunk is used up). */
+  FreeChunk *current;
+  intn currentBin;
   uint32 ownBlockBytes;               /* given to own-block segments since the last collection */
   bool releasePending;                /* a segment or weak entry waits to be freed */
   uint32 maxSegmentSize;

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 
 #include "win16/debug.h"
@@ -159,6 +160,17 @@ void rt_free(void *block) {
     return;
   }
   globalFree(block);
+}
+
+char *rt_strdup(const char *text) { return rt_strndup(text, SIZE_MAX); }
+
+char *rt_strndup(const char *text, size_t max) {
+  const size_t length = strnlen(text, max);
+  auto *copy = static_cast<char *>(rt_malloc(length + 1));
+  if (copy == nullptr) return nullptr;
+  std::memcpy(copy, text, length);
+  copy[length] = '\0';
+  return copy;
 }
 
 char *rt_getenv(const char *name) {

@@ -35,14 +35,19 @@ FILE *g_diagnostics = nullptr;
 
 PRBool g_initialized = PR_FALSE;
 
-// The idle thread: delivers one waiting Windows message per turn, so that
-// the clock, events and socket notifications arrive while every other
-// thread waits.
+uint32 g_idleTurns = 0;
+
+// The idle thread: delivers one Windows message per turn, so that the
+// clock, events and socket notifications arrive while every other thread
+// waits.  When no other thread can run, it waits on the host for the next
+// message (a timer, a socket, a posted message) instead of turning: an
+// idle process sleeps.
 void idle_loop(void *, void *) {
   for (;;) {
+    ++g_idleTurns;
     _PR_FreeZombies();
     MSG msg;
-    if (PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
+    if (k().readyMask == 0 || PeekMessage(&msg, 0, 0, 0, PM_NOREMOVE)) {
       GetMessage(&msg, 0, 0, 0);
       DispatchMessage(&msg);
     }
@@ -167,3 +172,5 @@ void PR_Shutdown(void) {
 }
 
 FILE *_PR_DiagnosticStream(void) { return g_diagnostics; }
+
+uint32 _PR_IdleTurns(void) { return g_idleTurns; }

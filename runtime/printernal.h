@@ -84,7 +84,10 @@ PR_PUBLIC_API(void) _PR_FreeZombies(void);
 PR_PUBLIC_API(DWORD *) _PR_ThreadContext(PRThread *thread, PRBool isCurrent, int32 *count);
 
 /* The collector's word callback, called with each 32-bit value that
- * _PR_ScanRange finds; null when no collector is running. */
+ * _PR_ScanRange finds; null when no collector is running.  The range is
+ * read a word at each 4-byte boundary from `low` up (a stack image keeps
+ * its addresses' alignment), as the machine's frames keep their pointers:
+ * a value that straddles two words is no root. */
 typedef void (*PRScanWordProc)(prword value);
 
 PR_PUBLIC_API(void) _PR_SetScanWordProc(PRScanWordProc proc);
@@ -122,6 +125,14 @@ PR_PUBLIC_API(uint16) _PR_PendingInterrupts(intn kind);
  * false when the timer can't be set. */
 PR_PUBLIC_API(PRBool) _PR_StartClock(void);
 
+/* Runs the clock's tick when its period is due, as the timer's message
+ * would (and takes that message): PR_Yield's first step, so that time
+ * slicing reaches the clock while no thread waits. */
+PR_PUBLIC_API(void) _PR_PollClock(void);
+
+/* Turns of the idle thread's loop since start-up. */
+PR_PUBLIC_API(uint32) _PR_IdleTurns(void);
+
 /* The time the clock and the scheduler read, in microseconds since 1970. */
 PR_PUBLIC_API(int64) _PR_ClockNow(void);
 
@@ -132,6 +143,9 @@ PR_PUBLIC_API(int64) _PR_ClockNow(void);
 PR_PUBLIC_API(PRBool) _PR_HandOffMonitor(PRMonitor *mon);
 PR_PUBLIC_API(void) _PR_MoveToEntryQueue(PRMonitor *mon, PRThread *thread);
 PR_PUBLIC_API(PRBool) _PR_NotifyMonitor(PRMonitor *mon, PRBool all);
+/* Makes `owner` the owner of a free monitor with `count` entries; false
+ * (nothing changed) when it has an owner. */
+PR_PUBLIC_API(PRBool) _PR_GiveMonitor(PRMonitor *mon, PRThread *owner, int16 count);
 
 /* prcmon.cpp */
 PR_PUBLIC_DATA(PRMonitorCache) _pr_mcache;

@@ -99,6 +99,14 @@ PRBool PR_InMonitor(PRMonitor *mon) {
   return static_cast<PRBool>(mon != nullptr && k().current != nullptr && mon->owner == k().current);
 }
 
+PRBool _PR_GiveMonitor(PRMonitor *mon, PRThread *owner, int16 count) {
+  intn prev = _PR_IntsOff();
+  const bool free = mon->owner == nullptr;
+  if (free) take_ownership(mon, owner, count);
+  _PR_IntsOn(prev, PR_FALSE);
+  return static_cast<PRBool>(free);
+}
+
 PRBool _PR_HandOffMonitor(PRMonitor *mon) {
   PRThread *best = nullptr;
   for (PRCList *l = mon->entryQueue.next; l != &mon->entryQueue; l = l->next) {

@@ -347,6 +347,7 @@ void _PR_FreeZombies(void) {
 void PR_Yield(void) {
   PRThread *me = k().current;
   if (me == nullptr) return;
+  _PR_PollClock();
   intn prev = _PR_IntsOff();
   _PR_AddToRunQueue(me);
   _PR_Switch(me);
@@ -570,12 +571,10 @@ DWORD *_PR_ThreadContext(PRThread *t, PRBool isCurrent, int32 *count) {
 
 void _PR_SetScanWordProc(PRScanWordProc proc) { g_scanWord = proc; }
 
-namespace {
-typedef uint32 unaligned_word __attribute__((aligned(1), may_alias));
-}
-
-__attribute__((no_sanitize("address", "alignment"))) void _PR_ScanRange(const char *low, const char *high) {
+__attribute__((no_sanitize("address"))) void _PR_ScanRange(const char *low, const char *high) {
   PRScanWordProc proc = g_scanWord;
   if (proc == nullptr) return;
-  for (const char *p = low; p < high; ++p) proc(*reinterpret_cast<const volatile unaligned_word *>(p));
+  const uintptr_t end = reinterpret_cast<uintptr_t>(high);
+  for (uintptr_t p = (reinterpret_cast<uintptr_t>(low) + 3) & ~uintptr_t{3}; p < end; p += 4)
+    proc(*reinterpret_cast<const volatile uint32 *>(p));
 }

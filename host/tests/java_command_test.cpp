@@ -10,9 +10,6 @@
 // block's last line "\\ no newline" says its text ends without one.
 // The folder ($CV_JAVA_FIXTURES) is drive C: of the runs: classes/ holds
 // the classes, jarred.jar the package jarred, args/ the argument files.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -26,77 +23,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "corvanerun.h"
 #include "cvtest/casefile.h"
 #include "readmesession.h"
 
-extern char **environ;
-
 namespace {
 
-struct JavaRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using JavaRun = CorvaneRun;
 
-std::string readAll(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// The environment of a run: this process's without CLASSPATH and without
-// the variables `extra` sets, plus `extra`.
-std::vector<std::string> environment(const std::vector<std::string> &extra) {
-  auto setByExtra = [&](const std::string &entry) {
-    for (const std::string &x : extra)
-      if (entry.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0) return true;
-    return false;
-  };
-  std::vector<std::string> env;
-  for (char **e = environ; *e != nullptr; ++e)
-    if (std::string(*e).rfind("CLASSPATH=", 0) != 0 && !setByExtra(*e)) env.push_back(*e);
-  env.insert(env.end(), extra.begin(), extra.end());
-  return env;
-}
-
-// Runs `corvane java ARGS...` in `folder`, its output going to two files.
+// Runs `corvane java ARGS...` in `folder`, without the test's own CLASSPATH
+// and with `extraEnv` over its environment.
 JavaRun runJava(const std::vector<std::string> &args, const std::vector<std::string> &extraEnv = {},
                 const std::string &input = "", const std::string &folder = CV_JAVA_FIXTURES) {
-  const std::string stem = ::testing::TempDir() + "corvane_java_" + std::to_string(getpid());
-  const std::string inPath = stem + ".in", outPath = stem + ".out", errPath = stem + ".err";
-  std::ofstream(inPath, std::ios::binary) << input;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  std::string program = CV_BINARY_DIR "/bin/corvane";
-  std::vector<std::string> words = {program, "java"};
+  std::vector<std::string> words = {"java"};
   words.insert(words.end(), args.begin(), args.end());
-  std::vector<char *> argv;
-  for (std::string &w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> env = environment(extraEnv);
-  std::vector<char *> envp;
-  for (std::string &e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  JavaRun r;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-    int wstatus;
-    waitpid(pid, &wstatus, 0);
-    r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  r.out = readAll(outPath);
-  r.err = readAll(errPath);
-  unlink(inPath.c_str());
-  unlink(outPath.c_str());
-  unlink(errPath.c_str());
-  return r;
+  return RunCorvaneIn(folder, words, CorvaneEnvironment({"CLASSPATH"}, extraEnv), input);
 }
 
 // A block's text; "\\ no newline" as its last line takes the line end
@@ -187,11 +128,12 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_TRUE(r.out == expected) << "the output differs";
 }
 
-// -verbosegc: a line per collection on standard error, what it freed and
-// where the heap stands against its maximum (-mx, else 64 MB); without the
-// option nothing.
+// -verbosegc: a line per collection on standard error, what it freed,
+// where the heap stands against its maximum (-mx, else 64 MB) and the
+// milliseconds it took; without the option nothing.
 TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
-  const std::regex line("<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes>");
+  const std::regex line(
+      "<GC: ([0-9]+) bytes freed, ([0-9]+) bytes in use, heap ([0-9]+) of at most ([0-9]+) bytes, [0-9]+ ms>");
   const struct {
     std::vector<std::string> args;
     unsigned long limit;

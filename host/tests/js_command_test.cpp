@@ -21,8 +21,6 @@
  * The program runs as a child process, so these cases also run under the
  * stressed collector when JS_GC_STRESS is set.
  */
-#include <fcntl.h>
-#include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -37,9 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include "corvanerun.h"
 #include "cvtest/casefile.h"
-
-extern char **environ;
 
 namespace {
 
@@ -89,66 +86,15 @@ std::vector<ScriptCase> ReadCases(const std::string &path)
     return cases;
 }
 
-std::string ReadAll(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using Result = CorvaneRun;
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-/* This process's environment without the collector's stress switch. */
-std::vector<char *> UnstressedEnvironment()
-{
-    std::vector<char *> env;
-    for (char **e = environ; *e; e++) {
-        if (strncmp(*e, "JS_GC_STRESS=", 13) != 0)
-            env.push_back(*e);
-    }
-    env.push_back(nullptr);
-    return env;
-}
-
-/* Runs the corvane program with args, its output going to two files. */
+/* Runs the corvane program with args; unstressed, without the collector's
+ * stress switch. */
 Result RunCorvane(const std::vector<std::string> &args, bool unstressed = false)
 {
-    std::string dir = ::testing::TempDir();
-    std::string outPath = dir + "corvane_js_out_" + std::to_string(getpid());
-    std::string errPath = dir + "corvane_js_err_" + std::to_string(getpid());
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string program = CV_BINARY_DIR "/bin/corvane";
-    std::vector<char *> argv;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string &a : copies)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid;
-    Result r{-1, "", ""};
-    std::vector<char *> env = unstressed ? UnstressedEnvironment() : std::vector<char *>();
-    char **envp = unstressed ? env.data() : environ;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp) == 0) {
-        int wstatus;
-        waitpid(pid, &wstatus, 0);
-        r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    r.out = ReadAll(outPath);
-    r.err = ReadAll(errPath);
-    unlink(outPath.c_str());
-    unlink(errPath.c_str());
-    return r;
+    const std::vector<std::string> drop = unstressed ? std::vector<std::string>{"JS_GC_STRESS"}
+                                                     : std::vector<std::string>{};
+    return RunCorvaneIn(".", args, CorvaneEnvironment(drop));
 }
 
 class ScriptTable : public ::testing::TestWithParam<std::string> {};
@@ -222,13 +168,21 @@ TEST(JsCommand, ReadsAndWritesUtf8)
     unlink(f.c_str());
 }
 
+/* A bad command line runs nothing: its line (host/tests/cmdlines/js.txt
+ * has them), then the usage. */
 TEST(JsCommand, UsageAndUnreadableFiles)
 {
+    const std::string usage =
+        "usage: corvane js [-v VERSION] [-e TEXT]... [FILE]...\n"
+        "  -v VERSION  the language version: 0 (the default), 100, 110, 120 or 130\n"
+        "  -e TEXT     a script run after the files; its value is printed unless undefined\n";
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
-             {"js"}, {"js", "-v"}, {"js", "-v", "150", "-e", "1"}, {"js", "-x", "f"}}) {
+             {"js"}, {"js", "-v"}, {"js", "-v", "150", "-e", "print(1)"}, {"js", "-e", "print(1)", "-x", "f"}}) {
         Result r = RunCorvane(args);
         EXPECT_EQ(r.status, 2);
-        EXPECT_EQ(r.err, "usage: corvane js [-v VERSION] [-e TEXT]... [FILE]...\n");
+        ASSERT_GT(r.err.size(), usage.size()) << args.back();
+        EXPECT_EQ(r.err.substr(0, 12), "corvane js: ") << args.back();
+        EXPECT_EQ(r.err.substr(r.err.find('\n') + 1), usage) << args.back();
         EXPECT_EQ(r.out, "");
     }
     Result r = RunCorvane({"js", "/nonexistent/x.js", "-e", "print(1)"});

@@ -13,7 +13,7 @@
 #include "basert16/prclock.h"
 #include "basert16/prsocket.h"
 #include "basert16/prthread.h"
-#include "win16/clock.h"
+#include "cvtest/startup.h"
 
 namespace {
 
@@ -105,9 +105,7 @@ void ticker(void *, void *) {
 }
 
 __attribute__((noinline)) void runRuntime(void (*body)()) {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  HostStart();
-  PR_Init("main", 10);
+  cvtest_StartRuntime("loopback tests", HostStart);
   body();
 }
 

@@ -109,7 +109,7 @@ TEST_F(PrefsCommand, AnEndlessPreferenceScriptEndsAsAScriptError) {
        "box [Corvane - Warning] Error in preference file (prefs.js).  Default preferences will be "
        "used.  The file was kept as PREFS.BAK.\n"},
       {"line 2", "corvane prefs: config script site.js failed\n"},
-      {"line 3", "corvane prefs: lock file lock.cfg cannot be read\n"},
+      {"line 3", "corvane prefs: lock file lock.cfg failed\n"},
   };
   for (size_t k = 0; k < std::size(kRoles); ++k) {
     const Role &r = kRoles[k];
@@ -180,7 +180,7 @@ TEST_F(PrefsCommand, ASaveWithoutRoomSaysTheDiskIsFull) {
                         "trap '' XFSZ; ulimit -f 1; corvane prefs --user prefs.js set b " +
                             std::string(2000, 'x') + " save",
                         &status);
-  EXPECT_EQ(out, "corvane prefs: cannot write the file: No space left on device\n");
+  EXPECT_EQ(out, "corvane prefs: cannot write prefs.js: No space left on device\n");
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ReadFile("prefs.js"), "// h\nuser_pref('a', 1);\n");
 }

@@ -187,25 +187,25 @@ NativeButtonPeer *buttonPeer(HObject *self) {
 
 }  // namespace
 
-void sun_awt_windows_WButtonPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WButtonPeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativePushButtonPeer>(self, parent);
 }
 
-void sun_awt_windows_WButtonPeer_setLabel(HObject *self, Hjava_lang_String *label) {
+void basis_awt_windows_WButtonPeer_setLabel(HObject *self, Hjava_lang_String *label) {
   NativeButtonPeer *peer = buttonPeer(self);
   if (peer != nullptr && label != nullptr) peer->setLabel(label);
 }
 
-void sun_awt_windows_WCheckboxPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WCheckboxPeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativeCheckboxPeer>(self, parent);
 }
 
-void sun_awt_windows_WCheckboxPeer_setLabel(HObject *self, Hjava_lang_String *label) {
-  sun_awt_windows_WButtonPeer_setLabel(self, label);
+void basis_awt_windows_WCheckboxPeer_setLabel(HObject *self, Hjava_lang_String *label) {
+  basis_awt_windows_WButtonPeer_setLabel(self, label);
 }
 
-void sun_awt_windows_WCheckboxPeer_setState(HObject *self, bool16 state) {
+void basis_awt_windows_WCheckboxPeer_setState(HObject *self, bool16 state) {
   if (NativeButtonPeer *peer = buttonPeer(self)) peer->setState(state != 0);
 }
 
-void sun_awt_windows_WCheckboxPeer_setCheckboxGroup(HObject *, HObject *) {}
+void basis_awt_windows_WCheckboxPeer_setCheckboxGroup(HObject *, HObject *) {}

@@ -9,8 +9,9 @@
 #include "beanui16/awtpalette.h"
 #include "beanui16/awtpeer.h"
 #include "beanui16/awttoolkit.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "win16/gdidraw.h"
 #include "win16/gdipal.h"
 #include "win16/gdirgn.h"
@@ -465,7 +466,7 @@ NativeCanvasPeer::NativeCanvasPeer(HObject *javaPeer) : NativeChildPeer(javaPeer
   background = GetCachedBrush(TargetBackground(target()));
 }
 
-void sun_awt_windows_WCanvasPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WCanvasPeer_create(HObject *self, HObject *parent) {
   if (self == nullptr || parent == nullptr) return;
   auto *peer = new NativeCanvasPeer(self);
   if (peer == nullptr) {

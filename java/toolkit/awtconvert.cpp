@@ -17,12 +17,9 @@
 #include "awtimage.h"
 #include "awtimagefields.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvpool.h"
+#include "beanvm16/jvobject.h"
 
 namespace {
 

@@ -9,8 +9,9 @@
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "beanui16/awtfont.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvsys.h"
 #include "win16/window.h"
 
@@ -27,7 +28,7 @@ struct SurfaceRecord {
   HWND window;       // 0 for an image
 };
 
-struct SurfaceFields {  // sun.awt.windows.WDrawingSurfaceInfo
+struct SurfaceFields {  // basis.awt.windows.WDrawingSurfaceInfo
   int32 pData;          // SurfaceRecord address
   HObject *target;
   int32 width, height;
@@ -36,10 +37,10 @@ struct SurfaceFields {  // sun.awt.windows.WDrawingSurfaceInfo
 };
 
 constexpr AwtFieldOffset kSurfaceFieldOffsets[] = {
-    {"sun/awt/windows/WDrawingSurfaceInfo", "pData", "I", offsetof(SurfaceFields, pData)},
-    {"sun/awt/windows/WDrawingSurfaceInfo", "peer", "Lsun/awt/windows/WComponentPeer;",
+    {JV_WDRAWING_SURFACE_INFO, "pData", "I", offsetof(SurfaceFields, pData)},
+    {JV_WDRAWING_SURFACE_INFO, "peer", JV_DESCRIPTOR(JV_WCOMPONENT_PEER),
      offsetof(SurfaceFields, peer)},
-    {"sun/awt/windows/WDrawingSurfaceInfo", "imgrep", "Lsun/awt/image/ImageRepresentation;",
+    {JV_WDRAWING_SURFACE_INFO, "imgrep", JV_DESCRIPTOR(JV_IMAGE_REPRESENTATION),
      offsetof(SurfaceFields, imgrep)},
 };
 
@@ -160,7 +161,7 @@ bool16 CheckSurfaceFieldOffsets(ExecEnv *ee) {
                            sizeof kSurfaceFieldOffsets / sizeof kSurfaceFieldOffsets[0]);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_lock(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_lock(HObject *self) {
   const int32 counter = g_lockCounter++;
   if (self == nullptr) return counter;
   HObject *javaPeer = fieldsOf(self)->peer;
@@ -176,12 +177,12 @@ int32 sun_awt_windows_WDrawingSurfaceInfo_lock(HObject *self) {
   return counter;
 }
 
-void sun_awt_windows_WDrawingSurfaceInfo_unlock(HObject *self) {
+void basis_awt_windows_WDrawingSurfaceInfo_unlock(HObject *self) {
   // Only a locked record has a monitor to leave.
   if (SurfaceRecord *record = lockedRecord(self)) unlockRecord(record);
 }
 
-void sun_awt_windows_WDrawingSurfaceInfo_dispose(HObject *self) {
+void basis_awt_windows_WDrawingSurfaceInfo_dispose(HObject *self) {
   if (self == nullptr) {
     raise(Fault::kNullThis);
     return;
@@ -194,26 +195,26 @@ void sun_awt_windows_WDrawingSurfaceInfo_dispose(HObject *self) {
   rt_free(record);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getHWnd(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_getHWnd(HObject *self) {
   SurfaceRecord *record = self != nullptr ? recordOf(self) : nullptr;
   return answerFor(self, true, Fault::kImageWindow, record != nullptr ? record->window : 0);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getHDC(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_getHDC(HObject *self) {
   SurfaceRecord *record = lockedRecord(self);
   return record != nullptr ? record->dc : 0;
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getHBitmap(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_getHBitmap(HObject *self) {
   return answerFor(self, false, Fault::kWindowBitmap, 0);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getPBits(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_getPBits(HObject *self) {
   return answerFor(self, false, Fault::kWindowBitmap, 0);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getDepth(HObject *self) {
+int32 basis_awt_windows_WDrawingSurfaceInfo_getDepth(HObject *self) {
   return answerFor(self, false, Fault::kWindowDepth, 0);
 }
 
-int32 sun_awt_windows_WDrawingSurfaceInfo_getHPalette(HObject *) { return 0; }
+int32 basis_awt_windows_WDrawingSurfaceInfo_getHPalette(HObject *) { return 0; }

@@ -13,10 +13,10 @@
 #include "awtmenu.h"
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvfind.h"
+#include "beanvm16/jvobject.h"
 #include "win16/gdi.h"
 #include "win16/paint.h"
 #include "win16/window.h"
@@ -44,20 +44,20 @@ constexpr AwtFieldOffset kFontFieldOffsets[] = {
     {"java/awt/Font", "family", "Ljava/lang/String;", offsetof(FontFields, family)},
     {"java/awt/Font", "style", "I", offsetof(FontFields, style)},
     {"java/awt/Font", "size", "I", offsetof(FontFields, size)},
-    {"sun/awt/windows/WFontMetrics", "font", "Ljava/awt/Font;", offsetof(MetricsFields, font)},
-    {"sun/awt/windows/WFontMetrics", "widths", "[I", offsetof(MetricsFields, widths)},
-    {"sun/awt/windows/WFontMetrics", "ascent", "I", offsetof(MetricsFields, ascent)},
-    {"sun/awt/windows/WFontMetrics", "descent", "I", offsetof(MetricsFields, descent)},
-    {"sun/awt/windows/WFontMetrics", "leading", "I", offsetof(MetricsFields, leading)},
-    {"sun/awt/windows/WFontMetrics", "height", "I", offsetof(MetricsFields, height)},
-    {"sun/awt/windows/WFontMetrics", "maxAscent", "I", offsetof(MetricsFields, maxAscent)},
-    {"sun/awt/windows/WFontMetrics", "maxDescent", "I", offsetof(MetricsFields, maxDescent)},
-    {"sun/awt/windows/WFontMetrics", "maxHeight", "I", offsetof(MetricsFields, maxHeight)},
-    {"sun/awt/windows/WFontMetrics", "maxAdvance", "I", offsetof(MetricsFields, maxAdvance)},
+    {JV_WFONT_METRICS, "font", "Ljava/awt/Font;", offsetof(MetricsFields, font)},
+    {JV_WFONT_METRICS, "widths", "[I", offsetof(MetricsFields, widths)},
+    {JV_WFONT_METRICS, "ascent", "I", offsetof(MetricsFields, ascent)},
+    {JV_WFONT_METRICS, "descent", "I", offsetof(MetricsFields, descent)},
+    {JV_WFONT_METRICS, "leading", "I", offsetof(MetricsFields, leading)},
+    {JV_WFONT_METRICS, "height", "I", offsetof(MetricsFields, height)},
+    {JV_WFONT_METRICS, "maxAscent", "I", offsetof(MetricsFields, maxAscent)},
+    {JV_WFONT_METRICS, "maxDescent", "I", offsetof(MetricsFields, maxDescent)},
+    {JV_WFONT_METRICS, "maxHeight", "I", offsetof(MetricsFields, maxHeight)},
+    {JV_WFONT_METRICS, "maxAdvance", "I", offsetof(MetricsFields, maxAdvance)},
     // Menus
-    {"sun/awt/windows/WMenuBarPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
-    {"sun/awt/windows/WMenuPeer", "pData", "I", offsetof(MenuPeerFields, pData)},
-    {"sun/awt/windows/WMenuItemPeer", "id", "I", offsetof(ItemPeerFields, id)},
+    {JV_WMENUBAR_PEER, "pData", "I", offsetof(MenuPeerFields, pData)},
+    {JV_WMENU_PEER, "pData", "I", offsetof(MenuPeerFields, pData)},
+    {JV_WMENUITEM_PEER, "id", "I", offsetof(ItemPeerFields, id)},
     // Scrollbars
     {"java/awt/Scrollbar", "orientation", "I", offsetof(JavaScrollbarFields, orientation)},
     // Checkboxes
@@ -206,7 +206,7 @@ FontEntry *entryOfMetrics(HObject *metrics) {
 }
 
 HArray *loadedWidths(HObject *metrics) {
-  if (metricsFields(metrics)->widths == nullptr) sun_awt_windows_WFontMetrics_loadFontMetrics(metrics);
+  if (metricsFields(metrics)->widths == nullptr) basis_awt_windows_WFontMetrics_loadFontMetrics(metrics);
   return metricsFields(metrics)->widths;
 }
 
@@ -332,7 +332,7 @@ void java_awt_Font_dispose(HObject *self) {
   ReleaseFontReference(entry);
 }
 
-void sun_awt_windows_WFontMetrics_loadFontMetrics(HObject *self) {
+void basis_awt_windows_WFontMetrics_loadFontMetrics(HObject *self) {
   if (self == nullptr) return;
   FontEntry *entry = entryOfMetrics(self);
   if (entry == nullptr) return;
@@ -365,14 +365,14 @@ void sun_awt_windows_WFontMetrics_loadFontMetrics(HObject *self) {
   ReleaseDC(GetDesktopWindow(), dc);
 }
 
-int32 sun_awt_windows_WFontMetrics_stringWidth(HObject *self, Hjava_lang_String *string) {
+int32 basis_awt_windows_WFontMetrics_stringWidth(HObject *self, Hjava_lang_String *string) {
   if (self == nullptr || string == nullptr) return 0;
   const auto *s = static_cast<Classjava_lang_String *>(string->body);
   if (s->value == nullptr || !rangeFits(s->value, s->offset, s->count)) return 0;
   return charsRuleWidth(self, s->value, s->offset, s->count);
 }
 
-int32 sun_awt_windows_WFontMetrics_charsWidth(HObject *self, HArray *chars, int32 offset, int32 length) {
+int32 basis_awt_windows_WFontMetrics_charsWidth(HObject *self, HArray *chars, int32 offset, int32 length) {
   if (self == nullptr || chars == nullptr) return 0;
   if (!rangeFits(chars, offset, length)) {
     signalBadRange();
@@ -381,7 +381,7 @@ int32 sun_awt_windows_WFontMetrics_charsWidth(HObject *self, HArray *chars, int3
   return charsRuleWidth(self, chars, offset, length);
 }
 
-int32 sun_awt_windows_WFontMetrics_bytesWidth(HObject *self, HArray *bytes, int32 offset, int32 length) {
+int32 basis_awt_windows_WFontMetrics_bytesWidth(HObject *self, HArray *bytes, int32 offset, int32 length) {
   if (self == nullptr || bytes == nullptr) return 0;
   if (!rangeFits(bytes, offset, length)) {
     signalBadRange();

@@ -6,8 +6,7 @@
 #include "awtwindow.h"
 #include "basert16/prcmon.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvobject.h"
 #include "win16/input.h"
 #include "win16/menu.h"
 
@@ -199,7 +198,7 @@ int16 NativeAppletFramePeer::onSize(UINT type, int16 x, int16 y, int16 width, in
 
 // ---- Natives ----
 
-void sun_awt_windows_WFramePeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WFramePeer_create(HObject *self, HObject *parent) {
   if (self == nullptr) return;
   auto *javaPeer = static_cast<JavaPeerFields *>(self->body);
   if (AwtEmbeddedFrameInfo *info = EmbeddedFrameInfoOf(javaPeer->target)) {
@@ -209,18 +208,18 @@ void sun_awt_windows_WFramePeer_create(HObject *self, HObject *parent) {
   if (auto *peer = MakePeer<NativeFramePeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
 }
 
-void sun_awt_windows_WFramePeer_setTitle(HObject *self, Hjava_lang_String *title) {
+void basis_awt_windows_WFramePeer_setTitle(HObject *self, Hjava_lang_String *title) {
   SetPeerWindowTitle(PeerAs<NativeFramePeer>(self), title);
 }
 
-void sun_awt_windows_WFramePeer_setResizable(HObject *self, bool16 resizable) {
+void basis_awt_windows_WFramePeer_setResizable(HObject *self, bool16 resizable) {
   if (auto *peer = PeerAs<NativeFramePeer>(self)) peer->setResizable(resizable != 0 ? 1 : 0);
 }
 
-void sun_awt_windows_WFramePeer_setMenuBar(HObject *self, HObject *menuBarPeer) {
+void basis_awt_windows_WFramePeer_setMenuBar(HObject *self, HObject *menuBarPeer) {
   if (auto *peer = PeerAs<NativeFramePeer>(self)) peer->setMenuBar(menuBarPeer);
 }
 
-void sun_awt_windows_WFramePeer_setCursor(HObject *self, int32 type) {
+void basis_awt_windows_WFramePeer_setCursor(HObject *self, int32 type) {
   if (auto *peer = PeerAs<NativeFramePeer>(self)) peer->setCursor(type);
 }

@@ -13,10 +13,9 @@
 #include "awtpeer.h"
 #include "basert16/prhost.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvsys.h"
 #include "win16/gdibits.h"
 #include "win16/gdidraw.h"
@@ -440,7 +439,7 @@ bool isWGraphics(HObject *graphics) {
   static ClassHandle *wgraphics = nullptr;
   ExecEnv *ee = EE();
   if (wgraphics == nullptr) {
-    wgraphics = FindClass(ee, "sun/awt/windows/WGraphics", PR_TRUE);
+    wgraphics = FindClass(ee, JV_WGRAPHICS, PR_TRUE);
     if (wgraphics == nullptr) {
       exceptionClear(ee);
       return false;
@@ -463,25 +462,24 @@ bool GraphicsDrawTarget(HObject *graphics, ImageDrawTarget *target) {
 
 bool16 CheckGraphicsFieldOffsets(ExecEnv *ee) {
   static constexpr AwtFieldOffset kRows[] = {
-      {"sun/awt/windows/WGraphics", "pData", "I", offsetof(WGraphicsFields, pData)},
-      {"sun/awt/windows/WGraphics", "foreground", "Ljava/awt/Color;",
-       offsetof(WGraphicsFields, foreground)},
-      {"sun/awt/windows/WGraphics", "font", "Ljava/awt/Font;", offsetof(WGraphicsFields, font)},
-      {"sun/awt/windows/WGraphics", "originX", "I", offsetof(WGraphicsFields, originX)},
-      {"sun/awt/windows/WGraphics", "originY", "I", offsetof(WGraphicsFields, originY)},
+      {JV_WGRAPHICS, "pData", "I", offsetof(WGraphicsFields, pData)},
+      {JV_WGRAPHICS, "foreground", "Ljava/awt/Color;", offsetof(WGraphicsFields, foreground)},
+      {JV_WGRAPHICS, "font", "Ljava/awt/Font;", offsetof(WGraphicsFields, font)},
+      {JV_WGRAPHICS, "originX", "I", offsetof(WGraphicsFields, originX)},
+      {JV_WGRAPHICS, "originY", "I", offsetof(WGraphicsFields, originY)},
   };
   return CheckFieldOffsets(ee, kRows, sizeof kRows / sizeof kRows[0]);
 }
 
 // ---- Creation and state natives -------------------------------------------
 
-void sun_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer) {
+void basis_awt_windows_WGraphics_createFromComponent(HObject *self, HObject *peer) {
   if (self == nullptr || peer == nullptr) return;
   NativePeer *native = nativePeerOf(peer);
   CreateWindowContext(self, native);
 }
 
-void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other) {
+void basis_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other) {
   GraphicsContext *from = GraphicsContextOf(other);
   if (self == nullptr || from == nullptr) return;
   GraphicsContext *g = newContext(self);
@@ -503,7 +501,7 @@ void sun_awt_windows_WGraphics_createFromGraphics(HObject *self, HObject *other)
   AddPaletteReference(g->palette);
 }
 
-void sun_awt_windows_WGraphics_imageCreate(HObject *self, HObject *representation) {
+void basis_awt_windows_WGraphics_imageCreate(HObject *self, HObject *representation) {
   if (self == nullptr || representation == nullptr) return;
   ImageBits *image = ImageBitsOf(representation);
   if (image != nullptr)
@@ -512,7 +510,7 @@ void sun_awt_windows_WGraphics_imageCreate(HObject *self, HObject *representatio
     newContext(self);
 }
 
-void sun_awt_windows_WGraphics_pSetFont(HObject *self, HObject *font) {
+void basis_awt_windows_WGraphics_pSetFont(HObject *self, HObject *font) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || font == nullptr) return;
   FontEntry *entry = GetFontEntry(font);
@@ -522,7 +520,7 @@ void sun_awt_windows_WGraphics_pSetFont(HObject *self, HObject *font) {
   g->font = entry;
 }
 
-void sun_awt_windows_WGraphics_pSetForeground(HObject *self, HObject *color) {
+void basis_awt_windows_WGraphics_pSetForeground(HObject *self, HObject *color) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || color == nullptr) return;
   COLORREF c = ColourOfJavaColor(color);
@@ -530,20 +528,20 @@ void sun_awt_windows_WGraphics_pSetForeground(HObject *self, HObject *color) {
   takeColour(*g, c);
 }
 
-void sun_awt_windows_WGraphics_setPaintMode(HObject *self) {
+void basis_awt_windows_WGraphics_setPaintMode(HObject *self) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || fieldsOf(self)->foreground == nullptr) return;
   setMode(*g, R2_COPYPEN, ColourOfJavaColor(fieldsOf(self)->foreground), 0);
 }
 
-void sun_awt_windows_WGraphics_setXORMode(HObject *self, HObject *color) {
+void basis_awt_windows_WGraphics_setXORMode(HObject *self, HObject *color) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || color == nullptr || fieldsOf(self)->foreground == nullptr) return;
   setMode(*g, R2_XORPEN, ColourOfJavaColor(fieldsOf(self)->foreground), ColourOfJavaColor(color));
 }
 
-void sun_awt_windows_WGraphics_clipRect(HObject *self, int32 x, int32 y, int32 width,
-                                        int32 height) {
+void basis_awt_windows_WGraphics_clipRect(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr) return;
   const GraphicsOrigin o = GraphicsOriginOf(self);
@@ -555,7 +553,7 @@ void sun_awt_windows_WGraphics_clipRect(HObject *self, int32 x, int32 y, int32 w
   SetDcClip(g, g->clip, g->dcState);
 }
 
-void sun_awt_windows_WGraphics_getClipRect(HObject *self, HObject *rectangle) {
+void basis_awt_windows_WGraphics_getClipRect(HObject *self, HObject *rectangle) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr) return;
   if (rectangle == nullptr) {
@@ -570,13 +568,13 @@ void sun_awt_windows_WGraphics_getClipRect(HObject *self, HObject *rectangle) {
   r->height = g->clip.bottom - g->clip.top;
 }
 
-void sun_awt_windows_WGraphics_dispose(HObject *self) {
+void basis_awt_windows_WGraphics_dispose(HObject *self) {
   if (GraphicsContext *g = GraphicsContextOf(self)) g->dispose();
 }
 
 // ---- Drawing natives ----------------------------------------------------------
 
-void sun_awt_windows_WGraphics_drawLine(HObject *self, int32 x1, int32 y1, int32 x2, int32 y2) {
+void basis_awt_windows_WGraphics_drawLine(HObject *self, int32 x1, int32 y1, int32 x2, int32 y2) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr) return;
   const GraphicsOrigin o = GraphicsOriginOf(self);
@@ -590,18 +588,18 @@ void sun_awt_windows_WGraphics_drawLine(HObject *self, int32 x1, int32 y1, int32
   LineTo(drawing.dc(), device(int64{endX} + 1), endY);
 }
 
-void sun_awt_windows_WGraphics_drawRect(HObject *self, int32 x, int32 y, int32 width,
-                                        int32 height) {
+void basis_awt_windows_WGraphics_drawRect(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height) {
   drawFigure(self, Ink::Outline, x, y, width, height, rectangleIn);
 }
 
-void sun_awt_windows_WGraphics_fillRect(HObject *self, int32 x, int32 y, int32 width,
-                                        int32 height) {
+void basis_awt_windows_WGraphics_fillRect(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height) {
   drawFigure(self, Ink::Filled, x, y, width, height, rectangleIn);
 }
 
-void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 width,
-                                         int32 height) {
+void basis_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 width,
+                                           int32 height) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || width <= 0 || height <= 0) return;
   const RECT box = figureBox(GraphicsOriginOf(self), x, y, width, height);
@@ -611,46 +609,46 @@ void sun_awt_windows_WGraphics_clearRect(HObject *self, int32 x, int32 y, int32 
     FillRect(drawing.dc(), &box, background);
 }
 
-void sun_awt_windows_WGraphics_drawRoundRect(HObject *self, int32 x, int32 y, int32 width,
-                                             int32 height, int32 arcWidth, int32 arcHeight) {
+void basis_awt_windows_WGraphics_drawRoundRect(HObject *self, int32 x, int32 y, int32 width,
+                                               int32 height, int32 arcWidth, int32 arcHeight) {
   drawFigure(self, Ink::Outline, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
-void sun_awt_windows_WGraphics_fillRoundRect(HObject *self, int32 x, int32 y, int32 width,
-                                             int32 height, int32 arcWidth, int32 arcHeight) {
+void basis_awt_windows_WGraphics_fillRoundRect(HObject *self, int32 x, int32 y, int32 width,
+                                               int32 height, int32 arcWidth, int32 arcHeight) {
   drawFigure(self, Ink::Filled, x, y, width, height, roundRectIn(arcWidth, arcHeight));
 }
 
-void sun_awt_windows_WGraphics_drawOval(HObject *self, int32 x, int32 y, int32 width,
-                                        int32 height) {
+void basis_awt_windows_WGraphics_drawOval(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height) {
   drawFigure(self, Ink::Outline, x, y, width, height, ellipseIn);
 }
 
-void sun_awt_windows_WGraphics_fillOval(HObject *self, int32 x, int32 y, int32 width,
-                                        int32 height) {
+void basis_awt_windows_WGraphics_fillOval(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height) {
   drawFigure(self, Ink::Filled, x, y, width, height, ellipseIn);
 }
 
-void sun_awt_windows_WGraphics_drawArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
-                                       int32 start, int32 extent) {
+void basis_awt_windows_WGraphics_drawArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
+                                         int32 start, int32 extent) {
   drawArcFigure(self, Ink::Outline, x, y, width, height, start, extent, Arc);
 }
 
-void sun_awt_windows_WGraphics_fillArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
-                                       int32 start, int32 extent) {
+void basis_awt_windows_WGraphics_fillArc(HObject *self, int32 x, int32 y, int32 width, int32 height,
+                                         int32 start, int32 extent) {
   drawArcFigure(self, Ink::Filled, x, y, width, height, start, extent, Pie);
 }
 
-void sun_awt_windows_WGraphics_drawPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
+void basis_awt_windows_WGraphics_drawPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
   drawPolygonFigure(self, Ink::Outline, xs, ys, count);
 }
 
-void sun_awt_windows_WGraphics_fillPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
+void basis_awt_windows_WGraphics_fillPolygon(HObject *self, HArray *xs, HArray *ys, int32 count) {
   drawPolygonFigure(self, Ink::Filled, xs, ys, count);
 }
 
-void sun_awt_windows_WGraphics_copyArea(HObject *self, int32 x, int32 y, int32 width, int32 height,
-                                        int32 dx, int32 dy) {
+void basis_awt_windows_WGraphics_copyArea(HObject *self, int32 x, int32 y, int32 width,
+                                          int32 height, int32 dx, int32 dy) {
   GraphicsContext *g = GraphicsContextOf(self);
   if (g == nullptr || width < 1 || height < 1) return;
   const GraphicsOrigin o = GraphicsOriginOf(self);
@@ -677,32 +675,32 @@ void sun_awt_windows_WGraphics_copyArea(HObject *self, int32 x, int32 y, int32 w
   DeleteObject(update);
 }
 
-void sun_awt_windows_WGraphics_drawString(HObject *self, Hjava_lang_String *string, int32 x,
-                                          int32 y) {
+void basis_awt_windows_WGraphics_drawString(HObject *self, Hjava_lang_String *string, int32 x,
+                                            int32 y) {
   drawStringText(self, string, x, y);
 }
 
-int32 sun_awt_windows_WGraphics_drawStringWidth(HObject *self, Hjava_lang_String *string, int32 x,
-                                                int32 y) {
+int32 basis_awt_windows_WGraphics_drawStringWidth(HObject *self, Hjava_lang_String *string, int32 x,
+                                                  int32 y) {
   return drawStringText(self, string, x, y);
 }
 
-void sun_awt_windows_WGraphics_drawChars(HObject *self, HArray *chars, int32 offset, int32 length,
-                                         int32 x, int32 y) {
+void basis_awt_windows_WGraphics_drawChars(HObject *self, HArray *chars, int32 offset, int32 length,
+                                           int32 x, int32 y) {
   drawArrayText(self, chars, offset, length, true, x, y);
 }
 
-int32 sun_awt_windows_WGraphics_drawCharsWidth(HObject *self, HArray *chars, int32 offset,
-                                               int32 length, int32 x, int32 y) {
+int32 basis_awt_windows_WGraphics_drawCharsWidth(HObject *self, HArray *chars, int32 offset,
+                                                 int32 length, int32 x, int32 y) {
   return drawArrayText(self, chars, offset, length, true, x, y);
 }
 
-void sun_awt_windows_WGraphics_drawBytes(HObject *self, HArray *bytes, int32 offset, int32 length,
-                                         int32 x, int32 y) {
+void basis_awt_windows_WGraphics_drawBytes(HObject *self, HArray *bytes, int32 offset, int32 length,
+                                           int32 x, int32 y) {
   drawArrayText(self, bytes, offset, length, false, x, y);
 }
 
-int32 sun_awt_windows_WGraphics_drawBytesWidth(HObject *self, HArray *bytes, int32 offset,
-                                               int32 length, int32 x, int32 y) {
+int32 basis_awt_windows_WGraphics_drawBytesWidth(HObject *self, HArray *bytes, int32 offset,
+                                                 int32 length, int32 x, int32 y) {
   return drawArrayText(self, bytes, offset, length, false, x, y);
 }

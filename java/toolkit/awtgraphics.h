@@ -22,7 +22,7 @@
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtpalette.h"
 
-// The body of a sun.awt.windows.WGraphics object as the natives read it
+// The body of a basis.awt.windows.WGraphics object as the natives read it
 // (the offsets are checked against the class when the toolkit starts).
 struct WGraphicsFields {
   int32 pData;          // the GraphicsContext's address, 0 when none

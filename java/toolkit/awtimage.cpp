@@ -13,10 +13,11 @@
 #include "basert16/prhost.h"
 #include "beanui16/awtfont.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
+#include "beanvm16/jvobject.h"
 #include "win16/gdidraw.h"
 #include "win16/gdipal.h"
 #include "win16/gdirgn.h"
@@ -39,17 +40,15 @@ static_assert(kEightBitInfoBytes == 1068 && kTrueColourInfoBytes == 44 && kMaskI
               "the bitmap headers have the sizes the formats give");
 
 constexpr AwtFieldOffset kImageFieldOffsets[] = {
-    {"sun/awt/image/ImageRepresentation", "image", "Ljava/awt/Image;",
-     offsetof(RepresentationFields, image)},
-    {"sun/awt/image/ImageRepresentation", "pData", "I", offsetof(RepresentationFields, pData)},
-    {"sun/awt/image/ImageRepresentation", "srcW", "I", offsetof(RepresentationFields, srcW)},
-    {"sun/awt/image/ImageRepresentation", "srcH", "I", offsetof(RepresentationFields, srcH)},
-    {"sun/awt/image/ImageRepresentation", "width", "I", offsetof(RepresentationFields, width)},
-    {"sun/awt/image/ImageRepresentation", "height", "I", offsetof(RepresentationFields, height)},
-    {"sun/awt/image/ImageRepresentation", "hints", "I", offsetof(RepresentationFields, hints)},
-    {"sun/awt/image/ImageRepresentation", "availinfo", "I",
-     offsetof(RepresentationFields, availinfo)},
-    {"sun/awt/image/ImageRepresentation", "newbits", "Ljava/awt/Rectangle;",
+    {JV_IMAGE_REPRESENTATION, "image", "Ljava/awt/Image;", offsetof(RepresentationFields, image)},
+    {JV_IMAGE_REPRESENTATION, "pData", "I", offsetof(RepresentationFields, pData)},
+    {JV_IMAGE_REPRESENTATION, "srcW", "I", offsetof(RepresentationFields, srcW)},
+    {JV_IMAGE_REPRESENTATION, "srcH", "I", offsetof(RepresentationFields, srcH)},
+    {JV_IMAGE_REPRESENTATION, "width", "I", offsetof(RepresentationFields, width)},
+    {JV_IMAGE_REPRESENTATION, "height", "I", offsetof(RepresentationFields, height)},
+    {JV_IMAGE_REPRESENTATION, "hints", "I", offsetof(RepresentationFields, hints)},
+    {JV_IMAGE_REPRESENTATION, "availinfo", "I", offsetof(RepresentationFields, availinfo)},
+    {JV_IMAGE_REPRESENTATION, "newbits", "Ljava/awt/Rectangle;",
      offsetof(RepresentationFields, newbits)},
     {"java/awt/image/ColorModel", "pData", "I", offsetof(ColorModelFields, pData)},
     {"java/awt/image/ColorModel", "pixel_bits", "I", offsetof(ColorModelFields, pixelBits)},
@@ -69,13 +68,13 @@ constexpr AwtFieldOffset kImageFieldOffsets[] = {
      offsetof(DirectModelFields, blueOffset)},
     {"java/awt/image/DirectColorModel", "alpha_offset", "I",
      offsetof(DirectModelFields, alphaOffset)},
-    {"sun/awt/image/OffScreenImageSource", "image", "Ljava/awt/Image;",
+    {JV_OFFSCREEN_IMAGE_SOURCE, "image", "Ljava/awt/Image;",
      offsetof(OffScreenSourceFields, image)},
-    {"sun/awt/image/OffScreenImageSource", "width", "I", offsetof(OffScreenSourceFields, width)},
-    {"sun/awt/image/OffScreenImageSource", "height", "I", offsetof(OffScreenSourceFields, height)},
-    {"sun/awt/image/OffScreenImageSource", "baseIR", "Lsun/awt/image/ImageRepresentation;",
+    {JV_OFFSCREEN_IMAGE_SOURCE, "width", "I", offsetof(OffScreenSourceFields, width)},
+    {JV_OFFSCREEN_IMAGE_SOURCE, "height", "I", offsetof(OffScreenSourceFields, height)},
+    {JV_OFFSCREEN_IMAGE_SOURCE, "baseIR", JV_DESCRIPTOR(JV_IMAGE_REPRESENTATION),
      offsetof(OffScreenSourceFields, representation)},
-    {"sun/awt/image/OffScreenImageSource", "theConsumer", "Ljava/awt/image/ImageConsumer;",
+    {JV_OFFSCREEN_IMAGE_SOURCE, "theConsumer", "Ljava/awt/image/ImageConsumer;",
      offsetof(OffScreenSourceFields, consumer)},
 };
 
@@ -582,24 +581,24 @@ bool16 CheckImageFieldOffsets(ExecEnv *ee) {
                            sizeof kImageFieldOffsets / sizeof kImageFieldOffsets[0]);
 }
 
-void sun_awt_image_ImageRepresentation_offscreenInit(HObject *self, HObject *) {
+void basis_awt_image_ImageRepresentation_offscreenInit(HObject *self, HObject *) {
   offscreenInit(self);
 }
-void sun_awt_image_ImageRepresentation_offscreenInit102(HObject *self) { offscreenInit(self); }
+void basis_awt_image_ImageRepresentation_offscreenInit102(HObject *self) { offscreenInit(self); }
 
-int32 sun_awt_image_ImageRepresentation_setBytePixels(HObject *self, int32 x, int32 y, int32 w,
-                                                      int32 h, HObject *model, HArray *pixels,
-                                                      int32 off, int32 scansize) {
+int32 basis_awt_image_ImageRepresentation_setBytePixels(HObject *self, int32 x, int32 y, int32 w,
+                                                        int32 h, HObject *model, HArray *pixels,
+                                                        int32 off, int32 scansize) {
   return setPixels(self, x, y, w, h, model, pixels, off, scansize, 8);
 }
 
-int32 sun_awt_image_ImageRepresentation_setIntPixels(HObject *self, int32 x, int32 y, int32 w,
-                                                     int32 h, HObject *model, HArray *pixels,
-                                                     int32 off, int32 scansize) {
+int32 basis_awt_image_ImageRepresentation_setIntPixels(HObject *self, int32 x, int32 y, int32 w,
+                                                       int32 h, HObject *model, HArray *pixels,
+                                                       int32 off, int32 scansize) {
   return setPixels(self, x, y, w, h, model, pixels, off, scansize, 32);
 }
 
-int32 sun_awt_image_ImageRepresentation_finish(HObject *self, int32 force) {
+int32 basis_awt_image_ImageRepresentation_finish(HObject *self, int32 force) {
   ImageBits *image = ImageBitsOf(self);
   if (image == nullptr) return 0;
   freeConversionBuffers(image);
@@ -608,8 +607,8 @@ int32 sun_awt_image_ImageRepresentation_finish(HObject *self, int32 force) {
   return again ? 1 : 0;
 }
 
-void sun_awt_image_ImageRepresentation_imageDraw(HObject *self, HObject *graphics, int32 x, int32 y,
-                                                 HObject *background) {
+void basis_awt_image_ImageRepresentation_imageDraw(HObject *self, HObject *graphics, int32 x,
+                                                   int32 y, HObject *background) {
   if (self == nullptr || graphics == nullptr) {
     SignalError(EE(), "java/lang/NullPointerException", nullptr);
     return;
@@ -620,17 +619,17 @@ void sun_awt_image_ImageRepresentation_imageDraw(HObject *self, HObject *graphic
     DrawImageBits(image, target, x, y, background);
 }
 
-void sun_awt_image_ImageRepresentation_imageStretch(HObject *, HObject *, int32, int32, int32,
-                                                    int32, HObject *) {}
+void basis_awt_image_ImageRepresentation_imageStretch(HObject *, HObject *, int32, int32, int32,
+                                                      int32, HObject *) {}
 
-void sun_awt_image_ImageRepresentation_disposeImage(HObject *self) {
+void basis_awt_image_ImageRepresentation_disposeImage(HObject *self) {
   ImageBits *image = ImageBitsOf(self);
   if (image == nullptr) return;
   representation(self)->pData = 0;
   image->dispose();
 }
 
-void sun_awt_image_OffScreenImageSource_sendPixels(HObject *self) {
+void basis_awt_image_OffScreenImageSource_sendPixels(HObject *self) {
   if (self == nullptr) return;
   ExecEnv *ee = EE();
   HObject *java = JavaFields<OffScreenSourceFields>(self)->representation;

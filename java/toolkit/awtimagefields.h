@@ -10,7 +10,7 @@
 #include "awtpeer.h"
 #include "beanvm16/jvtypes.h"
 
-struct RepresentationFields {  // sun.awt.image.ImageRepresentation
+struct RepresentationFields {  // basis.awt.image.ImageRepresentation
   HObject *image;
   int32 pData;  // ImageBits address
   int32 srcW, srcH;
@@ -39,7 +39,7 @@ struct DirectModelFields {  // java.awt.image.DirectColorModel
   int32 redOffset, greenOffset, blueOffset, alphaOffset;
 };
 
-struct OffScreenSourceFields {  // sun.awt.image.OffScreenImageSource
+struct OffScreenSourceFields {  // basis.awt.image.OffScreenImageSource
   HObject *image;
   int32 width, height;
   HObject *representation;

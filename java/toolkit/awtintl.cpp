@@ -8,7 +8,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvobject.h"
 #include "win16/module.h"
 
 namespace {

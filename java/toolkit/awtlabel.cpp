@@ -101,15 +101,15 @@ void NativeLabelPeer::setAlignment(int32 java) {
 
 // ---- Natives ----
 
-void sun_awt_windows_WLabelPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WLabelPeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativeLabelPeer>(self, parent);
 }
 
-void sun_awt_windows_WLabelPeer_setText(HObject *self, Hjava_lang_String *text) {
+void basis_awt_windows_WLabelPeer_setText(HObject *self, Hjava_lang_String *text) {
   auto *peer = PeerAs<NativeLabelPeer>(self);
   if (peer != nullptr && text != nullptr && peer->window != 0) peer->setText(text);
 }
 
-void sun_awt_windows_WLabelPeer_setAlignment(HObject *self, int32 alignment) {
+void basis_awt_windows_WLabelPeer_setAlignment(HObject *self, int32 alignment) {
   if (auto *peer = PeerAs<NativeLabelPeer>(self)) peer->setAlignment(alignment);
 }

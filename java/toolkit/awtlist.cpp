@@ -387,13 +387,13 @@ int16 NativeChoicePeer::onControlCommand(UINT notification, UINT) {
 
 // ---- Natives ----
 
-void sun_awt_windows_WListPeer_create(HObject *self, HObject *parent) { CreateControlPeer<NativeListPeer>(self, parent); }
+void basis_awt_windows_WListPeer_create(HObject *self, HObject *parent) { CreateControlPeer<NativeListPeer>(self, parent); }
 
-void sun_awt_windows_WListPeer_setMultipleSelections(HObject *self, bool16 multiple) {
+void basis_awt_windows_WListPeer_setMultipleSelections(HObject *self, bool16 multiple) {
   if (auto *peer = PeerAs<NativeListPeer>(self)) peer->setMultipleSelections(multiple != 0);
 }
 
-void sun_awt_windows_WListPeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {
+void basis_awt_windows_WListPeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer == nullptr || item == nullptr || peer->window == 0) return;
   if (insertItem(peer->window, LB_INSERTSTRING, item, index) < 0) return;
@@ -405,7 +405,7 @@ void sun_awt_windows_WListPeer_addItem(HObject *self, Hjava_lang_String *item, i
   peer->updateExtent(w);
 }
 
-void sun_awt_windows_WListPeer_delItems(HObject *self, int32 start, int32 end) {
+void basis_awt_windows_WListPeer_delItems(HObject *self, int32 start, int32 end) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer == nullptr || peer->window == 0) return;
   ObjectMonitor hold(peer);
@@ -413,7 +413,7 @@ void sun_awt_windows_WListPeer_delItems(HObject *self, int32 start, int32 end) {
   peer->updateExtent(0);
 }
 
-void sun_awt_windows_WListPeer_select(HObject *self, int32 index) {
+void basis_awt_windows_WListPeer_select(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer == nullptr || peer->window == 0) return;
   ObjectMonitor hold(peer);
@@ -426,7 +426,7 @@ void sun_awt_windows_WListPeer_select(HObject *self, int32 index) {
   if (index < SendMessage(peer->window, LB_GETTOPINDEX, 0, 0)) SendMessage(peer->window, LB_SETTOPINDEX, at, 0);
 }
 
-void sun_awt_windows_WListPeer_deselect(HObject *self, int32 index) {
+void basis_awt_windows_WListPeer_deselect(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer == nullptr || peer->window == 0) return;
   ObjectMonitor hold(peer);
@@ -434,35 +434,35 @@ void sun_awt_windows_WListPeer_deselect(HObject *self, int32 index) {
   else SendMessage(peer->window, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
 }
 
-void sun_awt_windows_WListPeer_makeVisible(HObject *self, int32 index) {
+void basis_awt_windows_WListPeer_makeVisible(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer != nullptr && peer->window != 0)
     SendMessage(peer->window, LB_SETTOPINDEX, static_cast<WPARAM>(static_cast<int16>(index)), 0);
 }
 
-bool16 sun_awt_windows_WListPeer_isSelected(HObject *self, int32 index) {
+bool16 basis_awt_windows_WListPeer_isSelected(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeListPeer>(self);
   if (peer == nullptr || peer->window == 0) return PR_FALSE;
   return SendMessage(peer->window, LB_GETSEL, static_cast<WPARAM>(static_cast<int16>(index)), 0) > 0 ? PR_TRUE
                                                                                                       : PR_FALSE;
 }
 
-void sun_awt_windows_WChoicePeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WChoicePeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativeChoicePeer>(self, parent);
 }
 
-void sun_awt_windows_WChoicePeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {
+void basis_awt_windows_WChoicePeer_addItem(HObject *self, Hjava_lang_String *item, int32 index) {
   auto *peer = PeerAs<NativeChoicePeer>(self);
   if (peer != nullptr && item != nullptr && peer->window != 0) insertItem(peer->window, CB_INSERTSTRING, item, index);
 }
 
-void sun_awt_windows_WChoicePeer_select(HObject *self, int32 index) {
+void basis_awt_windows_WChoicePeer_select(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeChoicePeer>(self);
   if (peer != nullptr && peer->window != 0)
     SendMessage(peer->window, CB_SETCURSEL, static_cast<WPARAM>(static_cast<int16>(index)), 0);
 }
 
-void sun_awt_windows_WChoicePeer_remove(HObject *self, int32 index) {
+void basis_awt_windows_WChoicePeer_remove(HObject *self, int32 index) {
   auto *peer = PeerAs<NativeChoicePeer>(self);
   if (peer != nullptr && peer->window != 0)
     SendMessage(peer->window, CB_DELETESTRING, static_cast<WPARAM>(static_cast<int16>(index)), 0);

@@ -452,7 +452,7 @@ int16 AwtDrawMenuItem(WPARAM, const DRAWITEMSTRUCT *item) {
 
 // ---- Natives ----
 
-void sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
+void basis_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
   if (self == nullptr) return;
   // Frames reach their bars from the first bar on.
   static constexpr AwtFrameMenuHooks kFrameHooks = {AwtMenuBarOfPeer, AwtMenuBarHandle, AwtMenuBarCommand};
@@ -465,22 +465,22 @@ void sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer) {
   bar->create(windowOfFramePeer(framePeer));
 }
 
-void sun_awt_windows_WMenuBarPeer_dispose(HObject *self) {
+void basis_awt_windows_WMenuBarPeer_dispose(HObject *self) {
   NativeMenu *bar = NativeMenuOfPeer(self);
   if (bar != nullptr) bar->dispose();
 }
 
-void sun_awt_windows_WMenuPeer_createMenu(HObject *self, HObject *menuBarPeer, Hjava_lang_String *label,
+void basis_awt_windows_WMenuPeer_createMenu(HObject *self, HObject *menuBarPeer, Hjava_lang_String *label,
                                           bool16 enabled) {
   createMenuIn(self, NativeMenuOfPeer(menuBarPeer), label, enabled);
 }
 
-void sun_awt_windows_WMenuPeer_createSubMenu(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+void basis_awt_windows_WMenuPeer_createSubMenu(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
                                              bool16 enabled) {
   createMenuIn(self, NativeMenuOfPeer(parentMenuPeer), label, enabled);
 }
 
-void sun_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled) {
+void basis_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled) {
   NativeMenu *menu = NativeMenuOfPeer(self);
   if (menu == nullptr || menu->parent == nullptr) return;
   HMENU parentHandle;
@@ -491,14 +491,14 @@ void sun_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled) {
   EnableMenuItem(parentHandle, static_cast<UINT>(menu->index), MF_BYPOSITION | enableFlag(enabled));
 }
 
-void sun_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label) {
+void basis_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label) {
   NativeMenu *menu = NativeMenuOfPeer(self);
   if (menu == nullptr || menu->parent == nullptr || label == nullptr) return;
   setItemLabel(menu->parent, static_cast<UINT>(menu->index), MF_BYPOSITION, true, menu->handle, label);
   menu->redraw();
 }
 
-void sun_awt_windows_WMenuPeer_dispose(HObject *self) {
+void basis_awt_windows_WMenuPeer_dispose(HObject *self) {
   NativeMenu *menu = NativeMenuOfPeer(self);
   if (menu == nullptr) return;
   if (NativeMenu *parent = menu->parent) {
@@ -514,23 +514,23 @@ void sun_awt_windows_WMenuPeer_dispose(HObject *self) {
   menu->dispose();
 }
 
-void sun_awt_windows_WMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+void basis_awt_windows_WMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
                                           bool16 enabled) {
   createItem(self, parentMenuPeer, label, enabled, PR_FALSE, PR_FALSE);
 }
 
-void sun_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPeer, bool16 enabled) {
+void basis_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPeer, bool16 enabled) {
   if (ItemTarget item = itemTarget(self, parentMenuPeer))
     EnableMenuItem(item.menu->handle, item.id, MF_BYCOMMAND | enableFlag(enabled));
 }
 
-void sun_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label) {
+void basis_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label) {
   ItemTarget item = itemTarget(self, parentMenuPeer);
   if (!item || label == nullptr) return;
   setItemLabel(item.menu, item.id, MF_BYCOMMAND, false, item.id, label);
 }
 
-void sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer) {
+void basis_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer) {
   ItemTarget item = itemTarget(self, parentMenuPeer);
   if (!item) return;
   ObjectMonitor hold(item.menu);
@@ -541,12 +541,12 @@ void sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPe
   item.menu->itemRemovedAt(position);
 }
 
-void sun_awt_windows_WCheckboxMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
+void basis_awt_windows_WCheckboxMenuItemPeer_create(HObject *self, HObject *parentMenuPeer, Hjava_lang_String *label,
                                                   bool16 enabled, bool16 state) {
   createItem(self, parentMenuPeer, label, enabled, PR_TRUE, state);
 }
 
-bool16 sun_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *parentMenuPeer) {
+bool16 basis_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *parentMenuPeer) {
   ItemTarget item = itemTarget(self, parentMenuPeer);
   if (!item) return PR_FALSE;
   ObjectMonitor hold(item.menu);
@@ -554,7 +554,7 @@ bool16 sun_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *pa
   return state != static_cast<UINT>(-1) && (state & MF_CHECKED) != 0 ? PR_TRUE : PR_FALSE;
 }
 
-void sun_awt_windows_WCheckboxMenuItemPeer_pSetState(HObject *self, HObject *parentMenuPeer, bool16 state) {
+void basis_awt_windows_WCheckboxMenuItemPeer_pSetState(HObject *self, HObject *parentMenuPeer, bool16 state) {
   ItemTarget item = itemTarget(self, parentMenuPeer);
   if (!item) return;
   ObjectMonitor hold(item.menu);

@@ -13,6 +13,7 @@
 #include "beanui16/awtmenu.h"
 #include "beanui16/awtpeer.h"
 #include "beanui16/awttoolkit.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvsys.h"
 #include "win16/gdidraw.h"
@@ -35,9 +36,9 @@ constexpr size_t kRequestCodeAt = 4;
 constexpr size_t kRequestArgumentsAt = 6;
 
 constexpr AwtFieldOffset kPeerFieldOffsets[] = {
-    {"sun/awt/windows/WComponentPeer", "appletPeer", "Lcorvane/applet/AppletPeer;", offsetof(JavaPeerFields, appletPeer)},
-    {"sun/awt/windows/WComponentPeer", "target", "Ljava/awt/Component;", offsetof(JavaPeerFields, target)},
-    {"sun/awt/windows/WComponentPeer", "pData", "I", offsetof(JavaPeerFields, pData)},
+    {JV_WCOMPONENT_PEER, "appletPeer", "Lcorvane/applet/AppletPeer;", offsetof(JavaPeerFields, appletPeer)},
+    {JV_WCOMPONENT_PEER, "target", "Ljava/awt/Component;", offsetof(JavaPeerFields, target)},
+    {JV_WCOMPONENT_PEER, "pData", "I", offsetof(JavaPeerFields, pData)},
     {"java/awt/Component", "x", "I", offsetof(JavaComponentFields, x)},
     {"java/awt/Component", "y", "I", offsetof(JavaComponentFields, y)},
     {"java/awt/Component", "width", "I", offsetof(JavaComponentFields, width)},
@@ -363,58 +364,58 @@ void NativePeer::post(int16 kind, int64 time, const MSG *msg, int32 a1, int32 a2
 
 // ---- The natives of WComponentPeer ----
 
-void sun_awt_windows_WComponentPeer_dispose0(HObject *self) {
+void basis_awt_windows_WComponentPeer_dispose0(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->dispose();
 }
 
-void sun_awt_windows_WComponentPeer_show(HObject *self) {
+void basis_awt_windows_WComponentPeer_show(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->show(1);
 }
 
-void sun_awt_windows_WComponentPeer_hide(HObject *self) {
+void basis_awt_windows_WComponentPeer_hide(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->show(0);
 }
 
-void sun_awt_windows_WComponentPeer_enable(HObject *self) {
+void basis_awt_windows_WComponentPeer_enable(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->enable(1);
 }
 
-void sun_awt_windows_WComponentPeer_disable(HObject *self) {
+void basis_awt_windows_WComponentPeer_disable(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->enable(0);
 }
 
-void sun_awt_windows_WComponentPeer_setForeground(HObject *self, HObject *colour) {
+void basis_awt_windows_WComponentPeer_setForeground(HObject *self, HObject *colour) {
   NativePeer *peer = NativePeerOf(self);
   if (peer != nullptr && colour != nullptr)
     peer->setColour(0, JavaColourReference(JavaFields<JavaColorFields>(colour)->value));
 }
 
-void sun_awt_windows_WComponentPeer_setBackground(HObject *self, HObject *colour) {
+void basis_awt_windows_WComponentPeer_setBackground(HObject *self, HObject *colour) {
   NativePeer *peer = NativePeerOf(self);
   if (peer != nullptr && colour != nullptr)
     peer->setColour(1, JavaColourReference(JavaFields<JavaColorFields>(colour)->value));
 }
 
-void sun_awt_windows_WComponentPeer_setFont(HObject *self, HObject *font) {
+void basis_awt_windows_WComponentPeer_setFont(HObject *self, HObject *font) {
   NativePeer *peer = NativePeerOf(self);
   if (peer != nullptr && font != nullptr) peer->setFont(GetFontEntry(font));
 }
 
-void sun_awt_windows_WComponentPeer_requestFocus(HObject *self) {
+void basis_awt_windows_WComponentPeer_requestFocus(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->takeFocus();
 }
 
-void sun_awt_windows_WComponentPeer_nextFocus(HObject *self) {
+void basis_awt_windows_WComponentPeer_nextFocus(HObject *self) {
   if (NativePeer *peer = NativePeerOf(self)) peer->nextFocus();
 }
 
-void sun_awt_windows_WComponentPeer_reshape(HObject *self, int32 x, int32 y, int32 width, int32 height) {
+void basis_awt_windows_WComponentPeer_reshape(HObject *self, int32 x, int32 y, int32 width, int32 height) {
   if (NativePeer *peer = NativePeerOf(self))
     peer->reshape(static_cast<int16>(x), static_cast<int16>(y), static_cast<int16>(width),
                   static_cast<int16>(height));
 }
 
-bool16 sun_awt_windows_WComponentPeer_handleEvent(HObject *self, HObject *event) {
+bool16 basis_awt_windows_WComponentPeer_handleEvent(HObject *self, HObject *event) {
   if (NativePeerOf(self) == nullptr || event == nullptr) return 0;
   const int32 data = JavaFields<JavaEventFields>(event)->data;
   if (data == 0) return 0;
@@ -429,12 +430,12 @@ bool16 sun_awt_windows_WComponentPeer_handleEvent(HObject *self, HObject *event)
   return 1;
 }
 
-HObject *sun_awt_windows_WComponentPeer_setData(HObject *self, int32 data, HObject *object) {
+HObject *basis_awt_windows_WComponentPeer_setData(HObject *self, int32 data, HObject *object) {
   if (NativePeerOf(self) == nullptr || object == nullptr) return nullptr;
   *static_cast<int32 *>(object->body) = data;
   return object;
 }
 
-void sun_awt_windows_WComponentPeer_widget_repaint(HObject *self, int32 x, int32 y, int32 width, int32 height) {
+void basis_awt_windows_WComponentPeer_widget_repaint(HObject *self, int32 x, int32 y, int32 width, int32 height) {
   if (NativePeer *peer = NativePeerOf(self)) PostPaintEvent(peer->owner, AWT_EVENT_0, x, y, width, height);
 }

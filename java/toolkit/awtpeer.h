@@ -2,7 +2,7 @@
  * awtpeer.h: the native half of every component peer (NativePeer) and of
  * every peer that owns one window (NativeChildPeer).
  *
- * A NativePeer stands for one Java peer (sun.awt.windows.WComponentPeer or
+ * A NativePeer stands for one Java peer (basis.awt.windows.WComponentPeer or
  * a subclass), its owner: construction stores the peer's address in the
  * Java peer's native-peer field, destruction clears it, so a Java peer
  * whose field is 0 has no native half and its natives do nothing.  The
@@ -36,8 +36,8 @@
 // The Java fields the peers read and write, by byte offset in the objects'
 // instance data; the toolkit compares each with its class when it starts
 // (PeerFieldOffsetRows).
-struct JavaPeerFields {  // sun.awt.windows.WComponentPeer
-  HObject *appletPeer;   // sun.awt.ObjectPeer's: null outside an applet
+struct JavaPeerFields {  // basis.awt.windows.WComponentPeer
+  HObject *appletPeer;   // basis.awt.ObjectPeer's: null outside an applet
   int32 javaSide[4];     // what only Java reads
   HObject *target;       // the java.awt.Component
   int32 pData;           // the NativePeer's address, 0 when none

@@ -8,7 +8,6 @@
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvthread.h"
 
 namespace {
@@ -313,7 +312,7 @@ int32 CopyQueuedEvents(QueuedEvent *out, int32 max) {
   return n;
 }
 
-void sun_awt_windows_StandardGUIEvent_processEvent(HObject *self) {
+void basis_awt_windows_StandardGUIEvent_processEvent(HObject *self) {
   if (self == nullptr) return;
   const int32 address = fieldsOf(self)->record;
   if (address == 0 || address == kNotOurs) return;
@@ -321,7 +320,7 @@ void sun_awt_windows_StandardGUIEvent_processEvent(HObject *self) {
   if (record != nullptr) DispatchEvent(record);
 }
 
-void sun_awt_windows_StandardGUIEvent_dispose(HObject *self) {
+void basis_awt_windows_StandardGUIEvent_dispose(HObject *self) {
   if (self == nullptr) return;
   StandardGUIEventFields *fields = fieldsOf(self);
   const int32 address = fields->record;

@@ -74,32 +74,32 @@ int16 NativeScrollbarPeer::onScroll(UINT code, int16 position) {
   return 0;
 }
 
-void sun_awt_windows_WScrollbarPeer_pCreate(HObject *self, HObject *parent) {
+void basis_awt_windows_WScrollbarPeer_pCreate(HObject *self, HObject *parent) {
   CreateControlPeer<NativeScrollbarPeer>(self, parent);
 }
 
-void sun_awt_windows_WScrollbarPeer_nativeSetValue(HObject *self, int32 value) {
+void basis_awt_windows_WScrollbarPeer_nativeSetValue(HObject *self, int32 value) {
   NativeScrollbarPeer *peer = withWindow(self);
   if (peer == nullptr) return;
   ObjectMonitor hold(peer);
   SetScrollPos(peer->window, SB_CTL, static_cast<INT16>(value), TRUE);
 }
 
-void sun_awt_windows_WScrollbarPeer_nativeSetData(HObject *self, int32, int32 minimum, int32 maximum) {
+void basis_awt_windows_WScrollbarPeer_nativeSetData(HObject *self, int32, int32 minimum, int32 maximum) {
   NativeScrollbarPeer *peer = withWindow(self);
   if (peer == nullptr) return;
   ObjectMonitor hold(peer);
   SetScrollRange(peer->window, SB_CTL, static_cast<INT16>(minimum), static_cast<INT16>(maximum), TRUE);
 }
 
-void sun_awt_windows_WScrollbarPeer_setLineIncrement(HObject *self, int32 increment) {
+void basis_awt_windows_WScrollbarPeer_setLineIncrement(HObject *self, int32 increment) {
   auto *peer = PeerAs<NativeScrollbarPeer>(self);
   if (peer == nullptr) return;
   ObjectMonitor hold(peer);
   peer->lineIncrement = static_cast<int16>(increment);
 }
 
-void sun_awt_windows_WScrollbarPeer_setPageIncrement(HObject *self, int32 increment) {
+void basis_awt_windows_WScrollbarPeer_setPageIncrement(HObject *self, int32 increment) {
   auto *peer = PeerAs<NativeScrollbarPeer>(self);
   if (peer == nullptr) return;
   ObjectMonitor hold(peer);

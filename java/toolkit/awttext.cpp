@@ -321,52 +321,52 @@ Peer *textPeer(HObject *self) {
 
 }  // namespace
 
-void sun_awt_windows_WTextComponentPeer_widget_setEditable(HObject *self, bool16 editable) {
+void basis_awt_windows_WTextComponentPeer_widget_setEditable(HObject *self, bool16 editable) {
   if (auto *peer = textPeer(self)) SendMessage(peer->window, EM_SETREADONLY, editable ? 0 : 1, 0);
 }
 
-void sun_awt_windows_WTextComponentPeer_select(HObject *self, int32 start, int32 end) {
+void basis_awt_windows_WTextComponentPeer_select(HObject *self, int32 start, int32 end) {
   if (auto *peer = textPeer(self)) peer->select(start, end);
 }
 
-int32 sun_awt_windows_WTextComponentPeer_getSelectionStart(HObject *self) {
+int32 basis_awt_windows_WTextComponentPeer_getSelectionStart(HObject *self) {
   auto *peer = textPeer(self);
   return peer != nullptr ? peer->selectionStart() : 0;
 }
 
-int32 sun_awt_windows_WTextComponentPeer_getSelectionEnd(HObject *self) {
+int32 basis_awt_windows_WTextComponentPeer_getSelectionEnd(HObject *self) {
   auto *peer = textPeer(self);
   return peer != nullptr ? peer->selectionEnd() : 0;
 }
 
-void sun_awt_windows_WTextComponentPeer_setText(HObject *self, Hjava_lang_String *text) {
+void basis_awt_windows_WTextComponentPeer_setText(HObject *self, Hjava_lang_String *text) {
   auto *peer = textPeer(self);
   if (peer != nullptr && text != nullptr) peer->setText(text);
 }
 
-Hjava_lang_String *sun_awt_windows_WTextComponentPeer_getText(HObject *self) {
+Hjava_lang_String *basis_awt_windows_WTextComponentPeer_getText(HObject *self) {
   auto *peer = textPeer(self);
   return peer != nullptr ? peer->getText() : nullptr;
 }
 
-void sun_awt_windows_WTextAreaPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WTextAreaPeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativeTextAreaPeer>(self, parent);
 }
 
-void sun_awt_windows_WTextAreaPeer_insertText(HObject *self, Hjava_lang_String *text, int32 position) {
+void basis_awt_windows_WTextAreaPeer_insertText(HObject *self, Hjava_lang_String *text, int32 position) {
   auto *peer = textPeer<NativeTextAreaPeer>(self);
   if (peer != nullptr && text != nullptr) peer->replaceRange(text, position, position);
 }
 
-void sun_awt_windows_WTextAreaPeer_replaceText(HObject *self, Hjava_lang_String *text, int32 start, int32 end) {
+void basis_awt_windows_WTextAreaPeer_replaceText(HObject *self, Hjava_lang_String *text, int32 start, int32 end) {
   auto *peer = textPeer<NativeTextAreaPeer>(self);
   if (peer != nullptr && text != nullptr) peer->replaceRange(text, start, end);
 }
 
-void sun_awt_windows_WTextFieldPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WTextFieldPeer_create(HObject *self, HObject *parent) {
   CreateControlPeer<NativeTextFieldPeer>(self, parent);
 }
 
-void sun_awt_windows_WTextFieldPeer_setEchoCharacter(HObject *self, uint16 character) {
+void basis_awt_windows_WTextFieldPeer_setEchoCharacter(HObject *self, uint16 character) {
   if (auto *peer = textPeer<NativeTextFieldPeer>(self)) SendMessage(peer->window, EM_SETPASSWORDCHAR, character, 0);
 }

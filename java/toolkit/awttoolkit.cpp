@@ -18,7 +18,8 @@
 #include "beanui16/awtimage.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awtpalette.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvcallin.h"
+#include "beanvm16/jvexec.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "win16/input.h"
@@ -92,7 +93,7 @@ void deliver(QueuedEvent *record) {
   if (applet != nullptr) {
     HoldEventForJava(record);
     execute_java_dynamic_method(EE(), javaToolkit(), "sendEvent",
-                                "(Lcorvane/applet/AppletPeer;ILsun/awt/ObjectPeer;)V", applet,
+                                "(Lcorvane/applet/AppletPeer;ILbasis/awt/ObjectPeer;)V", applet,
                                 static_cast<int32>(reinterpret_cast<uintptr_t>(record)), record->peer);
   } else if (QueueEvent(g_toolkit, record) == 0) {
     FreeEvent(record);
@@ -187,7 +188,7 @@ void ReleaseScreenPalette(void) {
 NativeToolkit *AwtToolkit(void) { return g_toolkit; }
 HWND AwtDispatchWindow(void) { return g_toolkit != nullptr ? g_toolkit->dispatchWindow : 0; }
 
-void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
+void basis_awt_windows_WToolkit_init(HObject *self, HObject *) {
   if (self == nullptr || g_toolkit != nullptr) return;
   // The natives read the font, peer, window, graphics, image and surface
   // classes by field position: a class that moved a field makes no toolkit,
@@ -205,22 +206,22 @@ void sun_awt_windows_WToolkit_init(HObject *self, HObject *) {
   g_toolkit = toolkit;
 }
 
-void sun_awt_windows_WToolkit_callbackLoop(HObject *self) {
+void basis_awt_windows_WToolkit_callbackLoop(HObject *self) {
   if (self != nullptr) RunCallbackLoop(g_toolkit);
 }
 
-void sun_awt_windows_WToolkit_eventLoop(HObject *self) {
+void basis_awt_windows_WToolkit_eventLoop(HObject *self) {
   if (self == nullptr) return;
   monitorEnter(self);
   monitorNotify(self);
   monitorExit(self);
 }
 
-int32 sun_awt_windows_WToolkit_getScreenWidth(HObject *) { return desktopCaps(HORZRES); }
-int32 sun_awt_windows_WToolkit_getScreenHeight(HObject *) { return desktopCaps(VERTRES); }
-int32 sun_awt_windows_WToolkit_getScreenResolution(HObject *) { return desktopCaps(LOGPIXELSX); }
+int32 basis_awt_windows_WToolkit_getScreenWidth(HObject *) { return desktopCaps(HORZRES); }
+int32 basis_awt_windows_WToolkit_getScreenHeight(HObject *) { return desktopCaps(VERTRES); }
+int32 basis_awt_windows_WToolkit_getScreenResolution(HObject *) { return desktopCaps(LOGPIXELSX); }
 
-HObject *sun_awt_windows_WToolkit_makeColorModel(HObject *) {
+HObject *basis_awt_windows_WToolkit_makeColorModel(HObject *) {
   auto *table = static_cast<uint8 *>(rt_malloc(AWT_PALETTE_ENTRIES * 4));
   if (table == nullptr) return nullptr;
   PaletteState *screen = GetScreenPaletteState();
@@ -234,8 +235,8 @@ HObject *sun_awt_windows_WToolkit_makeColorModel(HObject *) {
   return model;
 }
 
-void sun_awt_windows_WToolkit_sync(HObject *) {}
-void sun_awt_windows_WToolkit_notImplemented(HObject *) {}
+void basis_awt_windows_WToolkit_sync(HObject *) {}
+void basis_awt_windows_WToolkit_notImplemented(HObject *) {}
 
 void PostPeerEvent(HObject *peer, int16 kind, int64 time, const MSG *message, int32 a1, int32 a2, int32 a3,
                    int32 a4, int32 a5) {
@@ -255,7 +256,7 @@ void PostPaintEvent(HObject *peer, int16 kind, int32 x, int32 y, int32 width, in
   if (peer == nullptr || g_toolkit == nullptr) return;
   if (HObject *applet = appletOf(peer)) {
     execute_java_dynamic_method(EE(), javaToolkit(), "sendPaintEvent",
-                                "(Lcorvane/applet/AppletPeer;Lsun/awt/ObjectPeer;IIIII)V", applet, peer,
+                                "(Lcorvane/applet/AppletPeer;Lbasis/awt/ObjectPeer;IIIII)V", applet, peer,
                                 static_cast<int32>(kind), x, y, width, height);
     return;
   }
@@ -273,7 +274,7 @@ void PostPaintEvent(HObject *peer, int16 kind, int32 x, int32 y, int32 width, in
 void RemovePeerEvents(HObject *peer, NativeToolkit *toolkit) {
   if (peer == nullptr || toolkit == nullptr) return;
   if (appletOf(peer) != nullptr) {
-    execute_java_dynamic_method(EE(), toolkit->owner, "removeEventsForObject", "(Lsun/awt/ObjectPeer;)V", peer);
+    execute_java_dynamic_method(EE(), toolkit->owner, "removeEventsForObject", "(Lbasis/awt/ObjectPeer;)V", peer);
     return;
   }
   PR_EnterMonitor(toolkit->queueMonitor);

@@ -12,10 +12,10 @@
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "beanui16/awtlib.h"
-#include "beanvm16/jcobject.h"
+#include "beanvm16/jvbasis.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "win16/gdibits.h"
@@ -41,11 +41,11 @@ constexpr int16 kBoxGap = 20, kBoxTop = 3, kBoxBottom = 19;
 constexpr int16 kTextGap = 23, kTextY = 4;
 
 constexpr AwtFieldOffset kWindowFieldOffsets[] = {
-    {"sun/awt/windows/WContainerPeer", "insets", "Ljava/awt/Insets;", offsetof(JavaContainerPeerFields, insets)},
+    {JV_WCONTAINER_PEER, "insets", "Ljava/awt/Insets;", offsetof(JavaContainerPeerFields, insets)},
     {"java/awt/Component", "visible", "Z", offsetof(JavaWindowFields, visible)},
     {"java/awt/Window", "warningString", "Ljava/lang/String;", offsetof(JavaWindowFields, warningString)},
     {"corvane/applet/EmbeddedAppletFrame", "frameInfo", "I", offsetof(JavaEmbeddedFrameFields, frameInfo)},
-    {"corvane/applet/AppletPeer", "windowPeer", "Lsun/awt/ObjectPeer;", 0},
+    {"corvane/applet/AppletPeer", "windowPeer", JV_DESCRIPTOR(JV_OBJECT_PEER), 0},
 };
 static_assert(offsetof(JavaContainerPeerFields, insets) == 32);
 static_assert(offsetof(JavaWindowFields, warningString) == 64);
@@ -446,7 +446,7 @@ void NativeDialogPeer::disableBrowser() {
   HObject *applet = javaPeer != nullptr ? fieldsOf<JavaPeerFields>(javaPeer)->appletPeer : nullptr;
   if (applet == nullptr) return;
   HObject *framePeer = *static_cast<HObject **>(applet->body);
-  ClassHandle *peerClass = FindClass(EE(), "sun/awt/windows/WComponentPeer", PR_TRUE);
+  ClassHandle *peerClass = FindClass(EE(), JV_WCOMPONENT_PEER, PR_TRUE);
   if (framePeer == nullptr || peerClass == nullptr || !is_instance_of(framePeer, peerClass, EE())) return;
   NativePeer *peer = NativePeerOf(framePeer);
   HWND top = peer != nullptr ? static_cast<DcOwner *>(peer)->windowHandle() : 0;
@@ -458,12 +458,12 @@ void NativeDialogPeer::disableBrowser() {
 
 // ---- Natives ----
 
-void sun_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets) {
+void basis_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets) {
   auto *peer = PeerAs<NativeContainerPeer>(self);
   if (peer != nullptr && insets != nullptr) peer->insets(insets);
 }
 
-void sun_awt_windows_WPanelPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WPanelPeer_create(HObject *self, HObject *parent) {
   if (self == nullptr) return;
   auto *peer = MakePeer<NativePanelPeer>(self);
   if (peer == nullptr) return;
@@ -475,23 +475,23 @@ void sun_awt_windows_WPanelPeer_create(HObject *self, HObject *parent) {
   }
 }
 
-void sun_awt_windows_WWindowPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WWindowPeer_create(HObject *self, HObject *parent) {
   if (self == nullptr || parent == nullptr) return;
   if (auto *peer = MakePeer<NativeWindowPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
 }
 
-void sun_awt_windows_WWindowPeer_toFront(HObject *self) {
+void basis_awt_windows_WWindowPeer_toFront(HObject *self) {
   if (auto *peer = PeerAs<NativeWindowPeer>(self)) {
     peer->show(1);
     peer->takeFocus();
   }
 }
 
-void sun_awt_windows_WWindowPeer_toBack(HObject *self) {
+void basis_awt_windows_WWindowPeer_toBack(HObject *self) {
   if (auto *peer = PeerAs<NativeWindowPeer>(self)) peer->toBack();
 }
 
-void sun_awt_windows_WDialogPeer_create(HObject *self, HObject *parent) {
+void basis_awt_windows_WDialogPeer_create(HObject *self, HObject *parent) {
   if (self == nullptr || parent == nullptr) return;
   if (auto *peer = MakePeer<NativeDialogPeer>(self)) peer->createWindow(peer->windowOfPeer(parent));
 }
@@ -522,22 +522,22 @@ void SetPeerWindowTitle(NativeChildPeer *peer, Hjava_lang_String *title) {
   SetWindowText(peer->window, PlatformTitle(title).c_str());
 }
 
-void sun_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title) {
+void basis_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title) {
   SetPeerWindowTitle(PeerAs<NativeDialogPeer>(self), title);
 }
 
-void sun_awt_windows_WDialogPeer_setResizable(HObject *self, bool16 resizable) {
+void basis_awt_windows_WDialogPeer_setResizable(HObject *self, bool16 resizable) {
   if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->setResizable(resizable != 0 ? 1 : 0);
 }
 
-void sun_awt_windows_WDialogPeer_showModal(HObject *self, bool16 wait) {
+void basis_awt_windows_WDialogPeer_showModal(HObject *self, bool16 wait) {
   if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->showModal(wait != 0 ? 1 : 0);
 }
 
-void sun_awt_windows_WDialogPeer_hideModal(HObject *self) {
+void basis_awt_windows_WDialogPeer_hideModal(HObject *self) {
   if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->hideModal();
 }
 
-void sun_awt_windows_WDialogPeer_disableBrowser(HObject *self) {
+void basis_awt_windows_WDialogPeer_disableBrowser(HObject *self) {
   if (auto *peer = PeerAs<NativeDialogPeer>(self)) peer->disableBrowser();
 }

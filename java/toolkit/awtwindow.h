@@ -32,7 +32,7 @@
 constexpr int16 kBannerHeight = 21;
 
 // The Java fields the container peers read by position.
-struct JavaContainerPeerFields {  // sun.awt.windows.WContainerPeer
+struct JavaContainerPeerFields {  // basis.awt.windows.WContainerPeer
   JavaPeerFields peer;
   HObject *container;
   HObject *insets;  // java.awt.Insets, written at every size change

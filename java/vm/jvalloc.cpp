@@ -1,13 +1,12 @@
 // jvalloc.cpp: object and array allocation, piece directories of large
 // arrays, class bodies and their class memory.
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 
 #include <string.h>
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvcompiler.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 static_assert(sizeof(JHandle) == 8 && offsetof(JHandle, body) == 0 && offsetof(JHandle, methods) == 4,
               "handles are {body, methods}");

@@ -1,14 +1,14 @@
 // jvcheck.cpp: the class-file format checker: constant-pool tags and
 // indexes, legal names and signatures, the interface and superclass rules.
-#include "beanvm16/jvcheck.h"
+#include "jvcheck.h"
 
 #include <stdarg.h>
 #include <string.h>
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvutf.h"
+#include "jvhooks.h"
+#include "jvutf.h"
 #include "jvlettab.h"
 
 namespace {

@@ -1,16 +1,16 @@
 // jvclass.cpp: the class-file parser and the class blocks of arrays and
 // primitive types.  The parser leaves through the reader's jump buffer, so
 // nothing here holds an object with a destructor while it reads.
-#include "beanvm16/jvclass.h"
+#include "jvclass.h"
 
 #include <string.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvcheck.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "jvcheck.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
+#include "jvsig.h"
 
 namespace {
 
@@ -429,34 +429,6 @@ void ParseClassFile(CICcontext *context, ClassHandle *cb, HObject *loader, const
   readFields(context);
   readMethods(context);
   readClassAttributes(context);
-}
-
-int32 SignatureArgWords(const char *signature) {
-  const char *p = signature;
-  if (*p++ != '(') return 256;
-  int32 words = 0;
-  while (*p != ')') {
-    while (*p == '[') ++p;
-    bool array = p > signature + 1 && p[-1] == '[';
-    switch (*p) {
-      case 'B': case 'C': case 'F': case 'I': case 'S': case 'Z':
-        words += 1;
-        break;
-      case 'D': case 'J':
-        words += array ? 1 : 2;
-        break;
-      case 'L':
-        p = strchr(p, ';');
-        if (p == nullptr) return 256;
-        words += 1;
-        break;
-      default:
-        return 256;  // an unknown letter, an array without element, the end
-    }
-    ++p;
-    if (words >= 256) return 256;
-  }
-  return words;
 }
 
 char *ConstantPoolClassName(cp_item *pool, uint32 index) {

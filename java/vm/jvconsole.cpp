@@ -6,7 +6,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 
 FILE *consoleErrorStream = nullptr;
 FILE *consoleOutputStream = nullptr;

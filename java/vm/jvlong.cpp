@@ -1,7 +1,7 @@
 // jvlong.cpp: 64-bit long arithmetic and the floating-point helpers, all
 // free of traps and undefined behaviour (unsigned arithmetic wraps; every
 // conversion is range-checked first).
-#include "beanvm16/jvlong.h"
+#include "jvlong.h"
 
 #include <math.h>
 #include <string.h>

@@ -9,7 +9,7 @@
 // agreement with its verifier letters.  Decoding reads no byte outside the
 // code: every operand is checked against the end first, and switch sizes
 // are computed in 64 bits so that extreme bounds cannot wrap.
-#include "beanvm16/jvopcode.h"
+#include "jvopcode.h"
 
 #include <stdarg.h>
 #include <stdio.h>
@@ -35,21 +35,21 @@ constexpr JvOpcodeInfo kUndefined = {"??", -1, JVOPF_UNDEFINED, JVFAM_UNDEFINED,
   {name, length, JVOPF_##form, JVFAM_##family, pops, pushes, vpop, vpush},
 PR_PUBLIC_DATA(constexpr JvOpcodeInfo)
 jv_OpcodeInfo[256] = {
-#include "beanvm16/jvopcode.tbl"
+#include "jvopcode.tbl"
     FILL_UNDEFINED(kUndefined)};
 #undef JVOP
 
 #define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) name,
 PR_PUBLIC_DATA(constexpr const char *const)
 jv_OpcodeName[256] = {
-#include "beanvm16/jvopcode.tbl"
+#include "jvopcode.tbl"
     FILL_UNDEFINED("??")};
 #undef JVOP
 
 #define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) length,
 PR_PUBLIC_DATA(constexpr int16)
 jv_OpcodeLength[256] = {
-#include "beanvm16/jvopcode.tbl"
+#include "jvopcode.tbl"
     FILL_UNDEFINED(-1)};
 #undef JVOP
 
@@ -57,7 +57,7 @@ namespace {
 
 #define JVOP(id, code, name, length, form, family, pops, pushes, vpop, vpush) code,
 constexpr int kCodes[] = {
-#include "beanvm16/jvopcode.tbl"
+#include "jvopcode.tbl"
 };
 #undef JVOP
 constexpr int kRowCount = static_cast<int>(sizeof kCodes / sizeof kCodes[0]);

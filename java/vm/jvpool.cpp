@@ -1,14 +1,14 @@
 // jvpool.cpp: identifier string pools (the name-and-type pool, the string
 // intern table and the verifier's class names) and name-and-type
 // identifiers.
-#include "beanvm16/jvpool.h"
+#include "jvpool.h"
 
 #include <stdio.h>
 #include <string.h>
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 
 StrIDhash *nameTypeHash = nullptr;
 

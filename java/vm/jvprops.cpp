@@ -1,5 +1,6 @@
-// jvprops.cpp: the Java system properties (see beanvm16/jvprops.h).
-#include "beanvm16/jvprops.h"
+// jvprops.cpp: the Java system properties (see jvprops.h).
+#include "beanvm16/jvbasis.h"
+#include "jvprops.h"
 
 #include <stdlib.h>
 #include <string.h>
@@ -10,12 +11,11 @@
 #include "basert16/prprf.h"
 #include "basert16/prsystem.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvpath.h"
+#include "link/jvfind.h"
+#include "jvhooks.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
-#include "sys/jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -156,7 +156,7 @@ const char *encodingOf(const char *key, const char *language) {
 
 // Whether the converter class of the encoding can be loaded.
 bool haveConverter(ExecEnv *ee, const char *encoding) {
-  char *name = PR_smprintf("sun/io/CharToByte%s", encoding);
+  char *name = PR_smprintf(JV_CHAR_TO_BYTE_PREFIX "%s", encoding);
   if (name == nullptr) return false;
   bool pendingBefore = exceptionOccurred(ee);
   bool found = FindClass(nullptr, name, PR_TRUE) != nullptr;
@@ -174,7 +174,7 @@ void putLocale(PropertySink *sink) {
   const char *locale = environmentLocale();
   if (locale == nullptr) return putDefaultLocale(sink);
   sink->put("user.lc_ctype", locale);
-  char *lower = jv_CopyText(locale);
+  char *lower = rt_strdup(locale);
   if (lower == nullptr) return putDefaultLocale(sink);
   for (char *p = lower; *p != '\0'; ++p)
     if (*p >= 'A' && *p <= 'Z') *p = static_cast<char>(*p - 'A' + 'a');
@@ -189,7 +189,7 @@ void putLocale(PropertySink *sink) {
   const char *region = country != nullptr ? codeOf(kCountries, country) : nullptr;
   if (region != nullptr && region[0] == '\0') region = nullptr;
   if (region != nullptr) sink->put("user.region", region);
-  char *key = region != nullptr ? PR_smprintf("%s_%s", language, region) : jv_CopyText(language);
+  char *key = region != nullptr ? PR_smprintf("%s_%s", language, region) : rt_strdup(language);
   const char *encoding = key != nullptr ? encodingOf(key, language) : kLatin1;
   if (!haveConverter(sink->ee(), encoding)) encoding = kLatin1;
   sink->put("file.encoding", encoding);
@@ -263,7 +263,7 @@ void putLauncherPairs(PropertySink *sink) {
 
 void keepCopy(char **slot, const char *text) {
   if (text == nullptr) return;
-  char *copy = jv_CopyText(text);
+  char *copy = rt_strdup(text);
   if (copy == nullptr) return;
   rt_free(*slot);
   *slot = copy;
@@ -303,10 +303,10 @@ HObject *java_lang_System_initProperties(void *, HObject *properties) {
   char directory[kInfoBuffer];
   sink.put("user.dir", orDefault(dos_fullpath(directory, ".", sizeof directory), ""));
   putLocale(&sink);
-  sink.put("file.encoding.pkg", "sun.io");
+  sink.put("file.encoding.pkg", JV_CONVERTER_PACKAGE_DOTTED);
   sink.put("user.timezone", zoneId());
-  sink.put("awt.toolkit", orDefault(rt_getenv("JAVA_AWT"), "sun.awt.windows.WToolkit"));
-  sink.put("awt.hosttoolkit", "sun.awt.windows.WAppletHostToolkit");
+  sink.put("awt.toolkit", orDefault(rt_getenv("JAVA_AWT"), JV_WTOOLKIT_DOTTED));
+  sink.put("awt.hosttoolkit", JV_WAPPLET_HOST_TOOLKIT_DOTTED);
   sink.put("awt.appletWarning", "Java Applet Window");
   sink.put("awt.imagefetchers", "1");
   sink.put("console.bufferlength", "32768");

@@ -5,9 +5,10 @@
 #include <string.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvutf.h"
+#include "jvalloc.h"
+#include "beanvm16/jvbasis.h"
+#include "jvhooks.h"
+#include "jvutf.h"
 
 namespace {
 
@@ -238,8 +239,8 @@ void FreePlatformEncoding(void) {
 
 Hjava_lang_String *makeJavaStringInEncoding(const char *bytes, int32 length, const char *encoding) {
   ExecEnv *ee = EE();
-  HObject *conv = converter(ee, "sun/io/ByteToCharConverter",
-                            "(Ljava/lang/String;)Lsun/io/ByteToCharConverter;", encoding);
+  HObject *conv = converter(ee, JV_BYTE_TO_CHAR_CONVERTER,
+                            "(Ljava/lang/String;)Lbasis/io/ByteToCharConverter;", encoding);
   HArray *in = conv != nullptr ? makeJavaByteArray(bytes, length) : nullptr;
   HArray *out = in != nullptr ? makeJavaCharArray(nullptr, length) : nullptr;
   if (out == nullptr) return latin1String(bytes, length);
@@ -267,8 +268,8 @@ template <typename Allocate>
 int32 encodeInto(Hjava_lang_String *string, const char *encoding, Allocate allocate, HObject **out) {
   const Classjava_lang_String *s = bodyOf(string);
   ExecEnv *ee = EE();
-  HObject *conv = s != nullptr ? converter(ee, "sun/io/CharToByteConverter",
-                                           "(Ljava/lang/String;)Lsun/io/CharToByteConverter;", encoding)
+  HObject *conv = s != nullptr ? converter(ee, JV_CHAR_TO_BYTE_CONVERTER,
+                                           "(Ljava/lang/String;)Lbasis/io/CharToByteConverter;", encoding)
                                : nullptr;
   if (conv == nullptr) return kNoConversion;
   int32 perChar = execute_java_dynamic_method(ee, conv, "getMaxBytesPerChar", "()I");

@@ -1,5 +1,5 @@
 // jvutf.cpp: modified UTF-8 conversions and the class-name string helpers.
-#include "beanvm16/jvutf.h"
+#include "jvutf.h"
 
 #include "basert16/prhost.h"
 

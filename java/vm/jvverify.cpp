@@ -2,7 +2,7 @@
 // set-up of each method: instruction boundaries, operand checks, the
 // exception table and the state of the first instruction (the data-flow
 // pass is jvverifyflow.cpp).
-#include "beanvm16/jvverify.h"
+#include "jvverify.h"
 
 #include <stdarg.h>
 #include <string.h>
@@ -13,12 +13,13 @@
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "jvhooks.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
+#include "jvsig.h"
 #include "jvverifyint.h"
 
 namespace jvverify {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jvclass.h"
-#include "beanvm16/jvopcode.h"
+#include "jvclass.h"
+#include "jvopcode.h"
 #include "jvverifyint.h"
 
 namespace jvverify {

@@ -16,7 +16,7 @@
 
 #include <stddef.h>
 
-#include "beanvm16/jvpool.h"
+#include "jvpool.h"
 #include "beanvm16/jvtypes.h"
 
 namespace jvverify {

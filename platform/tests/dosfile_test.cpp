@@ -1,5 +1,7 @@
 #include "win16/dosfile.h"
 
+#include "dosroot_fixture.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,35 +19,8 @@
 
 namespace {
 
-// A fresh host folder as drive C: for each test.
-class DosFile : public ::testing::Test {
+class DosFile : public DosRootTest {
  protected:
-  std::string root;
-
-  void SetUp() override {
-    char tmpl[] = "/tmp/dosfile-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    root = tmpl;
-    ASSERT_TRUE(w16dos_SetRoot(root.c_str()));
-  }
-  void TearDown() override {
-    w16dos_SetRoot(nullptr);
-    std::string command = "rm -rf " + root;
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
-
-  void hostFile(const std::string &name, const std::string &bytes) {
-    std::ofstream(root + "/" + name, std::ios::binary) << bytes;
-  }
-  void hostFolder(const std::string &name) { ASSERT_EQ(mkdir((root + "/" + name).c_str(), 0755), 0); }
-  std::string hostBytes(const std::string &name) {
-    std::ifstream in(root + "/" + name, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  bool hostExists(const std::string &name) { return access((root + "/" + name).c_str(), F_OK) == 0; }
-
   // Every name a search of `pattern` finds, in order.
   std::vector<std::string> search(const char *pattern, UINT attributes) {
     std::vector<std::string> names;

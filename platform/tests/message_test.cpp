@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,29 @@ TEST(Timers, ManualClockPeekDoesNotMoveTimeButGetMessageDoes) {
   EXPECT_EQ(GetTickCount(), 0u);
   EXPECT_TRUE(GetMessage(&m, 0, 0, 0));
   EXPECT_EQ(GetTickCount(), 100u);
+}
+
+// A task that runs its timer's work itself takes the due period the
+// message would have carried: no WM_TIMER follows for it, the next is due
+// on the period grid, and other timers are left alone.
+TEST(Timers, TakingADueTimerConsumesItsMessage) {
+  w16_DriveClock(0, 0, FALSE);
+  UINT mine = SetTimer(0, 0, 100, timer_proc);
+  UINT other = SetTimer(0, 0, 100, timer_proc);
+  EXPECT_FALSE(w16_TakeDueTimer(0, mine)) << "not due yet";
+  w16_AdvanceClock(250);
+  EXPECT_TRUE(w16_TakeDueTimer(0, mine));
+  EXPECT_FALSE(w16_TakeDueTimer(0, mine)) << "the periods folded into one";
+  MSG m;
+  std::vector<WPARAM> delivered;
+  while (PeekMessage(&m, 0, 0, 0, PM_REMOVE)) delivered.push_back(m.wParam);
+  EXPECT_EQ(std::count(delivered.begin(), delivered.end(), other), 1);
+  EXPECT_EQ(std::count(delivered.begin(), delivered.end(), mine), 0);
+  w16_AdvanceClock(50);
+  EXPECT_TRUE(w16_TakeDueTimer(0, mine)) << "due again at 300";
+  EXPECT_FALSE(w16_TakeDueTimer(0, 0x7777)) << "no such timer";
+  KillTimer(0, mine);
+  KillTimer(0, other);
 }
 
 TEST(Timers, WindowTimerKeepsItsIdAndReplacesTheSameId) {

@@ -1,8 +1,10 @@
 #include "win16/module.h"
+#include "win16/window.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -145,4 +147,83 @@ TEST(ModuleRegistry, ProjectLibraryLoadsFromTheProgramFolder) {
   EXPECT_EQ(GetModuleHandle("basert16"), 0);
   EXPECT_EQ(w16_AttachLinkedModule("basert16"), 0);  // no longer in memory
   EXPECT_EQ(w16_AttachLinkedModule("warden16"), 0);  // not one of ours
+}
+
+TEST(ModuleOrdinals, ALibrarysListGivesNamesAndOrdinals) {
+  HINSTANCE h = LoadLibrary("PLATTEST.DLL");
+  ASSERT_GE(h, 32);
+  auto twice = reinterpret_cast<int (*)(int)>(GetProcAddress(h, "Twice"));
+  ASSERT_NE(twice, nullptr);
+  EXPECT_EQ(twice(21), 42);
+  EXPECT_EQ(GetProcAddress(h, "_Twice"), proc(twice));
+  EXPECT_EQ(GetProcAddress(h, "#2"), proc(twice));
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCE(2)), proc(twice));
+  auto thrice = reinterpret_cast<int (*)(int)>(GetProcAddress(h, "#3"));
+  ASSERT_NE(thrice, nullptr);
+  EXPECT_EQ(thrice(5), 15);
+  EXPECT_EQ(GetProcAddress(h, "thrice"), nullptr) << "exported by ordinal only";
+  EXPECT_NE(GetProcAddress(h, "plattest_Plain"), nullptr) << "a C symbol the list does not name";
+  for (const char *none : {"#1", "#4", "#0", "#65536", "#-2", "#2x", "#", "# 2"})
+    EXPECT_EQ(GetProcAddress(h, none), nullptr) << none;
+  EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCE(9)), nullptr);
+  EXPECT_EQ(GetProcAddress(h, nullptr), nullptr);
+  FreeLibrary(h);
+}
+
+TEST(ModuleOrdinals, InProcessTablesAndTheProgramGiveThemToo) {
+  const W16Export table[] = {{"Alpha", proc(answer), 1}, {nullptr, proc(other), 5},
+                             {"Gamma", proc(fakeWep), 0}, {}};
+  ASSERT_TRUE(w16_RegisterModule("ordinals", table));
+  HINSTANCE h = LoadLibrary("ordinals");
+  ASSERT_GE(h, 32);
+  EXPECT_EQ(GetProcAddress(h, "#1"), proc(answer));
+  EXPECT_EQ(GetProcAddress(h, "_Alpha"), proc(answer));
+  EXPECT_EQ(GetProcAddress(h, "#5"), proc(other)) << "a row without a name ends no table";
+  EXPECT_EQ(GetProcAddress(h, "Gamma"), proc(fakeWep));
+  EXPECT_EQ(GetProcAddress(h, "#2"), nullptr);
+  FreeLibrary(h);
+  w16_UnregisterModule("ordinals");
+  w16_SetProgramExports(table);
+  EXPECT_EQ(GetProcAddress(0, "#5"), proc(other));
+  EXPECT_EQ(GetProcAddress(0, "#6"), nullptr);
+  w16_SetProgramExports(nullptr);
+  EXPECT_EQ(GetProcAddress(0, "#5"), nullptr);
+}
+
+TEST(ModuleFileNames, AreDosPathsInTheProgramsFolder) {
+  ASSERT_TRUE(w16_RegisterModule("warden16", kWarden));
+  HINSTANCE h = LoadLibrary("c:\\windows\\warden16.dll");
+  ASSERT_GE(h, 32);
+  struct Case {
+    const char *folder;  // null: the default
+    HINSTANCE module;
+    INT16 size;
+    const char *name;
+  } cases[] = {
+      {nullptr, 0, 64, "C:\\CORVANE\\CORVANE.EXE"},
+      {nullptr, h, 64, "C:\\CORVANE\\WARDEN16.DLL"},
+      {nullptr, h, 8, "C:\\CORV"},
+      {nullptr, h, 1, ""},
+      {"C:\\Apps\\Web\\", h, 64, "C:\\APPS\\WEB\\WARDEN16.DLL"},
+      {"c:\\", h, 64, "C:\\WARDEN16.DLL"},
+      {"C:", 0, 64, "C:\\CORVANE.EXE"},
+  };
+  for (const Case &c : cases) {
+    ASSERT_TRUE(w16_SetProgramFolder(c.folder));
+    char name[64];
+    std::memset(name, '#', sizeof name);
+    EXPECT_EQ(GetModuleFileName(c.module, name, c.size), static_cast<INT16>(std::strlen(c.name)));
+    EXPECT_STREQ(name, c.name);
+  }
+  ASSERT_TRUE(w16_SetProgramFolder(nullptr));
+  char name[16] = "#";
+  EXPECT_EQ(GetModuleFileName(h, name, 0), 0);
+  EXPECT_EQ(GetModuleFileName(0x1234, name, sizeof name), 0) << "no such module";
+  EXPECT_STREQ(name, "#");
+  for (const char *bad : {"D:\\APPS", "APPS", "", "C:APPS"})
+    EXPECT_FALSE(w16_SetProgramFolder(bad)) << bad;
+  EXPECT_FALSE(w16_SetProgramFolder(("C:\\" + std::string(200, 'A')).c_str()));
+  EXPECT_EQ(GetModuleFileName(h, name, sizeof name), 15);
+  EXPECT_STREQ(name, "C:\\CORVANE\\WARD") << "a refused folder changes nothing";
+  FreeLibrary(h);
 }

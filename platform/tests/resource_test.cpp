@@ -72,9 +72,10 @@ TEST_F(ResourceTest, BitmapsAndIconsComeFromTheModule) {
   EXPECT_EQ(w16_PixelRGB(bm, 1, 1), 0x00FF00u);
   DeleteObject(bm);
   EXPECT_EQ(LoadBitmap(module, MAKEINTRESOURCE(101)), 0);
-  HICON icon = LoadIcon(module, MAKEINTRESOURCE(1));
+  HICON icon = LoadIcon(module, MAKEINTRESOURCE(3));
   ASSERT_NE(icon, 0);
-  FreeResource(icon);
+  EXPECT_EQ(FreeResource(icon), FALSE) << "an icon is a global block";
+  EXPECT_EQ(LoadIcon(module, MAKEINTRESOURCE(1)), 0) << "a directory naming an image it lacks";
   EXPECT_EQ(LoadIcon(module, MAKEINTRESOURCE(2)), 0);
 }
 

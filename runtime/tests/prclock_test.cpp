@@ -122,6 +122,7 @@ TEST(Clock, SingleLockSilencesTicks) {
 TEST(Clock, TickInsideAHeldOffSectionRunsWhenItEnds) {
   RunRuntime([] {
     w16_DriveClock(0, 0, FALSE);
+    _PR_ClockInterrupt();
     Spawn("sleeper", 12, [] { PR_Sleep(0); Note("woke"); });
     intn prev = _PR_IntsOff();
     w16_AdvanceClock(100);
@@ -153,4 +154,69 @@ TEST(Clock, ChildDeathAndAsyncIoNotifyTheirMonitors) {
     _PR_IntsOn(prev, PR_FALSE);  // child death runs before asynchronous I/O
   });
   EXPECT_EQ(Trace(), (Lines{"child-intr", "async-io-intr"}));
+}
+
+namespace {
+
+bool g_spinning = false;
+
+// A thread that computes without pause as the Java interpreter does: each
+// turn costs a millisecond of the driven clock and yields, as the
+// interpreter's forced yields do; nothing delivers the task's messages.
+// Bounded, so that a clock that never ticks ends the test.
+void spin() {
+  for (int turn = 0; turn < 2000 && g_spinning; ++turn) {
+    w16_AdvanceClock(1);
+    PR_Yield();
+  }
+}
+
+}  // namespace
+
+// Time slicing reaches the clock: the spinner's yields take the tick when
+// it is due, and the sleeper wakes on it (at the first tick after its time,
+// never before), with or without a monitor to wait on.
+TEST(Clock, SleepsAndTimedWaitsEndWhileAnotherThreadSpins) {
+  const struct {
+    const char *what;
+    int64 millis;
+    uint32 ticks;  // after the tick the wait began on
+  } cases[] = {{"sleep", 50, 1}, {"sleep", 250, 3}, {"wait", 50, 1}, {"wait", 100, 1}, {"wait", 150, 2}};
+  RunRuntime([&] {
+    w16_DriveClock(0, 0, FALSE);
+    PRMonitor *mon = PR_NewMonitor();
+    for (const auto &c : cases) {
+      PR_Sleep(0);  // the next tick, the idle thread waiting for it
+      const uint32 start = kt::Now();
+      g_spinning = true;
+      Spawn("spinner", 10, spin);
+      if (std::string(c.what) == "sleep") {
+        PR_Sleep(c.millis * kt::kMs);
+      } else {
+        PR_EnterMonitor(mon);
+        PR_Wait(mon, c.millis * kt::kMs);
+        PR_ExitMonitor(mon);
+      }
+      EXPECT_EQ(kt::Now() - start, 100 * c.ticks) << c.what << " " << c.millis;
+      g_spinning = false;
+      PR_Sleep(0);  // the spinner ends
+    }
+  });
+}
+
+// While every thread sleeps the idle thread waits on the host for the next
+// timer: one turn of its loop per tick, not a busy loop (on a clock that
+// moves only when something waits for it).
+TEST(Clock, AnIdleRuntimeWaitsForTheNextTickInsteadOfTurning) {
+  RunRuntime([] {
+    w16_DriveClock(0, 0, FALSE);
+    _PR_ClockInterrupt();
+    Spawn("sleeper", 12, [] { PR_Sleep(700 * kt::kMs); });
+    const uint32 before = _PR_IdleTurns();
+    PR_Sleep(1000 * kt::kMs);
+    EXPECT_EQ(kt::Now(), 1000u);
+    const uint32 turns = _PR_IdleTurns() - before;
+    EXPECT_GE(turns, 10u);
+    EXPECT_LE(turns, 12u) << "about one turn per tick";
+  });
 }

@@ -101,3 +101,35 @@ TEST(MonitorCache, WaitAndNotifyMeetOnTheAddress) {
   });
   EXPECT_EQ(Trace(), (Lines{"waiter notified"}));
 }
+
+// A lock kept outside the cache is handed to it for its holder: the holder
+// owns the cached monitor with its count (every entry a use), a waiting
+// enterer gets it after the holder's last exit, and an owned monitor or a
+// count below one is refused.
+TEST(MonitorCache, AMonitorIsGivenToItsHolderWithTheHoldersCount) {
+  RunRuntime([] {
+    PRThread *me = PR_CurrentThread();
+    EXPECT_EQ(PR_CEnterMonitorFor(object(3), me, 0), -1);
+    EXPECT_EQ(PR_CEnterMonitorFor(object(3), nullptr, 1), -1);
+    EXPECT_EQ(_pr_mcache.freeCount, 32u) << "nothing bound by a refusal";
+    ASSERT_EQ(PR_CEnterMonitorFor(object(3), me, 2), 0);
+    PRCacheEntry *e = _pr_mcache.buckets[_PR_MonitorCacheBucket(reinterpret_cast<prword>(object(3)))];
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->useCount, 2u);
+    EXPECT_EQ(e->monitor->owner, me);
+    EXPECT_EQ(e->monitor->entryCount, 2);
+    Spawn("other", 12, [] {
+      PRThread *self = PR_CurrentThread();
+      EXPECT_EQ(PR_CEnterMonitorFor(object(3), self, 1), -1) << "owned: refused";
+      PR_CEnterMonitor(object(3));
+      Note("other owns it");
+      PR_CExitMonitor(object(3));
+    });
+    EXPECT_EQ(e->useCount, 3u) << "the waiting enterer's use";
+    EXPECT_EQ(PR_CExitMonitor(object(3)), 0);
+    EXPECT_TRUE(Trace().empty());
+    EXPECT_EQ(PR_CExitMonitor(object(3)), 0);
+    EXPECT_EQ(Trace(), Lines{"other owns it"});
+    EXPECT_EQ(_pr_mcache.freeCount, 32u) << "every use counted off";
+  });
+}

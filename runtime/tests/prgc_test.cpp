@@ -19,6 +19,8 @@ using gct::T;
 
 namespace {
 
+constexpr uint32 kRun = 64;  // blocks allocated in a row
+
 PRGCInfo *info() { return PR_GetGCInfo(); }
 
 int g_collections;
@@ -270,6 +272,53 @@ TEST(GCAlloc, BodiesComeBackZeroFilledAfterReuse) {
       ASSERT_NE(p, nullptr);
       for (uint32 i = 0; i < bytes; ++i) ASSERT_EQ(p[i], 0) << bytes << " at " << i;
     }
+  });
+}
+
+// Allocations in a row carve the chunk the last one carved (the fast
+// path, without the lock): adjacent blocks, zero-filled, counted busy, and
+// found by the collector like any other.
+TEST(GCAlloc, AllocationsInARowTakeTheCurrentChunkInTurn) {
+  gct::RunGC([] {
+    Node **roots = reinterpret_cast<Node **>(gct::Roots());
+    roots[0] = gct::NewNode(kRun);
+    const uint32 busy = PR_GetGCInfo()->busyBytes;
+    gct::InCallee([roots] {
+      char *last = nullptr;
+      for (uint32 i = 0; i < kRun; ++i) {
+        auto *p = static_cast<char *>(PR_AllocMemory(20, T().leaf, 1));
+        ASSERT_NE(p, nullptr);
+        for (int k = 0; k < 20; ++k) ASSERT_EQ(p[k], 0) << i;
+        if (last != nullptr) {
+          EXPECT_EQ(p, last + 24) << i;
+        }
+        last = p;
+        roots[0]->refs[i] = i % 2 == 0 ? p : nullptr;
+      }
+    });
+    EXPECT_EQ(PR_GetGCInfo()->busyBytes - busy, kRun * 24);
+    EXPECT_TRUE(gct::Balanced());
+    gct::Collect();
+    EXPECT_EQ(gct::Freed().size(), kRun / 2) << "the odd ones";
+    EXPECT_TRUE(gct::Balanced());
+  });
+}
+
+// While another thread is inside a heap operation (it holds "gc-lock" and
+// waits), an allocation waits for the lock rather than carve the heap
+// under it.
+TEST(GCAlloc, AnAllocationWaitsWhileAnotherThreadHoldsTheHeapLock) {
+  gct::RunGC([] {
+    PR_AllocMemory(20, T().leaf, 1);  // a current chunk to carve
+    kt::Spawn("holder", 12, [] {
+      PR_EnterMonitor(PR_GetGCInfo()->lock);
+      PR_Sleep(100 * kt::kMs);
+      kt::Note("holder leaves");
+      PR_ExitMonitor(PR_GetGCInfo()->lock);
+    });
+    ASSERT_NE(PR_AllocMemory(20, T().leaf, 1), nullptr);
+    kt::Note("allocated");
+    EXPECT_EQ(kt::Trace(), (std::vector<std::string>{"holder leaves", "allocated"}));
   });
 }
 

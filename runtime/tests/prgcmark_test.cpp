@@ -239,8 +239,8 @@ TEST(GCMark, FanOutWiderThanTheMarkBlockIsMarkedCompletely) {
     for (uint32 i = 0; i < g_made.size(); ++i) ASSERT_EQ(static_cast<Node *>(g_made[i])->tag, i);
     roots()[0] = roots()[1] = nullptr;
     gct::Collect();
-    // The stack scan reads a word at every byte address, so over a heap
-    // this large a stray window of bytes may hold on to a few objects.
+    // The stack scan reads every word of the live stack, so over a heap
+    // this large a stale word may hold on to a few objects.
     EXPECT_GE(Freed().size(), (1 + kWide + kWide * kWide + 5001) * 9 / 10);
   });
 }

@@ -7,6 +7,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -120,8 +121,8 @@ TEST(GCSegments, ATableOfAThousandSegmentsFindsEveryBlock) {
     });
     uint32 heap = info()->heapBytes;
     gct::Collect();
-    // The stack scan reads a word at every byte: a stray value may keep a
-    // block or two of the 20 MB the dropped blocks cover.
+    // The stack scan reads every word of the live stack: a stale value may
+    // keep a block or two of the 20 MB the dropped blocks cover.
     const uint32 freed = static_cast<uint32>(gct::Freed().size());
     EXPECT_LE(freed, kCount / 2);
     EXPECT_GE(freed, kCount / 2 - kStrayAllowance);
@@ -230,6 +231,40 @@ TEST(GCGrowth, EveryGrowthIsAtLeastAQuarterOfTheHeap) {
         }
       }
     });
+    EXPECT_TRUE(gct::Balanced());
+  });
+}
+
+namespace {
+uint32 g_liveAfterCollection = 0;
+void noteLive(void *) { g_liveAfterCollection = info()->busyBytes; }
+}  // namespace
+
+// A growth after a collection makes the heap at least twice what survived
+// it, so the collections of a growing live heap come ever further apart
+// (total marking stays linear in what was allocated).
+TEST(GCGrowth, AfterACollectionTheHeapIsAtLeastTwiceTheLiveBytes) {
+  gct::RunGC([] {
+    PR_SetEndGCHook(noteLive, nullptr);
+    int growths = 0;
+    gct::InCallee([&] {
+      Node *tail = gct::NewNode(1);
+      gct::Roots()[0] = tail;
+      uint32 heap = info()->heapBytes;
+      while (info()->heapBytes < info()->heapLimit) {
+        Node *n = gct::NewNode(250);
+        ASSERT_NE(n, nullptr);
+        tail->refs[0] = n;
+        tail = n;
+        if (info()->heapBytes != heap) {
+          ASSERT_GE(info()->heapBytes, std::min(info()->heapLimit, 2 * g_liveAfterCollection)) << heap;
+          heap = info()->heapBytes;
+          ++growths;
+        }
+      }
+    });
+    PR_SetEndGCHook(nullptr, nullptr);
+    EXPECT_LE(growths, 12) << "from one segment to the 24 MB limit by doubling";
     EXPECT_TRUE(gct::Balanced());
   });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -224,6 +225,41 @@ TEST(RuntimeServices, InstalledTableReceivesEveryCall) {
   EXPECT_EQ(rt_putenv("A=b"), 0);
   EXPECT_EQ(rt_strftime(text, sizeof text, "%Y", &when), 0u);
   EXPECT_EQ(g_calls.log.size(), expected.size());
+}
+
+void *failAllocate(uint16 size) {
+  g_calls.log.push_back("allocate " + std::to_string(size) + " refused");
+  return nullptr;
+}
+
+TEST(RuntimeServices, TextCopiesComeFromTheRuntimesHeap) {
+  PRHostServices table = fakeTable();
+  PR_MDInit(&table);
+  const struct {
+    const char *text;
+    size_t max;  // SIZE_MAX: rt_strdup
+    const char *copy;
+  } cases[] = {{"text", SIZE_MAX, "text"}, {"", SIZE_MAX, ""}, {"abcdef", 3, "abc"},
+               {"ab", 10, "ab"},         {"ab", 0, ""}};
+  for (const auto &c : cases) {
+    g_calls.log.clear();
+    std::memset(g_block, 'x', 16);
+    char *copy = c.max == SIZE_MAX ? rt_strdup(c.text) : rt_strndup(c.text, c.max);
+    EXPECT_EQ(copy, g_block) << c.text;
+    EXPECT_STREQ(g_block, c.copy) << c.text;
+    EXPECT_EQ(g_calls.log, std::vector<std::string>{"allocate " + std::to_string(std::strlen(c.copy) + 1)});
+  }
+  table.allocate = failAllocate;
+  PR_MDInit(&table);
+  EXPECT_EQ(rt_strdup("text"), nullptr);
+  EXPECT_EQ(rt_strndup("text", 2), nullptr);
+
+  PR_MDInit(nullptr);  // a global block without a table
+  char *copy = rt_strdup("global");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(GlobalHandle(copy), 0);
+  EXPECT_STREQ(copy, "global");
+  rt_free(copy);
 }
 
 TEST(RuntimeServices, EmptySlotsFallBackOneByOne) {

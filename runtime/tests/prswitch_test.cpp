@@ -58,8 +58,11 @@ TEST(StackCopy, SavedImageHoldsTheThreadsLocalsForTheCollector) {
   kt::RunRuntime([] {
     sleeper = kt::Spawn("sleeper", 12, [] {
       volatile prword marker = 0x5EC0DE42;
+      // Bytes 1 to 4 of this pair read 0x0BADF00D: no word of its own.
+      volatile uint32 straddling[2] = {0xADF00D11, 0x0000000B};
       PR_Sleep(kt::kForever);
       (void)marker;
+      (void)straddling[0];
     });
     PRThreadStack *st = sleeper->stack;
     EXPECT_LT(st->lowestSaved, st->bufferTop);
@@ -67,8 +70,12 @@ TEST(StackCopy, SavedImageHoldsTheThreadsLocalsForTheCollector) {
     _PR_SetScanWordProc(collect_word);
     _PR_ScanRange(st->lowestSaved, st->bufferTop);
     _PR_SetScanWordProc(nullptr);
-    EXPECT_EQ(g_words.size(), static_cast<size_t>(st->bufferTop - st->lowestSaved));
+    // A word at every 4-byte boundary of the image.
+    const uintptr_t first = (reinterpret_cast<uintptr_t>(st->lowestSaved) + 3) & ~uintptr_t{3};
+    EXPECT_EQ(g_words.size(), (reinterpret_cast<uintptr_t>(st->bufferTop) - first + 3) / 4);
     EXPECT_NE(std::find(g_words.begin(), g_words.end(), prword{0x5EC0DE42}), g_words.end());
+    EXPECT_EQ(std::find(g_words.begin(), g_words.end(), prword{0x0BADF00D}), g_words.end())
+        << "a value across two words is no root";
     int32 count = -1;
     EXPECT_EQ(_PR_ThreadContext(sleeper, PR_FALSE, &count), sleeper->context);
     EXPECT_EQ(count, 0);

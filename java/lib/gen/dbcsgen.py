@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the double-byte converters of sun.io from Python's codec tables.
+"""Writes the double-byte converters of basis.io from Python's codec tables.
 
 Run once when an encoding is added (the output is committed):
-    python3 java/lib/gen/dbcsgen.py java/lib/sun/io
+    python3 java/lib/gen/dbcsgen.py java/lib/basis/io
 It writes Converters.java again too (through sbcsgen.py), so that the
 encodings of both kinds are found by name.
 
@@ -122,7 +122,7 @@ def write_classes(out, name, codec):
     values = {"name": name, "single": literal(single, " " * 12), "pages": "\n".join(page_rows),
               "extra": literal(extra, " " * 12), "firstLead": first_lead,
               "firstTrail": first_trail, "lastTrail": last_trail}
-    sbcsgen.write("%s/ByteToChar%s.java" % (out, name), HEADER % codec + """package sun.io;
+    sbcsgen.write("%s/ByteToChar%s.java" % (out, name), HEADER % codec + """package basis.io;
 
 /** The bytes of %(name)s as characters: single bytes, and pairs of a lead and a trail byte. */
 public class ByteToChar%(name)s extends ByteToCharDoubleByte {
@@ -151,7 +151,7 @@ public class ByteToChar%(name)s extends ByteToCharDoubleByte {
     }
 }
 """ % values)
-    sbcsgen.write("%s/CharToByte%s.java" % (out, name), HEADER % codec + """package sun.io;
+    sbcsgen.write("%s/CharToByte%s.java" % (out, name), HEADER % codec + """package basis.io;
 
 /** Characters as the bytes of %(name)s. */
 public class CharToByte%(name)s extends CharToByteDoubleByte {

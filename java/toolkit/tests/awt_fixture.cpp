@@ -12,17 +12,16 @@
 #include "basert16/prhost.h"
 #include "beanui16/awtevent.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
 #include "beanvm16/jvinvoke.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "cvtest/startup.h"
 #include "win16/gdi.h"
 #include "win16/input.h"
 #include "win16/keyboard.h"
@@ -55,14 +54,11 @@ int32 consoleSink(FILE *, const char *format, va_list args) {
 }
 
 void startRuntime() {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  W16DisplayConfig display = w16_DefaultDisplay(8);
-  w16_SetDisplay(&display);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "toolkit tests: no fixture folder %s\n", kFixtures.c_str());
-    std::exit(2);
-  }
+  cvtest_StartRuntime("toolkit tests", [] {
+    W16DisplayConfig display = w16_DefaultDisplay(8);
+    w16_SetDisplay(&display);
+  });
+  cvtest_UseRoot(kFixtures.c_str());
   PR_RegisterRootFinder(markProgramGlobals, "toolkit test globals", nullptr);
 }
 

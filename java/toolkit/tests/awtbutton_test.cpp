@@ -230,7 +230,7 @@ TEST_P(ButtonTest, ALabelDrawsItsTextByItsAlignment) {
     GetClassName(hwnd, className, sizeof className);
     EXPECT_STREQ(className, AWT_LABEL_CLASS);
     // An alignment Java would refuse reaches the peer only from native code.
-    if (c.alignment == 7) sun_awt_windows_WLabelPeer_setAlignment(tw::PeerOf(l), 7);
+    if (c.alignment == 7) basis_awt_windows_WLabelPeer_setAlignment(tw::PeerOf(l), 7);
     InvalidateRect(hwnd, nullptr, TRUE);
     UpdateWindow(hwnd);
     const DWORD background = w16h_WindowPixel(hwnd, 0, 0);

@@ -40,7 +40,7 @@ TEST(Convert, APureRedPixelIsTheNearestEntryTheCubesCornerOrTrueColour) {
     EXPECT_EQ(c.bits == 8 ? StoredIndex(image, 0, 0) : StoredColour(image, 0, 0), c.stored)
         << "depth " << int(c.depth) << " hints " << c.hints;
     EXPECT_EQ(image->mask, nullptr) << "an opaque pixel makes no mask";
-    sun_awt_image_ImageRepresentation_disposeImage(rep);
+    basis_awt_image_ImageRepresentation_disposeImage(rep);
   }
 }
 

@@ -319,7 +319,7 @@ TEST(DeviceContexts, TheScreenPaletteGoesInTheBackgroundExactlyWhenTheShellManag
   } cases[] = {{nullptr, false}, {shell, true}};
   for (const auto &c : cases) {
     w16_SetProgramExports(c.exports);
-    sun_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
+    basis_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
     ASSERT_NE(AwtToolkit(), nullptr);
     // The shell's own palette holds every free system entry.
     std::vector<uint8> block(sizeof(LOGPALETTE) + 236 * sizeof(PALETTEENTRY));

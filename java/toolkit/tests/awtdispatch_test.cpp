@@ -9,7 +9,6 @@
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
 
 using namespace tk;
 
@@ -140,7 +139,7 @@ TEST(Dispatch, StandardGUIEventNativesUseOnlyLiveRecordsHeldByJava) {
     FreeEvent(record);
     PostPeerEvent(g_appletPeer, 9, 1, nullptr, 4, 4, 1, 0, 0);  // reuses `record`
     const int32 realAddress = static_cast<int32>(reinterpret_cast<uintptr_t>(record));
-    HObject *event = New("sun/awt/windows/StandardGUIEvent", "(ILsun/awt/ObjectPeer;)",
+    HObject *event = New("basis/awt/windows/StandardGUIEvent", "(ILbasis/awt/ObjectPeer;)",
                          c.address == 1 ? realAddress : c.address, g_appletPeer);
     const int32 freeBefore = FreeEventRecords();
     execute_java_dynamic_method(Env(), event, "processEvent", "()V");
@@ -156,8 +155,8 @@ TEST(Dispatch, StandardGUIEventNativesUseOnlyLiveRecordsHeldByJava) {
     FreeEvent(EventFromJava(realAddress));
   }
   // Null receivers do nothing.
-  sun_awt_windows_StandardGUIEvent_processEvent(nullptr);
-  sun_awt_windows_StandardGUIEvent_dispose(nullptr);
+  basis_awt_windows_StandardGUIEvent_processEvent(nullptr);
+  basis_awt_windows_StandardGUIEvent_dispose(nullptr);
 }
 
 TEST(Dispatch, AfterShutDownNothingIsQueuedAndTheDispatcherHasStopped) {

@@ -31,8 +31,8 @@ std::string takeThrown() {
 }
 
 HObject *imageSurface(HObject *rep) {
-  return New("sun/awt/windows/WDrawingSurfaceInfo",
-             "(Lsun/awt/image/ImageRepresentation;Ljava/awt/Image;)", rep, nullptr);
+  return New("basis/awt/windows/WDrawingSurfaceInfo",
+             "(Lbasis/awt/image/ImageRepresentation;Ljava/awt/Image;)", rep, nullptr);
 }
 
 // The peer of a canvas in a host window of the fixture.
@@ -48,11 +48,11 @@ struct QueryCase {
   Query query;
 };
 constexpr QueryCase kQueries[] = {
-    {"getHWnd", sun_awt_windows_WDrawingSurfaceInfo_getHWnd},
-    {"getHDC", sun_awt_windows_WDrawingSurfaceInfo_getHDC},
-    {"getHBitmap", sun_awt_windows_WDrawingSurfaceInfo_getHBitmap},
-    {"getPBits", sun_awt_windows_WDrawingSurfaceInfo_getPBits},
-    {"getDepth", sun_awt_windows_WDrawingSurfaceInfo_getDepth},
+    {"getHWnd", basis_awt_windows_WDrawingSurfaceInfo_getHWnd},
+    {"getHDC", basis_awt_windows_WDrawingSurfaceInfo_getHDC},
+    {"getHBitmap", basis_awt_windows_WDrawingSurfaceInfo_getHBitmap},
+    {"getPBits", basis_awt_windows_WDrawingSurfaceInfo_getPBits},
+    {"getDepth", basis_awt_windows_WDrawingSurfaceInfo_getDepth},
 };
 
 }  // namespace
@@ -61,30 +61,30 @@ TEST(Surface, ALockedImageSurfaceHandsOutItsDeviceContextOnly) {
   for (BYTE depth : {24, 8, 4}) {
     BeginAtDepth(depth);
     HObject *rep = NewRepresentation(6, 4);
-    sun_awt_image_ImageRepresentation_offscreenInit102(rep);
+    basis_awt_image_ImageRepresentation_offscreenInit102(rep);
     ImageBits *image = ImageBitsOf(rep);
     HObject *surface = imageSurface(rep);
-    const int32 first = sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
+    const int32 first = basis_awt_windows_WDrawingSurfaceInfo_lock(surface);
     EXPECT_EQ(takeThrown(), "");
-    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
+    EXPECT_EQ(basis_awt_windows_WDrawingSurfaceInfo_getHDC(surface), image->dcState->dc);
     const struct {
       Query query;
       std::string thrown;
     } locked[] = {
-        {sun_awt_windows_WDrawingSurfaceInfo_getHWnd,
+        {basis_awt_windows_WDrawingSurfaceInfo_getHWnd,
          "java/lang/NullPointerException: images don't have a window handle"},
-        {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
-        {sun_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
-        {sun_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
-        {sun_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
+        {basis_awt_windows_WDrawingSurfaceInfo_getHBitmap, ""},
+        {basis_awt_windows_WDrawingSurfaceInfo_getPBits, ""},
+        {basis_awt_windows_WDrawingSurfaceInfo_getDepth, ""},
+        {basis_awt_windows_WDrawingSurfaceInfo_getHPalette, ""},
     };
     for (const auto &c : locked) {
       EXPECT_EQ(c.query(surface), 0);
       EXPECT_EQ(takeThrown(), c.thrown);
     }
-    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1)
+    EXPECT_EQ(basis_awt_windows_WDrawingSurfaceInfo_lock(surface), first + 1)
         << "consecutive counter values";
-    sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+    basis_awt_windows_WDrawingSurfaceInfo_unlock(surface);
     EXPECT_EQ(takeThrown(), "");
     for (const QueryCase &q : kQueries) {
       EXPECT_EQ(q.query(surface), 0) << q.name;
@@ -107,7 +107,7 @@ TEST(Surface, LockRefusalsCarryTheirMessagesAndStillCount) {
   NativePeer *native = NativePeerOf(peer);
   ASSERT_NE(native, nullptr);
   HObject *bare =
-      New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
+      New("basis/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", New("java/awt/Canvas", "()"));
   const struct {
     const char *what;
     HObject *surface;
@@ -120,20 +120,20 @@ TEST(Surface, LockRefusalsCarryTheirMessagesAndStillCount) {
        "java/lang/NullPointerException: null image"},
       {"produced", imageSurface(produced), "java/lang/NullPointerException"},
       {"no native peer",
-       New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", bare),
+       New("basis/awt/windows/WDrawingSurfaceInfo", "(Lbasis/awt/windows/WComponentPeer;)", bare),
        "java/lang/NullPointerException: null component"},
   };
-  int32 counter = sun_awt_windows_WDrawingSurfaceInfo_lock(nullptr);
+  int32 counter = basis_awt_windows_WDrawingSurfaceInfo_lock(nullptr);
   for (const auto &c : cases) {
-    EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(c.surface), ++counter) << c.what;
+    EXPECT_EQ(basis_awt_windows_WDrawingSurfaceInfo_lock(c.surface), ++counter) << c.what;
     EXPECT_EQ(takeThrown(), c.thrown) << c.what;
   }
   HObject *component =
-      New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
+      New("basis/awt/windows/WDrawingSurfaceInfo", "(Lbasis/awt/windows/WComponentPeer;)", peer);
   DestroyWindow(native->windowHandle());
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_lock(component), ++counter);
+  EXPECT_EQ(basis_awt_windows_WDrawingSurfaceInfo_lock(component), ++counter);
   EXPECT_EQ(takeThrown(), "java/lang/NullPointerException: disposed component");
-  sun_awt_windows_WDrawingSurfaceInfo_dispose(nullptr);
+  basis_awt_windows_WDrawingSurfaceInfo_dispose(nullptr);
   EXPECT_EQ(takeThrown(), "java/lang/NullPointerException: unexpected null this pointer");
 }
 
@@ -144,20 +144,20 @@ TEST(Surface, AComponentSurfaceHoldsItsWindowsContextAndMonitorWhileLocked) {
   ASSERT_NE(native, nullptr);
   ASSERT_TRUE(IsWindow(native->windowHandle()));
   HObject *surface =
-      New("sun/awt/windows/WDrawingSurfaceInfo", "(Lsun/awt/windows/WComponentPeer;)", peer);
+      New("basis/awt/windows/WDrawingSurfaceInfo", "(Lbasis/awt/windows/WComponentPeer;)", peer);
   auto *key = reinterpret_cast<HObject *>(native);
-  sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
+  basis_awt_windows_WDrawingSurfaceInfo_lock(surface);
   ASSERT_EQ(takeThrown(), "");
-  EXPECT_EQ(static_cast<HWND>(sun_awt_windows_WDrawingSurfaceInfo_getHWnd(surface)),
+  EXPECT_EQ(static_cast<HWND>(basis_awt_windows_WDrawingSurfaceInfo_getHWnd(surface)),
             native->windowHandle());
-  EXPECT_NE(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), 0);
+  EXPECT_NE(basis_awt_windows_WDrawingSurfaceInfo_getHDC(surface), 0);
   const struct {
     Query query;
     std::string thrown;
   } windowsOnly[] = {
-      {sun_awt_windows_WDrawingSurfaceInfo_getHBitmap, "windows don't have associated bitmaps"},
-      {sun_awt_windows_WDrawingSurfaceInfo_getPBits, "windows don't have associated bitmaps"},
-      {sun_awt_windows_WDrawingSurfaceInfo_getDepth,
+      {basis_awt_windows_WDrawingSurfaceInfo_getHBitmap, "windows don't have associated bitmaps"},
+      {basis_awt_windows_WDrawingSurfaceInfo_getPBits, "windows don't have associated bitmaps"},
+      {basis_awt_windows_WDrawingSurfaceInfo_getDepth,
        "color for pixel is an image related info; not available for windows"},
   };
   for (const auto &c : windowsOnly) {
@@ -166,19 +166,19 @@ TEST(Surface, AComponentSurfaceHoldsItsWindowsContextAndMonitorWhileLocked) {
   }
   // The peer's monitor is held: once by the lock, once more by the test.
   ASSERT_EQ(monitorEnter(key), 0);
-  sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
-  EXPECT_EQ(sun_awt_windows_WDrawingSurfaceInfo_getHDC(surface), 0);
+  basis_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+  EXPECT_EQ(basis_awt_windows_WDrawingSurfaceInfo_getHDC(surface), 0);
   EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked);
   // Unlocking again leaves no monitor it never entered: the test's hold stays.
-  sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+  basis_awt_windows_WDrawingSurfaceInfo_unlock(surface);
   EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked);
   EXPECT_EQ(monitorExit(key), 0) << "the test still held the monitor";
   // Disposing a locked surface unlocks it first.
-  sun_awt_windows_WDrawingSurfaceInfo_lock(surface);
-  sun_awt_windows_WDrawingSurfaceInfo_dispose(surface);
+  basis_awt_windows_WDrawingSurfaceInfo_lock(surface);
+  basis_awt_windows_WDrawingSurfaceInfo_dispose(surface);
   EXPECT_EQ(takeThrown(), "");
   EXPECT_NE(monitorExit(key), 0) << "dispose left the monitor";
-  sun_awt_windows_WDrawingSurfaceInfo_unlock(surface);
+  basis_awt_windows_WDrawingSurfaceInfo_unlock(surface);
   EXPECT_EQ(takeThrown(), std::string("java/lang/NullPointerException: ") + kNotLocked)
       << "no record any more";
 }

@@ -9,13 +9,14 @@
 #include "beanui16/awtfont.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdi.h"
 #include "win16/gdifont.h"
 #include "win16/harness.h"
 #include "win16/paint.h"
+#include "beanvm16/jvcallin.h"
 
 using namespace tk;
 
@@ -34,7 +35,7 @@ HObject *font(const char *name, int32 style, int32 size) {
   return New("java/awt/Font", "(Ljava/lang/String;II)", javaString(name), style, size);
 }
 
-HObject *metricsOf(HObject *javaFont) { return New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont); }
+HObject *metricsOf(HObject *javaFont) { return New("basis/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", javaFont); }
 
 HArray *chars(const std::u16string &text) {
   HArray *array = keep(ArrayAlloc(T_CHAR, static_cast<int32>(text.size())));
@@ -220,28 +221,28 @@ TEST(FontMetrics, WidthsSumTheTableAsTheDisplayMeasuresTheText) {
   const char text[] = "Hello, world: the quick brown fox!";
   const int32 whole = extentIn("Arial", 17, text);
   ASSERT_GT(whole, 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), whole);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(m, javaString(text)), whole);
   std::u16string wide(text, text + std::strlen(text));
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(wide), 7, 5), extentIn("Arial", 17, "world"));
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, bytes(text), 0, static_cast<int32>(std::strlen(text))), whole);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(wide), 7, 5), extentIn("Arial", 17, "world"));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(m, bytes(text), 0, static_cast<int32>(std::strlen(text))), whole);
   // A byte is taken without its sign: 0xE9 is code 233.
   HArray *widths = widthsOf(m);
   ASSERT_GT(widthAt(widths, 233), 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, bytes("\xE9\xE9"), 0, 2), 2 * widthAt(widths, 233));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(m, bytes("\xE9\xE9"), 0, 2), 2 * widthAt(widths, 233));
   // A substring measures its own characters (the String's offset and count).
   Hjava_lang_String *tail = reinterpret_cast<Hjava_lang_String *>(
       execute_java_dynamic_method(Env(), javaString(text), "substring", "(I)Ljava/lang/String;", 7));
   ASSERT_NE(tail, nullptr) << PendingClass(Env());
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, tail), extentIn("Arial", 17, text + 7));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(m, tail), extentIn("Arial", 17, text + 7));
 }
 
 TEST(FontMetrics, TextBeyondTheTableIsMeasuredRunByRunAndIsEmptyWithoutTheShellsFunctions) {
   HObject *m = metricsOf(font("Courier", 0, 12));
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u00ff"), 0, 3), 3 * fixedAdvance(12, false));
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u0416"), 0, 3), 0)
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u00ff"), 0, 3), 3 * fixedAdvance(12, false));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u0416"), 0, 3), 0)
       << "the sum of the first characters is dropped";
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u0416"), 0, 2), 2 * fixedAdvance(12, false));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(u"ab\u0416"), 0, 2), 2 * fixedAdvance(12, false));
 }
 
 TEST(FontMetrics, RangesOutsideTheArrayRaiseAndMeasureNothing) {
@@ -260,9 +261,9 @@ TEST(FontMetrics, RangesOutsideTheArrayRaiseAndMeasureNothing) {
   for (const auto &k : cases) {
     const std::string label = std::to_string(k.offset) + "+" + std::to_string(k.length);
     const int32 expected = k.fits ? k.length * fixedAdvance(12, false) : 0;
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, c, k.offset, k.length), expected) << label;
+    EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, c, k.offset, k.length), expected) << label;
     EXPECT_EQ(pendingAndClear(), k.fits ? "" : "java/lang/ArrayIndexOutOfBoundsException") << "chars " << label;
-    EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, b, k.offset, k.length), expected) << label;
+    EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(m, b, k.offset, k.length), expected) << label;
     EXPECT_EQ(pendingAndClear(), k.fits ? "" : "java/lang/ArrayIndexOutOfBoundsException") << "bytes " << label;
   }
 }
@@ -270,16 +271,16 @@ TEST(FontMetrics, RangesOutsideTheArrayRaiseAndMeasureNothing) {
 TEST(FontMetrics, NullReceiverFontOrArgumentsMeasureNothing) {
   HObject *m = metricsOf(font("Courier", 0, 12));
   ASSERT_NE(m, nullptr);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, nullptr), 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, nullptr, 0, 0), 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, nullptr, 0, 0), 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(nullptr, javaString("x")), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(m, nullptr), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, nullptr, 0, 0), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(m, nullptr, 0, 0), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(nullptr, javaString("x")), 0);
   EXPECT_EQ(pendingAndClear(), "");
   HObject *fontless = metricsOf(nullptr);
   ASSERT_NE(fontless, nullptr);
   EXPECT_EQ(widthsOf(fontless), nullptr);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(fontless, javaString("abc")), 0);
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(fontless, bytes("abc"), 0, 3), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(fontless, javaString("abc")), 0);
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(fontless, bytes("abc"), 0, 3), 0);
   EXPECT_EQ(pendingAndClear(), "");
 }
 
@@ -294,7 +295,7 @@ TEST(FontClasses, TheFieldsTheNativesReadAreWhereTheClassesPutThem) {
       {{"java/awt/Font", "size", "I", 12}, "java/lang/InternalError"},
       {{"java/awt/Font", "size", "J", 16}, "java/lang/InternalError"},
       {{"java/awt/Font", "points", "I", 16}, "java/lang/InternalError"},
-      {{"sun/awt/windows/WFontMetrics", "font", "Ljava/awt/Font;", 0}, ""},
+      {{"basis/awt/windows/WFontMetrics", "font", "Ljava/awt/Font;", 0}, ""},
       {{"tk/NoSuchClass", "x", "I", 0}, "java/lang/InternalError"},
   };
   for (const auto &c : cases) {
@@ -325,11 +326,11 @@ TEST(FontMetrics, TextLongerThanOneArrayPieceMeasuresWhole) {
   const int32 n = 100000;
   std::u16string text(n, u'a');
   text[n - 1] = u'b';
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * fixedAdvance(12, false));
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_bytesWidth(m, bytes(std::string(n, 'a')), 50000, 50000),
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), n * fixedAdvance(12, false));
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_bytesWidth(m, bytes(std::string(n, 'a')), 50000, 50000),
             50000 * fixedAdvance(12, false));
   text[70000] = u'\u4e00';
-  EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), 0)
+  EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(text), 0, n), 0)
       << "a character beyond the table deep in the text still switches to the runs";
   EXPECT_EQ(pendingAndClear(), "");
 }

@@ -1,4 +1,4 @@
-// The GIF decoder as Java code drives it (sun.awt.image.GifImageDecoder
+// The GIF decoder as Java code drives it (basis.awt.image.GifImageDecoder
 // over a byte stream, its rows recorded by tk.GifRecorder), held against
 // files PIL wrote and read back (tests/gifref.py), and its LZW native
 // called straight with crafted data and arguments.
@@ -15,9 +15,9 @@
 #include "awtimage_fixture.h"
 #include "beanui16/awtfont.h"
 #include "beanvm16/jcgif.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 
 using namespace tk;
 
@@ -112,18 +112,18 @@ struct Direct {
     input = New("java/io/ByteArrayInputStream", "([B)", javaBytes(stream));
     recorder = New("tk/GifRecorder", "()");
     CallVoid(recorder, "setDimensions", "(II)V", width, height);
-    decoder = New("sun/awt/image/GifImageDecoder",
+    decoder = New("basis/awt/image/GifImageDecoder",
                   "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)", input, recorder);
     // The screen size produceImage would have read, which sendPixels clips to.
     static_cast<int32 *>(decoder->body)[5] = width;
     static_cast<int32 *>(decoder->body)[6] = height;
   }
-  Classsun_awt_image_GifImageDecoder *fields() const {
-    return static_cast<Classsun_awt_image_GifImageDecoder *>(decoder->body);
+  Classbasis_awt_image_GifImageDecoder *fields() const {
+    return static_cast<Classbasis_awt_image_GifImageDecoder *>(decoder->body);
   }
   int32 parse(int32 width, int32 height, bool interlace, int32 codeSize, HObject *model,
               int32 blockBytes = 257, int32 rowBytes = -1) const {
-    return sun_awt_image_GifImageDecoder_parseImage(
+    return basis_awt_image_GifImageDecoder_parseImage(
         decoder, 0, 0, width, height, interlace ? 1 : 0, codeSize,
         ByteArray(std::vector<uint8>(static_cast<size_t>(blockBytes))),
         ByteArray(std::vector<uint8>(static_cast<size_t>(rowBytes < 0 ? width : rowBytes))), model);
@@ -296,7 +296,7 @@ TEST(Gif, BadTablesBuffersAndArgumentsAreRefusedBeforeDecoding) {
   };
   for (const auto &c : cases) {
     Direct direct(data, 4, 1);
-    Classsun_awt_image_GifImageDecoder *f = direct.fields();
+    Classbasis_awt_image_GifImageDecoder *f = direct.fields();
     HObject *model = fourColours();
     int32 width = 4, codeSize = 2, blockBytes = 257, rowBytes = 4;
     HObject *self = direct.decoder;
@@ -342,7 +342,7 @@ TEST(Gif, BadTablesBuffersAndArgumentsAreRefusedBeforeDecoding) {
     }
     CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", f->prefix);
     CallStatic("tk/Keep", "keep", "(Ljava/lang/Object;)V", f->outCode);
-    const int32 answer = sun_awt_image_GifImageDecoder_parseImage(
+    const int32 answer = basis_awt_image_GifImageDecoder_parseImage(
         self, 0, 0, width, 1, 0, codeSize,
         ByteArray(std::vector<uint8>(static_cast<size_t>(blockBytes))),
         ByteArray(std::vector<uint8>(static_cast<size_t>(rowBytes))), model);
@@ -363,7 +363,7 @@ TEST(Gif, AnImageRepresentationShowsTheDecodedFile) {
   for (bool interlace : {false, true}) {
     const Reference r = reference(16, 20, 4, "ramp", interlace);
     HObject *rep = NewRepresentation(-1, -1);
-    HObject *decoder = New("sun/awt/image/GifImageDecoder",
+    HObject *decoder = New("basis/awt/image/GifImageDecoder",
                            "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)",
                            New("java/io/ByteArrayInputStream", "([B)", javaBytes(r.gif)), rep);
     CallVoid(decoder, "produceImage", "()V");
@@ -387,14 +387,14 @@ TEST(Gif, AnImageRepresentationShowsTheDecodedFile) {
 
 TEST(Gif, TheNativeReadsTheDecodersFieldsWhereTheClassHasThem) {
   constexpr AwtFieldOffset kRows[] = {
-      {"sun/awt/image/GifImageDecoder", "input", "Ljava/io/InputStream;",
-       offsetof(Classsun_awt_image_GifImageDecoder, input)},
-      {"sun/awt/image/GifImageDecoder", "prefix", "[S",
-       offsetof(Classsun_awt_image_GifImageDecoder, prefix)},
-      {"sun/awt/image/GifImageDecoder", "suffix", "[B",
-       offsetof(Classsun_awt_image_GifImageDecoder, suffix)},
-      {"sun/awt/image/GifImageDecoder", "outCode", "[B",
-       offsetof(Classsun_awt_image_GifImageDecoder, outCode)},
+      {"basis/awt/image/GifImageDecoder", "input", "Ljava/io/InputStream;",
+       offsetof(Classbasis_awt_image_GifImageDecoder, input)},
+      {"basis/awt/image/GifImageDecoder", "prefix", "[S",
+       offsetof(Classbasis_awt_image_GifImageDecoder, prefix)},
+      {"basis/awt/image/GifImageDecoder", "suffix", "[B",
+       offsetof(Classbasis_awt_image_GifImageDecoder, suffix)},
+      {"basis/awt/image/GifImageDecoder", "outCode", "[B",
+       offsetof(Classbasis_awt_image_GifImageDecoder, outCode)},
       {"java/awt/image/IndexColorModel", "map_size", "I", 12},  // the root limit
   };
   EXPECT_EQ(CheckFieldOffsets(Env(), kRows, 5), 1) << TakePending();

@@ -21,9 +21,9 @@
 #include "beanui16/awtgraphics.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdi.h"
 #include "win16/gdibits.h"
@@ -105,7 +105,7 @@ struct Canvas {
   void paint(DWORD rgb) const { fillWindow(window, RECT{0, 0, kWidth, kHeight}, rgb); }
   DWORD at(INT16 x, INT16 y) const { return w16h_WindowPixel(window, x, y); }
   HObject *graphics() const {
-    return New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
+    return New("basis/awt/windows/WGraphics", "(Lbasis/awt/windows/WComponentPeer;)", javaPeer);
   }
   void save(const std::string &name) const {
     const std::string path = std::string(CV_BINARY_DIR) + "/graphics-" + name + ".png";
@@ -406,7 +406,7 @@ TEST(Graphics, TheClipIsKeptInDeviceCoordinatesAndReadInTranslatedOnes) {
   EXPECT_EQ(canvas.at(15, 25), kWhite);
 
   // A null rectangle is refused with a message and nothing stored.
-  sun_awt_windows_WGraphics_getClipRect(g, nullptr);
+  basis_awt_windows_WGraphics_getClipRect(g, nullptr);
   EXPECT_EQ(PendingClass(Env()), "java/lang/NullPointerException");
   EXPECT_EQ(takePendingMessage(), "null clip");
   call(copy, "dispose", "()V");
@@ -420,7 +420,7 @@ TEST(Graphics, XorDrawingTwiceRestoresTheBackgroundAtEveryDepth) {
     shutdownDLL();
     W16DisplayConfig display = w16_DefaultDisplay(depth);
     ASSERT_TRUE(w16_SetDisplay(&display));
-    sun_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
+    basis_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
     ASSERT_NE(AwtToolkit(), nullptr);
     Canvas canvas;
     for (DWORD ground : grounds) {
@@ -492,16 +492,16 @@ TEST(Graphics, TextIsDrawnTopAlignedAtTheAscentAboveTheBaseline) {
   Canvas canvas;
   HObject *g = canvas.graphics();
   call(g, "setColor", "(Ljava/awt/Color;)V", colour(255, 0, 0));
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, javaString("Hi"), 10, 30), 0)
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawStringWidth(g, javaString("Hi"), 10, 30), 0)
       << "no font yet";
   HObject *f = font("Helvetica", 12);
   call(g, "setFont", "(Ljava/awt/Font;)V", f);
   const FontEntry *entry = GetFontEntry(f);
   ASSERT_NE(entry, nullptr);
   ASSERT_GT(entry->ascent, 0);
-  const int32 width = sun_awt_windows_WGraphics_drawStringWidth(g, javaString("Hi"), 10, 30);
-  HObject *metrics = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
-  EXPECT_EQ(width, sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString("Hi")));
+  const int32 width = basis_awt_windows_WGraphics_drawStringWidth(g, javaString("Hi"), 10, 30);
+  HObject *metrics = New("basis/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
+  EXPECT_EQ(width, basis_awt_windows_WFontMetrics_stringWidth(metrics, javaString("Hi")));
   ASSERT_GT(width, 0);
   int inked = 0;
   for (INT16 y = 0; y < kHeight; ++y)
@@ -517,13 +517,13 @@ TEST(Graphics, TextIsDrawnTopAlignedAtTheAscentAboveTheBaseline) {
   EXPECT_GT(inked, 0);
   // Empty text draws nothing and measures 0; a zero character ends it.
   canvas.paint(kWhite);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
-  EXPECT_EQ(
-      sun_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("\0Hi", 3)), 0, 3, 10, 30),
-      0);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi"), 0, 2, 10, 30), width);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHiy"), 1, 2, 10, 30), width);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, nullptr, 10, 30), -1);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("\0Hi", 3)), 0, 3,
+                                                       10, 30),
+            0);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi"), 0, 2, 10, 30), width);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHiy"), 1, 2, 10, 30), width);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawStringWidth(g, nullptr, 10, 30), -1);
   call(g, "dispose", "()V");
 }
 
@@ -550,10 +550,10 @@ TEST(Graphics, CharacterRangesPastTheArrayAreRefusedWithoutOverflow) {
     HArray *array;
     WidthNative width;
     DrawNative draw;
-  } natives[] = {{"chars", chars, sun_awt_windows_WGraphics_drawCharsWidth,
-                  sun_awt_windows_WGraphics_drawChars},
-                 {"bytes", bytes, sun_awt_windows_WGraphics_drawBytesWidth,
-                  sun_awt_windows_WGraphics_drawBytes}};
+  } natives[] = {{"chars", chars, basis_awt_windows_WGraphics_drawCharsWidth,
+                  basis_awt_windows_WGraphics_drawChars},
+                 {"bytes", bytes, basis_awt_windows_WGraphics_drawBytesWidth,
+                  basis_awt_windows_WGraphics_drawBytes}};
   for (const auto &n : natives)
     for (const auto &r : ranges) {
       SCOPED_TRACE(std::string(n.name) + " " + std::to_string(r.offset) + "+" +
@@ -591,7 +591,7 @@ TEST(Graphics, PolygonArraysAreCheckedBeforeAnythingIsDrawn) {
                {three, three, INT_MIN, ""}};
   for (const auto &c : cases)
     for (auto native :
-         {sun_awt_windows_WGraphics_drawPolygon, sun_awt_windows_WGraphics_fillPolygon}) {
+         {basis_awt_windows_WGraphics_drawPolygon, basis_awt_windows_WGraphics_fillPolygon}) {
       native(g, c.xs, c.ys, c.count);
       EXPECT_EQ(takePending(), c.pending) << c.count;
     }
@@ -647,12 +647,12 @@ TEST(Graphics, AnOffscreenImagesContextStartsWithARedPenAndTheImageDrawsBackThro
   {
     Canvas canvas;
     HObject *representation =
-        New("sun/awt/image/ImageRepresentation", "(Ljava/awt/Image;II)", nullptr, 16, 12);
+        New("basis/awt/image/ImageRepresentation", "(Ljava/awt/Image;II)", nullptr, 16, 12);
     ASSERT_TRUE(call(representation, "makeOffscreen", "()V"));
     ImageBits *image = ImageBitsOf(representation);
     ASSERT_NE(image, nullptr);
-    HObject *g =
-        New("sun/awt/windows/WGraphics", "(Lsun/awt/image/ImageRepresentation;)", representation);
+    HObject *g = New("basis/awt/windows/WGraphics", "(Lbasis/awt/image/ImageRepresentation;)",
+                     representation);
     GraphicsContext *context = GraphicsContextOf(g);
     ASSERT_NE(context, nullptr);
     EXPECT_EQ(context->targetImage, image);
@@ -725,8 +725,8 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
       call(g, "dispose", "()V");
       call(copy, "fillOval", "(IIII)V", 0, 0, 10, 10);
       call(copy, "dispose", "()V");
-      sun_awt_windows_WGraphics_dispose(copy);  // a second dispose does nothing
-      sun_awt_windows_WGraphics_fillRect(copy, 0, 0, 5, 5);
+      basis_awt_windows_WGraphics_dispose(copy);  // a second dispose does nothing
+      basis_awt_windows_WGraphics_fillRect(copy, 0, 0, 5, 5);
     }
     java_awt_Font_dispose(f);
     EXPECT_EQ(FontCacheCount(), fonts) << "the contexts let the font go";
@@ -739,10 +739,10 @@ TEST(Graphics, NoGdiObjectOrFontIsLeftAfterDispose) {
 TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   JavaToolkit();
   HObject *component = New("java/awt/Canvas", "()");
-  HObject *javaPeer = New("sun/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
+  HObject *javaPeer = New("basis/awt/windows/WCanvasPeer", "(Ljava/awt/Canvas;)", component);
   ASSERT_EQ(NativePeerOf(javaPeer), nullptr)
       << "made without a parent, the peer has no native half";
-  HObject *g = New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", javaPeer);
+  HObject *g = New("basis/awt/windows/WGraphics", "(Lbasis/awt/windows/WComponentPeer;)", javaPeer);
   GraphicsContext *context = GraphicsContextOf(g);
   ASSERT_NE(context, nullptr);
   EXPECT_NE(context->dcState, nullptr) << "a private wrapper";
@@ -753,16 +753,16 @@ TEST(Graphics, NativesToleratePeersWithoutANativeHalfAndNullArguments) {
   call(g, "copyArea", "(IIIIII)V", 0, 0, 10, 10, 5, 5);
   EXPECT_EQ(w16_CountPixels(0, nullptr, kRed), 0u);
   // Null receivers and arguments.
-  sun_awt_windows_WGraphics_fillRect(nullptr, 0, 0, 5, 5);
-  sun_awt_windows_WGraphics_setXORMode(g, nullptr);
-  sun_awt_windows_WGraphics_pSetFont(g, nullptr);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawCharsWidth(g, nullptr, 0, 0, 0, 0), -1);
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(nullptr, javaString("x"), 0, 0), -1);
+  basis_awt_windows_WGraphics_fillRect(nullptr, 0, 0, 5, 5);
+  basis_awt_windows_WGraphics_setXORMode(g, nullptr);
+  basis_awt_windows_WGraphics_pSetFont(g, nullptr);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawCharsWidth(g, nullptr, 0, 0, 0, 0), -1);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawStringWidth(nullptr, javaString("x"), 0, 0), -1);
   EXPECT_EQ(takePending(), "");
   call(g, "dispose", "()V");
-  sun_awt_windows_WGraphics_fillRect(g, 0, 0, 5, 5);
-  sun_awt_windows_WGraphics_createFromGraphics(
-      New("sun/awt/windows/WGraphics", "(Lsun/awt/windows/WComponentPeer;)", nullptr), g);
+  basis_awt_windows_WGraphics_fillRect(g, 0, 0, 5, 5);
+  basis_awt_windows_WGraphics_createFromGraphics(
+      New("basis/awt/windows/WGraphics", "(Lbasis/awt/windows/WComponentPeer;)", nullptr), g);
   EXPECT_EQ(takePending(), "");
 }
 
@@ -800,12 +800,12 @@ TEST(Graphics, ALongPolylineAndALongStringAreDrawnAndMeasuredWhole) {
 
   HObject *f = font("Courier", 12);
   call(g, "setFont", "(Ljava/awt/Font;)V", f);
-  HObject *metrics = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
+  HObject *metrics = New("basis/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
   const std::string text(60000, 'x');
-  const int32 width = sun_awt_windows_WGraphics_drawStringWidth(g, javaString(text), 0, 40);
-  EXPECT_EQ(width, sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString(text)));
-  EXPECT_EQ(width, 60000 * sun_awt_windows_WFontMetrics_stringWidth(metrics, javaString("x")));
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray(text), 0, 60000, 0, 40), width);
+  const int32 width = basis_awt_windows_WGraphics_drawStringWidth(g, javaString(text), 0, 40);
+  EXPECT_EQ(width, basis_awt_windows_WFontMetrics_stringWidth(metrics, javaString(text)));
+  EXPECT_EQ(width, 60000 * basis_awt_windows_WFontMetrics_stringWidth(metrics, javaString("x")));
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawBytesWidth(g, byteArray(text), 0, 60000, 0, 40), width);
   call(g, "dispose", "()V");
 }
 
@@ -827,14 +827,14 @@ TEST(Graphics, WithTheShellsTextFunctionsTextGoesByRunsBottomAlignedAtTheDescent
     const char *name;
     std::function<int32()> draw;
   } sources[] = {
-      {"string", [&] { return sun_awt_windows_WGraphics_drawStringWidth(g, cafe, 10, 30); }},
+      {"string", [&] { return basis_awt_windows_WGraphics_drawStringWidth(g, cafe, 10, 30); }},
       {"chars",
        [&] {
-         return sun_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHi\xE9"), 1, 3, 10, 30);
+         return basis_awt_windows_WGraphics_drawCharsWidth(g, charArray("xHi\xE9"), 1, 3, 10, 30);
        }},
       {"bytes",
        [&] {
-         return sun_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi\xE9y"), 0, 3, 10, 30);
+         return basis_awt_windows_WGraphics_drawBytesWidth(g, byteArray("Hi\xE9y"), 0, 3, 10, 30);
        }},
   };
   for (const auto &source : sources) {
@@ -853,17 +853,17 @@ TEST(Graphics, WithTheShellsTextFunctionsTextGoesByRunsBottomAlignedAtTheDescent
   // Text beyond the Western set is the shell's: its runs, not low bytes.
   static const unicode kCyrillic[] = {0x041F, 0x0440, 0x0438, 0x0432, 0x0435, 0x0442};
   Hjava_lang_String *cyrillic = makeJavaStringOfChars(kCyrillic, 6);
-  const int32 byRuns = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  const int32 byRuns = basis_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
   SetIntlFunctions(false);
-  const int32 byLowBytes = sun_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
+  const int32 byLowBytes = basis_awt_windows_WGraphics_drawStringWidth(g, cyrillic, 10, 30);
   SetIntlFunctions(true);
   EXPECT_NE(byRuns, byLowBytes);
   EXPECT_GT(byRuns, 0);
-  EXPECT_EQ(
-      sun_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("H\0i", 3)), 0, 3, 10, 30),
-      sun_awt_windows_WGraphics_drawStringWidth(g, javaString("H"), 10, 30))
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawCharsWidth(g, charArray(std::string("H\0i", 3)), 0, 3,
+                                                       10, 30),
+            basis_awt_windows_WGraphics_drawStringWidth(g, javaString("H"), 10, 30))
       << "a zero character ends the runs";
-  EXPECT_EQ(sun_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
+  EXPECT_EQ(basis_awt_windows_WGraphics_drawStringWidth(g, javaString(""), 10, 30), 0);
   SetIntlFunctions(false);
   call(g, "dispose", "()V");
 }

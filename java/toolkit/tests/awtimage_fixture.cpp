@@ -9,9 +9,9 @@
 
 #include "awttoolkit.h"
 #include "beanui16/awtimage.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "win16/gdidraw.h"
 #include "win16/gdiinspect.h"
 
@@ -24,7 +24,7 @@ void BeginAtDepth(BYTE bits) {
 }
 
 HObject *NewRepresentation(int32 width, int32 height) {
-  return New("sun/awt/image/ImageRepresentation", "(Ljava/awt/Image;II)", nullptr, width, height);
+  return New("basis/awt/image/ImageRepresentation", "(Ljava/awt/Image;II)", nullptr, width, height);
 }
 
 void CallVoid(HObject *object, const char *method, const char *signature, ...) {
@@ -85,14 +85,14 @@ HObject *DirectModel(int32 bits, uint32 red, uint32 green, uint32 blue, uint32 a
 
 int32 SendBytes(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
                 int32 off, int32 scansize) {
-  return sun_awt_image_ImageRepresentation_setBytePixels(rep, x, y, w, h, model, pixels, off,
-                                                         scansize);
+  return basis_awt_image_ImageRepresentation_setBytePixels(rep, x, y, w, h, model, pixels, off,
+                                                           scansize);
 }
 
 int32 SendInts(HObject *rep, int32 x, int32 y, int32 w, int32 h, HObject *model, HArray *pixels,
                int32 off, int32 scansize) {
-  return sun_awt_image_ImageRepresentation_setIntPixels(rep, x, y, w, h, model, pixels, off,
-                                                        scansize);
+  return basis_awt_image_ImageRepresentation_setIntPixels(rep, x, y, w, h, model, pixels, off,
+                                                          scansize);
 }
 
 JavaRectangleFields ChangedArea(HObject *rep) {
@@ -126,7 +126,7 @@ bool Opaque(const ImageBits *image, int32 x, int32 y) {
 }
 
 Canvas::Canvas(int32 width, int32 height) : rep(NewRepresentation(width, height)), bits(nullptr) {
-  sun_awt_image_ImageRepresentation_offscreenInit102(rep);
+  basis_awt_image_ImageRepresentation_offscreenInit102(rep);
   bits = ImageBitsOf(rep);
   EXPECT_NE(bits, nullptr);
 }

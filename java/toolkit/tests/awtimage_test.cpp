@@ -9,8 +9,8 @@
 #include "beanui16/awtlib.h"
 #include "beanui16/awtpalette.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
 #include "beanvm16/jvcallin.h"
+#include "beanvm16/jvobject.h"
 #include "win16/gdi.h"
 #include "win16/gdiinspect.h"
 #include "win16/memory.h"
@@ -151,14 +151,14 @@ TEST(Image, FinishAsksOnceForTopDownPixelsAndFreesTheBuffers) {
   HObject *rep = rowsImage(4, {0x80FF0000u, 0xFF00FF00u}, kScanLines);
   ImageBits *image = ImageBitsOf(rep);
   EXPECT_NE(image->rowsDone, nullptr);
-  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(rep, 0), 1);
+  EXPECT_EQ(basis_awt_image_ImageRepresentation_finish(rep, 0), 1);
   EXPECT_EQ(image->rowsDone, nullptr);
   EXPECT_EQ(image->colourCache, nullptr);
-  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(rep, 0), 0) << "the second finish";
+  EXPECT_EQ(basis_awt_image_ImageRepresentation_finish(rep, 0), 0) << "the second finish";
   EXPECT_NE(image->hints & kTopDown, 0);
   HObject *forced = rowsImage(4, {0xFF00FF00u});
-  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(forced, 1), 0);
-  EXPECT_EQ(sun_awt_image_ImageRepresentation_finish(NewRepresentation(2, 2), 0), 0)
+  EXPECT_EQ(basis_awt_image_ImageRepresentation_finish(forced, 1), 0);
+  EXPECT_EQ(basis_awt_image_ImageRepresentation_finish(NewRepresentation(2, 2), 0), 0)
       << "no native half";
   // The representation's own complete turns the answer into a resend.
   HObject *java = rowsImage(2, {0xFF000000u});
@@ -177,7 +177,7 @@ TEST(Image, OffscreenImagesAreWhiteSurfacesOfAPositiveSize) {
                {6, 4, ""}};
   for (const auto &c : cases) {
     HObject *rep = NewRepresentation(c.width, c.height);
-    sun_awt_image_ImageRepresentation_offscreenInit(rep, nullptr);
+    basis_awt_image_ImageRepresentation_offscreenInit(rep, nullptr);
     EXPECT_EQ(TakePending(), c.thrown) << c.width << "x" << c.height;
     ImageBits *image = ImageBitsOf(rep);
     EXPECT_EQ(image != nullptr, *c.thrown == 0);
@@ -232,11 +232,11 @@ TEST(Image, ImageDrawRefusesNullsAndAsksTheGraphicsModuleForItsTarget) {
   canvas = &made;
   HObject *rep = rowsImage(2, {0xFF00FF00u});
   HObject *graphics = New("java/lang/Object", "()");
-  sun_awt_image_ImageRepresentation_imageDraw(nullptr, graphics, 0, 0, nullptr);
+  basis_awt_image_ImageRepresentation_imageDraw(nullptr, graphics, 0, 0, nullptr);
   EXPECT_EQ(TakePending(), "java/lang/NullPointerException");
-  sun_awt_image_ImageRepresentation_imageDraw(rep, nullptr, 0, 0, nullptr);
+  basis_awt_image_ImageRepresentation_imageDraw(rep, nullptr, 0, 0, nullptr);
   EXPECT_EQ(TakePending(), "java/lang/NullPointerException");
-  sun_awt_image_ImageRepresentation_imageDraw(rep, graphics, 1, 1, nullptr);
+  basis_awt_image_ImageRepresentation_imageDraw(rep, graphics, 1, 1, nullptr);
   EXPECT_EQ(canvas->pixel(1, 1), 0xFFFFFFu) << "no graphics module: nothing drawn";
   SetImageDrawTargetHook([](HObject *, ImageDrawTarget *target) {
     *target = canvas->target();
@@ -254,8 +254,8 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
   Canvas image(3, 2);
   image.fill({0, 0, 3, 1}, PALETTERGB(255, 0, 0));
   HObject *source =
-      New("sun/awt/image/OffScreenImageSource",
-          "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, image.rep, 3, 2);
+      New("basis/awt/image/OffScreenImageSource",
+          "(Ljava/awt/Image;Lbasis/awt/image/ImageRepresentation;II)", nullptr, image.rep, 3, 2);
   HObject *consumer = New("tk/RecordingConsumer", "()");
   TakeLog();
   CallVoid(source, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V", consumer);
@@ -272,13 +272,13 @@ TEST(Image, AnOffscreenImageIsSentBackTopRowFirstThroughItsColours) {
   HObject *produced = rowsImage(2, {0xFF0000FFu});
   JavaFields<RepresentationFields>(produced)->availinfo = 43;
   HObject *second =
-      New("sun/awt/image/OffScreenImageSource",
-          "(Ljava/awt/Image;Lsun/awt/image/ImageRepresentation;II)", nullptr, produced, 2, 1);
+      New("basis/awt/image/OffScreenImageSource",
+          "(Ljava/awt/Image;Lbasis/awt/image/ImageRepresentation;II)", nullptr, produced, 2, 1);
   CallVoid(second, "addConsumer", "(Ljava/awt/image/ImageConsumer;)V",
            New("tk/RecordingConsumer", "()"));
   EXPECT_EQ(TakeLog(), "dimensions 2x1\nhints 14\nmodel 256\nrow 0 scan 4: ff ff\ncomplete 3\n");
   JavaFields<RepresentationFields>(produced)->availinfo = 11;
-  sun_awt_image_OffScreenImageSource_sendPixels(second);
+  basis_awt_image_OffScreenImageSource_sendPixels(second);
   EXPECT_EQ(TakePending(), "java/lang/IllegalAccessError");
 }
 
@@ -316,9 +316,9 @@ TEST(Image, DisposalLeavesNoGdiObjectOrGlobalBlock) {
   // A first conversion loads the model classes and names the VM keeps.
   HObject *first = ProducedImage(1, 1, 0);
   ASSERT_EQ(SendInts(first, 0, 0, 1, 1, model, row, 0, 1), 1);
-  sun_awt_image_ImageRepresentation_disposeImage(first);
+  basis_awt_image_ImageRepresentation_disposeImage(first);
   const DWORD objects = w16_GdiObjectCount(W16_GDI_ANY), blocks = w16_GlobalBlockCount();
-  sun_awt_image_ImageRepresentation_offscreenInit102(offscreen);
+  basis_awt_image_ImageRepresentation_offscreenInit102(offscreen);
   ASSERT_EQ(SendInts(masked, 0, 0, 4, 1, model, row, 0, 4), 1);
   ASSERT_EQ(SendInts(lines, 0, 2, 1, 1, model, row, 0, 1), 1);
   EXPECT_NE(ImageBitsOf(masked)->mask, nullptr);
@@ -328,15 +328,15 @@ TEST(Image, DisposalLeavesNoGdiObjectOrGlobalBlock) {
   EXPECT_EQ(w16_GdiObjectCount(W16_GDI_ANY), made) << "a draw keeps nothing";
   EXPECT_GT(w16_GlobalBlockCount(), blocks);
   for (HObject *rep : {offscreen, masked, lines}) {
-    sun_awt_image_ImageRepresentation_disposeImage(rep);
+    basis_awt_image_ImageRepresentation_disposeImage(rep);
     EXPECT_EQ(ImageBitsOf(rep), nullptr);
   }
   EXPECT_EQ(w16_GdiObjectCount(W16_GDI_ANY), objects);
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
   EXPECT_EQ(screen->refCount, 2) << "every image let its palette reference go";
-  sun_awt_image_ImageRepresentation_disposeImage(masked);  // twice: nothing
+  basis_awt_image_ImageRepresentation_disposeImage(masked);  // twice: nothing
   java_awt_image_ColorModel_deletepData(model);
-  sun_awt_image_ImageRepresentation_disposeImage(canvas.rep);
+  basis_awt_image_ImageRepresentation_disposeImage(canvas.rep);
   canvas.bits = nullptr;
   ReleasePaletteReference(screen);
 }

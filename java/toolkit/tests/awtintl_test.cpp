@@ -16,8 +16,9 @@
 #include "beanui16/awtfont.h"
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdi.h"
 #include "win16/gdibits.h"
@@ -123,7 +124,7 @@ class OwnFont {
 struct CourierFonts {
   explicit CourierFonts(int16 size)
       : font(javaFont("Courier", 0, size)),
-        metrics(New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", font)),
+        metrics(New("basis/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", font)),
         western(static_cast<int16>(-size), "Courier New", ANSI_CHARSET),
         japanese(static_cast<int16>(-size), "MS Gothic", SHIFTJIS_CHARSET) {}
   ~CourierFonts() { java_awt_Font_dispose(font); }
@@ -475,10 +476,10 @@ TEST(IntlMetrics, TextBeyondTheWidthTableMeasuresByRunsWithTheShell) {
     };
     for (const auto &k : cases) {
       const std::string label = std::to_string(size) + ": " + std::to_string(k.text.size()) + " characters";
-      EXPECT_EQ(sun_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
+      EXPECT_EQ(basis_awt_windows_WFontMetrics_charsWidth(m, chars(k.text), 0, static_cast<int32>(k.text.size())),
                 k.width)
           << label;
-      EXPECT_EQ(sun_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width) << label;
+      EXPECT_EQ(basis_awt_windows_WFontMetrics_stringWidth(m, javaString(k.text)), k.width) << label;
     }
   }
   EXPECT_EQ(PendingClass(Env()), "");
@@ -488,7 +489,7 @@ TEST(IntlMetrics, TheMetricsHoldTheLargestFontOfEverySet) {
   for (bool on : {true, false}) {
     shell(on);
     HObject *f = javaFont("Courier", 0, 12);
-    HObject *m = New("sun/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
+    HObject *m = New("basis/awt/windows/WFontMetrics", "(Ljava/awt/Font;)", f);
     ASSERT_NE(m, nullptr);
     Canvas c;
     OwnFont courier(-12, "Courier New", 0), japanese(-12, "MS Gothic", 128);

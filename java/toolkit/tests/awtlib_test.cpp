@@ -37,7 +37,7 @@ TEST(ToolkitLibrary, IsLoadedByVMCreationWithItsTableFoundBeforeItsExports) {
   EXPECT_EQ(g_libraryInstance, GetModuleHandle("BEANUI16.DLL"));
   EXPECT_EQ(PR_FindSymbol("shutdownDLL", library), reinterpret_cast<void *>(shutdownDLL));
   EXPECT_EQ(PR_FindSymbol("ShutdownDLL", library), nullptr) << "the table's names count their case";
-  EXPECT_NE(PR_FindSymbol("Java_sun_awt_windows_WToolkit_init_stub", library), nullptr);
+  EXPECT_NE(PR_FindSymbol("Java_basis_awt_windows_WToolkit_init_stub", library), nullptr);
   // "shutdownDLL" is the table's last entry, after every stub.
   const PRStaticSymbol *table = NODL_TABLE();
   int n = 0;

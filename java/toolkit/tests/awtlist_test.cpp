@@ -484,14 +484,14 @@ TEST_F(ScrollbarTest, DraggingTheThumbPostsEachTrackAndNothingAtTheRelease) {
 TEST_F(ScrollbarTest, ANewRangeLeavesTheThumbWhereItWas) {
   HObject *s = bar(0, 30, 0, 50);
   HWND hwnd = tw::WindowOf(s);
-  sun_awt_windows_WScrollbarPeer_nativeSetData(tw::PeerOf(s), 5, 0, 100);
+  basis_awt_windows_WScrollbarPeer_nativeSetData(tw::PeerOf(s), 5, 0, 100);
   EXPECT_EQ(state(hwnd), "SCROLLBAR pos 30 range 0,100");
   Call(s, "setValues", "(IIII)V", 70, 10, -10, 90);
   EXPECT_EQ(state(hwnd), "SCROLLBAR pos 70 range -10,90");
   // Natives without their peer do nothing.
-  sun_awt_windows_WScrollbarPeer_nativeSetValue(nullptr, 3);
-  sun_awt_windows_WScrollbarPeer_setLineIncrement(nullptr, 3);
-  sun_awt_windows_WListPeer_select(nullptr, 1);
-  EXPECT_FALSE(sun_awt_windows_WListPeer_isSelected(nullptr, 1));
-  sun_awt_windows_WChoicePeer_addItem(nullptr, nullptr, 0);
+  basis_awt_windows_WScrollbarPeer_nativeSetValue(nullptr, 3);
+  basis_awt_windows_WScrollbarPeer_setLineIncrement(nullptr, 3);
+  basis_awt_windows_WListPeer_select(nullptr, 1);
+  EXPECT_FALSE(basis_awt_windows_WListPeer_isSelected(nullptr, 1));
+  basis_awt_windows_WChoicePeer_addItem(nullptr, nullptr, 0);
 }

@@ -287,7 +287,7 @@ TEST_F(MenuTest, CheckBoxItemsAreCheckedAndEnabledByCommandAndTurnOverWhenPicked
   EXPECT_EQ(texts(more), (std::vector<std::string>{"Rules", "Guides"}));
   HObject *rulersPeer = call(rulers, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;");
   HObject *parentPeer = call(item(0, 1), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;");
-  EXPECT_TRUE(sun_awt_windows_WCheckboxMenuItemPeer_getState(rulersPeer, parentPeer));
+  EXPECT_TRUE(basis_awt_windows_WCheckboxMenuItemPeer_getState(rulersPeer, parentPeer));
 }
 
 TEST_F(MenuTest, ASubmenuRelabelledStaysASubmenu) {
@@ -321,7 +321,7 @@ TEST_F(MenuTest, MenusOutliveTheirBarWhenItGoesFirst) {
   addMenus("File,Edit");
   addItems(0, ">Recent,one,<,Quit");
   // As at shut-down: the bar's native half goes before its menus'.
-  sun_awt_windows_WMenuBarPeer_dispose(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
+  basis_awt_windows_WMenuBarPeer_dispose(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
   EXPECT_EQ(AwtMenuBarOfPeer(call(bar, "getPeer", "()Ljava/awt/peer/MenuComponentPeer;")), nullptr);
   NativeMenu *file = NativeMenuOfPeer(call(menu(0), "getPeer", "()Ljava/awt/peer/MenuComponentPeer;"));
   ASSERT_NE(file, nullptr);
@@ -556,17 +556,17 @@ TEST(Menus, NativesWithoutTheirObjectsDoNothing) {
   EXPECT_EQ(AwtMenuBarOfPeer(nullptr), nullptr);
   EXPECT_EQ(AwtMenuBarHandle(nullptr), 0);
   EXPECT_EQ(AwtMenuBarCommand(nullptr, 1), 0);
-  sun_awt_windows_WMenuBarPeer_create(nullptr, nullptr);
-  sun_awt_windows_WMenuBarPeer_dispose(nullptr);
-  sun_awt_windows_WMenuPeer_createMenu(nullptr, nullptr, str("x"), PR_TRUE);
-  sun_awt_windows_WMenuPeer_pEnable(nullptr, PR_TRUE);
-  sun_awt_windows_WMenuPeer_pSetLabel(nullptr, str("x"));
-  sun_awt_windows_WMenuPeer_dispose(nullptr);
-  sun_awt_windows_WMenuItemPeer_create(nullptr, nullptr, str("x"), PR_TRUE);
-  sun_awt_windows_WMenuItemPeer_pEnable(nullptr, nullptr, PR_TRUE);
-  sun_awt_windows_WMenuItemPeer_pDispose(nullptr, nullptr);
-  EXPECT_FALSE(sun_awt_windows_WCheckboxMenuItemPeer_getState(nullptr, nullptr));
+  basis_awt_windows_WMenuBarPeer_create(nullptr, nullptr);
+  basis_awt_windows_WMenuBarPeer_dispose(nullptr);
+  basis_awt_windows_WMenuPeer_createMenu(nullptr, nullptr, str("x"), PR_TRUE);
+  basis_awt_windows_WMenuPeer_pEnable(nullptr, PR_TRUE);
+  basis_awt_windows_WMenuPeer_pSetLabel(nullptr, str("x"));
+  basis_awt_windows_WMenuPeer_dispose(nullptr);
+  basis_awt_windows_WMenuItemPeer_create(nullptr, nullptr, str("x"), PR_TRUE);
+  basis_awt_windows_WMenuItemPeer_pEnable(nullptr, nullptr, PR_TRUE);
+  basis_awt_windows_WMenuItemPeer_pDispose(nullptr, nullptr);
+  EXPECT_FALSE(basis_awt_windows_WCheckboxMenuItemPeer_getState(nullptr, nullptr));
   EXPECT_EQ(AwtDrawMenuItem(0, nullptr), 0);
   EXPECT_EQ(AwtMeasureMenuItem(0, nullptr), 0);
-  sun_awt_windows_WCheckboxMenuItemPeer_pSetState(nullptr, nullptr, PR_TRUE);
+  basis_awt_windows_WCheckboxMenuItemPeer_pSetState(nullptr, nullptr, PR_TRUE);
 }

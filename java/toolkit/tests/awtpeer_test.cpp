@@ -21,7 +21,6 @@
 #include "basert16/prtime.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvstring.h"
 #include "win16/gdidraw.h"
@@ -453,8 +452,8 @@ TEST(ChildWindows, AControlsColoursAreItsJavaColours) {
   call(a, "setBackground", "(Ljava/awt/Color;)V", New("java/awt/Color", "(III)", 0x12, 0x34, 0x56));
   call(a, "setForeground", "(Ljava/awt/Color;)V", New("java/awt/Color", "(I)", 0x00FF80));
   // A null colour through the native changes nothing.
-  sun_awt_windows_WComponentPeer_setBackground(javaPeerOf(a), nullptr);
-  sun_awt_windows_WComponentPeer_setForeground(javaPeerOf(a), nullptr);
+  basis_awt_windows_WComponentPeer_setBackground(javaPeerOf(a), nullptr);
+  basis_awt_windows_WComponentPeer_setForeground(javaPeerOf(a), nullptr);
   const HWND bare = CreateWindow(AWT_CHILD_CLASS, "", WS_CHILD | WS_VISIBLE, 100, 10, 20, 20, host.window, 0, 0, nullptr);
   const struct {
     const char *what;
@@ -591,7 +590,7 @@ TEST(PeerBase, HandleEventTakesBackOnlyItsOwnPeersRecord) {
   HoldEventForJava(record);
   const auto address = static_cast<int32>(reinterpret_cast<uintptr_t>(record));
   HObject *event = New("java/awt/Event", "(Ljava/lang/Object;JIIIII)", a, int64{0}, 401, 0, 0, 'k', 0);
-  ASSERT_EQ(sun_awt_windows_WComponentPeer_setData(peerA, address, event), event);
+  ASSERT_EQ(basis_awt_windows_WComponentPeer_setData(peerA, address, event), event);
   auto *fields = JavaFields<JavaEventFields>(event);
   ASSERT_EQ(fields->data, address);
   // Through the stub, as Java calls it: one word, 0 or 1.
@@ -599,7 +598,7 @@ TEST(PeerBase, HandleEventTakesBackOnlyItsOwnPeersRecord) {
   using Stub = uint32 *(*)(uint32 *, ExecEnv *);
   Stub stub = nullptr;
   for (int i = 0; table[i].name != nullptr; ++i)
-    if (std::strcmp(table[i].name, "Java_sun_awt_windows_WComponentPeer_handleEvent_stub") == 0)
+    if (std::strcmp(table[i].name, "Java_basis_awt_windows_WComponentPeer_handleEvent_stub") == 0)
       stub = reinterpret_cast<Stub>(table[i].address);
   ASSERT_NE(stub, nullptr);
   const struct {
@@ -670,21 +669,21 @@ TEST(PeerBase, EveryNativeLeavesANullOrGonePeerAlone) {
   const int32 fonts = FontCacheCount();
   TakeLog();
   for (HObject *self : {static_cast<HObject *>(nullptr), gone}) {
-    sun_awt_windows_WComponentPeer_show(self);
-    sun_awt_windows_WComponentPeer_hide(self);
-    sun_awt_windows_WComponentPeer_enable(self);
-    sun_awt_windows_WComponentPeer_disable(self);
-    sun_awt_windows_WComponentPeer_setForeground(self, colour);
-    sun_awt_windows_WComponentPeer_setBackground(self, colour);
-    sun_awt_windows_WComponentPeer_setFont(self, font);
-    sun_awt_windows_WComponentPeer_requestFocus(self);
-    sun_awt_windows_WComponentPeer_nextFocus(self);
-    sun_awt_windows_WComponentPeer_reshape(self, 1, 2, 3, 4);
-    sun_awt_windows_WComponentPeer_widget_repaint(self, 1, 2, 3, 4);
-    sun_awt_windows_WComponentPeer_dispose0(self);
-    EXPECT_EQ(sun_awt_windows_WComponentPeer_handleEvent(self, event), 0);
-    EXPECT_EQ(sun_awt_windows_WComponentPeer_setData(self, 5, event), nullptr);
-    sun_awt_windows_WCanvasPeer_create(self, nullptr);
+    basis_awt_windows_WComponentPeer_show(self);
+    basis_awt_windows_WComponentPeer_hide(self);
+    basis_awt_windows_WComponentPeer_enable(self);
+    basis_awt_windows_WComponentPeer_disable(self);
+    basis_awt_windows_WComponentPeer_setForeground(self, colour);
+    basis_awt_windows_WComponentPeer_setBackground(self, colour);
+    basis_awt_windows_WComponentPeer_setFont(self, font);
+    basis_awt_windows_WComponentPeer_requestFocus(self);
+    basis_awt_windows_WComponentPeer_nextFocus(self);
+    basis_awt_windows_WComponentPeer_reshape(self, 1, 2, 3, 4);
+    basis_awt_windows_WComponentPeer_widget_repaint(self, 1, 2, 3, 4);
+    basis_awt_windows_WComponentPeer_dispose0(self);
+    EXPECT_EQ(basis_awt_windows_WComponentPeer_handleEvent(self, event), 0);
+    EXPECT_EQ(basis_awt_windows_WComponentPeer_setData(self, 5, event), nullptr);
+    basis_awt_windows_WCanvasPeer_create(self, nullptr);
   }
   // An event the window posted before it went arrives late: it is dropped.
   call(gone, "handleMouseEnter", "(JIII)V", int64{0}, 5, 1, 1);

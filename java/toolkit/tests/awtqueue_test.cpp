@@ -9,7 +9,6 @@
 #include "beanui16/awtlib.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
 
 using namespace tk;
 

@@ -10,7 +10,7 @@
 #include "beanui16/awtpalette.h"
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvexec.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/module.h"
@@ -66,7 +66,7 @@ TEST(Toolkit, InitMakesOneToolkitWithItsHiddenDispatchWindow) {
   HWND dispatch = AwtDispatchWindow();
   ASSERT_NE(dispatch, 0);
   execute_java_dynamic_method(Env(), JavaToolkit(), "init", "(Ljava/lang/Object;)V", nullptr);
-  New("sun/awt/windows/WToolkit", "()");
+  New("basis/awt/windows/WToolkit", "()");
   EXPECT_EQ(AwtToolkit(), first);
   EXPECT_EQ(AwtDispatchWindow(), dispatch);
   EXPECT_EQ(w16h_LiveWindows(), windows + 1);
@@ -86,9 +86,9 @@ TEST(Toolkit, InitMakesOneToolkitWithItsHiddenDispatchWindow) {
   EXPECT_EQ(GetWindowWord(dispatch, GWW_HINSTANCE), g_libraryInstance);
   EXPECT_EQ(AwtChoiceSelectionMargin, 6);
   // A null receiver makes nothing.
-  sun_awt_windows_WToolkit_init(nullptr, nullptr);
-  sun_awt_windows_WToolkit_callbackLoop(nullptr);
-  sun_awt_windows_WToolkit_eventLoop(nullptr);
+  basis_awt_windows_WToolkit_init(nullptr, nullptr);
+  basis_awt_windows_WToolkit_callbackLoop(nullptr);
+  basis_awt_windows_WToolkit_eventLoop(nullptr);
 }
 
 TEST(Toolkit, ACommandGoesToWhateverWindowIsActiveThen) {
@@ -231,7 +231,7 @@ TEST(Toolkit, TheShellsPaletteFunctionIsLookedUpInTheShellAndNeverCalled) {
   } cases[] = {{nullptr, false}, {shell, true}};
   for (const auto &c : cases) {
     w16_SetProgramExports(c.exports);
-    sun_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
+    basis_awt_windows_WToolkit_init(JavaToolkit(), nullptr);
     EXPECT_EQ(ShellManagesPalette() != 0, c.manages);
     shutdownDLL();
   }

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "beanvm16/jcgif.h"
-#include "beanvm16/jvalloc.h"
+#include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvobject.h"
 
 namespace {
 
@@ -47,14 +47,14 @@ int32 gif_FuzzOne(ExecEnv *ee, const uint8_t *data, size_t size) {
   if (stream == nullptr || recorder == nullptr) stop("no stream or recorder (class path?)");
   execute_java_dynamic_method(ee, recorder, "setDimensions", "(II)V", width, height);
   HObject *decoder = execute_java_constructor(
-      ee, "sun/awt/image/GifImageDecoder", nullptr,
+      ee, "basis/awt/image/GifImageDecoder", nullptr,
       "(Ljava/io/InputStream;Ljava/awt/image/ImageConsumer;)", stream, recorder);
   HArray *block = ArrayAlloc(T_BYTE, 257), *row = ArrayAlloc(T_BYTE, width);
   if (decoder == nullptr || block == nullptr || row == nullptr) stop("no decoder");
   // The screen size the headers would have given.
   static_cast<int32 *>(decoder->body)[5] = width;
   static_cast<int32 *>(decoder->body)[6] = height;
-  const int32 result = sun_awt_image_GifImageDecoder_parseImage(
+  const int32 result = basis_awt_image_GifImageDecoder_parseImage(
       decoder, 0, 0, width, height, interlace, codeSize, block, row, colours);
   exceptionClear(ee);
   return result;

@@ -13,7 +13,7 @@
 #ifndef JNI_JVJNI_H
 #define JNI_JVJNI_H
 
-#include "beanvm16/jvjni.h"
+#include "jni/jvjnienv.h"
 #include "beanvm16/jvtypes.h"
 
 /* Every JNI panic: its name and the text it prints. */

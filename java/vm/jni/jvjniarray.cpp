@@ -16,10 +16,10 @@
 // (JNI_ARRAY_TYPES) below.
 
 #include "basert16/prhost.h"
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcobject.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
+#include "interp/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "jni/jvjni.h"
 

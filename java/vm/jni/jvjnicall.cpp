@@ -14,11 +14,13 @@
 
 #include <cstring>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
+#include "jvsig.h"
 #include "beanvm16/jvstring.h"
 #include "jni/jvjni.h"
 
@@ -37,15 +39,6 @@ struct CallCode {
   cp_item pool[2];
 };
 
-// Where an argument of the signature at `p` ends (past a class name).
-const char *skipType(const char *p) {
-  while (*p == '[') ++p;
-  if (*p == 'L') {
-    while (*p != ';' && *p != '\0') ++p;
-  }
-  return p;
-}
-
 void pushWide(uint32 *&top, uint64 bits) {
   std::memcpy(top, &bits, 8);
   top += 2;
@@ -53,7 +46,12 @@ void pushWide(uint32 *&top, uint64 bits) {
 
 // The arguments of a va_list: false after the panic of a bad signature.
 bool pushFromList(JNIEnv *env, const char *signature, uint32 *&top, va_list args) {
-  for (const char *p = signature + 1; *p != ')'; p = skipType(p) + 1) {
+  for (const char *p = signature + 1, *next; *p != ')'; p = next) {
+    next = jv_SkipSignatureType(p);
+    if (next == nullptr) {
+      Panic(env, PanicKind::BadSignature);
+      return false;
+    }
     switch (*p) {
       case 'B': case 'C': case 'I': case 'S': case 'Z':
         *top++ = static_cast<uint32>(va_arg(args, int32));
@@ -79,7 +77,12 @@ bool pushFromList(JNIEnv *env, const char *signature, uint32 *&top, va_list args
 
 // The arguments of a jvalue array, each narrowed to its type.
 bool pushFromValues(JNIEnv *env, const char *signature, uint32 *&top, const jvalue *args) {
-  for (const char *p = signature + 1; *p != ')'; p = skipType(p) + 1, ++args) {
+  for (const char *p = signature + 1, *next; *p != ')'; p = next, ++args) {
+    next = jv_SkipSignatureType(p);
+    if (next == nullptr) {
+      Panic(env, PanicKind::BadSignature);
+      return false;
+    }
     switch (*p) {
       case 'B': *top++ = static_cast<uint32>(static_cast<int32>(args->b)); break;
       case 'Z': *top++ = args->z; break;

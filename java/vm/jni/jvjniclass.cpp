@@ -10,13 +10,13 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvsys.h"
 #include "jni/jvjni.h"
 

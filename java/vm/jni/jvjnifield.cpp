@@ -16,8 +16,8 @@
 #include <type_traits>
 
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvpool.h"
+#include "link/jvlink.h"
+#include "jvpool.h"
 #include "jni/jvjni.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvgc.h"
-#include "beanvm16/jvinterp.h"
+#include "thread/jvgc.h"
+#include "interp/jvinterp.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 

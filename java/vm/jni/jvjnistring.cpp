@@ -12,9 +12,9 @@
 // string operation received a non string".
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 #include "jni/jvjni.h"

@@ -12,14 +12,14 @@
 
 #include "basert16/prhost.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvcompiler.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvgc.h"
+#include "thread/jvgc.h"
 #include "beanvm16/jvinit.h"
 #include "beanvm16/jvinvoke.h"
-#include "beanvm16/jvjni.h"
-#include "beanvm16/jvlink.h"
+#include "jni/jvjnienv.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvthread.h"
 #include "jni/jvjni.h"
 

@@ -21,6 +21,7 @@
 #include "beanvm16/jri.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvtypes.h"
+#include "jvhooks.h"
 
 PR_BEGIN_EXTERN_C
 
@@ -53,8 +54,8 @@ static inline ExecEnv *jri_Env(JRIEnv *env) { return reinterpret_cast<ExecEnv *>
 static inline ExecEnv *jri_EnvOfSlot(const void *interfacePointer, int32 slot) {
   return reinterpret_cast<ExecEnv *>(reinterpret_cast<uintptr_t>(interfacePointer) - sizeof(void *) * slot);
 }
-/* Fills the interface slots of an environment. */
-PR_PUBLIC_API(void) jri_InitEnv(ExecEnv *ee);
+/* jri_InitEnv and jri_FreeCopies, which the environments call:
+ * jvhooks.h. */
 
 /* The address of the slot whose identifier equals `id`, or null. */
 PR_PUBLIC_API(void *) jri_LookupInterface(ExecEnv *ee, const JRIInterfaceID *id);
@@ -118,12 +119,6 @@ PR_PUBLIC_API(void) jri_TableSetRef(ExecEnv *ee, int32 ref, HObject *obj);
  * above, runtime memory that the environment keeps until it is disposed.
  * Null with OutOfMemoryError pending. */
 PR_PUBLIC_API(void *) jri_CopyStorage(ExecEnv *ee, int32 bytes);
-/* A NUL-terminated copy of at most `max` bytes of the text in runtime
- * memory (the caller frees it), or null. */
-PR_PUBLIC_API(char *) jri_CopyText(const char *text, size_t max);
-/* Frees the runtime memory of the environment's copies (all
- * environments' for null). */
-PR_PUBLIC_API(void) jri_FreeCopies(ExecEnv *ee);
 
 /* Frees the table and clears its record. */
 PR_PUBLIC_API(void) jri_FreeGlobalRefTable(void);

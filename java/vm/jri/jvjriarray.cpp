@@ -10,10 +10,10 @@
 
 #include <cstring>
 
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcobject.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
+#include "interp/jvinterp.h"
 #include "jri/jvjri.h"
 
 namespace {

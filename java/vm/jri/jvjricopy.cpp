@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "jri/jvjri.h"
 
@@ -42,15 +42,6 @@ void *jri_CopyStorage(ExecEnv *ee, int32 bytes) {
   }
   SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
   return nullptr;
-}
-
-char *jri_CopyText(const char *text, size_t max) {
-  const size_t n = strnlen(text, max);
-  auto *copy = static_cast<char *>(rt_malloc(n + 1));
-  if (copy == nullptr) return nullptr;
-  std::memcpy(copy, text, n);
-  copy[n] = '\0';
-  return copy;
 }
 
 void jri_FreeCopies(ExecEnv *ee) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "beanvm16/jvexcept.h"
+#include "basert16/prhost.h"
 #include "jri/jvjri.h"
 
 namespace {
@@ -98,8 +99,8 @@ void jri_GetVarInfo(JRIDebuggerEnv *dbg, jint frameIndex, jint index, char **nam
   const LocalVariable *v = variableAt(envOf(dbg), frameIndex, index, &frame);
   if (v == nullptr) return;
   const cp_item *pool = frame->constantPool;
-  if (name != nullptr) *name = jri_CopyText(pool[v->nameIndex].utf8, SIZE_MAX);
-  if (sig != nullptr) *sig = jri_CopyText(pool[v->signatureIndex].utf8, SIZE_MAX);
+  if (name != nullptr) *name = rt_strdup(pool[v->nameIndex].utf8);
+  if (sig != nullptr) *sig = rt_strdup(pool[v->signatureIndex].utf8);
   if (isArgument != nullptr) *isArgument = v->slot < frame->method->args_size ? 1 : 0;
   if (start != nullptr) *start = static_cast<jint>(v->startPc);
   if (end != nullptr) *end = static_cast<jint>(v->startPc + v->length);

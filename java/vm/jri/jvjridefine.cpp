@@ -6,11 +6,11 @@
 // pending, else ClassFormatError with its detail; a failed link raises
 // the error class the linker names, which is a full name already.
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "jri/jvjri.h"
 
 namespace {

@@ -12,15 +12,15 @@
 #include <cstring>
 #include <type_traits>
 
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcobject.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvinvoke.h"
-#include "beanvm16/jvpool.h"
+#include "jvpool.h"
 #include "beanvm16/jvthread.h"
 #include "jri/jvjri.h"
 

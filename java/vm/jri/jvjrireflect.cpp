@@ -9,11 +9,11 @@
 #include <cstdint>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvcheck.h"
+#include "sys/jvbinclass.h"
+#include "jvcheck.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "jri/jvjri.h"
 
 namespace {
@@ -38,8 +38,8 @@ bool inRange(JRIReflectionEnv *refl, jint index, int32 count, const char *messag
 
 // The outputs a member's information fills, each only when asked for.
 void describe(const FieldBlock &fb, char **name, char **sig, jshort *access, jref *declarer) {
-  if (name != nullptr) *name = jri_CopyText(fb.name, SIZE_MAX);
-  if (sig != nullptr) *sig = jri_CopyText(fb.signature, SIZE_MAX);
+  if (name != nullptr) *name = rt_strdup(fb.name);
+  if (sig != nullptr) *sig = rt_strdup(fb.signature);
   if (access != nullptr) *access = static_cast<jshort>(fb.access);
   if (declarer != nullptr) *declarer = R(fb.clazz);
 }
@@ -60,7 +60,7 @@ jref jri_GetClassAt(JRIReflectionEnv *refl, jint index) {
 char *jri_GetClassName(JRIReflectionEnv *refl, jref clazz) {
   ClassBlock *cb = classOf(refl, clazz);
   if (cb == nullptr) return nullptr;
-  char *name = jri_CopyText(cb->name, kClassNameMax);
+  char *name = rt_strndup(cb->name, kClassNameMax);
   for (char *p = name; p != nullptr && *p != '\0'; ++p)
     if (*p == '/') *p = '.';
   return name;

@@ -15,10 +15,10 @@
 #include <cstring>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jcobject.h"
+#include "classes/jcobject.h"
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "jri/jvjri.h"
 

@@ -14,13 +14,14 @@
 #include <cstring>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
+#include "jvsig.h"
 #include "beanvm16/jvsys.h"
 
 const JRIInterfaceID jri_InterfaceIDs[JRI_INTERFACE_COUNT] = {
@@ -47,14 +48,6 @@ struct CallCode {
   uint8 tags[2];
   cp_item pool[2];
 };
-
-const char *skipType(const char *p) {
-  while (*p == '[') ++p;
-  if (*p == 'L') {
-    while (*p != ';' && *p != '\0') ++p;
-  }
-  return p;
-}
 
 void pushWord(JavaFrame *frame, uint32 word) { *frame->stackTop++ = word; }
 void pushWide(JavaFrame *frame, const void *bits) {
@@ -168,7 +161,9 @@ MethodBlock *jri_FindMethod(ExecEnv *ee, ClassHandle *cb, uint32 id, bool16 isSt
 const char *jri_PushArgs(ExecEnv *, const char *name, const char *signature, JavaFrame *frame, void *list) {
   va_list &args = *static_cast<va_list *>(list);
   const char *p = signature + 1;
-  for (; *p != ')'; p = skipType(p) + 1) {
+  for (const char *next; *p != ')'; p = next) {
+    next = jv_SkipSignatureType(p);
+    if (next == nullptr) return invalidSignature(name);
     switch (*p) {
       case 'Z': case 'B': case 'C': case 'S': case 'I':
         pushWord(frame, static_cast<uint32>(va_arg(args, int32)));
@@ -191,7 +186,9 @@ const char *jri_PushArgs(ExecEnv *, const char *name, const char *signature, Jav
 const char *jri_PushArgArray(ExecEnv *, const char *name, const char *signature, JavaFrame *frame, void *values) {
   const auto *v = static_cast<const JRIValue *>(values);
   const char *p = signature + 1;
-  for (; *p != ')'; p = skipType(p) + 1, ++v) {
+  for (const char *next; *p != ')'; p = next, ++v) {
+    next = jv_SkipSignatureType(p);
+    if (next == nullptr) return invalidSignature(name);
     switch (*p) {
       case 'Z': case 'B': case 'C': case 'S': case 'I': case 'L': case '[':
         pushWord(frame, static_cast<uint32>(v->i));

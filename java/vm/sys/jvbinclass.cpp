@@ -1,7 +1,7 @@
 // jvbinclass.cpp: the loaded-class table, class-path loading and the
-// host's signing hooks (see beanvm16/jvbinclass.h).
+// host's signing hooks (see sys/jvbinclass.h).
 
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 
 #include <csetjmp>
 #include <cstring>
@@ -10,11 +10,11 @@
 #include "basert16/prhost.h"
 #include "basert16/prlong.h"
 #include "basert16/prprf.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvpool.h"
+#include "sys/jvpath.h"
+#include "jvpool.h"
 #include "beanvm16/jvsys.h"
 
 ClassHandle **binclasses = nullptr;

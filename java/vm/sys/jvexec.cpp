@@ -7,9 +7,8 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvjni.h"
 #include "beanvm16/jvsys.h"
-#include "jri/jvjri.h"
+#include "jvhooks.h"
 
 int32 JavaStackSize = 409600;
 sys_mon_t *codeRewriteLock = nullptr;

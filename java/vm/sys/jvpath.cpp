@@ -1,7 +1,7 @@
 // jvpath.cpp: the class path, its entries and Windows paths (see
-// beanvm16/jvpath.h).
+// sys/jvpath.h).
 
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 
 #include <cctype>
 #include <cstring>
@@ -9,8 +9,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
-#include "beanvm16/jvbinclass.h"
-#include "jvcopy.h"
+#include "jvhooks.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -108,14 +107,14 @@ char *setCLASSPATH(char *text) {
 
 char *sysAddToClassPath(const char *text) {
   if (text == nullptr) return g_classPath;
-  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : jv_CopyText(text);
+  char *joined = g_classPath != nullptr ? PR_smprintf("%s%c%s", g_classPath, ';', text) : rt_strdup(text);
   if (joined == nullptr) return g_classPath;
   return setCLASSPATH(joined);
 }
 
 cpe_t **GetClassPathEntries(void) {
   if (g_entries != nullptr) return g_entries;
-  char *text = jv_CopyText(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
+  char *text = rt_strdup(g_classPath != nullptr ? g_classPath : kDefaultClassPath);
   if (text == nullptr) return nullptr;
   int32 count = 1;
   for (const char *p = text; *p != '\0'; ++p)

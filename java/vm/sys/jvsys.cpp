@@ -16,9 +16,9 @@
 #include "basert16/prthread.h"
 #include "basert16/prtime.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvexec.h"
-#include "jvcopy.h"
+#include "jvsig.h"
 #include "win16/debug.h"
+#include "jvhooks.h"
 
 namespace {
 
@@ -77,15 +77,6 @@ ffi_type *ffiTypeOf(char letter) {
   }
 }
 
-// Steps past one type of a signature.
-const char *skipType(const char *p) {
-  while (*p == '[') ++p;
-  if (*p == 'L') {
-    while (*p != '\0' && *p != ';') ++p;
-  }
-  return *p != '\0' ? p + 1 : p;
-}
-
 bool isWide(char letter) { return letter == 'J' || letter == 'D'; }
 
 // Stores the native result as Java words: sub-word integers are extended
@@ -128,17 +119,111 @@ int32 sysMonitorExit(sys_mon_t *monitor) { return PR_ExitMonitor(monitor) == 0 ?
 
 bool16 sysMonitorEntered(sys_mon_t *monitor) { return PR_InMonitor(monitor); }
 
-int16 monitorEnter(HObject *object) { return PR_CEnterMonitor(object) == 0 ? 0 : -1; }
+// Object monitors.  An object's monitor is held "thinly" (in its slot of
+// a small table, without the monitor cache) while one thread alone uses it
+// and nobody waits on it; it moves to the runtime's cached monitor of the
+// object's handle on contention (another thread enters it), on a slot
+// shared with another object, and on a wait.  One processor thread and
+// switches only inside runtime calls make every slot step atomic.
+//
+// Invariant: while a slot's `cached` count is 0, its objects have no cache
+// use, and its `object` (when set) is held thinly by `owner`, `count`
+// times; while the count is above 0, every object of the slot goes through
+// the cache, and the count is at least the cache uses of the slot's
+// objects not yet ended (enters, waiting enterers and waiters).
+namespace {
 
-int16 monitorExit(HObject *object) { return PR_CExitMonitor(object); }
+struct MonitorSlot {
+  HObject *object;   // held thinly, or null
+  PRThread *owner;   // its owner
+  uint32 count;      // its entries
+  uint32 cached;     // cache uses of the slot's objects (see above)
+};
 
-void monitorNotify(HObject *object) { monitorCheckResult(PR_CNotify(object)); }
+constexpr uint32 kMonitorSlots = 1024;
+MonitorSlot g_monitorSlots[kMonitorSlots];
 
-void monitorNotifyAll(HObject *object) { monitorCheckResult(PR_CNotifyAll(object)); }
+MonitorSlot &slotOf(HObject *object) {
+  return g_monitorSlots[(reinterpret_cast<uintptr_t>(object) >> 3) & (kMonitorSlots - 1)];
+}
+
+// The slot's thin holder becomes the owner of the cached monitor, with its
+// entries; false (nothing changed) when the cache has no entry for it.
+bool inflate(MonitorSlot &s) {
+  constexpr uint32 kMostEntries = 0x7FFF;  // a monitor's 16-bit count
+  if (s.object == nullptr) return true;
+  if (s.count > kMostEntries) return false;
+  if (PR_CEnterMonitorFor(s.object, s.owner, static_cast<intn>(s.count)) != 0) return false;
+  s.cached += s.count;
+  s.object = nullptr;
+  s.owner = nullptr;
+  s.count = 0;
+  return true;
+}
+
+// Whether the calling thread holds the object thinly.
+bool heldThinly(const MonitorSlot &s, HObject *object) {
+  return s.cached == 0 && s.object == object && s.owner == PR_CurrentThread();
+}
+
+}  // namespace
+
+int16 monitorEnter(HObject *object) {
+  MonitorSlot &s = slotOf(object);
+  if (s.cached == 0) {
+    PRThread *me = PR_CurrentThread();
+    if (s.object == nullptr) {
+      s.object = object;
+      s.owner = me;
+      s.count = 1;
+      return 0;
+    }
+    if (s.object == object && s.owner == me) {
+      ++s.count;
+      return 0;
+    }
+    if (!inflate(s)) return -1;
+  }
+  ++s.cached;  // counted before it may block, as the cache counts it
+  if (PR_CEnterMonitor(object) == 0) return 0;
+  --s.cached;
+  return -1;
+}
+
+int16 monitorExit(HObject *object) {
+  MonitorSlot &s = slotOf(object);
+  if (s.cached == 0) {
+    if (!heldThinly(s, object)) return -1;
+    if (--s.count == 0) s.object = nullptr;
+    return 0;
+  }
+  const intn result = PR_CExitMonitor(object);
+  if (result == 0) --s.cached;
+  return static_cast<int16>(result);
+}
+
+void monitorNotify(HObject *object) {
+  // Nobody waits on an object held thinly.
+  if (heldThinly(slotOf(object), object)) return monitorCheckResult(0);
+  monitorCheckResult(PR_CNotify(object));
+}
+
+void monitorNotifyAll(HObject *object) {
+  if (heldThinly(slotOf(object), object)) return monitorCheckResult(0);
+  monitorCheckResult(PR_CNotifyAll(object));
+}
 
 void monitorWait(HObject *object, int32 millis) {
   int64 micros = millis == -1 ? LL_MAXINT : int64{static_cast<uint32>(millis)} * 1000;
+  MonitorSlot &s = slotOf(object);
+  if (heldThinly(s, object) && !inflate(s)) return monitorCheckResult(-1);
   monitorCheckResult(PR_CWait(object, micros));
+}
+
+void ReleaseThinMonitors(PRThread *thread) {
+  for (MonitorSlot &s : g_monitorSlots) {
+    if (s.cached == 0 && s.object != nullptr && s.owner == thread) s = MonitorSlot{};
+  }
 }
 
 void monitorCheckResult(intn result) {
@@ -256,7 +341,7 @@ void sysBuildLibName(char *buffer, int32 size, const char *directory, const char
 
 char *sysGetLibraryPath(void) {
   const char *path = PR_GetLibraryPath();
-  return path != nullptr ? jv_CopyText(path) : nullptr;
+  return path != nullptr ? rt_strdup(path) : nullptr;
 }
 
 bool16 sysLoadLibrary(const char *path) { return PR_LoadLibrary(path) != nullptr; }
@@ -294,14 +379,16 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
     values[count++] = &args[word++];
   }
   const char *p = signature + 1;  // past '('
-  while (*p != ')' && *p != '\0' && count < kMaxNativeArgs) {
+  while (*p != ')' && count < kMaxNativeArgs) {
+    const char *next = jv_SkipSignatureType(p);
+    if (next == nullptr) break;
     char letter = *p == '[' ? 'L' : *p;
     int32 width = isWide(letter) ? 2 : 1;
     if (word + width > argWords) break;
     types[count] = ffiTypeOf(letter);
     values[count++] = &args[word];
     word += width;
-    p = skipType(p);
+    p = next;
   }
   char resultLetter = *p == ')' ? (p[1] == '[' ? 'L' : p[1]) : 'V';
   ffi_cif cif;
@@ -317,7 +404,7 @@ uint32 *sysInvokeNative(void *env, void *function, uint32 *args, const char *sig
 
 void sysSetDebugAgentClass(const char *className) {
   rt_free(g_debugAgentClass);
-  g_debugAgentClass = className != nullptr ? jv_CopyText(className) : nullptr;
+  g_debugAgentClass = className != nullptr ? rt_strdup(className) : nullptr;
 }
 
 int16 sysStartDebugger(int32 port) {

@@ -1,6 +1,6 @@
-// jvzip.cpp: the zip archive reader (see beanvm16/jvzip.h).
+// jvzip.cpp: the zip archive reader (see sys/jvzip.h).
 
-#include "beanvm16/jvzip.h"
+#include "sys/jvzip.h"
 
 #include <zlib.h>
 
@@ -11,7 +11,6 @@
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "basert16/prthread.h"
-#include "jvcopy.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -369,7 +368,7 @@ void zip_unlock(void) { PR_ExitMonitor(g_monitor); }
 zip_t *zip_open(const char *path) {
   if (path == nullptr || !zip_lock()) return nullptr;
   auto *zip = static_cast<zip_t *>(rt_calloc(1, sizeof(zip_t)));
-  if (zip != nullptr) zip->fn = jv_CopyText(path);
+  if (zip != nullptr) zip->fn = rt_strdup(path);
   if (zip == nullptr || zip->fn == nullptr) {
     rt_free(zip);
     zip_unlock();

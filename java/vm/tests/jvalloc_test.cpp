@@ -4,8 +4,8 @@
 #include <string.h>
 
 #include "basert16/prgc.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "jvhooks_fixture.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "beanvm16/jvcheck.h"
-#include "beanvm16/jvclass.h"
+#include "jvcheck.h"
+#include "jvclass.h"
 #include "jvhooks_fixture.h"
 
 namespace {

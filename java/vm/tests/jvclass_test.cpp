@@ -8,9 +8,10 @@
 #include <unistd.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "jvclass.h"
+#include "jvsig.h"
+#include "thread/jvcompiler.h"
 #include "jvhooks_fixture.h"
 
 namespace {

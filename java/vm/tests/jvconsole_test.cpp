@@ -3,7 +3,7 @@
 
 #include <string.h>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvconsole.h"
 #include "jvhooks_fixture.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "beanvm16/jvclass.h"
+#include "jvclass.h"
 #include "cvtest/needs.h"
 #include "jvhooks_fixture.h"
 
@@ -55,7 +55,7 @@ TEST_F(Converters, TablesAreTheCodePages) {
     SCOPED_TRACE(c.encoding);
     std::u16string want = pythonTable(c.codec);
     CVTEST_NEEDS(want.size() == 256, "python3");
-    std::string name = std::string("sun/io/ByteToChar") + c.encoding;
+    std::string name = std::string("basis/io/ByteToChar") + c.encoding;
     ClassHandle *h = nullptr;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(name), &h, nullptr, name.c_str()), "");
     const FieldBlock *table = fieldNamed(unhand_class(h), "TABLE");
@@ -63,10 +63,10 @@ TEST_F(Converters, TablesAreTheCodePages) {
     ASSERT_TRUE(table->access & ACC_VALKNOWN);
     for (char16_t b = 0; b < 128; ++b) EXPECT_EQ(want[b], b);
     EXPECT_EQ(jvt::Chars(static_cast<Hjava_lang_String *>(table->u.address)), want.substr(128));
-    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/ByteToCharSingleByte");
-    std::string mirror = std::string("sun/io/CharToByte") + c.encoding;
+    EXPECT_STREQ(unhand_class(h)->super_name, "basis/io/ByteToCharSingleByte");
+    std::string mirror = std::string("basis/io/CharToByte") + c.encoding;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(mirror), &h, nullptr, mirror.c_str()), "");
-    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/CharToByteSingleByte");
+    EXPECT_STREQ(unhand_class(h)->super_name, "basis/io/CharToByteSingleByte");
   }
 }
 
@@ -82,10 +82,10 @@ TEST_F(Converters, DoubleByteClassesCarryTheirSingleBytes) {
     SCOPED_TRACE(c.encoding);
     std::u16string want = pythonTable(c.codec);
     CVTEST_NEEDS(want.size() == 256, "python3");
-    std::string name = std::string("sun/io/ByteToChar") + c.encoding;
+    std::string name = std::string("basis/io/ByteToChar") + c.encoding;
     ClassHandle *h = nullptr;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(name), &h, nullptr, name.c_str()), "");
-    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/ByteToCharDoubleByte");
+    EXPECT_STREQ(unhand_class(h)->super_name, "basis/io/ByteToCharDoubleByte");
     const FieldBlock *single = fieldNamed(unhand_class(h), "SINGLE");
     ASSERT_NE(single, nullptr);
     ASSERT_TRUE(single->access & ACC_VALKNOWN);
@@ -101,9 +101,9 @@ TEST_F(Converters, DoubleByteClassesCarryTheirSingleBytes) {
       }
     }
     EXPECT_GT(leads, 30);
-    std::string mirror = std::string("sun/io/CharToByte") + c.encoding;
+    std::string mirror = std::string("basis/io/CharToByte") + c.encoding;
     ASSERT_EQ(jvt::Parse(jvt::LibraryClass(mirror), &h, nullptr, mirror.c_str()), "");
-    EXPECT_STREQ(unhand_class(h)->super_name, "sun/io/CharToByteDoubleByte");
+    EXPECT_STREQ(unhand_class(h)->super_name, "basis/io/CharToByteDoubleByte");
   }
 }
 

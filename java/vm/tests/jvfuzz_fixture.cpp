@@ -2,9 +2,9 @@
 
 #include <string.h>
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvcheck.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvcheck.h"
+#include "jvclass.h"
 #include "jvhooks_fixture.h"
 
 namespace {

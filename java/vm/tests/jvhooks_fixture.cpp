@@ -14,10 +14,10 @@
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvutf.h"
-#include "win16/clock.h"
+#include "jvutf.h"
+#include "cvtest/startup.h"
 
 // nameTypeHashLock and binClassLock are the library's (its lock set-up
 // makes them); StartVM makes them here.
@@ -79,8 +79,7 @@ __attribute__((noinline)) void StartVM() {
   static bool started = false;
   if (started) return;
   started = true;
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
+  cvtest_StartRuntime("VM tests");
   PR_InitGC(0, 48u << 20, 0);
   jvscan::RegisterScannedTypes(&g_types);
   PR_RegisterRootFinder(markFixtureRoots, "test classes", nullptr);
@@ -198,7 +197,7 @@ extern "C" ClassHandle *FindClassFromClass(ExecEnv *, const char *name, bool16, 
   for (const std::string &known : g_settings.systemClasses)
     if (known == name) return &g_foundClass;
   bool converters = !g_settings.fileEncoding.empty();
-  if (converters && (strcmp(name, "java/lang/System") == 0 || strncmp(name, "sun/io/", 7) == 0))
+  if (converters && (strcmp(name, "java/lang/System") == 0 || strncmp(name, "basis/io/", 7) == 0))
     return &g_foundClass;
   return nullptr;
 }

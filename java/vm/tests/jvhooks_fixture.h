@@ -15,9 +15,9 @@
 #include <utility>
 #include <vector>
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
-#include "beanvm16/jvhooks.h"
+#include "jvalloc.h"
+#include "jvclass.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 
 namespace jvt {

@@ -4,7 +4,7 @@
 #include <math.h>
 #include <string.h>
 
-#include "beanvm16/jvlong.h"
+#include "jvlong.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvopcode.h"
+#include "jvopcode.h"
 #include "jvhooks_fixture.h"
 
 namespace {

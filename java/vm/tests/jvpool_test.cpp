@@ -1,8 +1,8 @@
 // Identifier pools, name-and-type identifiers and modified UTF-8.
 #include <gtest/gtest.h>
 
-#include "beanvm16/jvpool.h"
-#include "beanvm16/jvutf.h"
+#include "jvpool.h"
+#include "jvutf.h"
 #include "basert16/prhost.h"
 #include "jvhooks_fixture.h"
 

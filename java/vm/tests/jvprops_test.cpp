@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvprops.h"
+#include "sys/jvpath.h"
+#include "jvprops.h"
 #include "jvhooks_fixture.h"
 
 namespace {
@@ -101,10 +101,10 @@ TEST_F(Properties, TheSetInItsOrder) {
       {"user.dir", "C:\\"},
       {"user.language", "en"},
       {"file.encoding", "8859_1"},
-      {"file.encoding.pkg", "sun.io"},
+      {"file.encoding.pkg", "basis.io"},
       {"user.timezone", "PST"},
-      {"awt.toolkit", "sun.awt.windows.WToolkit"},
-      {"awt.hosttoolkit", "sun.awt.windows.WAppletHostToolkit"},
+      {"awt.toolkit", "basis.awt.windows.WToolkit"},
+      {"awt.hosttoolkit", "basis.awt.windows.WAppletHostToolkit"},
       {"awt.appletWarning", "Java Applet Window"},
       {"awt.imagefetchers", "1"},
       {"console.bufferlength", "32768"},
@@ -145,7 +145,7 @@ TEST_F(Properties, HostUserNameAndHomeWinOverTheEnvironment) {
 
 struct LocaleCase {
   const char *lcAll;
-  std::vector<std::string> converters;  // sun/io/CharToByte<name> classes that exist
+  std::vector<std::string> converters;  // basis/io/CharToByte<name> classes that exist
   const char *language, *region, *encoding;
 };
 
@@ -175,7 +175,7 @@ TEST_F(Properties, LocaleLanguageRegionAndEncoding) {
     SCOPED_TRACE(c.lcAll);
     setenv("LC_ALL", c.lcAll, 1);
     jvt::Hooks().systemClasses.clear();
-    for (const std::string &name : c.converters) jvt::Hooks().systemClasses.push_back("sun/io/CharToByte" + name);
+    for (const std::string &name : c.converters) jvt::Hooks().systemClasses.push_back("basis/io/CharToByte" + name);
     Pairs pairs = Run();
     EXPECT_EQ(Final(pairs, "user.lc_ctype"), c.lcAll);
     EXPECT_EQ(Final(pairs, "user.language"), c.language);
@@ -207,10 +207,10 @@ TEST_F(Properties, ConverterLookupFailureIsCleared) {
   // The class lookup of the converter raises; the exception goes and the
   // encoding falls back.
   setenv("LC_ALL", "Russian_Russia", 1);
-  jvt::Hooks().systemClasses = {"sun/io/CharToByteCp1251"};
+  jvt::Hooks().systemClasses = {"basis/io/CharToByteCp1251"};
   EXPECT_EQ(Final(Run(), "file.encoding"), "Cp1251");
   jvt::Hooks().systemClasses.clear();
-  jvt::Hooks().lookupRaises = "sun/io/CharToByteCp1251";
+  jvt::Hooks().lookupRaises = "basis/io/CharToByteCp1251";
   Pairs pairs = Run();
   EXPECT_EQ(Final(pairs, "file.encoding"), "8859_1");
   EXPECT_FALSE(jvt::LastError().pending);

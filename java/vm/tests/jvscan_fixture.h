@@ -10,7 +10,7 @@
 #include <string.h>
 
 #include "basert16/prgc.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvtypes.h"
 
 namespace jvscan {

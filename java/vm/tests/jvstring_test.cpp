@@ -4,7 +4,7 @@
 #include <string.h>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvstring.h"
 #include "jvhooks_fixture.h"
 

@@ -7,32 +7,19 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "jvhooks.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 
 namespace jt {
-
-int16 CreateVM(ExecEnv *ee, char *classPath, bool debugging) {
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugging = debugging ? 1 : 0;
-  args.debugPort = -1;
-  LoadRuntimeLibraries();
-  return InitializeJavaVM(ee, &args);
-}
 
 ClassHandle *SystemClass(const char *name) {
   ClassHandle *cb = FindClassFromClass(EE(), name, PR_TRUE, nullptr);
@@ -95,18 +82,6 @@ std::string ResultOrThrown(ExecEnv *ee, JHandle *result) {
   JHandle *message =
       reinterpret_cast<JHandle *>(execute_java_dynamic_method(ee, thrown, "getMessage", "()Ljava/lang/String;"));
   return "threw " + pending + ": " + (message != nullptr ? StringText(message) : "null");
-}
-
-std::string RootWithArchives(const std::string &fixtures, const char *prefix) {
-  namespace fs = std::filesystem;
-  std::string pattern = (fs::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
-  if (mkdtemp(pattern.data()) == nullptr) return "";
-  std::error_code error;
-  for (const char *archive : {"lib.zip", "fix.zip"}) {
-    fs::copy_file(fs::path(fixtures) / archive, fs::path(pattern) / archive, error);
-    if (error) return "";
-  }
-  return pattern;
 }
 
 }  // namespace jt

@@ -1,8 +1,8 @@
 /*
  * jvtest_common.h: what the test programs that run Java code on the VM's
- * real modules share: creating the VM, finding system classes, reading
- * pending exceptions and Java texts, and running the program itself as a
- * child process.
+ * real modules share beside their start-up (cvtest/startvm.h): finding
+ * system classes, reading pending exceptions and Java texts, and running
+ * the program itself as a child process.
  */
 #ifndef JVTEST_COMMON_H
 #define JVTEST_COMMON_H
@@ -12,12 +12,6 @@
 #include "beanvm16/jvexec.h"
 
 namespace jt {
-
-/* Creates the VM as a host does: LoadRuntimeLibraries, then
- * InitializeJavaVM in `ee` with a start-up record of the class path (the
- * caller's text; a null one keeps CLASSPATH's), a 16 MB heap and the
- * debugging setting (no debug port); creation's result. */
-int16 CreateVM(ExecEnv *ee, char *classPath, bool debugging = false);
 
 /* A system class, found, linked and resolved (a failed test when not). */
 ClassHandle *SystemClass(const char *name);
@@ -36,9 +30,6 @@ std::string OutputOfChild(const std::string &argument, const char *shellTail = "
 /* The text a Java call returned as a String, or "threw C: message" when it
  * left an exception pending (then cleared). */
 std::string ResultOrThrown(ExecEnv *ee, JHandle *result);
-/* A fresh temporary folder named from `prefix` holding lib.zip and fix.zip
- * copied from `fixtures`; "" when it cannot be made. */
-std::string RootWithArchives(const std::string &fixtures, const char *prefix);
 
 }  // namespace jt
 

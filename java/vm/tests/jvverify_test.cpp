@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "beanvm16/jvcheck.h"
+#include "jvcheck.h"
 #include "jvhooks_fixture.h"
 
 namespace {

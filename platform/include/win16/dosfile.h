@@ -20,6 +20,19 @@
  * and ends at a Ctrl-Z, a write turns LF into CR LF.  A file without the
  * owner's write permission is read-only, whoever the host process runs as.
  *
+ * Every open has a sharing mode (dos_sopen; dos_open opens in
+ * compatibility mode) and SHARE's rules hold between the handles of this
+ * process: compatibility-mode opens go together, any other mode refuses a
+ * compatibility-mode open and the reverse (except that a compatibility-mode
+ * open for reading of a read-only file counts as deny-write), and the deny
+ * modes refuse an open whose access they deny or that denies an access
+ * already open (EACCES, DOS error 32).  Regions of a file may be locked
+ * (dos_locking, dos_lockregion); a locked region refuses overlapping locks
+ * of any handle and the reads and writes of other handles (EACCES, DOS
+ * error 33), and closing a handle releases its locks.  With SHARE not loaded
+ * (w16dos_SetShareLoaded) sharing modes are ignored and the lock calls fail
+ * as DOS's invalid function.  C streams (dos_fopen) stay outside these rules.
+ *
  * Directory searches see the 8.3 names only, in upper case, in name order;
  * a directory other than the root begins with "." and "..".  Failures answer
  * -1 (the searches: a non-zero DOS error) with errno set to the DOS C
@@ -44,6 +57,21 @@
 #define DOS_O_TEXT 0x4000
 #define DOS_O_BINARY 0x8000
 
+/* Sharing modes of dos_sopen (DOS's own numbers). */
+#define DOS_SH_COMPAT 0x00
+#define DOS_SH_DENYRW 0x10
+#define DOS_SH_DENYWR 0x20
+#define DOS_SH_DENYRD 0x30
+#define DOS_SH_DENYNO 0x40
+
+/* dos_locking modes.  LK_LOCK would retry for ten seconds; a region this
+ * process holds cannot come free meanwhile, so it fails at once. */
+#define DOS_LK_UNLCK 0
+#define DOS_LK_LOCK 1
+#define DOS_LK_NBLCK 2
+#define DOS_LK_RLCK 3
+#define DOS_LK_NBRLCK 4
+
 /* Permission and file-type bits of a mode. */
 #define DOS_S_IFMT 0xF000
 #define DOS_S_IFDIR 0x4000
@@ -66,10 +94,18 @@
 #define DOS_A_SUBDIR 0x10
 #define DOS_A_ARCH 0x20
 
-/* DOS error codes of the searches. */
+/* DOS error codes (of the searches, the lock call and OpenFile). */
+#define DOS_ERROR_INVALID_FUNCTION 1
 #define DOS_ERROR_FILE_NOT_FOUND 2
 #define DOS_ERROR_PATH_NOT_FOUND 3
+#define DOS_ERROR_TOO_MANY_OPEN_FILES 4
+#define DOS_ERROR_ACCESS_DENIED 5
+#define DOS_ERROR_INVALID_HANDLE 6
+#define DOS_ERROR_INVALID_ACCESS 12
 #define DOS_ERROR_NO_MORE_FILES 18
+#define DOS_ERROR_SHARING_VIOLATION 32
+#define DOS_ERROR_LOCK_VIOLATION 33
+#define DOS_ERROR_FILE_EXISTS 80
 
 /* What the status calls report (the C library's stat record; its field
  * names are macros of the host's headers, so these are spelt out). */
@@ -99,11 +135,29 @@ static_assert(sizeof(W16FindData) == 43 && __builtin_offsetof(W16FindData, name)
 /* Handle calls.  Counts above 65534 are not possible (UINT); a read or
  * write answers the caller's bytes moved, or -1. */
 WIN16_API INT16 dos_open(const char *path, UINT flags, UINT mode);
+/* dos_open with a sharing mode (DOS_SH_*; another value is EINVAL). */
+WIN16_API INT16 dos_sopen(const char *path, UINT flags, UINT share, UINT mode);
 WIN16_API INT16 dos_close(INT16 handle);
 WIN16_API LONG dos_read(INT16 handle, void *buffer, UINT count);
 WIN16_API LONG dos_write(INT16 handle, const void *buffer, UINT count);
 WIN16_API LONG dos_lseek(INT16 handle, LONG offset, INT16 origin);
 WIN16_API INT16 dos_fstat(INT16 handle, W16Stat *status);
+/* Cuts or zero-extends the file to `size` bytes (0 or -1: EACCES for a
+ * handle not open for writing or a device, EINVAL for a negative size). */
+WIN16_API INT16 dos_chsize(INT16 handle, LONG size);
+
+/* The C library's _locking: locks (DOS_LK_NBLCK and the others) or unlocks
+ * (DOS_LK_UNLCK) `count` bytes from the handle's position.  0, or -1 with
+ * errno EACCES (the region overlaps a lock, or an unlock names no region
+ * this handle locked exactly), EDEADLOCK (DOS_LK_LOCK, DOS_LK_RLCK that
+ * could not lock), EBADF, or EINVAL (a bad mode, a count below 1, a device,
+ * SHARE not loaded). */
+WIN16_API INT16 dos_locking(INT16 handle, INT16 mode, LONG count);
+/* DOS's own lock call: locks or unlocks `length` bytes at `offset` (a
+ * region may lie past the end of the file).  0, or the DOS error: 1 (SHARE
+ * not loaded, a length of 0, a device), 6 (a bad handle), 33 (as EACCES
+ * above). */
+WIN16_API UINT dos_lockregion(INT16 handle, BOOL unlock, DWORD offset, DWORD length);
 
 /* Path calls (0 or -1).  dos_mkdir fails with EACCES on an existing name,
  * dos_rename when the new name exists; dos_unlink removes a file, never a
@@ -131,6 +185,14 @@ WIN16_API UINT dos_findnext(W16FindData *found);
 
 /* A C stream on a DOS path, as fopen opens it (null and errno on failure). */
 WIN16_API FILE *dos_fopen(const char *path, const char *mode);
+
+/* Loads or unloads SHARE (loaded at start); see the sharing rules above.
+ * Unloading forgets every lock. */
+WIN16_API void w16dos_SetShareLoaded(BOOL loaded);
+/* Caps the files open at once (CONFIG.SYS's FILES, less DOS's own five):
+ * an open beyond the cap fails with EMFILE (DOS error 4).  250, the most
+ * the handle table holds, at start; larger values are taken as 250. */
+WIN16_API void w16dos_SetFileLimit(UINT files);
 
 /* Makes a host folder drive C:'s root (null: the working folder again);
  * FALSE when it is not a folder. */

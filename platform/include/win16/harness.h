@@ -50,7 +50,7 @@ WIN16_API DWORD w16h_WindowPixel(HWND hwnd, INT16 x, INT16 y);
 WIN16_API BOOL w16h_SaveWindowPNG(HWND hwnd, const char *path);
 
 /* Moves the cursor to a screen point and answers the name of the cursor
- * then shown (input.h), or "" for none or a cursor that is not standard. */
+ * then shown (input.h: a standard one's or a module's), or "" for none. */
 WIN16_API const char *w16h_CursorAt(INT16 x, INT16 y);
 
 /* ---- Controls and menus ---- */
@@ -101,11 +101,19 @@ WIN16_API BOOL w16h_OpenMenuPath(HWND frame, const UINT *positions, UINT count);
 WIN16_API void w16h_CloseMenus(void);
 /* The pop-up window showing an open menu, 0 when it is not open. */
 WIN16_API HWND w16h_MenuWindow(HMENU menu);
+/* The command the next TrackPopupMenu picks, 0 to give it up (menu.h);
+ * calls queue, one per track. */
+WIN16_API void w16h_PickNextPopupCommand(UINT id);
 
-/* Live counts: windows (the desktop not counted), timers, GDI objects. */
+/* Live counts: windows (the desktop not counted), menus, timers, multimedia
+ * timer events, open wave output handles (mmwave.h), GDI objects, icons
+ * and cursors made from modules. */
 WIN16_API UINT w16h_LiveWindows(void);
 WIN16_API UINT w16h_LiveMenus(void);
 WIN16_API UINT w16h_LiveTimers(void);
+WIN16_API UINT w16h_LiveMmTimers(void);
+WIN16_API UINT w16h_LiveWaveDevices(void);
 WIN16_API DWORD w16h_LiveGdiObjects(void);
+WIN16_API UINT w16h_LiveIcons(void);
 
 #endif

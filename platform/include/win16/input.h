@@ -34,8 +34,9 @@
  * press after a double click starts afresh.  Every message is posted with
  * the driven clock's tick and the cursor position.
  *
- * Cursors: the standard cursors and icons have fixed handles; the cursor
- * shown is what the last SetCursor set (tests read it by name).
+ * Cursors: the standard cursors and icons have fixed handles; a module's
+ * are made from its resources (icon.h).  The cursor shown is what the last
+ * SetCursor set (tests read it by name).
  */
 #ifndef WIN16_INPUT_H
 #define WIN16_INPUT_H
@@ -130,10 +131,11 @@ WIN16_API HWND GetCapture(void);
 #define IDI_EXCLAMATION MAKEINTRESOURCE(32515)
 #define IDI_ASTERISK MAKEINTRESOURCE(32516)
 
-/* A standard cursor (instance 0); 0 for any other. */
+/* A standard cursor (instance 0), or one made from a module's
+ * RT_GROUP_CURSOR resource (icon.h); 0 when there is none. */
 WIN16_API HCURSOR LoadCursor(HINSTANCE hInstance, const char *name);
-/* A standard icon (instance 0), or a module's RT_GROUP_ICON resource
- * loaded (resource.h; the handle of its data); 0 when there is none. */
+/* A standard icon (instance 0), or one made from a module's RT_GROUP_ICON
+ * resource (icon.h); 0 when there is none. */
 WIN16_API HICON LoadIcon(HINSTANCE hInstance, const char *name);
 /* Shows a cursor (0: none); the one shown before. */
 WIN16_API HCURSOR SetCursor(HCURSOR cursor);
@@ -144,7 +146,9 @@ WIN16_API void SetCursorPos(INT16 x, INT16 y);
 /* The display count: the cursor is drawn while it is 0 or more. */
 WIN16_API INT16 ShowCursor(BOOL show);
 /* The name of a standard cursor or icon ("ARROW", "IBEAM", "APPLICATION"
- * ...), null for any other handle. */
+ * ...), or of the resource a module's was made from ("PLAYER:#130",
+ * "PLAYER:HAND": the module and the resource's id or name, valid until the
+ * next call); null for any other handle. */
 WIN16_API const char *w16_CursorName(HCURSOR cursor);
 
 WIN16_API UINT GetDoubleClickTime(void);
@@ -198,8 +202,10 @@ WIN16_API COLORREF GetSysColor(INT16 index);
 #define SM_CYFRAME 33
 #define SM_CXDOUBLECLK 36
 #define SM_CYDOUBLECLK 37
+#define SM_DBCSENABLED 42
 
-/* The metrics of window.h and the display's size; 0 for other indexes. */
+/* The metrics of window.h and the display's size, SM_DBCSENABLED whether
+ * the code page has double-byte characters (ansi.h); 0 for other indexes. */
 WIN16_API INT16 GetSystemMetrics(INT16 index);
 
 /* ---- Injected mouse input (the harness drives these) ---- */

@@ -4,7 +4,8 @@
  *
  * The layout is the United States one of the keyboard table in
  * keyboard.cpp (virtual key, scan code, character, shifted character); the
- * code page is the single-byte ANSI one, so no byte is a DBCS lead byte.
+ * code page is the single-byte ANSI one, so no byte is a DBCS lead byte
+ * unless a test switches to a double-byte code page (ansi.h).
  *
  * Two key states are kept, each a byte per virtual key (bit 7 down, bit 0
  * toggled at every press): the asynchronous one changes as keys and

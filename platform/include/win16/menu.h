@@ -28,6 +28,23 @@
  * menu closes them.  A pick closes every open menu and posts WM_COMMAND
  * (wParam the id, lParam 0) to the frame.  Destroying a frame destroys its
  * menu.
+ *
+ * TrackPopupMenu opens a pop-up menu at a point for its owner window and
+ * returns once the user has picked an item or given up, as in Windows.
+ * There is no user here: the harness says beforehand which command the
+ * next tracked pop-up picks (harness.h), and a track without a pick is
+ * given up.  Either way the owner is sent WM_INITMENUPOPUP (wParam the
+ * menu, lParam 0) and the menu opens in its window at the point (aligned
+ * as TPM_ flags say, moved onto the screen); the pick then opens the
+ * pop-ups on the way to the command as a user would (WM_MENUSELECT,
+ * WM_INITMENUPOPUP), closes the menus and posts WM_COMMAND (wParam the id,
+ * lParam 0) to the owner, which arrives after the call returns.  A track
+ * given up (or whose pick is not an enabled command of the menu) closes
+ * the menus and posts nothing.  TPM_RIGHTBUTTON changes nothing here.
+ *
+ * Menu templates (RT_MENU, resource.h) become menus: LoadMenu of a
+ * module's resource, LoadMenuIndirect of a template in memory, a menu bar
+ * whose pop-ups are pop-up menus.
  */
 #ifndef WIN16_MENU_H
 #define WIN16_MENU_H
@@ -102,9 +119,46 @@ WIN16_API INT16 GetMenuString(HMENU menu, UINT id, char *buffer, INT16 size, UIN
 /* Redraws a frame's menu bar after its menu changed. */
 WIN16_API void DrawMenuBar(HWND hwnd);
 
+#define TPM_LEFTBUTTON 0x0000
+#define TPM_RIGHTBUTTON 0x0002
+#define TPM_LEFTALIGN 0x0000
+#define TPM_CENTERALIGN 0x0004
+#define TPM_RIGHTALIGN 0x0008
+
+/* Tracks a pop-up menu at screen point (x, y): TPM_LEFTALIGN puts its left
+ * edge there, TPM_CENTERALIGN its middle, TPM_RIGHTALIGN its right edge.
+ * `reserved` and `rect` are not used.  TRUE once the track is over, picked
+ * or given up; FALSE for a bad menu or owner, or a menu its WM_INITMENUPOPUP
+ * destroyed. */
+WIN16_API BOOL TrackPopupMenu(HMENU menu, UINT flags, INT16 x, INT16 y, INT16 reserved,
+                              HWND owner, const RECT *rect);
+
+/* A menu from a module's RT_MENU resource; 0 when there is none or the
+ * template is malformed. */
+WIN16_API HMENU LoadMenu(HINSTANCE module, const char *name);
+/* A menu from a template in memory; 0 for a malformed one (an item without
+ * its end, pop-ups nested deeper than 32). */
+WIN16_API HMENU LoadMenuIndirect(const void *menuTemplate);
+
 /* ---- For tests ---- */
 
 /* The number of menus alive. */
 WIN16_API UINT w16_MenuCount(void);
+
+/* The command the next tracked pop-up picks (0: it is given up).  Picks
+ * queue up, each track taking the oldest. */
+WIN16_API void w16_PickNextPopupCommand(UINT id);
+
+/* The tracks so far and what the latest one did. */
+typedef struct W16PopupRecord {
+  DWORD tracks;     /* the tracks that opened their menu */
+  HMENU lastMenu;
+  HWND lastOwner;
+  POINT lastPoint;  /* the point the track was given */
+  UINT lastFlags;
+  RECT lastWindow;  /* the screen rectangle its menu opened in */
+  UINT lastPicked;  /* the command posted; 0 when given up */
+} W16PopupRecord;
+WIN16_API W16PopupRecord w16_PopupRecord(void);
 
 #endif

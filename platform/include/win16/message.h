@@ -6,7 +6,10 @@
  * keyboard.h) in its order; when none matches, a window needing paint yields
  * WM_PAINT (paint.h), then a due window timer yields WM_TIMER
  * (see timer.h), and WM_QUIT comes out last once PostQuitMessage has asked
- * for it.  A retrieval filters by window (0: every message of the task) and
+ * for it.  Every retrieval first brings the wave output devices up to the
+ * clock and makes the callback calls they owe (mmwave.h), then runs the
+ * multimedia timer events that are due (mmtime.h); a wait also ends for the
+ * next of them and for the next buffer a device with a callback returns.  A retrieval filters by window (0: every message of the task) and
  * by a message range (0, 0: all).  Registered messages are numbered from
  * 0xC000 upward, one number per name whatever its case.
  *

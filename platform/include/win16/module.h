@@ -16,6 +16,21 @@
  * a prefix of its own: the runtime's "_malloc" is rt_malloc); a name without
  * it is looked up as it stands.  Only the module's own definitions count,
  * never those of the libraries it uses.  Module 0 is the program itself.
+ *
+ * Ordinals: "#n" or MAKEINTRESOURCE(n) (n from 1 to 65535) asks for the
+ * export of ordinal n, which only a module's export list gives: the table
+ * of an in-process module, or for a library the W16Export table it defines
+ * with W16_EXPORT_TABLE.  A library's list is searched by name too, before
+ * its C symbols, so a row without a name exports by ordinal only.  An
+ * ordinal nobody exports answers null.
+ *
+ * Besides the project's libraries and the registered modules, the stand-in
+ * holds modules of its own, loaded as registered ones are: "ver" (ver.h).
+ * A registration of the same name goes before them.
+ *
+ * Module file names are DOS paths in the program's folder (C:\CORVANE
+ * unless a test sets another): the module name in upper case with ".DLL",
+ * "CORVANE.EXE" for the program.
  */
 #ifndef WIN16_MODULE_H
 #define WIN16_MODULE_H
@@ -38,12 +53,31 @@ WIN16_API HMODULE GetModuleHandle(const char *name);
 /* The usage count of a loaded module, or 0. */
 WIN16_API INT16 GetModuleUsage(HINSTANCE module);
 
-/* One export of an in-process module; a table ends with a null name.  Names
- * are C names (no leading underscore), as GetProcAddress looks them up. */
+/* One export of a module's list; a table ends with a row of null name and
+ * ordinal 0.  Names are C names (no leading underscore), as GetProcAddress
+ * looks them up; a null name exports by ordinal alone, an ordinal of 0 by
+ * name alone. */
 typedef struct W16Export {
   const char *name;
   FARPROC function;
+  WORD ordinal;
 } W16Export;
+
+/* Defines a library's export list: W16_EXPORT_TABLE = {{...}, ..., {}};
+ * (a section of its own, as every library's list has the same name; a
+ * writable one, as the functions' casts fill the table at load time). */
+#define W16_EXPORT_TABLE                                                          \
+  extern "C" __attribute__((visibility("default"), section(".data.w16_exports"))) \
+  const W16Export w16_Exports[]
+
+/* Copies the module's file name, cut to size - 1 characters and
+ * terminated; the characters copied, 0 for a module that is not loaded or
+ * a size of 0 or less. */
+WIN16_API INT16 GetModuleFileName(HINSTANCE module, char *buffer, INT16 size);
+/* Makes a DOS folder ("C:\APPS") the program's folder for module file
+ * names (null: C:\CORVANE again); FALSE for a folder of more than 200
+ * characters or one that is not a "C:\" path. */
+WIN16_API BOOL w16_SetProgramFolder(const char *dosFolder);
 
 /* Makes `name` loadable with the given exports (the table is not copied).
  * FALSE when the name is not a plain module name, is already registered, or

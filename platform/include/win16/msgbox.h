@@ -6,7 +6,8 @@
  * which button was pressed.  Without one the box's default button is
  * pressed (the first, or the one MB_DEFBUTTON2 / 3 names).  Every box is
  * recorded: the number shown so far and copies of the latest one's
- * caption, text and flags.
+ * caption, text and flags.  MessageBeep makes no sound; its calls are
+ * recorded the same way.
  */
 #ifndef WIN16_MSGBOX_H
 #define WIN16_MSGBOX_H
@@ -72,5 +73,16 @@ typedef struct W16MessageBoxRecord {
 } W16MessageBoxRecord;
 
 WIN16_API W16MessageBoxRecord w16_MessageBoxRecord(void);
+
+/* The sound of a box's icon (MB_OK or an MB_ICON value; 0xFFFF the
+ * speaker's beep), recorded. */
+WIN16_API void MessageBeep(UINT type);
+
+/* The beeps so far and the latest one's type. */
+typedef struct W16BeepRecord {
+  DWORD calls;
+  UINT lastType;
+} W16BeepRecord;
+WIN16_API W16BeepRecord w16_BeepRecord(void);
 
 #endif

@@ -23,6 +23,12 @@ WIN16_API UINT SetTimer(HWND hwnd, UINT idTimer, UINT elapse, TIMERPROC proc);
 /* Ends a timer; FALSE when there is no such timer. */
 WIN16_API BOOL KillTimer(HWND hwnd, UINT idTimer);
 
+/* Takes the timer's WM_TIMER when it is due, as a retrieval would (the
+ * periods that passed fold into it; next due at the following period
+ * boundary), without delivering it: for a task that runs its own timer's
+ * work between retrievals.  FALSE when the timer is not due or not set. */
+WIN16_API BOOL w16_TakeDueTimer(HWND hwnd, UINT idTimer);
+
 /* The number of live timers. */
 WIN16_API UINT w16_TimerCount(void);
 

@@ -45,4 +45,13 @@ PR_PUBLIC_API(intn) PR_CWait(void *address, int64 timeout);
 PR_PUBLIC_API(intn) PR_CNotify(void *address);
 PR_PUBLIC_API(intn) PR_CNotifyAll(void *address);
 
+/* Binds the address's monitor and gives it to `owner` as if that thread
+ * had entered it `count` times (each counted as a use): for a caller that
+ * kept the lock by other means until someone else wanted it.  The monitor
+ * must be free: 0, or -1 (nothing changed) when it is owned, the count is
+ * not positive or no entry can be had.  Never blocks and never switches
+ * (a switch it finds pending comes at the caller's next runtime call), so
+ * the caller's own record of the lock can change with it. */
+PR_PUBLIC_API(intn) PR_CEnterMonitorFor(void *address, PRThread *owner, intn count);
+
 #endif

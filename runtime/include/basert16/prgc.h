@@ -10,6 +10,11 @@
  * collection and are finalized once on the "finalizer" thread; weak
  * pointers to dead objects are cleared.  Every pointer a marker is handed
  * may point anywhere inside an object; values outside the heap are ignored.
+ * The one conservative root is the built-in "scan threads": every word at
+ * a 4-byte boundary of each thread's live native stack (the collecting
+ * thread's from the collection's own frame up) and of its saved registers
+ * is taken as a possible pointer, so a stale word in a live frame may keep
+ * a dead object for a while.
  *
  * Invariants: every object is a 32-bit header followed by its body, and the
  * client only ever sees the body (header + 4); the header-bit map has a bit

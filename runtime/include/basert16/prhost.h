@@ -96,6 +96,11 @@ PR_PUBLIC_API(void *) rt_malloc(size_t size);
 PR_PUBLIC_API(void *) rt_realloc(void *block, size_t size);
 PR_PUBLIC_API(void *) rt_calloc(size_t count, size_t size);
 PR_PUBLIC_API(void) rt_free(void *block);
+/* A copy of the text (of at most its first `max` bytes for rt_strndup),
+ * NUL-terminated, in a block from rt_malloc (freed with rt_free); null
+ * when memory runs out. */
+PR_PUBLIC_API(char *) rt_strdup(const char *text);
+PR_PUBLIC_API(char *) rt_strndup(const char *text, size_t max);
 
 /* Slots 7 and 8: the value or null; 0 for done, -1 for a text the host
  * refused.  Without a table null and 0. */

@@ -1,7 +1,7 @@
 package corvane.applet;
 
-import sun.awt.ObjectPeer;
-import sun.awt.windows.StandardGUIEvent;
+import basis.awt.ObjectPeer;
+import basis.awt.windows.StandardGUIEvent;
 
 /* The applet's side of the toolkit's events: what the toolkit hands over
  * waits here, oldest first, until the applet's event thread runs it

@@ -39,7 +39,7 @@ public abstract class Toolkit {
             if (defaultToolkit != null) return defaultToolkit;
         }
         try {
-            ((Toolkit) Class.forName("sun.awt.windows.WToolkit").newInstance()).startEvents();
+            ((Toolkit) Class.forName("basis.awt.windows.WToolkit").newInstance()).startEvents();
         } catch (Exception e) {
             throw new InternalError("no window toolkit: ".concat(e.toString()));
         }

@@ -1,6 +1,6 @@
 package java.io;
 
-import sun.io.ByteToCharConverter;
+import basis.io.ByteToCharConverter;
 
 /**
  * Reads the characters of a byte stream in an encoding: the platform

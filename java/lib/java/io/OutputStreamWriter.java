@@ -1,6 +1,6 @@
 package java.io;
 
-import sun.io.CharToByteConverter;
+import basis.io.CharToByteConverter;
 
 /**
  * Writes characters to a byte stream in an encoding: the platform

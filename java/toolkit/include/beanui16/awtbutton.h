@@ -1,6 +1,6 @@
 /*
  * awtbutton.h: the natives of the label, button and checkbox peers
- * (sun.awt.windows.WLabelPeer, WButtonPeer, WCheckboxPeer).
+ * (basis.awt.windows.WLabelPeer, WButtonPeer, WCheckboxPeer).
  *
  * A label is a window the toolkit paints; a button and a checkbox are
  * BUTTON controls (a checkbox in a group a radio button), owner-drawn
@@ -19,18 +19,19 @@
 
 PR_BEGIN_EXTERN_C
 
-PR_PUBLIC_API(void) sun_awt_windows_WLabelPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WLabelPeer_setText(HObject *self, Hjava_lang_String *text);
-PR_PUBLIC_API(void) sun_awt_windows_WLabelPeer_setAlignment(HObject *self, int32 alignment);
+PR_PUBLIC_API(void) basis_awt_windows_WLabelPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WLabelPeer_setText(HObject *self, Hjava_lang_String *text);
+PR_PUBLIC_API(void) basis_awt_windows_WLabelPeer_setAlignment(HObject *self, int32 alignment);
 
-PR_PUBLIC_API(void) sun_awt_windows_WButtonPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WButtonPeer_setLabel(HObject *self, Hjava_lang_String *label);
+PR_PUBLIC_API(void) basis_awt_windows_WButtonPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WButtonPeer_setLabel(HObject *self, Hjava_lang_String *label);
 
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxPeer_setLabel(HObject *self, Hjava_lang_String *label);
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxPeer_setState(HObject *self, bool16 state);
+PR_PUBLIC_API(void) basis_awt_windows_WCheckboxPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void)
+basis_awt_windows_WCheckboxPeer_setLabel(HObject *self, Hjava_lang_String *label);
+PR_PUBLIC_API(void) basis_awt_windows_WCheckboxPeer_setState(HObject *self, bool16 state);
 /* The style chosen when the control was made stays. */
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxPeer_setCheckboxGroup(HObject *self, HObject *group);
+PR_PUBLIC_API(void) basis_awt_windows_WCheckboxPeer_setCheckboxGroup(HObject *self, HObject *group);
 
 PR_END_EXTERN_C
 

@@ -1,5 +1,5 @@
 /*
- * awtdsi.h: the natives of sun.awt.windows.WDrawingSurfaceInfo, which
+ * awtdsi.h: the natives of basis.awt.windows.WDrawingSurfaceInfo, which
  * hand native code the window handle and a device context of a component
  * or an offscreen image while the surface is locked.
  *
@@ -21,15 +21,15 @@ PR_PUBLIC_API(bool16) CheckSurfaceFieldOffsets(ExecEnv *ee);
 
 /* The library-wide lock counter's value before this lock (it advances
  * after errors too). */
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_lock(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WDrawingSurfaceInfo_unlock(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WDrawingSurfaceInfo_dispose(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getHWnd(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getHDC(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getHBitmap(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getPBits(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getDepth(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WDrawingSurfaceInfo_getHPalette(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_lock(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WDrawingSurfaceInfo_unlock(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WDrawingSurfaceInfo_dispose(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getHWnd(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getHDC(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getHBitmap(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getPBits(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getDepth(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WDrawingSurfaceInfo_getHPalette(HObject *self);
 
 PR_END_EXTERN_C
 

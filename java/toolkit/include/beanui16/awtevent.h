@@ -43,7 +43,7 @@ enum AwtEventState : uint16 {
 
 typedef struct QueuedEvent {
   struct QueuedEvent *next, *prev; /* link in the queue, the free list or the held list; itself when in none */
-  HObject *peer;                   /* the Java peer (sun/awt/ObjectPeer) */
+  HObject *peer;                   /* the Java peer (basis/awt/ObjectPeer) */
   uint16 kind;                     /* index into the kind table */
   uint16 state;                    /* AwtEventState */
   int64 time;                      /* milliseconds, 0 for kinds posted without one */
@@ -100,9 +100,9 @@ PR_PUBLIC_API(int32) FreeEventRecords(void);
 PR_PUBLIC_API(int32) QueuedEventCount(void);
 PR_PUBLIC_API(int32) CopyQueuedEvents(QueuedEvent *out, int32 max);
 
-/* The natives of sun.awt.windows.StandardGUIEvent. */
-PR_PUBLIC_API(void) sun_awt_windows_StandardGUIEvent_processEvent(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_StandardGUIEvent_dispose(HObject *self);
+/* The natives of basis.awt.windows.StandardGUIEvent. */
+PR_PUBLIC_API(void) basis_awt_windows_StandardGUIEvent_processEvent(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_StandardGUIEvent_dispose(HObject *self);
 
 PR_END_EXTERN_C
 

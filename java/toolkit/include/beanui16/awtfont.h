@@ -1,6 +1,6 @@
 /*
  * awtfont.h: the font cache shared by every Java font, and the natives of
- * java.awt.Font and sun.awt.windows.WFontMetrics.
+ * java.awt.Font and basis.awt.windows.WFontMetrics.
  *
  * A FontEntry stands for one Windows font of a face, style and size; the
  * Java fonts whose key ("face-style-size", the face after the face map)
@@ -73,12 +73,12 @@ PR_PUBLIC_API(bool16) CheckFontFieldOffsets(ExecEnv *ee);
 /* Natives (receiver first).  Each does nothing and answers 0 for a null
  * receiver, font or required argument, or when no entry can be had. */
 PR_PUBLIC_API(void) java_awt_Font_dispose(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WFontMetrics_loadFontMetrics(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WFontMetrics_stringWidth(HObject *self, Hjava_lang_String *string);
+PR_PUBLIC_API(void) basis_awt_windows_WFontMetrics_loadFontMetrics(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WFontMetrics_stringWidth(HObject *self, Hjava_lang_String *string);
 /* ArrayIndexOutOfBoundsException and 0 when offset or length is negative
  * or the range passes the array's end. */
-PR_PUBLIC_API(int32) sun_awt_windows_WFontMetrics_charsWidth(HObject *self, HArray *chars, int32 offset, int32 length);
-PR_PUBLIC_API(int32) sun_awt_windows_WFontMetrics_bytesWidth(HObject *self, HArray *bytes, int32 offset, int32 length);
+PR_PUBLIC_API(int32) basis_awt_windows_WFontMetrics_charsWidth(HObject *self, HArray *chars, int32 offset, int32 length);
+PR_PUBLIC_API(int32) basis_awt_windows_WFontMetrics_bytesWidth(HObject *self, HArray *bytes, int32 offset, int32 length);
 
 PR_END_EXTERN_C
 

@@ -1,6 +1,6 @@
 /*
  * awtframe.h: the natives of the window, dialog, panel and frame peers
- * (sun.awt.windows WContainerPeer, WPanelPeer, WWindowPeer, WDialogPeer,
+ * (basis.awt.windows WContainerPeer, WPanelPeer, WWindowPeer, WDialogPeer,
  * WFramePeer), and the embedded frame record the shell shares with the
  * toolkit.
  *
@@ -38,27 +38,28 @@ typedef struct AwtEmbeddedFrameInfo {
 PR_PUBLIC_API(bool16) AwtAddEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info);
 PR_PUBLIC_API(void) AwtRemoveEmbeddedFrameInfo(AwtEmbeddedFrameInfo *info);
 
-PR_PUBLIC_API(void) sun_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets);
-PR_PUBLIC_API(void) sun_awt_windows_WPanelPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WWindowPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WWindowPeer_toFront(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WWindowPeer_toBack(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title);
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_setResizable(HObject *self, bool16 resizable);
+PR_PUBLIC_API(void)
+basis_awt_windows_WContainerPeer_calculateInsets(HObject *self, HObject *insets);
+PR_PUBLIC_API(void) basis_awt_windows_WPanelPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WWindowPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WWindowPeer_toFront(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WWindowPeer_toBack(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_setTitle(HObject *self, Hjava_lang_String *title);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_setResizable(HObject *self, bool16 resizable);
 /* With wait, runs the toolkit's queue on the calling thread until the
  * dialog is hidden (or the toolkit stops). */
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_showModal(HObject *self, bool16 wait);
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_hideModal(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WDialogPeer_disableBrowser(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_showModal(HObject *self, bool16 wait);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_hideModal(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WDialogPeer_disableBrowser(HObject *self);
 /* A frame inside a page (an EmbeddedAppletFrame whose record says the page
  * is ready) becomes a child of the page's window; one whose page is not
  * ready gets no native half. */
-PR_PUBLIC_API(void) sun_awt_windows_WFramePeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WFramePeer_setTitle(HObject *self, Hjava_lang_String *title);
-PR_PUBLIC_API(void) sun_awt_windows_WFramePeer_setResizable(HObject *self, bool16 resizable);
-PR_PUBLIC_API(void) sun_awt_windows_WFramePeer_setMenuBar(HObject *self, HObject *menuBarPeer);
-PR_PUBLIC_API(void) sun_awt_windows_WFramePeer_setCursor(HObject *self, int32 type);
+PR_PUBLIC_API(void) basis_awt_windows_WFramePeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WFramePeer_setTitle(HObject *self, Hjava_lang_String *title);
+PR_PUBLIC_API(void) basis_awt_windows_WFramePeer_setResizable(HObject *self, bool16 resizable);
+PR_PUBLIC_API(void) basis_awt_windows_WFramePeer_setMenuBar(HObject *self, HObject *menuBarPeer);
+PR_PUBLIC_API(void) basis_awt_windows_WFramePeer_setCursor(HObject *self, int32 type);
 
 PR_END_EXTERN_C
 

@@ -44,26 +44,26 @@ PR_PUBLIC_API(int16) AwtDrawMenuItem(WPARAM wParam, const DRAWITEMSTRUCT *item);
 
 /* Natives (receiver first); each does nothing (false) when a native object
  * it needs is missing. */
-PR_PUBLIC_API(void) sun_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuBarPeer_dispose(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuPeer_createMenu(HObject *self, HObject *menuBarPeer,
+PR_PUBLIC_API(void) basis_awt_windows_WMenuBarPeer_create(HObject *self, HObject *framePeer);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuBarPeer_dispose(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuPeer_createMenu(HObject *self, HObject *menuBarPeer,
                                                          Hjava_lang_String *label, bool16 enabled);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuPeer_createSubMenu(HObject *self, HObject *parentMenuPeer,
+PR_PUBLIC_API(void) basis_awt_windows_WMenuPeer_createSubMenu(HObject *self, HObject *parentMenuPeer,
                                                             Hjava_lang_String *label, bool16 enabled);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuPeer_dispose(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuItemPeer_create(HObject *self, HObject *parentMenuPeer,
+PR_PUBLIC_API(void) basis_awt_windows_WMenuPeer_pEnable(HObject *self, bool16 enabled);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuPeer_pSetLabel(HObject *self, Hjava_lang_String *label);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuPeer_dispose(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuItemPeer_create(HObject *self, HObject *parentMenuPeer,
                                                          Hjava_lang_String *label, bool16 enabled);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPeer, bool16 enabled);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer,
+PR_PUBLIC_API(void) basis_awt_windows_WMenuItemPeer_pEnable(HObject *self, HObject *parentMenuPeer, bool16 enabled);
+PR_PUBLIC_API(void) basis_awt_windows_WMenuItemPeer_pSetLabel(HObject *self, HObject *parentMenuPeer,
                                                             Hjava_lang_String *label);
-PR_PUBLIC_API(void) sun_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer);
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxMenuItemPeer_create(HObject *self, HObject *parentMenuPeer,
+PR_PUBLIC_API(void) basis_awt_windows_WMenuItemPeer_pDispose(HObject *self, HObject *parentMenuPeer);
+PR_PUBLIC_API(void) basis_awt_windows_WCheckboxMenuItemPeer_create(HObject *self, HObject *parentMenuPeer,
                                                                  Hjava_lang_String *label, bool16 enabled,
                                                                  bool16 state);
-PR_PUBLIC_API(bool16) sun_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *parentMenuPeer);
-PR_PUBLIC_API(void) sun_awt_windows_WCheckboxMenuItemPeer_pSetState(HObject *self, HObject *parentMenuPeer,
+PR_PUBLIC_API(bool16) basis_awt_windows_WCheckboxMenuItemPeer_getState(HObject *self, HObject *parentMenuPeer);
+PR_PUBLIC_API(void) basis_awt_windows_WCheckboxMenuItemPeer_pSetState(HObject *self, HObject *parentMenuPeer,
                                                                     bool16 state);
 
 PR_END_EXTERN_C

@@ -1,5 +1,5 @@
 /*
- * awttext.h: the natives of the text peers (sun.awt.windows.
+ * awttext.h: the natives of the text peers (basis.awt.windows.
  * WTextComponentPeer, WTextAreaPeer, WTextFieldPeer).
  *
  * A text area is a multi-line EDIT control, a text field a single-line
@@ -17,23 +17,23 @@
 
 PR_BEGIN_EXTERN_C
 
-PR_PUBLIC_API(void) sun_awt_windows_WTextComponentPeer_widget_setEditable(HObject *self, bool16 editable);
-PR_PUBLIC_API(void) sun_awt_windows_WTextComponentPeer_select(HObject *self, int32 start, int32 end);
-PR_PUBLIC_API(int32) sun_awt_windows_WTextComponentPeer_getSelectionStart(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WTextComponentPeer_getSelectionEnd(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WTextComponentPeer_widget_setEditable(HObject *self, bool16 editable);
+PR_PUBLIC_API(void) basis_awt_windows_WTextComponentPeer_select(HObject *self, int32 start, int32 end);
+PR_PUBLIC_API(int32) basis_awt_windows_WTextComponentPeer_getSelectionStart(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WTextComponentPeer_getSelectionEnd(HObject *self);
 /* Nothing for null text. */
-PR_PUBLIC_API(void) sun_awt_windows_WTextComponentPeer_setText(HObject *self, Hjava_lang_String *text);
+PR_PUBLIC_API(void) basis_awt_windows_WTextComponentPeer_setText(HObject *self, Hjava_lang_String *text);
 /* Null when no buffer for the text can be had. */
-PR_PUBLIC_API(Hjava_lang_String *) sun_awt_windows_WTextComponentPeer_getText(HObject *self);
+PR_PUBLIC_API(Hjava_lang_String *) basis_awt_windows_WTextComponentPeer_getText(HObject *self);
 
-PR_PUBLIC_API(void) sun_awt_windows_WTextAreaPeer_create(HObject *self, HObject *parent);
-PR_PUBLIC_API(void) sun_awt_windows_WTextAreaPeer_insertText(HObject *self, Hjava_lang_String *text, int32 position);
-PR_PUBLIC_API(void) sun_awt_windows_WTextAreaPeer_replaceText(HObject *self, Hjava_lang_String *text, int32 start,
+PR_PUBLIC_API(void) basis_awt_windows_WTextAreaPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WTextAreaPeer_insertText(HObject *self, Hjava_lang_String *text, int32 position);
+PR_PUBLIC_API(void) basis_awt_windows_WTextAreaPeer_replaceText(HObject *self, Hjava_lang_String *text, int32 start,
                                                               int32 end);
 
-PR_PUBLIC_API(void) sun_awt_windows_WTextFieldPeer_create(HObject *self, HObject *parent);
+PR_PUBLIC_API(void) basis_awt_windows_WTextFieldPeer_create(HObject *self, HObject *parent);
 /* The character as the control's password character (0: none). */
-PR_PUBLIC_API(void) sun_awt_windows_WTextFieldPeer_setEchoCharacter(HObject *self, uint16 character);
+PR_PUBLIC_API(void) basis_awt_windows_WTextFieldPeer_setEchoCharacter(HObject *self, uint16 character);
 
 PR_END_EXTERN_C
 

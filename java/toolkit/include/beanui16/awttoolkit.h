@@ -1,5 +1,5 @@
 /*
- * awttoolkit.h: the toolkit's natives of sun.awt.windows.WToolkit and the
+ * awttoolkit.h: the toolkit's natives of basis.awt.windows.WToolkit and the
  * functions the other toolkit modules post events with.
  *
  * Events of a peer that belongs to an applet (its first field non-null) go
@@ -28,15 +28,15 @@ PR_BEGIN_EXTERN_C
 /* The mouse-exit timer's period. */
 #define AWT_MOUSE_EXIT_MILLIS 200
 
-PR_PUBLIC_API(void) sun_awt_windows_WToolkit_init(HObject *self, HObject *unused);
-PR_PUBLIC_API(void) sun_awt_windows_WToolkit_callbackLoop(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WToolkit_eventLoop(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WToolkit_getScreenWidth(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WToolkit_getScreenHeight(HObject *self);
-PR_PUBLIC_API(int32) sun_awt_windows_WToolkit_getScreenResolution(HObject *self);
-PR_PUBLIC_API(HObject *) sun_awt_windows_WToolkit_makeColorModel(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WToolkit_sync(HObject *self);
-PR_PUBLIC_API(void) sun_awt_windows_WToolkit_notImplemented(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WToolkit_init(HObject *self, HObject *unused);
+PR_PUBLIC_API(void) basis_awt_windows_WToolkit_callbackLoop(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WToolkit_eventLoop(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WToolkit_getScreenWidth(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WToolkit_getScreenHeight(HObject *self);
+PR_PUBLIC_API(int32) basis_awt_windows_WToolkit_getScreenResolution(HObject *self);
+PR_PUBLIC_API(HObject *) basis_awt_windows_WToolkit_makeColorModel(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WToolkit_sync(HObject *self);
+PR_PUBLIC_API(void) basis_awt_windows_WToolkit_notImplemented(HObject *self);
 
 /* The first step of shut-down: sets the toolkit's stop flag (for good),
  * wakes the dispatcher and waits until it has left callbackLoop, unless

@@ -10,20 +10,19 @@
 
 #include "basert16/prclock.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "jvclass.h"
+#include "link/jvlink.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvpath.h"
+#include "interp/jvinterp.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "cvtest/startvm.h"
 #include "win16/module.h"
 
 namespace ct {
@@ -56,23 +55,13 @@ const W16Export kTestCompiler[] = {{"java_lang_Compiler_start", reinterpret_cast
                                    {nullptr, nullptr}};
 
 void startRuntime() {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "creation tests: no fixture folder %s\n", kFixtures.c_str());
-    std::exit(2);
-  }
+  cvtest_StartRuntime("creation tests");
+  cvtest_UseRoot(kFixtures.c_str());
   SetConsoleOutputHook(consoleSink);
   sysSetJavaConsoleWriter(javaConsoleSink);
 }
 
-int16 create(char *classPath, bool debugging) { return jt::CreateVM(&g_env, classPath, debugging); }
-
-char *heapCopy(const char *text) {
-  auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
-  std::strcpy(copy, text);
-  return copy;
-}
+int16 create(char *classPath, bool debugging) { return cvtest_CreateVM(&g_env, classPath, debugging); }
 
 std::string groupName() {
   if (mainThreadGroup == nullptr) return "-";
@@ -108,7 +97,7 @@ int runChild(const std::string &startUpCase) {
   if (startUpCase == "normal") {
     result = create(normal, false);
   } else if (startUpCase == "null class path") {
-    setCLASSPATH(heapCopy(normal));
+    setCLASSPATH(rt_strdup(normal));
     result = create(nullptr, false);
   } else if (startUpCase == "debugging") {
     result = create(normal, true);

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
 #include "create_fixture.h"

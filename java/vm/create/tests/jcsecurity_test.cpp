@@ -10,10 +10,10 @@
 #include <iterator>
 #include <string>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "link/jvfind.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "create_fixture.h"
 

@@ -9,14 +9,14 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jcloader.h"
-#include "beanvm16/jcruntime.h"
-#include "beanvm16/jcthread.h"
-#include "beanvm16/jvprofile.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
+#include "classes/jcloader.h"
+#include "classes/jcruntime.h"
+#include "classes/jcthread.h"
+#include "interp/jvprofile.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
 #include "basert16/prthread.h"

@@ -1,6 +1,6 @@
 /*
  * jcgif.h: the LZW decoder of GIF image data behind
- * sun.awt.image.GifImageDecoder.parseImage.
+ * basis.awt.image.GifImageDecoder.parseImage.
  *
  * The decoder works in place in the Java object's three tables and in the
  * block and row buffers it is handed, allocating nothing: it pulls each
@@ -18,13 +18,13 @@
 
 PR_BEGIN_EXTERN_C
 
-typedef struct Classsun_awt_image_GifImageDecoder {
+typedef struct Classbasis_awt_image_GifImageDecoder {
   HObject *consumer; /* ImageDecoder's */
   HObject *input;    /* the stream, which must be set */
   HArray *prefix;    /* 4,096 shorts */
   HArray *suffix;    /* 4,096 bytes */
   HArray *outCode;   /* 4,097 bytes */
-} Classsun_awt_image_GifImageDecoder;
+} Classbasis_awt_image_GifImageDecoder;
 
 /* True when the image was decoded, or its data ended early (what came is
  * shown); false before decoding for a bad argument (NullPointerException
@@ -35,9 +35,9 @@ typedef struct Classsun_awt_image_GifImageDecoder {
  * initial code size outside 0..11 or a size below 1), and false when
  * sendPixels asked to stop or a call-back threw. */
 PR_PUBLIC_API(int32)
-sun_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width, int32 height,
-                                         int32 interlace, int32 initCodeSize, HArray *block,
-                                         HArray *rasline, HObject *model);
+basis_awt_image_GifImageDecoder_parseImage(HObject *self, int32 x, int32 y, int32 width,
+                                           int32 height, int32 interlace, int32 initCodeSize,
+                                           HArray *block, HArray *rasline, HObject *model);
 
 PR_END_EXTERN_C
 

@@ -18,8 +18,7 @@
 #include <stdarg.h>
 
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvinterp.h"
+#include "beanvm16/jvobject.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -42,6 +41,16 @@ PR_PUBLIC_API(int32) do_execute_java_method(ExecEnv *ee, void *target, const cha
                                             const char *signature, MethodBlock *mb,
                                             bool16 isStatic, ...);
 
+/* The call-ins by name and signature (the base names them in the hooks
+ * header too): a new instance of the class named or given (cb)... */
+PR_PUBLIC_API(HObject *) execute_java_constructor(ExecEnv *ee, const char *className, ClassHandle *cb,
+                                                  const char *signature, ...);
+/* ...and the result word of a static or an instance method. */
+PR_PUBLIC_API(int32) execute_java_static_method(ExecEnv *ee, ClassHandle *cb, const char *method,
+                                                const char *signature, ...);
+PR_PUBLIC_API(int32) execute_java_dynamic_method(ExecEnv *ee, HObject *object, const char *method,
+                                                 const char *signature, ...);
+
 /* `ee` null: EE() with access checks; (ExecEnv *)-1: EE() without. */
 PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char *className,
                                                          ClassHandle *cb, const char *signature,
@@ -53,7 +62,8 @@ PR_PUBLIC_API(HObject *) execute_java_constructor_vararg(ExecEnv *ee, const char
  * no segment can be had. */
 PR_PUBLIC_API(JavaFrame *) PlaceCallInFrame(ExecEnv *ee, int32 words, JavaStack **segment, const char *message);
 
-/* newobject, is_instance_of and MultiArrayAlloc: jvinterp.h. */
+/* is_instance_of: beanvm16/jvobject.h; newobject and MultiArrayAlloc: the
+ * interpreter's header. */
 PR_PUBLIC_API(bool16) is_subclass_of(ClassHandle *cb, ClassHandle *other, ExecEnv *ee);
 PR_PUBLIC_API(bool16) ImplementsInterface(ClassHandle *cb, ClassHandle *iface);
 PR_PUBLIC_API(bool16) ArrayIsInstance(HArray *array, ClassHandle *arrayClass, ExecEnv *ee);

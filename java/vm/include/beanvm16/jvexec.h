@@ -20,7 +20,6 @@
 
 #include <stddef.h>
 
-#include "beanvm16/jvhooks.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -30,7 +29,6 @@ PR_BEGIN_EXTERN_C
 #define JAVA_THREAD_KEY 0xCAFEBABEu
 
 typedef struct javastack JavaStack;
-typedef struct javaframe JavaFrame;
 
 /* The segment header; the data follows it in the same block. */
 struct javastack {

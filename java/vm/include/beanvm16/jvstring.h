@@ -40,7 +40,7 @@ PR_PUBLIC_API(Hjava_lang_String *) makeJavaStringUTF(const char *utf8);
 /* The platform encoding's name (read once), and its release. */
 PR_PUBLIC_API(const char *) PlatformEncoding(void);
 PR_PUBLIC_API(void) FreePlatformEncoding(void);
-/* Through the encoding's sun/io converter: a String of the bytes, and a
+/* Through the encoding's basis/io converter: a String of the bytes, and a
  * NUL-terminated flat block of the collected heap with the string's bytes.
  * When there is no converter or it raises, the bytes are taken as Latin-1
  * (makeJavaString, makeCString) with the exception left pending. */

@@ -3,7 +3,9 @@
  *
  * Each sys routine is a thin, fixed mapping onto the portable runtime: the
  * named locks and Java object monitors (the runtime's cached monitors keyed
- * by the object's handle; the VM keeps nothing per object), clocks and the
+ * by the object's handle, once two threads or a wait need one; until then
+ * a slot of the layer's own table holds an object's owner and count, so
+ * an uncontended enter and exit never touch the cache), clocks and the
  * calendar, the descriptor words of java.io.FileDescriptor, native
  * libraries (only through the runtime's linker and so the platform's module
  * registry) and the call of a JNI function, the debug agent and the exit.
@@ -22,7 +24,7 @@
 #include <stdio.h>
 
 #include "basert16/prlink.h"
-#include "beanvm16/jvhooks.h"
+#include "beanvm16/jvtypes.h"
 #include "win16/dosfile.h"
 
 PR_BEGIN_EXTERN_C
@@ -49,6 +51,9 @@ PR_PUBLIC_API(void) monitorNotifyAll(HObject *object);
 /* -1 milliseconds waits without limit. */
 PR_PUBLIC_API(void) monitorWait(HObject *object, int32 millis);
 PR_PUBLIC_API(void) monitorCheckResult(intn result);
+/* Lets go of every object monitor the thread holds without the cache (a
+ * thread that exits while holding one; the runtime frees the cached ones). */
+PR_PUBLIC_API(void) ReleaseThinMonitors(PRThread *thread);
 PR_PUBLIC_API(void) sysAttachThreadLock(void);
 PR_PUBLIC_API(void) sysAttachThreadUnlock(void);
 

@@ -14,13 +14,17 @@
 #define BEANVM16_JVTYPES_H
 
 #include "basert16/prarena.h"
+#include "basert16/prmon.h"
 #include "basert16/prtypes.h"
 
 typedef uint16 unicode; /* a Java char */
 typedef int16 bool16;   /* the VM's 16-bit boolean results */
+typedef PRMonitor sys_mon_t; /* a monitor of the system layer */
 
-/* The per-thread execution environment (defined with the Java stacks). */
+/* The per-thread execution environment and a Java frame (defined with the
+ * Java stacks). */
 typedef struct execenv ExecEnv;
+typedef struct javaframe JavaFrame;
 
 /* Object handle: body pointer and methods word (see jvalloc.h). */
 typedef struct JHandle {
@@ -133,7 +137,7 @@ struct MethodBlock {
   void *CompiledCodeInfo;
   uint32 CompiledCodeFlags;
   void *nativeLibrary; /* the PRLibrary a native method was bound from, or null */
-  uint32 inlining;     /* the inlining analysis's word (beanvm16/jvinline.h) */
+  uint32 inlining;     /* the inlining analysis's word (interp/jvinline.h) */
 };
 
 struct ClassBlock {

@@ -11,20 +11,19 @@
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvcallin.h"
-#include "beanvm16/jvclass.h"
+#include "jvclass.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvnative.h"
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
-#include "beanvm16/jvutf.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "jvutf.h"
+#include "cvtest/startvm.h"
 
 extern const PRStaticSymbol interpNatives[];
 
@@ -36,24 +35,17 @@ ExecEnv g_env;
 bool g_nativeStackRoom = true;
 int g_nativeStackChecks = 0;
 
-void require(bool ok, const char *what) {
-  if (ok) return;
-  std::fprintf(stderr, "interpreter tests: %s failed\n", what);
-  std::exit(2);
-}
-
 }  // namespace
 
 void Start() {
   static bool started = false;
   if (started) return;
   started = true;
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
+  cvtest_StartRuntime("interpreter tests");
+  cvtest_UseRoot(kFixtures.c_str());
   // The VM as a host creates it, and the tests' natives beside its own.
   char path[] = "C:\\lib.zip;C:\\fix.zip";
-  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
+  cvtest_Require(cvtest_CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   PR_LoadStaticLibrary("TESTNATV", interpNatives);
 }
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvinline.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvopcode.h"
-#include "beanvm16/jvprofile.h"
+#include "interp/jvinline.h"
+#include "interp/jvinterp.h"
+#include "jvopcode.h"
+#include "interp/jvprofile.h"
 #include "beanvm16/jvsys.h"
 #include "win16/dosfile.h"
 
@@ -157,6 +157,33 @@ TEST_F(InlineTest, AnInterpretedRunAnalysesCalleesButReplacesNoSite) {
   const std::vector<uint8> body = Code(M("getX", "()I"));
   EXPECT_EQ(body[1], opc_getfield_quick);
   EXPECT_EQ(M("getX", "()I")->inlining, word(body[1], body[2], body[3]));
+}
+
+// An empty constructor's call site (and that of a constructor that only
+// calls an empty one) stops calling it after its first call, whose bytecode
+// frame returned: it becomes the dropping of the receiver.  A constructor
+// that stores a field is still called.
+TEST_F(InlineTest, EmptyConstructorsAreCalledOnlyOnce) {
+  ClassHandle *empties = Class("it/Empties");
+  const struct {
+    const char *method;
+    const char *signature;
+    uint8 site;
+  } cases[] = {
+      {"object", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"empties", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"child", "()Ljava/lang/Object;", opc_invokeignored_quick},
+      {"full", "()I", opc_invokenonvirtual_quick},
+  };
+  for (const auto &c : cases) {
+    for (int run = 0; run < 2; ++run) ASSERT_TRUE(Call("it/Empties", c.method, c.signature).returned) << c.method;
+    const std::vector<uint8> code = Code(Method(empties, c.method, c.signature));
+    size_t at = 3;  // after the new
+    while (at < code.size() && code[at] != opc_invokeignored_quick && code[at] != opc_invokenonvirtual_quick) ++at;
+    ASSERT_LT(at, code.size()) << c.method;
+    EXPECT_EQ(code[at], c.site) << c.method;
+  }
+  EXPECT_EQ(Call("it/Empties", "full", "()I").low, 3u) << "the field is still stored";
 }
 
 // The profiler.

@@ -13,9 +13,9 @@
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvopcode.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvsys.h"
 

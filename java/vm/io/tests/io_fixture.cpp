@@ -12,10 +12,10 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvinit.h"
-#include "beanvm16/jvinterp.h"
+#include "interp/jvinterp.h"
 #include "beanvm16/jvsys.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "beanvm16/jvcallin.h"
+#include "cvtest/startvm.h"
 
 namespace iot {
 namespace {
@@ -59,16 +59,11 @@ using namespace iot;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  g_root = jt::RootWithArchives(kFixtures.string(), "cvio");
-  if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
-    std::fprintf(stderr, "java.io tests: no root folder with the archives of %s\n", kFixtures.c_str());
-    return 2;
-  }
+  cvtest_StartRuntime("java.io tests");
+  g_root = cvtest_RootWithArchives(kFixtures.string(), "cvio");
   SetConsoleOutputHook(dropConsole);
   sysSetJavaConsoleWriter(captureConsole);
-  g_result = jt::CreateVM(&g_env, g_classPath);
+  g_result = cvtest_CreateVM(&g_env, g_classPath);
   const int status = RUN_ALL_TESTS();
   std::error_code error;
   fs::remove_all(g_root, error);

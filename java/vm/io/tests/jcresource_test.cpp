@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jcresource.h"
+#include "io/jcresource.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvpath.h"
+#include "interp/jvinterp.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
 #include "io_fixture.h"
+#include "beanvm16/jvcallin.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jcserial.h"
-#include "beanvm16/jvalloc.h"
+#include "io/jcserial.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvinterp.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "interp/jvinterp.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "io_fixture.h"
 

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvhooks.h"
+#include "link/jvfind.h"
+#include "jvhooks.h"
 
 namespace {
 

@@ -9,10 +9,8 @@
 
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvinit.h"
 #include "beanvm16/jvsys.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "cvtest/startvm.h"
 
 namespace jl {
 namespace {
@@ -41,12 +39,6 @@ void exitProcess(int32 code) {
   _exit(code);
 }
 
-void require(bool ok, const char *what) {
-  if (ok) return;
-  std::fprintf(stderr, "JNI library tests: %s failed\n", what);
-  std::exit(2);
-}
-
 }  // namespace
 
 ExecEnv *Env() { return &g_env; }
@@ -65,22 +57,17 @@ using namespace jl;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  require(w16dos_SetRoot(kFixtures.c_str()), "the fixture folder");
-  JavaVMInitArgs args;
-  sysGetDefaultJavaVMInitArgs(&args);
-  args.classpath = g_classPath;
-  args.minHeapSize = 16 << 20;
-  args.debugPort = -1;
-  args.vfprintf = console;
-  args.exit = exitProcess;
-  LoadRuntimeLibraries();
-  require(InitializeJavaVM(&g_env, &args) == 0, "InitializeJavaVM");
+  cvtest_StartRuntime("JNI library tests");
+  cvtest_UseRoot(kFixtures.c_str());
+  const int16 created = cvtest_CreateVM(&g_env, g_classPath, false, [](JavaVMInitArgs *args) {
+    args->vfprintf = console;
+    args->exit = exitProcess;
+  });
+  cvtest_Require(created == 0, "InitializeJavaVM");
   // Creation itself keeps neither hook: the host installs them.
-  SetConsoleOutputHook(args.vfprintf);
-  sysSetExitHook(args.exit);
-  require(w16_RegisterModule("jnitest", kJniTestExports), "registering JNITEST");
-  require(w16_RegisterModule("jnimangle", kJniMangleExports), "registering JNIMANGLE");
+  SetConsoleOutputHook(console);
+  sysSetExitHook(exitProcess);
+  cvtest_Require(w16_RegisterModule("jnitest", kJniTestExports), "registering JNITEST");
+  cvtest_Require(w16_RegisterModule("jnimangle", kJniMangleExports), "registering JNIMANGLE");
   return RUN_ALL_TESTS();
 }

@@ -14,7 +14,7 @@
 #include "basert16/prlink.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "jnilib_fixture.h"
 

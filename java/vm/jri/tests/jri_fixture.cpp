@@ -14,13 +14,12 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvinvoke.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvpath.h"
+#include "link/jvlink.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
+#include "cvtest/startup.h"
 #include "jri_fixture.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
 
 namespace {
 
@@ -37,16 +36,10 @@ int32 captureConsole(FILE *, const char *format, va_list args) {
 }
 
 void startRuntime() {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "JRI tests: no fixture folder %s\n", kFixtures.c_str());
-    std::exit(2);
-  }
+  cvtest_StartRuntime("JRI tests");
+  cvtest_UseRoot(kFixtures.c_str());
   // The host's class path setting, which the JRI's record does not hold.
-  char *path = static_cast<char *>(rt_malloc(32));
-  std::strcpy(path, "C:\\jri.zip;C:\\lib.zip");
-  setCLASSPATH(path);
+  setCLASSPATH(rt_strdup("C:\\jri.zip;C:\\lib.zip"));
 }
 
 JRIRuntimeInitArgs record(uint16_t major, uint16_t minor) {

@@ -11,9 +11,9 @@
 
 #include "basert16/prgc.h"
 #include "beanvm16/jri.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvgc.h"
-#include "beanvm16/jvlink.h"
+#include "jvalloc.h"
+#include "thread/jvgc.h"
+#include "link/jvlink.h"
 #include "jri_fixture.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "basert16/prclock.h"
 #include "basert16/prthread.h"
 #include "beanvm16/jri.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvlink.h"
+#include "jvalloc.h"
+#include "link/jvlink.h"
 #include "jri_fixture.h"
 
 namespace {

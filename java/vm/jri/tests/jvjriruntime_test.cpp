@@ -14,6 +14,7 @@
 #include "beanvm16/jvinvoke.h"
 #include "beanvm16/jvthread.h"
 #include "jri_fixture.h"
+#include "beanvm16/jvcallin.h"
 
 namespace {
 

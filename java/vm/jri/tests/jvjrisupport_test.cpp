@@ -8,18 +8,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "basert16/prclock.h"
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvinterp.h"
+#include "interp/jvinterp.h"
 #include "beanvm16/jvinvoke.h"
-#include "beanvm16/jvjni.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvpool.h"
+#include "jni/jvjnienv.h"
+#include "link/jvlink.h"
+#include "jvpool.h"
 #include "beanvm16/jvstring.h"
 #include "jri/jvjri.h"
 #include "jri_fixture.h"
@@ -237,6 +238,22 @@ TEST_F(JriSupport, AnInvalidSignatureLetterIsOnlyPrinted) {
   EXPECT_EQ(words[1], 0x55667788u);
   EXPECT_EQ(words[2], 0x11223344u);
   EXPECT_EQ(words[3], 9u);
+}
+
+TEST_F(JriSupport, ASignatureCutShortIsInvalidAndNeverReadPastItsEnd) {
+  for (const char *cut : {"(Ljava/lang/String", "([", "([[", "(I[Lx"}) {
+    // An exact copy, so a reader stepping past the terminator leaves the block.
+    const std::string text(cut);
+    const std::vector<char> exact(text.c_str(), text.c_str() + text.size() + 1);
+    uint32 words[8] = {};
+    JavaFrame frame{};
+    frame.stackTop = words;
+    JRIValue values[4] = {};
+    Console().clear();
+    EXPECT_EQ(jri_PushArgArray(Env(), "cut", exact.data(), &frame, values), nullptr) << cut;
+    EXPECT_EQ(Console(), "Invalid method signature 'cut'\n") << cut;
+    EXPECT_EQ(TakePending(), "") << cut;
+  }
 }
 
 TEST(JriGlobalTable, GrowsBy256AndReusesTheHighestFreeEntryOnlyWhenFull) {

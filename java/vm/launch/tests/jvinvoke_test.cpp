@@ -18,12 +18,12 @@
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvinit.h"
 #include "beanvm16/jvinvoke.h"
-#include "beanvm16/jvjni.h"
+#include "jni/jvjnienv.h"
 #include "beanvm16/jvlaunch.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvthread.h"
+#include "cvtest/startup.h"
 #include "jvtest_common.h"
-#include "win16/clock.h"
 #include "win16/dosfile.h"
 
 namespace {
@@ -41,12 +41,8 @@ jint g_created = -1;
 int32 quietConsole(FILE *, const char *, va_list) { return 0; }
 
 void startRuntime() {
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  if (!w16dos_SetRoot(kFixtures.c_str())) {
-    std::fprintf(stderr, "invocation tests: no fixture folder %s\n", kFixtures.c_str());
-    std::exit(2);
-  }
+  cvtest_StartRuntime("invocation tests");
+  cvtest_UseRoot(kFixtures.c_str());
 }
 
 jint create(JavaVMInitArgs *args) {

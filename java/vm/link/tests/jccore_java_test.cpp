@@ -8,15 +8,15 @@
 #include <cstring>
 #include <string>
 
-#include "beanvm16/jcclass.h"
-#include "beanvm16/jcloader.h"
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jcruntime.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcclass.h"
+#include "classes/jcloader.h"
+#include "classes/jcobject.h"
+#include "classes/jcruntime.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvhooks.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"

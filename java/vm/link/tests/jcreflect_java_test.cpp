@@ -7,11 +7,11 @@
 #include <functional>
 #include <string>
 
-#include "beanvm16/jcreflect.h"
-#include "beanvm16/jvalloc.h"
+#include "classes/jcreflect.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
+#include "link/jvfind.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "beanvm16/jcobject.h"
-#include "beanvm16/jczip.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvhooks.h"
+#include "classes/jcobject.h"
+#include "classes/jczip.h"
+#include "jvalloc.h"
+#include "jvhooks.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

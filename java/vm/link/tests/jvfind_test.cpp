@@ -5,13 +5,13 @@
 
 #include "basert16/prclock.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
+#include "jvclass.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "link_fixture.h"
 
 namespace {

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "jvclass.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

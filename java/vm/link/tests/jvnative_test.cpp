@@ -11,16 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "basert16/prcmon.h"
+#include "beanvm16/jvsys.h"
 #include "basert16/prlink.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvjni.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvclass.h"
+#include "jni/jvjnienv.h"
+#include "jvalloc.h"
+#include "jvclass.h"
+#include "jvsig.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvjni.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvnative.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
@@ -611,8 +611,8 @@ TEST_F(NativeTest, ASynchronizedNativeHoldsItsReceiversMonitorOnlyDuringTheCall)
   struct Probe {
     // Another thread cannot take the monitor while the native runs.
     static int32 impl(void *, int32) {
-      g_got.inMonitor = PR_CExitMonitor(receiver) == 0;
-      if (g_got.inMonitor) PR_CEnterMonitor(receiver);
+      g_got.inMonitor = monitorExit(receiver) == 0;
+      if (g_got.inMonitor) monitorEnter(receiver);
       return 5;
     }
   };
@@ -624,7 +624,7 @@ TEST_F(NativeTest, ASynchronizedNativeHoldsItsReceiversMonitorOnlyDuringTheCall)
   EXPECT_EQ(locked->invoker, InvokeSynchronizedJNINative);
   EXPECT_TRUE(g_got.inMonitor);
   EXPECT_EQ(frame.word(0), 5u);
-  EXPECT_EQ(PR_CExitMonitor(receiver), -1) << "the monitor is still held";
+  EXPECT_EQ(monitorExit(receiver), -1) << "the monitor is still held";
 }
 
 TEST_F(NativeTest, ASynchronizedStaticStubHoldsItsClassesMonitor) {
@@ -634,7 +634,7 @@ TEST_F(NativeTest, ASynchronizedStaticStubHoldsItsClassesMonitor) {
   EXPECT_TRUE(frame.call(held, cb));
   EXPECT_EQ(held->invoker, InvokeSynchronizedNativeStub);
   EXPECT_EQ(frame.word(0), 1u);
-  EXPECT_EQ(PR_CExitMonitor(cb), -1) << "the monitor is still held";
+  EXPECT_EQ(monitorExit(cb), -1) << "the monitor is still held";
 }
 
 TEST_F(NativeTest, InvokersFollowTheAccessFlags) {
@@ -698,8 +698,8 @@ HObject *nt_Shapes_name(void *, HObject *o) { return o; }
 // at once).
 int32 nt_Shapes_held(void *) {
   ClassHandle *cb = shapes();
-  if (PR_CExitMonitor(cb) != 0) return 0;
-  PR_CEnterMonitor(cb);
+  if (monitorExit(cb) != 0) return 0;
+  monitorEnter(cb);
   return 2;
 }
 int32 nt_Shapes_fails(HObject *) {

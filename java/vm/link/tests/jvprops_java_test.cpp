@@ -1,5 +1,5 @@
 // The system properties, the number classes, Compiler, Hashtable and
-// Properties and the sun.io converters as Java code sees them: System's initialiser run
+// Properties and the basis.io converters as Java code sees them: System's initialiser run
 // through the call-ins, the natives reached through the VM's static table.
 
 #include <gtest/gtest.h>
@@ -13,11 +13,11 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prgc.h"
-#include "beanvm16/jvcompiler.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
-#include "beanvm16/jvprops.h"
+#include "jvhooks.h"
+#include "jvprops.h"
 #include "beanvm16/jvstring.h"
 #include "link_fixture.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "beanvm16/jvcheck.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
-#include "beanvm16/jvverify.h"
+#include "jvcheck.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
+#include "jvverify.h"
 #include "link_fixture.h"
 
 namespace {

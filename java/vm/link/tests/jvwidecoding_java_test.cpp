@@ -13,6 +13,7 @@
 #include "beanvm16/jvstring.h"
 #include "cvtest/needs.h"
 #include "link_fixture.h"
+#include "beanvm16/jvcallin.h"
 
 namespace {
 

@@ -12,22 +12,20 @@
 #include "basert16/prhost.h"
 #include "basert16/prlink.h"
 #include "basert16/prthread.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvclass.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
+#include "jvclass.h"
 #include "beanvm16/jvconsole.h"
-#include "beanvm16/jvcompiler.h"
-#include "beanvm16/jvconsole.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvnative.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvpool.h"
+#include "sys/jvpath.h"
+#include "jvpool.h"
 #include "beanvm16/jvstring.h"
-#include "beanvm16/jvutf.h"
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "jvutf.h"
+#include "cvtest/startvm.h"
 
 extern const PRStaticSymbol shapesTable[];
 
@@ -63,23 +61,16 @@ void markRoots(void *) {
     if (loader != nullptr) PR_GetGCInfo()->rootPointer(loader);
 }
 
-void require(bool ok, const char *what) {
-  if (ok) return;
-  std::fprintf(stderr, "link tests: %s failed\n", what);
-  std::exit(2);
-}
-
 }  // namespace
 
 void Start() {
   static bool started = false;
   if (started) return;
   started = true;
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
-  require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
+  cvtest_StartRuntime("link tests");
+  cvtest_UseRoot(kFixtures.c_str());
   char path[] = "C:\\lib.zip;C:\\fix.zip";
-  require(jt::CreateVM(&g_env, path) == 0, "InitializeJavaVM");
+  cvtest_Require(cvtest_CreateVM(&g_env, path) == 0, "InitializeJavaVM");
   PR_RegisterRootFinder(markRoots, "link test loaders", nullptr);
   SetConsoleOutputHook(captureConsole);
   // The tests' natives beside the VM's.
@@ -87,7 +78,7 @@ void Start() {
   compilerHooks.classRelease = recordInitialised;
   for (HObject *&loader : g_loaders) {
     loader = execute_java_constructor(&g_env, "lk/TestLoader", nullptr, "()");
-    require(loader != nullptr, "lk/TestLoader");
+    cvtest_Require(loader != nullptr, "lk/TestLoader");
   }
 }
 

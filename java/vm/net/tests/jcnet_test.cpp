@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "beanvm16/jcnet.h"
+#include "net/jcnet.h"
 #include "net_fixture.h"
 
 namespace {

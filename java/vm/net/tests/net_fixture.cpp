@@ -10,8 +10,8 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "hostsockets.h"  // layers: the tests run the VM over the host's sockets
-#include "win16/clock.h"
-#include "win16/dosfile.h"
+#include "beanvm16/jvcallin.h"
+#include "cvtest/startvm.h"
 
 namespace nett {
 namespace {
@@ -92,17 +92,13 @@ using namespace nett;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  HostFillSocketSlots(&g_services);
-  PR_MDInit(&g_services);
-  PR_Init("main", 10);
-  g_root = jt::RootWithArchives(kFixtures.string(), "cvnet");
-  if (g_root.empty() || !w16dos_SetRoot(g_root.c_str())) {
-    std::fprintf(stderr, "java.net tests: no root folder with the archives of %s\n", kFixtures.c_str());
-    return 2;
-  }
+  cvtest_StartRuntime("java.net tests", [] {
+    HostFillSocketSlots(&g_services);
+    PR_MDInit(&g_services);
+  });
+  g_root = cvtest_RootWithArchives(kFixtures.string(), "cvnet");
   SetConsoleOutputHook(dropConsole);
-  g_result = jt::CreateVM(&g_env, g_classPath);
+  g_result = cvtest_CreateVM(&g_env, g_classPath);
   const int status = RUN_ALL_TESTS();
   std::error_code error;
   fs::remove_all(g_root, error);

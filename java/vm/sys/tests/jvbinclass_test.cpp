@@ -1,4 +1,4 @@
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 
 #include <cstring>
 #include <fstream>
@@ -9,10 +9,10 @@
 
 #include "basert16/prclock.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvpath.h"
-#include "beanvm16/jvpool.h"
+#include "sys/jvpath.h"
+#include "jvpool.h"
 #include "sys_hooks_fixture.h"
 #include "vm_fixture.h"
 
@@ -99,9 +99,7 @@ class BinClass : public vt::VmTest {
     static ExecEnv primordial;
     if (EE() == nullptr) InitializeExecEnv(&primordial, nullptr);
     if (classPath != nullptr) {
-      auto *text = static_cast<char *>(rt_malloc(std::strlen(classPath) + 1));
-      std::strcpy(text, classPath);
-      setCLASSPATH(text);
+      setCLASSPATH(rt_strdup(classPath));
     }
   }
   // Writes `members` ({name, bytes}) into the archive with zipfile.

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "basert16/prcmon.h"
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
 #include "basert16/prthread.h"
@@ -200,9 +199,9 @@ TEST_F(Exec, SynchronizedFramesHoldTheirMonitor) {
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->monitorObject, &statik.handle);
     PopJavaFrame(&ee);
-    EXPECT_EQ(PR_CExitMonitor(&statik.handle), -1);  // left with the frame
+    EXPECT_EQ(monitorExit(&statik.handle), -1);  // left with the frame
     PopJavaFrame(&ee);
-    EXPECT_EQ(PR_CExitMonitor(&receiver), -1);
+    EXPECT_EQ(monitorExit(&receiver), -1);
   });
 }
 

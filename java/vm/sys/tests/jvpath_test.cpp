@@ -1,11 +1,11 @@
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "basert16/prhost.h"
-#include "beanvm16/jvbinclass.h"
+#include "sys/jvbinclass.h"
 #include "vm_fixture.h"
 
 namespace {
@@ -16,11 +16,6 @@ class Paths : public vt::VmTest {
     FreeClassPathEntries();
     setCLASSPATH(nullptr);
     VmTest::TearDown();
-  }
-  static char *heapText(const char *text) {
-    auto *copy = static_cast<char *>(rt_malloc(std::strlen(text) + 1));
-    std::strcpy(copy, text);
-    return copy;
   }
   // Each entry as "dir PATH" or "zip PATH".
   static std::vector<std::string> Entries() {
@@ -54,7 +49,7 @@ TEST_F(Paths, TheClassPathStringGrowsBySemicolons) {
   EXPECT_STREQ(sysAddToClassPath("first"), "first");  // no separator on an empty path
   EXPECT_STREQ(sysAddToClassPath("second.zip"), "first;second.zip");
   EXPECT_STREQ(sysAddToClassPath(nullptr), "first;second.zip");
-  char *replaced = setCLASSPATH(heapText("other"));
+  char *replaced = setCLASSPATH(rt_strdup("other"));
   EXPECT_STREQ(replaced, "other");
   EXPECT_EQ(CLASSPATH(), replaced);
 }
@@ -77,7 +72,7 @@ TEST_F(Paths, EntriesFollowTheClassPathElements) {
   vt::RunVm([&] {
     for (const Case &c : cases) {
       SCOPED_TRACE(c.classPath != nullptr ? c.classPath : "(none)");
-      setCLASSPATH(c.classPath != nullptr ? heapText(c.classPath) : nullptr);
+      setCLASSPATH(c.classPath != nullptr ? rt_strdup(c.classPath) : nullptr);
       EXPECT_EQ(Entries(), c.entries);
       cpe_t **first = GetClassPathEntries();
       EXPECT_EQ(GetClassPathEntries(), first);  // built once
@@ -97,7 +92,7 @@ TEST_F(Paths, FreeingClosesArchivesAndReleasesZigs) {
   WriteFile("bad.zip", "not an archive");
   vt::RunVm([&] {
     setInitializeZigCallback(zigOf, recordDestroy);
-    setCLASSPATH(heapText(".;bad.zip;a.zip"));
+    setCLASSPATH(rt_strdup(".;bad.zip;a.zip"));
     zip_t *found = FindClassArchive("p/C");
     ASSERT_NE(found, nullptr);
     cpe_t **entries = GetClassPathEntries();

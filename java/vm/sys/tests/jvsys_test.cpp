@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basert16/prclock.h"
+#include "basert16/prcmon.h"
 #include "basert16/prfile.h"
 #include "basert16/prhost.h"
 #include "basert16/prmon.h"
@@ -16,6 +17,7 @@
 #include "vm_fixture.h"
 #include "win16/debug.h"
 #include "win16/module.h"
+#include "beanvm16/jvexcept.h"
 
 namespace {
 
@@ -85,6 +87,80 @@ TEST_F(Sys, MonitorWaitsTakeMillisecondsOrNoLimit) {
     EXPECT_EQ(g_notifiedAt - start, 40000);
     EXPECT_EQ(Raised(), "");
     monitorExit(&g_object);
+  });
+}
+
+std::vector<std::string> g_steps;
+
+// An object's monitor that one thread alone uses lives without the
+// runtime's cache (which has no monitor for it: PR_CNotify answers -1);
+// a second thread's enter gives the cached monitor to the holder with its
+// count, waits for both exits, and once the last user leaves the object is
+// held without the cache again.
+TEST_F(Sys, AMonitorMovesToTheCacheWhenASecondThreadEntersIt) {
+  vt::RunVm([&] {
+    Start();
+    g_steps.clear();
+    ASSERT_EQ(monitorEnter(&g_object), 0);
+    ASSERT_EQ(monitorEnter(&g_object), 0);
+    EXPECT_EQ(PR_CNotify(&g_object), -1) << "held without the cache";
+    vt::Spawn("contender", 12, [] {
+      g_steps.push_back("contender enters");
+      monitorEnter(&g_object);
+      g_steps.push_back("contender owns it");
+      monitorExit(&g_object);
+    });
+    EXPECT_EQ(g_steps, std::vector<std::string>{"contender enters"});
+    EXPECT_EQ(PR_CNotify(&g_object), 0) << "the cached monitor, owned by this thread";
+    EXPECT_EQ(monitorExit(&g_object), 0);
+    EXPECT_EQ(g_steps.size(), 1u) << "one entry left";
+    EXPECT_EQ(monitorExit(&g_object), 0);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"contender enters", "contender owns it"}));
+    EXPECT_EQ(monitorExit(&g_object), -1);
+    ASSERT_EQ(monitorEnter(&g_object), 0);
+    EXPECT_EQ(PR_CNotify(&g_object), -1) << "without the cache again";
+    EXPECT_EQ(monitorExit(&g_object), 0);
+  });
+}
+
+// A wait needs the cached monitor: the thin holder's entries move there,
+// and come back after the notification.
+TEST_F(Sys, AWaitOnAMonitorHeldWithoutTheCacheKeepsItsEntries) {
+  vt::RunVm([&] {
+    Start();
+    ASSERT_EQ(monitorEnter(&g_object), 0);
+    ASSERT_EQ(monitorEnter(&g_object), 0);
+    vt::Spawn("notifier", 10, [] {
+      monitorEnter(&g_object);
+      monitorNotify(&g_object);
+      monitorExit(&g_object);
+    });
+    monitorWait(&g_object, -1);
+    EXPECT_EQ(Raised(), "");
+    EXPECT_EQ(monitorExit(&g_object), 0);
+    EXPECT_EQ(monitorExit(&g_object), 0);
+    EXPECT_EQ(monitorExit(&g_object), -1);
+  });
+}
+
+// Two objects of one slot: the second goes through the cache, the first's
+// holder with it, and both stay exact.
+JHandle g_neighbours[1025];
+
+TEST_F(Sys, ObjectsSharingASlotBothHoldTheirMonitors) {
+  vt::RunVm([&] {
+    Start();
+    HObject *a = &g_neighbours[0], *b = &g_neighbours[1024];
+    ASSERT_EQ(monitorEnter(a), 0);
+    ASSERT_EQ(monitorEnter(b), 0);
+    ASSERT_EQ(monitorEnter(a), 0);
+    EXPECT_EQ(monitorExit(b), 0);
+    EXPECT_EQ(monitorExit(b), -1);
+    EXPECT_EQ(monitorExit(a), 0);
+    EXPECT_EQ(monitorExit(a), 0);
+    EXPECT_EQ(monitorExit(a), -1);
+    monitorNotify(a);
+    EXPECT_EQ(Raised(), "java/lang/IllegalMonitorStateException: current thread not owner");
   });
 }
 

@@ -1,4 +1,4 @@
-#include "beanvm16/jvzip.h"
+#include "sys/jvzip.h"
 
 #include <cstring>
 #include <string>

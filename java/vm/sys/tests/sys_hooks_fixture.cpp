@@ -6,9 +6,9 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexec.h"
-#include "beanvm16/jvhooks.h"
+#include "jvhooks.h"
 #include "beanvm16/jvsys.h"
 
 namespace st {

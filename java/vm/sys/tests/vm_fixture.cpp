@@ -7,14 +7,13 @@
 #include <list>
 
 #include "basert16/prclock.h"
-#include "win16/clock.h"
+#include "cvtest/startup.h"
 #include "win16/dosfile.h"
 
 namespace vt {
 
 namespace {
 
-constexpr int64 kStartWall = int64{1700000000} * 1000000;
 std::list<std::function<void()>> g_bodies;
 
 void runBody(void *arg, void *) { (*static_cast<std::function<void()> *>(arg))(); }
@@ -55,10 +54,7 @@ int VmTest::Shell(const std::string &command) const {
 }
 
 __attribute__((noinline)) void RunVm(const std::function<void()> &body) {
-  if (!PR_Initialized()) {
-    w16_DriveClock(kStartWall, 0, TRUE);
-    PR_Init("main", 10);
-  }
+  if (!PR_Initialized()) cvtest_StartRuntime("system module tests");
   body();
 }
 

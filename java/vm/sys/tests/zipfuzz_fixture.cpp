@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "beanvm16/jvzip.h"
+#include "sys/jvzip.h"
 #include "win16/dosfile.h"
 
 namespace {

@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "beanvm16/jcarray.h"
-#include "beanvm16/jcreflect.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvlink.h"
+#include "classes/jcarray.h"
+#include "classes/jcreflect.h"
+#include "jvalloc.h"
+#include "link/jvfind.h"
+#include "link/jvlink.h"
 #include "thread_fixture.h"
 
 namespace {

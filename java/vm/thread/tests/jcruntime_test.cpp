@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "beanvm16/jcruntime.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvhooks.h"
+#include "classes/jcruntime.h"
+#include "jvalloc.h"
+#include "jvhooks.h"
 #include "thread_fixture.h"
 
 namespace {

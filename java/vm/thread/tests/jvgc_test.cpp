@@ -9,13 +9,14 @@
 
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvbinclass.h"
-#include "beanvm16/jvcompiler.h"
+#include "jvalloc.h"
+#include "sys/jvbinclass.h"
+#include "thread/jvcompiler.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvgc.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "thread/jvgc.h"
+#include "link/jvlink.h"
+#include "jvopcode.h"
 #include "beanvm16/jvstring.h"
 #include "thread_fixture.h"
 
@@ -151,36 +152,98 @@ TEST_P(Collector, FramesOperandStacksAndTheEnvironmentKeepObjects) {
   ASSERT_EQ(init->maxstack, 1);
   JavaFrame *saved = ee->currentFrame;
   uint32 *args = ee->firstSegment->data;
-  Worker([] {
-    HObject *volatile made[5];  // this stack keeps them while more are made
-    for (int i = 0; i < 5; ++i) {
-      made[i] = Probe(100 + i);
-      g_held[i] = made[i];
-    }
-  });
-  args[0] = reinterpret_cast<uint32>(g_held[0]);
-  JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
-  ASSERT_NE(frame, nullptr);
-  frame->operands[0] = reinterpret_cast<uint32>(g_held[1]);
-  frame->annotation = reinterpret_cast<uint32>(g_held[2]);
-  // A call-in frame above it: no method, its words up to stackTop.
-  auto *callIn = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
-  std::memset(callIn, 0, sizeof *callIn);
-  callIn->prev = frame;
-  callIn->locals = callIn->operands;
-  callIn->operands[0] = reinterpret_cast<uint32>(g_held[3]);
-  callIn->stackTop = callIn->operands + 1;
-  ee->currentFrame = callIn;
-  ee->exception = g_held[4];
-  std::fill(std::begin(g_held), std::end(g_held), nullptr);
-  CollectAndFinalize();
-  EXPECT_EQ(Finalized(), std::vector<int32>{}) << "every probe is reachable";
+  // In a frame of its own, so that what it leaves on the native stack is
+  // dead (and scrubbed) once it returned.
+  auto holdAll = [&]() __attribute__((noinline)) {
+    Worker([] {
+      HObject *volatile made[5];  // this stack keeps them while more are made
+      for (int i = 0; i < 5; ++i) {
+        made[i] = Probe(100 + i);
+        g_held[i] = made[i];
+      }
+    });
+    args[0] = reinterpret_cast<uint32>(g_held[0]);
+    JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
+    ASSERT_NE(frame, nullptr);
+    frame->operands[0] = reinterpret_cast<uint32>(g_held[1]);
+    frame->stackTop = frame->operands + 1;  // a live operand word
+    frame->annotation = reinterpret_cast<uint32>(g_held[2]);
+    // A call-in frame above it: no method, its words up to stackTop.
+    auto *callIn = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
+    std::memset(callIn, 0, sizeof *callIn);
+    callIn->prev = frame;
+    callIn->locals = callIn->operands;
+    callIn->operands[0] = reinterpret_cast<uint32>(g_held[3]);
+    callIn->stackTop = callIn->operands + 1;
+    ee->currentFrame = callIn;
+    ee->exception = g_held[4];
+    std::fill(std::begin(g_held), std::end(g_held), nullptr);
+    CollectAndFinalize();
+    EXPECT_EQ(Finalized(), std::vector<int32>{}) << "every probe is reachable";
+  };
+  holdAll();
   // Gone from the stack, they die.
   ee->exception = nullptr;
   ee->currentFrame = saved;
   std::memset(args, 0, 4 * 32);
   CollectAndFinalize();
   EXPECT_EQ(sorted(Finalized()), (std::vector<int32>{100, 101, 102, 103, 104}));
+}
+
+// An operand word above a frame's stackTop is dead (what an earlier
+// instruction left there) unless the frame is calling something other than
+// a bytecode method, which reads its arguments above the stackTop: the
+// frame is the current one or lies below a call-in frame, and its lastPc
+// is an invoke.
+TEST_P(Collector, OperandWordsAboveTheStackTopCountOnlyForACallOut) {
+  ExecEnv *ee = Env();
+  ClassHandle *holder = SystemClass("tg/Holder");
+  ASSERT_NE(holder, nullptr);
+  MethodBlock *init = &unhand_class(holder)->methods[0];
+  JavaFrame *saved = ee->currentFrame;
+  uint32 *args = ee->firstSegment->data;
+  static uint8 invoke[] = {opc_invokestatic_quick, 0, 1};
+  static uint8 add[] = {opc_iadd};
+  const struct {
+    const char *what;
+    uint8 *lastPc;
+    int newer;  // 0 none (the frame is current), 1 a bytecode frame, 2 a call-in frame
+    bool kept;
+  } cases[] = {
+      {"current, between instructions", add, 0, false},
+      {"current, calling out", invoke, 0, true},
+      {"below a bytecode callee", invoke, 1, false},
+      {"below a call-in frame, calling out", invoke, 2, true},
+      {"below a call-in frame, between instructions", add, 2, false},
+  };
+  int32 serial = 200;
+  for (const auto &c : cases) {
+    ClearFinalized();
+    Worker([serial] { g_held[0] = Probe(serial); });
+    JavaFrame *frame = PushJavaFrame(ee, init, args, ee->firstSegment);
+    ASSERT_NE(frame, nullptr);
+    frame->operands[0] = reinterpret_cast<uint32>(g_held[0]);
+    g_held[0] = nullptr;
+    frame->lastPc = c.lastPc;
+    auto *newer = reinterpret_cast<JavaFrame *>(frame->operands + init->maxstack + 3);
+    std::memset(newer, 0, sizeof *newer);
+    newer->prev = frame;
+    newer->method = c.newer == 1 ? init : nullptr;
+    newer->locals = newer->operands;
+    newer->stackTop = newer->operands;
+    if (c.newer != 0) ee->currentFrame = newer;
+    CollectAndFinalize();
+    // Probes of earlier tests that a stale word kept may be finalized now
+    // too: only this case's serial counts.
+    const std::vector<int32> first = Finalized();
+    EXPECT_NE(includes(first, {serial}), c.kept) << c.what;
+    ee->currentFrame = saved;
+    std::memset(args, 0, 4 * 32);
+    CollectAndFinalize();
+    const std::vector<int32> all = Finalized();
+    EXPECT_EQ(std::count(all.begin(), all.end(), serial), 1) << c.what << ": finalized once";
+    ++serial;
+  }
 }
 
 namespace {

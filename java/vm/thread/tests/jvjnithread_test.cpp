@@ -11,12 +11,13 @@
 
 #include "basert16/prclock.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
-#include "beanvm16/jvgc.h"
-#include "beanvm16/jvjni.h"
+#include "jvalloc.h"
+#include "thread/jvgc.h"
+#include "jni/jvjnienv.h"
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvthread.h"
 #include "thread_fixture.h"
+#include "jvhooks.h"
 
 using namespace tt;
 

@@ -8,9 +8,9 @@
 #include "basert16/prclock.h"
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
 #include "thread_fixture.h"
@@ -453,6 +453,48 @@ TEST_F(Threads, EqualComputeLoopsTakeTurnsOnTheClocksTicks) {
   ASSERT_GE(runs.size(), 10u) << "the loops took turns";
   for (size_t i = 0; i + 1 < runs.size(); ++i) EXPECT_LE(runs[i], 11u) << "run " << i;
   EXPECT_GE(g_hookYields, 10) << "each turn ended at the safe point the hook asked for";
+}
+
+namespace {
+int32 g_spinTurns = -1;
+void spinInJava(void *) {
+  g_spinTurns = execute_java_static_method(EE(), SystemClass("tg/Spin"), "spin", "()I");
+}
+}  // namespace
+
+// A Java sleep and a timed wait end while another Java thread of the same
+// priority computes without pause (time goes by only with its turns): its
+// forced yields take the clock's tick when it is due, so the waiter wakes
+// at the first tick after its time (the tick found at most 51 turns late),
+// long before the spinner would give up.
+TEST_F(Threads, AJavaSleepOrTimedWaitEndsWhileAJavaLoopSpins) {
+  ClassHandle *spin = SystemClass("tg/Spin");
+  ASSERT_NE(spin, nullptr);
+  for (const bool sleep : {true, false}) {
+    w16_DriveClock(w16_ClockMicros(), GetTickCount(), FALSE);
+    execute_java_static_method(Env(), spin, "start", "()V");
+    g_spinTurns = -1;
+    JavaThread spinner = MakeJavaThread("spinner", false, spinInJava);
+    sysThreadSetPriority(spinner.thread, 5);
+    sysThreadSetPriority(sysThreadSelf(), 5);
+    sysThreadResume(spinner.thread);
+    const DWORD start = GetTickCount();
+    if (sleep) {
+      execute_java_static_method(Env(), spin, "nap", "(I)V", 50);
+    } else {
+      execute_java_static_method(Env(), spin, "waitOn", "(Ljava/lang/Object;I)V", New("java/lang/Object"), 50);
+    }
+    const DWORD waited = GetTickCount() - start;
+    EXPECT_FALSE(exceptionOccurred(Env())) << PendingMessage(Env());
+    EXPECT_GT(waited, 0u) << (sleep ? "sleep" : "wait");
+    EXPECT_LE(waited, 160u) << (sleep ? "sleep" : "wait");
+    EXPECT_EQ(g_spinTurns, -1) << "the spinner still runs";
+    execute_java_static_method(Env(), spin, "halt", "()V");
+    w16_DriveClock(w16_ClockMicros(), GetTickCount(), TRUE);
+    Settle();
+    EXPECT_GT(g_spinTurns, 0);
+    EXPECT_LT(g_spinTurns, 20000);
+  }
 }
 
 namespace {

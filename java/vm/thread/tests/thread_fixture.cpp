@@ -1,4 +1,5 @@
 #include "thread_fixture.h"
+#include "thread_natives.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -9,18 +10,23 @@
 #include "basert16/prclock.h"
 #include "basert16/prgc.h"
 #include "basert16/prhost.h"
-#include "beanvm16/jvalloc.h"
+#include "basert16/prlink.h"
+#include "jvalloc.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexcept.h"
-#include "beanvm16/jvfind.h"
-#include "beanvm16/jvgc.h"
-#include "beanvm16/jvlink.h"
+#include "link/jvfind.h"
+#include "thread/jvgc.h"
+#include "link/jvlink.h"
 #include "beanvm16/jvnative.h"
-#include "beanvm16/jvpath.h"
+#include "sys/jvpath.h"
 #include "beanvm16/jvstring.h"
+#include "cvtest/startup.h"
 #include "win16/clock.h"
 #include "win16/debug.h"
-#include "win16/dosfile.h"
+
+extern const PRStaticSymbol threadNatives[];
+
+extern "C" void tt_Spin_pass(void *, int32 millis) { w16_AdvanceClock(static_cast<DWORD>(millis)); }
 
 namespace tt {
 namespace {
@@ -32,12 +38,6 @@ std::string g_debug;
 // Shared by every thread: the stacks of the test frames are each thread's own.
 std::list<std::function<void()>> g_bodies;
 bool g_workerDone = false;
-
-void require(bool ok, const char *what) {
-  if (ok) return;
-  std::fprintf(stderr, "thread tests: %s failed\n", what);
-  std::exit(2);
-}
 
 void debugSink(const char *text, void *) { g_debug += text; }
 
@@ -149,27 +149,24 @@ using namespace tt;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  w16_DriveClock(int64{1700000000} * 1000000, 0, TRUE);
-  PR_Init("main", 10);
+  cvtest_StartRuntime("thread tests");
   w16_SetDebugSink(debugSink, nullptr);
   InitThreadStartLock();
   InitializeExecEnv(&g_env, nullptr);
-  require(g_env.firstSegment != nullptr, "the primordial environment");
+  cvtest_Require(g_env.firstSegment != nullptr, "the primordial environment");
   InitializeHeap(0, 16 << 20);
-  require(InitializeVMLocks(), "InitializeVMLocks");
-  require(w16dos_SetRoot(kFixtures.c_str()), "w16dos_SetRoot");
-  const char path[] = "C:\\lib.zip;C:\\fix.zip";
-  auto *text = static_cast<char *>(rt_malloc(sizeof path));
-  std::memcpy(text, path, sizeof path);
-  setCLASSPATH(text);
+  cvtest_Require(InitializeVMLocks(), "InitializeVMLocks");
+  cvtest_UseRoot(kFixtures.c_str());
+  setCLASSPATH(rt_strdup("C:\\lib.zip;C:\\fix.zip"));
   // The VM's own natives, and String ready for constants, as VM creation
   // leaves them.
   PR_LoadStaticLibrary("BEANVM16", NODL_TABLE());
-  require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
+  PR_LoadStaticLibrary("THREADTS", threadNatives);
+  cvtest_Require(FindStickySystemClass(&g_env, "java/lang/String", PR_TRUE) != nullptr, "java/lang/String");
   const char *message = nullptr;
   g_main = CreatePrimordialThread(&g_env, &message);
   if (message != nullptr) std::fprintf(stderr, "thread tests: %s\n", message);
-  require(g_main != nullptr, "CreatePrimordialThread");
+  cvtest_Require(g_main != nullptr, "CreatePrimordialThread");
   SetThreadName(g_main, CharArray("main"));
   return RUN_ALL_TESTS();
 }

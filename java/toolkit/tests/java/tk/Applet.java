@@ -1,7 +1,7 @@
 package tk;
 
 import corvane.applet.AppletPeer;
-import sun.awt.ObjectPeer;
+import basis.awt.ObjectPeer;
 
 /* Makes peers of an applet, and runs what the applet's side holds. */
 public class Applet {

@@ -1,6 +1,6 @@
 package tk;
 
-import sun.awt.ObjectPeer;
+import basis.awt.ObjectPeer;
 
 /* A peer that counts its mouse downs, each carrying its number in x, and
  * those that came out of order. */

@@ -4,7 +4,7 @@ import java.awt.image.ColorModel;
 import java.awt.image.ImageConsumer;
 import java.io.ByteArrayInputStream;
 import java.util.Hashtable;
-import sun.awt.image.GifImageDecoder;
+import basis.awt.image.GifImageDecoder;
 
 /* A GIF decoded into an array of palette indices, with the rows of each
  * delivery ("y+h ") and the status it completed with.  With a row budget

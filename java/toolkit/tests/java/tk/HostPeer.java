@@ -1,7 +1,7 @@
 package tk;
 
 import java.awt.Component;
-import sun.awt.windows.WComponentPeer;
+import basis.awt.windows.WComponentPeer;
 
 /* The Java half of a host window; the fixture makes its native half. */
 public class HostPeer extends WComponentPeer {

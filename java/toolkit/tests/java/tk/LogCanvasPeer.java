@@ -4,7 +4,7 @@ import corvane.test.Sim;
 import java.awt.Canvas;
 import java.awt.Component;
 import java.awt.Rectangle;
-import sun.awt.windows.WCanvasPeer;
+import basis.awt.windows.WCanvasPeer;
 
 /* A canvas peer that logs its paint and size handlers (with the canvas's
  * tag); the rest is WCanvasPeer's. */

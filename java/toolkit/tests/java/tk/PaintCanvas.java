@@ -119,7 +119,7 @@ public class PaintCanvas extends Canvas {
         og.fillRect(0, 0, 8, 8);
         og.dispose();
         g.drawImage(off, 4, 4, this);
-        ((sun.awt.image.OffScreenImage) off).dispose();
+        ((basis.awt.image.OffScreenImage) off).dispose();
     }
 
     /* Draws a line in the canvas's colour outside paint, through

@@ -9,7 +9,7 @@ import java.util.Hashtable;
  * size, and each row as its pixel values' colours 0xRRGGBB.  With
  * stopAfter set it leaves its source after that many rows. */
 public class RecordingConsumer implements ImageConsumer {
-    public sun.awt.image.OffScreenImageSource source;
+    public basis.awt.image.OffScreenImageSource source;
     public int stopAfter = -1;
     private int rows;
 

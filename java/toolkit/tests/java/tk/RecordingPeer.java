@@ -1,6 +1,6 @@
 package tk;
 
-import sun.awt.ObjectPeer;
+import basis.awt.ObjectPeer;
 
 /* A peer that logs each handler call: its name, the peer's tag, the time,
  * whether the record's address was given, then the arguments. */

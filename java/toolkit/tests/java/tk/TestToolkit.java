@@ -2,7 +2,7 @@ package tk;
 
 import java.awt.Canvas;
 import java.awt.peer.CanvasPeer;
-import sun.awt.windows.WToolkit;
+import basis.awt.windows.WToolkit;
 
 /* The toolkit of the tests (made first, so the default one): its canvases
  * get peers that log what the drawing side would paint, but a PaintCanvas

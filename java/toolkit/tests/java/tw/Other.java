@@ -2,7 +2,7 @@ package tw;
 
 import java.awt.Dialog;
 import java.awt.Window;
-import sun.awt.windows.WDialogPeer;
+import basis.awt.windows.WDialogPeer;
 
 /* A call on a window from another thread: hide, dispose, show, or the
  * dialog peer's own showModal (waiting).  `now` waits until the call has

@@ -111,15 +111,15 @@ public class Windows {
 
     /* A modal dialog shown without waiting. */
     public static void showModalNoWait(Dialog d) {
-        ((sun.awt.windows.WDialogPeer) d.getPeer()).showModal(false);
+        ((basis.awt.windows.WDialogPeer) d.getPeer()).showModal(false);
     }
 
     public static void hideModal(Dialog d) {
-        ((sun.awt.windows.WDialogPeer) d.getPeer()).hideModal();
+        ((basis.awt.windows.WDialogPeer) d.getPeer()).hideModal();
     }
 
     public static void disableBrowser(Dialog d) {
-        ((sun.awt.windows.WDialogPeer) d.getPeer()).disableBrowser();
+        ((basis.awt.windows.WDialogPeer) d.getPeer()).disableBrowser();
     }
 
     public static void dispose(Window w) { w.dispose(); }

@@ -33,7 +33,7 @@ public class Security {
     /* Installs the stand-in of the browser's manager as the system's. */
     public static String installApplet() {
         try {
-            manager = new sun.applet.AppletSecurity();
+            manager = new basis.applet.AppletSecurity();
             System.setSecurityManager(manager);
             return "installed";
         } catch (Throwable t) {

@@ -1,9 +1,9 @@
 package pr;
 
-import sun.io.ByteToCharConverter;
-import sun.io.CharToByteConverter;
-import sun.io.ConversionBufferFullException;
-import sun.io.MalformedInputException;
+import basis.io.ByteToCharConverter;
+import basis.io.CharToByteConverter;
+import basis.io.ConversionBufferFullException;
+import basis.io.MalformedInputException;
 
 /**
  * The double-byte converters over whole texts: bytes travel as the low

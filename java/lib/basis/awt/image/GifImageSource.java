@@ -1,0 +1,90 @@
+package basis.awt.image;
+
+import java.awt.image.ImageConsumer;
+import java.awt.image.ImageProducer;
+import java.io.BufferedInputStream;
+import java.io.ByteArrayInputStream;
+import java.io.FileInputStream;
+import java.io.IOException;
+import java.io.InputStream;
+
+/*
+ * The producer of a GIF file's or byte array's image: each consumer
+ * added has the data decoded for it on the caller's thread, then is
+ * forgotten.  A file that cannot be read or data that is not a GIF ends
+ * the image with IMAGEERROR.
+ */
+public class GifImageSource implements ImageProducer {
+    private final String filename;  // null: the bytes below
+    private final byte data[];
+    private final int offset;
+    private final int length;
+    private ImageConsumer current;  // the consumer being fed, null between productions
+
+    public GifImageSource(String filename) {
+        this.filename = filename;
+        data = null;
+        offset = 0;
+        length = 0;
+    }
+
+    /* IllegalArgumentException when the range is not inside the array. */
+    public GifImageSource(byte data[], int offset, int length) {
+        if (offset < 0 || length < 0 || offset > data.length - length) {
+            throw new IllegalArgumentException("GIF data range outside the array");
+        }
+        filename = null;
+        this.data = data;
+        this.offset = offset;
+        this.length = length;
+    }
+
+    public synchronized void addConsumer(ImageConsumer ic) {
+        if (ic == null || ic == current) return;
+        ImageConsumer outer = current;
+        current = ic;
+        try {
+            produceFor(ic);
+        } finally {
+            current = outer;
+        }
+    }
+
+    public synchronized boolean isConsumer(ImageConsumer ic) {
+        return ic != null && ic == current;
+    }
+
+    public synchronized void removeConsumer(ImageConsumer ic) {
+        if (ic == current) current = null;
+    }
+
+    public void startProduction(ImageConsumer ic) {
+        addConsumer(ic);
+    }
+
+    /* The rows of an interlaced GIF cannot come in another order. */
+    public void requestTopDownLeftRightResend(ImageConsumer ic) {}
+
+    private void produceFor(ImageConsumer ic) {
+        InputStream in = null;
+        try {
+            in = open();
+            new GifImageDecoder(in, ic).produceImage();
+        } catch (IOException e) {
+            ic.imageComplete(ImageConsumer.IMAGEERROR);
+        } finally {
+            if (in != null) {
+                try {
+                    in.close();
+                } catch (IOException e) {
+                    // nothing more can be done for a stream that was read
+                }
+            }
+        }
+    }
+
+    private InputStream open() throws IOException {
+        if (filename == null) return new ByteArrayInputStream(data, offset, length);
+        return new BufferedInputStream(new FileInputStream(filename));
+    }
+}

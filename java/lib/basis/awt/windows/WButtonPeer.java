@@ -1,0 +1,22 @@
+package basis.awt.windows;
+
+import java.awt.Button;
+import java.awt.Event;
+import java.awt.peer.ButtonPeer;
+
+/* The peer of a Button: a BUTTON push button whose click posts the
+ * button's action with its label. */
+public class WButtonPeer extends WComponentPeer implements ButtonPeer {
+    public WButtonPeer(Button target) {
+        super(target);
+        setLabel(target.getLabel());
+    }
+
+    protected native void create(WComponentPeer parent);
+
+    public native void setLabel(String label);
+
+    public void handleAction(long when, int data) {
+        post(data, new Event(target, when, Event.ACTION_EVENT, 0, 0, 0, 0, ((Button) target).getLabel()));
+    }
+}

@@ -1,0 +1,30 @@
+// plattest.cpp: PLATTEST, the library the stand-in's tests load by name:
+// its resources come from plattest.res; its export list gives ordinals,
+// one export by ordinal only, and says its LibMain ran on the debugger's
+// channel (the tests read whether a call loaded it).
+#include "win16/debug.h"
+#include "win16/module.h"
+
+namespace {
+
+int twice(int n) { return 2 * n; }
+int thrice(int n) { return 3 * n; }
+
+INT16 libMain(HINSTANCE, WORD, WORD, char *) {
+  OutputDebugString("PLATTEST LibMain\n");
+  return 1;
+}
+
+FARPROC proc(auto f) { return reinterpret_cast<FARPROC>(f); }
+
+}  // namespace
+
+// Exported by name alone, as a C symbol with no row in the list.
+WIN16_API int plattest_Plain(int n) { return n + 1; }
+
+W16_EXPORT_TABLE = {
+    {"LibMain", proc(libMain), 0},
+    {"Twice", proc(twice), 2},
+    {nullptr, proc(thrice), 3},
+    {nullptr, nullptr, 0},
+};

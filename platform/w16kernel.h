@@ -1,0 +1,50 @@
+/*
+ * w16kernel.h: what the stand-in's KERNEL-side modules share (not
+ * exported).
+ *
+ * module.cpp owns the modules and reads resource tables of modules that
+ * are not loaded; resource.cpp finds resources in a table; icon.cpp makes
+ * icons and cursors; ver.cpp is the in-process module "ver"; ansi.cpp knows
+ * whether the code page has double-byte characters.
+ */
+#ifndef WIN16_W16KERNEL_H
+#define WIN16_W16KERNEL_H
+
+#include "win16/module.h"
+#include "win16/resource.h"
+
+#include <functional>
+
+namespace w16kernel {
+
+// The resource types' numbers (resource.h names them as pointers).
+constexpr WORD kRtCursor = 1, kRtIcon = 3, kRtMenu = 4, kRtString = 6, kRtGroupCursor = 12,
+               kRtGroupIcon = 14, kRtVersion = 16;
+
+// The module's resource table, or null when it has none.
+const W16Resource *moduleTable(HINSTANCE module);
+// The resource of that type and name (an id, "#n" or a name) in a table;
+// null when there is none or no table.
+const W16Resource *findIn(const W16Resource *table, WORD type, const char *name);
+// Runs `use` over the resource table (null: none) of the module a DOS file
+// name names, loaded or not; a module that is not loaded is not loaded for
+// it (its LibMain does not run, no usage count changes).  False when the
+// name names none of our modules.
+bool withResourcesOf(const char *file, const std::function<void(const W16Resource *)> &use);
+
+// An icon or cursor made from the module's group resource (icon.h); 0 when
+// there is none.
+HANDLE loadImage(HINSTANCE module, const char *name, bool cursor);
+// The resource an icon or cursor was made from ("MODULE:#ID"), or null for
+// a handle that is not one.
+const char *imageName(HANDLE h);
+
+// The exports of the in-process module "ver".
+extern const W16Export verExports[];
+
+// Whether the code page has double-byte characters (GetSystemMetrics).
+bool doubleByte();
+
+}  // namespace w16kernel
+
+#endif

@@ -1,0 +1,25 @@
+/*
+ * jpegfix.h: JPEG data for the tests, encoded with libjpeg: whole images
+ * (tables and image in one stream) and the split form of the movies'
+ * shared tables (a tables-only stream and an abbreviated image).
+ */
+#ifndef VECPLAY_TESTS_JPEGFIX_H
+#define VECPLAY_TESTS_JPEGFIX_H
+
+#include <cstdint>
+#include <vector>
+
+namespace jpegfix {
+
+// A colour image of width x height whose pixel (x, y) is red = 8x, green =
+// 8y, blue = 128, both mod 256, at the given quality.
+std::vector<uint8_t> Encode(int width, int height, int quality);
+
+// The same image as a tables-only stream and an image stream without
+// tables.
+void EncodeSplit(int width, int height, int quality, std::vector<uint8_t> &tables,
+                 std::vector<uint8_t> &image);
+
+}  // namespace jpegfix
+
+#endif
