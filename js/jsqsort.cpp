@@ -28,18 +28,22 @@ static inline void qs_swap(char *a, char *b, size_t es, char *scratch)
 }
 
 /*
- * Sorts [lo, hi] around a copy of its middle element in three parts, less,
- * equal and greater, comparing each element with the pivot once: ranges
+ * Sorts [lo, hi] around its middle element in three parts, less, equal and
+ * greater, comparing every other element with a copy of it once: ranges
  * already in order split evenly, and many equal elements leave the
- * recursion at once rather than splitting off one at a time.
+ * recursion at once rather than splitting off one at a time.  The pivot
+ * itself is never compared but counted equal, so each part is smaller
+ * than the range whatever the comparison answers.
  */
 template <size_t Size>
 static void qs_range(char *v, ptrdiff_t lo, ptrdiff_t hi, size_t es, JSComparator cmp,
                      void *arg, char *pivot, char *scratch)
 {
     while (lo < hi) {
-        qs_move<Size>(pivot, v + (lo + (hi - lo) / 2) * es, es);
-        ptrdiff_t lt = lo, i = lo, gt = hi;
+        qs_swap<Size>(v + lo * es, v + (lo + (hi - lo) / 2) * es, es, scratch);
+        qs_move<Size>(pivot, v + lo * es, es);
+        /* [lo, lt) less, [lt, i) equal (the pivot first), (gt, hi] greater. */
+        ptrdiff_t lt = lo, i = lo + 1, gt = hi;
         while (i <= gt) {
             int c = cmp(v + i * es, pivot, arg);
             if (c < 0)

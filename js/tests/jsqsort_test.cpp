@@ -9,7 +9,7 @@
 
 // js_QuickSort on raw vectors of other element sizes, with a comparison
 // that contradicts itself: no access outside the vector (the sanitizer
-// build checks), every element kept.
+// build checks), every element kept, and an end.
 struct Wide {
     uint32 key;
     char pad[9];
@@ -32,6 +32,18 @@ TEST(QuickSort, ContradictoryComparisonsStayInsideTheVector)
         std::sort(keys.begin(), keys.end());
         for (size_t i = 0; i < keys.size(); i++)
             ASSERT_EQ(keys[i], i);
+    }
+    // A comparison that always answers "less" or always "greater" puts
+    // every element on one side of each pivot: the sort still ends.
+    for (int answer : {-1, 1}) {
+        std::vector<uint32> v(1000);
+        for (size_t i = 0; i < v.size(); i++)
+            v[i] = (uint32)i;
+        auto constant = [](const void *, const void *, void *arg) { return *(int *)arg; };
+        ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(uint32), constant, &answer));
+        std::sort(v.begin(), v.end());
+        for (size_t i = 0; i < v.size(); i++)
+            ASSERT_EQ(v[i], i) << answer;
     }
     std::vector<uint32> v = {5, 3, 9, 1, 1, 7};
     auto ascending = [](const void *a, const void *b, void *) {
