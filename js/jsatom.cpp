@@ -69,30 +69,36 @@ static JSBool js_is_thing_key(jsval key)
     return JSVAL_IS_GCTHING(key) && key != JSVAL_NULL && !JSVAL_IS_STRING(key);
 }
 
-/* Room for one more atom of a thing that is no string; false when the C
- * heap is out. */
-static JSBool js_reserve_thing_atom(JSAtomState *state)
+/* Room for one more atom in the list; false when the C heap is out. */
+static JSBool js_reserve_atom_room(JSAtomVector *list)
 {
-    if (state->thingAtomCount < state->thingAtomCapacity)
+    if (list->count < list->capacity)
         return JS_TRUE;
-    uint32 capacity = state->thingAtomCapacity ? 2 * state->thingAtomCapacity : 64;
+    uint32 capacity = list->capacity ? 2 * list->capacity : 64;
     if (capacity > 0x7FFFFFFFu / sizeof(JSAtom *))
         return JS_FALSE;
     size_t nbytes = capacity * sizeof(JSAtom *);
-    JSAtom **atoms = (JSAtom **)(state->thingAtoms ? rt_realloc(state->thingAtoms, nbytes)
-                                                    : rt_malloc(nbytes));
+    JSAtom **atoms = (JSAtom **)(list->atoms ? rt_realloc(list->atoms, nbytes)
+                                              : rt_malloc(nbytes));
     if (!atoms)
         return JS_FALSE;
-    state->thingAtoms = atoms;
-    state->thingAtomCapacity = capacity;
+    list->atoms = atoms;
+    list->capacity = capacity;
     return JS_TRUE;
+}
+
+static void js_free_atom_list(JSAtomVector *list)
+{
+    rt_free(list->atoms);
+    list->atoms = NULL;
+    list->count = list->capacity = 0;
 }
 
 static PRHashEntry *js_alloc_atom(void *priv, const void *key)
 {
     JSAtomState *state = (JSAtomState *)priv;
     JSBool thing = js_is_thing_key((jsval)(prword)key);
-    if (thing && !js_reserve_thing_atom(state))
+    if (thing && !js_reserve_atom_room(&state->thingAtoms))
         return NULL;
     JSAtom *atom = (JSAtom *)rt_malloc(sizeof(JSAtom));
     if (!atom)
@@ -102,7 +108,7 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     atom->kwindex = ATOM_NOT_KEYWORD;
     atom->number = state->tablegen++;
     if (thing)
-        state->thingAtoms[state->thingAtomCount++] = atom;
+        state->thingAtoms.atoms[state->thingAtoms.count++] = atom;
     return &atom->entry;
 }
 
@@ -168,17 +174,10 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
         js_HashTableDestroy(state->table);
     state->table = NULL;
     state->tablegen = 0;
-    rt_free(state->thingAtoms);
-    state->thingAtoms = NULL;
-    state->thingAtomCount = state->thingAtomCapacity = 0;
+    js_free_atom_list(&state->thingAtoms);
+    js_free_atom_list(&state->pinnedAtoms);
     state->pinsReleased = JS_FALSE;
 }
-
-typedef struct MarkArgs {
-    JSRuntime *runtime;
-    JSGCThingMarker mark;
-    uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
-} MarkArgs;
 
 static void js_mark_atom_key(JSRuntime *rt, JSAtom *atom, JSGCThingMarker mark)
 {
@@ -188,32 +187,38 @@ static void js_mark_atom_key(JSRuntime *rt, JSAtom *atom, JSGCThingMarker mark)
         mark(rt, JSVAL_TO_GCTHING(key));
 }
 
+static void js_mark_atom_list(JSRuntime *rt, const JSAtomVector *list, JSGCThingMarker mark)
+{
+    for (uint32 i = 0; i < list->count; i++)
+        js_mark_atom_key(rt, list->atoms[i], mark);
+}
+
+typedef struct MarkArgs {
+    JSRuntime *runtime;
+    JSGCThingMarker mark;
+} MarkArgs;
+
 static intn js_atom_marker(PRHashEntry *he, void *arg)
 {
-    JSAtom *atom = (JSAtom *)he;
     MarkArgs *args = (MarkArgs *)arg;
-    if ((atom->flags & args->need) == args->need)
-        js_mark_atom_key(args->runtime, atom, args->mark);
+    js_mark_atom_key(args->runtime, (JSAtom *)he, args->mark);
     return HT_ENUMERATE_NEXT;
 }
 
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
-    if (!state->table || state->pinsReleased)
-        return;
-    MarkArgs args = {state->runtime, mark, ATOM_PINNED};
-    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    if (!state->pinsReleased)
+        js_mark_atom_list(state->runtime, &state->pinnedAtoms, mark);
 }
 
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
     if (state->table && state->runtime->gcNumber % ATOM_MARK_REFRESH == 0) {
-        MarkArgs args = {state->runtime, mark, 0};
+        MarkArgs args = {state->runtime, mark};
         js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
         return;
     }
-    for (uint32 i = 0; i < state->thingAtomCount; i++)
-        js_mark_atom_key(state->runtime, state->thingAtoms[i], mark);
+    js_mark_atom_list(state->runtime, &state->thingAtoms, mark);
 }
 
 /* Removes what the running pass did not mark (its string keys live on as
@@ -225,7 +230,7 @@ static intn js_atom_sweeper(PRHashEntry *he, void *arg)
     jsval key = ATOM_KEY(atom);
     if (atom->marked == ATOM_MARK_PASS(state->runtime)) {
         if (js_is_thing_key(key))
-            state->thingAtoms[state->thingAtomCount++] = atom;
+            state->thingAtoms.atoms[state->thingAtoms.count++] = atom;
         return HT_ENUMERATE_NEXT;
     }
     if (JSVAL_IS_STRING(key))
@@ -239,7 +244,7 @@ void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
     if (!state->table)
         return;
-    state->thingAtomCount = 0;
+    state->thingAtoms.count = 0;
     js_HashTableEnumerateEntries(state->table, js_atom_sweeper, state);
 }
 
@@ -265,7 +270,15 @@ static JSAtom *js_enter_atom(JSContext *cx, JSHashTable *table, PRHashEntry **he
         if (JSVAL_IS_STRING(key))
             JSVAL_TO_STRING(key)->flags |= JSSTRING_ATOMIZED;
     }
-    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    if ((flags & ATOM_PINNED) && !(atom->flags & ATOM_PINNED)) {
+        JSAtomVector *pinned = &cx->runtime->atomState.pinnedAtoms;
+        if (!js_reserve_atom_room(pinned)) {
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+        pinned->atoms[pinned->count++] = atom;
+        atom->flags |= ATOM_PINNED;
+    }
     return atom;
 }
 

@@ -55,17 +55,26 @@ struct JSAtom {
 #define JSID_TO_ATOM(id) ((JSAtom *)(prword)(id))
 #define ATOM_TO_JSID(atom) ((jsid)(prword)(atom))
 
+/* A growable list of atoms the collector marks without a walk of the
+ * table. */
+struct JSAtomVector {
+    JSAtom **atoms;
+    uint32 count;
+    uint32 capacity;
+};
+
 /* The runtime's table and its common atoms (inside JSRuntime). */
 struct JSAtomState {
     JSRuntime *runtime;
     JSHashTable *table;
     uint32 tablegen;    /* creation counter: each new atom's number */
-    JSAtom **thingAtoms;         /* the atoms of doubles and objects, which a
+    JSAtomVector thingAtoms;     /* the atoms of doubles and objects, which a
                                     collection that keeps every atom marks:
                                     string atoms keep their keys themselves
                                     (JSSTRING_ATOMIZED) */
-    uint32 thingAtomCount;
-    uint32 thingAtomCapacity;
+    JSAtomVector pinnedAtoms;    /* every atom pinned, which each collection
+                                    marks: no pinned atom is swept, so the
+                                    list only grows until the pins go */
     JSBool pinsReleased;         /* js_UnpinAllAtoms ran: no atom counts as
                                     pinned (their flags are left as they are,
                                     which spares a walk of the table at the

@@ -17,6 +17,7 @@
 typedef struct JSAtom JSAtom;
 typedef struct JSAtomState JSAtomState;
 typedef struct JSAtomList JSAtomList;
+typedef struct JSAtomVector JSAtomVector;
 typedef struct JSAtomListEntry JSAtomListEntry;
 typedef struct JSAtomMap JSAtomMap;
 typedef struct JSScope JSScope;
