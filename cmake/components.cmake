@@ -6,6 +6,8 @@
 #   CV_COMPONENT_<name>_LOADS     the libraries it loads by name (a CMake list)
 #   CV_COMPONENT_<name>_PREFIX    the prefix of its C-library-named exports, or empty
 #   CV_COMPONENT_<name>_STATE     built or planned
+#   CV_TESTS_<folder>_LINKS       what the test program of FOLDER links
+#                                 besides its own component ("@tests" lines)
 # and writes the module registry's table of loadable libraries (every row of
 # kind library) to ${CV_GENERATED_DIR}/win16/cv_modules.inc.
 
@@ -55,14 +57,28 @@ foreach(row IN LISTS cv_rows)
   endif()
 endforeach()
 file(CONFIGURE OUTPUT ${CV_GENERATED_DIR}/win16/cv_modules.inc CONTENT "${cv_registry}")
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/components.tbl cv_test_rows REGEX "^@tests[ \t]")
+foreach(row IN LISTS cv_test_rows)
+  string(REGEX REPLACE "[ \t]+" ";" fields "${row}")
+  list(GET fields 1 folder)
+  list(GET fields 2 links)
+  string(REPLACE "," ";" links "${links}")
+  set(CV_TESTS_${folder}_LINKS ${links})
+endforeach()
 
 # cv_add_components(): adds the folder of every built component that has a
-# CMakeLists.txt of its own, in the list's order (lowest layer first).
+# CMakeLists.txt of its own, in the list's order (lowest layer first); a
+# built component whose folder does not exist stops configuring.
 macro(cv_add_components)
   foreach(cv_name IN LISTS CV_COMPONENTS)
     set(cv_folder ${CV_COMPONENT_${cv_name}_FOLDER})
-    if(CV_COMPONENT_${cv_name}_STATE STREQUAL "built"
-       AND EXISTS ${CMAKE_SOURCE_DIR}/${cv_folder}/CMakeLists.txt)
+    if(NOT CV_COMPONENT_${cv_name}_STATE STREQUAL "built")
+      continue()
+    endif()
+    if(NOT IS_DIRECTORY ${CMAKE_SOURCE_DIR}/${cv_folder})
+      message(FATAL_ERROR "cmake/components.tbl: ${cv_name} is built but ${cv_folder}/ does not exist")
+    endif()
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${cv_folder}/CMakeLists.txt)
       add_subdirectory(${cv_folder})
     endif()
   endforeach()

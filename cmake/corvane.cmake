@@ -28,6 +28,40 @@ function(cv_common target)
   endif()
 endfunction()
 
+# cv_check_arguments(function dirs...): stops configuring when a call of
+# FUNCTION passed words it does not read or named a folder (below the
+# calling folder) that does not exist, so neither is ignored in silence.
+macro(cv_check_arguments function)
+  if(A_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "${function}: unknown arguments: ${A_UNPARSED_ARGUMENTS}")
+  endif()
+  foreach(cv_dir ${ARGN})
+    if(NOT IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${cv_dir})
+      message(FATAL_ERROR "${function}: no folder ${CMAKE_CURRENT_SOURCE_DIR}/${cv_dir}")
+    endif()
+  endforeach()
+endmacro()
+
+# cv_row_links(name links dirs): what the row of component NAME links, as
+# the targets to link (LINKS) and the folders of its "sources" components,
+# which are compiled in and put on the include path (DIRS).
+function(cv_row_links name links_var dirs_var)
+  if(NOT name IN_LIST CV_COMPONENTS)
+    message(FATAL_ERROR "${name} is not a row of cmake/components.tbl")
+  endif()
+  set(links)
+  set(dirs)
+  foreach(link IN LISTS CV_COMPONENT_${name}_LINKS)
+    if(CV_COMPONENT_${link}_KIND STREQUAL "sources")
+      list(APPEND dirs ${CMAKE_SOURCE_DIR}/${CV_COMPONENT_${link}_FOLDER})
+    else()
+      list(APPEND links ${link})
+    endif()
+  endforeach()
+  set(${links_var} ${links} PARENT_SCOPE)
+  set(${dirs_var} ${dirs} PARENT_SCOPE)
+endfunction()
+
 # cv_library(name [LINKS ...] [DIRS ...] [PARTS ...] [SOURCES ...]): a shared
 # library of the tree, built from every *.c / *.cpp / *.S directly in the
 # calling folder and in each extra folder of DIRS, plus any SOURCES
@@ -45,18 +79,10 @@ endfunction()
 # row names (with those folders on its include path).
 function(cv_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS;PRIVATE_LINKS;DIRS;PARTS" ${ARGN})
-  if(NOT name IN_LIST CV_COMPONENTS)
-    message(FATAL_ERROR "cv_library(${name}): ${name} is not a row of cmake/components.tbl")
-  endif()
+  cv_check_arguments(cv_library ${A_DIRS} ${A_PARTS})
   set(A_SOURCES ${A_SOURCES})
-  set(shared_dirs)
-  foreach(link IN LISTS CV_COMPONENT_${name}_LINKS)
-    if(CV_COMPONENT_${link}_KIND STREQUAL "sources")
-      list(APPEND shared_dirs ${CMAKE_SOURCE_DIR}/${CV_COMPONENT_${link}_FOLDER})
-    else()
-      list(APPEND A_LINKS ${link})
-    endif()
-  endforeach()
+  cv_row_links(${name} row_links shared_dirs)
+  list(APPEND A_LINKS ${row_links})
   list(REMOVE_DUPLICATES A_LINKS)
   set(dirs)
   foreach(dir . ${A_DIRS})
@@ -96,13 +122,49 @@ function(cv_library name)
   endforeach()
 endfunction()
 
+# cv_owner(folder var): the component whose folder holds FOLDER (the
+# deepest one), or empty.
+function(cv_owner folder var)
+  set(best "")
+  set(best_length 0)
+  foreach(name IN LISTS CV_COMPONENTS)
+    set(top ${CV_COMPONENT_${name}_FOLDER})
+    string(LENGTH "${top}" length)
+    if((folder STREQUAL top OR folder MATCHES "^${top}/") AND length GREATER best_length)
+      set(best ${name})
+      set(best_length ${length})
+    endif()
+  endforeach()
+  set(${var} ${best} PARENT_SCOPE)
+endfunction()
+
+# cv_static(name): a static library of the tree (a row of kind static),
+# built from every *.c / *.cpp directly in the calling folder; public
+# headers live in <folder>/include.  It links what its row names, and
+# whatever links it links those too.
+function(cv_static name)
+  cmake_parse_arguments(A "" "" "" ${ARGN})
+  cv_check_arguments(cv_static)
+  cv_row_links(${name} links shared_dirs)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
+  add_library(${name} STATIC ${sources})
+  cv_common(${name})
+  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                             PRIVATE ${CMAKE_CURRENT_SOURCE_DIR} ${shared_dirs})
+  target_link_libraries(${name} PUBLIC ${links})
+endfunction()
+
 # cv_tests(name [LINKS ...] [DIRS ...]): one GoogleTest program from every
 # tests/*_test.cpp of the calling folder and of each extra folder in DIRS
 # (plus tests/*_fixture.cpp helpers, and the header-only helpers every
 # folder shares under testing/); each test case runs in its own process
-# under CTest, so global runtime state never leaks between cases.
+# under CTest, so global runtime state never leaks between cases.  Besides
+# LINKS it links what the calling folder's "@tests" line of
+# cmake/components.tbl names, and it sees the folders of the "sources"
+# components its folder's component links.
 function(cv_tests name)
   cmake_parse_arguments(A "" "" "LINKS;DIRS" ${ARGN})
+  cv_check_arguments(cv_tests ${A_DIRS})
   set(srcs)
   foreach(dir . ${A_DIRS})
     set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${dir})
@@ -114,9 +176,23 @@ function(cv_tests name)
   endif()
   add_executable(${name} ${srcs})
   cv_common(${name})
+  # The test's own code is compiled for a quick build (the code under test
+  # keeps its tree's flags): in the optimised tree at -O1, which keeps the
+  # warnings that need data-flow analysis, without debug information (a
+  # failed assertion names its file and line by itself); in the sanitizer
+  # tree with line tables only, which the sanitizers' reports still show.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1 -g0>
+                         $<$<CONFIG:Debug>:-g1>)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
     ${CMAKE_CURRENT_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/testing)
-  target_link_libraries(${name} PRIVATE ${A_LINKS} GTest::gtest GTest::gtest_main)
+  file(RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  cv_owner(${folder} owner)
+  if(owner)
+    cv_row_links(${owner} owner_links shared_dirs)
+    target_include_directories(${name} PRIVATE ${shared_dirs})
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_LINKS} ${CV_TESTS_${folder}_LINKS}
+                        GTest::gtest GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
@@ -130,6 +206,7 @@ function(cv_benchmarks name)
     return()
   endif()
   cmake_parse_arguments(A "" "" "LINKS" ${ARGN})
+  cv_check_arguments(cv_benchmarks)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)
   if(NOT srcs)
     return()
@@ -147,6 +224,7 @@ endfunction()
 # own target flags; the tests replay the corpus in every build.
 function(cv_fuzz_target name)
   cmake_parse_arguments(A "" "CORPUS;MAX_LEN" "SOURCES;LINKS;INCLUDES" ${ARGN})
+  cv_check_arguments(cv_fuzz_target ${A_CORPUS})
   if(NOT A_MAX_LEN)
     set(A_MAX_LEN 4096)
   endif()
@@ -175,6 +253,7 @@ endfunction()
 # builds it into the target, exported as SYMBOL (w16_Resources by default).
 function(cv_resources target description)
   cmake_parse_arguments(A "" "SYMBOL" "" ${ARGN})
+  cv_check_arguments(cv_resources)
   if(NOT A_SYMBOL)
     set(A_SYMBOL w16_Resources)
   endif()

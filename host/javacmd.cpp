@@ -1,5 +1,6 @@
 // javacmd.cpp: `corvane java`, the Java program runner.
 #include "javacmd.h"
+#include "cmdwords.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,20 +71,10 @@ std::string mappedEntry(const std::string &entry, std::vector<std::string> *mapp
   return "C:\\" + name + leaf;
 }
 
-std::vector<std::string> split(const std::string &text, char separator) {
-  std::vector<std::string> pieces;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(separator, start);
-    pieces.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) return pieces;
-    start = end + 1;
-  }
-}
-
 std::string mappedClassPath(const std::string &path) {
   static std::vector<std::string> mapped;
   std::string result;
-  const std::vector<std::string> entries = split(path, ';');
+  const std::vector<std::string> entries = corvane_Split(path, ';');
   for (size_t i = 0; i < entries.size(); ++i) result += (i == 0 ? "" : ";") + mappedEntry(entries[i], &mapped);
   return result;
 }
@@ -204,7 +195,7 @@ int runWithoutProgram(const CommandLine &line) {
 // names something on the host (a DOS path's drive letter names nothing).
 bool joinsHostPaths(const std::string &entry) {
   if (entry.find(':') == std::string::npos) return false;
-  for (const std::string &piece : split(entry, ':')) {
+  for (const std::string &piece : corvane_Split(entry, ':')) {
     struct stat st;
     if (piece.empty() || stat(piece.c_str(), &st) != 0) return false;
   }
@@ -215,7 +206,7 @@ bool joinsHostPaths(const std::string &entry) {
 // is refused with its status 1, the usage after the line for an option of
 // the command line; 0 when it is sound.
 int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
-  for (const std::string &entry : split(path, ';')) {
+  for (const std::string &entry : corvane_Split(path, ';')) {
     if (!joinsHostPaths(entry)) continue;
     std::fflush(stdout);
     std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",

@@ -1,6 +1,6 @@
 // jscommand.cpp: `corvane js`, the script runner.
 #include "jscommand.h"
-#include "commands.h"
+#include "usage.h"
 
 #include <ecmavm16/jsapi.h>
 

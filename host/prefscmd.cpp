@@ -1,7 +1,8 @@
 // prefscmd.cpp: `corvane prefs`: read, query, change, clear, lock, list and
 // save preferences.
 #include "prefscmd.h"
-#include "commands.h"
+#include "cmdwords.h"
+#include "usage.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -29,23 +30,17 @@ INT16 printBox(HWND, const char *text, const char *caption, UINT, void *) {
 
 // Reports a failed step (or a warning): 1.
 __attribute__((format(printf, 1, 2))) int report(const char *format, ...) {
-  std::fflush(stdout);
-  std::fputs("corvane prefs: ", stderr);
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  corvane_ReportV("prefs", 1, format, args);
   va_end(args);
-  std::fputc('\n', stderr);
   return 1;
 }
 
 // The whole text as a 32-bit integer.
 bool parseInt(const char *text, int32 *value) {
-  if (*text == '\0') return false;
-  char *end;
-  errno = 0;
-  long long v = std::strtoll(text, &end, 10);
-  if (*end != '\0' || errno != 0 || v < INT32_MIN || v > INT32_MAX) return false;
+  long long v;
+  if (!corvane_WholeNumber(text, INT32_MIN, INT32_MAX, &v)) return false;
   *value = static_cast<int32>(v);
   return true;
 }

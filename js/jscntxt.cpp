@@ -162,12 +162,9 @@ void js_ReportErrorAgain(JSContext *cx, const char *message, JSErrorReport *repo
      * can be made (the heap is exhausted) the message is reported as it is
      * and not kept.
      */
-    size_t n = strlen(message) + 1;
-    cx->lastMessage = (char *)rt_malloc(n);
-    if (cx->lastMessage) {
-        memcpy(cx->lastMessage, message, n);
+    cx->lastMessage = rt_strdup(message);
+    if (cx->lastMessage)
         message = cx->lastMessage;
-    }
     if (cx->errorReporter)
         cx->errorReporter(cx, message, report);
 }

@@ -14,7 +14,7 @@ struct DrivenClock {
 
 DrivenClock g_clock = {false, false, 0, 0};
 
-int64_t read_clock(clockid_t id) {
+int64_t readClock(clockid_t id) {
   timespec ts;
   clock_gettime(id, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
@@ -24,12 +24,12 @@ int64_t read_clock(clockid_t id) {
 
 DWORD GetTickCount(void) {
   if (g_clock.driven) return g_clock.tickMillis;
-  return static_cast<DWORD>(read_clock(CLOCK_MONOTONIC) / 1000);
+  return static_cast<DWORD>(readClock(CLOCK_MONOTONIC) / 1000);
 }
 
 int64_t w16_ClockMicros(void) {
   if (g_clock.driven) return g_clock.wallMicros;
-  return read_clock(CLOCK_REALTIME);
+  return readClock(CLOCK_REALTIME);
 }
 
 void w16_DriveClock(int64_t wallMicros, DWORD tickMillis, BOOL skipIdle) {

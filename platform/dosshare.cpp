@@ -1,6 +1,7 @@
 // dosshare.cpp: SHARE for the DOS file layer: the sharing modes of open
 // handles and the locked regions of their files.
 #include "w16dos.h"
+#include "win16/dosfile.h"
 
 #include <unistd.h>
 

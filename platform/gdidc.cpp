@@ -137,12 +137,12 @@ void Target::fill(int x0, int y0, int x1, int y1, uint32_t value, INT16 rop2) {
 
 }  // namespace w16gdi
 
-HDC CreateDC(const char *driver, const char *, const char *, const void *) {
-  return isDisplay(driver) ? makeDC(false, true) : 0;
+HDC CreateDC(const char *driver, const char *device, const char *, const void *) {
+  return isDisplay(driver) ? makeDC(false, true) : makePrinterDC(driver, device, true);
 }
 
-HDC CreateIC(const char *driver, const char *, const char *, const void *) {
-  return isDisplay(driver) ? makeDC(false, false) : 0;
+HDC CreateIC(const char *driver, const char *device, const char *, const void *) {
+  return isDisplay(driver) ? makeDC(false, false) : makePrinterDC(driver, device, false);
 }
 
 HDC CreateCompatibleDC(HDC hdc) {
@@ -161,7 +161,7 @@ HDC w16_CreateDeviceDC(INT16 x, INT16 y, HRGN visible) {
 
 BOOL w16_SetDeviceDCArea(HDC hdc, INT16 x, INT16 y, HRGN visible) {
   DC *dc = findDC(hdc);
-  if (dc == nullptr || dc->memory) return FALSE;
+  if (dc == nullptr || dc->memory || dc->printer) return FALSE;
   if (visible != 0) {
     Region *r = find<Region>(visible, Kind::Region);
     if (r == nullptr) return FALSE;
@@ -179,7 +179,10 @@ BOOL DeleteDC(HDC hdc) {
   if (auto *bm = find<Bitmap>(dc->bitmap, Kind::Bitmap); bm != nullptr && !bm->stock)
     bm->selectedInto = 0;
   for (HGDIOBJ h : {dc->pen, dc->brush, dc->font, dc->palette, dc->bitmap}) reselect(h, 0);
+  const HBITMAP page = dc->printer ? dc->bitmap : 0;
+  if (dc->printer) forgetPrinterDC(*dc);
   removeObject(hdc);
+  if (page != 0) DeleteObject(page);
   return TRUE;
 }
 

@@ -178,10 +178,13 @@ BOOL w16_SetDisplay(const W16DisplayConfig *config) {
 }
 
 INT16 GetDeviceCaps(HDC hdc, INT16 index) {
-  if (findDC(hdc) == nullptr) return 0;
+  const DC *dc = findDC(hdc);
+  if (dc == nullptr) return 0;
+  if (dc->printer) return printerCaps(*dc->printer, index);
   const W16DisplayConfig &c = display();
   bool palette = c.bitsPixel == 8;
   switch (index) {
+    case TECHNOLOGY: return DT_RASDISPLAY;
     case HORZRES: return c.width;
     case VERTRES: return c.height;
     case HORZSIZE: return static_cast<INT16>(c.width * 254 / 960);

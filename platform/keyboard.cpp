@@ -53,13 +53,13 @@ constexpr Key kKeys[] = {
     {VK_PAUSE, 0x45, 0, 0},
 };
 
-constexpr bool vks_unique() {
+constexpr bool vksUnique() {
   for (size_t i = 0; i < std::size(kKeys); ++i)
     for (size_t j = i + 1; j < std::size(kKeys); ++j)
       if (kKeys[i].vk == kKeys[j].vk) return false;
   return true;
 }
-static_assert(vks_unique(), "each virtual key has one row");
+static_assert(vksUnique(), "each virtual key has one row");
 
 // The keypad's navigation keys in digit order: without the extended bit
 // they are keypad keys and stand for these digits under Alt.
@@ -73,20 +73,20 @@ BYTE g_sync[256];
 bool g_composing = false;
 unsigned g_composed = 0;
 
-const Key *key_of(UINT vk) {
+const Key *keyOf(UINT vk) {
   for (const Key &k : kKeys)
     if (k.vk == vk) return &k;
   return nullptr;
 }
 
-void set_state(BYTE *state, BYTE vk, bool down) {
+void setState(BYTE *state, BYTE vk, bool down) {
   if (down && (state[vk] & 0x80) == 0) state[vk] ^= 0x01;
   state[vk] = static_cast<BYTE>(down ? state[vk] | 0x80 : state[vk] & ~0x80);
   // Shift, Ctrl and Alt have no left and right here: one key each.
 }
 
 // The digit a key stands for under Alt, or -1.
-int keypad_digit(UINT vk, LPARAM lParam) {
+int keypadDigit(UINT vk, LPARAM lParam) {
   if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return static_cast<int>(vk - VK_NUMPAD0);
   if ((lParam & (1L << 24)) != 0) return -1;
   for (int d = 0; d < 10; ++d)
@@ -94,24 +94,24 @@ int keypad_digit(UINT vk, LPARAM lParam) {
   return -1;
 }
 
-bool is_key_message(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSCHAR; }
+bool isKeyMessage(UINT m) { return m >= WM_KEYDOWN && m <= WM_SYSCHAR; }
 
 }  // namespace
 
 // ---- Shared with USER's other modules ----
 
-void w16user::setKey(BYTE vk, bool down) { set_state(g_async, vk, down); }
+void w16user::setKey(BYTE vk, bool down) { setState(g_async, vk, down); }
 
 void w16user::retrieved(const MSG &msg) {
   if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN)
-    set_state(g_sync, static_cast<BYTE>(msg.wParam), true);
+    setState(g_sync, static_cast<BYTE>(msg.wParam), true);
   else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP)
-    set_state(g_sync, static_cast<BYTE>(msg.wParam), false);
+    setState(g_sync, static_cast<BYTE>(msg.wParam), false);
   else if ((msg.message >= WM_LBUTTONDOWN && msg.message <= WM_MBUTTONDBLCLK) ||
            (msg.message >= WM_NCLBUTTONDOWN && msg.message <= WM_NCMBUTTONDBLCLK)) {
     UINT m = msg.message >= WM_LBUTTONDOWN ? msg.message - WM_LBUTTONDOWN : msg.message - WM_NCLBUTTONDOWN;
     static constexpr BYTE kButtons[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON};
-    set_state(g_sync, kButtons[m / 3], m % 3 != 1);
+    setState(g_sync, kButtons[m / 3], m % 3 != 1);
   }
 }
 
@@ -139,7 +139,7 @@ void SetKeyboardState(const BYTE *state) {
 // ---- Translation ----
 
 INT16 ToAscii(UINT vk, UINT scan, const BYTE *state, DWORD *out, UINT) {
-  const Key *k = key_of(vk);
+  const Key *k = keyOf(vk);
   if (k == nullptr || state == nullptr || (scan & 0x8000) != 0) return 0;
   bool shift = (state[VK_SHIFT] & 0x80) != 0;
   bool ctrl = (state[VK_CONTROL] & 0x80) != 0;
@@ -184,10 +184,10 @@ UINT MapVirtualKey(UINT code, UINT type) {
 }
 
 BOOL TranslateMessage(const MSG *msg) {
-  if (msg == nullptr || !is_key_message(msg->message)) return FALSE;
+  if (msg == nullptr || !isKeyMessage(msg->message)) return FALSE;
   UINT m = msg->message;
   if (m == WM_SYSKEYDOWN && (g_sync[VK_MENU] & 0x80) != 0) {
-    int digit = keypad_digit(msg->wParam, msg->lParam);
+    int digit = keypadDigit(msg->wParam, msg->lParam);
     if (digit >= 0) {
       g_composed = g_composing ? g_composed * 10 + static_cast<unsigned>(digit) : static_cast<unsigned>(digit);
       g_composing = true;
@@ -211,7 +211,7 @@ BOOL TranslateMessage(const MSG *msg) {
 void w16_InjectKey(UINT vk, BOOL extended, BOOL down) {
   if (vk == 0 || vk > 255) return;
   bool wasDown = (g_async[vk] & 0x80) != 0;
-  set_state(g_async, static_cast<BYTE>(vk), down != FALSE);
+  setState(g_async, static_cast<BYTE>(vk), down != FALSE);
   bool alt = (g_async[VK_MENU] & 0x80) != 0;
   bool ctrl = (g_async[VK_CONTROL] & 0x80) != 0;
   HWND target = GetFocus();

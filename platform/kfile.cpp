@@ -2,6 +2,7 @@
 #include "win16/kfile.h"
 
 #include "w16dos.h"
+#include "win16/dosfile.h"
 #include "win16/clock.h"
 
 #include <cctype>

@@ -33,11 +33,11 @@ bool g_sourceWatches = false;  // what the source said at its last call
 // side is doing (a loopback peer answering) can arrive.
 constexpr DWORD kDrivenSourceWait = 10;
 
-void poll_source(DWORD waitMillis) {
+void pollSource(DWORD waitMillis) {
   if (g_source != nullptr) g_sourceWatches = g_source(waitMillis, g_sourceClosure) != FALSE;
 }
 
-POINT current_pos() {
+POINT currentPos() {
   POINT p;
   GetCursorPos(&p);
   return p;
@@ -47,23 +47,23 @@ POINT current_pos() {
 DWORD g_lastTime = 0;
 POINT g_lastPos{0, 0};
 
-void note_retrieved(const MSG &m) {
+void noteRetrieved(const MSG &m) {
   g_lastTime = m.time;
   g_lastPos = m.pt;
 }
 
-bool in_range(UINT message, UINT first, UINT last) {
+bool inRange(UINT message, UINT first, UINT last) {
   if (first == 0 && last == 0) return true;
   return message >= first && message <= last;
 }
 
 bool matches(const MSG &m, HWND filter, UINT first, UINT last) {
-  return (filter == 0 || m.hwnd == filter) && in_range(m.message, first, last);
+  return (filter == 0 || m.hwnd == filter) && inRange(m.message, first, last);
 }
 
 // The next message for this filter without waiting: posted ones first, then
 // a due timer, then WM_QUIT.
-bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+bool takeFrom(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, filter, first, last)) continue;
     *msg = *it;
@@ -76,20 +76,20 @@ bool take_from(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT l
   return false;
 }
 
-bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
+bool takeReady(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   w16wave::runDue();
   w16mmtime_RunDue();
-  poll_source(0);
-  if (take_from(g_queue, msg, filter, first, last, remove)) return true;
-  if (take_from(g_input, msg, filter, first, last, remove)) return true;
-  if (in_range(WM_PAINT, first, last))
+  pollSource(0);
+  if (takeFrom(g_queue, msg, filter, first, last, remove)) return true;
+  if (takeFrom(g_input, msg, filter, first, last, remove)) return true;
+  if (inRange(WM_PAINT, first, last))
     if (HWND h = w16user::paintPending(filter)) {
-      *msg = {h, WM_PAINT, 0, 0, GetTickCount(), current_pos()};
+      *msg = {h, WM_PAINT, 0, 0, GetTickCount(), currentPos()};
       return true;
     }
-  if (in_range(WM_TIMER, first, last) && w16timer_TakeDue(filter, remove, msg)) return true;
-  if (g_quitPosted && in_range(WM_QUIT, first, last)) {
-    *msg = {0, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, GetTickCount(), current_pos()};
+  if (inRange(WM_TIMER, first, last) && w16timer_TakeDue(filter, remove, msg)) return true;
+  if (g_quitPosted && inRange(WM_QUIT, first, last)) {
+    *msg = {0, WM_QUIT, static_cast<WPARAM>(g_quitCode), 0, GetTickCount(), currentPos()};
     if (remove) g_quitPosted = false;
     return true;
   }
@@ -100,10 +100,10 @@ bool take_ready(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
 // event, or wave output device with something to tell) is due or the source
 // posts: a driven clock jumps to the timer, the real one is waited on.
 // False when neither could end the wait.
-bool wait_for_timer(HWND filter, UINT first, UINT last) {
+bool waitForTimer(HWND filter, UINT first, UINT last) {
   DWORD now = GetTickCount();
   DWORD due = 0;
-  bool timer = in_range(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
+  bool timer = inRange(WM_TIMER, first, last) && w16timer_NextDue(filter, &due);
   auto consider = [&](bool (*nextDue)(DWORD *)) {
     DWORD at = 0;
     if (nextDue(&at) && (!timer || static_cast<int32_t>(at - now) < static_cast<int32_t>(due - now))) {
@@ -117,12 +117,12 @@ bool wait_for_timer(HWND filter, UINT first, UINT last) {
   if (!timer && !source) return false;
   if (timer && w16_TickReached(now, due)) return true;
   if (!timer) {
-    poll_source(W16_WAIT_FOREVER);
+    pollSource(W16_WAIT_FOREVER);
   } else if (w16_ClockIsDriven()) {
-    if (source) poll_source(kDrivenSourceWait);
+    if (source) pollSource(kDrivenSourceWait);
     w16_AdvanceClock(due - now);
   } else if (source) {
-    poll_source(due - now);
+    pollSource(due - now);
   } else {
     timespec ts = {static_cast<time_t>((due - now) / 1000),
                    static_cast<long>((due - now) % 1000) * 1000000L};
@@ -144,7 +144,7 @@ UINT RegisterWindowMessage(const char *name) {
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (hwnd != 0 && !IsWindow(hwnd)) return FALSE;
-  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), current_pos()});
+  g_queue.push_back({hwnd, message, wParam, lParam, GetTickCount(), currentPos()});
   return TRUE;
 }
 
@@ -164,24 +164,24 @@ void PostQuitMessage(INT16 exitCode) {
 BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   MSG found;
   bool remove = (flags & PM_REMOVE) != 0;
-  bool ready = take_ready(&found, hwnd, first, last, remove);
-  if (!ready && w16_ClockSkipsIdle() && wait_for_timer(hwnd, first, last))
-    ready = take_ready(&found, hwnd, first, last, remove);
+  bool ready = takeReady(&found, hwnd, first, last, remove);
+  if (!ready && w16_ClockSkipsIdle() && waitForTimer(hwnd, first, last))
+    ready = takeReady(&found, hwnd, first, last, remove);
   if (!ready) return FALSE;
-  if (remove) note_retrieved(found);
+  if (remove) noteRetrieved(found);
   if (msg != nullptr) *msg = found;
   return TRUE;
 }
 
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last) {
   MSG found;
-  while (!take_ready(&found, hwnd, first, last, true)) {
-    if (!wait_for_timer(hwnd, first, last)) {
+  while (!takeReady(&found, hwnd, first, last, true)) {
+    if (!waitForTimer(hwnd, first, last)) {
       std::fputs("GetMessage: no message and no timer: the wait could never end\n", stderr);
       std::abort();
     }
   }
-  note_retrieved(found);
+  noteRetrieved(found);
   if (msg != nullptr) *msg = found;
   return found.message == WM_QUIT ? FALSE : TRUE;
 }

@@ -41,6 +41,16 @@ INT16 defaultButton(UINT style) {
 
 }  // namespace
 
+INT16 w16_MessageBoxDefault(UINT style) { return defaultButton(style); }
+
+BOOL w16_MessageBoxHasButton(UINT style, INT16 button) {
+  const UINT type = style & MB_TYPEMASK;
+  if (type >= sizeof kButtons / sizeof kButtons[0] || button == 0) return FALSE;
+  for (INT16 b : kButtons[type])
+    if (b == button) return TRUE;
+  return FALSE;
+}
+
 INT16 MessageBox(HWND owner, const char *text, const char *caption, UINT style) {
   const char *shownText = text != nullptr ? text : "";
   const char *shownCaption = caption != nullptr ? caption : "";

@@ -22,7 +22,7 @@ struct Found {
 std::vector<Found> g_found;
 
 // An integer name (MAKEINTRESOURCE or "#n"), or -1 for a string name.
-long int_name(const char *name) {
+long intName(const char *name) {
   if (W16_IS_INT_NAME(name)) return static_cast<long>(reinterpret_cast<uintptr_t>(name));
   if (name[0] != '#') return -1;
   char *end = nullptr;
@@ -31,14 +31,14 @@ long int_name(const char *name) {
 }
 
 bool matches(const W16Resource &r, const char *name) {
-  long id = int_name(name);
+  long id = intName(name);
   if (id >= 0) return r.name == nullptr && r.id == id;
   return r.name != nullptr && strcasecmp(r.name, name) == 0;
 }
 
 const Found *found(HRSRC h) { return h != 0 && h <= g_found.size() ? &g_found[h - 1] : nullptr; }
 
-const BYTE *locked_bytes(HGLOBAL block, DWORD *size) {
+const BYTE *lockedBytes(HGLOBAL block, DWORD *size) {
   *size = GlobalSize(block);
   return static_cast<const BYTE *>(GlobalLock(block));
 }
@@ -50,14 +50,14 @@ struct Accel {
   WORD command;
 };
 
-bool accel_at(const BYTE *p, DWORD size, DWORD i, Accel *a) {
+bool accelAt(const BYTE *p, DWORD size, DWORD i, Accel *a) {
   if ((i + 1) * 5 > size) return false;
   p += i * 5;
   *a = {p[0], static_cast<WORD>(p[1] | p[2] << 8), static_cast<WORD>(p[3] | p[4] << 8)};
   return true;
 }
 
-bool accel_matches(const Accel &a, const MSG &m) {
+bool accelMatches(const Accel &a, const MSG &m) {
   bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0,
        alt = GetKeyState(VK_MENU) < 0;
   if ((a.flags & FVIRTKEY) != 0) {
@@ -145,12 +145,12 @@ HACCEL LoadAccelerators(HINSTANCE module, const char *name) {
 INT16 TranslateAccelerator(HWND hwnd, HACCEL table, const MSG *msg) {
   if (table == 0 || msg == nullptr || !IsWindow(hwnd)) return 0;
   DWORD size = 0;
-  const BYTE *p = locked_bytes(table, &size);
+  const BYTE *p = lockedBytes(table, &size);
   if (p == nullptr) return 0;
   Accel a{};
   bool hit = false;
-  for (DWORD i = 0; !hit && accel_at(p, size, i, &a); ++i) {
-    hit = accel_matches(a, *msg);
+  for (DWORD i = 0; !hit && accelAt(p, size, i, &a); ++i) {
+    hit = accelMatches(a, *msg);
     if ((a.flags & 0x80) != 0) break;
   }
   GlobalUnlock(table);

@@ -17,7 +17,7 @@ struct Timer {
 std::list<Timer> g_timers;
 UINT g_lastFreeId = 0;
 
-Timer *find_timer(HWND hwnd, UINT id) {
+Timer *findTimer(HWND hwnd, UINT id) {
   for (Timer &t : g_timers)
     if (t.hwnd == hwnd && t.id == id) return &t;
   return nullptr;
@@ -25,10 +25,10 @@ Timer *find_timer(HWND hwnd, UINT id) {
 
 // A fresh id for a timer without a window: the next unused one after the
 // last given out, never 0.
-UINT fresh_id() {
+UINT freshId() {
   for (uint32_t tries = 0; tries < 0xFFFF; ++tries) {
     g_lastFreeId = static_cast<UINT>(g_lastFreeId + 1);
-    if (g_lastFreeId != 0 && find_timer(0, g_lastFreeId) == nullptr) return g_lastFreeId;
+    if (g_lastFreeId != 0 && findTimer(0, g_lastFreeId) == nullptr) return g_lastFreeId;
   }
   return 0;
 }
@@ -42,13 +42,13 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT elapse, TIMERPROC proc) {
   if (elapse == 0) elapse = 1;
   DWORD due = GetTickCount() + elapse;
   if (hwnd != 0) {
-    if (Timer *t = find_timer(hwnd, idTimer)) {
+    if (Timer *t = findTimer(hwnd, idTimer)) {
       *t = {hwnd, idTimer, elapse, proc, due};
       return idTimer;
     }
     if (idTimer == 0) idTimer = 1;  // Windows never hands out a timer id of 0
   } else {
-    idTimer = fresh_id();
+    idTimer = freshId();
     if (idTimer == 0) return 0;
   }
   g_timers.push_back({hwnd, idTimer, elapse, proc, due});
@@ -56,7 +56,7 @@ UINT SetTimer(HWND hwnd, UINT idTimer, UINT elapse, TIMERPROC proc) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT idTimer) {
-  Timer *t = find_timer(hwnd, idTimer);
+  Timer *t = findTimer(hwnd, idTimer);
   if (t == nullptr) return FALSE;
   g_timers.remove_if([t](const Timer &k) { return &k == t; });
   return TRUE;
@@ -72,7 +72,7 @@ namespace {
 // A due timer's retrieval: the periods that passed fold into this one, and
 // the timer goes behind the others, so that other due timers come first
 // next time.
-void take_turn(std::list<Timer>::iterator it, DWORD now) {
+void takeTurn(std::list<Timer>::iterator it, DWORD now) {
   Timer &t = *it;
   DWORD periods = (now - t.due) / t.elapse + 1;
   t.due += periods * t.elapse;
@@ -88,7 +88,7 @@ bool w16timer_TakeDue(HWND filter, bool remove, MSG *msg) {
     if (!matches(t, filter) || !w16_TickReached(now, t.due)) continue;
     *msg = {t.hwnd, WM_TIMER, static_cast<WPARAM>(t.id),
             static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.proc)), now, {0, 0}};
-    if (remove) take_turn(it, now);
+    if (remove) takeTurn(it, now);
     return true;
   }
   return false;
@@ -99,7 +99,7 @@ BOOL w16_TakeDueTimer(HWND hwnd, UINT idTimer) {
   for (auto it = g_timers.begin(); it != g_timers.end(); ++it) {
     if (it->hwnd != hwnd || it->id != idTimer) continue;
     if (!w16_TickReached(now, it->due)) return FALSE;
-    take_turn(it, now);
+    takeTurn(it, now);
     return TRUE;
   }
   return FALSE;
@@ -118,7 +118,7 @@ bool w16timer_NextDue(HWND filter, DWORD *due) {
 }
 
 bool w16timer_IsLive(HWND hwnd, UINT id, TIMERPROC proc) {
-  const Timer *t = find_timer(hwnd, id);
+  const Timer *t = findTimer(hwnd, id);
   return t != nullptr && t->proc == proc;
 }
 

@@ -60,8 +60,8 @@ constexpr COLORREF kSysColors[] = {
 static_assert(std::size(kSysColors) == COLOR_BTNHIGHLIGHT + 1);
 
 template <size_t N>
-HANDLE standard_handle(const Standard (&table)[N], HANDLE first, HINSTANCE hInstance,
-                       const char *name) {
+HANDLE standardHandle(const Standard (&table)[N], HANDLE first, HINSTANCE hInstance,
+                      const char *name) {
   if (hInstance != 0 || !W16_IS_INT_NAME(name)) return 0;
   WORD id = static_cast<WORD>(reinterpret_cast<uintptr_t>(name));
   for (size_t i = 0; i < N; ++i)
@@ -69,21 +69,21 @@ HANDLE standard_handle(const Standard (&table)[N], HANDLE first, HINSTANCE hInst
   return 0;
 }
 
-HCURSOR cursor_by_id(WORD id) { return LoadCursor(0, MAKEINTRESOURCE(id)); }
+HCURSOR cursorById(WORD id) { return LoadCursor(0, MAKEINTRESOURCE(id)); }
 
 bool within(const Window &w, HWND h) { return h != 0 && (h == w.hwnd || IsChild(w.hwnd, h)); }
 
-bool shown_and_enabled(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
+bool shownAndEnabled(HWND h) { return IsWindowVisible(h) && IsWindowEnabled(h); }
 
 // The window to activate when `leaving` gives up activation.
-HWND next_active(const Window &leaving) {
-  if (leaving.owner != 0 && shown_and_enabled(leaving.owner)) return leaving.owner;
+HWND nextActive(const Window &leaving) {
+  if (leaving.owner != 0 && shownAndEnabled(leaving.owner)) return leaving.owner;
   for (HWND h : w16user::desktop().children)
-    if (h != leaving.hwnd && shown_and_enabled(h)) return h;
+    if (h != leaving.hwnd && shownAndEnabled(h)) return h;
   return 0;
 }
 
-WPARAM mk_flags() {
+WPARAM mkFlags() {
   WPARAM f = 0;
   if (GetAsyncKeyState(VK_LBUTTON) < 0) f |= MK_LBUTTON;
   if (GetAsyncKeyState(VK_RBUTTON) < 0) f |= MK_RBUTTON;
@@ -93,16 +93,16 @@ WPARAM mk_flags() {
   return f;
 }
 
-bool is_press(UINT message) {
+bool isPress(UINT message) {
   return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN || message == WM_MBUTTONDOWN;
 }
 
-void post_input(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void postInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   w16msg_PostInput(hwnd, message, wParam, lParam, g_cursorPos);
 }
 
 // A press becomes a double click (see input.h); answers the message to post.
-UINT double_click(const Window &w, UINT message, UINT button) {
+UINT doubleClick(const Window &w, UINT message, UINT button) {
   DWORD now = GetTickCount();
   const LastPress &last = g_lastPress;
   bool dbl = (w16user::classStyle(w) & CS_DBLCLKS) != 0 && last.hwnd == w.hwnd &&
@@ -117,7 +117,7 @@ UINT double_click(const Window &w, UINT message, UINT button) {
 }
 
 // Activation on a press; false when the press is eaten.
-bool click_activate(HWND target, INT16 hit, UINT message) {
+bool clickActivate(HWND target, INT16 hit, UINT message) {
   Window *w = w16user::find(target);
   if (w == nullptr) return false;
   HWND top = w16user::topLevelOf(*w).hwnd;
@@ -131,7 +131,7 @@ bool click_activate(HWND target, INT16 hit, UINT message) {
   return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
 }
 
-void mouse_event(UINT message, UINT button) {
+void mouseEvent(UINT message, UINT button) {
   POINT pt = g_cursorPos;
   LPARAM screen = MAKELONG(pt.x, pt.y);
   HWND target = g_capture;
@@ -141,7 +141,7 @@ void mouse_event(UINT message, UINT button) {
     for (;;) {
       target = w16user::windowAt(pt, transparent);
       if (target == 0 || target == GetDesktopWindow()) {
-        SetCursor(cursor_by_id(32512));
+        SetCursor(cursorById(32512));
         return;
       }
       hit = static_cast<INT16>(SendMessage(target, WM_NCHITTEST, 0, screen));
@@ -154,21 +154,21 @@ void mouse_event(UINT message, UINT button) {
       return;
     }
     SendMessage(target, WM_SETCURSOR, target, MAKELONG(hit, message));
-    if (is_press(message) && !click_activate(target, hit, message)) return;
+    if (isPress(message) && !clickActivate(target, hit, message)) return;
   }
   const Window *w = w16user::find(target);
   if (w == nullptr) return;
   if (hit == HTCLIENT) {
-    if (is_press(message)) message = double_click(*w, message, button);
+    if (isPress(message)) message = doubleClick(*w, message, button);
     POINT client = pt;
     ScreenToClient(target, &client);
-    post_input(target, message, mk_flags(), MAKELONG(client.x, client.y));
+    postInput(target, message, mkFlags(), MAKELONG(client.x, client.y));
   } else {
-    post_input(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screen);
+    postInput(target, message - WM_MOUSEMOVE + WM_NCMOUSEMOVE, static_cast<WPARAM>(hit), screen);
   }
 }
 
-INT16 hit_test(const Window &w, POINT pt) {
+INT16 hitTest(const Window &w, POINT pt) {
   RECT r = w16user::screenRect(w);
   RECT c = w16user::clientScreenRect(w);
   if (!PtInRect(&r, pt)) return HTNOWHERE;
@@ -197,7 +197,7 @@ INT16 hit_test(const Window &w, POINT pt) {
   return HTNOWHERE;
 }
 
-LRESULT default_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
+LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr) return FALSE;
   if ((w->style & WS_CHILD) != 0 && SendMessage(w->parent, WM_SETCURSOR, wParam, lParam) != 0)
@@ -210,11 +210,11 @@ LRESULT default_set_cursor(HWND hwnd, WPARAM wParam, LPARAM lParam) {
       SetCursor(w->cls->wc.hCursor);
       return TRUE;
     case HTERROR: return FALSE;
-    case HTLEFT: case HTRIGHT: SetCursor(cursor_by_id(32644)); return TRUE;
-    case HTTOP: case HTBOTTOM: SetCursor(cursor_by_id(32645)); return TRUE;
-    case HTTOPLEFT: case HTBOTTOMRIGHT: SetCursor(cursor_by_id(32642)); return TRUE;
-    case HTTOPRIGHT: case HTBOTTOMLEFT: SetCursor(cursor_by_id(32643)); return TRUE;
-    default: SetCursor(cursor_by_id(32512)); return TRUE;
+    case HTLEFT: case HTRIGHT: SetCursor(cursorById(32644)); return TRUE;
+    case HTTOP: case HTBOTTOM: SetCursor(cursorById(32645)); return TRUE;
+    case HTTOPLEFT: case HTBOTTOMRIGHT: SetCursor(cursorById(32642)); return TRUE;
+    case HTTOPRIGHT: case HTBOTTOMLEFT: SetCursor(cursorById(32643)); return TRUE;
+    default: SetCursor(cursorById(32512)); return TRUE;
   }
 }
 
@@ -227,7 +227,7 @@ HWND w16user::activeWindow() { return g_active; }
 void w16user::windowLeaving(Window &w, Leaving why) {
   if (within(w, g_capture)) g_capture = 0;
   if (w.hwnd == g_active) {
-    HWND next = next_active(w);
+    HWND next = nextActive(w);
     SetActiveWindow(next);
     if (next == 0) SetFocus(0);
   }
@@ -242,8 +242,8 @@ LRESULT w16user::defInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
   Window *w = find(hwnd);
   if (w == nullptr) return 0;
   switch (message) {
-    case WM_NCHITTEST: return hit_test(*w, {static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))});
-    case WM_SETCURSOR: return default_set_cursor(hwnd, wParam, lParam);
+    case WM_NCHITTEST: return hitTest(*w, {static_cast<INT16>(LOWORD(lParam)), static_cast<INT16>(HIWORD(lParam))});
+    case WM_SETCURSOR: return defaultSetCursor(hwnd, wParam, lParam);
     case WM_MOUSEACTIVATE:
       if ((w->style & WS_CHILD) != 0)
         if (LRESULT r = SendMessage(w->parent, WM_MOUSEACTIVATE, wParam, lParam); r != 0) return r;
@@ -313,12 +313,12 @@ HWND GetCapture(void) { return g_capture; }
 
 HCURSOR LoadCursor(HINSTANCE hInstance, const char *name) {
   if (hInstance != 0) return w16kernel::loadImage(hInstance, name, true);
-  return standard_handle(kCursors, kFirstCursor, hInstance, name);
+  return standardHandle(kCursors, kFirstCursor, hInstance, name);
 }
 
 HICON LoadIcon(HINSTANCE hInstance, const char *name) {
   if (hInstance != 0) return w16kernel::loadImage(hInstance, name, false);
-  return standard_handle(kIcons, kFirstIcon, hInstance, name);
+  return standardHandle(kIcons, kFirstIcon, hInstance, name);
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {
@@ -375,7 +375,7 @@ INT16 GetSystemMetrics(INT16 index) {
 
 void w16_InjectMouseMove(INT16 x, INT16 y) {
   g_cursorPos = {x, y};
-  mouse_event(WM_MOUSEMOVE, 0);
+  mouseEvent(WM_MOUSEMOVE, 0);
 }
 
 void w16_InjectMouseButton(UINT button, BOOL down) {
@@ -383,5 +383,5 @@ void w16_InjectMouseButton(UINT button, BOOL down) {
   static constexpr UINT kDown[] = {WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN};
   if (button > W16_BUTTON_MIDDLE) return;
   w16user::setKey(kKeys[button], down != FALSE);
-  mouse_event(down ? kDown[button] : kDown[button] + 1, button);
+  mouseEvent(down ? kDown[button] : kDown[button] + 1, button);
 }

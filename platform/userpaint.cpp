@@ -19,7 +19,7 @@ struct HeldContext {
 };
 std::vector<HeldContext> g_held;
 
-Rects rect_rgn(const RECT &r) { return w16gdi::rectRegion(r.left, r.top, r.right, r.bottom); }
+Rects rectRgn(const RECT &r) { return w16gdi::rectRegion(r.left, r.top, r.right, r.bottom); }
 Rects sub(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_DIFF); }
 Rects both(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_AND); }
 Rects either(const Rects &a, const Rects &b) { return w16gdi::combine(a, b, RGN_OR); }
@@ -28,63 +28,63 @@ bool overlaps(const RECT &a, const RECT &b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void subtract_windows_above(Rects &area, const Window &parent, HWND self) {
+void subtractWindowsAbove(Rects &area, const Window &parent, HWND self) {
   for (HWND h : parent.children) {
     if (h == self || area.empty()) return;
     const Window *s = w16user::find(h);
     if (s == nullptr || (s->style & WS_VISIBLE) == 0) continue;
     RECT r = w16user::screenRect(*s);
-    if (overlaps(r, w16gdi::boundingBox(area))) area = sub(area, rect_rgn(r));
+    if (overlaps(r, w16gdi::boundingBox(area))) area = sub(area, rectRgn(r));
   }
 }
 
-POINT client_origin(const Window &w) {
+POINT clientOrigin(const Window &w) {
   RECT c = w16user::clientScreenRect(w);
   return {c.left, c.top};
 }
 
 // Adds the part of a screen area that falls in the window to its update
 // region (client part) or its frame flag (non-client part).
-void add_update(Window &w, const Rects &screenArea, bool erase) {
-  Rects whole = both(screenArea, rect_rgn(w16user::screenRect(w)));
+void addUpdate(Window &w, const Rects &screenArea, bool erase) {
+  Rects whole = both(screenArea, rectRgn(w16user::screenRect(w)));
   if (whole.empty()) return;
-  Rects client = both(whole, rect_rgn(w16user::clientScreenRect(w)));
+  Rects client = both(whole, rectRgn(w16user::clientScreenRect(w)));
   if (!sub(whole, client).empty()) w.frameDirty = true;
   if (client.empty()) return;
-  POINT o = client_origin(w);
+  POINT o = clientOrigin(w);
   w.update = either(w.update, w16gdi::offsetRects(client, -o.x, -o.y));
   if (erase) w.erase = true;
 }
 
-void invalidate_tree(Window &w, const Rects &screenArea, bool erase) {
-  add_update(w, screenArea, erase);
+void invalidateTree(Window &w, const Rects &screenArea, bool erase) {
+  addUpdate(w, screenArea, erase);
   if ((w.style & WS_CLIPCHILDREN) != 0) return;
   std::vector<HWND> kids = w.children;
   for (HWND h : kids)
     if (Window *c = w16user::find(h); c != nullptr && (c->style & WS_VISIBLE) != 0)
-      invalidate_tree(*c, screenArea, erase);
+      invalidateTree(*c, screenArea, erase);
 }
 
 // Exposes a screen area in the shown descendants of `w` it reaches; a
 // window the area misses hides nothing of it in its children either.
-void expose_in(const Window &w, const Rects &area, const RECT &box) {
+void exposeIn(const Window &w, const Rects &area, const RECT &box) {
   std::vector<HWND> kids = w.children;
   for (HWND h : kids) {
     Window *c = w16user::find(h);
     if (c == nullptr || (c->style & WS_VISIBLE) == 0 || !overlaps(w16user::screenRect(*c), box)) continue;
     Rects shown = both(area, w16user::visibleRegion(*c, false));
-    if (!shown.empty()) add_update(*c, shown, true);
-    expose_in(*c, area, box);
+    if (!shown.empty()) addUpdate(*c, shown, true);
+    exposeIn(*c, area, box);
   }
 }
 
-Rects client_area(const Window &w) {
+Rects clientArea(const Window &w) {
   RECT r;
   GetClientRect(w.hwnd, &r);
-  return rect_rgn(r);
+  return rectRgn(r);
 }
 
-void fill_desktop(const Rects &screenArea) {
+void fillDesktop(const Rects &screenArea) {
   Rects shown = both(screenArea, w16user::visibleRegion(w16user::desktop(), true));
   if (shown.empty()) return;
   HBRUSH brush = CreateSolidBrush(GetSysColor(COLOR_BACKGROUND));
@@ -94,7 +94,7 @@ void fill_desktop(const Rects &screenArea) {
   DeleteObject(brush);
 }
 
-void set_area(const HeldContext &held) {
+void setArea(const HeldContext &held) {
   Window *w = w16user::find(held.hwnd);
   w16gdi::DC *dc = w16gdi::findDC(held.hdc);
   if (w == nullptr || dc == nullptr) return;
@@ -109,20 +109,20 @@ HDC hold(HWND hwnd, bool client, std::optional<Rects> paintArea) {
   HDC hdc = w16_CreateDeviceDC(0, 0, 0);
   if (hdc == 0) return 0;
   g_held.push_back({hdc, hwnd, client, std::move(paintArea)});
-  set_area(g_held.back());
+  setArea(g_held.back());
   return hdc;
 }
 
-Rects region_rects(HRGN region) {
+Rects regionRects(HRGN region) {
   auto *r = w16gdi::find<w16gdi::Region>(region, w16gdi::Kind::Region);
   return r != nullptr ? r->rects : Rects{};
 }
 
-void set_region(HRGN region, const Rects &rects) {
+void setRegion(HRGN region, const Rects &rects) {
   if (auto *r = w16gdi::find<w16gdi::Region>(region, w16gdi::Kind::Region)) r->rects = rects;
 }
 
-void draw_edge_fill(HDC hdc, const RECT &r, INT16 colour) {
+void drawEdgeFill(HDC hdc, const RECT &r, INT16 colour) {
   if (r.right <= r.left || r.bottom <= r.top) return;
   HBRUSH b = CreateSolidBrush(GetSysColor(colour));
   FillRect(hdc, &r, b);
@@ -131,7 +131,7 @@ void draw_edge_fill(HDC hdc, const RECT &r, INT16 colour) {
 
 // Moves the pixels of a device area by (dx, dy) through a copy, so that
 // overlapping source and destination read the old pixels.
-void move_pixels(w16gdi::Surface &s, const Rects &dest, int dx, int dy) {
+void movePixels(w16gdi::Surface &s, const Rects &dest, int dx, int dy) {
   std::vector<uint32_t> old = s.pixels;
   for (const RECT &r : dest)
     for (int y = r.top; y < r.bottom; ++y)
@@ -145,7 +145,7 @@ void move_pixels(w16gdi::Surface &s, const Rects &dest, int dx, int dy) {
 // realizes its own palette while handling it does not start another round.
 bool g_telling = false;
 
-void tell_palette_changed(HDC hdc) {
+void tellPaletteChanged(HDC hdc) {
   if (g_telling) return;
   g_telling = true;
   HWND by = 0;
@@ -158,7 +158,7 @@ void tell_palette_changed(HDC hdc) {
 }
 
 // USER hears of palette changes from the moment the library is loaded.
-[[maybe_unused]] const bool g_hooked = (w16gdi::systemPaletteChanged = tell_palette_changed, true);
+[[maybe_unused]] const bool g_hooked = (w16gdi::systemPaletteChanged = tellPaletteChanged, true);
 
 }  // namespace
 
@@ -166,23 +166,23 @@ void tell_palette_changed(HDC hdc) {
 
 Rects w16user::visibleRegion(const Window &w, bool client) {
   if (!visible(w)) return {};
-  Rects area = rect_rgn(client ? clientScreenRect(w) : screenRect(w));
+  Rects area = rectRgn(client ? clientScreenRect(w) : screenRect(w));
   if ((w.style & WS_CLIPCHILDREN) != 0)
     for (HWND h : w.children)
       if (const Window *c = find(h); c != nullptr && (c->style & WS_VISIBLE) != 0)
-        area = sub(area, rect_rgn(screenRect(*c)));
+        area = sub(area, rectRgn(screenRect(*c)));
   for (const Window *a = &w; a->parent != 0; a = find(a->parent)) {
     const Window &p = *find(a->parent);
-    area = both(area, rect_rgn(p.parent == 0 ? p.rect : clientScreenRect(p)));
-    if (isTopLevel(*a) || (a->style & WS_CLIPSIBLINGS) != 0) subtract_windows_above(area, p, a->hwnd);
+    area = both(area, rectRgn(p.parent == 0 ? p.rect : clientScreenRect(p)));
+    if (isTopLevel(*a) || (a->style & WS_CLIPSIBLINGS) != 0) subtractWindowsAbove(area, p, a->hwnd);
   }
   return area;
 }
 
 void w16user::exposeScreen(const Rects &screenArea) {
   if (screenArea.empty()) return;
-  fill_desktop(screenArea);
-  expose_in(desktop(), screenArea, w16gdi::boundingBox(screenArea));
+  fillDesktop(screenArea);
+  exposeIn(desktop(), screenArea, w16gdi::boundingBox(screenArea));
 }
 
 void w16user::repaintAfterChange(Window &w, const Rects &oldVisible, bool wasShown,
@@ -204,26 +204,26 @@ void w16user::repaintAfterChange(Window &w, const Rects &oldVisible, bool wasSho
   // Raised: what was covered shows now, in the window and its children.
   Rects uncovered = sub(nowVisible, oldVisible);
   if (!uncovered.empty()) {
-    add_update(w, uncovered, true);
+    addUpdate(w, uncovered, true);
     forEachDescendant(w, [&](Window &d) {
-      if ((d.style & WS_VISIBLE) != 0) add_update(d, uncovered, true);
+      if ((d.style & WS_VISIBLE) != 0) addUpdate(d, uncovered, true);
     });
   }
   if (c.right == oldW && c.bottom == oldH) return;
   // Grown or shrunk in place: the new client strips and the frame.
   w.frameDirty = true;
-  Rects strips = sub(rect_rgn(c), w16gdi::rectRegion(0, 0, oldW, oldH));
+  Rects strips = sub(rectRgn(c), w16gdi::rectRegion(0, 0, oldW, oldH));
   if (strips.empty()) return;
-  POINT o = client_origin(w);
-  invalidate_tree(w, w16gdi::offsetRects(strips, o.x, o.y), true);
+  POINT o = clientOrigin(w);
+  invalidateTree(w, w16gdi::offsetRects(strips, o.x, o.y), true);
 }
 
 void w16user::invalidateWhole(Window &w) {
-  add_update(w, rect_rgn(screenRect(w)), true);
+  addUpdate(w, rectRgn(screenRect(w)), true);
   w.frameDirty = w.insets.left != 0 || w.insets.top != 0 || w.insets.right != 0 || w.insets.bottom != 0;
   forEachDescendant(w, [](Window &c) {
     if ((c.style & WS_VISIBLE) == 0) return;
-    add_update(c, rect_rgn(screenRect(c)), true);
+    addUpdate(c, rectRgn(screenRect(c)), true);
   });
 }
 
@@ -238,7 +238,7 @@ HWND w16user::paintPending(HWND filter) {
 }
 
 void w16user::refreshContexts() {
-  for (const HeldContext &held : g_held) set_area(held);
+  for (const HeldContext &held : g_held) setArea(held);
 }
 
 void w16user::drawFrame(Window &w) {
@@ -249,16 +249,16 @@ void w16user::drawFrame(Window &w) {
   bool thick = (w.style & WS_THICKFRAME) != 0;
   int edge = thick ? 4 : ((w.style & (WS_BORDER | WS_DLGFRAME)) != 0 ? 1 : 0);
   if (edge > 0) {
-    Rects ring = sub(rect_rgn(r), w16gdi::rectRegion(r.left + edge, r.top + edge, r.right - edge,
-                                                      r.bottom - edge));
-    for (const RECT &part : ring) draw_edge_fill(hdc, part, thick ? COLOR_ACTIVEBORDER : COLOR_WINDOWFRAME);
+    Rects ring = sub(rectRgn(r), w16gdi::rectRegion(r.left + edge, r.top + edge, r.right - edge,
+                                                    r.bottom - edge));
+    for (const RECT &part : ring) drawEdgeFill(hdc, part, thick ? COLOR_ACTIVEBORDER : COLOR_WINDOWFRAME);
   }
   int top = edge;
   bool active = activeWindow() == topLevelOf(w).hwnd;
   if ((w.style & WS_CAPTION) == WS_CAPTION) {
     RECT bar{static_cast<INT16>(edge), static_cast<INT16>(top), static_cast<INT16>(r.right - edge),
              static_cast<INT16>(top + 18)};
-    draw_edge_fill(hdc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
+    drawEdgeFill(hdc, bar, active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION);
     SetBkMode(hdc, TRANSPARENT);
     SetTextColor(hdc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
     DrawText(hdc, w.title.c_str(), static_cast<INT16>(w.title.size()), &bar,
@@ -283,9 +283,9 @@ void InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) {
   }
   Window *w = w16user::find(hwnd);
   if (w == nullptr) return;
-  Rects area = region != 0 ? both(region_rects(region), client_area(*w)) : client_area(*w);
-  POINT o = client_origin(*w);
-  invalidate_tree(*w, w16gdi::offsetRects(area, o.x, o.y), erase != FALSE);
+  Rects area = region != 0 ? both(regionRects(region), clientArea(*w)) : clientArea(*w);
+  POINT o = clientOrigin(*w);
+  invalidateTree(*w, w16gdi::offsetRects(area, o.x, o.y), erase != FALSE);
 }
 
 void InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase) {
@@ -305,7 +305,7 @@ void ValidateRgn(HWND hwnd, HRGN region) {
     w->update.clear();
     w->erase = false;
   } else {
-    w->update = sub(w->update, region_rects(region));
+    w->update = sub(w->update, regionRects(region));
   }
 }
 
@@ -316,7 +316,7 @@ void ValidateRect(HWND hwnd, const RECT *rect) {
     ValidateRgn(hwnd, 0);
     return;
   }
-  w->update = sub(w->update, rect_rgn(*rect));
+  w->update = sub(w->update, rectRgn(*rect));
 }
 
 void UpdateWindow(HWND hwnd) {
@@ -346,7 +346,7 @@ INT16 GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase) {
     return ERROR;
   GetUpdateRect(hwnd, nullptr, erase);
   const Rects &u = w16user::find(hwnd)->update;
-  set_region(region, u);
+  setRegion(region, u);
   return w16gdi::regionType(u);
 }
 
@@ -391,7 +391,7 @@ INT16 ReleaseDC(HWND hwnd, HDC hdc) {
   if (it == g_held.end()) {
     // A screen context from GetDC(0).
     w16gdi::DC *dc = w16gdi::findDC(hdc);
-    if (hwnd != 0 || dc == nullptr || dc->memory) return 0;
+    if (hwnd != 0 || dc == nullptr || dc->memory || dc->printer) return 0;
     DeleteDC(hdc);
     return 1;
   }
@@ -411,17 +411,17 @@ BOOL ScrollDC(HDC hdc, INT16 dx, INT16 dy, const RECT *scroll, const RECT *clip,
   const POINT o = dc->origin;
   Rects shown = dc->visible ? *dc->visible : w16gdi::rectRegion(0, 0, s.width, s.height);
   shown = both(shown, w16gdi::rectRegion(0, 0, s.width, s.height));
-  Rects area = scroll != nullptr ? w16gdi::offsetRects(rect_rgn(*scroll), o.x, o.y)
+  Rects area = scroll != nullptr ? w16gdi::offsetRects(rectRgn(*scroll), o.x, o.y)
                                  : w16gdi::rectRegion(0, 0, s.width, s.height);
   // The clip limits where pixels land, not where they come from: they may
   // leave the scrolled rectangle.
   Rects limit = shown;
-  if (clip != nullptr) limit = both(limit, w16gdi::offsetRects(rect_rgn(*clip), o.x, o.y));
+  if (clip != nullptr) limit = both(limit, w16gdi::offsetRects(rectRgn(*clip), o.x, o.y));
   Rects landed = both(w16gdi::offsetRects(both(area, shown), dx, dy), limit);
-  move_pixels(s, landed, dx, dy);
+  movePixels(s, landed, dx, dy);
   Rects affected = both(either(area, w16gdi::offsetRects(area, dx, dy)), limit);
   Rects left = w16gdi::offsetRects(sub(affected, landed), -o.x, -o.y);
-  if (update != 0) set_region(update, left);
+  if (update != 0) setRegion(update, left);
   if (updateRect != nullptr) *updateRect = left.empty() ? RECT{0, 0, 0, 0} : w16gdi::boundingBox(left);
   return TRUE;
 }

@@ -9,7 +9,7 @@
 
 #include <sys/stat.h>
 
-#include "win16/dosfile.h"
+#include "win16/win16.h"
 
 /* The DOS error of the last failed call of the layer (DOS_ERROR_*), as
  * DOS's extended error would tell it; 0 before any failure. */

@@ -95,10 +95,18 @@ struct Region : Object {
   Rects rects;  // banded (gdirgn.h)
 };
 
+// What a printer's context keeps of its printer and its job.
+struct PrinterState {
+  W16PrinterConfig config;  // the printer it was made for (names not kept)
+  bool inDoc = false;
+  bool inPage = false;
+};
+
 struct DC : Object {
   DC() : Object(Kind::DC) {}
   bool memory = false;
   bool drawing = true;        // false for information contexts
+  std::optional<PrinterState> printer;  // a printer's context: its page is `bitmap`
   Surface *surface = nullptr; // the screen, or the selected bitmap's
   POINT origin{0, 0};         // device point of logical (0, 0)
   std::optional<Rects> visible;  // device coordinates; none: the whole surface
@@ -167,6 +175,15 @@ extern void (*systemPaletteChanged)(HDC hdc);
 // The device value a palette entry shows as on a surface of `bits`.
 uint32_t paletteEntryValue(Palette &palette, UINT index, BYTE bits);
 Palette *selectedPalette(const DC &dc);
+
+// ---- gdiprint.cpp ----
+// A printer's context for a driver (and device) name, or 0 when the names
+// are not the printer's.
+HDC makePrinterDC(const char *driver, const char *device, bool drawing);
+// The capability of a printer's context (GetDeviceCaps' index).
+INT16 printerCaps(const PrinterState &printer, INT16 index);
+// A printer's context goes: its page with it, an open document abandoned.
+void forgetPrinterDC(DC &dc);
 
 // ---- gdirgn.cpp ----
 Rects rectRegion(int left, int top, int right, int bottom);

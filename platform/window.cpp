@@ -28,7 +28,7 @@ ATOM g_nextAtom = 0xC000;
 HWND g_lastHandle = 0;
 HWND g_desktop = 0;
 
-WindowClass *find_class(const char *name, HINSTANCE hInstance, bool anyInstance) {
+WindowClass *findClass(const char *name, HINSTANCE hInstance, bool anyInstance) {
   for (WindowClass &c : g_classes)
     if (strcasecmp(c.name.c_str(), name) == 0 && (anyInstance || c.wc.hInstance == hInstance))
       return &c;
@@ -37,7 +37,7 @@ WindowClass *find_class(const char *name, HINSTANCE hInstance, bool anyInstance)
 
 // The next free handle after the last one given out, so that a destroyed
 // window's handle comes back only after the whole 16-bit range.
-HWND next_handle() {
+HWND nextHandle() {
   for (uint32_t tries = 0; tries < 0xFFFF; ++tries) {
     g_lastHandle = static_cast<HWND>(g_lastHandle + 1);
     if (g_lastHandle != 0 && g_windows.count(g_lastHandle) == 0) return g_lastHandle;
@@ -45,16 +45,16 @@ HWND next_handle() {
   return 0;
 }
 
-bool is_child_style(DWORD style) { return (style & WS_CHILD) != 0 && (style & WS_POPUP) == 0; }
+bool isChildStyle(DWORD style) { return (style & WS_CHILD) != 0 && (style & WS_POPUP) == 0; }
 
-RECT insets_for(DWORD style, bool hasMenu) {
+RECT insetsFor(DWORD style, bool hasMenu) {
   int edge = (style & WS_THICKFRAME) != 0                                ? kFrame
              : (style & (WS_BORDER | WS_DLGFRAME)) != 0 ? kBorder
                                                          : 0;
   RECT r{static_cast<INT16>(edge), static_cast<INT16>(edge), static_cast<INT16>(edge),
          static_cast<INT16>(edge)};
   if ((style & WS_CAPTION) == WS_CAPTION) r.top = static_cast<INT16>(r.top + kCaption);
-  if (hasMenu && !is_child_style(style)) r.top = static_cast<INT16>(r.top + kMenuBar);
+  if (hasMenu && !isChildStyle(style)) r.top = static_cast<INT16>(r.top + kMenuBar);
   if ((style & WS_VSCROLL) != 0) r.right = static_cast<INT16>(r.right + kScrollBar);
   if ((style & WS_HSCROLL) != 0) r.bottom = static_cast<INT16>(r.bottom + kScrollBar);
   return r;
@@ -63,7 +63,7 @@ RECT insets_for(DWORD style, bool hasMenu) {
 INT16 clamp16(int v) { return static_cast<INT16>(std::clamp(v, -32768, 32767)); }
 
 // The client rectangle in the parent's client coordinates.
-RECT client_in_parent(const Window &w) {
+RECT clientInParent(const Window &w) {
   RECT r{clamp16(w.rect.left + w.insets.left), clamp16(w.rect.top + w.insets.top),
          clamp16(w.rect.right - w.insets.right), clamp16(w.rect.bottom - w.insets.bottom)};
   if (r.right < r.left) r.right = r.left;
@@ -71,7 +71,7 @@ RECT client_in_parent(const Window &w) {
   return r;
 }
 
-POINT client_origin(const Window &w) {
+POINT clientOrigin(const Window &w) {
   if (w.parent == 0) return {0, 0};
   RECT c = w16user::clientScreenRect(w);
   return {c.left, c.top};
@@ -99,11 +99,11 @@ void link(Window &w, HWND after) {
 
 // WM_PARENTNOTIFY to each ancestor of a child, as long as the windows on
 // the way are children without WS_EX_NOPARENTNOTIFY.
-void notify_parents(Window &w, UINT event) {
+void notifyParents(Window &w, UINT event) {
   LPARAM lParam = MAKELONG(w.hwnd, w.id);
   HWND h = w.hwnd;
   while (Window *c = w16user::find(h)) {
-    if (!is_child_style(c->style) || (c->exStyle & WS_EX_NOPARENTNOTIFY) != 0) return;
+    if (!isChildStyle(c->style) || (c->exStyle & WS_EX_NOPARENTNOTIFY) != 0) return;
     h = c->parent;
     if (h == g_desktop) return;
     SendMessage(h, WM_PARENTNOTIFY, static_cast<WPARAM>(event), lParam);
@@ -111,36 +111,36 @@ void notify_parents(Window &w, UINT event) {
 }
 
 // WM_DESTROY parents before children, WM_NCDESTROY children before parents.
-void send_destroy(HWND hwnd) {
+void sendDestroy(HWND hwnd) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr) return;
   w->destroying = true;
   SendMessage(hwnd, WM_DESTROY, 0, 0);
   if ((w = w16user::find(hwnd)) == nullptr) return;
   std::vector<HWND> kids = w->children;
-  for (HWND k : kids) send_destroy(k);
+  for (HWND k : kids) sendDestroy(k);
   SendMessage(hwnd, WM_NCDESTROY, 0, 0);
 }
 
-void free_tree(HWND hwnd) {
+void freeTree(HWND hwnd) {
   auto it = g_windows.find(hwnd);
   if (it == g_windows.end()) return;
   std::vector<HWND> kids = it->second->children;
-  for (HWND k : kids) free_tree(k);
+  for (HWND k : kids) freeTree(k);
   unlink(*it->second);
   g_windows.erase(hwnd);
   w16msg_DropWindow(hwnd);
   w16timer_DropWindow(hwnd);
 }
 
-std::string prop_key(const char *name) {
+std::string propKey(const char *name) {
   if (W16_IS_INT_NAME(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
   std::string key(name);
   for (char &c : key) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
   return key;
 }
 
-INT16 copy_text(const std::string &text, char *buffer, INT16 size) {
+INT16 copyText(const std::string &text, char *buffer, INT16 size) {
   if (buffer == nullptr || size <= 0) return 0;
   size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
   text.copy(buffer, n);
@@ -148,7 +148,7 @@ INT16 copy_text(const std::string &text, char *buffer, INT16 size) {
   return static_cast<INT16>(n);
 }
 
-bool in_rect(const RECT &r, POINT p) {
+bool inRect(const RECT &r, POINT p) {
   return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
 
@@ -156,42 +156,42 @@ bool skipped(const std::vector<HWND> &skip, HWND h) {
   return std::find(skip.begin(), skip.end(), h) != skip.end();
 }
 
-HWND deepest_at(const Window &parent, POINT screen, const std::vector<HWND> &skip) {
+HWND deepestAt(const Window &parent, POINT screen, const std::vector<HWND> &skip) {
   for (HWND h : parent.children) {
     const Window *c = w16user::find(h);
     if (c == nullptr || (c->style & WS_VISIBLE) == 0 || skipped(skip, h)) continue;
-    if (!in_rect(w16user::screenRect(*c), screen)) continue;
+    if (!inRect(w16user::screenRect(*c), screen)) continue;
     if ((c->style & WS_DISABLED) != 0) continue;  // a disabled child passes the point on
-    if (in_rect(w16user::clientScreenRect(*c), screen))
-      if (HWND deeper = deepest_at(*c, screen, skip)) return deeper;
+    if (inRect(w16user::clientScreenRect(*c), screen))
+      if (HWND deeper = deepestAt(*c, screen, skip)) return deeper;
     return h;
   }
   return 0;
 }
 
-bool would_cycle(HWND hwnd, HWND newParent) {
+bool wouldCycle(HWND hwnd, HWND newParent) {
   for (Window *p = w16user::find(newParent); p != nullptr; p = w16user::find(p->parent))
     if (p->hwnd == hwnd) return true;
   return false;
 }
 
-LONG read_extra(const Window &w, INT16 index, size_t bytes) {
+LONG readExtra(const Window &w, INT16 index, size_t bytes) {
   if (index < 0 || static_cast<size_t>(index) + bytes > w.extra.size()) return 0;
   LONG v = 0;
   std::memcpy(&v, w.extra.data() + index, bytes);
   return v;
 }
 
-LONG write_extra(Window &w, INT16 index, size_t bytes, LONG value) {
+LONG writeExtra(Window &w, INT16 index, size_t bytes, LONG value) {
   if (index < 0 || static_cast<size_t>(index) + bytes > w.extra.size()) return 0;
-  LONG old = read_extra(w, index, bytes);
+  LONG old = readExtra(w, index, bytes);
   std::memcpy(w.extra.data() + index, &value, bytes);
   return old;
 }
 
-void make_desktop() {
+void makeDesktop() {
   if (g_desktop != 0) return;
-  HWND h = next_handle();
+  HWND h = nextHandle();
   auto w = std::make_unique<Window>();
   w->hwnd = h;
   w->proc = DefWindowProc;
@@ -202,8 +202,8 @@ void make_desktop() {
 
 // Where a new window goes: CW_USEDEFAULT places a top-level window at the
 // top left with three quarters of the display.
-RECT initial_rect(const Window &w, INT16 x, INT16 y, INT16 width, INT16 height) {
-  if (!is_child_style(w.style)) {
+RECT initialRect(const Window &w, INT16 x, INT16 y, INT16 width, INT16 height) {
+  if (!isChildStyle(w.style)) {
     const RECT &d = w16user::desktop().rect;
     if (x == CW_USEDEFAULT) x = y = 0;
     if (width == CW_USEDEFAULT) {
@@ -216,14 +216,14 @@ RECT initial_rect(const Window &w, INT16 x, INT16 y, INT16 width, INT16 height) 
   return {x, y, clamp16(x + width), clamp16(y + height)};
 }
 
-void send_size_and_move(Window &w) {
-  RECT c = client_in_parent(w);
+void sendSizeAndMove(Window &w) {
+  RECT c = clientInParent(w);
   HWND h = w.hwnd;
   SendMessage(h, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
   SendMessage(h, WM_MOVE, 0, MAKELONG(c.left, c.top));
 }
 
-void erase_fill(HWND hwnd, HDC hdc) {
+void eraseFill(HWND hwnd, HDC hdc) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr || w->cls == nullptr || w->cls->wc.hbrBackground == 0) return;
   HBRUSH brush = w->cls->wc.hbrBackground;
@@ -235,10 +235,10 @@ void erase_fill(HWND hwnd, HDC hdc) {
   if (system) DeleteObject(brush);
 }
 
-LRESULT default_window_pos_changed(HWND hwnd, const WINDOWPOS *wp) {
+LRESULT defaultWindowPosChanged(HWND hwnd, const WINDOWPOS *wp) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr || wp == nullptr) return 0;
-  RECT c = client_in_parent(*w);
+  RECT c = clientInParent(*w);
   if ((wp->flags & SWP_NOMOVE) == 0) SendMessage(hwnd, WM_MOVE, 0, MAKELONG(c.left, c.top));
   if ((wp->flags & SWP_NOSIZE) == 0)
     SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELONG(c.right - c.left, c.bottom - c.top));
@@ -256,7 +256,7 @@ Window *w16user::find(HWND hwnd) {
 }
 
 Window &w16user::desktop() {
-  make_desktop();
+  makeDesktop();
   Window &d = *find(g_desktop);
   const W16DisplayConfig &shown = w16gdi::display();  // the display may have been set anew
   d.rect = {0, 0, shown.width, shown.height};
@@ -264,14 +264,14 @@ Window &w16user::desktop() {
 }
 
 RECT w16user::screenRect(const Window &w) {
-  POINT o = w.parent != 0 ? client_origin(*find(w.parent)) : POINT{0, 0};
+  POINT o = w.parent != 0 ? clientOrigin(*find(w.parent)) : POINT{0, 0};
   return {clamp16(w.rect.left + o.x), clamp16(w.rect.top + o.y), clamp16(w.rect.right + o.x),
           clamp16(w.rect.bottom + o.y)};
 }
 
 RECT w16user::clientScreenRect(const Window &w) {
-  RECT c = client_in_parent(w);
-  POINT o = w.parent != 0 ? client_origin(*find(w.parent)) : POINT{0, 0};
+  RECT c = clientInParent(w);
+  POINT o = w.parent != 0 ? clientOrigin(*find(w.parent)) : POINT{0, 0};
   return {clamp16(c.left + o.x), clamp16(c.top + o.y), clamp16(c.right + o.x),
           clamp16(c.bottom + o.y)};
 }
@@ -303,7 +303,7 @@ ATOM RegisterClass(const WNDCLASS *wc) {
   if (wc == nullptr || wc->lpszClassName == nullptr || W16_IS_INT_NAME(wc->lpszClassName) ||
       wc->lpszClassName[0] == '\0' || wc->lpfnWndProc == nullptr)
     return 0;
-  if (find_class(wc->lpszClassName, wc->hInstance, false) != nullptr) return 0;
+  if (findClass(wc->lpszClassName, wc->hInstance, false) != nullptr) return 0;
   WindowClass &c = g_classes.emplace_back(WindowClass{wc->lpszClassName, *wc, g_nextAtom++});
   c.wc.lpszMenuName = nullptr;
   c.wc.lpszClassName = c.name.c_str();
@@ -312,7 +312,7 @@ ATOM RegisterClass(const WNDCLASS *wc) {
 
 BOOL UnregisterClass(const char *className, HINSTANCE hInstance) {
   if (className == nullptr || W16_IS_INT_NAME(className)) return FALSE;
-  WindowClass *c = find_class(className, hInstance, false);
+  WindowClass *c = findClass(className, hInstance, false);
   if (c == nullptr) return FALSE;
   for (const auto &[h, w] : g_windows)
     if (w->cls == c) return FALSE;
@@ -323,7 +323,7 @@ BOOL UnregisterClass(const char *className, HINSTANCE hInstance) {
 BOOL GetClassInfo(HINSTANCE hInstance, const char *className, WNDCLASS *wc) {
   if (className == nullptr || W16_IS_INT_NAME(className)) return FALSE;
   w16ctl::registerClasses();
-  const WindowClass *c = find_class(className, hInstance, false);
+  const WindowClass *c = findClass(className, hInstance, false);
   if (c == nullptr) return FALSE;
   if (wc != nullptr) *wc = c->wc;
   return TRUE;
@@ -332,7 +332,7 @@ BOOL GetClassInfo(HINSTANCE hInstance, const char *className, WNDCLASS *wc) {
 INT16 GetClassName(HWND hwnd, char *buffer, INT16 size) {
   const Window *w = w16user::find(hwnd);
   if (w == nullptr || w->cls == nullptr) return 0;
-  return copy_text(w->cls->name, buffer, size);
+  return copyText(w->cls->name, buffer, size);
 }
 
 // ---- Creation and destruction ----
@@ -342,14 +342,14 @@ HWND CreateWindowEx(DWORD exStyle, const char *className, const char *windowName
                     HINSTANCE hInstance, void *param) {
   if (className == nullptr || W16_IS_INT_NAME(className)) return 0;
   w16ctl::registerClasses();
-  WindowClass *c = find_class(className, hInstance, false);
-  if (c == nullptr) c = find_class(className, hInstance, true);
+  WindowClass *c = findClass(className, hInstance, false);
+  if (c == nullptr) c = findClass(className, hInstance, true);
   if (c == nullptr) return 0;
   Window &desk = w16user::desktop();
   Window *p = w16user::find(parent);
   if (p != nullptr && p->destroying) return 0;
-  if (is_child_style(style) && p == nullptr) return 0;
-  HWND hwnd = next_handle();
+  if (isChildStyle(style) && p == nullptr) return 0;
+  HWND hwnd = nextHandle();
   if (hwnd == 0) return 0;
   auto record = std::make_unique<Window>();
   Window &w = *record;
@@ -360,11 +360,11 @@ HWND CreateWindowEx(DWORD exStyle, const char *className, const char *windowName
   w.hInstance = hInstance;
   w.style = style & ~WS_VISIBLE;
   w.exStyle = exStyle;
-  w.parent = is_child_style(style) ? parent : desk.hwnd;
-  if (!is_child_style(style) && p != nullptr && p != &desk) w.owner = w16user::topLevelOf(*p).hwnd;
+  w.parent = isChildStyle(style) ? parent : desk.hwnd;
+  if (!isChildStyle(style) && p != nullptr && p != &desk) w.owner = w16user::topLevelOf(*p).hwnd;
   w.id = menu;
-  w.insets = insets_for(style, menu != 0);
-  w.rect = initial_rect(w, x, y, width, height);
+  w.insets = insetsFor(style, menu != 0);
+  w.rect = initialRect(w, x, y, width, height);
   w.extra.assign(static_cast<size_t>(std::max<INT16>(c->wc.cbWndExtra, 0)), 0);
   g_windows.emplace(hwnd, std::move(record));
   link(w, HWND_TOP);
@@ -379,9 +379,9 @@ HWND CreateWindowEx(DWORD exStyle, const char *className, const char *windowName
   }
   Window *made = w16user::find(hwnd);
   if (made == nullptr) return 0;
-  send_size_and_move(*made);
+  sendSizeAndMove(*made);
   if ((made = w16user::find(hwnd)) == nullptr) return 0;
-  notify_parents(*made, WM_CREATE);
+  notifyParents(*made, WM_CREATE);
   if ((style & WS_VISIBLE) != 0 && IsWindow(hwnd)) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : 0;
 }
@@ -401,18 +401,18 @@ BOOL DestroyWindow(HWND hwnd) {
     SetWindowPos(hwnd, 0, 0, 0, 0, 0,
                  SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   if ((w = w16user::find(hwnd)) == nullptr) return TRUE;
-  notify_parents(*w, WM_DESTROY);
+  notifyParents(*w, WM_DESTROY);
   std::vector<HWND> owned;
   for (const auto &[h, o] : g_windows)
     if (o->owner == hwnd) owned.push_back(h);
   for (HWND h : owned) DestroyWindow(h);
   if ((w = w16user::find(hwnd)) == nullptr) return TRUE;
   w16user::windowLeaving(*w, w16user::Leaving::Destroyed);
-  bool topLevel = !is_child_style(w->style);
+  bool topLevel = !isChildStyle(w->style);
   HMENU menu = w->id;
-  send_destroy(hwnd);
+  sendDestroy(hwnd);
   if (topLevel) w16ctl::windowGone(hwnd, menu);
-  free_tree(hwnd);
+  freeTree(hwnd);
   return TRUE;
 }
 
@@ -429,14 +429,14 @@ HWND GetDesktopWindow(void) { return w16user::desktop().hwnd; }
 HWND GetParent(HWND hwnd) {
   const Window *w = w16user::find(hwnd);
   if (w == nullptr || hwnd == g_desktop) return 0;
-  return is_child_style(w->style) ? w->parent : w->owner;
+  return isChildStyle(w->style) ? w->parent : w->owner;
 }
 
 HWND SetParent(HWND hwnd, HWND parent) {
   Window *w = w16user::find(hwnd);
   Window &desk = w16user::desktop();
   Window *p = parent != 0 ? w16user::find(parent) : &desk;
-  if (w == nullptr || p == nullptr || hwnd == g_desktop || would_cycle(hwnd, p->hwnd)) return 0;
+  if (w == nullptr || p == nullptr || hwnd == g_desktop || wouldCycle(hwnd, p->hwnd)) return 0;
   HWND old = w->parent;
   bool shown = (w->style & WS_VISIBLE) != 0;
   if (shown) ShowWindow(hwnd, SW_HIDE);
@@ -473,7 +473,7 @@ HWND GetTopWindow(HWND parent) {
 
 BOOL IsChild(HWND parent, HWND hwnd) {
   const Window *w = w16user::find(hwnd);
-  while (w != nullptr && is_child_style(w->style)) {
+  while (w != nullptr && isChildStyle(w->style)) {
     if (w->parent == parent) return TRUE;
     w = w16user::find(w->parent);
   }
@@ -522,7 +522,7 @@ LONG GetWindowLong(HWND hwnd, INT16 index) {
     case GWL_WNDPROC: return static_cast<LONG>(reinterpret_cast<uintptr_t>(w->proc));
     case GWL_STYLE: return static_cast<LONG>(w->style);
     case GWL_EXSTYLE: return static_cast<LONG>(w->exStyle);
-    default: return read_extra(*w, index, 4);
+    default: return readExtra(*w, index, 4);
   }
 }
 
@@ -537,7 +537,7 @@ LONG SetWindowLong(HWND hwnd, INT16 index, LONG value) {
       return old;
     case GWL_STYLE: w->style = static_cast<DWORD>(value); return old;
     case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-    default: return write_extra(*w, index, 4, value);
+    default: return writeExtra(*w, index, 4, value);
   }
 }
 
@@ -548,7 +548,7 @@ WORD GetWindowWord(HWND hwnd, INT16 index) {
     case GWW_HINSTANCE: return w->hInstance;
     case GWW_HWNDPARENT: return GetParent(hwnd);
     case GWW_ID: return w->id;
-    default: return static_cast<WORD>(read_extra(*w, index, 2));
+    default: return static_cast<WORD>(readExtra(*w, index, 2));
   }
 }
 
@@ -560,7 +560,7 @@ WORD SetWindowWord(HWND hwnd, INT16 index, WORD value) {
     case GWW_HINSTANCE: w->hInstance = value; return old;
     case GWW_ID: w->id = value; return old;
     case GWW_HWNDPARENT: return 0;
-    default: return static_cast<WORD>(write_extra(*w, index, 2, value));
+    default: return static_cast<WORD>(writeExtra(*w, index, 2, value));
   }
 }
 
@@ -590,7 +590,7 @@ INT16 GetWindowTextLength(HWND hwnd) {
 BOOL SetProp(HWND hwnd, const char *name, HANDLE data) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr || name == nullptr) return FALSE;
-  std::string key = prop_key(name);
+  std::string key = propKey(name);
   for (auto &[k, v] : w->props)
     if (k == key) {
       v = data;
@@ -603,7 +603,7 @@ BOOL SetProp(HWND hwnd, const char *name, HANDLE data) {
 HANDLE GetProp(HWND hwnd, const char *name) {
   const Window *w = w16user::find(hwnd);
   if (w == nullptr || name == nullptr) return 0;
-  std::string key = prop_key(name);
+  std::string key = propKey(name);
   for (const auto &[k, v] : w->props)
     if (k == key) return v;
   return 0;
@@ -612,7 +612,7 @@ HANDLE GetProp(HWND hwnd, const char *name) {
 HANDLE RemoveProp(HWND hwnd, const char *name) {
   Window *w = w16user::find(hwnd);
   if (w == nullptr || name == nullptr) return 0;
-  std::string key = prop_key(name);
+  std::string key = propKey(name);
   for (auto it = w->props.begin(); it != w->props.end(); ++it)
     if (it->first == key) {
       HANDLE v = it->second;
@@ -677,7 +677,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
 
   bool wasShown = w16user::visible(*w);
   w16gdi::Rects oldVisible = w16user::visibleRegion(*w, false);
-  RECT oldClient = client_in_parent(*w);
+  RECT oldClient = clientInParent(*w);
   RECT r = w->rect;
   if ((wp.flags & SWP_NOMOVE) == 0) {
     r.right = clamp16(wp.x + (r.right - r.left));
@@ -691,8 +691,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
   }
   w->rect = r;
   if ((wp.flags & SWP_FRAMECHANGED) != 0) {
-    w->insets = insets_for(w->style, w->id != 0);
-    RECT c = client_in_parent(*w);
+    w->insets = insetsFor(w->style, w->id != 0);
+    RECT c = clientInParent(*w);
     if (c.right - c.left != oldClient.right - oldClient.left ||
         c.bottom - c.top != oldClient.bottom - oldClient.top)
       wp.flags &= ~SWP_NOSIZE;
@@ -714,7 +714,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, INT16 x, INT16 y, INT16 width, IN
 
 BOOL SetMenu(HWND hwnd, HMENU menu) {
   Window *w = w16user::find(hwnd);
-  if (w == nullptr || hwnd == g_desktop || is_child_style(w->style)) return FALSE;
+  if (w == nullptr || hwnd == g_desktop || isChildStyle(w->style)) return FALSE;
   w->id = menu;
   return SetWindowPos(hwnd, 0, 0, 0, 0, 0,
                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
@@ -722,7 +722,7 @@ BOOL SetMenu(HWND hwnd, HMENU menu) {
 
 HMENU GetMenu(HWND hwnd) {
   const Window *w = w16user::find(hwnd);
-  return w != nullptr && !is_child_style(w->style) ? w->id : 0;
+  return w != nullptr && !isChildStyle(w->style) ? w->id : 0;
 }
 
 BOOL MoveWindow(HWND hwnd, INT16 x, INT16 y, INT16 width, INT16 height, BOOL repaint) {
@@ -743,7 +743,7 @@ void GetWindowRect(HWND hwnd, RECT *rect) {
 void GetClientRect(HWND hwnd, RECT *rect) {
   if (rect == nullptr) return;
   const Window *w = w16user::find(hwnd);
-  RECT c = w != nullptr ? client_in_parent(*w) : RECT{0, 0, 0, 0};
+  RECT c = w != nullptr ? clientInParent(*w) : RECT{0, 0, 0, 0};
   *rect = {0, 0, static_cast<INT16>(c.right - c.left), static_cast<INT16>(c.bottom - c.top)};
 }
 
@@ -751,8 +751,8 @@ void MapWindowPoints(HWND from, HWND to, POINT *points, UINT count) {
   if (points == nullptr) return;
   const Window *a = w16user::find(from);
   const Window *b = w16user::find(to);
-  POINT oa = a != nullptr ? client_origin(*a) : POINT{0, 0};
-  POINT ob = b != nullptr ? client_origin(*b) : POINT{0, 0};
+  POINT oa = a != nullptr ? clientOrigin(*a) : POINT{0, 0};
+  POINT ob = b != nullptr ? clientOrigin(*b) : POINT{0, 0};
   for (UINT i = 0; i < count; ++i) {
     points[i].x = clamp16(points[i].x + oa.x - ob.x);
     points[i].y = clamp16(points[i].y + oa.y - ob.y);
@@ -769,12 +769,12 @@ void ScreenToClient(HWND hwnd, POINT *point) {
 
 HWND w16user::windowAt(POINT point, const std::vector<HWND> &skip) {
   const Window &desk = desktop();
-  if (!in_rect(desk.rect, point)) return 0;
+  if (!inRect(desk.rect, point)) return 0;
   for (HWND h : desk.children) {
     const Window *t = find(h);
-    if ((t->style & WS_VISIBLE) == 0 || skipped(skip, h) || !in_rect(screenRect(*t), point)) continue;
-    if ((t->style & WS_DISABLED) == 0 && in_rect(clientScreenRect(*t), point))
-      if (HWND child = deepest_at(*t, point, skip)) return child;
+    if ((t->style & WS_VISIBLE) == 0 || skipped(skip, h) || !inRect(screenRect(*t), point)) continue;
+    if ((t->style & WS_DISABLED) == 0 && inRect(clientScreenRect(*t), point))
+      if (HWND child = deepestAt(*t, point, skip)) return child;
     return h;
   }
   return desk.hwnd;
@@ -787,11 +787,11 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   if (p == nullptr) return 0;
   RECT client;
   GetClientRect(parent, &client);
-  if (!in_rect(client, point)) return 0;
+  if (!inRect(client, point)) return 0;
   POINT screen = point;
   ClientToScreen(parent, &screen);
   for (HWND h : p->children)
-    if (in_rect(w16user::screenRect(*w16user::find(h)), screen)) return h;
+    if (inRect(w16user::screenRect(*w16user::find(h)), screen)) return h;
   return parent;
 }
 
@@ -812,9 +812,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       w->title = ptr != nullptr ? static_cast<const char *>(ptr) : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION) w->frameDirty = true;
       return TRUE;
-    case WM_GETTEXT: return copy_text(w->title, static_cast<char *>(ptr), static_cast<INT16>(wParam));
+    case WM_GETTEXT: return copyText(w->title, static_cast<char *>(ptr), static_cast<INT16>(wParam));
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
-    case WM_WINDOWPOSCHANGED: return default_window_pos_changed(hwnd, static_cast<WINDOWPOS *>(ptr));
+    case WM_WINDOWPOSCHANGED: return defaultWindowPosChanged(hwnd, static_cast<WINDOWPOS *>(ptr));
     case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: {
       PAINTSTRUCT ps;
@@ -824,7 +824,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_ERASEBKGND:
       if (w->cls == nullptr || w->cls->wc.hbrBackground == 0) return 0;
-      erase_fill(hwnd, static_cast<HDC>(wParam));
+      eraseFill(hwnd, static_cast<HDC>(wParam));
       return 1;
     case WM_NCACTIVATE:
       if ((w->style & WS_CAPTION) == WS_CAPTION && w16user::visible(*w)) w->frameDirty = true;
@@ -851,7 +851,7 @@ struct Atom {
 };
 std::map<ATOM, Atom> g_atoms;
 
-bool integer_atom(const char *name, ATOM *atom) {
+bool integerAtom(const char *name, ATOM *atom) {
   if (W16_IS_INT_NAME(name)) {
     *atom = static_cast<ATOM>(reinterpret_cast<uintptr_t>(name));
     return true;
@@ -864,7 +864,7 @@ bool integer_atom(const char *name, ATOM *atom) {
   return true;
 }
 
-ATOM find_atom(const char *name) {
+ATOM findAtom(const char *name) {
   for (const auto &[a, rec] : g_atoms)
     if (strcasecmp(rec.name.c_str(), name) == 0) return a;
   return 0;
@@ -875,9 +875,9 @@ ATOM find_atom(const char *name) {
 ATOM GlobalAddAtom(const char *name) {
   if (name == nullptr) return 0;
   ATOM a = 0;
-  if (integer_atom(name, &a)) return a;
+  if (integerAtom(name, &a)) return a;
   if (name[0] == '\0' || strlen(name) > 255) return 0;
-  if ((a = find_atom(name)) != 0) {
+  if ((a = findAtom(name)) != 0) {
     g_atoms[a].uses++;
     return a;
   }
@@ -892,8 +892,8 @@ ATOM GlobalAddAtom(const char *name) {
 ATOM GlobalFindAtom(const char *name) {
   if (name == nullptr) return 0;
   ATOM a = 0;
-  if (integer_atom(name, &a)) return a;
-  return find_atom(name);
+  if (integerAtom(name, &a)) return a;
+  return findAtom(name);
 }
 
 ATOM GlobalDeleteAtom(ATOM atom) {
@@ -906,7 +906,7 @@ ATOM GlobalDeleteAtom(ATOM atom) {
 
 UINT GlobalGetAtomName(ATOM atom, char *buffer, INT16 size) {
   if (atom == 0) return 0;
-  if (atom < 0xC000) return static_cast<UINT>(copy_text("#" + std::to_string(atom), buffer, size));
+  if (atom < 0xC000) return static_cast<UINT>(copyText("#" + std::to_string(atom), buffer, size));
   auto it = g_atoms.find(atom);
-  return it != g_atoms.end() ? static_cast<UINT>(copy_text(it->second.name, buffer, size)) : 0;
+  return it != g_atoms.end() ? static_cast<UINT>(copyText(it->second.name, buffer, size)) : 0;
 }

@@ -40,14 +40,14 @@ bool storeValue(PrefValue *slot, PrefValue value, PrefFlags kind) {
   rt_free(slot->stringValue);
   slot->stringValue = nullptr;
   if (value.stringValue == nullptr) return true;
-  slot->stringValue = pref_CopyText(value.stringValue);
+  slot->stringValue = rt_strdup(value.stringValue);
   return slot->stringValue != nullptr;
 }
 
 // A new entry of the kind under a copy of the name, or null.
 PrefEntry *newEntry(const char *name, PrefFlags kind) {
   auto *entry = static_cast<PrefEntry *>(rt_calloc(1, sizeof(PrefEntry)));
-  char *key = pref_CopyText(name);
+  char *key = rt_strdup(name);
   if (entry == nullptr || key == nullptr) {
     rt_free(entry);
     rt_free(key);
@@ -137,7 +137,7 @@ PrefResult getCharPref(const char *name, char *buffer, intn *length, PRBool want
 PrefResult copyCharPref(const char *name, char **copy, PRBool wantDefault) {
   const char *text;
   if (PrefResult r = getText(name, wantDefault, &text)) return r;
-  *copy = pref_CopyText(text);
+  *copy = rt_strdup(text);
   return *copy != nullptr ? PrefOK : PrefOutOfMemory;
 }
 
@@ -559,7 +559,7 @@ PrefResult PREF_CopyConfigString(const char *name, char **copy) {
   if (e == nullptr || pref_Kind(e) != PrefKindString) return PrefFailed;
   if (copy == nullptr) return PrefOK;
   const char *text = e->defaultValue.stringValue;
-  *copy = text != nullptr ? pref_CopyText(text) : nullptr;
+  *copy = text != nullptr ? rt_strdup(text) : nullptr;
   return text == nullptr || *copy != nullptr ? PrefOK : PrefOutOfMemory;
 }
 
@@ -679,7 +679,7 @@ char *PREF_NextChild(char *list, intn *cursor) {
 
 void PREF_RegisterCallback(const char *prefix, PrefChangeHook hook, void *data) {
   auto *c = static_cast<PrefCallback *>(rt_calloc(1, sizeof(PrefCallback)));
-  char *copy = pref_CopyText(prefix);
+  char *copy = rt_strdup(prefix);
   if (c == nullptr || copy == nullptr) {
     rt_free(c);
     rt_free(copy);

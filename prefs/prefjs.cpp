@@ -7,6 +7,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
+#include "optstore/prefapi.h"
 #include "basert16/prsystem.h"
 #include "optstore/preflock.h"
 #include "prefpriv.h"
@@ -384,7 +385,7 @@ PrefResult pref_ReadFile(const char *fileName, PRBool warn, PRBool check, PRBool
 PRBool PREF_Init(const char *userFileName) {
   if (!pref_CreateTable()) return PR_FALSE;
   if (userFileName != nullptr) {
-    char *copy = pref_CopyText(userFileName);
+    char *copy = rt_strdup(userFileName);
     if (copy == nullptr) return PR_FALSE;
     rt_free(pref_state.userFileName);
     pref_state.userFileName = copy;

@@ -9,9 +9,10 @@
 #ifndef PREFS_PREFPRIV_H
 #define PREFS_PREFPRIV_H
 
+#include "basert16/prhash.h"
 #include "basert16/prlink.h"
 #include "ecmavm16/jsapi.h"
-#include "optstore/prefapi.h"
+#include "optstore/preftypes.h"
 
 /* A value slot: which member is live follows the preference's kind bit. */
 typedef union PrefValue {
@@ -85,8 +86,8 @@ const PrefValue *pref_VisibleSlot(const PrefEntry *entry);
 /* Whether the entry's user value counts for saving and the listing. */
 PRBool pref_UserValueDiffers(const PrefEntry *entry);
 
-/* Text helpers (preftext.cpp); every result is a new heap block or null. */
-char *pref_CopyText(const char *text);
+/* Text helpers (preftext.cpp); every result is a new heap block or null
+ * (a plain copy is rt_strdup's). */
 /* Bytes as base64 text, the form binary preferences are kept in. */
 char *pref_EncodeBase64(const uint8 *bytes, uint16 length);
 /* 0 and a new block of the decoded bytes, -1 for text that is no base64,

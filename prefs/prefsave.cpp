@@ -13,6 +13,7 @@
 
 #include "basert16/prhost.h"
 #include "basert16/prprf.h"
+#include "optstore/prefapi.h"
 #include "prefpriv.h"
 #include "win16/dosfile.h"
 

@@ -1,4 +1,4 @@
-// preftext.cpp: the store's text helpers: copies, base64 for binary
+// preftext.cpp: the store's text helpers: base64 for binary
 // preferences, script string quoting for the saved file and HTML escaping
 // for the listing.
 #include <cstring>
@@ -40,13 +40,6 @@ uint32 put(char *out, const char *form, uint32 length) {
 }
 
 }  // namespace
-
-char *pref_CopyText(const char *text) {
-  size_t size = std::strlen(text) + 1;
-  char *copy = allocText(size);
-  if (copy != nullptr) std::memcpy(copy, text, size);
-  return copy;
-}
 
 char *pref_EncodeBase64(const uint8 *bytes, uint16 length) {
   char *text = allocText((length + 2u) / 3u * 4u + 1u);

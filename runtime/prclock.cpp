@@ -17,55 +17,55 @@ PRSwitchHook g_hook = nullptr;
 void *g_hookArg = nullptr;
 UINT g_timerId = 0;  // the clock's window timer, once set
 
-int64 add_wrapping(int64 a, int64 b) {
+int64 addWrapping(int64 a, int64 b) {
   return static_cast<int64>(static_cast<uint64>(a) + static_cast<uint64>(b));
 }
 
-PRBool child_death_handler() {
+PRBool childDeathHandler() {
   g_pending[_PR_INT_CHILD_DEATH] = 0;
   return _pr_child_intr != nullptr ? _PR_NotifyMonitor(_pr_child_intr, PR_TRUE) : PR_FALSE;
 }
 
-PRBool async_io_handler() {
+PRBool asyncIoHandler() {
   g_pending[_PR_INT_ASYNC_IO] = 0;
   return _pr_async_io_intr != nullptr ? _PR_NotifyMonitor(_pr_async_io_intr, PR_TRUE) : PR_FALSE;
 }
 
-PRBool run_handler(intn kind) {
+PRBool runHandler(intn kind) {
   switch (kind) {
     case _PR_INT_CLOCK:
       return _PR_ClockInterrupt();
     case _PR_INT_CHILD_DEATH:
-      return child_death_handler();
+      return childDeathHandler();
     default:
-      return async_io_handler();
+      return asyncIoHandler();
   }
 }
 
 // An interrupt arriving: deferred while switching is held off, else its
 // handler runs now and a wanted switch is marked pending for the running
 // thread's next _PR_IntsOn.
-void raise_interrupt(intn kind) {
+void raiseInterrupt(intn kind) {
   PRKernel &s = k();
   if (s.intsOff) {
     ++g_pending[kind];
     return;
   }
   s.intsOff = 1;
-  PRBool want = run_handler(kind);
+  PRBool want = runHandler(kind);
   bool singleLocked = _pr_single_lock != nullptr && _pr_single_lock->owner != nullptr;
-  if (!singleLocked && s.current != nullptr && (want || ready_at_or_above(s.current->priority))) {
+  if (!singleLocked && s.current != nullptr && (want || readyAtOrAbove(s.current->priority))) {
     s.switchPending = 1;
     if (g_hook != nullptr) g_hook(g_hookArg);
   }
   s.intsOff = 0;
 }
 
-void clock_timer_proc(HWND, UINT, UINT, DWORD) { raise_interrupt(_PR_INT_CLOCK); }
+void clockTimerProc(HWND, UINT, UINT, DWORD) { raiseInterrupt(_PR_INT_CLOCK); }
 
-PRThread *first_sleeper() {
+PRThread *firstSleeper() {
   PRCList *head = &k().sleepQueue;
-  return PR_CLIST_IS_EMPTY(head) ? nullptr : thread_of_queue_link(head->next);
+  return PR_CLIST_IS_EMPTY(head) ? nullptr : threadOfQueueLink(head->next);
 }
 
 // A sleeper whose time is up: wake it by its state.
@@ -96,27 +96,27 @@ int64 _PR_ClockNow(void) { return w16_ClockMicros(); }
 
 PRBool _PR_StartClock(void) {
   g_lastTick = _PR_ClockNow();
-  g_timerId = SetTimer(0, 0, _PR_CLOCK_PERIOD_MS, clock_timer_proc);
+  g_timerId = SetTimer(0, 0, _PR_CLOCK_PERIOD_MS, clockTimerProc);
   return static_cast<PRBool>(g_timerId != 0);
 }
 
 // The tick a running thread finds due takes the timer's message, so the
 // clock ticks once a period whoever delivers it.
 void _PR_PollClock(void) {
-  if (g_timerId != 0 && !k().intsOff && w16_TakeDueTimer(0, g_timerId)) raise_interrupt(_PR_INT_CLOCK);
+  if (g_timerId != 0 && !k().intsOff && w16_TakeDueTimer(0, g_timerId)) raiseInterrupt(_PR_INT_CLOCK);
 }
 
 PRBool _PR_ClockInterrupt(void) {
   int64 now = _PR_ClockNow();
   int64 elapsed = now - g_lastTick;
   g_lastTick = now;
-  PRThread *t = first_sleeper();
+  PRThread *t = firstSleeper();
   if (elapsed < 0) {
     elapsed = kBackwardsTick;
     if (t != nullptr && t->sleepDelta < kBackwardsTick) elapsed = t->sleepDelta;
   }
   PRBool want = PR_FALSE;
-  while ((t = first_sleeper()) != nullptr) {
+  while ((t = firstSleeper()) != nullptr) {
     if (t->sleepDelta > elapsed) {
       t->sleepDelta -= elapsed;
       break;
@@ -133,7 +133,7 @@ PRBool _PR_ClockInterrupt(void) {
 PRBool _PR_RunPendingInterrupts(void) {
   PRBool want = PR_FALSE;
   for (intn kind = 0; kind < _PR_INT_KINDS; ++kind)
-    if (g_pending[kind] != 0 && run_handler(kind)) want = PR_TRUE;
+    if (g_pending[kind] != 0 && runHandler(kind)) want = PR_TRUE;
   return want;
 }
 
@@ -141,9 +141,9 @@ uint16 _PR_PendingInterrupts(intn kind) {
   return kind >= 0 && kind < _PR_INT_KINDS ? g_pending[kind] : static_cast<uint16>(0);
 }
 
-void _PR_ChildDeath(void) { raise_interrupt(_PR_INT_CHILD_DEATH); }
+void _PR_ChildDeath(void) { raiseInterrupt(_PR_INT_CHILD_DEATH); }
 
-void _PR_AsyncIO(void) { raise_interrupt(_PR_INT_ASYNC_IO); }
+void _PR_AsyncIO(void) { raiseInterrupt(_PR_INT_ASYNC_IO); }
 
 void PR_SetInterruptSwitchHook(PRSwitchHook hook, void *arg) {
   g_hook = hook;
@@ -154,20 +154,20 @@ void _PR_PutOnSleepQueue(PRThread *t, int64 delay) {
   PRCList *head = &k().sleepQueue;
   PRCList *l = head->next;
   for (; l != head; l = l->next) {
-    PRThread *q = thread_of_queue_link(l);
+    PRThread *q = threadOfQueueLink(l);
     if (q->sleepDelta > delay) break;
     delay -= q->sleepDelta;
   }
   PR_INSERT_BEFORE(&t->queueLink, l);
   t->sleepDelta = delay;
   t->flags |= _PR_ON_SLEEPQ;
-  if (l != head) thread_of_queue_link(l)->sleepDelta -= delay;
+  if (l != head) threadOfQueueLink(l)->sleepDelta -= delay;
 }
 
 void _PR_TakeOffSleepQueue(PRThread *t) {
   PRCList *next = t->queueLink.next;
   if (next != &k().sleepQueue)
-    thread_of_queue_link(next)->sleepDelta = add_wrapping(thread_of_queue_link(next)->sleepDelta, t->sleepDelta);
+    threadOfQueueLink(next)->sleepDelta = addWrapping(threadOfQueueLink(next)->sleepDelta, t->sleepDelta);
 }
 
 void PR_Sleep(int64 micros) {

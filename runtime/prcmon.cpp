@@ -16,14 +16,14 @@ const char kEntryMonitorName[] = "mc-                 ";  // "mc-" and 17 spaces
 
 PRMonitorCache &mc() { return _pr_mcache; }
 
-uint32 bucket_of(prword a) {
+uint32 bucketOf(prword a) {
   return (static_cast<uint16>(a >> 2) ^ static_cast<uint16>(a >> 10)) & mc().mask;
 }
 
 // Adds 2^log2 entries and moves the table to 2^log2 buckets.
 intn grow(intn log2) {
   uint32 n = uint32{1} << log2;
-  auto *entries = static_cast<PRCacheEntry *>(alloc_zeroed(n * sizeof(PRCacheEntry)));
+  auto *entries = static_cast<PRCacheEntry *>(allocZeroed(n * sizeof(PRCacheEntry)));
   if (entries == nullptr) return -1;
   uint32 made = 0;
   for (; made < n; ++made) {
@@ -39,7 +39,7 @@ intn grow(intn log2) {
   mc().freeList = entries;
   mc().freeCount += made;
 
-  auto **buckets = static_cast<PRCacheEntry **>(alloc_zeroed(n * sizeof(PRCacheEntry *)));
+  auto **buckets = static_cast<PRCacheEntry **>(allocZeroed(n * sizeof(PRCacheEntry *)));
   if (buckets == nullptr) return 0;  // the old buckets serve on
   PRCacheEntry **old = mc().buckets;
   uint32 oldSize = mc().size;
@@ -49,7 +49,7 @@ intn grow(intn log2) {
   for (uint32 i = 0; i < oldSize; ++i) {
     for (PRCacheEntry *e = old[i]; e != nullptr;) {
       PRCacheEntry *next = e->next;
-      PRCacheEntry **head = &buckets[bucket_of(e->address)];
+      PRCacheEntry **head = &buckets[bucketOf(e->address)];
       e->next = *head;
       *head = e;
       e = next;
@@ -61,24 +61,24 @@ intn grow(intn log2) {
   return 0;
 }
 
-void counted_use(PRCacheEntry *e) {
+void countedUse(PRCacheEntry *e) {
   ++e->useCount;
   e->monitor->pendingNotifications = 0;
 }
 
 // The entry of an address, made when there is none; null when the cache
 // can't grow.  Runs under the cache lock.
-PRCacheEntry *entry_for_enter(prword a) {
+PRCacheEntry *entryForEnter(prword a) {
   if (a == mc().lastAddress) {
     PRCacheEntry *e = *mc().lastLink;
-    counted_use(e);
+    countedUse(e);
     return e;
   }
   mc().lastAddress = a;
-  PRCacheEntry **link = &mc().buckets[bucket_of(a)];
+  PRCacheEntry **link = &mc().buckets[bucketOf(a)];
   for (; *link != nullptr; link = &(*link)->next) {
     if ((*link)->address == a) {
-      counted_use(*link);
+      countedUse(*link);
       mc().lastLink = link;
       return *link;
     }
@@ -100,19 +100,19 @@ PRCacheEntry *entry_for_enter(prword a) {
   mc().freeList = e->next;
   --mc().freeCount;
   e->address = a;
-  link = &mc().buckets[bucket_of(a)];
+  link = &mc().buckets[bucketOf(a)];
   e->next = *link;
   *link = e;
   e->useCount = 0;
-  counted_use(e);
+  countedUse(e);
   mc().lastLink = link;
   return e;
 }
 
 // The entry of an address that has one; null otherwise.  Under the cache lock.
-PRCacheEntry *entry_for_use(prword a) {
+PRCacheEntry *entryForUse(prword a) {
   if (a == mc().lastAddress) return *mc().lastLink;
-  for (PRCacheEntry **link = &mc().buckets[bucket_of(a)]; *link != nullptr; link = &(*link)->next) {
+  for (PRCacheEntry **link = &mc().buckets[bucketOf(a)]; *link != nullptr; link = &(*link)->next) {
     if ((*link)->address == a && (*link)->useCount > 0) {
       mc().lastAddress = a;
       mc().lastLink = link;
@@ -127,11 +127,11 @@ prword key(void *address) { return static_cast<prword>(reinterpret_cast<uintptr_
 
 // Counts one use off; the entry of the last goes back to the free list.
 // Under the cache lock.
-void release_use(PRCacheEntry *e) {
+void releaseUse(PRCacheEntry *e) {
   if (--e->useCount != 0) return;
   // Find the link again: a hand-off before this may have let other
   // threads change the bucket.
-  PRCacheEntry **link = &mc().buckets[bucket_of(e->address)];
+  PRCacheEntry **link = &mc().buckets[bucketOf(e->address)];
   while (*link != e) link = &(*link)->next;
   *link = e->next;
   mc().lastAddress = kNoAddress;
@@ -140,9 +140,9 @@ void release_use(PRCacheEntry *e) {
   ++mc().freeCount;
 }
 
-PRMonitor *monitor_for_use(void *address) {
+PRMonitor *monitorForUse(void *address) {
   PR_EnterMonitor(mc().lock);
-  PRCacheEntry *e = entry_for_use(key(address));
+  PRCacheEntry *e = entryForUse(key(address));
   PRMonitor *mon = e != nullptr ? e->monitor : nullptr;
   PR_ExitMonitor(mc().lock);
   return mon;
@@ -158,11 +158,11 @@ intn _PR_InitMonitorCache(void) {
   return grow(kInitialLog2);
 }
 
-uint32 _PR_MonitorCacheBucket(prword address) { return bucket_of(address); }
+uint32 _PR_MonitorCacheBucket(prword address) { return bucketOf(address); }
 
 PRMonitor *_PR_CEnterMonitorGet(void *address) {
   PR_EnterMonitor(mc().lock);
-  PRCacheEntry *e = entry_for_enter(key(address));
+  PRCacheEntry *e = entryForEnter(key(address));
   PRMonitor *mon = e != nullptr ? e->monitor : nullptr;
   PR_ExitMonitor(mc().lock);
   if (mon != nullptr) PR_EnterMonitor(mon);  // never with the cache lock held
@@ -181,14 +181,14 @@ intn PR_CEnterMonitor(void *address) { return _PR_CEnterMonitorGet(address) != n
 intn PR_CEnterMonitorFor(void *address, PRThread *owner, intn count) {
   if (owner == nullptr || count <= 0) return -1;
   const intn prev = _PR_IntsOff();
-  PRCacheEntry *e = entry_for_enter(key(address));
+  PRCacheEntry *e = entryForEnter(key(address));
   intn result = -1;
   if (e != nullptr) {
     if (_PR_GiveMonitor(e->monitor, owner, static_cast<int16>(count))) {
       e->useCount += static_cast<uint32>(count) - 1;
       result = 0;
     } else {
-      release_use(e);
+      releaseUse(e);
     }
   }
   k().intsOff = prev;
@@ -197,7 +197,7 @@ intn PR_CEnterMonitorFor(void *address, PRThread *owner, intn count) {
 
 intn PR_CExitMonitor(void *address) {
   PR_EnterMonitor(mc().lock);
-  PRCacheEntry *e = entry_for_use(key(address));
+  PRCacheEntry *e = entryForUse(key(address));
   // A caller that does not own the monitor changes nothing: its use is not
   // counted off, so the entry stays bound for the owner.
   if (e == nullptr || !PR_InMonitor(e->monitor)) {
@@ -205,22 +205,22 @@ intn PR_CExitMonitor(void *address) {
     return -1;
   }
   intn result = PR_ExitMonitor(e->monitor);
-  release_use(e);
+  releaseUse(e);
   PR_ExitMonitor(mc().lock);
   return result;
 }
 
 intn PR_CWait(void *address, int64 timeout) {
-  PRMonitor *mon = monitor_for_use(address);
+  PRMonitor *mon = monitorForUse(address);
   return mon != nullptr ? PR_Wait(mon, timeout) : static_cast<intn>(-1);
 }
 
 intn PR_CNotify(void *address) {
-  PRMonitor *mon = monitor_for_use(address);
+  PRMonitor *mon = monitorForUse(address);
   return mon != nullptr ? PR_Notify(mon) : static_cast<intn>(-1);
 }
 
 intn PR_CNotifyAll(void *address) {
-  PRMonitor *mon = monitor_for_use(address);
+  PRMonitor *mon = monitorForUse(address);
   return mon != nullptr ? PR_NotifyAll(mon) : static_cast<intn>(-1);
 }

@@ -123,7 +123,7 @@ void threadLine(FILE *out, PRThread *t) {
 void queueLines(FILE *out, const char *title, PRCList *head) {
   std::fputs(title, out);
   for (PRCList *l = head->next; l != head; l = l->next) {
-    PRThread *t = thread_of_queue_link(l);
+    PRThread *t = threadOfQueueLink(l);
     if (t->state != _PR_ZOMBIE) threadLine(out, t);
   }
 }

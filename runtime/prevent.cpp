@@ -26,12 +26,12 @@ struct SyncPost {
 };
 SyncPost *g_syncPosts = nullptr;
 
-void mark_done(PREvent *event) {
+void markDone(PREvent *event) {
   for (SyncPost *p = g_syncPosts; p != nullptr; p = p->next)
     if (p->event == event) p->done = true;
 }
 
-void forget_post(SyncPost *post) {
+void forgetPost(SyncPost *post) {
   for (SyncPost **link = &g_syncPosts; *link != nullptr; link = &(*link)->next) {
     if (*link == post) {
       *link = post->next;
@@ -43,42 +43,42 @@ void forget_post(SyncPost *post) {
 
 // Entering and leaving a queue's monitor on behalf of a call: the count of
 // users keeps a dying queue alive until the last of them has left.
-void lock_queue(PREventQueue *q) {
+void lockQueue(PREventQueue *q) {
   ++q->users;
   PR_EnterMonitor(q->monitor);
 }
 
-void unlock_queue(PREventQueue *q) {
+void unlockQueue(PREventQueue *q) {
   --q->users;
   if (q->dying) PR_NotifyAll(q->monitor);
   PR_ExitMonitor(q->monitor);
 }
 
-PREvent *event_of_link(PRCList *l) { return reinterpret_cast<PREvent *>(l); }
+PREvent *eventOfLink(PRCList *l) { return reinterpret_cast<PREvent *>(l); }
 
 // Ends a synchronous post without running its handler: the poster wakes
 // with 0 and destroys the event itself.
-void revoke_synchronous(PREvent *event) {
+void revokeSynchronous(PREvent *event) {
   PR_CEnterMonitor(event);
   event->syncResult = 0;
-  mark_done(event);
+  markDone(event);
   PR_CNotify(event);
   PR_CExitMonitor(event);
 }
 
-void drop_event(PREvent *event) {
+void dropEvent(PREvent *event) {
   PR_REMOVE_AND_INIT_LINK(&event->link);
   if (event->syncResult == 0)
     PR_DestroyEvent(event);
   else
-    revoke_synchronous(event);
+    revokeSynchronous(event);
 }
 
 }  // namespace
 
 PRBool _PR_InitEventWindow(void) {
   g_postEventMessage = RegisterWindowMessage(kPostEventMessage);
-  g_eventWindow = prk::hidden_window(kWindowClass, kWindowTitle, MD_EVENTRECEIVERPROC);
+  g_eventWindow = prk::hiddenWindow(kWindowClass, kWindowTitle, MD_EVENTRECEIVERPROC);
   return static_cast<PRBool>(g_eventWindow != 0);
 }
 
@@ -106,7 +106,7 @@ LRESULT MD_EVENTRECEIVERPROC(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
 }
 
 PREventQueue *PR_CreateEventQueue(const char *name, PRThread *owner) {
-  auto *q = static_cast<PREventQueue *>(alloc_zeroed(sizeof(PREventQueue)));
+  auto *q = static_cast<PREventQueue *>(allocZeroed(sizeof(PREventQueue)));
   if (q == nullptr) return nullptr;
   q->monitor = PR_NewNamedMonitor(name);
   if (q->monitor == nullptr) {
@@ -124,7 +124,7 @@ void PR_DestroyEventQueue(PREventQueue *q) {
   PR_EnterMonitor(q->monitor);
   q->dying = PR_TRUE;
   for (;;) {
-    while (!PR_CLIST_IS_EMPTY(&q->events)) drop_event(event_of_link(q->events.next));
+    while (!PR_CLIST_IS_EMPTY(&q->events)) dropEvent(eventOfLink(q->events.next));
     if (q->users == 0) break;
     PR_Wait(q->monitor, kForever);  // a poster still uses the monitor
   }
@@ -150,12 +150,12 @@ void *PR_GetEventOwner(PREvent *event) { return event != nullptr ? event->owner 
 
 intn PR_PostEvent(PREventQueue *q, PREvent *event) {
   if (q == nullptr) return 0;
-  lock_queue(q);
+  lockQueue(q);
   if (event != nullptr) PR_APPEND_LINK(&event->link, &q->events);
   if (q == g_mainQueue)
     PostMessage(g_eventWindow, g_postEventMessage, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(q)));
   PR_Notify(q->monitor);
-  unlock_queue(q);
+  unlockQueue(q);
   return 0;
 }
 
@@ -171,7 +171,7 @@ int32 PR_PostSynchronousEvent(PREventQueue *q, PREvent *event) {
     PR_DestroyEvent(event);
     return result;
   }
-  auto *post = static_cast<SyncPost *>(alloc_zeroed(sizeof(SyncPost)));
+  auto *post = static_cast<SyncPost *>(allocZeroed(sizeof(SyncPost)));
   if (post == nullptr) {
     PR_CExitMonitor(event);
     PR_DestroyEvent(event);
@@ -195,7 +195,7 @@ int32 PR_PostSynchronousEvent(PREventQueue *q, PREvent *event) {
   --q->users;
   if (q->dying) PR_NotifyAll(q->monitor);
   PR_ExitMonitor(q->monitor);
-  forget_post(post);
+  forgetPost(post);
   PR_CExitMonitor(event);
   PR_DestroyEvent(event);
   return result;
@@ -203,45 +203,45 @@ int32 PR_PostSynchronousEvent(PREventQueue *q, PREvent *event) {
 
 PREvent *PR_GetEvent(PREventQueue *q) {
   if (q == nullptr) return nullptr;
-  lock_queue(q);
+  lockQueue(q);
   PREvent *event = nullptr;
   if (!PR_CLIST_IS_EMPTY(&q->events)) {
-    event = event_of_link(q->events.next);
+    event = eventOfLink(q->events.next);
     PR_REMOVE_AND_INIT_LINK(&event->link);
   }
-  unlock_queue(q);
+  unlockQueue(q);
   return event;
 }
 
 PRBool PR_EventAvailable(PREventQueue *q) {
   if (q == nullptr) return PR_FALSE;
-  lock_queue(q);
+  lockQueue(q);
   PRBool any = static_cast<PRBool>(!PR_CLIST_IS_EMPTY(&q->events));
-  unlock_queue(q);
+  unlockQueue(q);
   return any;
 }
 
 void PR_MapEvents(PREventQueue *q, PREventFunProc fn, void *arg) {
   if (q == nullptr) return;
-  lock_queue(q);
+  lockQueue(q);
   for (PRCList *l = q->events.next; l != &q->events;) {
     PRCList *next = l->next;
-    fn(event_of_link(l), arg, q);
+    fn(eventOfLink(l), arg, q);
     l = next;
   }
-  unlock_queue(q);
+  unlockQueue(q);
 }
 
 void PR_RevokeEvents(PREventQueue *q, void *owner) {
   if (q == nullptr) return;
-  lock_queue(q);
+  lockQueue(q);
   for (PRCList *l = q->events.next; l != &q->events;) {
     PRCList *next = l->next;
-    PREvent *event = event_of_link(l);
-    if (event->owner == owner) drop_event(event);
+    PREvent *event = eventOfLink(l);
+    if (event->owner == owner) dropEvent(event);
     l = next;
   }
-  unlock_queue(q);
+  unlockQueue(q);
 }
 
 void PR_ProcessPendingEvents(PREventQueue *q) {
@@ -258,7 +258,7 @@ void PR_HandleEvent(PREvent *event) {
   }
   PR_CEnterMonitor(event);
   event->syncResult = result;
-  mark_done(event);
+  markDone(event);
   PR_CNotify(event);
   PR_CExitMonitor(event);
 }
@@ -269,7 +269,7 @@ void PR_DestroyEvent(PREvent *event) {
 
 void PR_DequeueEvent(PREvent *event, PREventQueue *q) {
   if (event == nullptr || q == nullptr) return;
-  lock_queue(q);
+  lockQueue(q);
   PR_REMOVE_AND_INIT_LINK(&event->link);
-  unlock_queue(q);
+  unlockQueue(q);
 }

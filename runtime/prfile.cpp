@@ -138,7 +138,7 @@ intn PR_RenameFile(const char *from, const char *to) {
 
 PRDir *PR_OpenDirectory(const char *name) {
   if (name == nullptr) return nullptr;
-  auto *dir = static_cast<PRDir *>(alloc_zeroed(sizeof(PRDir)));
+  auto *dir = static_cast<PRDir *>(allocZeroed(sizeof(PRDir)));
   if (dir == nullptr) return nullptr;
   char pattern[kPathSize];
   std::strncpy(pattern, name, kPathSize - 1);
@@ -146,7 +146,7 @@ PRDir *PR_OpenDirectory(const char *name) {
   std::strncat(pattern, "\\", kPathSize - 1 - std::strlen(pattern));
   std::strncat(pattern, "*.*", kPathSize - 1 - std::strlen(pattern));
   turnSlashes(pattern);
-  auto *search = static_cast<PRDirSearch *>(alloc_zeroed(sizeof(PRDirSearch)));
+  auto *search = static_cast<PRDirSearch *>(allocZeroed(sizeof(PRDirSearch)));
   if (search != nullptr) search->status = static_cast<int16>(dos_findfirst(pattern, kDirectoryAttributes, findData(search)));
   if (search == nullptr || search->status != 0) {
     release(search);
@@ -208,7 +208,7 @@ void _PR_InitFileDescriptors(void) {
 intn PR_OpenFile(const char *name, intn flags, intn mode) {
   _PR_InitFileDescriptors();
   if (name == nullptr) return -1;
-  char *path = copy_text(name);
+  char *path = rt_strdup(name);
   if (path == nullptr) return -1;  // never descriptor 0, which is a live handle
   turnSlashes(path);
   INT16 handle = dos_open(path, static_cast<UINT>(flags), static_cast<UINT>(mode));

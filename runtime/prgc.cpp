@@ -24,13 +24,13 @@ constexpr uint32 kDefaultPageSize = 4096;
 
 uint32 round4(uint32 n) { return (n + 3) & ~uint32{3}; }
 
-bool is_double_aligned(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
+bool isDoubleAligned(const void *p) { return (reinterpret_cast<uintptr_t>(p) & 7) == 0; }
 
 void lock() { PR_EnterMonitor(info.lock); }
 void unlock() { PR_ExitMonitor(info.lock); }
 
 // The row of a registered type, or null: allocation never trusts the index.
-const PRGCTypeRow *registered_row(intn type) {
+const PRGCTypeRow *registeredRow(intn type) {
   if (info.types == nullptr || type < 0 || type >= PR_GC_FREE_TYPE) return nullptr;
   const PRGCTypeRow *row = &info.types[type];
   return (row->flags & PR_GC_TYPE_BUSY) != 0 ? row : nullptr;
@@ -38,17 +38,17 @@ const PRGCTypeRow *registered_row(intn type) {
 
 // True when the caller is inside a collection or a heap walk of its own:
 // an allocation there would nest a collection into it.
-bool walking_here() { return g.walker != nullptr && g.walker == PR_CurrentThread(); }
+bool walkingHere() { return g.walker != nullptr && g.walker == PR_CurrentThread(); }
 
 // The table is sorted by start and segments never overlap, so the last
 // segment ends highest.
-void reset_bounds() {
+void resetBounds() {
   info.lowAddress = g.segmentCount != 0 ? g.segments[0]->start : nullptr;
   info.highAddress = g.segmentCount != 0 ? g.segments[g.segmentCount - 1]->end : nullptr;
 }
 
 // Room in the segment table for one more entry.
-bool reserve_segment_slot() {
+bool reserveSegmentSlot() {
   if (g.segmentCount < g.segmentSlots) return true;
   uint32 slots = g.segmentSlots == 0 ? kFirstSegmentSlots : g.segmentSlots * 2;
   if (slots > UINT32_MAX / sizeof(HeapSegment *)) return false;
@@ -61,23 +61,23 @@ bool reserve_segment_slot() {
   return true;
 }
 
-void insert_segment(HeapSegment *seg) {
-  uint32 at = segment_above(seg->start);
+void insertSegment(HeapSegment *seg) {
+  uint32 at = segmentAbove(seg->start);
   memmove(&g.segments[at + 1], &g.segments[at], (g.segmentCount - at) * sizeof(HeapSegment *));
   g.segments[at] = seg;
   ++g.segmentCount;
-  reset_bounds();
+  resetBounds();
 }
 
-uint32 page_size() { return _pr_pageSize > 0 ? static_cast<uint32>(_pr_pageSize) : kDefaultPageSize; }
+uint32 pageSize() { return _pr_pageSize > 0 ? static_cast<uint32>(_pr_pageSize) : kDefaultPageSize; }
 
 // The bytes a segment asked for may take under the heap limit: an
 // ordinary segment shrinks to the whole pages left, an own block must fit
 // whole.  0: none.
-uint32 size_within_limit(uint32 size, bool ownBlock) {
+uint32 sizeWithinLimit(uint32 size, bool ownBlock) {
   uint32 room = info.heapLimit > info.heapBytes ? info.heapLimit - info.heapBytes : 0;
   if (ownBlock) return size <= room ? size : 0;
-  uint32 page = page_size();
+  uint32 page = pageSize();
   uint32 pages = size / page + (size % page != 0 ? 1 : 0);
   uint32 roomPages = room / page;
   return (pages < roomPages ? pages : roomPages) * page;
@@ -86,8 +86,8 @@ uint32 size_within_limit(uint32 size, bool ownBlock) {
 // Adds a segment of `size` bytes; an ordinary one becomes one free chunk,
 // an own-block one is left for its single object.  Null on failure.
 HeapSegment *grow(uint32 size, bool ownBlock) {
-  size = size_within_limit(size, ownBlock);
-  if (size == 0 || !reserve_segment_slot()) return nullptr;
+  size = sizeWithinLimit(size, ownBlock);
+  if (size == 0 || !reserveSegmentSlot()) return nullptr;
   auto *record = static_cast<SegmentRecord *>(rt_malloc(sizeof(SegmentRecord)));
   if (record == nullptr) return nullptr;
   auto *memory = static_cast<char *>(rt_malloc(size));
@@ -104,17 +104,17 @@ HeapSegment *grow(uint32 size, bool ownBlock) {
   record->release = SegmentRelease{nullptr, memory, memory + size, hbits, static_cast<int16>(ownBlock)};
   HeapSegment *seg = &record->segment;
   *seg = HeapSegment{memory, memory + size, hbits, &record->release};
-  insert_segment(seg);
+  insertSegment(seg);
   info.heapBytes += size;
   info.freeBytes += size;
-  if (!ownBlock) add_chunk(seg, memory, size);
+  if (!ownBlock) addChunk(seg, memory, size);
   return seg;
 }
 
 // What a growth for an object of `size` bytes asks for: the larger of the
 // size and the maximum segment size, and at least a quarter of the heap
 // (so that a large heap is reached in few collections) up to kMaxGrowth.
-uint32 growth_for(uint32 size) {
+uint32 growthFor(uint32 size) {
   uint32 growth = size > g.maxSegmentSize ? size : g.maxSegmentSize;
   uint32 share = info.heapBytes / kGrowthShare;
   if (share > kMaxGrowth) share = kMaxGrowth;
@@ -125,7 +125,7 @@ uint32 growth_for(uint32 size) {
 // limit), in segments of at most kMaxGrowth: the next collection comes
 // only after as many bytes as live were allocated, so the marking of a
 // large live heap costs a bounded share of each byte allocated.
-void grow_for_live() {
+void growForLive() {
   uint64 target = uint64{info.busyBytes} * kLiveShare;
   if (target > info.heapLimit) target = info.heapLimit;
   while (info.heapBytes < target) {
@@ -138,17 +138,17 @@ void grow_for_live() {
 
 // Own-block bytes between forced collections: the fixed budget, or a
 // quarter of a larger heap.
-uint32 own_block_budget() {
+uint32 ownBlockBudget() {
   uint32 share = info.heapBytes / kGrowthShare;
   return share > kOwnBlockBudget ? share : kOwnBlockBudget;
 }
 
 // Writes an object's (or free piece's) header and sets its header bit; the
 // block's bytes move from free to busy.
-uint32 *place_block(HeapSegment *seg, char *at, uint32 size, uint32 type) {
+uint32 *placeBlock(HeapSegment *seg, char *at, uint32 size, uint32 type) {
   auto *h = reinterpret_cast<uint32 *>(at);
-  *h = make_header(type, size);
-  set_header_bit(seg, h);
+  *h = makeHeader(type, size);
+  setHeaderBit(seg, h);
   info.freeBytes -= size;
   info.busyBytes += size;
   return h;
@@ -156,9 +156,9 @@ uint32 *place_block(HeapSegment *seg, char *at, uint32 size, uint32 type) {
 
 // Leaves a 4-byte free piece at *at when a double-aligned block must start
 // past it; the block and its request shrink by 4.
-void align_for_doubles(HeapSegment *seg, char **at, uint32 *avail, uint32 *size) {
-  if (is_double_aligned(*at)) return;
-  place_block(seg, *at, 4, PR_GC_FREE_TYPE);
+void alignForDoubles(HeapSegment *seg, char **at, uint32 *avail, uint32 *size) {
+  if (isDoubleAligned(*at)) return;
+  placeBlock(seg, *at, 4, PR_GC_FREE_TYPE);
   *at += 4;
   *avail -= 4;
   *size -= 4;
@@ -169,9 +169,9 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
   HeapSegment *seg = chunk->segment;
   FreeChunk *next = chunk->next;
   uint32 avail = chunk->size;
-  intn oldBin = bin_of(avail);
+  intn oldBin = binOf(avail);
   char *at = reinterpret_cast<char *>(chunk);
-  if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  if (dbl) alignForDoubles(seg, &at, &avail, &size);
   g.current = nullptr;
   if (avail - size < kMinChunk) {
     size = avail;  // the object takes the whole chunk
@@ -180,7 +180,7 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
     auto *rest = reinterpret_cast<FreeChunk *>(at + size);
     rest->segment = seg;
     rest->size = avail - size;
-    intn restBin = bin_of(rest->size);
+    intn restBin = binOf(rest->size);
     if (restBin == oldBin) {
       rest->next = next;
       *link = rest;
@@ -195,7 +195,7 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
     }
     g.currentBin = restBin;
   }
-  return place_block(seg, at, size, type);
+  return placeBlock(seg, at, size, type);
 }
 
 // The fast path of an allocation: the next block carved from the current
@@ -212,16 +212,16 @@ uint32 *carve(FreeChunk **link, FreeChunk *chunk, uint32 size, bool dbl, uint32 
 // words in the block cleared); only the choice of chunk differs from the
 // bins' walk, which would take a chunk of a lower bin first: the current
 // chunk is used up before them.
-inline uint32 *take_fast(uint32 size, bool dbl, uint32 type) {
+inline uint32 *takeFast(uint32 size, bool dbl, uint32 type) {
   if (info.lock->owner != nullptr || g.walker != nullptr || g.releasePending) return nullptr;
   if (size < 128) {
     // An exact fit heads the size's own bin: taken whole, as the walk would.
     const intn exact = static_cast<intn>(size / 4);
     FreeChunk *e = g.bins[exact];
-    if (e != nullptr && exact >= g.lowestBin && (!dbl || is_double_aligned(e))) {
+    if (e != nullptr && exact >= g.lowestBin && (!dbl || isDoubleAligned(e))) {
       g.bins[exact] = e->next;
       if (e == g.current) g.current = nullptr;
-      return place_block(e->segment, reinterpret_cast<char *>(e), size, type);
+      return placeBlock(e->segment, reinterpret_cast<char *>(e), size, type);
     }
   }
   FreeChunk *c = g.current;
@@ -231,12 +231,12 @@ inline uint32 *take_fast(uint32 size, bool dbl, uint32 type) {
   if (avail < size + kMinChunk) return nullptr;
   HeapSegment *seg = c->segment;
   FreeChunk *next = c->next;
-  if (dbl) align_for_doubles(seg, &at, &avail, &size);
+  if (dbl) alignForDoubles(seg, &at, &avail, &size);
   auto *rest = reinterpret_cast<FreeChunk *>(at + size);
   rest->segment = seg;
   rest->size = avail - size;
   const intn bin = g.currentBin;
-  const intn restBin = bin_of(rest->size);
+  const intn restBin = binOf(rest->size);
   if (restBin == bin) {
     rest->next = next;
   } else {
@@ -248,13 +248,13 @@ inline uint32 *take_fast(uint32 size, bool dbl, uint32 type) {
   }
   g.bins[restBin] = rest;
   g.current = rest;
-  return place_block(seg, at, size, type);
+  return placeBlock(seg, at, size, type);
 }
 
 // Blocks past the header's size field come only as own blocks.
-uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
+uint32 *takeFromBins(uint32 size, bool dbl, uint32 type) {
   if (size > kSizeMask) return nullptr;
-  intn first = bin_of(size);
+  intn first = binOf(size);
   if (first < g.lowestBin) first = g.lowestBin;
   // Only the bins that may hold a chunk are visited; one found empty
   // loses its bit.
@@ -269,42 +269,42 @@ uint32 *take_from_bins(uint32 size, bool dbl, uint32 type) {
 }
 
 // A segment of its own for one large object.
-uint32 *take_own_block(uint32 size, bool dbl, uint32 type) {
-  if (g.ownBlockBytes >= own_block_budget()) collect();
+uint32 *takeOwnBlock(uint32 size, bool dbl, uint32 type) {
+  if (g.ownBlockBytes >= ownBlockBudget()) collect();
   g.ownBlockBytes += size;
   HeapSegment *seg = grow(size, true);
   if (seg == nullptr) return nullptr;
   char *at = seg->start;
   uint32 avail = size;
-  if (dbl) align_for_doubles(seg, &at, &avail, &size);
-  return place_block(seg, at, size, type);
+  if (dbl) alignForDoubles(seg, &at, &avail, &size);
+  return placeBlock(seg, at, size, type);
 }
 
 uint32 *take(uint32 size, bool dbl, uint32 type) {
-  if (size >= kOwnBlockSize) return take_own_block(size, dbl, type);
-  return take_from_bins(size, dbl, type);
+  if (size >= kOwnBlockSize) return takeOwnBlock(size, dbl, type);
+  return takeFromBins(size, dbl, type);
 }
 
 // Steps 3 and 4 of an allocation, with the lock held: the bins or an own
 // block, then a collection and growth, then growth regardless.
-uint32 *allocate_locked(uint32 size, bool dbl, uint32 type, bool growForSize) {
+uint32 *allocateLocked(uint32 size, bool dbl, uint32 type, bool growForSize) {
   uint32 *h = take(size, dbl, type);
   if (h != nullptr) return h;
   collect();
-  grow_for_live();
-  uint32 growth = growth_for(size);
+  growForLive();
+  uint32 growth = growthFor(size);
   bool lowOnFree = info.freeBytes * uint64{5} < info.heapBytes;
   if (info.heapBytes < info.heapLimit && (lowOnFree || (growForSize && size > info.freeBytes)))
     grow(growth, false);
   h = take(size, dbl, type);
   if (h != nullptr) return h;
   grow(growth, false);
-  return take_from_bins(size, dbl, type);
+  return takeFromBins(size, dbl, type);
 }
 
 // Frees what the collections left waiting: released segments, then the
 // weak free list.
-void do_release_work() {
+void doReleaseWork() {
   if (!g.releasePending) return;
   lock();
   g.releasePending = false;
@@ -319,13 +319,13 @@ void do_release_work() {
     rt_free(rel->hbits);
     rt_free(rel);
   }
-  release_weak_free_list();
+  releaseWeakFreeList();
 }
 
 // Bodies start zero-filled; the allocator clears the two words after the
 // header that the free-chunk record used.
-void clear_chunk_words(uint32 *h) {
-  uint32 size = header_size(*h);
+void clearChunkWords(uint32 *h) {
+  uint32 size = headerSize(*h);
   if (size == 0 || size > 4) h[1] = 0;
   if (size == 0 || size > 8) h[2] = 0;
 }
@@ -333,20 +333,20 @@ void clear_chunk_words(uint32 *h) {
 // Byte counts past this would wrap when rounded, headed and padded.
 constexpr uint32 kMaxBytes = 0xFFFFFFFFu - 16;
 
-uint32 object_size(uint32 bytes, uint32 pad) { return round4(bytes) + 4 + pad; }
+uint32 objectSize(uint32 bytes, uint32 pad) { return round4(bytes) + 4 + pad; }
 
 }  // namespace
 
 namespace prgc {
 
-intn bin_of(uint32 size) {
+intn binOf(uint32 size) {
   if (size < 128) return static_cast<intn>(size / 4);
   intn bin = static_cast<intn>(27 + (31 - __builtin_clz(size / 4)));
   return bin > kLastBin ? kLastBin : bin;
 }
 
-void add_chunk(HeapSegment *seg, char *at, uint32 size) {
-  intn bin = bin_of(size);
+void addChunk(HeapSegment *seg, char *at, uint32 size) {
+  intn bin = binOf(size);
   auto *chunk = reinterpret_cast<FreeChunk *>(at);
   chunk->next = g.bins[bin];
   chunk->segment = seg;
@@ -356,7 +356,7 @@ void add_chunk(HeapSegment *seg, char *at, uint32 size) {
   if (bin < g.lowestBin) g.lowestBin = bin;
 }
 
-void release_segment(uint32 index) {
+void releaseSegment(uint32 index) {
   HeapSegment *seg = g.segments[index];
   SegmentRelease *rel = seg->release;
   rel->next = g.waitingRelease;
@@ -366,10 +366,10 @@ void release_segment(uint32 index) {
   if (g.remembered == seg) g.remembered = nullptr;
   --g.segmentCount;
   memmove(&g.segments[index], &g.segments[index + 1], (g.segmentCount - index) * sizeof(HeapSegment *));
-  reset_bounds();
+  resetBounds();
 }
 
-void release_weak_free_list() {
+void releaseWeakFreeList() {
   PRCList mine;
   PR_INIT_CLIST(&mine);
   lock();
@@ -388,7 +388,7 @@ void release_weak_free_list() {
   }
 }
 
-intn add_root_finder(PRGCRootFinder finder, const char *name, void *argument) {
+intn addRootFinder(PRGCRootFinder finder, const char *name, void *argument) {
   auto *e = static_cast<RootFinderEntry *>(rt_calloc(1, sizeof(RootFinderEntry)));
   if (e == nullptr) return -1;
   e->finder = finder;
@@ -411,25 +411,25 @@ void PR_InitGC(int32 logLevel, uint32 initialHeapSize, uint32 segmentSize) {
   uint64 limit = uint64{g.maxSegmentSize} * kLimitSegments;
   info.heapLimit = limit > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32>(limit);
 
-  info.markBlock = info.rootBlock = mark_block;
-  info.markPointer = info.rootPointer = mark_pointer;
+  info.markBlock = info.rootBlock = markBlock;
+  info.markPointer = info.rootPointer = markPointer;
   info.dumpStream = nullptr;
-  init_lists();
+  initLists();
 
   info.logLevel = logLevel;
   const char *level = logLevel == 0 ? PR_GetEnv("GCLOG") : nullptr;
   if (level != nullptr && *level != '\0') info.logLevel = static_cast<int32>(strtol(level, nullptr, 10));
   info.lock = PR_NewNamedMonitor("gc-lock");
   info.types = static_cast<PRGCTypeRow *>(rt_calloc(PR_GC_TYPE_COUNT, sizeof(PRGCTypeRow)));
-  register_builtin_finders_before_heap();
+  registerBuiltinFindersBeforeHeap();
 
-  start_finalizer();
+  startFinalizer();
   g.lowestBin = kLastExactBin;
   lock();
   // Too large a size leaves the heap empty until needed.
   if (initialHeapSize <= g.maxSegmentSize) grow(initialHeapSize, false);
   unlock();
-  register_weak_free_finder();
+  registerWeakFreeFinder();
 }
 
 PRGCInfo *PR_GetGCInfo(void) { return &info; }
@@ -472,17 +472,17 @@ intn PR_RegisterType(const PRGCType *type) {
 
 intn PR_RegisterRootFinder(PRGCRootFinder finder, const char *name, void *argument) {
   if (!g.initialized) return -1;
-  return add_root_finder(finder, name, argument);
+  return addRootFinder(finder, name, argument);
 }
 
 namespace {
-void set_hook(PRGCHook *slot, void **argSlot, PRGCHook hook, void *argument) {
+void setHook(PRGCHook *slot, void **argSlot, PRGCHook hook, void *argument) {
   lock();
   *slot = hook;
   *argSlot = argument;
   unlock();
 }
-void get_hook(PRGCHook *slot, void **argSlot, PRGCHook *hook, void **argument) {
+void getHook(PRGCHook *slot, void **argSlot, PRGCHook *hook, void **argument) {
   lock();
   if (hook != nullptr) *hook = *slot;
   if (argument != nullptr) *argument = *argSlot;
@@ -491,45 +491,45 @@ void get_hook(PRGCHook *slot, void **argSlot, PRGCHook *hook, void **argument) {
 }  // namespace
 
 void PR_SetBeginGCHook(PRGCHook hook, void *argument) {
-  set_hook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
+  setHook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
 }
 void PR_GetBeginGCHook(PRGCHook *hook, void **argument) {
-  get_hook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
+  getHook(&info.beginGCHook, &info.beginGCHookArgument, hook, argument);
 }
 void PR_SetEndGCHook(PRGCHook hook, void *argument) {
-  set_hook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
+  setHook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
 }
 void PR_GetEndGCHook(PRGCHook *hook, void **argument) {
-  get_hook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
+  getHook(&info.endGCHook, &info.endGCHookArgument, hook, argument);
 }
 void PR_SetBeginFinalizeHook(PRGCHook hook, void *argument) {
-  set_hook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
+  setHook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
 }
 void PR_GetBeginFinalizeHook(PRGCHook *hook, void **argument) {
-  get_hook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
+  getHook(&info.beginFinalizeHook, &info.beginFinalizeHookArgument, hook, argument);
 }
 void PR_SetEndFinalizeHook(PRGCHook hook, void *argument) {
-  set_hook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
+  setHook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
 }
 void PR_GetEndFinalizeHook(PRGCHook *hook, void **argument) {
-  get_hook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
+  getHook(&info.endFinalizeHook, &info.endFinalizeHookArgument, hook, argument);
 }
 
 void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
   bool dbl = (flags & PR_ALLOC_DOUBLE_ALIGN) != 0;
-  if (bytes < kOwnBlockSize && object_size(bytes, dbl ? 4 : 0) < kOwnBlockSize && g.allocationOn) {
-    const PRGCTypeRow *row = registered_row(type);
+  if (bytes < kOwnBlockSize && objectSize(bytes, dbl ? 4 : 0) < kOwnBlockSize && g.allocationOn) {
+    const PRGCTypeRow *row = registeredRow(type);
     if (row != nullptr && row->flags == PR_GC_TYPE_BUSY) {
-      if (uint32 *h = take_fast(object_size(bytes, dbl ? 4 : 0), dbl, static_cast<uint32>(type))) {
-        clear_chunk_words(h);
-        return body_of(h);
+      if (uint32 *h = takeFast(objectSize(bytes, dbl ? 4 : 0), dbl, static_cast<uint32>(type))) {
+        clearChunkWords(h);
+        return bodyOf(h);
       }
     }
   }
   if (!g.allocationOn) return nullptr;
-  const PRGCTypeRow *row = registered_row(type);
-  if (row == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
-  uint32 size = object_size(bytes, dbl ? 4 : 0);
+  const PRGCTypeRow *row = registeredRow(type);
+  if (row == nullptr || walkingHere() || bytes > kMaxBytes) return nullptr;
+  uint32 size = objectSize(bytes, dbl ? 4 : 0);
 
   FinalizableLink *fin = nullptr;
   WeakLinkEntry *weak = nullptr;
@@ -538,7 +538,7 @@ void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
     if (fin == nullptr) return nullptr;
   }
   if ((row->flags & PR_GC_TYPE_WEAK) != 0) {
-    release_weak_free_list();
+    releaseWeakFreeList();
     weak = static_cast<WeakLinkEntry *>(rt_calloc(1, sizeof(WeakLinkEntry)));
     if (weak == nullptr) {
       rt_free(fin);
@@ -547,15 +547,15 @@ void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
   }
 
   lock();
-  uint32 *h = allocate_locked(size, dbl, static_cast<uint32>(type), true);
+  uint32 *h = allocateLocked(size, dbl, static_cast<uint32>(type), true);
   if (h == nullptr) {
     unlock();
     rt_free(fin);
     rt_free(weak);
-    do_release_work();
+    doReleaseWork();
     return nullptr;
   }
-  clear_chunk_words(h);
+  clearChunkWords(h);
   if (fin != nullptr) {
     fin->header = h;
     PR_APPEND_LINK(&fin->links, &g.finalizable);
@@ -565,26 +565,26 @@ void *PR_AllocMemory(uint32 bytes, intn type, uintn flags) {
     PR_APPEND_LINK(&weak->links, &g.weakLinks);
   }
   unlock();
-  do_release_work();
-  return body_of(h);
+  doReleaseWork();
+  return bodyOf(h);
 }
 
 void *PR_AllocSimpleMemory(uint32 bytes, intn type) {
   if (!g.allocationOn) return nullptr;
-  if (registered_row(type) == nullptr || walking_here() || bytes > kMaxBytes) return nullptr;
-  uint32 size = object_size(bytes, 4);
+  if (registeredRow(type) == nullptr || walkingHere() || bytes > kMaxBytes) return nullptr;
+  uint32 size = objectSize(bytes, 4);
   if (size < kOwnBlockSize) {
-    if (uint32 *h = take_fast(size, true, static_cast<uint32>(type))) {
-      clear_chunk_words(h);
-      return body_of(h);
+    if (uint32 *h = takeFast(size, true, static_cast<uint32>(type))) {
+      clearChunkWords(h);
+      return bodyOf(h);
     }
   }
   lock();
-  uint32 *h = allocate_locked(size, true, static_cast<uint32>(type), false);
-  if (h != nullptr) clear_chunk_words(h);
+  uint32 *h = allocateLocked(size, true, static_cast<uint32>(type), false);
+  if (h != nullptr) clearChunkWords(h);
   unlock();
-  do_release_work();
-  return h != nullptr ? body_of(h) : nullptr;
+  doReleaseWork();
+  return h != nullptr ? bodyOf(h) : nullptr;
 }
 
 void PR_EnableAllocation(intn on) { g.allocationOn = on != 0; }
@@ -594,11 +594,11 @@ namespace {
 // before the body, so that an empty body (whose address is the next
 // block's) still names its own object.  Null outside the heap; a heap
 // without a header below the address is corrupt and ends the process.
-uint32 *header_of_body(void *body) {
+uint32 *headerOfBody(void *body) {
   char *word = static_cast<char *>(body) - 4;
-  HeapSegment *seg = find_segment(word);
+  HeapSegment *seg = findSegment(word);
   if (seg == nullptr) return nullptr;
-  uint32 *h = find_header(seg, word);
+  uint32 *h = findHeader(seg, word);
   if (h == nullptr) abort();
   return h;
 }
@@ -607,7 +607,7 @@ uint32 *header_of_body(void *body) {
 intn PR_GetObjectHeader(void *body) {
   if (body == nullptr || !g.initialized) return 0;
   lock();
-  uint32 *h = header_of_body(body);
+  uint32 *h = headerOfBody(body);
   intn bits = h != nullptr ? static_cast<intn>((*h & kClientMask) >> kClientShift) : 0;
   unlock();
   return bits;
@@ -616,7 +616,7 @@ intn PR_GetObjectHeader(void *body) {
 intn PR_SetObjectHeader(void *body, intn bits) {
   if (body == nullptr || !g.initialized) return 0;
   lock();
-  uint32 *h = header_of_body(body);
+  uint32 *h = headerOfBody(body);
   intn old = 0;
   if (h != nullptr) {
     old = static_cast<intn>((*h & kClientMask) >> kClientShift);
@@ -629,7 +629,7 @@ intn PR_SetObjectHeader(void *body, intn bits) {
 PRBool PR_GC_In_Heap(void *pointer) {
   if (!g.initialized) return PR_FALSE;
   lock();
-  PRBool in = find_segment(pointer) != nullptr ? PR_TRUE : PR_FALSE;
+  PRBool in = findSegment(pointer) != nullptr ? PR_TRUE : PR_FALSE;
   unlock();
   return in;
 }

@@ -17,13 +17,13 @@ const char kLegend[] =
     " F scanned and final block\n C class record\n X context record\n - free list item\n"
     " ? other\n";
 
-uint32 piece_size(const HeapSegment *seg, const char *p) {
+uint32 pieceSize(const HeapSegment *seg, const char *p) {
   auto *h = reinterpret_cast<const uint32 *>(p);
-  return has_header_bit(seg, h) ? block_size(seg, h) : reinterpret_cast<const FreeChunk *>(p)->size;
+  return hasHeaderBit(seg, h) ? blockSize(seg, h) : reinterpret_cast<const FreeChunk *>(p)->size;
 }
 
-void dump_words(FILE *stream, const HeapSegment *seg, const uint32 *h) {
-  uint32 words = block_size(seg, h) / 4;
+void dumpWords(FILE *stream, const HeapSegment *seg, const uint32 *h) {
+  uint32 words = blockSize(seg, h) / 4;
   for (uint32 i = 0; i < words; i += kWordsPerLine) {
     PR_DumpIndent(stream, kWordIndent);
     for (uint32 j = i; j < i + kWordsPerLine && j < words; ++j)
@@ -34,34 +34,34 @@ void dump_words(FILE *stream, const HeapSegment *seg, const uint32 *h) {
 
 // One block's line; a type without a dump function (and a free piece)
 // gets the line feed its dump function would have written.
-void dump_block(FILE *stream, const HeapSegment *seg, uint32 *h, PRBool detailed) {
-  const PRGCType &type = info.types[header_type(*h)].type;
+void dumpBlock(FILE *stream, const HeapSegment *seg, uint32 *h, PRBool detailed) {
+  const PRGCType &type = info.types[headerType(*h)].type;
   rt_fprintf(stream, "0x%p: 0x%.6lX %c  ", static_cast<void *>(h),
-             static_cast<unsigned long>(block_size(seg, h)), type.kind != 0 ? type.kind : '?');
+             static_cast<unsigned long>(blockSize(seg, h)), type.kind != 0 ? type.kind : '?');
   if (type.dump != nullptr) {
-    type.dump(stream, body_of(h), detailed, 0);
+    type.dump(stream, bodyOf(h), detailed, 0);
   } else {
     rt_fprintf(stream, "\n");
   }
-  if (detailed) dump_words(stream, seg, h);
+  if (detailed) dumpWords(stream, seg, h);
 }
 
-void dump_piece(FILE *stream, const HeapSegment *seg, char *p, PRBool detailed) {
+void dumpPiece(FILE *stream, const HeapSegment *seg, char *p, PRBool detailed) {
   auto *h = reinterpret_cast<uint32 *>(p);
-  if (has_header_bit(seg, h)) {
-    dump_block(stream, seg, h, detailed);
+  if (hasHeaderBit(seg, h)) {
+    dumpBlock(stream, seg, h, detailed);
   } else {
     rt_fprintf(stream, "0x%p: 0x%.6lX -  FREE\n", static_cast<void *>(p),
-               static_cast<unsigned long>(piece_size(seg, p)));
+               static_cast<unsigned long>(pieceSize(seg, p)));
   }
 }
 
-void dump_segment(FILE *stream, const HeapSegment *seg, PRBool detailed) {
+void dumpSegment(FILE *stream, const HeapSegment *seg, PRBool detailed) {
   rt_fprintf(stream, "\n   Address: Length\n0x%p: Beginning of segment\n", static_cast<void *>(seg->start));
   char *p = seg->start;
   while (p < seg->end) {
-    uint32 size = piece_size(seg, p);
-    dump_piece(stream, seg, p, detailed);
+    uint32 size = pieceSize(seg, p);
+    dumpPiece(stream, seg, p, detailed);
     if (size == 0) break;  // a broken heap: reported as an overrun
     p += size;
   }
@@ -72,30 +72,30 @@ void dump_segment(FILE *stream, const HeapSegment *seg, PRBool detailed) {
 
 // The dump's stand-ins for the mark operations: the line of the piece a
 // value points into, found by walking on from the nearest header below it.
-void dump_root_pointer(void *pointer) {
-  HeapSegment *seg = find_segment(pointer);
+void dumpRootPointer(void *pointer) {
+  HeapSegment *seg = findSegment(pointer);
   if (seg == nullptr) return;
-  char *p = reinterpret_cast<char *>(find_header(seg, pointer));
+  char *p = reinterpret_cast<char *>(findHeader(seg, pointer));
   if (p == nullptr) p = seg->start;
   const char *target = static_cast<const char *>(pointer);
   for (;;) {
-    uint32 size = piece_size(seg, p);
+    uint32 size = pieceSize(seg, p);
     if (size == 0) return;
     if (target < p + size) break;
     p += size;
   }
-  dump_piece(info.dumpStream, seg, p, PR_FALSE);
+  dumpPiece(info.dumpStream, seg, p, PR_FALSE);
 }
 
-void dump_root_block(void **base, int32 count) {
-  for (int32 i = 0; i < count; ++i) dump_root_pointer(base[i]);
+void dumpRootBlock(void **base, int32 count) {
+  for (int32 i = 0; i < count; ++i) dumpRootPointer(base[i]);
 }
 
-void dump_roots(FILE *stream) {
+void dumpRoots(FILE *stream) {
   PRGCMarkBlockProc markBlock = info.markBlock, rootBlock = info.rootBlock;
   PRGCMarkPointerProc markPointer = info.markPointer, rootPointer = info.rootPointer;
-  info.markBlock = info.rootBlock = dump_root_block;
-  info.markPointer = info.rootPointer = dump_root_pointer;
+  info.markBlock = info.rootBlock = dumpRootBlock;
+  info.markPointer = info.rootPointer = dumpRootPointer;
   info.dumpStream = stream;
   for (RootFinderEntry *e = info.rootFinders; e != nullptr; e = e->next) {
     rt_fprintf(stream, "\n===== Roots for %s\n", e->name);
@@ -136,9 +136,9 @@ void PR_DumpGCHeap(FILE *stream, PRBool detailed) {
     return;
   }
   HeapWalk walk;
-  for (uint32 i = 0; i < g.segmentCount; ++i) dump_segment(stream, g.segments[i], detailed);
+  for (uint32 i = 0; i < g.segmentCount; ++i) dumpSegment(stream, g.segments[i], detailed);
   rt_fprintf(stream, "End of heap\n");
-  if (detailed) dump_roots(stream);
+  if (detailed) dumpRoots(stream);
 }
 
 void PR_RegisterSummaryPrinter(PRGCSummaryPrinter printer, void *closure) {
@@ -153,12 +153,12 @@ void PR_DumpGCSummary(FILE *stream, PRBool) {
     for (uint32 i = 0; i < g.segmentCount; ++i) {
       const HeapSegment *seg = g.segments[i];
       for (char *p = seg->start; p < seg->end;) {
-        uint32 size = piece_size(seg, p);
+        uint32 size = pieceSize(seg, p);
         if (size == 0) break;
         auto *h = reinterpret_cast<uint32 *>(p);
-        if (has_header_bit(seg, h)) {
-          const PRGCType &type = info.types[header_type(*h)].type;
-          if (type.summarize != nullptr) type.summarize(body_of(h), size);
+        if (hasHeaderBit(seg, h)) {
+          const PRGCType &type = info.types[headerType(*h)].type;
+          if (type.summarize != nullptr) type.summarize(bodyOf(h), size);
         }
         p += size;
       }
@@ -177,17 +177,17 @@ void PR_DumpApplicationHeaps(void) {
 }
 
 namespace {
-void dump_heap_to(FILE *stream, void *detailed) {
+void dumpHeapTo(FILE *stream, void *detailed) {
   PR_DumpGCHeap(stream, static_cast<PRBool>(reinterpret_cast<intptr_t>(detailed)));
 }
-void dump_summary_to(FILE *stream, void *) { PR_DumpGCSummary(stream, PR_FALSE); }
+void dumpSummaryTo(FILE *stream, void *) { PR_DumpGCSummary(stream, PR_FALSE); }
 }  // namespace
 
 void PR_DumpMemory(PRBool detailed) {
-  PR_DumpToFile("memory.out", "Dumping memory", dump_heap_to,
+  PR_DumpToFile("memory.out", "Dumping memory", dumpHeapTo,
                 reinterpret_cast<void *>(static_cast<intptr_t>(detailed)));
 }
 
 void PR_DumpMemorySummary(void) {
-  PR_DumpToFile("memory.out", "Memory Summary", dump_summary_to, nullptr);
+  PR_DumpToFile("memory.out", "Memory Summary", dumpSummaryTo, nullptr);
 }

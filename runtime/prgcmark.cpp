@@ -31,7 +31,7 @@ const char *g_collectorFrame;
 
 void process(MarkBlock *b);
 
-void scan_object(uint32 *h) { info.types[header_type(*h)].type.scan(body_of(h)); }
+void scanObject(uint32 *h) { info.types[headerType(*h)].type.scan(bodyOf(h)); }
 
 void push(uint32 *h) {
   MarkBlock *c = g_current;
@@ -50,7 +50,7 @@ void process(MarkBlock *b) {
   while (from->count != 0) {
     to->count = 0;
     g_current = to;
-    for (uint16 i = 0; i < from->count; ++i) scan_object(from->headers[i]);
+    for (uint16 i = 0; i < from->count; ++i) scanObject(from->headers[i]);
     from->count = 0;
     MarkBlock *t = from;
     from = to;
@@ -61,15 +61,15 @@ void process(MarkBlock *b) {
 
 // Every chunk becomes a headed free piece, so that stepping back from any
 // address of a segment finds the start of the piece that holds it.
-void chunks_to_pieces() {
+void chunksToPieces() {
   for (intn b = 0; b < kBinCount; ++b) {
     FreeChunk *c = g.bins[b];
     while (c != nullptr) {
       FreeChunk *next = c->next;
       HeapSegment *seg = c->segment;
       auto *h = reinterpret_cast<uint32 *>(c);
-      *h = make_header(PR_GC_FREE_TYPE, c->size);
-      set_header_bit(seg, h);
+      *h = makeHeader(PR_GC_FREE_TYPE, c->size);
+      setHeaderBit(seg, h);
       c = next;
     }
     g.bins[b] = nullptr;
@@ -80,27 +80,27 @@ void chunks_to_pieces() {
 }
 
 template <typename Link>
-Link *link_of(PRCList *l) { return reinterpret_cast<Link *>(l); }
+Link *linkOf(PRCList *l) { return reinterpret_cast<Link *>(l); }
 
-void move_to_tail(PRCList *e, PRCList *list) {
+void moveToTail(PRCList *e, PRCList *list) {
   PR_REMOVE_AND_INIT_LINK(e);
   PR_APPEND_LINK(e, list);
 }
 
 // Unreachable finalizable objects stay alive for their finalizer, with
 // everything they reach; their links go to the finalization queue.
-void queue_unreachable_finalizable() {
+void queueUnreachableFinalizable() {
   for (PRCList *l = g.finalizable.next; l != &g.finalizable; l = l->next) {
-    uint32 *h = link_of<FinalizableLink>(l)->header;
+    uint32 *h = linkOf<FinalizableLink>(l)->header;
     if ((*h & kMark) == 0) *h |= kFinalPending;
   }
   for (PRCList *l = g.finalizable.next; l != &g.finalizable;) {
     PRCList *next = l->next;
-    uint32 *h = link_of<FinalizableLink>(l)->header;
+    uint32 *h = linkOf<FinalizableLink>(l)->header;
     if ((*h & kFinalPending) != 0) {
       // Marked through the header: an empty body's address is the next block's.
-      mark_pointer(h);
-      move_to_tail(l, &g.finalQueue);
+      markPointer(h);
+      moveToTail(l, &g.finalQueue);
     }
     l = next;
   }
@@ -108,17 +108,17 @@ void queue_unreachable_finalizable() {
 
 // Live weak-link objects lose weak pointers to dead objects; the entries
 // of dead ones wait on the weak free list.
-void clear_weak_links() {
+void clearWeakLinks() {
   for (PRCList *l = g.weakLinks.next; l != &g.weakLinks;) {
     PRCList *next = l->next;
-    uint32 *h = link_of<WeakLinkEntry>(l)->header;
+    uint32 *h = linkOf<WeakLinkEntry>(l)->header;
     if ((*h & kMark) != 0) {
-      void *body = body_of(h);
-      uint16 offset = info.types[header_type(*h)].type.getWeakLinkOffset(body);
+      void *body = bodyOf(h);
+      uint16 offset = info.types[headerType(*h)].type.getWeakLinkOffset(body);
       void **slot = reinterpret_cast<void **>(static_cast<char *>(body) + offset);
       if (*slot != nullptr && (*(static_cast<uint32 *>(*slot) - 1) & kMark) == 0) *slot = nullptr;
     } else {
-      move_to_tail(l, &g.weakFree);
+      moveToTail(l, &g.weakFree);
       g.releasePending = true;
     }
     l = next;
@@ -127,38 +127,38 @@ void clear_weak_links() {
 
 // A run of dead bytes becomes a free piece (under 12 bytes) or a chunk.
 // Returns the bytes that went to a chunk.
-uint32 close_run(HeapSegment *seg, char *start, uint32 length) {
+uint32 closeRun(HeapSegment *seg, char *start, uint32 length) {
   if (length == 0) return 0;
   if (length < kMinChunk) {
     auto *h = reinterpret_cast<uint32 *>(start);
-    *h = make_header(PR_GC_FREE_TYPE, length);
-    set_header_bit(seg, h);
+    *h = makeHeader(PR_GC_FREE_TYPE, length);
+    setHeaderBit(seg, h);
     return 0;
   }
   memset(start + kMinChunk, 0, length - kMinChunk);
-  add_chunk(seg, start, length);
+  addChunk(seg, start, length);
   return length;
 }
 
 // Sweeps one segment; false when it was released (an own-block segment
 // whose object died), in which case the next segment now stands at `index`.
-bool sweep_segment(uint32 index) {
+bool sweepSegment(uint32 index) {
   HeapSegment *seg = g.segments[index];
   char *run = nullptr;
   uint32 runLength = 0;
   uint32 reclaimed = 0;
   for (char *p = seg->start; p < seg->end;) {
     auto *h = reinterpret_cast<uint32 *>(p);
-    uint32 size = block_size(seg, h);
-    uint32 type = header_type(*h);
+    uint32 size = blockSize(seg, h);
+    uint32 type = headerType(*h);
     if ((*h & kMark) != 0 && type != PR_GC_FREE_TYPE) {
       *h &= ~(kMark | kFinalPending);
-      reclaimed += close_run(seg, run, runLength);
+      reclaimed += closeRun(seg, run, runLength);
       runLength = 0;
     } else {
-      clear_header_bit(seg, h);
+      clearHeaderBit(seg, h);
       if (type != PR_GC_FREE_TYPE && info.types[type].type.freeHook != nullptr)
-        info.types[type].type.freeHook(body_of(h));
+        info.types[type].type.freeHook(bodyOf(h));
       if (runLength == 0) run = p;
       runLength += size;
     }
@@ -166,10 +166,10 @@ bool sweep_segment(uint32 index) {
   }
   uint32 segmentBytes = static_cast<uint32>(seg->end - seg->start);
   if (runLength == segmentBytes && seg->release->ownBlock) {
-    release_segment(index);
+    releaseSegment(index);
     return false;
   }
-  reclaimed += close_run(seg, run, runLength);
+  reclaimed += closeRun(seg, run, runLength);
   info.freeBytes += reclaimed;
   info.busyBytes += segmentBytes - reclaimed;
   return true;
@@ -177,7 +177,7 @@ bool sweep_segment(uint32 index) {
 
 void sweep() {
   for (uint32 i = 0; i < g.segmentCount;) {
-    if (sweep_segment(i)) ++i;
+    if (sweepSegment(i)) ++i;
   }
 }
 
@@ -185,12 +185,12 @@ void sweep() {
 
 // Most stack words point nowhere near the heap: both the marker and the
 // dump's stand-in would ignore them, so they stop here.
-void scan_word(prword value) {
+void scanWord(prword value) {
   auto *p = reinterpret_cast<char *>(value);
   if (p >= info.lowAddress && p < info.highAddress) info.rootPointer(p);
 }
 
-PRBool scan_thread(PRThread *t, intn, void *) {
+PRBool scanThread(PRThread *t, intn, void *) {
   if (info.dumpStream != nullptr)
     rt_fprintf(info.dumpStream, "\n\tRoots for cvpr thread 0x%lx: %s\n",
                static_cast<unsigned long>(reinterpret_cast<uintptr_t>(t)), t->name);
@@ -198,7 +198,7 @@ PRBool scan_thread(PRThread *t, intn, void *) {
   int32 count = 0;
   DWORD *context = _PR_ThreadContext(t, current, &count);
   info.rootBlock(reinterpret_cast<void **>(context), count);
-  _PR_SetScanWordProc(scan_word);
+  _PR_SetScanWordProc(scanWord);
   if (current) {
     volatile char here = 0;
     const char *low = g_collectorFrame != nullptr ? g_collectorFrame : const_cast<const char *>(&here);
@@ -211,17 +211,17 @@ PRBool scan_thread(PRThread *t, intn, void *) {
   return PR_TRUE;
 }
 
-void scan_threads(void *) { PR_EnumerateThreads(scan_thread, nullptr); }
+void scanThreads(void *) { PR_EnumerateThreads(scanThread, nullptr); }
 
 // Queued objects (and what they reach) live until their finalizer has run.
-void scan_final_queue(void *) {
+void scanFinalQueue(void *) {
   for (PRCList *l = g.finalQueue.next; l != &g.finalQueue; l = l->next)
-    info.markPointer(link_of<FinalizableLink>(l)->header);
+    info.markPointer(linkOf<FinalizableLink>(l)->header);
 }
 
-void scan_weak_free_list(void *) {
+void scanWeakFreeList(void *) {
   for (PRCList *l = g.weakFree.next; l != &g.weakFree; l = l->next)
-    info.markPointer(link_of<WeakLinkEntry>(l)->header);
+    info.markPointer(linkOf<WeakLinkEntry>(l)->header);
 }
 
 // --- the finalizer thread
@@ -230,20 +230,20 @@ void scan_weak_free_list(void *) {
 // without the lock.  Its header is read into this frame first: once off
 // the queue only the finalizer's stack keeps the object, and leaving the
 // lock can already switch to a thread that collects.
-__attribute__((noinline)) void finalize_first() {
+__attribute__((noinline)) void finalizeFirst() {
   PRCList *l = g.finalQueue.next;
   PR_REMOVE_AND_INIT_LINK(l);
-  uint32 *volatile h = link_of<FinalizableLink>(l)->header;
+  uint32 *volatile h = linkOf<FinalizableLink>(l)->header;
   PR_ExitMonitor(info.lock);
   rt_free(l);
-  info.types[header_type(*h)].type.finalize(body_of(h));
+  info.types[headerType(*h)].type.finalize(bodyOf(h));
   h = nullptr;  // finalized: the slot must not keep the object any longer
 }
 
 // Clears the stack the last finalize call used: its dead frames lie where
 // the next wait's frames go, and stale pointers in their unused slots would
 // keep the finalized objects alive through the stack scan.
-__attribute__((noinline)) void clear_dead_frames() {
+__attribute__((noinline)) void clearDeadFrames() {
   char pad[kFinalizerScrubBytes];
   memset(pad, 0, sizeof pad);
   __asm__ volatile("" : : "r"(pad) : "memory");
@@ -252,12 +252,12 @@ __attribute__((noinline)) void clear_dead_frames() {
 // Drains the queue before every wait: a notification given before this
 // thread first ran (or while it was finalizing) is never lost.  Every
 // caller of PR_ForceFinalize waiting for the drain is woken.
-void finalizer_main(void *, void *) {
+void finalizerMain(void *, void *) {
   PR_EnterMonitor(info.lock);
   for (;;) {
     while (!PR_CLIST_IS_EMPTY(&g.finalQueue)) {
-      finalize_first();
-      clear_dead_frames();
+      finalizeFirst();
+      clearDeadFrames();
       PR_EnterMonitor(info.lock);
     }
     PR_NotifyAll(info.lock);
@@ -270,30 +270,30 @@ void finalizer_main(void *, void *) {
 namespace prgc {
 
 namespace {
-void mark_header(uint32 *h) {
+void markHeader(uint32 *h) {
   if ((*h & kMark) != 0) return;
   *h |= kMark;
-  if (info.types[header_type(*h)].type.scan != nullptr) push(h);
+  if (info.types[headerType(*h)].type.scan != nullptr) push(h);
 }
 }  // namespace
 
-void mark_pointer(void *pointer) {
+void markPointer(void *pointer) {
   if (g_current == nullptr) return;
-  HeapSegment *seg = find_segment(pointer);
+  HeapSegment *seg = findSegment(pointer);
   if (seg == nullptr) return;
-  uint32 *h = find_header(seg, pointer);
+  uint32 *h = findHeader(seg, pointer);
   if (h == nullptr) return;
   // The body of an empty object is the next block's address: a pointer
   // there keeps the empty object as well.
   if (h == pointer && reinterpret_cast<char *>(h) > seg->start) {
-    uint32 *before = find_header(seg, h - 1);
-    if (before != nullptr && before + 1 == h) mark_header(before);
+    uint32 *before = findHeader(seg, h - 1);
+    if (before != nullptr && before + 1 == h) markHeader(before);
   }
-  mark_header(h);
+  markHeader(h);
 }
 
-void mark_block(void **base, int32 count) {
-  for (int32 i = 0; i < count; ++i) mark_pointer(base[i]);
+void markBlock(void **base, int32 count) {
+  for (int32 i = 0; i < count; ++i) markPointer(base[i]);
 }
 
 __attribute__((noinline)) void collect() {
@@ -311,14 +311,14 @@ __attribute__((noinline)) void collect() {
   // words in its unused entries would keep dead objects alive.
   MarkBlock first{};
   g_current = &first;
-  chunks_to_pieces();
+  chunksToPieces();
   for (RootFinderEntry *e = info.rootFinders; e != nullptr; e = e->next) e->finder(e->argument);
   process(&first);
-  queue_unreachable_finalizable();
+  queueUnreachableFinalizable();
   process(&first);
   g_current = nullptr;
   g_collectorFrame = nullptr;
-  clear_weak_links();
+  clearWeakLinks();
   info.busyBytes = 0;
   info.freeBytes = 0;
   sweep();
@@ -329,24 +329,24 @@ __attribute__((noinline)) void collect() {
   if (!PR_CLIST_IS_EMPTY(&g.finalQueue)) PR_Notify(info.lock);
 }
 
-void init_lists() {
+void initLists() {
   PR_INIT_CLIST(&g.finalizable);
   PR_INIT_CLIST(&g.finalQueue);
   PR_INIT_CLIST(&g.weakLinks);
   PR_INIT_CLIST(&g.weakFree);
 }
 
-void register_builtin_finders_before_heap() {
-  add_root_finder(scan_threads, "scan threads", nullptr);
-  add_root_finder(scan_final_queue, "scan final queue", nullptr);
+void registerBuiltinFindersBeforeHeap() {
+  addRootFinder(scanThreads, "scan threads", nullptr);
+  addRootFinder(scanFinalQueue, "scan final queue", nullptr);
 }
 
-void register_weak_free_finder() { add_root_finder(scan_weak_free_list, "scan weak free list", nullptr); }
+void registerWeakFreeFinder() { addRootFinder(scanWeakFreeList, "scan weak free list", nullptr); }
 
-void start_finalizer() {
+void startFinalizer() {
   PRThread *t = PR_CreateThread("finalizer", 1, 0);
   if (t != nullptr) t->flags |= _PR_SYSTEM;
-  if (t == nullptr || PR_Start(t, finalizer_main, nullptr, nullptr) != 0) PR_Abort();
+  if (t == nullptr || PR_Start(t, finalizerMain, nullptr, nullptr) != 0) PR_Abort();
   info.finalizerThread = t;
 }
 
@@ -357,7 +357,7 @@ void PR_GC(void) {
   PR_EnterMonitor(info.lock);
   collect();
   PR_ExitMonitor(info.lock);
-  release_weak_free_list();
+  releaseWeakFreeList();
 }
 
 // Wakes the finalizer once and waits until the queue is empty; callers

@@ -8,7 +8,7 @@
  * free piece first, so during it every piece of a segment starts with a
  * header bit; the sweep builds the bins anew.  An allocation the bins
  * would serve from the chunk heading the bin it last carved from takes the
- * fast path (take_fast in prgc.cpp), which gives the same block without
+ * fast path (takeFast in prgc.cpp), which gives the same block without
  * the lock.
  *
  * The segment table is sorted by address (a lookup is a binary search) and
@@ -48,13 +48,13 @@ constexpr uint32 kClientShift = 22;
 constexpr uint32 kClientMask = uint32{3} << kClientShift;
 constexpr uint32 kTypeShift = 24;
 
-inline uint32 header_size(uint32 h) { return h & kSizeMask; }
-inline uint32 header_type(uint32 h) { return h >> kTypeShift; }
-/* A size past the size field is written as 0 (see block_size). */
-inline uint32 make_header(uint32 type, uint32 size) {
+inline uint32 headerSize(uint32 h) { return h & kSizeMask; }
+inline uint32 headerType(uint32 h) { return h >> kTypeShift; }
+/* A size past the size field is written as 0 (see blockSize). */
+inline uint32 makeHeader(uint32 type, uint32 size) {
   return type << kTypeShift | (size <= kSizeMask ? size : 0);
 }
-inline void *body_of(uint32 *header) { return header + 1; }
+inline void *bodyOf(uint32 *header) { return header + 1; }
 
 /* What a released segment's memory waits on until the release work frees
  * it outside the collection; made with the segment. */
@@ -137,7 +137,7 @@ extern GCState g;
 extern PRGCInfo info;
 
 /* The index of the first segment that starts above `c`. */
-inline uint32 segment_above(const char *c) {
+inline uint32 segmentAbove(const char *c) {
   uint32 low = 0, high = g.segmentCount;
   while (low < high) {
     uint32 middle = low + (high - low) / 2;
@@ -151,12 +151,12 @@ inline uint32 segment_above(const char *c) {
  * the segment holding `p` (the remembered one first), and the header of
  * the block holding `p` (null when no header bit lies at or below it in
  * its segment). */
-inline HeapSegment *find_segment(const void *p) {
+inline HeapSegment *findSegment(const void *p) {
   const char *c = static_cast<const char *>(p);
   if (c < info.lowAddress || c >= info.highAddress) return nullptr;
   HeapSegment *r = g.remembered;
   if (r != nullptr && c >= r->start && c < r->end) return r;
-  uint32 above = segment_above(c);
+  uint32 above = segmentAbove(c);
   if (above == 0) return nullptr;
   HeapSegment *s = g.segments[above - 1];
   if (c >= s->end) return nullptr;
@@ -164,7 +164,7 @@ inline HeapSegment *find_segment(const void *p) {
   return s;
 }
 
-inline uint32 *find_header(const HeapSegment *seg, const void *p) {
+inline uint32 *findHeader(const HeapSegment *seg, const void *p) {
   uint32 index = static_cast<uint32>(static_cast<const char *>(p) - seg->start) / 4;
   /* An own-block segment's headers (its object's, after an alignment
    * piece) lie in the map's first word. */
@@ -180,52 +180,52 @@ inline uint32 *find_header(const HeapSegment *seg, const void *p) {
 }
 
 /* The header-bit map: bit (h - start) / 4. */
-inline uint32 bit_index(const HeapSegment *seg, const uint32 *h) {
+inline uint32 bitIndex(const HeapSegment *seg, const uint32 *h) {
   return static_cast<uint32>(reinterpret_cast<const char *>(h) - seg->start) / 4;
 }
-inline void set_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
+inline void setHeaderBit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bitIndex(seg, h);
   seg->hbits[i / 32] |= uint32{1} << (i % 32);
 }
-inline void clear_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
+inline void clearHeaderBit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bitIndex(seg, h);
   seg->hbits[i / 32] &= ~(uint32{1} << (i % 32));
 }
-inline bool has_header_bit(const HeapSegment *seg, const uint32 *h) {
-  uint32 i = bit_index(seg, h);
+inline bool hasHeaderBit(const HeapSegment *seg, const uint32 *h) {
+  uint32 i = bitIndex(seg, h);
   return (seg->hbits[i / 32] >> (i % 32) & 1) != 0;
 }
 
 /* The size of the block (or free piece) whose header is `h`. */
-inline uint32 block_size(const HeapSegment *seg, const uint32 *h) {
-  uint32 size = header_size(*h);
+inline uint32 blockSize(const HeapSegment *seg, const uint32 *h) {
+  uint32 size = headerSize(*h);
   return size != 0 ? size : static_cast<uint32>(seg->end - reinterpret_cast<const char *>(h));
 }
 
 /* The bin of a chunk of `size` bytes; putting a chunk at the front of it. */
-intn bin_of(uint32 size);
-void add_chunk(HeapSegment *seg, char *at, uint32 size);
+intn binOf(uint32 size);
+void addChunk(HeapSegment *seg, char *at, uint32 size);
 
 /* Takes the segment at `index` out of the heap; its memory waits for the
  * release work.  The segments after it move down by one. */
-void release_segment(uint32 index);
+void releaseSegment(uint32 index);
 
 /* Frees the entries of the weak free list (takes the lock itself). */
-void release_weak_free_list();
+void releaseWeakFreeList();
 
 /* The collector's own mark operations, and one collection (lock held). */
-void mark_pointer(void *pointer);
-void mark_block(void **base, int32 count);
+void markPointer(void *pointer);
+void markBlock(void **base, int32 count);
 void collect();
 
 /* Start-up parts of the collection module. */
-void init_lists();
-void register_builtin_finders_before_heap();
-void register_weak_free_finder();
-void start_finalizer();
+void initLists();
+void registerBuiltinFindersBeforeHeap();
+void registerWeakFreeFinder();
+void startFinalizer();
 
 /* Root finder registration without the public checks. */
-intn add_root_finder(PRGCRootFinder finder, const char *name, void *argument);
+intn addRootFinder(PRGCRootFinder finder, const char *name, void *argument);
 
 }  // namespace prgc
 

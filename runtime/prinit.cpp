@@ -12,7 +12,6 @@
 #include "win16/message.h"
 
 #include <stdlib.h>
-#include <string.h>
 
 #include "basert16/prsystem.h"
 #include "prhostpriv.h"
@@ -42,7 +41,7 @@ uint32 g_idleTurns = 0;
 // waits.  When no other thread can run, it waits on the host for the next
 // message (a timer, a socket, a posted message) instead of turning: an
 // idle process sleeps.
-void idle_loop(void *, void *) {
+void idleLoop(void *, void *) {
   for (;;) {
     ++g_idleTurns;
     _PR_FreeZombies();
@@ -55,7 +54,7 @@ void idle_loop(void *, void *) {
   }
 }
 
-void empty_queues() {
+void emptyQueues() {
   PRKernel &s = k();
   for (PRCList &q : s.runQueues) PR_INIT_CLIST(&q);
   s.readyMask = 0;
@@ -72,15 +71,15 @@ void empty_queues() {
 namespace prk {
 
 void *alloc(size_t size) { return rt_malloc(size); }
-void *alloc_zeroed(size_t size) { return rt_calloc(1, size); }
+void *allocZeroed(size_t size) { return rt_calloc(1, size); }
 void release(void *block) {
   if (block != nullptr) rt_free(block);
 }
-void exit_service(intn code) { _MD_Exit(code); }
+void exitService(intn code) { _MD_Exit(code); }
 
 HINSTANCE instance() { return _PR_InstanceHandle(); }
 
-HWND hidden_window(const char *className, const char *title, WNDPROC proc) {
+HWND hiddenWindow(const char *className, const char *title, WNDPROC proc) {
   HINSTANCE owner = instance();
   if (!GetClassInfo(owner, className, nullptr)) {
     WNDCLASS wc{};
@@ -90,13 +89,6 @@ HWND hidden_window(const char *className, const char *title, WNDPROC proc) {
     RegisterClass(&wc);
   }
   return CreateWindow(className, title, 0, 0, 0, 10, 10, 0, 0, owner, nullptr);
-}
-
-char *copy_text(const char *text) {
-  size_t n = strlen(text) + 1;
-  auto *copy = static_cast<char *>(alloc(n));
-  if (copy != nullptr) memcpy(copy, text, n);
-  return copy;
 }
 
 void fatal(const char *text) {
@@ -119,7 +111,7 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
   _PR_InitEventWindow();
   _MD_RegisterSocketMessage();
   PR_InitPageStuff();
-  empty_queues();
+  emptyQueues();
 
   s.stackTop = top;
   PRThreadStack primordialStack{};
@@ -149,13 +141,13 @@ __attribute__((noinline)) void PR_Init(const char *name, intn priority, ...) {
 
   PRThread *idle = PR_CreateThread("idle", 0, 0);
   if (idle != nullptr) idle->flags |= _PR_SYSTEM;
-  if (idle == nullptr || PR_Start(idle, idle_loop, nullptr, nullptr) != 0) {
+  if (idle == nullptr || PR_Start(idle, idleLoop, nullptr, nullptr) != 0) {
     OutputDebugString("PR_Init: can't start idle thread\n");
     PR_Abort();
   }
   s.idle = idle;
 
-  if (!_PR_StartClock()) exit_service(1);
+  if (!_PR_StartClock()) exitService(1);
 
   s.starving = s.current;
   g_diagnostics = fopen("/dev/null", "w");

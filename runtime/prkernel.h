@@ -21,17 +21,16 @@ constexpr int64 kForever = 0x7FFFFFFFFFFFFFFFLL;
 
 inline PRKernel &k() { return _pr_kernel; }
 
-inline PRThread *thread_of_queue_link(PRCList *l) { return reinterpret_cast<PRThread *>(l); }
-inline PRThread *thread_of_monitor_link(PRCList *l) {
+inline PRThread *threadOfQueueLink(PRCList *l) { return reinterpret_cast<PRThread *>(l); }
+inline PRThread *threadOfMonitorLink(PRCList *l) {
   return reinterpret_cast<PRThread *>(reinterpret_cast<char *>(l) - offsetof(PRThread, monitorLink));
 }
-inline PRMonitor *monitor_of_owner_link(PRCList *l) { return reinterpret_cast<PRMonitor *>(l); }
+inline PRMonitor *monitorOfOwnerLink(PRCList *l) { return reinterpret_cast<PRMonitor *>(l); }
 
 /* Memory of the runtime's heap. */
 void *alloc(size_t size);
-void *alloc_zeroed(size_t size);
+void *allocZeroed(size_t size);
 void release(void *block);
-char *copy_text(const char *text);
 
 /* The runtime library's instance handle, owner of its window classes. */
 HINSTANCE instance();
@@ -39,20 +38,20 @@ HINSTANCE instance();
 /* A hidden 10 x 10 window of the runtime's own class `className` (registered
  * on first use with `proc`), through which messages reach the runtime; 0
  * when it can't be made. */
-HWND hidden_window(const char *className, const char *title, WNDPROC proc);
+HWND hiddenWindow(const char *className, const char *title, WNDPROC proc);
 
 /* Ends the process after a fatal fault, with a line of diagnosis. */
 [[noreturn]] void fatal(const char *text);
 
 /* The exit service (0 when the last user thread ends). */
-void exit_service(intn code);
+void exitService(intn code);
 
 /* True when a runnable thread has at least the current thread's priority. */
-inline bool ready_at_or_above(uintn priority) {
+inline bool readyAtOrAbove(uintn priority) {
   return (k().readyMask >> priority) != 0;
 }
 
-void remove_from_run_queue(PRThread *t);
+void removeFromRunQueue(PRThread *t);
 
 }  // namespace prk
 

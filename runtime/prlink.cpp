@@ -41,9 +41,9 @@ const char *baseName(const char *name) {
 }
 
 PRLibrary *newRecord(const char *name, HINSTANCE module, const PRStaticSymbol *table) {
-  auto *lib = static_cast<PRLibrary *>(alloc_zeroed(sizeof(PRLibrary)));
+  auto *lib = static_cast<PRLibrary *>(allocZeroed(sizeof(PRLibrary)));
   if (lib == nullptr) return nullptr;
-  lib->name = copy_text(name);
+  lib->name = rt_strdup(name);
   if (lib->name == nullptr) {
     release(lib);
     return nullptr;
@@ -182,7 +182,7 @@ PRLibrary *PR_LoadStaticLibrary(const char *name, const PRStaticSymbol *table) {
 }
 
 void PR_SetLibraryPath(const char *path) {
-  char *copy = path != nullptr ? copy_text(path) : nullptr;
+  char *copy = path != nullptr ? rt_strdup(path) : nullptr;
   release(g_path);
   g_path = copy;
 }
@@ -190,7 +190,7 @@ void PR_SetLibraryPath(const char *path) {
 const char *PR_GetLibraryPath(void) {
   if (g_path == nullptr) {
     const char *env = rt_getenv("LD_LIBRARY_PATH");
-    g_path = copy_text(env != nullptr ? env : kDefaultPath);
+    g_path = rt_strdup(env != nullptr ? env : kDefaultPath);
   }
   return g_path;
 }

@@ -13,19 +13,19 @@ namespace {
 constexpr size_t kMonitorRecordSize = 52;
 static_assert(sizeof(PRMonitor) <= kMonitorRecordSize, "callers reserve 52 bytes for a monitor");
 
-void take_ownership(PRMonitor *mon, PRThread *t, int16 count) {
+void takeOwnership(PRMonitor *mon, PRThread *t, int16 count) {
   mon->owner = t;
   mon->entryCount = count;
   PR_APPEND_LINK(&mon->ownerLink, &t->ownedMonitors);
 }
 
-void let_go(PRMonitor *mon) {
+void letGo(PRMonitor *mon) {
   PR_REMOVE_AND_INIT_LINK(&mon->ownerLink);
   mon->owner = nullptr;
   mon->entryCount = 0;
 }
 
-PRMonitor *new_monitor(const char *name) {
+PRMonitor *newMonitor(const char *name) {
   auto *mon = static_cast<PRMonitor *>(alloc(kMonitorRecordSize));
   if (mon == nullptr) return nullptr;
   memset(mon, 0, sizeof(prword));
@@ -35,14 +35,14 @@ PRMonitor *new_monitor(const char *name) {
 
 }  // namespace
 
-PRMonitor *PR_NewMonitor(void) { return new_monitor("anon"); }
+PRMonitor *PR_NewMonitor(void) { return newMonitor("anon"); }
 
-PRMonitor *PR_NewNamedMonitor(const char *name) { return new_monitor(name); }
+PRMonitor *PR_NewNamedMonitor(const char *name) { return newMonitor(name); }
 
 void PR_InitMonitor(PRMonitor *mon, intn entryCount, const char *name) {
   if (mon == nullptr || mon->ownerLink.next != nullptr) return;
   memset(mon, 0, sizeof(PRMonitor));
-  mon->name = copy_text(name != nullptr ? name : "");
+  mon->name = rt_strdup(name != nullptr ? name : "");
   mon->savedPriority = -1;
   PR_INIT_CLIST(&mon->ownerLink);
   PR_INIT_CLIST(&mon->condQueue);
@@ -51,7 +51,7 @@ void PR_InitMonitor(PRMonitor *mon, intn entryCount, const char *name) {
   intn prev = _PR_IntsOff();
   if (k().allMonitors.next == nullptr) PR_INIT_CLIST(&k().allMonitors);
   PR_APPEND_LINK(&mon->allLink, &k().allMonitors);
-  if (entryCount != 0 && k().current != nullptr) take_ownership(mon, k().current, entryCount);
+  if (entryCount != 0 && k().current != nullptr) takeOwnership(mon, k().current, entryCount);
   _PR_IntsOn(prev, PR_FALSE);
 }
 
@@ -70,7 +70,7 @@ intn PR_EnterMonitor(PRMonitor *mon) {
   if (mon->owner == me) {
     ++mon->entryCount;
   } else if (mon->owner == nullptr) {
-    take_ownership(mon, me, 1);
+    takeOwnership(mon, me, 1);
   } else {
     me->monitor = mon;
     me->savedEntryCount = 1;
@@ -88,7 +88,7 @@ intn PR_ExitMonitor(PRMonitor *mon) {
   intn prev = _PR_IntsOff();
   PRBool want = PR_FALSE;
   if (--mon->entryCount == 0) {
-    let_go(mon);
+    letGo(mon);
     want = _PR_HandOffMonitor(mon);
   }
   _PR_IntsOn(prev, want);
@@ -102,7 +102,7 @@ PRBool PR_InMonitor(PRMonitor *mon) {
 PRBool _PR_GiveMonitor(PRMonitor *mon, PRThread *owner, int16 count) {
   intn prev = _PR_IntsOff();
   const bool free = mon->owner == nullptr;
-  if (free) take_ownership(mon, owner, count);
+  if (free) takeOwnership(mon, owner, count);
   _PR_IntsOn(prev, PR_FALSE);
   return static_cast<PRBool>(free);
 }
@@ -110,12 +110,12 @@ PRBool _PR_GiveMonitor(PRMonitor *mon, PRThread *owner, int16 count) {
 PRBool _PR_HandOffMonitor(PRMonitor *mon) {
   PRThread *best = nullptr;
   for (PRCList *l = mon->entryQueue.next; l != &mon->entryQueue; l = l->next) {
-    PRThread *t = thread_of_monitor_link(l);
+    PRThread *t = threadOfMonitorLink(l);
     if (t->flags & _PR_SUSPENDING) continue;
     if (best == nullptr || t->priority > best->priority) best = t;
   }
   if (best == nullptr) return PR_FALSE;
-  take_ownership(mon, best, best->savedEntryCount);
+  takeOwnership(mon, best, best->savedEntryCount);
   best->savedEntryCount = 0;
   best->monitor = nullptr;
   PR_REMOVE_AND_INIT_LINK(&best->monitorLink);
@@ -138,7 +138,7 @@ void _PR_MoveToEntryQueue(PRMonitor *mon, PRThread *t) {
 
 PRBool _PR_NotifyMonitor(PRMonitor *mon, PRBool all) {
   while (!PR_CLIST_IS_EMPTY(&mon->condQueue)) {
-    PRThread *t = thread_of_monitor_link(mon->condQueue.next);
+    PRThread *t = threadOfMonitorLink(mon->condQueue.next);
     bool suspended = (t->flags & _PR_SUSPENDING) != 0;
     _PR_MoveToEntryQueue(mon, t);
     if (!all && !suspended) break;
@@ -161,7 +161,7 @@ intn PR_Wait(PRMonitor *mon, int64 timeout) {
     return -1;
   }
   int16 count = mon->entryCount;
-  let_go(mon);
+  letGo(mon);
   _PR_HandOffMonitor(mon);
   _PR_PutOnSleepQueue(me, timeout);
   PR_APPEND_LINK(&me->monitorLink, &mon->condQueue);

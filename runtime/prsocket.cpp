@@ -357,7 +357,7 @@ void _MD_RegisterSocketMessage(void) { g_message = RegisterWindowMessage(kMessag
 
 PRBool _MD_InitSockets(void) {
   if (g_ioq == nullptr) g_ioq = PR_NewNamedMonitor(kMonitorName);
-  g_window = hidden_window(kWindowClass, kWindowTitle, MD_SOCKETEVENTRECEIVERPROC);
+  g_window = hiddenWindow(kWindowClass, kWindowTitle, MD_SOCKETEVENTRECEIVERPROC);
   return static_cast<PRBool>(g_window != 0);
 }
 

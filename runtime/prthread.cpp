@@ -38,17 +38,17 @@ PRScanWordProc g_scanWord = nullptr;
 PRThread *s_incoming;
 char *s_copyLow;
 
-void clamp_priority(intn *p) {
+void clampPriority(intn *p) {
   if (*p < PR_MINPRIORITY) *p = PR_MINPRIORITY;
   if (*p > PR_MAXPRIORITY) *p = PR_MAXPRIORITY;
 }
 
 // The stack record of a new thread; null when the size can't be had.
-PRThreadStack *new_stack(uint32 request) {
+PRThreadStack *newStack(uint32 request) {
   if (request > PR_MAX_STACK_SIZE) return nullptr;
   uint32 size = request == 0 ? kDefaultStack : request;
   size = (size + kPageSize - 1) / kPageSize * kPageSize;
-  auto *st = static_cast<PRThreadStack *>(alloc_zeroed(sizeof(PRThreadStack)));
+  auto *st = static_cast<PRThreadStack *>(allocZeroed(sizeof(PRThreadStack)));
   if (st == nullptr) return nullptr;
   st->saveBuffer = static_cast<char *>(alloc(size + kBufferSlack));
   if (st->saveBuffer == nullptr) {
@@ -64,11 +64,11 @@ PRThreadStack *new_stack(uint32 request) {
   return st;
 }
 
-void free_thread(PRThread *t) {
+void freeThread(PRThread *t) {
   intn prev = _PR_IntsOff();
   PRBool want = PR_FALSE;
   while (!PR_CLIST_IS_EMPTY(&t->ownedMonitors)) {
-    PRMonitor *mon = monitor_of_owner_link(t->ownedMonitors.next);
+    PRMonitor *mon = monitorOfOwnerLink(t->ownedMonitors.next);
     PR_REMOVE_AND_INIT_LINK(&mon->ownerLink);
     mon->owner = nullptr;
     mon->entryCount = 0;
@@ -89,10 +89,10 @@ void free_thread(PRThread *t) {
   release(t);
 }
 
-PRThread *new_thread(const char *name, intn priority, uint32 stackSize) {
+PRThread *newThread(const char *name, intn priority, uint32 stackSize) {
   _PR_FreeZombies();
-  clamp_priority(&priority);
-  auto *t = static_cast<PRThread *>(alloc_zeroed(sizeof(PRThread)));
+  clampPriority(&priority);
+  auto *t = static_cast<PRThread *>(allocZeroed(sizeof(PRThread)));
   if (t == nullptr) return nullptr;
   t->id = ++k().lastThreadId;
   PR_INIT_CLIST(&t->queueLink);
@@ -100,11 +100,11 @@ PRThread *new_thread(const char *name, intn priority, uint32 stackSize) {
   PR_INIT_CLIST(&t->ownedMonitors);
   t->priority = static_cast<uint8>(priority);
   t->state = _PR_UNBORN;
-  t->name = copy_text(name != nullptr ? name : "");
-  t->socketWait = static_cast<PRSocketWait *>(alloc_zeroed(sizeof(PRSocketWait)));
-  t->stack = new_stack(stackSize);
+  t->name = rt_strdup(name != nullptr ? name : "");
+  t->socketWait = static_cast<PRSocketWait *>(allocZeroed(sizeof(PRSocketWait)));
+  t->stack = newStack(stackSize);
   if (t->name == nullptr || t->socketWait == nullptr || t->stack == nullptr) {
-    free_thread(t);
+    freeThread(t);
     return nullptr;
   }
   PR_INIT_CLIST(&t->socketWait->link);
@@ -114,7 +114,7 @@ PRThread *new_thread(const char *name, intn priority, uint32 stackSize) {
 // The anti-starvation rule, applied as each thread gets the processor: the
 // protected thread is raised to 31 after 20 switches in a row to others and
 // gets its own priority back when it is next switched to.
-void apply_anti_starvation(PRThread *incoming) {
+void applyAntiStarvation(PRThread *incoming) {
   PRKernel &s = k();
   PRThread *prim = s.starving;
   if (prim == nullptr) return;
@@ -138,7 +138,7 @@ void apply_anti_starvation(PRThread *incoming) {
 // Copies the live region, from its top down to `low`, into the outgoing
 // thread's save buffer.  Stack bytes include the checker's red zones, so
 // the copy is a plain string move it does not see.
-__attribute__((no_sanitize_address)) void copy_out(PRThread *out, char *low) {
+__attribute__((no_sanitize_address)) void copyOut(PRThread *out, char *low) {
   PRThreadStack *st = out->stack;
   char *top = k().stackTop;
   uint32 count = low > top ? 0 : static_cast<uint32>(top - low) + 1;
@@ -155,13 +155,13 @@ __attribute__((no_sanitize_address)) void copy_out(PRThread *out, char *low) {
 // Gives the processor to `incoming`: the outgoing thread's live stack goes
 // to its buffer and the incoming thread's image comes back onto the region,
 // from a scratch stack inside the incoming thread's buffer.
-__attribute__((noinline, noreturn, no_sanitize_address)) void switch_to(PRThread *incoming) {
-  apply_anti_starvation(incoming);
+__attribute__((noinline, noreturn, no_sanitize_address)) void switchTo(PRThread *incoming) {
+  applyAntiStarvation(incoming);
   PRThread *out = k().current;
   if (incoming == out) Throw(incoming->context, 1);  // its stack is in place
   s_incoming = incoming;
   s_copyLow = reinterpret_cast<char *>(&incoming);
-  copy_out(out, s_copyLow);
+  copyOut(out, s_copyLow);
   k().current = s_incoming;
   PRThreadStack *st = s_incoming->stack;
   uint32 count = static_cast<uint32>(st->bufferTop - st->lowestSaved);
@@ -178,7 +178,7 @@ __attribute__((noinline, noreturn, no_sanitize_address)) void switch_to(PRThread
 }
 
 // A new thread's first code, entered with switching held off.
-__attribute__((noreturn)) void thread_main() {
+__attribute__((noreturn)) void threadMain() {
   PRThread *me = k().current;
   PRThreadStart fn = me->startFunc;
   void *a1 = me->startArg1;
@@ -194,7 +194,7 @@ __attribute__((noreturn)) void thread_main() {
 
 namespace prk {
 
-void remove_from_run_queue(PRThread *t) {
+void removeFromRunQueue(PRThread *t) {
   PR_REMOVE_AND_INIT_LINK(&t->queueLink);
   if (PR_CLIST_IS_EMPTY(&k().runQueues[t->priority])) k().readyMask &= ~(uint32{1} << t->priority);
 }
@@ -236,19 +236,19 @@ void _PR_Reschedule(void) {
   s.switchPending = 0;
   if (s.readyMask == 0) fatal("PR: no thread can run\n");
   intn p = static_cast<intn>(31 - __builtin_clz(s.readyMask));
-  PRThread *t = thread_of_queue_link(s.runQueues[p].next);
-  remove_from_run_queue(t);
+  PRThread *t = threadOfQueueLink(s.runQueues[p].next);
+  removeFromRunQueue(t);
   t->state = _PR_RUNNING;
   t->scheduledAt = _PR_ClockNow();
-  switch_to(t);
+  switchTo(t);
 }
 
 PRThread *PR_CreateThread(const char *name, intn priority, uint32 stackSize) {
-  return new_thread(name, priority, stackSize);
+  return newThread(name, priority, stackSize);
 }
 
 PRThread *PR_AttachThread(const char *name, intn priority, PRThreadStack *stack) {
-  return new_thread(name, priority, stack != nullptr ? stack->stackSize : 0);
+  return newThread(name, priority, stack != nullptr ? stack->stackSize : 0);
 }
 
 intn PR_Start(PRThread *t, PRThreadStart function, void *arg1, void *arg2) {
@@ -265,7 +265,7 @@ intn PR_Start(PRThread *t, PRThreadStart function, void *arg1, void *arg2) {
   t->context[CATCHBUF_ESP] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(k().stackTop - kStartDepth));
   t->context[CATCHBUF_EBP] = 0;
   t->context[CATCHBUF_EIP] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&_pr_ThreadEntry));
-  t->context[CATCHBUF_EBX] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&thread_main));
+  t->context[CATCHBUF_EBX] = static_cast<DWORD>(reinterpret_cast<uintptr_t>(&threadMain));
   t->startFunc = function;
   t->startArg1 = arg1;
   t->startArg2 = arg2;
@@ -285,7 +285,7 @@ void PR_DestroyThread(PRThread *t) {
       --s.systemThreads;
     } else if (--s.userThreads == 0) {
       _PR_IntsOn(prev, PR_FALSE);
-      exit_service(0);
+      exitService(0);
       prev = _PR_IntsOff();
     }
   }
@@ -295,7 +295,7 @@ void PR_DestroyThread(PRThread *t) {
       PR_APPEND_LINK(&t->queueLink, &s.zombieList);
       _PR_Reschedule();
     case _PR_RUNNABLE:
-      remove_from_run_queue(t);
+      removeFromRunQueue(t);
       break;
     case _PR_SLEEPING:
     case _PR_COND_WAIT:
@@ -316,7 +316,7 @@ void PR_DestroyThread(PRThread *t) {
   }
   t->state = _PR_ZOMBIE;
   _PR_IntsOn(prev, PR_FALSE);
-  free_thread(t);
+  freeThread(t);
 }
 
 void PR_Exit(void) {
@@ -340,7 +340,7 @@ void _PR_FreeZombies(void) {
   while (!PR_CLIST_IS_EMPTY(&reaped)) {
     PRCList *l = reaped.next;
     PR_REMOVE_AND_INIT_LINK(l);
-    free_thread(thread_of_queue_link(l));
+    freeThread(threadOfQueueLink(l));
   }
 }
 
@@ -365,7 +365,7 @@ intn PR_Suspend(PRThread *t) {
       _PR_Switch(t);
       break;
     case _PR_RUNNABLE:
-      remove_from_run_queue(t);
+      removeFromRunQueue(t);
       t->state = _PR_SUSPENDED;
       PR_APPEND_LINK(&t->queueLink, &k().suspendList);
       break;
@@ -414,12 +414,12 @@ intn PR_GetThreadPriority(PRThread *t) { return t != nullptr ? t->priority : sta
 
 void PR_SetThreadPriority(PRThread *t, intn priority) {
   if (t == nullptr) return;
-  clamp_priority(&priority);
+  clampPriority(&priority);
   if (priority == t->priority) return;
   intn prev = _PR_IntsOff();
   PRBool want = PR_FALSE;
   if (t->state == _PR_RUNNABLE) {
-    remove_from_run_queue(t);
+    removeFromRunQueue(t);
     t->priority = static_cast<uint8>(priority);
     _PR_AddToRunQueue(t);
     want = static_cast<PRBool>(k().current != nullptr && priority > k().current->priority);
@@ -442,10 +442,10 @@ intn PR_ActiveCount(void) { return static_cast<intn>(k().userThreads + k().syste
 namespace {
 
 // Visits a circular list of threads; false once the enumerator said stop.
-bool enumerate_list(PRCList *head, PREnumerator fn, void *arg, intn *calls, intn *yes) {
+bool enumerateList(PRCList *head, PREnumerator fn, void *arg, intn *calls, intn *yes) {
   for (PRCList *l = head->next; l != head;) {
     PRCList *next = l->next;
-    PRBool go = fn(thread_of_queue_link(l), *calls, arg);
+    PRBool go = fn(threadOfQueueLink(l), *calls, arg);
     ++*calls;
     if (!go) return false;
     ++*yes;
@@ -465,10 +465,10 @@ intn PR_EnumerateThreads(PREnumerator fn, void *arg) {
     go = fn(s.current, calls++, arg) != 0;
     if (go) ++yes;
   }
-  for (intn p = 0; go && p < PR_NUM_PRIORITIES; ++p) go = enumerate_list(&s.runQueues[p], fn, arg, &calls, &yes);
-  if (go) go = enumerate_list(&s.sleepQueue, fn, arg, &calls, &yes);
-  if (go) go = enumerate_list(&s.suspendList, fn, arg, &calls, &yes);
-  if (go) enumerate_list(&s.monitorQueue, fn, arg, &calls, &yes);
+  for (intn p = 0; go && p < PR_NUM_PRIORITIES; ++p) go = enumerateList(&s.runQueues[p], fn, arg, &calls, &yes);
+  if (go) go = enumerateList(&s.sleepQueue, fn, arg, &calls, &yes);
+  if (go) go = enumerateList(&s.suspendList, fn, arg, &calls, &yes);
+  if (go) enumerateList(&s.monitorQueue, fn, arg, &calls, &yes);
   _PR_IntsOn(prev, PR_FALSE);
   return yes;
 }
@@ -498,7 +498,7 @@ PRBool PR_SetThreadPrivate(PRThread *t, uint32 id, void *value) {
       return PR_TRUE;
     }
   }
-  auto *p = static_cast<PRThreadPrivate *>(alloc_zeroed(sizeof(PRThreadPrivate)));
+  auto *p = static_cast<PRThreadPrivate *>(allocZeroed(sizeof(PRThreadPrivate)));
   if (p == nullptr) return PR_FALSE;
   p->id = id;
   p->value = value;

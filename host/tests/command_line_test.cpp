@@ -23,13 +23,6 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string &text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n') + 1); }
 
 class CommandLineTable : public CommandFolder, public ::testing::WithParamInterface<std::string> {
@@ -70,7 +63,7 @@ TEST_P(CommandLineTable, PrintsAndAnswersAsListed) {
     outs[c.name] = expectedOut;
     const cvtest_Section *err = c.section("err");
     const cvtest_Section *status = c.section("status");
-    const CorvaneRun r = RunCorvaneIn(folder, lines(c.body), CorvaneEnvironment({"CLASSPATH"}, env));
+    const CorvaneRun r = RunCorvaneIn(folder, CorvaneLines(c.body), CorvaneEnvironment({"CLASSPATH"}, env));
     EXPECT_EQ(r.out, expectedOut) << where;
     EXPECT_EQ(firstLine(r.err), err != nullptr ? err->text : "") << where;
     EXPECT_EQ(r.status, status != nullptr ? std::atoi(status->head.c_str() + 7) : 0) << where;
@@ -88,7 +81,7 @@ TEST(CommandLines, TheReadmeListsEveryCommand) {
   ASSERT_EQ(r.status, 0);
   const std::string readme = CorvaneReadAll(CV_SOURCE_DIR "/README.md");
   int commands = 0;
-  for (const std::string &line : lines(r.out)) {
+  for (const std::string &line : CorvaneLines(r.out)) {
     if (line.rfind("  corvane ", 0) != 0) continue;
     ++commands;
     EXPECT_NE(readme.find("| `" + line.substr(2) + "` |"), std::string::npos) << line;

@@ -37,6 +37,14 @@ inline std::string CorvaneReadAll(const std::string &path) {
   return s.str();
 }
 
+// A text's lines, without their line ends.
+inline std::vector<std::string> CorvaneLines(const std::string &text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
 // This process's environment without the variables `drop` names and those
 // `extra` sets (NAME=VALUE), then `extra`.
 inline std::vector<std::string> CorvaneEnvironment(const std::vector<std::string> &drop,

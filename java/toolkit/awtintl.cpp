@@ -17,12 +17,12 @@ namespace {
 
 enum class Intl {
 #define INTL_FUNCTION(slot, name, result, parameters) slot,
-#include "beanui16/awtintl.tbl"
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 };
 
 #define INTL_FUNCTION(slot, name, result, parameters) using slot##Fn = result(*) parameters;
-#include "beanui16/awtintl.tbl"
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 
 // A function of the shell: its address once looked up.
@@ -33,7 +33,7 @@ struct HostFunction {
 };
 HostFunction g_host[] = {
 #define INTL_FUNCTION(slot, name, result, parameters) {name, nullptr, false},
-#include "beanui16/awtintl.tbl"
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 };
 

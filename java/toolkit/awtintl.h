@@ -1,7 +1,7 @@
 /*
  * awtintl.h: Java text (UCS-2) in the 8-bit and multibyte character sets of
  * Windows fonts, through the shell's fifteen text functions
- * (beanui16/awtintl.tbl), and the menu font's character set through
+ * (awtintl.tbl), and the menu font's character set through
  * CHARMAPS.
  *
  * When the shell offers every function and CHARMAPS answers its two menu

@@ -7,14 +7,15 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <filesystem>
+#include <ctype.h>
+
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include <cvtest/folder.h>
 
 namespace {
 
@@ -24,26 +25,39 @@ struct BenchCase {
     std::string expected;
 };
 
-/* The benchmarks that state a small-size checksum. */
+/* A line "// test: SIZE digits prints checksum" into the case's size and
+ * checksum; false for any other line. */
+bool ParseTestLine(const std::string &text, BenchCase *c)
+{
+    static const std::string head = "// test: SIZE ", middle = " prints ";
+    if (text.compare(0, head.size(), head) != 0)
+        return false;
+    size_t digits = head.size();
+    while (digits < text.size() && isdigit((unsigned char)text[digits]))
+        digits++;
+    if (digits == head.size() || text.compare(digits, middle.size(), middle) != 0 ||
+        digits + middle.size() == text.size())
+        return false;
+    c->size = text.substr(head.size(), digits - head.size());
+    c->expected = text.substr(digits + middle.size());
+    return true;
+}
+
+/* The benchmarks that state a small-size checksum, by file name. */
 std::vector<BenchCase> BenchCases()
 {
-    static const std::regex line("^// test: SIZE (\\d+) prints (.+)$");
     std::vector<BenchCase> cases;
-    for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/bench")) {
-        if (entry.path().extension() != ".js")
-            continue;
-        std::ifstream in(entry.path());
+    for (const std::string &path : cvtest_FilesIn(CV_SOURCE_DIR "/bench", ".js")) {
+        std::ifstream in(path);
         std::string text;
-        std::smatch m;
+        BenchCase c = {path, "", ""};
         while (std::getline(in, text)) {
-            if (std::regex_match(text, m, line)) {
-                cases.push_back({entry.path().string(), m[1], m[2]});
+            if (ParseTestLine(text, &c)) {
+                cases.push_back(c);
                 break;
             }
         }
     }
-    std::sort(cases.begin(), cases.end(),
-              [](const BenchCase &a, const BenchCase &b) { return a.path < b.path; });
     return cases;
 }
 
@@ -79,7 +93,7 @@ TEST_P(BenchScript, PrintsItsChecksum)
 
 INSTANTIATE_TEST_SUITE_P(Bench, BenchScript, ::testing::ValuesIn(BenchCases()),
                          [](const ::testing::TestParamInfo<BenchCase> &info) {
-                             return std::filesystem::path(info.param.path).stem().string();
+                             return cvtest_Stem(info.param.path);
                          });
 
 TEST(BenchScripts, MostStateTheirChecksum)

@@ -3,15 +3,12 @@
  * through the fuzz harness without a fault; the sanitized build checks
  * memory as it goes.
  */
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include <cvtest/folder.h>
 #include <win16/memory.h>
 
 #include "jsfuzz.h"
@@ -20,10 +17,7 @@ namespace {
 
 TEST(FuzzCorpus, EveryInputRunsCleanly)
 {
-    std::vector<std::string> files;
-    for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/fuzz/corpus"))
-        files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::string> files = cvtest_FilesIn(CV_SOURCE_DIR "/js/fuzz/corpus");
     ASSERT_GE(files.size(), 10u);
     const char probe[] = "2var x = 20; x + 1";
     ASSERT_TRUE(js_FuzzOne(reinterpret_cast<const uint8_t *>(probe), sizeof probe - 1));
@@ -31,8 +25,7 @@ TEST(FuzzCorpus, EveryInputRunsCleanly)
     DWORD blocks = w16_GlobalBlockCount();
     size_t completed = 0;
     for (const std::string &path : files) {
-        std::ifstream in(path, std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string data = cvtest_ReadFile(path);
         SCOPED_TRACE(path);
         completed += js_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
         EXPECT_EQ(w16_GlobalBlockCount(), blocks);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,4 +72,30 @@ TEST(MessageBox, AnswererSeesEveryBoxAndTheLatestIsRecorded) {
   EXPECT_STREQ(r.lastCaption, "Box");
   EXPECT_EQ(r.lastStyle, static_cast<UINT>(MB_OKCANCEL));
   EXPECT_EQ(shown.size(), 2u);
+}
+
+// What an answerer reads of a style: the default button and the buttons
+// the box has.
+TEST(MessageBox, AnAnswererCanTellTheDefaultAndTheButtonsOfABox) {
+  struct Case {
+    UINT style;
+    INT16 fallback;
+    std::vector<INT16> buttons;
+  };
+  const Case cases[] = {
+      {MB_OK, IDOK, {IDOK}},
+      {MB_OKCANCEL | MB_DEFBUTTON2, IDCANCEL, {IDOK, IDCANCEL}},
+      {MB_ABORTRETRYIGNORE | MB_ICONHAND, IDABORT, {IDABORT, IDRETRY, IDIGNORE}},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL, {IDYES, IDNO, IDCANCEL}},
+      {MB_YESNO, IDYES, {IDYES, IDNO}},
+      {MB_RETRYCANCEL, IDRETRY, {IDRETRY, IDCANCEL}},
+      {0x0007, 0, {}},
+  };
+  for (const Case &c : cases) {
+    EXPECT_EQ(w16_MessageBoxDefault(c.style), c.fallback) << c.style;
+    for (INT16 id = 0; id <= IDNO; ++id) {
+      const bool has = std::find(c.buttons.begin(), c.buttons.end(), id) != c.buttons.end();
+      EXPECT_EQ(w16_MessageBoxHasButton(c.style, id), has ? TRUE : FALSE) << c.style << " button " << id;
+    }
+  }
 }

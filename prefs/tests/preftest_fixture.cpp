@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "basert16/prhost.h"
-#include "hostservices.h"  // layers: the store's tests run over the host's real services table
+#include "hostsvc/hostservices.h"
 #include "win16/dosfile.h"
 #include "win16/msgbox.h"
 

@@ -58,11 +58,15 @@ std::vector<void *> &Finalized();
 std::vector<PRThread *> &FinalizedOn();
 
 /* Runs `f` in a frame of its own below the caller's, so that what it
- * leaves on the stack is dead once it returns (and Collect scrubs it). */
+ * leaves on the stack is dead once it returns and Collect scrubs it: the
+ * gap keeps f's frames below the frame of whatever the caller calls next
+ * (Collect's own), however large the compiler makes either. */
 template <typename F>
 __attribute__((noinline)) void InCallee(F f) {
+  volatile char gap[512];
+  gap[0] = 0;
   f();
-  __asm__ volatile("" ::: "memory");
+  __asm__ volatile("" : : "r"(gap) : "memory");
 }
 
 /* Clears the stack below the caller, then runs PR_GC from a fresh frame. */

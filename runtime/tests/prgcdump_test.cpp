@@ -6,7 +6,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -55,19 +55,22 @@ struct Segment {
 // Every hexadecimal number that is an address in one of the segments
 // becomes name+offset.
 std::string Mask(const std::string &text, const std::vector<Segment> &segments) {
-  static const std::regex hex("0x([0-9A-Fa-f]+)");
   std::string out;
-  auto last = text.cbegin();
-  for (std::sregex_iterator it(text.begin(), text.end(), hex), end; it != end; ++it) {
-    uintptr_t value = std::stoul((*it)[1].str(), nullptr, 16);
-    out.append(last, (*it)[0].first);
-    std::string replaced = (*it)[0].str();
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t digits = i + 2;
+    while (digits < text.size() && std::isxdigit(static_cast<unsigned char>(text[digits]))) ++digits;
+    if (text.compare(i, 2, "0x") != 0 || digits == i + 2) {
+      out += text[i++];
+      continue;
+    }
+    uintptr_t value = std::stoul(text.substr(i + 2, digits - i - 2), nullptr, 16);
+    std::string replaced = text.substr(i, digits - i);
     for (const Segment &s : segments)
       if (value >= s.start && value <= s.end) replaced = s.name + "+" + std::to_string(value - s.start);
     out += replaced;
-    last = (*it)[0].second;
+    i = digits;
   }
-  out.append(last, text.cend());
   return out;
 }
 
@@ -162,7 +165,7 @@ TEST(GCDump, HeapDumpGolden) {
   });
 }
 
-std::string thread_line(PRThread *t) {
+std::string threadLine(PRThread *t) {
   char line[80];
   snprintf(line, sizeof line, "\n\tRoots for cvpr thread 0x%lx: %s\n",
            static_cast<unsigned long>(address(t)), PR_GetThreadName(t));
@@ -208,7 +211,7 @@ TEST(GCDump, DetailedDumpPrintsWordsThenEveryFindersRoots) {
     // their stacks hold is not fixed.
     size_t at = text.find("\n===== Roots for scan threads\n");
     for (PRThread *t : {PR_CurrentThread(), PR_GetGCInfo()->finalizerThread}) {
-      size_t found = text.find(thread_line(t), at);
+      size_t found = text.find(threadLine(t), at);
       EXPECT_NE(found, std::string::npos) << PR_GetThreadName(t);
       if (found != std::string::npos) at = found;
     }

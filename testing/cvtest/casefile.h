@@ -21,7 +21,6 @@
 #include <cstddef>
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -30,6 +29,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "cvtest/folder.h"
 
 /* An "@ key words" line before the body. */
 struct cvtest_Option {
@@ -160,10 +161,8 @@ inline std::vector<std::string> cvtest_CaseFiles(std::initializer_list<const cha
 {
     std::vector<std::string> files;
     for (const char *folder : folders) {
-        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-            if (entry.path().extension() == ".txt")
-                files.push_back(entry.path().string());
-        }
+        const std::vector<std::string> found = cvtest_FilesIn(folder, ".txt");
+        files.insert(files.end(), found.begin(), found.end());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -172,7 +171,7 @@ inline std::vector<std::string> cvtest_CaseFiles(std::initializer_list<const cha
 /* A parameterised test's name: its case file's name without ".txt". */
 inline std::string cvtest_CaseFileName(const ::testing::TestParamInfo<std::string> &info)
 {
-    return std::filesystem::path(info.param).stem().string();
+    return cvtest_Stem(info.param);
 }
 
 #endif

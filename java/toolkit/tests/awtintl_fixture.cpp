@@ -1,7 +1,7 @@
 // awtintl_fixture.cpp: the fixture's switch for the shell's text functions.
 #include "awt_fixture.h"
 #include "awtintl.h"
-#include "hostintl.h"  // layers: the tests play the shell with the host's own text functions
+#include "hostintl/hostintl.h"
 
 namespace tk {
 

@@ -224,7 +224,7 @@ TEST(IntlFunctions, TheVerdictNeedsEveryFunctionAndIsKeptOnceReached) {
   // The shell's own table with one function left out at a time.
   const char *names[] = {
 #define INTL_FUNCTION(slot, name, result, parameters) name,
-#include "beanui16/awtintl.tbl"
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
   };
   std::vector<W16Export> all;

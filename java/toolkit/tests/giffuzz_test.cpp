@@ -2,12 +2,11 @@
 // VM: every seed runs cleanly, and the seeds reach both answers.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "awtimage_fixture.h"
+#include "cvtest/folder.h"
 #include "giffuzz.h"
 
 namespace {
@@ -16,15 +15,12 @@ int32 runOne(const std::string &input) {
   return gif_FuzzOne(tk::Env(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
 }
 
-const std::string kCorpus = std::string(CV_SOURCE_DIR) + "/java/toolkit/fuzz/corpus/";
+const std::string kCorpus = std::string(CV_SOURCE_DIR) + "/java/toolkit/fuzz/corpus";
 
 }  // namespace
 
 TEST(GifFuzzCorpus, EveryInputRunsCleanly) {
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(kCorpus))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(kCorpus);
   ASSERT_GE(files.size(), 10u);
   int32 decoded = 0, refused = 0;
   for (const std::string &path : files) {
@@ -39,6 +35,6 @@ TEST(GifFuzzCorpus, EveryInputRunsCleanly) {
   } cases[] = {{"pil-64x64-256", 1}, {"pil-cut", 1},          {"pil-code-size-12", 0},
                {"crafted-empty", 1}, {"crafted-trailing", 1}, {"crafted-root-0", 1}};
   for (const auto &c : cases)
-    EXPECT_EQ(runOne(tk::ContentsOf(kCorpus + c.seed)), c.result) << c.seed;
+    EXPECT_EQ(runOne(tk::ContentsOf(kCorpus + "/" + c.seed)), c.result) << c.seed;
   EXPECT_EQ(runOne("abc"), -1) << "too short for the parameters";
 }

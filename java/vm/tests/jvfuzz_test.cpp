@@ -3,23 +3,17 @@
 // invariant.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-
+#include "cvtest/folder.h"
 #include "jvfuzz_fixture.h"
 #include "jvhooks_fixture.h"
-
-namespace fs = std::filesystem;
 
 TEST(ClassFileFuzzCorpus, EveryInputRunsCleanly) {
   jvt::StartVM();
   int inputs = 0;
-  for (auto &entry : fs::directory_iterator(CV_SOURCE_DIR "/java/vm/fuzz/corpus")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const std::string &path : cvtest_FilesIn(CV_SOURCE_DIR "/java/vm/fuzz/corpus")) {
+    const std::string data = cvtest_ReadFile(path);
     const char *broken = jv_fuzz_one(reinterpret_cast<const uint8_t *>(data.data()), data.size());
-    EXPECT_EQ(broken, nullptr) << entry.path() << ": " << broken;
+    EXPECT_EQ(broken, nullptr) << path << ": " << broken;
     ++inputs;
   }
   EXPECT_GT(inputs, 50);

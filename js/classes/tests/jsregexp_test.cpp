@@ -7,7 +7,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -18,6 +17,7 @@
 #include "classes/jsregexp.h"
 #include "jsregexp_fuzz.h"
 
+#include <cvtest/folder.h>
 #include <cvtest/runtimethread.h>
 #include <cvtest/needs.h>
 
@@ -910,13 +910,11 @@ TEST_F(RegExpTest, RecursionOnARuntimeThreadStopsWithinItsStack)
 
 TEST_F(RegExpTest, FuzzCorpusReplays)
 {
-    namespace fs = std::filesystem;
     int files = 0;
-    for (auto &entry : fs::directory_iterator(CV_SOURCE_DIR "/js/classes/fuzz/corpus")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string &path : cvtest_FilesIn(CV_SOURCE_DIR "/js/classes/fuzz/corpus")) {
+        const std::string data = cvtest_ReadFile(path);
         const char *broken = rx_fuzz_one(cx, (const uint8_t *)data.data(), data.size());
-        EXPECT_EQ(broken, nullptr) << entry.path() << ": " << broken;
+        EXPECT_EQ(broken, nullptr) << path << ": " << broken;
         files++;
     }
     EXPECT_GE(files, 24);

@@ -3,14 +3,13 @@
 // statics, checked through scripts that read them back.  The class itself
 // and the String pattern methods are tables of scripts (scripts/regexp.txt
 // and scripts/strpat.txt).
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "classes/jsregexp.h"
 #include "jsstrpat_fuzz.h"
 #include "jstest.h"
+
+#include <cvtest/folder.h>
 
 namespace {
 
@@ -184,12 +183,10 @@ TEST_F(StrPatFuzzTest, CorpusReplays)
     SpFuzzContext *fc = sp_fuzz_init(cx);
     ASSERT_NE(fc, nullptr);
     int files = 0;
-    for (auto &entry :
-         std::filesystem::directory_iterator(CV_SOURCE_DIR "/js/classes/fuzz/strpat-corpus")) {
-        std::ifstream in(entry.path(), std::ios::binary);
-        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const std::string &path : cvtest_FilesIn(CV_SOURCE_DIR "/js/classes/fuzz/strpat-corpus")) {
+        const std::string data = cvtest_ReadFile(path);
         const char *broken = sp_fuzz_one(fc, (const uint8_t *)data.data(), data.size());
-        EXPECT_EQ(broken, nullptr) << entry.path() << ": " << broken;
+        EXPECT_EQ(broken, nullptr) << path << ": " << broken;
         files++;
     }
     EXPECT_GE(files, 17);

@@ -23,7 +23,6 @@ TEST(RegExpClassNodeTest, StandardCasesAgreeWithNode)
 
 TEST(NumberNodeTest, StandardCasesAgreeWithNode)
 {
-    if (!js_test_have_node())
-        GTEST_SKIP() << "node is not installed";
+    CVTEST_NEEDS(js_test_have_node(), "node");
     js_test_expect_node_agrees("jsstdclass_node.js", {"scripts/number.txt"}, true);
 }

@@ -116,6 +116,7 @@ WIN16_API W16DisplayConfig w16_DefaultDisplay(BYTE bitsPixel);
 WIN16_API BOOL w16_SetDisplay(const W16DisplayConfig *config);
 
 /* GetDeviceCaps indexes. */
+#define TECHNOLOGY 2
 #define HORZSIZE 4
 #define VERTSIZE 6
 #define HORZRES 8
@@ -130,13 +131,18 @@ WIN16_API BOOL w16_SetDisplay(const W16DisplayConfig *config);
 #define NUMRESERVED 106
 #define COLORRES 108
 
+#define DT_RASDISPLAY 1
+#define DT_RASPRINTER 2
+
 #define RC_BITBLT 0x0001
+#define RC_BANDING 0x0002
 #define RC_BITMAP64 0x0008
 #define RC_DI_BITMAP 0x0080
 #define RC_PALETTE 0x0100
 
-/* The display's capabilities (every context, memory ones too, answers for
- * the display): HORZRES and VERTRES the screen size, LOGPIXELSX/Y 96,
+/* The display's capabilities (every context but a printer's, memory ones
+ * too, answers for the display): TECHNOLOGY DT_RASDISPLAY, HORZRES and
+ * VERTRES the screen size, LOGPIXELSX/Y 96,
  * BITSPIXEL the depth, PLANES 1, RASTERCAPS RC_BITBLT | RC_BITMAP64 |
  * RC_DI_BITMAP and RC_PALETTE at 8 bits, SIZEPALETTE and NUMRESERVED (20) at
  * 8 bits, NUMCOLORS 20 at 8 bits, 16 at 4 and -1 at 24, COLORRES 18 at 8
@@ -146,9 +152,10 @@ WIN16_API INT16 GetDeviceCaps(HDC hdc, INT16 index);
 
 /* ---- Device contexts ------------------------------------------------ */
 
-/* A context over the screen for "DISPLAY" (case ignored); 0 for any other
- * driver.  CreateDC draws; CreateIC is an information context that answers
- * questions (caps, metrics, fonts) and draws nothing. */
+/* A context over the screen for "DISPLAY" (case ignored), a printer's for
+ * the printer's driver name (below); 0 for any other driver.  CreateDC
+ * draws; CreateIC is an information context that answers questions (caps,
+ * metrics, fonts) and draws nothing. */
 WIN16_API HDC CreateDC(const char *driver, const char *device, const char *output,
                        const void *initData);
 WIN16_API HDC CreateIC(const char *driver, const char *device, const char *output,
@@ -171,6 +178,78 @@ WIN16_API HDC w16_CreateDeviceDC(INT16 x, INT16 y, HRGN visible);
 
 /* Replaces a context's origin and visible region (as a window moves). */
 WIN16_API BOOL w16_SetDeviceDCArea(HDC hdc, INT16 x, INT16 y, HRGN visible);
+
+/* ---- The printer ---------------------------------------------------- */
+
+/* One printer is attached, as the host or a test configures it.  CreateDC
+ * of its driver name (case ignored; the device name, when given, must be
+ * its device's) makes a printer's context: it draws, as a memory context
+ * does, onto a page bitmap of its own (the page size in the printer's
+ * pixels, its depth), which its GetDeviceCaps describes (TECHNOLOGY
+ * DT_RASPRINTER, HORZRES and VERTRES the page, LOGPIXELSX/Y the resolution,
+ * HORZSIZE/VERTSIZE in millimetres, BITSPIXEL, PLANES 1, RASTERCAPS
+ * RC_BITBLT | RC_BITMAP64 | RC_DI_BITMAP: banding is not offered, NUMCOLORS
+ * 2, 16, 256 or -1 by depth).  No other bitmap can be selected into it.
+ * The context and its page count as two live objects until DeleteDC, which
+ * deletes the page too (and abandons a document left open).
+ *
+ * A print job: StartDoc, then StartPage (the page becomes white), drawing,
+ * EndPage, ... EndDoc.  The page keeps what was drawn until the next
+ * StartPage, for the host to save (w16_PrinterPage, gdiinspect.h's
+ * w16_SavePNG).  Each call is recorded; out of turn it answers SP_ERROR. */
+typedef struct W16PrinterConfig {
+  const char *driver;  /* "PSCRIPT" */
+  const char *device;  /* "Corvane Printer" */
+  const char *port;    /* "LPT1:" */
+  INT16 dpiX;          /* 150 */
+  INT16 dpiY;          /* 150 */
+  INT16 pageWidth;     /* 1275: 8.5 inches */
+  INT16 pageHeight;    /* 1650: 11 inches */
+  BYTE bitsPixel;      /* 24 (1, 4, 8 or 24) */
+} W16PrinterConfig;
+
+/* The printer attached at start (the values above). */
+WIN16_API W16PrinterConfig w16_DefaultPrinter(void);
+/* Attaches a printer (the names are copied); contexts made before keep the
+ * printer they were made for.  FALSE, with nothing changed, for a missing
+ * driver name, a resolution outside 1..2400, a depth a bitmap cannot have
+ * or a page a bitmap cannot hold (gdibits.h). */
+WIN16_API BOOL w16_SetPrinter(const W16PrinterConfig *config);
+
+typedef struct DOCINFO {
+  INT16 cbSize;
+  const char *lpszDocName;
+  const char *lpszOutput;
+} DOCINFO;
+
+#define SP_ERROR (-1)
+
+/* The job's number (1, 2, ...) or SP_ERROR for a context that is no
+ * printer's or whose document is open already. */
+WIN16_API INT16 StartDoc(HDC hdc, const DOCINFO *info);
+/* Ends the document (and a page left open); SP_ERROR when none is open. */
+WIN16_API INT16 EndDoc(HDC hdc);
+/* Ends the document unprinted; SP_ERROR when none is open. */
+WIN16_API INT16 AbortDoc(HDC hdc);
+/* Begins a page inside a document (SP_ERROR outside one or with a page
+ * open); the page becomes white. */
+WIN16_API INT16 StartPage(HDC hdc);
+/* Ends the open page (SP_ERROR when none is). */
+WIN16_API INT16 EndPage(HDC hdc);
+
+/* The page bitmap of a printer's context (0 for another context). */
+WIN16_API HBITMAP w16_PrinterPage(HDC hdc);
+
+/* The print jobs so far. */
+typedef struct W16PrintRecord {
+  DWORD docs;           /* documents started */
+  DWORD docsEnded;      /* ended by EndDoc */
+  DWORD docsAborted;    /* ended by AbortDoc, or by DeleteDC with the document open */
+  DWORD pages;          /* pages ended */
+  DWORD errors;         /* calls out of turn */
+  const char *lastDocName; /* the latest document's name, "" before any; valid until the next StartDoc */
+} W16PrintRecord;
+WIN16_API W16PrintRecord w16_PrintRecord(void);
 
 /* ---- Objects -------------------------------------------------------- */
 

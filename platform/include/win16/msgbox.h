@@ -62,6 +62,11 @@ typedef INT16 (*W16MessageBoxAnswerer)(HWND owner, const char *text, const char 
 WIN16_API W16MessageBoxAnswerer w16_SetMessageBoxAnswerer(W16MessageBoxAnswerer answerer,
                                                           void *closure);
 
+/* What an answerer needs of a box's style: the button pressed when nobody
+ * answers (0 for a style without it), and whether the box has a button. */
+WIN16_API INT16 w16_MessageBoxDefault(UINT style);
+WIN16_API BOOL w16_MessageBoxHasButton(UINT style, INT16 button);
+
 /* The boxes shown so far.  The texts stay valid until the next box. */
 typedef struct W16MessageBoxRecord {
   DWORD calls;          /* boxes shown since start */

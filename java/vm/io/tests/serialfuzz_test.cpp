@@ -1,22 +1,14 @@
 // The serial fuzz target's committed corpus, replayed in the created VM.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "io_fixture.h"
+#include "cvtest/folder.h"
 #include "serialfuzz.h"
 
 namespace {
-
-std::string contentsOf(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 int32 runOne(const std::string &input) {
   return serial_FuzzOne(iot::Env(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
@@ -24,20 +16,17 @@ int32 runOne(const std::string &input) {
 
 TEST(SerialFuzzCorpus, EveryInputRunsCleanly) {
   ASSERT_EQ(iot::CreationResult(), 0);
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus"))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus");
   ASSERT_GE(files.size(), 10u);
   int32 objects = 0, refused = 0;
   for (const std::string &path : files) {
     SCOPED_TRACE(path);
-    (runOne(contentsOf(path)) > 0 ? objects : refused) += 1;
+    (runOne(cvtest_ReadFile(path)) > 0 ? objects : refused) += 1;
   }
   // The seeds hold whole objects and damaged streams.
   EXPECT_GE(objects, 5);
   EXPECT_GE(refused, 3);
-  EXPECT_EQ(runOne(contentsOf(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/custom-block-data")), 1);
+  EXPECT_EQ(runOne(cvtest_ReadFile(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/custom-block-data")), 1);
 }
 
 // Crafted field sequences reach the input natives straight: a letter that
@@ -56,7 +45,7 @@ TEST(SerialFuzzCorpus, CraftedFieldSequencesAreReadOrRefused) {
       {"fields-not-an-instance", -1},
   };
   for (const auto &c : cases) {
-    EXPECT_EQ(runOne(contentsOf(std::string(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/") + c.seed)), c.result) << c.seed;
+    EXPECT_EQ(runOne(cvtest_ReadFile(std::string(CV_SOURCE_DIR "/java/vm/io/fuzz/corpus/") + c.seed)), c.result) << c.seed;
   }
 }
 

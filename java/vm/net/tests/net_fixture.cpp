@@ -9,7 +9,7 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
-#include "hostsockets.h"  // layers: the tests run the VM over the host's sockets
+#include "hostsvc/hostsockets.h"
 #include "beanvm16/jvcallin.h"
 #include "cvtest/startvm.h"
 

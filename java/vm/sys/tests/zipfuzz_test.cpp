@@ -1,10 +1,7 @@
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "cvtest/folder.h"
 #include "vm_fixture.h"
 #include "zipfuzz.h"
 
@@ -13,24 +10,19 @@ namespace {
 class ZipFuzzCorpus : public vt::VmTest {};
 
 TEST_F(ZipFuzzCorpus, EveryInputRunsCleanly) {
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/java/vm/sys/fuzz/corpus"))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(CV_SOURCE_DIR "/java/vm/sys/fuzz/corpus");
   ASSERT_GE(files.size(), 10u);
   vt::RunVm([&] {
     size_t opened = 0;
     for (const std::string &path : files) {
-      std::ifstream in(path, std::ios::binary);
-      std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      const std::string data = cvtest_ReadFile(path);
       SCOPED_TRACE(path);
       opened += zip_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
     }
     // The seeds written as archives open (the rest are damaged on purpose)...
     EXPECT_GE(opened, 10u);
     // ... and after every input the reader still reads a good one.
-    std::ifstream in(CV_SOURCE_DIR "/java/vm/sys/fuzz/corpus/plain", std::ios::binary);
-    std::string plain((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string plain = cvtest_ReadFile(CV_SOURCE_DIR "/java/vm/sys/fuzz/corpus/plain");
     EXPECT_EQ(zip_FuzzOne(reinterpret_cast<const uint8_t *>(plain.data()), plain.size()), 1);
   });
 }

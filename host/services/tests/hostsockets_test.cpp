@@ -1,4 +1,5 @@
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
+#include "loopback_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,6 @@
 namespace {
 
 const PRHostServices &ws() { return *HostServices(); }
-const uint32 kLoopback = htonl(0x7F000001);
-
-WSSockAddrIn loopback(uint16 port) {
-  WSSockAddrIn a = {};
-  a.sin_family = WS_AF_INET;
-  a.sin_port = ws().wsHtons(port);
-  a.sin_addr.s_addr = kLoopback;
-  return a;
-}
-
-const WSSockAddr *asAddr(const WSSockAddrIn &a) { return reinterpret_cast<const WSSockAddr *>(&a); }
-
 uint16 portOf(WSSocket s) {
   WSSockAddrIn a = {};
   intn length = sizeof a;

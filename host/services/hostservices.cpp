@@ -1,5 +1,5 @@
 // hostservices.cpp: the host's services table for the runtime.
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <ctime>
 #include <map>
 
-#include "hostsockets.h"
+#include "hostsvc/hostsockets.h"
 #include "win16/dosfile.h"
 
 extern char **environ;

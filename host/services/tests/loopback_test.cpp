@@ -1,10 +1,9 @@
 // The runtime's sockets over the host's WinSock: runtime threads talking
 // over loopback while others keep running.
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
+#include "loopback_fixture.h"
 
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <cstring>
 #include <string>
@@ -29,20 +28,10 @@ struct Shared {
   intn resetResult = 0, resetError = 0;
 } g;
 
-WSSockAddrIn loopback(uint16 port) {
-  WSSockAddrIn a = {};
-  a.sin_family = WS_AF_INET;
-  a.sin_port = HTONS(port);
-  a.sin_addr.s_addr = htonl(0x7F000001);
-  return a;
-}
-
-const WSSockAddr *addr(const WSSockAddrIn &a) { return reinterpret_cast<const WSSockAddr *>(&a); }
-
 WSSocket listenOnLoopback() {
   WSSocket s = SOCKET(WS_AF_INET, WS_SOCK_STREAM, 0);
   WSSockAddrIn any = loopback(0);
-  EXPECT_EQ(BIND(s, addr(any), sizeof any), 0);
+  EXPECT_EQ(BIND(s, asAddr(any), sizeof any), 0);
   EXPECT_EQ(LISTEN(s, 5), 0);
   WSSockAddrIn bound = {};
   intn length = sizeof bound;
@@ -80,7 +69,7 @@ void client(void *, void *) {
   PR_Sleep(300000);
   WSSocket s = SOCKET(WS_AF_INET, WS_SOCK_STREAM, 0);
   WSSockAddrIn to = loopback(g.port);
-  EXPECT_EQ(CONNECT(s, addr(to), sizeof to), 0);
+  EXPECT_EQ(CONNECT(s, asAddr(to), sizeof to), 0);
   for (const char *piece : {"hello, ", "echo"}) {
     intn length = static_cast<intn>(std::strlen(piece));
     EXPECT_EQ(SEND(s, piece, length, 0), length);
@@ -136,7 +125,7 @@ TEST(Loopback, EchoServerAndClientOnRuntimeThreads) {
 void resetPeer(void *, void *) {
   WSSocket s = SOCKET(WS_AF_INET, WS_SOCK_STREAM, 0);
   WSSockAddrIn to = loopback(g.port);
-  EXPECT_EQ(CONNECT(s, addr(to), sizeof to), 0);
+  EXPECT_EQ(CONNECT(s, asAddr(to), sizeof to), 0);
   PR_Sleep(200000);  // the server is in its receive by now
   WSLinger abort = {1, 0};
   SETSOCKOPT(s, WS_SOL_SOCKET, WS_SO_LINGER, reinterpret_cast<char *>(&abort), sizeof abort);
@@ -172,7 +161,7 @@ TEST(Loopback, ARefusedConnectFailsWithItsError) {
     CLOSESOCKET(probe);  // nobody listens there now
     WSSocket s = SOCKET(WS_AF_INET, WS_SOCK_STREAM, 0);
     WSSockAddrIn to = loopback(port);
-    EXPECT_EQ(CONNECT(s, addr(to), sizeof to), -1);
+    EXPECT_EQ(CONNECT(s, asAddr(to), sizeof to), -1);
     EXPECT_EQ(WSAGETLASTERROR(), WSAECONNREFUSED);
     CLOSESOCKET(s);
   });

@@ -1,7 +1,7 @@
 // The shell's text functions as the toolkit finds them in the program's
 // module: the list of sets the display can show, the runs of a compound
 // string, and the byte and character counts of multibyte text.
-#include "hostintl.h"
+#include "hostintl/hostintl.h"
 
 #include <gtest/gtest.h>
 
@@ -18,12 +18,12 @@
 namespace {
 
 #define INTL_FUNCTION(slot, name, result, parameters) using slot##Fn = result(*) parameters;
-#include "beanui16/awtintl.tbl"  // layers: the toolkit's list of the shell's functions, called as the toolkit calls them
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 
 constexpr const char *kNames[] = {
 #define INTL_FUNCTION(slot, name, result, parameters) name,
-#include "beanui16/awtintl.tbl"  // layers: the toolkit's list of the shell's functions, called as the toolkit calls them
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 };
 

@@ -1,4 +1,4 @@
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
 
 #include <gtest/gtest.h>
 

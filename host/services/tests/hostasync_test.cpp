@@ -1,14 +1,16 @@
-#include "hostservices.h"
+#include "hostsvc/hostservices.h"
+#include "loopback_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "win16/clock.h"
 #include "win16/message.h"
 #include "win16/timer.h"
 #include "win16/window.h"
@@ -31,7 +33,8 @@ std::ostream &operator<<(std::ostream &out, const Note &n) {
 }
 
 std::vector<Note> g_notes;
-bool g_timedOut = false;
+UINT g_ticks = 0;  // ticks of the driven clock since the pump began
+constexpr UINT kTickMillis = 10;
 
 LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != kNotify) return DefWindowProc(hwnd, message, wParam, lParam);
@@ -39,14 +42,15 @@ LRESULT recordingProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
-void limitProc(HWND, UINT, UINT, DWORD) { g_timedOut = true; }
+void tickProc(HWND, UINT, UINT, DWORD) { ++g_ticks; }
 
-// Real sockets and a window for their notifications.
+// Real sockets and a window for their notifications, on a driven clock.
 class Async : public ::testing::Test {
  protected:
   HWND window = 0;
 
   void SetUp() override {
+    w16_DriveClock(0, 0, FALSE);
     WNDCLASS wc{};
     wc.lpfnWndProc = recordingProc;
     wc.hInstance = 9;
@@ -56,29 +60,27 @@ class Async : public ::testing::Test {
     ASSERT_NE(window, 0);
   }
 
-  // Dispatches messages until `count` notifications have come (at most
-  // five seconds); the notifications.
-  std::vector<Note> pump(size_t count) {
-    g_timedOut = false;
-    UINT limit = SetTimer(0, 0, 5000, limitProc);
-    while (g_notes.size() < count && !g_timedOut) {
+  // Dispatches messages until `count` notifications have come or `ticks`
+  // ticks of the driven clock have passed; the notifications.  Each wait
+  // for the next tick gives the sockets the platform's real-time look
+  // before the clock moves on.
+  std::vector<Note> pumpFor(size_t count, UINT ticks) {
+    g_ticks = 0;
+    UINT timer = SetTimer(0, 0, kTickMillis, tickProc);
+    while (g_notes.size() < count && g_ticks < ticks) {
       MSG msg;
       GetMessage(&msg, 0, 0, 0);
       DispatchMessage(&msg);
     }
-    KillTimer(0, limit);
+    KillTimer(0, timer);
     return g_notes;
   }
 
-  // What arrives within a short while when nothing more should.
-  std::vector<Note> settle() {
-    for (int i = 0; i < 5; ++i) {
-      usleep(10000);
-      MSG msg;
-      while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
-    }
-    return g_notes;
-  }
+  // Waits for `count` notifications, at most five seconds of the clock.
+  std::vector<Note> pump(size_t count) { return pumpFor(count, 500); }
+
+  // What arrives within five ticks when nothing more should.
+  std::vector<Note> settle() { return pumpFor(SIZE_MAX, 5); }
 
   WSSocket socket() {
     WSSocket s = ws().wsSocket(WS_AF_INET, WS_SOCK_STREAM, 0);
@@ -86,20 +88,10 @@ class Async : public ::testing::Test {
     return s;
   }
 
-  WSSockAddrIn loopback(uint16 port) {
-    WSSockAddrIn a = {};
-    a.sin_family = WS_AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(0x7F000001);
-    return a;
-  }
-
-  const WSSockAddr *addr(const WSSockAddrIn &a) { return reinterpret_cast<const WSSockAddr *>(&a); }
-
   WSSocket listener(uint16 *port) {
     WSSocket s = socket();
     WSSockAddrIn any = loopback(0);
-    EXPECT_EQ(ws().wsBind(s, addr(any), sizeof any), 0);
+    EXPECT_EQ(ws().wsBind(s, asAddr(any), sizeof any), 0);
     EXPECT_EQ(ws().wsListen(s, 5), 0);
     WSSockAddrIn bound = {};
     intn length = sizeof bound;
@@ -112,7 +104,7 @@ class Async : public ::testing::Test {
   WSSocket client(uint16 port) {
     WSSocket c = socket();
     WSSockAddrIn to = loopback(port);
-    EXPECT_EQ(ws().wsConnect(c, addr(to), sizeof to), 0);
+    EXPECT_EQ(ws().wsConnect(c, asAddr(to), sizeof to), 0);
     return c;
   }
 
@@ -211,7 +203,7 @@ TEST_F(Async, ConnectIsPostedWithItsResult) {
   WSSocket c = socket();
   ASSERT_EQ(ws().wsAsyncSelect(c, window, kNotify, WS_FD_CONNECT | WS_FD_WRITE | WS_FD_CLOSE), 0);
   WSSockAddrIn to = loopback(port);
-  intn r = ws().wsConnect(c, addr(to), sizeof to);
+  intn r = ws().wsConnect(c, asAddr(to), sizeof to);
   if (r != 0) {
     EXPECT_EQ(ws().wsGetLastError(), WSAEWOULDBLOCK);
   }
@@ -222,7 +214,7 @@ TEST_F(Async, ConnectIsPostedWithItsResult) {
   g_notes.clear();
   WSSocket refused = socket();
   ASSERT_EQ(ws().wsAsyncSelect(refused, window, kNotify, WS_FD_CONNECT | WS_FD_WRITE | WS_FD_CLOSE), 0);
-  EXPECT_EQ(ws().wsConnect(refused, addr(to), sizeof to), -1);  // nobody listens now
+  EXPECT_EQ(ws().wsConnect(refused, asAddr(to), sizeof to), -1);  // nobody listens now
   EXPECT_EQ(pump(1), (std::vector<Note>{{refused, WS_FD_CONNECT, WSAECONNREFUSED}}));
   EXPECT_EQ(settle().size(), 1u);  // no write, no close after a failed connect
   ws().wsCloseSocket(refused);
@@ -272,7 +264,7 @@ TEST_F(Async, DatagramsPostRead) {
   WSSocket a = ws().wsSocket(WS_AF_INET, WS_SOCK_DGRAM, 0);
   WSSocket b = ws().wsSocket(WS_AF_INET, WS_SOCK_DGRAM, 0);
   WSSockAddrIn any = loopback(0);
-  ASSERT_EQ(ws().wsBind(a, addr(any), sizeof any), 0);
+  ASSERT_EQ(ws().wsBind(a, asAddr(any), sizeof any), 0);
   WSSockAddrIn bound = {};
   intn length = sizeof bound;
   ws().wsGetSockName(a, reinterpret_cast<WSSockAddr *>(&bound), &length);

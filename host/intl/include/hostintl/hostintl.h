@@ -1,5 +1,5 @@
 /*
- * hostintl.h: the shell's fifteen text functions (beanui16/awtintl.tbl),
+ * hostintl.h: the shell's fifteen text functions (awtintl.tbl),
  * which the Java toolkit finds by name in the program's module, over
  * CHARMAPS's tables.
  *

@@ -1,5 +1,5 @@
 // hostsockets.cpp: WinSock 1.1 over POSIX sockets, for the host's table.
-#include "hostsockets.h"
+#include "hostsvc/hostsockets.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

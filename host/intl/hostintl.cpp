@@ -1,6 +1,6 @@
 // hostintl.cpp: the shell's text functions over CHARMAPS's tables
 // (hostintl.h).
-#include "hostintl.h"
+#include "hostintl/hostintl.h"
 
 #include <algorithm>
 #include <cstring>
@@ -17,7 +17,7 @@
 namespace {
 
 #define INTL_FUNCTION(slot, name, result, parameters) using slot##Fn = result(*) parameters;
-#include "beanui16/awtintl.tbl"  // layers: the shell's side of the toolkit's text functions, one list for both
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
 
 constexpr uint16 kWestern = 2;
@@ -311,7 +311,7 @@ Hjava_lang_String *MakeJavaString(uint16 csid, const char *text, int16 length) {
 // the leading underscore), each checked against its row's type.
 const W16Export kExports[] = {
 #define INTL_FUNCTION(slot, name, result, parameters) {name + 1, reinterpret_cast<FARPROC>(static_cast<slot##Fn>(&slot))},
-#include "beanui16/awtintl.tbl"  // layers: the shell's side of the toolkit's text functions, one list for both
+#include "awtintl.tbl"
 #undef INTL_FUNCTION
     {nullptr, nullptr}};
 
