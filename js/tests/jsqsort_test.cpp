@@ -34,13 +34,22 @@ TEST(QuickSort, ContradictoryComparisonsStayInsideTheVector)
             ASSERT_EQ(keys[i], i);
     }
     // A comparison that always answers "less" or always "greater" puts
-    // every element on one side of each pivot: the sort still ends.
+    // every element on one side of each pivot: the sort still ends, after a
+    // number of comparisons near n log n (n squared would be 8,000,000).
     for (int answer : {-1, 1}) {
-        std::vector<uint32> v(1000);
+        struct Constant {
+            int answer;
+            size_t calls;
+        } constant = {answer, 0};
+        std::vector<uint32> v(4000);
         for (size_t i = 0; i < v.size(); i++)
             v[i] = (uint32)i;
-        auto constant = [](const void *, const void *, void *arg) { return *(int *)arg; };
-        ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(uint32), constant, &answer));
+        auto answering = [](const void *, const void *, void *arg) {
+            ((Constant *)arg)->calls++;
+            return ((Constant *)arg)->answer;
+        };
+        ASSERT_TRUE(js_QuickSort(v.data(), v.size(), sizeof(uint32), answering, &constant));
+        EXPECT_LE(constant.calls, 64 * v.size()) << answer;
         std::sort(v.begin(), v.end());
         for (size_t i = 0; i < v.size(); i++)
             ASSERT_EQ(v[i], i) << answer;
