@@ -1,6 +1,7 @@
 // javacmd.cpp: `corvane java`, the Java program runner.
 #include "javacmd.h"
 #include "cmdwords.h"
+#include "inputscript.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,8 +20,12 @@
 #include "basert16/prthread.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
+#include "win16/clock.h"
 #include "win16/dosfile.h"
+#include "win16/gdi.h"
 #include "win16/harness.h"
+#include "win16/input.h"
+#include "win16/keyboard.h"
 #include "win16/message.h"
 #include "win16/module.h"
 
@@ -95,6 +100,17 @@ void writeJavaOutput(int32 handle, const char *bytes, int32 count) {
   }
   std::fwrite(bytes, 1, static_cast<size_t>(count), stdout);
   if (g_outputIsTerminal) std::fflush(stdout);
+}
+
+void sendJavaOutput() {
+  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
+  sysSetJavaConsoleWriter(writeJavaOutput);
+}
+
+bool mapLibraryFolder(const char *command) {
+  if (w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) return true;
+  std::fprintf(stderr, "corvane %s: cannot map the program's folder as C:\\%s\n", command, kLibraryFolder);
+  return false;
 }
 
 int runLauncher(std::vector<std::string> args) {
@@ -202,12 +218,21 @@ bool joinsHostPaths(const std::string &entry) {
   return true;
 }
 
+// Whether an entry of the path joins host paths by ':' (*entry: the first).
+bool findUnixEntry(const std::string &path, std::string *entry) {
+  for (const std::string &e : corvane_Split(path, ';')) {
+    if (!joinsHostPaths(e)) continue;
+    *entry = e;
+    return true;
+  }
+  return false;
+}
+
 // A class path (from `source`) with an entry that joins host paths by ':'
 // is refused with its status 1, the usage after the line for an option of
 // the command line; 0 when it is sound.
 int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
-  for (const std::string &entry : corvane_Split(path, ';')) {
-    if (!joinsHostPaths(entry)) continue;
+  if (std::string entry; findUnixEntry(path, &entry)) {
     std::fflush(stdout);
     std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
                  source, entry.c_str());
@@ -266,31 +291,172 @@ void settleToolkit() {
   PR_SetThreadPriority(self, priority);
 }
 
-// CORVANE_SCREEN=FILE.png: the screen as the program left it.
+// CORVANE_INPUT=FILE: the user's mouse and keys, a timed input script
+// read (and refused with the line at fault) before the program runs, and
+// played once the program's own threads are done and its windows have
+// settled, at the times it gives: the clock is taken over then and moves
+// on to each event's time (counted from that moment), skipping idle time.
+// The mouse verbs take screen points; `menu ID` picks a command of the
+// active window's menu bar (else of the first shown window that has one).
+// Each event's keys are translated into characters, as the shell does,
+// and the toolkit settles before the next.
+constexpr char kInputVariable[] = "CORVANE_INPUT";
+std::vector<InputEvent> g_input;
+std::string g_inputPath;  // for the messages of events that cannot be played
+
+// Reads the script CORVANE_INPUT names: 0, or 1 with the message.
+int readInput() {
+  const char *path = std::getenv(kInputVariable);
+  if (path == nullptr || *path == '\0') return 0;
+  std::string error;
+  g_inputPath = path;
+  if (corvane_ReadInputScriptFile(path, kInputWindowVerbs, &g_input, &error)) return 0;
+  std::fprintf(stderr, "corvane java: %s: %s\n", kInputVariable, error.c_str());
+  return 1;
+}
+
+HWND windowWithMenu() {
+  HWND active = GetActiveWindow();
+  if (active != 0 && GetMenu(active) != 0) return active;
+  HWND found = 0;
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        if (!IsWindowVisible(w) || GetMenu(w) == 0) return TRUE;
+        *reinterpret_cast<HWND *>(static_cast<uintptr_t>(p)) = w;
+        return FALSE;
+      },
+      static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&found)));
+  return found;
+}
+
+void translateKeys() {
+  MSG m;
+  while (PeekMessage(&m, 0, WM_KEYDOWN, WM_SYSCHAR, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+}
+
+// Plays the script: false when an event could not be played (reported).
+bool playInput() {
+  if (g_input.empty()) return true;
+  if (!w16_ClockIsDriven()) w16_DriveClock(w16_ClockMicros(), GetTickCount(), TRUE);
+  const DWORD start = GetTickCount();
+  InputPlayer player(nullptr);
+  bool played = true;
+  for (const InputEvent &e : g_input) {
+    const DWORD now = GetTickCount() - start;
+    if (e.ms > now) w16_AdvanceClock(e.ms - now);
+    if (e.verb == InputVerb::Menu) player.setMenuFrame(windowWithMenu());
+    std::string message;
+    if (player.play(e, 0, 0, &message) == InputPlayer::Outcome::NotPlayed) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "corvane java: %s: %s: %s\n", kInputVariable, g_inputPath.c_str(), message.c_str());
+      played = false;
+    }
+    translateKeys();
+    settleToolkit();
+  }
+  return played;
+}
+
+// Stops the toolkit as the VM's end does (its windows and their records
+// go), for a run that ends here instead.
+void endToolkit() {
+  HMODULE toolkit = GetModuleHandle("beanui16");
+  if (toolkit == 0) return;
+  if (auto shutdown = reinterpret_cast<void (*)()>(GetProcAddress(toolkit, "shutdownDLL"))) shutdown();
+}
+
+// CORVANE_SCREEN=FILE.png: the screen as the program left it (after the
+// input script).  A file that cannot be written, or a script event that
+// could not be played, ends the run with status 1 at once, whether main
+// returned or the program called System.exit (which would end it next).
 void endOfProgram() {
   settleToolkit();
+  bool sound = playInput();
   const char *path = std::getenv(kScreenVariable);
-  if (path == nullptr || *path == '\0') return;
-  if (!w16h_SaveWindowPNG(0, path)) std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+  if (path != nullptr && *path != '\0' && !w16h_SaveWindowPNG(0, path)) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
+    sound = false;
+  }
+  if (sound) return;
+  endToolkit();
+  std::fflush(nullptr);
+  _MD_Exit(1);
+}
+
+// CORVANE_DISPLAY=WIDTHxHEIGHTxDEPTH: the screen the program is shown on
+// (640x480x24 unless set).
+constexpr char kDisplayVariable[] = "CORVANE_DISPLAY";
+
+// A whole number of at most four digits at *text, moved past it; -1 for
+// none or more.
+int displayNumber(const char **text) {
+  int value = 0, digits = 0;
+  for (; **text >= '0' && **text <= '9'; ++*text) {
+    if (++digits > 4) return -1;
+    value = value * 10 + (**text - '0');
+  }
+  return digits == 0 ? -1 : value;
+}
+
+bool readDisplay(const char *text, W16DisplayConfig *config) {
+  const int width = displayNumber(&text);
+  if (width < 0 || *text++ != 'x') return false;
+  const int height = displayNumber(&text);
+  if (height < 0 || *text++ != 'x') return false;
+  const int depth = displayNumber(&text);
+  if (depth < 0 || *text != '\0' || (depth != 24 && depth != 8 && depth != 4)) return false;
+  *config = w16_DefaultDisplay(static_cast<BYTE>(depth));
+  config->width = static_cast<INT16>(width);
+  config->height = static_cast<INT16>(height);
+  return true;
+}
+
+// Sets the display a CORVANE_DISPLAY asks for: 0, or 1 with the message.
+int setDisplay() {
+  const char *text = std::getenv(kDisplayVariable);
+  if (text == nullptr || *text == '\0') return 0;
+  W16DisplayConfig config;
+  if (readDisplay(text, &config) && w16_SetDisplay(&config)) return 0;
+  std::fprintf(stderr,
+               "corvane java: %s=%s: write WIDTHxHEIGHTxDEPTH (as 640x480x24), each size 1 to 4096, the depth 24, 8 "
+               "or 4\n",
+               kDisplayVariable, text);
+  return 1;
 }
 
 }  // namespace
 
-int corvane_RunJava(int argc, char **argv) {
-  if (!w16dos_MountReadOnly(kLibraryFolder, programFolder().c_str())) {
-    std::fprintf(stderr, "corvane java: cannot map the program's folder as C:\\%s\n", kLibraryFolder);
-    return 2;
+bool corvane_PrepareJava(const char *command, const char *given, std::string *path) {
+  if (!mapLibraryFolder(command)) return false;
+  const char *rest = given != nullptr ? given : std::getenv("CLASSPATH");
+  if (rest == nullptr) rest = kDefaultClassPath;
+  if (std::string entry; findUnixEntry(rest, &entry)) {
+    std::fprintf(stderr, "corvane %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
+                 command, entry.c_str());
+    return false;
   }
+  *path = withLibrary(rest);
+  sendJavaOutput();
+  return true;
+}
+
+int corvane_RunJava(int argc, char **argv) {
+  if (!mapLibraryFolder("java")) return 2;
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
   const char *classPath = std::getenv("CLASSPATH");
   if (int status = refuseUnixClassPaths(line, classPath)) return status;
+  if (int status = setDisplay()) return status;
+  if (int status = readInput()) return status;
   for (size_t at : line.classPaths)
     if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
   const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
   rt_putenv(setting.c_str());
-  g_outputIsTerminal = isatty(STDOUT_FILENO) != 0;
-  sysSetJavaConsoleWriter(writeJavaOutput);
+  sendJavaOutput();
   SetLauncherEndHook(endOfProgram);
   const int status = runLauncher(line.args);
   std::fflush(stdout);

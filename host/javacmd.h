@@ -22,9 +22,18 @@
 #ifndef CORVANE_JAVACMD_H
 #define CORVANE_JAVACMD_H
 
+#include <string>
+
 /* `corvane java [OPTIONS] CLASS [ARGS]...`; argv[0] is "java".  Answers
  * the launcher's status (0, or 1 after a bad command line, a failure or an
  * uncaught exception); System.exit(n) ends the process with n. */
 int corvane_RunJava(int argc, char **argv);
+
+/* For a VM the host makes itself (`corvane js --java`): maps the program's
+ * folder as C:\CORVANE and sets *path to the class path `corvane java`
+ * gives, the class library first, then `given` (a -classpath value), else
+ * CLASSPATH, else ".;classes"; Java's System.out and System.err go to
+ * stdout and stderr.  False after saying why on stderr, as `command`. */
+bool corvane_PrepareJava(const char *command, const char *given, std::string *path);
 
 #endif

@@ -1,8 +1,12 @@
 // jscommand.cpp: `corvane js`, the script runner.
 #include "jscommand.h"
+#include "bridgehost.h"
+#include "javacmd.h"
+#include "runtime.h"
 #include "usage.h"
 
 #include <ecmavm16/jsapi.h>
+#include <ecmavm16/jsjava.h>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -156,6 +160,8 @@ struct Options {
   JSVersion version = JSVERSION_DEFAULT;
   std::vector<std::string> texts;
   std::vector<std::string> files;
+  bool java = false;              // --java: scripts may reach Java
+  const char *classPath = nullptr; // -classpath PATH, after the class library
 };
 
 bool ParseVersion(const char *arg, JSVersion *version) {
@@ -183,6 +189,11 @@ int ParseOptions(int argc, char **argv, Options *opts) {
         opts->texts.push_back(value);
       else if (!ParseVersion(value, &opts->version))
         return corvane_BadUsage("js", 2, "no language version %s", value);
+    } else if (arg == "--java") {
+      opts->java = true;
+    } else if (arg == "-classpath") {
+      if (i + 1 >= argc) return corvane_BadUsage("js", 2, "-classpath needs a PATH");
+      opts->classPath = argv[++i];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return corvane_BadUsage("js", 2, "unknown option %s", argv[i]);
     } else {
@@ -191,6 +202,8 @@ int ParseOptions(int argc, char **argv, Options *opts) {
   }
   if (opts->texts.empty() && opts->files.empty())
     return corvane_BadUsage("js", 2, "nothing to run: give -e TEXT or a FILE");
+  if (opts->classPath != nullptr && !opts->java)
+    return corvane_BadUsage("js", 2, "-classpath is a class path for --java");
   return -1;
 }
 
@@ -255,7 +268,15 @@ bool RunSource(JSContext *cx, JSObject *global, const Source &src) {
   return ok;
 }
 
-int RunAll(JSVersion version, const std::vector<Source> &sources) {
+// What RunAll runs: the scripts, and whether they may reach Java.
+struct Run {
+  JSVersion version;
+  const std::vector<Source> *sources;
+  bool java;
+};
+
+int RunAll(const Run &run) {
+  const std::vector<Source> &sources = *run.sources;
   JSRuntime *rt = JS_Init(0xFFFFFFFFu);
   JSContext *cx = rt ? JS_NewContext(rt, 32768) : nullptr;
   if (!cx) {
@@ -264,11 +285,12 @@ int RunAll(JSVersion version, const std::vector<Source> &sources) {
     return 1;
   }
   JS_SetErrorReporter(cx, Reporter);
-  JS_SetVersion(cx, version);
+  JS_SetVersion(cx, run.version);
   int status = 0;
   JSObject *global = JS_NewObject(cx, &global_class, nullptr, nullptr);
   if (!global || !JS_InitStandardClasses(cx, global) ||
-      !JS_DefineFunction(cx, global, "print", Print, 0, 0)) {
+      !JS_DefineFunction(cx, global, "print", Print, 0, 0) ||
+      (run.java && !JSJ_InitContext(cx, global))) {
     status = 1;
   } else {
     for (const Source &src : sources) {
@@ -278,11 +300,16 @@ int RunAll(JSVersion version, const std::vector<Source> &sources) {
       }
     }
   }
+  if (run.java) JSJ_Finish();
   JS_DestroyContext(cx);
   JS_Finish(rt);
   JS_ShutDown();
   return status;
 }
+
+// With Java the scripts run on the runtime's primordial thread, whose
+// stack the VM's threads share.
+int RunWithJava(void *run) { return RunAll(*static_cast<const Run *>(run)); }
 
 }  // namespace
 
@@ -305,7 +332,17 @@ int corvane_RunJs(int argc, char **argv) {
       return 2;
     }
   }
-  int status = RunAll(opts.version, sources);
+  const Run run{opts.version, &sources, opts.java};
+  int status;
+  if (opts.java) {
+    std::string classPath;
+    if (!corvane_PrepareJava("js", opts.classPath, &classPath)) return 2;
+    corvane_SetBridgeClassPath(classPath);
+    JSJ_Init(corvane_BridgeCallbacks());
+    status = corvane_RunInRuntime("corvane", RunWithJava, const_cast<Run *>(&run));
+  } else {
+    status = RunAll(run);
+  }
   std::fflush(stdout);
   return status;
 }

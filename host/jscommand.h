@@ -8,7 +8,7 @@
 #ifndef CORVANE_JSCOMMAND_H
 #define CORVANE_JSCOMMAND_H
 
-/* `corvane js [-v VERSION] [-e TEXT]... [FILE]...`; argv[0] is "js".
+/* `corvane js [-v VERSION] [--java [-classpath PATH]] [-e TEXT]... [FILE]...`; argv[0] is "js".
  * Answers the exit status: 0 (also after --help), 1 after a failed
  * evaluation, 2 for a bad command line or an unreadable file. */
 int corvane_RunJs(int argc, char **argv);

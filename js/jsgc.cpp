@@ -224,6 +224,11 @@ JSBool js_RemoveRoot(JSContext *cx, void *rp)
     return JS_TRUE;
 }
 
+void js_RemoveRootRT(JSRuntime *rt, void *rp)
+{
+    PR_HashTableRemove(rt->gcRootsHash, rp);
+}
+
 jsval *js_HoldValueVector(JSContext *cx, JSValueVector *held, uint32 n)
 {
     if (n > 0x7FFFFFFFu / sizeof(jsval)) {

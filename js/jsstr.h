@@ -37,7 +37,7 @@ static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
  *              21 Ps, 22 Pe, 23 Pc, 24 Po, 25 Sm, 26 Sc, 27 Sk, 28 So)
  *   bits 9-13  digit offset; bits 14-15 numeric kind
  *   bits 16-18 identifier class (4 white space, 5 "_", 6 "$", 7 start)
- *   bit 19     has a title-case form
+ *   bit 19     title case, or a title-case form other than its upper case
  *   bit 20     has upper case: c - offset;  bit 21 has lower case: c + offset
  *   bits 22-31 signed 10-bit case offset
  */

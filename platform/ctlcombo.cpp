@@ -12,8 +12,10 @@
 // when the pick changed the selection, CBN_SELCHANGE; the arrow keys change
 // the selection of a closed combo at once (CBN_SELCHANGE).  An owner-drawn
 // combo measures its field (itemID 0xFFFF) and its items when made, and
-// draws its field through WM_DRAWITEM.  The simple and drop-down forms with
-// an edit field are not built: creating them fails.
+// draws its field through WM_DRAWITEM.  The scroll-bar styles a combo is
+// made with are its list's: the combo itself loses them, so it never
+// shows a bar of its own.  The simple and drop-down forms with an edit
+// field are not built: creating them fails.
 #include "w16ctl.h"
 
 #include "win16/gdidraw.h"
@@ -188,6 +190,10 @@ LRESULT create(HWND hwnd, const CREATESTRUCT *cs) {
                         reinterpret_cast<void *>(static_cast<uintptr_t>(hwnd)));
   if (c.list == 0) return -1;
   c.droppedHeight = static_cast<INT16>(std::max(0, cs->cy - ownHeight(c)));
+  if ((cs->style & (WS_VSCROLL | WS_HSCROLL)) != 0) {
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(style(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
+    SetWindowPos(hwnd, 0, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+  }
   fitHeight(hwnd, c);
   return 0;
 }

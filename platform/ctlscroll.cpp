@@ -2,8 +2,10 @@
 // (WS_VSCROLL, WS_HSCROLL), their geometry, painting and mouse tracking.
 //
 // A bar is an arrow at each end (as long as the bar is thick, or half the
-// bar when it is shorter than two arrows), the shaft between them and a
-// square thumb in the shaft whose place shows the position in the range;
+// bar when it is shorter than two arrows), the shaft between them (a
+// trough: the shaft's brush inside the frame colour's outline of the whole
+// bar) and a square thumb in the shaft whose place shows the position in
+// the range;
 // an empty range, or a shaft shorter than the thumb, shows no thumb.
 // A press on a part captures the mouse in a hidden tracking window (one at a
 // time, as there is one mouse) until the release: arrows and page areas
@@ -301,6 +303,7 @@ void w16ctl::drawBar(HDC hdc, const RECT &r, bool vertical, const ScrollBar &bar
   };
   RECT middle = span(l.start + l.arrow, l.end - l.arrow);
   FillRect(hdc, &middle, shaft);
+  frameRect(hdc, r, GetSysColor(COLOR_WINDOWFRAME));
   if (l.arrow > 0) {
     drawArrowButton(hdc, span(l.start, l.start + l.arrow), vertical, false);
     drawArrowButton(hdc, span(l.end - l.arrow, l.end), vertical, true);

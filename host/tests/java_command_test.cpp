@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -315,6 +315,205 @@ TEST(JavaCommand, AToolkitProgramsCanvasPaintsShapesAndImages) {
   for (const Expected &e : expected)
     EXPECT_EQ(screen.at(x + e.x, y + e.y), e.rgb) << e.what << " at " << e.x << "," << e.y;
   unlink(png.c_str());
+}
+
+
+// Where a component of examples/java/Buttons.java is on the screen, from
+// the lines it prints ("java.awt.Button at X,Y WxH"), the n-th of a class.
+struct Place {
+  unsigned x = 0, y = 0, width = 0, height = 0;
+};
+Place placeOf(const std::string &out, const std::string &className, int nth = 0) {
+  for (const std::string &l : lines(out)) {
+    const std::string head = className + " at ";
+    Place p;
+    if (l.rfind(head, 0) != 0 ||
+        std::sscanf(l.c_str() + head.size(), "%u,%u %ux%u", &p.x, &p.y, &p.width, &p.height) != 4 || nth-- > 0)
+      continue;
+    return p;
+  }
+  return {};
+}
+
+// The pixels of a rectangle that are not `background`.
+unsigned inkIn(const Picture &p, const Place &r, uint32_t background) {
+  unsigned ink = 0;
+  for (unsigned y = r.y; y < r.y + r.height; ++y)
+    for (unsigned x = r.x; x < r.x + r.width; ++x) ink += p.at(x, y) != background;
+  return ink;
+}
+
+// A BorderLayout of a label, three buttons and a checkbox, at 24 and 8
+// bits: each component where the layout put it with the frame's rust red
+// in the gaps (at 8 bits the screen palette's nearest entry, olive), the
+// buttons' black frame, white and grey edges and black label, the label's
+// black text on its white box, the checkbox's black square, white inside.
+TEST(JavaCommand, ABorderLayoutOfButtonsShowsAtEachDepthAsWindowsDrewIt) {
+  const struct {
+    const char *display;
+    uint32_t frameColour;
+  } depths[] = {{"640x480x24", 0xC86432}, {"640x480x8", 0x808000}};
+  for (const auto &d : depths) {
+    SCOPED_TRACE(d.display);
+    const std::string png = ::testing::TempDir() + "buttons_" + std::to_string(getpid()) + ".png";
+    unlink(png.c_str());
+    const JavaRun r = runJava({"Buttons"}, {"CORVANE_SCREEN=" + png, std::string("CORVANE_DISPLAY=") + d.display}, "",
+                              CV_SOURCE_DIR "/examples/java");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    const Picture screen = decodePng(png);
+    ASSERT_EQ(screen.width, 640u) << "no screen written to " << png;
+    ASSERT_EQ(screen.height, 480u);
+    // The frame at (40, 40), 300 x 160, its client area inside.
+    const Place label = placeOf(r.out, "java.awt.Label"), one = placeOf(r.out, "java.awt.Button", 0),
+                two = placeOf(r.out, "java.awt.Button", 1), three = placeOf(r.out, "java.awt.Button", 2),
+                box = placeOf(r.out, "java.awt.Checkbox");
+    ASSERT_GT(label.width, 0u) << r.out;
+    EXPECT_EQ(label.x, one.x) << "North and West start at the left inset";
+    EXPECT_EQ(label.width, 300u - 2 * (label.x - 40)) << "North spans the client width";
+    EXPECT_EQ(one.y, label.y + label.height + 6) << "vgap below North";
+    EXPECT_EQ(two.x, one.x + one.width + 6) << "hgap after West";
+    EXPECT_EQ(three.x, two.x + two.width + 6) << "hgap before East";
+    EXPECT_EQ(three.x + three.width, label.x + label.width) << "East ends at the right inset";
+    EXPECT_EQ(box.y, one.y + one.height + 6) << "vgap above South";
+    EXPECT_EQ(box.y + box.height, 200u - (label.x - 40)) << "South ends at the bottom inset";
+    const unsigned middle = two.y + two.height / 2;
+    const struct {
+      unsigned x, y;
+      uint32_t rgb;
+      const char *what;
+    } expected[] = {
+        {two.x - 3, middle, d.frameColour, "the gap between two buttons"},
+        {two.x, middle, 0x000000, "a button's frame, left"},
+        {two.x + two.width - 1, middle, 0x000000, "its frame, right"},
+        {two.x + two.width / 2, two.y, 0x000000, "its frame, top"},
+        {two.x, two.y, d.frameColour, "its corner, left to the background"},
+        {two.x + 1, middle, 0xFFFFFF, "its highlight, left"},
+        {two.x + two.width / 2, two.y + 1, 0xFFFFFF, "its highlight, top"},
+        {two.x + two.width - 2, middle, 0x808080, "its shadow, right"},
+        {two.x + two.width / 2, two.y + two.height - 2, 0x808080, "its shadow, bottom"},
+        {two.x + 4, middle, d.frameColour, "its face"},
+        {label.x + 2, label.y + label.height / 2, 0xFFFFFF, "the label's box"},
+        {box.x + 1, box.y + box.height / 2, 0x000000, "the check box's square, left"},
+        {box.x + 13, box.y + box.height / 2, 0x000000, "its right"},
+        {box.x + 7, box.y + box.height / 2, 0xFFFFFF, "inside it, not checked"},
+        {box.x + 16, box.y + box.height / 2, d.frameColour, "the gap before its label"},
+    };
+    for (const auto &e : expected) EXPECT_EQ(screen.at(e.x, e.y), e.rgb) << e.what << " at " << e.x << "," << e.y;
+    const Place inside = {two.x + 2, two.y + 2, two.width - 4, two.height - 4};
+    EXPECT_GT(inkIn(screen, inside, d.frameColour), 20u) << "the label Two";
+    EXPECT_GT(inkIn(screen, {label.x + 1, label.y + 1, label.width - 2, label.height - 2}, 0xFFFFFF), 20u)
+        << "the label's text";
+    EXPECT_GT(inkIn(screen, {box.x + 18, box.y, box.width - 18, box.height}, d.frameColour), 10u)
+        << "the checkbox's label";
+    unlink(png.c_str());
+  }
+}
+
+// CORVANE_DISPLAY sets the screen's size and depth; a value that is not
+// WIDTHxHEIGHTxDEPTH with a size of 1 to 4096 and a depth of 24, 8 or 4
+// ends the run with a message, before the program runs.
+TEST(JavaCommand, CorvaneDisplaySetsTheScreenAndABadValueIsRefused) {
+  const std::string png = ::testing::TempDir() + "display_" + std::to_string(getpid()) + ".png";
+  unlink(png.c_str());
+  const JavaRun wide = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png, "CORVANE_DISPLAY=800x600x4"}, "",
+                               CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(wide.status, 0) << wide.err;
+  const Picture screen = decodePng(png);
+  EXPECT_EQ(screen.width, 800u);
+  EXPECT_EQ(screen.height, 600u);
+  unlink(png.c_str());
+  for (const char *bad : {"640x480x7", "640x480", "640x480x", "x480x8", "640x480x8x", "0x480x24", "5000x480x24",
+                          "640 x480x24", "-640x480x24", "big"}) {
+    const JavaRun r = runJava({"Hello"}, {std::string("CORVANE_DISPLAY=") + bad}, "", CV_SOURCE_DIR "/examples/java");
+    EXPECT_EQ(r.status, 1) << bad;
+    EXPECT_EQ(r.out, "") << bad << ": the program did not run";
+    EXPECT_EQ(r.err, std::string("corvane java: CORVANE_DISPLAY=") + bad +
+                         ": write WIDTHxHEIGHTxDEPTH (as 640x480x24), each size 1 to 4096, the depth 24, 8 or 4\n");
+  }
+}
+
+// A screen file that cannot be written is reported and ends the run with
+// status 1, once the program has run, whether main returned or it called
+// System.exit.
+TEST(JavaCommand, AScreenFileThatCannotBeWrittenEndsWithStatus1) {
+  const std::string png = ::testing::TempDir() + "no-such-folder_" + std::to_string(getpid()) + "/screen.png";
+  const JavaRun r = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.rfind("frame shown", 0), 0u) << "the program ran: " << r.out;
+  EXPECT_NE(r.err.find("corvane java: cannot write the screen to " + png + "\n"), std::string::npos) << r.err;
+  const JavaRun exits = runJava({"Exit", "3"}, {"CORVANE_SCREEN=" + png});
+  EXPECT_EQ(exits.status, 1) << exits.err;
+  EXPECT_NE(exits.err.find("cannot write the screen"), std::string::npos) << exits.err;
+}
+
+
+// A script file of the test's own in the temporary folder.
+std::string scriptFile(const std::string &name, const std::string &text) {
+  const std::string path = ::testing::TempDir() + name + "_" + std::to_string(getpid()) + ".txt";
+  std::ofstream(path) << text;
+  return path;
+}
+
+// CORVANE_INPUT plays a script on host/tests/java/Inputs.java once the
+// program's main is done: one action for the button's click, the list
+// row double-clicked, the text typed into the field whose key handler
+// swallows 'x' (Enter ends it), and the first command of the menu bar.
+TEST(JavaCommand, AnInputScriptClicksDoubleClicksTypesAndPicksFromTheMenu) {
+  // The frame at (20, 20) with its menu bar: the button at (34, 70) 80 x
+  // 30, the list at (34, 110) 120 x 80, the field at (174, 70) 150 x 26.
+  const std::string script = scriptFile("inputs",
+                                        "# the user\n"
+                                        "0 click 74 85\n"
+                                        "100 dblclick 60 131\n"
+                                        "\n"
+                                        "300 click 249 83\n"
+                                        "400 type axbx\n"
+                                        "500 key ENTER\n"
+                                        "2000 menu 1\n");
+  const JavaRun r = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(withCrLf("java.awt.Button 34 70 80 30\n"
+                     "java.awt.List 34 110 120 80\n"
+                     "Field 174 70 150 26\n"
+                     "action java.awt.Button Press\n"
+                     "list action beta\n"
+                     "field action ab\n"
+                     "action java.awt.MenuItem Open\n"),
+            r.out);
+  unlink(script.c_str());
+}
+
+// A script is read before the program runs: a bad line, a verb of the
+// plug-in host's own and a file that cannot be read end the run with the
+// message and status 1; an event that cannot be played (a command the
+// menu bar lacks) ends it with status 1 after the program ran.
+TEST(JavaCommand, ABadInputScriptIsRefusedWithItsLineNumber) {
+  const struct {
+    const char *name, *text, *error;
+  } cases[] = {
+      {"frob", "0 click 74 85\n10 move 1 2\n20 frob 3\n", ":3: unknown verb frob\n"},
+      {"box", "# answers\n0 box OK\n", ":2: box is not a verb of this command\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string script = scriptFile(c.name, c.text);
+    const JavaRun r = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name << ": nothing ran";
+    EXPECT_EQ(r.err, "corvane java: CORVANE_INPUT: " + script + c.error);
+    unlink(script.c_str());
+  }
+  const std::string missing = ::testing::TempDir() + "no-such-script.txt";
+  const JavaRun unread = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + missing});
+  EXPECT_EQ(unread.status, 1);
+  EXPECT_EQ(unread.err, "corvane java: CORVANE_INPUT: cannot read " + missing + ": No such file or directory\n");
+  const std::string script = scriptFile("menu", "0 menu 9\n");
+  const JavaRun unplayed = runJava({"-classpath", "classes", "Inputs"}, {"CORVANE_INPUT=" + script});
+  EXPECT_EQ(unplayed.status, 1);
+  EXPECT_NE(unplayed.out.find("Field 174 70"), std::string::npos) << "the program ran";
+  EXPECT_EQ(unplayed.err, "corvane java: CORVANE_INPUT: " + script + ": line 1: the menu has no command 9\n");
+  unlink(script.c_str());
 }
 
 }  // namespace

@@ -173,9 +173,11 @@ TEST(JsCommand, ReadsAndWritesUtf8)
 TEST(JsCommand, UsageAndUnreadableFiles)
 {
     const std::string usage =
-        "usage: corvane js [-v VERSION] [-e TEXT]... [FILE]...\n"
+        "usage: corvane js [-v VERSION] [--java [-classpath PATH]] [-e TEXT]... [FILE]...\n"
         "  -v VERSION  the language version: 0 (the default), 100, 110, 120 or 130\n"
-        "  -e TEXT     a script run after the files; its value is printed unless undefined\n";
+        "  -e TEXT     a script run after the files; its value is printed unless undefined\n"
+        "  --java      scripts may reach Java: the VM starts when a script first does\n"
+        "  -classpath PATH  with --java, the class path after the class library (';' between entries)\n";
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"js"}, {"js", "-v"}, {"js", "-v", "150", "-e", "print(1)"}, {"js", "-e", "print(1)", "-x", "f"}}) {
         Result r = RunCorvane(args);
@@ -188,6 +190,32 @@ TEST(JsCommand, UsageAndUnreadableFiles)
     Result r = RunCorvane({"js", "/nonexistent/x.js", "-e", "print(1)"});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "corvane: /nonexistent/x.js: No such file or directory\n");
+    EXPECT_EQ(r.out, "");
+}
+
+/* --java prepares the global for Java (which starts only when a script
+ * reaches it); without it nothing of Java is there. */
+TEST(JsCommand, JavaPackagesAreThereOnlyWithJava)
+{
+    const std::string kScript =
+        "print(typeof Packages, typeof java, typeof basis, typeof corvane, typeof getClass, typeof JavaArray)";
+    Result with = RunCorvane({"js", "--java", "-classpath", "classes", "-e", kScript});
+    EXPECT_EQ(with.out, "object object object object function function\n");
+    EXPECT_EQ(with.err, "");
+    EXPECT_EQ(with.status, 0);
+    Result without = RunCorvane({"js", "-e", kScript});
+    EXPECT_EQ(without.out, "undefined undefined undefined undefined undefined undefined\n");
+    EXPECT_EQ(without.status, 0);
+    Result failing = RunCorvane({"js", "--java", "-e", "getClass(1)"});
+    EXPECT_EQ(failing.err, "-e:1: Java classes are not reachable from scripts in this build\n");
+    EXPECT_EQ(failing.status, 1);
+}
+
+TEST(JsCommand, AClassPathJoinedWithColonsIsRefused)
+{
+    Result r = RunCorvane({"js", "--java", "-classpath", "/tmp:/usr", "-e", "print('ran')"});
+    EXPECT_EQ(r.err, "corvane js: entry /tmp:/usr joins host paths with ':'; class path entries are separated by ';'\n");
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
 }
 

@@ -13,6 +13,7 @@
 #include "win16/controls.h"
 #include "win16/gdi.h"
 #include "win16/gdidraw.h"
+#include "win16/input.h"
 #include "win16/paint.h"
 
 namespace {
@@ -41,6 +42,95 @@ void offset(RECT *r, INT16 by) {
   r->right = static_cast<INT16>(r->right + by);
   r->top = static_cast<INT16>(r->top + by);
   r->bottom = static_cast<INT16>(r->bottom + by);
+}
+
+// The glyphs an owner-drawn control draws as Windows draws its standard
+// ones: a push button's black frame (its corner pixels left to the
+// background) round a raised edge, or a sunken one while pressed; a check
+// box's square, white inside (grey while pressed), crossed when on; a
+// radio button's circle with a black dot when on.
+constexpr INT16 kBox = 13;        // the check box's side
+constexpr INT16 kBoxLeft = 1;     // from the item's left edge
+constexpr INT16 kDotInset = 3;    // the radio button's dot inside its circle
+
+RECT inset(const RECT &r, INT16 by) {
+  return {static_cast<INT16>(r.left + by), static_cast<INT16>(r.top + by), static_cast<INT16>(r.right - by),
+          static_cast<INT16>(r.bottom - by)};
+}
+
+void fillWith(HDC dc, const RECT &r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
+// A line from one point to another, the last point drawn too.
+void line(HDC dc, INT16 x0, INT16 y0, INT16 x1, INT16 y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+  SetPixel(dc, x1, y1, GetTextColor(dc));
+}
+
+void edgeLines(HDC dc, const RECT &r, COLORREF colour, bool topLeft) {
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ old = SelectObject(dc, pen);
+  const COLORREF text = SetTextColor(dc, colour);
+  const INT16 right = static_cast<INT16>(r.right - 1), bottom = static_cast<INT16>(r.bottom - 1);
+  if (topLeft) {
+    line(dc, r.left, bottom, r.left, r.top);
+    line(dc, r.left, r.top, right, r.top);
+  } else {
+    line(dc, right, static_cast<INT16>(r.top + 1), right, bottom);
+    line(dc, static_cast<INT16>(r.left + 1), bottom, right, bottom);
+  }
+  SetTextColor(dc, text);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+void drawButtonFrame(HDC dc, const RECT &r, bool pressed) {
+  if (r.right - r.left < 4 || r.bottom - r.top < 4) return;
+  const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+  const RECT edges[] = {{static_cast<INT16>(r.left + 1), r.top, static_cast<INT16>(r.right - 1), static_cast<INT16>(r.top + 1)},
+                        {static_cast<INT16>(r.left + 1), static_cast<INT16>(r.bottom - 1), static_cast<INT16>(r.right - 1), r.bottom},
+                        {r.left, static_cast<INT16>(r.top + 1), static_cast<INT16>(r.left + 1), static_cast<INT16>(r.bottom - 1)},
+                        {static_cast<INT16>(r.right - 1), static_cast<INT16>(r.top + 1), r.right, static_cast<INT16>(r.bottom - 1)}};
+  for (const RECT &e : edges) fillWith(dc, e, frame);
+  const RECT face = inset(r, 1);
+  edgeLines(dc, face, GetSysColor(pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT), true);
+  if (!pressed) edgeLines(dc, face, GetSysColor(COLOR_BTNSHADOW), false);
+}
+
+void drawCheckGlyph(HDC dc, const RECT &item, bool radio, bool on, bool pressed) {
+  const INT16 top = static_cast<INT16>((item.top + item.bottom - kBox) / 2);
+  const INT16 left = static_cast<INT16>(item.left + kBoxLeft);
+  const RECT box = {left, top, static_cast<INT16>(left + kBox), static_cast<INT16>(top + kBox)};
+  HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_WINDOWFRAME));
+  HBRUSH inside = CreateSolidBrush(pressed ? GetSysColor(COLOR_BTNSHADOW) : GetSysColor(COLOR_WINDOW));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  HGDIOBJ oldBrush = SelectObject(dc, inside);
+  const COLORREF text = SetTextColor(dc, GetSysColor(COLOR_WINDOWFRAME));
+  if (radio) {
+    Ellipse(dc, box.left, box.top, box.right, box.bottom);
+    if (on) {
+      SelectObject(dc, GetStockObject(BLACK_BRUSH));
+      const RECT dot = inset(box, kDotInset);
+      Ellipse(dc, dot.left, dot.top, dot.right, dot.bottom);
+    }
+  } else {
+    Rectangle(dc, box.left, box.top, box.right, box.bottom);
+    if (on) {
+      const RECT cross = inset(box, 1);
+      const INT16 last = static_cast<INT16>(kBox - 3);
+      line(dc, cross.left, cross.top, static_cast<INT16>(cross.left + last), static_cast<INT16>(cross.top + last));
+      line(dc, static_cast<INT16>(cross.left + last), cross.top, cross.left, static_cast<INT16>(cross.top + last));
+    }
+  }
+  SetTextColor(dc, text);
+  SelectObject(dc, oldBrush);
+  SelectObject(dc, oldPen);
+  DeleteObject(inside);
+  DeleteObject(pen);
 }
 
 // Replaces a peer's compound string with one of the text; the window text
@@ -104,6 +194,8 @@ void NativeButtonPeer::drawPushButton(const DRAWITEMSTRUCT *item) {
   HDC dc = item->hDC;
   RECT r = item->rcItem;
   FillRect(dc, &r, backgroundBrush());
+  const bool pressed = (item->itemState & ODS_SELECTED) != 0;
+  drawButtonFrame(dc, r, pressed);
   const bool disabled = (item->itemState & ODS_DISABLED) != 0;
   if (label != nullptr && font != nullptr) {
     const INT16 mode = SetBkMode(dc, TRANSPARENT);
@@ -115,17 +207,13 @@ void NativeButtonPeer::drawPushButton(const DRAWITEMSTRUCT *item) {
       DrawRunsInRect(dc, font, shadow, 1, *label);
       colour = DisabledText(foreground->colour, background->colour);
     }
-    if (item->itemState & ODS_SELECTED) offset(&r, 1);
+    if (pressed) offset(&r, 1);
     SetTextColor(dc, colour);
     DrawRunsInRect(dc, font, r, 1, *label);
     SetBkMode(dc, mode);
   }
   if ((item->itemState & ODS_FOCUS) != 0 && !disabled) {
-    RECT focus = item->rcItem;
-    focus.left = static_cast<INT16>(focus.left + kFocusInset);
-    focus.top = static_cast<INT16>(focus.top + kFocusInset);
-    focus.right = static_cast<INT16>(focus.right - kFocusInset);
-    focus.bottom = static_cast<INT16>(focus.bottom - kFocusInset);
+    const RECT focus = inset(item->rcItem, kFocusInset);
     DrawFocusRect(dc, &focus);
   }
 }
@@ -134,6 +222,7 @@ void NativeButtonPeer::drawCheckbox(const DRAWITEMSTRUCT *item) {
   HDC dc = item->hDC;
   const RECT &r = item->rcItem;
   if (item->itemAction & ODA_DRAWENTIRE) FillRect(dc, &r, backgroundBrush());
+  drawCheckGlyph(dc, r, buttonStyle == BS_RADIOBUTTON, checkState != 0, (item->itemState & ODS_SELECTED) != 0);
   SIZE size = {0, 0};
   if (label != nullptr && font != nullptr) {
     SetTextColor(dc, foreground->colour);

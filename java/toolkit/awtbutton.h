@@ -8,7 +8,10 @@
  * ones while the shell's multilingual functions are there.  Owner-drawn
  * peers (and labels then) keep their text as a compound string (the
  * window text stays empty), and an owner-drawn checkbox keeps its check
- * itself; neither draws a frame or a check glyph.  A click never changes
+ * itself.  Owner-drawn controls look as the standard ones do: a push
+ * button's frame and raised (pressed: sunken) edge round its label, a
+ * check box's square (a radio button's circle) in the 18 pixels left of
+ * its label, crossed (dotted) when on.  A click never changes
  * a checkbox: the peer reports the opposite of its check and Java sets
  * the new one.  The label's alignment changes under the VM monitor keyed
  * by the native peer's address.

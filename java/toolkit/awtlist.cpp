@@ -194,6 +194,20 @@ int16 DeleteItemString(const DELETEITEMSTRUCT *item) {
   return 1;
 }
 
+// Frees the item strings a list or choice still holds as its window goes
+// (its parent's peer, which WM_DELETEITEM would reach, may be gone first,
+// as when the toolkit ends), leaving the items no data to free again.
+void releaseItemStrings(HWND window, UINT countMessage, UINT getData, UINT setData) {
+  if (window == 0 || !IntlFunctionsAvailable()) return;
+  const auto count = static_cast<int16>(SendMessage(window, countMessage, 0, 0));
+  for (int16 i = 0; i < count; ++i) {
+    const LRESULT data = SendMessage(window, getData, static_cast<WPARAM>(i), 0);
+    if (data == kNoItemData || data == 0) continue;
+    DeleteItemString(itemStringOf(static_cast<DWORD>(data)));
+    SendMessage(window, setData, static_cast<WPARAM>(i), 0);
+  }
+}
+
 // ---- NativeListPeer ----
 
 NativeListPeer::NativeListPeer(HObject *javaPeer) : NativeChildPeer(javaPeer) {
@@ -221,6 +235,11 @@ int16 NativeListPeer::setFont(FontEntry *entry) {
 
 int16 NativeListPeer::onPaint(UINT type, int16 x, int16 y, int16 w, int16 h) {
   return NativePeer::onPaint(type, x, y, w, h);
+}
+
+int16 NativeListPeer::onDestroy() {
+  releaseItemStrings(window, LB_GETCOUNT, LB_GETITEMDATA, LB_SETITEMDATA);
+  return NativeChildPeer::onDestroy();
 }
 
 int16 NativeListPeer::onSize(UINT, int16, int16, int16 w, int16 h) {
@@ -365,6 +384,11 @@ int16 NativeChoicePeer::setFont(FontEntry *entry) {
 
 int16 NativeChoicePeer::onPaint(UINT type, int16 x, int16 y, int16 w, int16 h) {
   return NativePeer::onPaint(type, x, y, w, h);
+}
+
+int16 NativeChoicePeer::onDestroy() {
+  releaseItemStrings(window, CB_GETCOUNT, CB_GETITEMDATA, CB_SETITEMDATA);
+  return NativeChildPeer::onDestroy();
 }
 
 int16 NativeChoicePeer::onControlCommand(UINT notification, UINT) {

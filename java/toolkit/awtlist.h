@@ -62,6 +62,7 @@ class PR_VISIBLE NativeListPeer : public NativeChildPeer {
   int16 onSize(UINT type, int16 x, int16 y, int16 width, int16 height) override;
   int16 onControlCommand(UINT notification, UINT id) override;
   int16 onDoubleClick(int16) override { return 0; }
+  int16 onDestroy() override;
   const char *className() override { return "LISTBOX"; }
   DWORD windowStyle() override;
   int16 unusedOperation50() override { return 0; }
@@ -86,6 +87,7 @@ class PR_VISIBLE NativeChoicePeer : public NativeChildPeer {
   int16 onPaint(UINT type, int16 x, int16 y, int16 width, int16 height) override;
   int16 onSize(UINT, int16, int16, int16, int16) override { return 0; }
   int16 onControlCommand(UINT notification, UINT id) override;
+  int16 onDestroy() override;
   const char *className() override { return "COMBOBOX"; }
   DWORD windowStyle() override;
   int16 unusedOperation50() override { return 0; }

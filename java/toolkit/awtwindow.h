@@ -44,9 +44,8 @@ struct JavaWindowFields {  // java.awt.Window
   // hide does.
   int32 visible;
   int32 enabled, valid;
-  int32 containerFields[2];
+  int32 containerFields[3];  // children, count, layout manager
   HObject *owner;
-  int32 disposed;
   Hjava_lang_String *warningString;  // null: no banner
 };
 struct JavaEmbeddedFrameFields {  // corvane.applet.EmbeddedAppletFrame

@@ -20,24 +20,13 @@
 
 PR_BEGIN_EXTERN_C
 
-/* The type codes, ArrayLength and the element access: beanvm16/jvobject.h. */
+/* The type codes, ArrayLength, the methods word's type code and piece mark,
+ * the element access and the element class slot: beanvm16/jvobject.h. */
 #define ARRAY_MAX_LENGTH ((1L << 27) - 1)
 /* Body offsets of a piece directory. */
 #define ARRAY_PIECE_COUNT_OFFSET 32768
 #define ARRAY_PIECE_HANDLE_OFFSET(p) (32768 + 4 * (p)) /* p = 1 .. n */
 
-/* The type code of a methods word's low five bits (marked codes decoded);
- * 0 for an object. */
-static inline constexpr int32 ArrayTypeOfMethods(uint32 methods) {
-  uint32 b = methods & 0x1F;
-  if ((b & 0x18) == 0x18) return static_cast<int32>(b & 7);
-  if ((b & 0x1C) == 0x0C) return static_cast<int32>(b & 0x1B);
-  return static_cast<int32>(b);
-}
-static inline constexpr bool IsPiecedMethods(uint32 methods) {
-  uint32 b = methods & 0x1F;
-  return (b & 0x18) == 0x18 || (b & 0x1C) == 0x0C;
-}
 static inline constexpr int32 ArrayElementSize(int32 type) { return type == T_CLASS ? 4 : 1 << (type & 3); }
 
 /* The five collector types of VM objects, registered with the collector
@@ -57,8 +46,6 @@ PR_PUBLIC_DATA(ClassHandle *) classJavaLangClass;
 PR_PUBLIC_API(int32) sizearray(int32 type, int32 length);
 PR_PUBLIC_API(HObject *) AllocObjectHandle(uint32 methods, int32 bodySize, bool16 isClassBlock);
 PR_PUBLIC_API(HObject *) ObjectAlloc(ClassHandle *cb);
-/* The element class slot of a reference array. */
-PR_PUBLIC_API(ClassHandle **) ArrayElementClassSlot(HArray *array);
 /* A new char array filled from `chars` (zeroed for null); OutOfMemoryError
  * and null when memory runs out. */
 PR_PUBLIC_API(HArray *) makeJavaCharArray(const unicode *chars, int32 n);

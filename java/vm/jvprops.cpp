@@ -261,6 +261,33 @@ void putLauncherPairs(PropertySink *sink) {
   }
 }
 
+// "java.home": the folder of the class library, the first class path
+// element that names one of the product's archives (C:\CORVANE for
+// C:\CORVANE\BASIS40.JAR); the current directory when none does.
+void putJavaHome(PropertySink *sink) {
+  char folder[kInfoBuffer];
+  const char *path = orDefault(CLASSPATH(), "");
+  for (const char *element = path; *element != '\0';) {
+    const char *end = strchr(element, ';');
+    if (end == nullptr) end = element + strlen(element);
+    char name[kInfoBuffer];
+    const size_t length = static_cast<size_t>(end - element);
+    if (length < sizeof name) {
+      memcpy(name, element, length);
+      name[length] = '\0';
+      char *full = sysIsSystemZipFile(name) ? dos_fullpath(folder, name, sizeof folder) : nullptr;
+      char *last = full != nullptr ? strrchr(full, '\\') : nullptr;
+      if (last != nullptr) {
+        last[last == full + 2 && full[1] == ':' ? 1 : 0] = '\0';  // "C:\" keeps its separator
+        sink->put("java.home", full);
+        return;
+      }
+    }
+    element = *end != '\0' ? end + 1 : end;
+  }
+  sink->put("java.home", orDefault(dos_fullpath(folder, ".", sizeof folder), ""));
+}
+
 void keepCopy(char **slot, const char *text) {
   if (text == nullptr) return;
   char *copy = rt_strdup(text);
@@ -287,6 +314,7 @@ HObject *java_lang_System_initProperties(void *, HObject *properties) {
   PR_snprintf(version, sizeof version, "%d.%d", 45, 3);
   sink.put("java.class.version", version);
   sink.put("java.class.path", orDefault(CLASSPATH(), ""));
+  putJavaHome(&sink);
   putSystemInfo(&sink, "os.name", PR_SI_SYSNAME);
   putSystemInfo(&sink, "os.version", PR_SI_RELEASE);
   putSystemInfo(&sink, "os.arch", PR_SI_ARCHITECTURE);

@@ -9,8 +9,10 @@ type (general category number), digit offset and numeric kind, identifier
 class, title-case bit, has-upper and has-lower bits and a signed 10-bit case
 offset.  The data is the Unicode character database restricted to the
 characters that Unicode 2.1 had (DerivedAge.txt: age 1.1, 2.0 or 2.1); a
-later character is unassigned here.  Case mappings whose distance does not
-fit the 10-bit offset are dropped.  The words are shared through a two-level
+later character is unassigned here, and a case mapping to one is dropped.
+The characters whose general category Unicode changed after 3.2 keep the
+category they had then (PERIOD_CATEGORIES).  Case mappings whose distance
+does not fit the 10-bit offset are dropped.  The words are shared through a two-level
 table: 1024 block numbers (one per 64 code units), the distinct 64-byte
 blocks, and the distinct attribute words, each numbered in order of first
 appearance so that the output is reproducible.
@@ -37,8 +39,38 @@ ID_NONE, ID_IGNORABLE, ID_PART, ID_SPACE, ID_UNDERSCORE, ID_DOLLAR, ID_START = 0
 WHITE_SPACE = set(range(0x09, 0x0E)) | set(range(0x1C, 0x21)) | \
     set(range(0x2000, 0x200C)) | {0x2028, 0x2029, 0x3000}
 
-LETTER_DIGITS = set(range(0x41, 0x5B)) | set(range(0x61, 0x7B)) | \
-    set(range(0xFF21, 0xFF3B)) | set(range(0xFF41, 0xFF5B))
+# The runs of letters that are digits 10 to 35 (A-Z, a-z and their full-width
+# forms): the value of c is ((c + offset) & 31) + 10 with one offset per run.
+LETTER_DIGIT_RUNS = [(0x41, 0x5A), (0x61, 0x7A), (0xFF21, 0xFF3A), (0xFF41, 0xFF5A)]
+
+# General categories that Unicode changed after 3.2 for characters 2.1 had,
+# as Unicode 3.2 gave them (Python's unicodedata.ucd_3_2_0, the oldest data
+# at hand, agrees with 2.1 on them): first, last, category.
+PERIOD_CATEGORIES = [
+    (0x00A7, 0x00A7, "So"),  # SECTION SIGN, Po today
+    (0x00AA, 0x00AA, "Ll"),  # FEMININE ORDINAL INDICATOR, Lo today
+    (0x00AD, 0x00AD, "Pd"),  # SOFT HYPHEN, Cf today
+    (0x00B6, 0x00B6, "So"),  # PILCROW SIGN, Po today
+    (0x00BA, 0x00BA, "Ll"),  # MASCULINE ORDINAL INDICATOR, Lo today
+    (0x0294, 0x0294, "Ll"),  # LATIN LETTER GLOTTAL STOP, Lo today
+    (0x02B9, 0x02BA, "Sk"),  # MODIFIER LETTER PRIME.., Lm today
+    (0x02C6, 0x02CF, "Sk"),  # MODIFIER LETTER CIRCUMFLEX ACCENT.., Lm today
+    (0x0374, 0x0374, "Sk"),  # GREEK NUMERAL SIGN, Lm today
+    (0x05BE, 0x05BE, "Po"),  # HEBREW PUNCTUATION MAQAF, Pd today
+    (0x06DE, 0x06DE, "Me"),  # ARABIC START OF RUB EL HIZB, So today
+    (0x0F14, 0x0F14, "So"),  # TIBETAN MARK GTER TSHEG, Po today
+    (0x10D0, 0x10F6, "Lo"),  # GEORGIAN LETTER AN.., Ll today
+    (0x200B, 0x200B, "Zs"),  # ZERO WIDTH SPACE, Cf today
+    (0x207F, 0x207F, "Ll"),  # SUPERSCRIPT LATIN SMALL LETTER N, Lm today
+    (0x2118, 0x2118, "So"),  # SCRIPT CAPITAL P, Sm today
+    (0x2132, 0x2132, "So"),  # TURNED CAPITAL F, Lu today
+    (0x2308, 0x230B, "Sm"),  # LEFT CEILING.., Ps and Pe today
+    (0x302E, 0x302F, "Mn"),  # HANGUL SINGLE DOT TONE MARK.., Mc today
+    (0x30FB, 0x30FB, "Pc"),  # KATAKANA MIDDLE DOT, Po today
+    (0xFD3E, 0xFD3E, "Ps"),  # ORNATE LEFT PARENTHESIS, Pe today
+    (0xFD3F, 0xFD3F, "Pe"),  # ORNATE RIGHT PARENTHESIS, Ps today
+    (0xFF65, 0xFF65, "Pc"),  # HALFWIDTH KATAKANA MIDDLE DOT, Po today
+]
 
 
 def read_ages(path):
@@ -78,6 +110,29 @@ def read_data(path):
     return rows
 
 
+def load(ucd):
+    """The characters of Unicode 2.1 and their rows as it had them: the
+    period's categories, and no case mapping to a later character."""
+    old = read_ages(os.path.join(ucd, "DerivedAge.txt"))
+    rows = read_data(os.path.join(ucd, "UnicodeData.txt"))
+    for first, last, cat in PERIOD_CATEGORIES:
+        for c in range(first, last + 1):
+            rows[c] = rows[c][:2] + [cat] + rows[c][3:]
+    for c, fields in rows.items():
+        for i in (12, 13, 14):
+            if fields[i] and int(fields[i], 16) not in old:
+                fields[i] = ""
+    return old, rows
+
+
+def letter_digit_offset(c):
+    """The digit offset of a letter that is a digit, else None."""
+    for first, last in LETTER_DIGIT_RUNS:
+        if first <= c <= last:
+            return -first & 31
+    return None
+
+
 def id_class(c, cat):
     if c in WHITE_SPACE:
         return ID_SPACE
@@ -103,15 +158,15 @@ def attributes(c, fields):
     word = TYPES[cat]
     if cat == "Nd":
         word |= ((int(fields[6]) - c) & 31) << 9 | 1 << 14
-    elif c in LETTER_DIGITS:
-        word |= (-c & 31) << 9 | 3 << 14
+    elif letter_digit_offset(c) is not None:
+        word |= letter_digit_offset(c) << 9 | 3 << 14
     elif fields[8]:
         word |= 2 << 14
     word |= id_class(c, cat) << 16
     upper = int(fields[12], 16) if fields[12] else None
     lower = int(fields[13], 16) if fields[13] else None
     title = int(fields[14], 16) if fields[14] else None
-    if cat == "Lt" or (title is not None and title != upper):
+    if cat == "Lt" or (title or c) != (upper or c):
         word |= 1 << 19
     up_off = c - upper if upper is not None and upper != c else None
     low_off = lower - c if lower is not None and lower != c else None
@@ -132,8 +187,11 @@ def attributes(c, fields):
 
 
 def build(ucd):
-    old = read_ages(os.path.join(ucd, "DerivedAge.txt"))
-    rows = read_data(os.path.join(ucd, "UnicodeData.txt"))
+    return tables(*load(ucd))
+
+
+def tables(old, rows):
+    """The block index, the blocks and the words of the characters."""
     words, word_index = [], {}
     blocks, block_index = [], {}
     index = []

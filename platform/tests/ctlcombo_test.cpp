@@ -170,6 +170,25 @@ TEST_F(ControlTest, ComboPartsPaintWithTheParentsBrush) {
   SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
 }
 
+// The scroll-bar styles a combo is made with are its list's: the combo
+// shows its field and drop button across its whole width, and no bar.
+TEST_F(ControlTest, AComboGivesItsScrollBarStylesToItsList) {
+  paintControlsIn(0x00FF00);
+  HWND combo = control("combo", "COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 10, 10, 120, 80, 5);
+  SendMessage(combo, CB_ADDSTRING, 0, ptr("x"));
+  w16h_Pump();
+  EXPECT_EQ(static_cast<DWORD>(GetWindowLong(combo, GWL_STYLE)) & (WS_VSCROLL | WS_HSCROLL), 0u);
+  RECT client, outer;
+  GetClientRect(combo, &client);
+  GetWindowRect(combo, &outer);
+  EXPECT_EQ(client.right, outer.right - outer.left) << "no bar beside the drop button";
+  EXPECT_EQ(w16h_WindowPixel(combo, 106, 3), 0xC0C0C0u) << "the drop button at the right edge";
+  SendMessage(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  w16h_Pump();
+  EXPECT_NE(static_cast<DWORD>(GetWindowLong(dropList(), GWL_STYLE)) & WS_VSCROLL, 0u) << "the list has the bar";
+  SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+}
+
 TEST_F(ControlTest, ADroppedListScrollsByItsBarAndStaysOpen) {
   HWND combo = control("combo", "COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 10, 10, 120, 20 + 4 * 16 + 2, 5);
   for (int i = 0; i < 30; ++i) SendMessage(combo, CB_ADDSTRING, 0, ptr(std::to_string(i).c_str()));

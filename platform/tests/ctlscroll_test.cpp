@@ -182,6 +182,8 @@ TEST_F(ControlTest, TheShaftShowsTheParentsBrush) {
   SetScrollRange(bar, SB_CTL, 0, 10, TRUE);
   w16h_Pump();
   EXPECT_EQ(w16h_WindowPixel(bar, 8, 100), 0x00FF00u) << "the shaft";
+  EXPECT_EQ(w16h_WindowPixel(bar, 0, 100), 0x000000u) << "the trough's outline, left";
+  EXPECT_EQ(w16h_WindowPixel(bar, 15, 100), 0x000000u) << "and right";
   EXPECT_EQ(w16h_WindowPixel(bar, 3, 3), 0xC0C0C0u) << "an arrow's face";
   EXPECT_NE(w16h_WindowPixel(bar, 8, 24), 0x00FF00u) << "the thumb at the minimum";
   SetScrollPos(bar, SB_CTL, 10, TRUE);

@@ -299,9 +299,10 @@ TEST_P(OwnerDrawnButtonTest, ADisabledLabelIsDrawnInTheAverageColourOverItsHighl
   HWND hwnd = tw::WindowOf(b);
   InvalidateRect(hwnd, nullptr, TRUE);
   UpdateWindow(hwnd);
+  // Inside the button's frame and edge (two pixels each side).
   int grey = 0, black = 0, other = 0;
-  for (INT16 y = 0; y < 30; ++y)
-    for (INT16 x = 0; x < 100; ++x) {
+  for (INT16 y = 2; y < 28; ++y)
+    for (INT16 x = 2; x < 98; ++x) {
       const DWORD pixel = w16h_WindowPixel(hwnd, x, y);
       if (pixel == kWhite) continue;
       if (pixel == 0) ++black;
@@ -312,8 +313,60 @@ TEST_P(OwnerDrawnButtonTest, ADisabledLabelIsDrawnInTheAverageColourOverItsHighl
         ++other;
     }
   EXPECT_GT(grey, 10) << "the label in grey";
-  EXPECT_EQ(black, 0) << "no black text, and no frame";
+  EXPECT_EQ(black, 0) << "no black text";
   EXPECT_EQ(other, 0);
+}
+
+// The glyphs as Windows drew them, on the frame's light grey: a push
+// button's black frame with its corners left to the background, white
+// highlight at the top and left and grey shadow at the bottom and right
+// (pressed: the shadow at the top and left, no other edge); a check box's
+// black square, white inside, crossed when on; a radio button's circle
+// with a black dot when on.
+TEST_P(OwnerDrawnButtonTest, ButtonsAndCheckboxesShowTheirFrameEdgesAndMarks) {
+  constexpr DWORD kGrey = 0xC0C0C0, kShadow = 0x808080;
+  struct Pixel {
+    INT16 x, y;
+    DWORD rgb;
+    const char *what;
+  };
+  auto expectPixels = [](HWND hwnd, const char *state, std::initializer_list<Pixel> pixels) {
+    for (const Pixel &p : pixels)
+      EXPECT_EQ(w16h_WindowPixel(hwnd, p.x, p.y), p.rgb) << state << ": " << p.what << " at " << p.x << "," << p.y;
+  };
+  HWND push = tw::WindowOf(button(10, 10, "Push"));
+  expectPixels(push, "up", {{0, 15, 0, "the frame, left"},        {99, 15, 0, "the frame, right"},
+                            {50, 0, 0, "the frame, top"},         {50, 29, 0, "the frame, bottom"},
+                            {0, 0, kGrey, "a corner"},           {99, 29, kGrey, "another corner"},
+                            {1, 15, kWhite, "the highlight, left"}, {50, 1, kWhite, "the highlight, top"},
+                            {98, 15, kShadow, "the shadow, right"}, {50, 28, kShadow, "the shadow, bottom"},
+                            {4, 15, kGrey, "the face"}});
+  const POINT p = centre(push);
+  w16h_Move(p.x, p.y);
+  w16h_Press(W16_BUTTON_LEFT);
+  tk::Settle();
+  expectPixels(push, "pressed", {{0, 15, 0, "the frame"},        {1, 15, kShadow, "the shadow, left"},
+                                 {50, 1, kShadow, "the shadow, top"}, {98, 15, kGrey, "no edge right"},
+                                 {50, 28, kGrey, "no edge bottom"}});
+  w16h_Release(W16_BUTTON_LEFT);
+  tk::Settle();
+  // The 13-pixel square 1 pixel in, centred on the item's height (24).
+  const std::initializer_list<Pixel> square = {{1, 11, 0, "the square, left"}, {13, 11, 0, "its right"},
+                                               {7, 5, 0, "its top"},            {7, 17, 0, "its bottom"},
+                                               {0, 11, kGrey, "left of it"},    {16, 11, kGrey, "the gap to the label"}};
+  HWND off = tw::WindowOf(checkbox(10, 50, "Off", nullptr, false));
+  HWND on = tw::WindowOf(checkbox(10, 80, "On", nullptr, true));
+  expectPixels(off, "off", square);
+  expectPixels(off, "off", {{7, 11, kWhite, "the middle"}, {4, 8, kWhite, "a diagonal"}, {10, 8, kWhite, "the other"}});
+  expectPixels(on, "on", square);
+  expectPixels(on, "on", {{7, 11, 0, "the middle"}, {4, 8, 0, "a diagonal"}, {10, 8, 0, "the other"},
+                          {7, 8, kWhite, "between them"}});
+  HObject *group = tk::CallStatic("tc/Texts", "group", "()Ljava/awt/CheckboxGroup;");
+  HWND radioOn = tw::WindowOf(checkbox(10, 110, "A", group, true));
+  HWND radioOff = tw::WindowOf(checkbox(10, 140, "B", group, false));
+  expectPixels(radioOn, "radio on", {{1, 11, 0, "the circle, left"}, {7, 5, 0, "its top"}, {7, 11, 0, "the dot"},
+                                     {1, 5, kGrey, "outside the circle"}});
+  expectPixels(radioOff, "radio off", {{1, 11, 0, "the circle, left"}, {7, 11, kWhite, "no dot"}});
 }
 
 INSTANTIATE_TEST_SUITE_P(Shell, OwnerDrawnButtonTest, ::testing::Values(true),

@@ -65,9 +65,12 @@ std::string items(int count, const char *prefix = "item") {
 }
 
 // The width of a text in the system font, as the display measures it.
-int32 systemTextWidth(const std::string &text) {
+// The width of a text in a component's font (the window's default one,
+// the system font when it has none).
+int32 textWidthIn(HObject *component, const std::string &text) {
+  const NativePeer *peer = tk::PeerOf(component);
   HDC dc = GetDC(0);
-  HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  HGDIOBJ old = SelectObject(dc, peer != nullptr && peer->font != nullptr ? peer->font->font : GetStockObject(SYSTEM_FONT));
   SIZE size = {0, 0};
   GetTextExtentPoint(dc, text.c_str(), static_cast<INT16>(text.size()), &size);
   SelectObject(dc, old);
@@ -184,17 +187,17 @@ TEST_P(ItemControlTest, TheHorizontalExtentFollowsTheWidestItem) {
   HObject *l = list(10, 10, 120, 100, false, "short");
   HWND hwnd = tw::WindowOf(l);
   // Until the list has seen a size, any item is wider than it.
-  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth("short") + 3);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), textWidthIn(l, "short") + 3);
   Call(l, "resize", "(II)V", 121, 100);
   tk::Settle();
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 0);
   const std::string wide = "a rather long item that does not fit", wider = wide + " at all, not even nearly";
   Call(l, "addItem", "(Ljava/lang/String;)V", tw::JavaText(wide.c_str()));
-  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wide) + 3);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), textWidthIn(l, wide) + 3);
   Call(l, "addItem", "(Ljava/lang/String;I)V", tw::JavaText(wider.c_str()), 0);
-  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wider) + 3);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), textWidthIn(l, wider) + 3);
   Call(l, "delItem", "(I)V", 0);
-  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), systemTextWidth(wide) + 3);
+  EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), textWidthIn(l, wide) + 3);
   Call(l, "delItem", "(I)V", 1);
   EXPECT_EQ(SendMessage(hwnd, LB_GETHORIZONTALEXTENT, 0, 0), 0);
   EXPECT_EQ(state(hwnd), "LISTBOX count 1 cur -1 top 0");

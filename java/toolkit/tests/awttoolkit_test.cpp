@@ -11,7 +11,11 @@
 #include "beanui16/awttoolkit.h"
 #include "beanvm16/jvcallin.h"
 #include "beanvm16/jvexec.h"
+#include "win16/gdidraw.h"
+#include "win16/gdiinspect.h"
 #include "win16/harness.h"
+#include "win16/icon.h"
+#include "win16/paint.h"
 #include "win16/input.h"
 #include "win16/module.h"
 #include "win16/resource.h"
@@ -172,6 +176,18 @@ TEST(Toolkit, TheLibrarysResourcesAreThere) {
   EXPECT_EQ(dir[6 + 12], 1);
   EXPECT_EQ(dir[6 + 14 + 12], 2);
   FreeResource(group);
+  // The icon the toolkit's windows show: a dark red bean, transparent
+  // round it.
+  HICON icon = LoadIcon(g_libraryInstance, MAKEINTRESOURCE(3000));
+  ASSERT_NE(icon, 0);
+  HDC screen = GetDC(0);
+  const RECT area = {200, 200, 232, 232};
+  FillRect(screen, &area, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  EXPECT_TRUE(DrawIcon(screen, area.left, area.top, icon));
+  ReleaseDC(0, screen);
+  EXPECT_GT(w16_CountPixels(0, &area, 0x800000), 200u) << "the bean";
+  EXPECT_GT(w16_CountPixels(0, &area, 0x000000), 100u) << "its rim and slit";
+  EXPECT_EQ(w16h_WindowPixel(GetDesktopWindow(), area.left, area.top), 0xFFFFFFu) << "a transparent corner";
 }
 
 TEST(Toolkit, TheMouseExitTimerPostsOneExitOnceTheCursorHasLeftALivePeersWindow) {

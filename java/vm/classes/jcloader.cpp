@@ -18,12 +18,15 @@
 namespace {
 
 // ClassLoader.loadClassInternal, through which the VM asks a loader for a
-// class: null until the first loader's constructor looked it up.
+// class: null until the first loader's constructor looked it up.  Its class
+// is made sticky then, so that class collection never frees the method
+// while no loader lives.
 MethodBlock *g_loadClassInternal = nullptr;
 
 MethodBlock *findLoadClassInternal() {
   ClassHandle *loaderClass = FindClassFromClass(nullptr, "java/lang/ClassLoader", PR_FALSE, nullptr);
   if (loaderClass == nullptr) return nullptr;
+  MakeClassSticky(loaderClass);
   const uint32 id = NameAndTypeToHash("loadClassInternal", "(Ljava/lang/String;Z)Ljava/lang/Class;", loaderClass);
   ClassBlock *c = unhand_class(loaderClass);
   for (uint16 i = 0; i < c->methods_count; ++i)

@@ -5,8 +5,8 @@ Usage: jvletgen.py [UCD folder] [output file]
 (defaults: /usr/share/unicode and jvlettab.cpp in java/vm.)
 
 A Java letter is a Unicode letter (general category Lu, Ll, Lt, Lm or Lo) of
-the characters Unicode 2.1 had; '_' and '$' and the ideograph ranges are
-handled by the checker itself.  One bit per character, bit c & 31 of word
+the characters Unicode 2.1 had, in the categories of the day; '_' and '$'
+and the ideograph ranges are handled by the checker itself.  One bit per character, bit c & 31 of word
 c >> 5 counted from each block's first character.  The character database
 is read with the script engine's generator (js/gen/jsunigen.py), so
 the tree has one data source for its Unicode tables.
@@ -32,8 +32,7 @@ BLOCKS = [
 
 
 def letters(ucd):
-    old = jsunigen.read_ages(os.path.join(ucd, "DerivedAge.txt"))
-    rows = jsunigen.read_data(os.path.join(ucd, "UnicodeData.txt"))
+    old, rows = jsunigen.load(ucd)
     return {c for c, fields in rows.items() if c in old and fields[2] in LETTERS}
 
 

@@ -24,14 +24,10 @@ PR_BEGIN_EXTERN_C
  * lock" here. */
 #define UNLOCKED_LOOKUP_THREAD "trelby"
 
-PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
-                                                ClassHandle *from);
-/* FindClass, on behalf of the class of the method running in `ee`:
- * beanvm16/jvobject.h. */
+/* FindClassFromClass, FindLoadedClass and FindClass (on behalf of the
+ * class of the method running in `ee`): beanvm16/jvobject.h. */
 /* FindStickySystemClass and MakeAllPrimitiveClasses, which linking
  * calls: jvhooks.h. */
-/* The class of that name and loader in the loaded-class table. */
-PR_PUBLIC_API(ClassHandle *) FindLoadedClass(const char *name, HObject *loader);
 /* The first class of that name of any loader; the caller holds
  * "BinClass lock". */
 PR_PUBLIC_API(ClassHandle *) LockedPreviouslyLoadedAnywhere(const char *name);

@@ -8,6 +8,7 @@
 #include "jvalloc.h"
 #include "beanvm16/jvexcept.h"
 #include "beanvm16/jvexec.h"
+#include "beanvm16/jvscript.h"
 #include "link/jvfind.h"
 #include "interp/jvinterp.h"
 #include "net/jcnet.h"
@@ -23,8 +24,8 @@ constexpr int32 kAddressBytes = 4;
 constexpr int32 kNoDelay = 1;
 constexpr int32 kBindAddress = 15;
 constexpr int32 kLinger = 128;
-// Names a page of unknown origin asks for; never looked up.
-constexpr char kRefusedHost[] = "javascript-of-unknown-origin";
+// The host of the scripts' pseudo-origin: never looked up.
+constexpr char kRefusedHost[] = JV_UNKNOWN_ORIGIN_HOST;
 
 int32 g_tcpProtocol = -1;
 

@@ -13,6 +13,7 @@
 #define BEANVM16_JVPATH_H
 
 #include "basert16/prmon.h"
+#include "beanvm16/jvclasspath.h"
 #include "sys/jvzip.h"
 
 PR_BEGIN_EXTERN_C
@@ -31,14 +32,8 @@ typedef struct cpe_t {
   int16 zigState;     /* ZIG_NOT_MADE ... */
 } cpe_t;
 
-/* The class path string, or null. */
-PR_PUBLIC_API(char *) CLASSPATH(void);
-/* Frees the current string and keeps `text` (from the runtime's heap, now
- * owned here); returns it. */
-PR_PUBLIC_API(char *) setCLASSPATH(char *text);
-/* Appends ";text" (a copy of text when there is no string yet); a null
- * text changes nothing.  The class path string. */
-PR_PUBLIC_API(char *) sysAddToClassPath(const char *text);
+/* The class path string and its setters (CLASSPATH, setCLASSPATH,
+ * sysAddToClassPath) are the VM's face: beanvm16/jvclasspath.h. */
 
 /* The entries in class path order, ended by a null pointer ("." and
  * "classes" without a class path); null when memory runs out (the next

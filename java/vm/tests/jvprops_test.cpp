@@ -85,6 +85,7 @@ TEST_F(Properties, TheSetInItsOrder) {
       {"java.vendor.url", "http://www.corvane.com/"},
       {"java.class.version", "45.3"},
       {"java.class.path", ""},
+      {"java.home", "C:\\"},
       {"os.name", "16-bit Windows"},
       {"os.version", "3.1"},
       {"os.arch", "x86"},
@@ -126,6 +127,29 @@ TEST_F(Properties, EnvironmentAndClassPathSettings) {
   EXPECT_EQ(Final(pairs, "java.class.path"), "C:\\JAVA\\CLASSES.ZIP;.");
   EXPECT_EQ(Final(pairs, "user.name"), "?");
   EXPECT_EQ(Final(pairs, "user.home"), "/");
+  setCLASSPATH(nullptr);
+}
+
+// java.home is the folder of the first class-path element that names one
+// of the product's archives, else the current directory (C:\ here).
+TEST_F(Properties, JavaHomeIsTheClassLibrarysFolder) {
+  const struct {
+    const char *classPath, *home;
+  } cases[] = {
+      {"C:\\CORVANE\\BASIS40.JAR", "C:\\CORVANE"},
+      {"C:\\APPS;C:\\LIB\\Sub\\basis40.jar;C:\\vexa40.jar", "C:\\LIB\\Sub"},
+      {"C:\\BASIS40.JAR", "C:\\"},
+      {"C:\\JAVA\\CLASSES.ZIP;.", "C:\\"},
+      {"C:\\JAVA\\basis40.jar.bak;C:\\X\\quirt.zip", "C:\\X"},
+      {"vexa40.jar", "C:\\"},
+      {"", "C:\\"},
+  };
+  for (const auto &c : cases) {
+    char *path = static_cast<char *>(rt_malloc(strlen(c.classPath) + 1));
+    strcpy(path, c.classPath);
+    setCLASSPATH(path);
+    EXPECT_EQ(Final(Run(), "java.home"), c.home) << c.classPath;
+  }
   setCLASSPATH(nullptr);
 }
 

@@ -40,8 +40,8 @@ PR_PUBLIC_DATA(bool16) vmDebugging;
 
 /* The invoker of methods marked compiled (ACC_MACHINE_COMPILED). */
 PR_PUBLIC_API(bool16) InvokeCompiledMethod(JHandle *o, MethodBlock *mb, int32 words, ExecEnv *ee);
-/* The frame before a compiled frame: the compiler's answer, else prev. */
-PR_PUBLIC_API(JavaFrame *) CompiledFramePrev(JavaFrame *frame, JavaFrame *scratch);
+/* CompiledFramePrev, the frame before a compiled frame:
+ * beanvm16/jvexec.h. */
 /* The pc of a compiled frame: the compiler's answer, else null. */
 PR_PUBLIC_API(uint8 *) CompiledFramePC(JavaFrame *frame, MethodBlock *mb);
 /* Hands the two values to the compiler's annotation hook; nothing

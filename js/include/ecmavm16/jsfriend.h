@@ -32,6 +32,13 @@ enum JSOp : int;
 JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 
+/* Roots. */
+
+/* Drops the root slot rp from the runtime's roots, for a caller with no
+ * context at hand (the bridge, when Java lets go of a script object's
+ * wrapper); a slot that is no root changes nothing. */
+JS_FRIEND_API(void) js_RemoveRootRT(JSRuntime *rt, void *rp);
+
 /* Interpreter hooks: one table for the library (not per runtime), which
  * the bridge installs; a null slot, like a null table, is skipped. */
 typedef struct JSInterpreterHooks {

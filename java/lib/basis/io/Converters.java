@@ -47,6 +47,9 @@ final class Converters {
         if (encoding.equals("KSC5601")) {
             return toBytes ? (Object) new CharToByteKSC5601() : new ByteToCharKSC5601();
         }
+        if (encoding.equals("UTF8")) {
+            return toBytes ? (Object) new CharToByteUTF8() : new ByteToCharUTF8();
+        }
         throw new java.io.UnsupportedEncodingException(encoding);
     }
 }

@@ -54,9 +54,33 @@ public abstract class Component implements ImageObserver {
 
     public Rectangle bounds() { return new Rectangle(x, y, width, height); }
 
+    public Rectangle getBounds() { return bounds(); }
+
     public Point location() { return new Point(x, y); }
 
+    public Point getLocation() { return location(); }
+
     public Dimension size() { return new Dimension(width, height); }
+
+    public Dimension getSize() { return size(); }
+
+    /* The size the peer would like: a button's from its label and font;
+     * the minimum size without a peer. */
+    public Dimension preferredSize() {
+        ComponentPeer p = peer;
+        return p != null ? p.preferredSize() : minimumSize();
+    }
+
+    public Dimension getPreferredSize() { return preferredSize(); }
+
+    /* The smallest size the peer can show; the size itself without a
+     * peer. */
+    public Dimension minimumSize() {
+        ComponentPeer p = peer;
+        return p != null ? p.minimumSize() : size();
+    }
+
+    public Dimension getMinimumSize() { return minimumSize(); }
 
     public void show() {
         if (visible) return;
@@ -68,6 +92,8 @@ public abstract class Component implements ImageObserver {
         if (cond) show();
         else hide();
     }
+
+    public void setVisible(boolean b) { show(b); }
 
     public void hide() {
         if (!visible) return;
@@ -111,8 +137,14 @@ public abstract class Component implements ImageObserver {
         if (peer != null && c != null) peer.setBackground(c);
     }
 
+    /* The font set here, else the container's (a window without one has
+     * the toolkit's default). */
     public Font getFont() {
         return font != null || parent == null ? font : parent.getFont();
+    }
+
+    public FontMetrics getFontMetrics(Font font) {
+        return getToolkit().getFontMetrics(font);
     }
 
     public void setFont(Font f) {
@@ -122,9 +154,21 @@ public abstract class Component implements ImageObserver {
 
     public void move(int x, int y) { reshape(x, y, width, height); }
 
+    public void setLocation(int x, int y) { move(x, y); }
+
+    public void setLocation(Point p) { move(p.x, p.y); }
+
     public void resize(int width, int height) { reshape(x, y, width, height); }
 
-    public void resize(Dimension d) { reshape(x, y, d.width, d.height); }
+    public void resize(Dimension d) { resize(d.width, d.height); }
+
+    public void setSize(int width, int height) { resize(width, height); }
+
+    public void setSize(Dimension d) { resize(d.width, d.height); }
+
+    public void setBounds(int x, int y, int width, int height) { reshape(x, y, width, height); }
+
+    public void setBounds(Rectangle r) { reshape(r.x, r.y, r.width, r.height); }
 
     public void reshape(int x, int y, int width, int height) {
         this.x = x;
@@ -134,6 +178,12 @@ public abstract class Component implements ImageObserver {
         invalidate();
         if (peer != null) peer.reshape(x, y, width, height);
     }
+
+    /* Places what the component holds (a container's layout); nothing
+     * for others.  doLayout is the same under its newer name. */
+    public void layout() {}
+
+    public void doLayout() { layout(); }
 
     public void validate() { valid = true; }
 

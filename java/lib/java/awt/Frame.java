@@ -5,8 +5,11 @@ import java.awt.peer.FramePeer;
 /*
  * A top-level window with a title, a sizing border, a cursor and a menu
  * bar.  The cursor is one of the numbers below; the toolkit shows the
- * arrow for any other.  The menu bar gets its peer after the frame and
- * gives it back before the frame does.
+ * arrow for any other.  The menu bar gets its peer after the frame (and
+ * before the children, whose places count from the frame's outer corner
+ * as the menu bar's height is known) and gives it back before the frame
+ * does; a menu bar that comes or goes later moves the frame's client area,
+ * so the children's peers are put back where the children say.
  */
 public class Frame extends Window implements MenuContainer {
     public static final int DEFAULT_CURSOR = 0;
@@ -37,8 +40,8 @@ public class Frame extends Window implements MenuContainer {
 
     public void addNotify() {
         if (peer == null) attachPeer(getToolkit().createFrame(this));
+        if (menuBar != null && menuBar.getPeer() == null) attachMenuBar();
         super.addNotify();
-        if (menuBar != null) attachMenuBar();
     }
 
     public synchronized void removeNotify() {
@@ -69,11 +72,18 @@ public class Frame extends Window implements MenuContainer {
     private void attachMenuBar() {
         menuBar.addNotify();
         ((FramePeer) peer).setMenuBar(menuBar.getPeer());
+        bordersChanged();
     }
 
     private void detachMenuBar() {
         ((FramePeer) peer).setMenuBar(null);
         menuBar.removeNotify();
+        bordersChanged();
+    }
+
+    private void bordersChanged() {
+        placeChildPeers();
+        invalidate();
     }
 
     /* The frame's own state goes to a new peer after the component's. */

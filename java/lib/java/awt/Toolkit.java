@@ -27,6 +27,7 @@ import java.awt.peer.WindowPeer;
 public abstract class Toolkit {
     private static final Object lock = new Object();
     private static Toolkit defaultToolkit;
+    private static Font dialogFont;
 
     protected Toolkit() {
         synchronized (lock) {
@@ -46,6 +47,12 @@ public abstract class Toolkit {
         synchronized (lock) {
             return defaultToolkit;
         }
+    }
+
+    /* The font of a window that was given none. */
+    static synchronized Font defaultFont() {
+        if (dialogFont == null) dialogFont = new Font("Dialog", Font.PLAIN, 12);
+        return dialogFont;
     }
 
     /* A toolkit getDefaultToolkit made has nobody else to run its events:
@@ -87,6 +94,9 @@ public abstract class Toolkit {
     protected abstract DialogPeer createDialog(Dialog target);
 
     public abstract int getScreenResolution();
+
+    /* The measures of a font on the screen. */
+    public abstract FontMetrics getFontMetrics(Font font);
 
     public abstract ColorModel getColorModel();
 

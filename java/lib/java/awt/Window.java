@@ -9,15 +9,18 @@ import java.awt.peer.WindowPeer;
  * window, the window carries a warning string, which the toolkit shows in
  * a banner along the window's bottom edge.  The toolkit reads the warning
  * by position (byte 64 of the body; it checks the offset when it starts),
- * so the fields before it stay where they are.
+ * so the fields before it stay where they are.  A window lays its
+ * children out with a BorderLayout unless the program sets another
+ * layout, and draws in the toolkit's default font ("Dialog", plain, 12)
+ * unless it was given one, or its owner has one.
  */
 public class Window extends Container {
     Frame owner;
-    boolean disposed;
     String warningString;
 
     Window() {
         visible = false;
+        layoutMgr = new BorderLayout();
         SecurityManager security = System.getSecurityManager();
         if (security != null && !security.checkTopLevelWindow(this))
             warningString = System.getProperty("awt.appletWarning", "Warning: Applet Window");
@@ -37,16 +40,16 @@ public class Window extends Container {
         super.addNotify();
     }
 
-    /* Makes the peers and lays the window out. */
+    /* Makes the peers, takes the preferred size and lays the window out. */
     public void pack() {
         if (peer == null) addNotify();
+        resize(preferredSize());
         validate();
     }
 
     public void show() {
         if (peer == null) addNotify();
         validate();
-        disposed = false;
         if (visible) toFront();
         else super.show();
     }
@@ -55,7 +58,11 @@ public class Window extends Container {
     public void dispose() {
         hide();
         removeNotify();
-        disposed = true;
+    }
+
+    public Font getFont() {
+        Font f = super.getFont();
+        return f != null ? f : Toolkit.defaultFont();
     }
 
     public void toFront() {

@@ -61,10 +61,7 @@ public class BufferedReader extends Reader {
     public int read(char[] cbuf, int off, int len) throws IOException {
         synchronized (lock) {
             open();
-            if (off < 0 || len < 0 || len > cbuf.length - off) {
-                throw new IndexOutOfBoundsException();
-            }
-            if (len == 0) {
+            if (!wanted(cbuf, off, len)) {
                 return 0;
             }
             if (!fill()) {

@@ -58,10 +58,16 @@ public class ByteArrayOutputStream extends OutputStream {
 
     /** The bytes as characters of the same values (ISO 8859-1). */
     public String toString() {
-        char[] chars = new char[count];
-        for (int i = 0; i < count; i++) {
-            chars[i] = (char) (buf[i] & 0xFF);
-        }
-        return new String(chars);
+        return toString(0);
+    }
+
+    /** The bytes decoded in the named encoding. */
+    public synchronized String toString(String enc) throws UnsupportedEncodingException {
+        return new String(buf, 0, count, enc);
+    }
+
+    /** Each byte as the low half of a character whose high half is hibyte. */
+    public synchronized String toString(int hibyte) {
+        return new String(buf, hibyte, 0, count);
     }
 }

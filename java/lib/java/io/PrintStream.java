@@ -2,9 +2,8 @@ package java.io;
 
 /**
  * Prints values as text.  Characters become bytes through the converter of
- * the platform encoding (file.encoding) when the library has one, else each
- * character's low byte is written; each print hands its bytes to the
- * stream in one write.  Errors are never thrown: checkError reports them.
+ * the platform encoding (file.encoding), or of 8859_1 when the library has
+ * none for it; each print hands its bytes to the stream in one write.  Errors are never thrown: checkError reports them.
  * With autoflush, println and a written newline byte flush the stream.
  */
 public class PrintStream extends FilterOutputStream {

@@ -60,4 +60,12 @@ public abstract class Reader {
     }
 
     public abstract void close() throws IOException;
+
+    /** Whether a read of len characters into cbuf at off asks for any; IndexOutOfBoundsException for a range outside cbuf. */
+    static boolean wanted(char[] cbuf, int off, int len) {
+        if (off < 0 || len < 0 || len > cbuf.length - off) {
+            throw new IndexOutOfBoundsException();
+        }
+        return len > 0;
+    }
 }

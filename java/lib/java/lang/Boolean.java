@@ -12,12 +12,30 @@ public final class Boolean implements java.io.Serializable {
         this.value = value;
     }
 
+    /** True when the text is "true" in any case. */
+    public Boolean(String s) {
+        this(isTrue(s));
+    }
+
     public boolean booleanValue() {
         return value;
     }
 
     public static Boolean valueOf(boolean b) {
         return b ? TRUE : FALSE;
+    }
+
+    public static Boolean valueOf(String s) {
+        return new Boolean(isTrue(s));
+    }
+
+    /** Whether the system property is "true" in any case. */
+    public static boolean getBoolean(String name) {
+        return isTrue(System.getProperty(name));
+    }
+
+    private static boolean isTrue(String s) {
+        return s != null && s.equalsIgnoreCase("true");
     }
 
     public int hashCode() {

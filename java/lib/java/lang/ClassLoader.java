@@ -15,6 +15,11 @@ public abstract class ClassLoader {
         initialized = true;
     }
 
+    /** The class of that name as this loader finds it, not yet resolved. */
+    public Class loadClass(String name) throws ClassNotFoundException {
+        return loadClass(name, false);
+    }
+
     protected abstract Class loadClass(String name, boolean resolve) throws ClassNotFoundException;
 
     // The VM's way in: one request at a time per loader.

@@ -49,14 +49,21 @@ public final class Integer extends Number {
         return new String(digits, at, digits.length - at);
     }
 
+    /** The value in the radix (10 when the radix is out of range), '-' first when negative. */
+    public static String toString(int value, int radix) {
+        return Long.toString(value, radix);
+    }
+
     public static String toHexString(int value) {
-        char[] digits = new char[8];
-        int at = digits.length;
-        do {
-            digits[--at] = "0123456789abcdef".charAt(value & 15);
-            value >>>= 4;
-        } while (value != 0);
-        return new String(digits, at, digits.length - at);
+        return Long.unsigned(value & 0xFFFFFFFFL, 4);
+    }
+
+    public static String toOctalString(int value) {
+        return Long.unsigned(value & 0xFFFFFFFFL, 3);
+    }
+
+    public static String toBinaryString(int value) {
+        return Long.unsigned(value & 0xFFFFFFFFL, 1);
     }
 
     public static int parseInt(String s) throws NumberFormatException {
@@ -65,11 +72,7 @@ public final class Integer extends Number {
 
     /** The int the text gives in the radix: an optional '-', then digits. */
     public static int parseInt(String s, int radix) throws NumberFormatException {
-        long v = Long.parseLong(s, radix);
-        if (v < MIN_VALUE || v > MAX_VALUE) {
-            throw new NumberFormatException(s);
-        }
-        return (int) v;
+        return (int) Long.parseWithin(s, radix, MIN_VALUE, MAX_VALUE);
     }
 
     public static Integer valueOf(String s) throws NumberFormatException {
@@ -79,4 +82,24 @@ public final class Integer extends Number {
     public static Integer valueOf(String s, int radix) throws NumberFormatException {
         return new Integer(parseInt(s, radix));
     }
+
+    /** A decimal, hexadecimal ("0x", "0X" or "#") or octal ("0") constant after an optional '-'. */
+    public static Integer decode(String s) throws NumberFormatException {
+        return new Integer((int) Long.decoded(s, MIN_VALUE, MAX_VALUE));
+    }
+
+    /** The system property as decode reads it, or null when it is missing or no number. */
+    public static Integer getInteger(String name) {
+        return getInteger(name, null);
+    }
+
+    public static Integer getInteger(String name, int fallback) {
+        return getInteger(name, new Integer(fallback));
+    }
+
+    public static Integer getInteger(String name, Integer fallback) {
+        Long value = Long.property(name, MIN_VALUE, MAX_VALUE);
+        return value != null ? new Integer((int) value.longValue()) : fallback;
+    }
+
 }

@@ -9,7 +9,22 @@ public final class Math {
     public static final double E = 2.7182818284590452354;
     public static final double PI = 3.14159265358979323846;
 
+    // The generator of random(), made on its first call.
+    private static java.util.Random generator;
+
     private Math() {
+    }
+
+    /** A number in [0.0, 1.0) from one generator seeded by the clock. */
+    public static double random() {
+        return randomGenerator().nextDouble();
+    }
+
+    private static synchronized java.util.Random randomGenerator() {
+        if (generator == null) {
+            generator = new java.util.Random();
+        }
+        return generator;
     }
 
     public static native double sin(double a);

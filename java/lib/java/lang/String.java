@@ -45,25 +45,54 @@ public final class String {
     }
 
     public String(byte[] bytes, int from, int length) {
-        this(decoded(bytes, from, length));
+        this(decoded(bytes, from, length, basis.io.ByteToCharConverter.getDefault()));
     }
 
-    private static String decoded(byte[] bytes, int from, int length) {
+    private static String decoded(byte[] bytes, int from, int length, basis.io.ByteToCharConverter converter) {
         if (from < 0 || length < 0 || from > bytes.length - length) {
             throw new StringIndexOutOfBoundsException(from < 0 ? from : from + length);
         }
-        // No encoding gives more characters than bytes.
-        char[] chars = new char[length];
-        int n = 0;
+        char[] chars = new char[length * converter.getMaxCharsPerByte() + 1];
         try {
-            java.io.Reader r = new java.io.InputStreamReader(new java.io.ByteArrayInputStream(bytes, from, length));
-            for (int k; n < length && (k = r.read(chars, n, length - n)) > 0;) {
-                n += k;
-            }
-        } catch (java.io.IOException e) {
-            throw new InternalError(e.getMessage());
+            int n = converter.convert(bytes, from, from + length, chars, 0, chars.length);
+            n += converter.flush(chars, n, chars.length);
+            return new String(chars, 0, n);
+        } catch (java.io.CharConversionException e) {
+            // Substitution is on and the characters have room.
+            throw new InternalError(e.toString());
         }
-        return new String(chars, 0, n);
+    }
+
+    /** The bytes decoded in the named encoding. */
+    public String(byte[] bytes, String enc) throws java.io.UnsupportedEncodingException {
+        this(bytes, 0, bytes.length, enc);
+    }
+
+    public String(byte[] bytes, int from, int length, String enc)
+            throws java.io.UnsupportedEncodingException {
+        this(decoded(bytes, from, length, basis.io.ByteToCharConverter.getConverter(enc)));
+    }
+
+    /** Each byte as the low half of a character whose high half is hibyte. */
+    public String(byte[] ascii, int hibyte) {
+        this(ascii, hibyte, 0, ascii.length);
+    }
+
+    public String(byte[] ascii, int hibyte, int from, int length) {
+        if (from < 0 || length < 0 || from > ascii.length - length) {
+            throw new StringIndexOutOfBoundsException(from < 0 ? from : from + length);
+        }
+        char[] chars = new char[length];
+        int high = (hibyte & 0xFF) << 8;
+        for (int i = 0; i < length; i++) {
+            chars[i] = (char) (high | (ascii[from + i] & 0xFF));
+        }
+        value = chars;
+        count = length;
+    }
+
+    public String(StringBuffer buffer) {
+        this(buffer.toString());
     }
 
     public String(String original) {
@@ -134,7 +163,12 @@ public final class String {
 
     /** The last index of the character, or -1. */
     public int lastIndexOf(int ch) {
-        for (int i = count - 1; i >= 0; i--) {
+        return lastIndexOf(ch, count - 1);
+    }
+
+    /** The last index of the character at or before from, or -1. */
+    public int lastIndexOf(int ch, int from) {
+        for (int i = from >= count ? count - 1 : from; i >= 0; i--) {
             if (value[offset + i] == ch) {
                 return i;
             }
@@ -155,36 +189,79 @@ public final class String {
     }
 
     public boolean startsWith(String prefix) {
-        return regionIs(0, prefix);
+        return startsWith(prefix, 0);
     }
 
     public boolean endsWith(String suffix) {
-        return regionIs(count - suffix.count, suffix);
+        return startsWith(suffix, count - suffix.count);
     }
 
-    private boolean regionIs(int from, String other) {
-        if (from < 0 || from > count - other.count) {
+    /** Whether prefix begins at from; false for a from outside the string. */
+    public boolean startsWith(String prefix, int from) {
+        return regionMatches(false, from, prefix, 0, prefix.count);
+    }
+
+    /** Whether the length characters at from equal those of other at otherFrom. */
+    public boolean regionMatches(int from, String other, int otherFrom, int length) {
+        return regionMatches(false, from, other, otherFrom, length);
+    }
+
+    /** The same, with ignoreCase comparing as equalsIgnoreCase does. */
+    public boolean regionMatches(boolean ignoreCase, int from, String other, int otherFrom, int length) {
+        if (from < 0 || otherFrom < 0 || from > count - length || otherFrom > other.count - length) {
             return false;
         }
-        for (int i = 0; i < other.count; i++) {
-            if (value[offset + from + i] != other.value[other.offset + i]) {
+        for (int i = 0; i < length; i++) {
+            char a = value[offset + from + i];
+            char b = other.value[other.offset + otherFrom + i];
+            if (a != b && !(ignoreCase && sameIgnoringCase(a, b))) {
                 return false;
             }
         }
         return true;
     }
 
+    private static boolean sameIgnoringCase(char a, char b) {
+        return Character.toUpperCase(a) == Character.toUpperCase(b)
+                || Character.toLowerCase(a) == Character.toLowerCase(b);
+    }
+
     /** The characters encoded in the platform encoding (file.encoding). */
     public byte[] getBytes() {
-        java.io.ByteArrayOutputStream out = new java.io.ByteArrayOutputStream(count);
+        return encoded(basis.io.CharToByteConverter.getDefault());
+    }
+
+    /** The characters encoded in the named encoding. */
+    public byte[] getBytes(String enc) throws java.io.UnsupportedEncodingException {
+        return encoded(basis.io.CharToByteConverter.getConverter(enc));
+    }
+
+    private byte[] encoded(basis.io.CharToByteConverter converter) {
+        byte[] bytes = new byte[(count + 1) * converter.getMaxBytesPerChar()];
+        int n;
         try {
-            java.io.Writer w = new java.io.OutputStreamWriter(out);
-            w.write(value, offset, count);
-            w.close();
-        } catch (java.io.IOException e) {
-            throw new InternalError(e.getMessage());
+            n = converter.convert(value, offset, offset + count, bytes, 0, bytes.length);
+            n += converter.flush(bytes, n, bytes.length);
+        } catch (java.io.CharConversionException e) {
+            // Substitution is on and the bytes have room.
+            throw new InternalError(e.toString());
         }
-        return out.toByteArray();
+        byte[] exact = new byte[n];
+        System.arraycopy(bytes, 0, exact, 0, n);
+        return exact;
+    }
+
+    /** The low byte of each character of [begin, end) into dst from at. */
+    public void getBytes(int begin, int end, byte[] dst, int at) {
+        if (begin < 0 || end > count || begin > end) {
+            throw new StringIndexOutOfBoundsException(begin < 0 ? begin : end);
+        }
+        if (at < 0 || at > dst.length - (end - begin)) {
+            throw new ArrayIndexOutOfBoundsException(at < 0 ? at : at + end - begin);
+        }
+        for (int i = begin; i < end; i++) {
+            dst[at++] = (byte) value[offset + i];
+        }
     }
 
     public char[] toCharArray() {
@@ -201,6 +278,18 @@ public final class String {
 
     public static String valueOf(char[] chars) {
         return new String(chars);
+    }
+
+    public static String valueOf(char[] chars, int from, int length) {
+        return new String(chars, from, length);
+    }
+
+    public static String copyValueOf(char[] chars) {
+        return new String(chars);
+    }
+
+    public static String copyValueOf(char[] chars, int from, int length) {
+        return new String(chars, from, length);
     }
 
     public static String valueOf(boolean b) {
@@ -272,8 +361,13 @@ public final class String {
     }
 
     public int lastIndexOf(String s) {
-        for (int i = count - s.count; i >= 0; i--) {
-            if (regionIs(i, s)) {
+        return lastIndexOf(s, count);
+    }
+
+    /** The last index at or before from where s begins, or -1. */
+    public int lastIndexOf(String s, int from) {
+        for (int i = Math.min(from, count - s.count); i >= 0; i--) {
+            if (startsWith(s, i)) {
                 return i;
             }
         }
@@ -301,18 +395,7 @@ public final class String {
     }
 
     public boolean equalsIgnoreCase(String other) {
-        if (other == null || other.count != count) {
-            return false;
-        }
-        for (int i = 0; i < count; i++) {
-            char a = value[offset + i];
-            char b = other.value[other.offset + i];
-            if (a != b && Character.toUpperCase(a) != Character.toUpperCase(b)
-                    && Character.toLowerCase(a) != Character.toLowerCase(b)) {
-                return false;
-            }
-        }
-        return true;
+        return other != null && other.count == count && regionMatches(true, 0, other, 0, count);
     }
 
     public String toUpperCase() {

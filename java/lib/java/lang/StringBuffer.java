@@ -126,18 +126,28 @@ public final class StringBuffer implements java.io.Serializable {
         return append(String.valueOf(d));
     }
 
-    public StringBuffer insert(int at, String s) {
+    /** Moves the characters from at on by n, making room for n at at. */
+    private void makeRoom(int at, int n) {
         if (at < 0 || at > count) {
             throw new StringIndexOutOfBoundsException(at);
         }
+        ensureCapacity(count + n);
+        System.arraycopy(value, at, value, at + n, count - at);
+        count += n;
+    }
+
+    public StringBuffer insert(int at, String s) {
         if (s == null) {
             s = "null";
         }
-        int n = s.length();
-        ensureCapacity(count + n);
-        System.arraycopy(value, at, value, at + n, count - at);
-        s.getChars(0, n, value, at);
-        count += n;
+        makeRoom(at, s.length());
+        s.getChars(0, s.length(), value, at);
+        return this;
+    }
+
+    public StringBuffer insert(int at, char[] chars) {
+        makeRoom(at, chars.length);
+        System.arraycopy(chars, 0, value, at, chars.length);
         return this;
     }
 
@@ -159,6 +169,10 @@ public final class StringBuffer implements java.io.Serializable {
 
     public StringBuffer insert(int at, boolean b) {
         return insert(at, String.valueOf(b));
+    }
+
+    public StringBuffer insert(int at, float f) {
+        return insert(at, String.valueOf(f));
     }
 
     public StringBuffer insert(int at, double d) {

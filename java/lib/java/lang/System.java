@@ -76,6 +76,16 @@ public final class System {
         Runtime.getRuntime().exit(status);
     }
 
+    /** Runs the collector. */
+    public static void gc() {
+        Runtime.getRuntime().gc();
+    }
+
+    /** Runs the finalizers of the objects the collector found unreachable. */
+    public static void runFinalization() {
+        Runtime.getRuntime().runFinalization();
+    }
+
     public static native long currentTimeMillis();
 
     public static native void arraycopy(Object source, int sourcePosition, Object destination,

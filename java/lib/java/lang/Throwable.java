@@ -22,6 +22,11 @@ public class Throwable implements java.io.Serializable {
         return detailMessage;
     }
 
+    /** The message for the user's locale: the message itself here. */
+    public String getLocalizedMessage() {
+        return getMessage();
+    }
+
     public String toString() {
         String name = getClass().getName();
         return detailMessage == null ? name : name.concat(": ").concat(detailMessage);
@@ -37,6 +42,13 @@ public class Throwable implements java.io.Serializable {
 
     /** Prints this throwable's text, then a line for each frame of its trace. */
     public void printStackTrace(java.io.PrintStream s) {
+        synchronized (s) {
+            s.println(this);
+            printStackTrace0(s);
+        }
+    }
+
+    public void printStackTrace(java.io.PrintWriter s) {
         synchronized (s) {
             s.println(this);
             printStackTrace0(s);

@@ -154,6 +154,34 @@ public class Hashtable extends Dictionary implements Cloneable, java.io.Serializ
         count = 0;
     }
 
+    /** A table of the same class and entries; the keys and values are not copied. */
+    public synchronized Object clone() {
+        try {
+            Hashtable copy = (Hashtable) super.clone();
+            copy.table = new Entry[table.length];
+            for (int i = table.length; i-- > 0;) {
+                for (Entry e = table[i]; e != null; e = e.next) {
+                    copy.table[i] = new Entry(e.hash, e.key, e.value, copy.table[i]);
+                }
+            }
+            return copy;
+        } catch (CloneNotSupportedException e) {
+            throw new InternalError();
+        }
+    }
+
+    /** The entries as "{key=value, key=value}", in the order keys() gives. */
+    public synchronized String toString() {
+        StringBuffer b = new StringBuffer("{");
+        for (Enumeration k = keys(), v = elements(); k.hasMoreElements();) {
+            if (b.length() > 1) {
+                b.append(", ");
+            }
+            b.append(k.nextElement()).append('=').append(v.nextElement());
+        }
+        return b.append('}').toString();
+    }
+
     /** Moves every entry into a table twice as long, plus one. */
     protected void rehash() {
         Entry[] old = table;

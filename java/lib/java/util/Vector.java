@@ -46,6 +46,15 @@ public class Vector implements Cloneable, java.io.Serializable {
         }
     }
 
+    /** Shrinks the array to the elements it holds. */
+    public final synchronized void trimToSize() {
+        if (elementCount < elementData.length) {
+            Object[] fitted = new Object[elementCount];
+            System.arraycopy(elementData, 0, fitted, 0, elementCount);
+            elementData = fitted;
+        }
+    }
+
     public final synchronized void setSize(int size) {
         ensureCapacity(size);
         for (int i = size; i < elementCount; i++) {
@@ -136,8 +145,16 @@ public class Vector implements Cloneable, java.io.Serializable {
         return -1;
     }
 
-    public final synchronized int lastIndexOf(Object o) {
-        for (int i = elementCount - 1; i >= 0; i--) {
+    public final int lastIndexOf(Object o) {
+        return lastIndexOf(o, elementCount - 1);
+    }
+
+    /** The last index at or before from holding an element equal to o, or -1. */
+    public final synchronized int lastIndexOf(Object o, int from) {
+        if (from >= elementCount) {
+            throw new ArrayIndexOutOfBoundsException(from);
+        }
+        for (int i = from; i >= 0; i--) {
             if (o == null ? elementData[i] == null : o.equals(elementData[i])) {
                 return i;
             }
@@ -168,11 +185,16 @@ public class Vector implements Cloneable, java.io.Serializable {
         };
     }
 
+    /** A copy of the same class holding the same elements (not copies of them). */
     public synchronized Object clone() {
-        Vector copy = new Vector(elementData.length, capacityIncrement);
-        System.arraycopy(elementData, 0, copy.elementData, 0, elementCount);
-        copy.elementCount = elementCount;
-        return copy;
+        try {
+            Vector copy = (Vector) super.clone();
+            copy.elementData = new Object[elementData.length];
+            System.arraycopy(elementData, 0, copy.elementData, 0, elementCount);
+            return copy;
+        } catch (CloneNotSupportedException e) {
+            throw new InternalError();
+        }
     }
 
     public final synchronized String toString() {

@@ -155,6 +155,9 @@ PR_PUBLIC_API(JavaFrame *) PushJavaFrame(ExecEnv *ee, MethodBlock *mb, uint32 *a
                                          JavaStack *segment);
 /* Leaves the frame's monitor and makes the caller's frame current again. */
 PR_PUBLIC_API(void) PopJavaFrame(ExecEnv *ee);
+/* The frame before a frame of a compiled method (ACC_MACHINE_COMPILED):
+ * the compiler's answer, built in *scratch when it needs one, else prev. */
+PR_PUBLIC_API(JavaFrame *) CompiledFramePrev(JavaFrame *frame, JavaFrame *scratch);
 
 PR_END_EXTERN_C
 

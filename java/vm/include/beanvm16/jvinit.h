@@ -15,6 +15,7 @@
 #define BEANVM16_JVINIT_H
 
 #include "basert16/prlink.h"
+#include "beanvm16/jvclasspath.h"
 #include "beanvm16/jvexec.h"
 #include "beanvm16/jvsys.h"
 

@@ -34,6 +34,19 @@ enum {
 #define ARRAY_PIECE_BYTES 32768
 
 static inline int32 ArrayLength(const HArray *a) { return static_cast<int32>(a->methods >> 5); }
+/* The type code of a methods word's low five bits (the piece mark
+ * decoded); 0 for an object. */
+static inline constexpr int32 ArrayTypeOfMethods(uint32 methods) {
+  uint32 b = methods & 0x1F;
+  if ((b & 0x18) == 0x18) return static_cast<int32>(b & 7);
+  if ((b & 0x1C) == 0x0C) return static_cast<int32>(b & 0x1B);
+  return static_cast<int32>(b);
+}
+/* Whether the methods word is of an array stored in pieces. */
+static inline constexpr bool IsPiecedMethods(uint32 methods) {
+  uint32 b = methods & 0x1F;
+  return (b & 0x18) == 0x18 || (b & 0x1C) == 0x0C;
+}
 
 /* Null for a negative length, a length of 2^27 or more, or no memory. */
 PR_PUBLIC_API(HArray *) ArrayAlloc(int32 type, int32 length);
@@ -47,6 +60,9 @@ PR_PUBLIC_API(HArray *) makeJavaByteArray(const char *bytes, int32 n);
  * `size`-byte elements into one contiguous block. */
 PR_PUBLIC_API(void) CopyFromPiecedArray(void *destination, HArray *array, int32 first, int32 count,
                                         int32 size);
+/* The element class slot of a reference array (behind its last element,
+ * or behind the piece directory). */
+PR_PUBLIC_API(ClassHandle **) ArrayElementClassSlot(HArray *array);
 
 /* The method table: 32-byte aligned so that the low five bits of its
  * address are free for the methods word of an object handle.  methods[0]
@@ -64,6 +80,13 @@ PR_PUBLIC_API(uint32) NameAndTypeToHash(const char *name, const char *signature,
 /* A class by internal name, on behalf of the class of the method running
  * in `ee`. */
 PR_PUBLIC_API(ClassHandle *) FindClass(ExecEnv *ee, const char *name, bool16 resolve);
+/* A class by internal name on behalf of `from` (through its loader; null:
+ * the system classes), linked and on request resolved; null when not
+ * found, with a loader's exception left pending. */
+PR_PUBLIC_API(ClassHandle *) FindClassFromClass(ExecEnv *ee, const char *name, bool16 resolve,
+                                                ClassHandle *from);
+/* The class of that name and loader already loaded, or null. */
+PR_PUBLIC_API(ClassHandle *) FindLoadedClass(const char *name, HObject *loader);
 /* Marks the class so that class collection never unloads it. */
 PR_PUBLIC_API(void) MakeClassSticky(ClassHandle *cb);
 /* null is an instance of every class. */

@@ -1,5 +1,6 @@
 package basis.awt.windows;
 
+import java.awt.Dimension;
 import java.awt.Button;
 import java.awt.Event;
 import java.awt.peer.ButtonPeer;
@@ -13,6 +14,11 @@ public class WButtonPeer extends WComponentPeer implements ButtonPeer {
     }
 
     protected native void create(WComponentPeer parent);
+
+    /* The label with room for the frame, the raised edge and a margin. */
+    public Dimension minimumSize() {
+        return textBox(((Button) target).getLabel(), 8, 5);
+    }
 
     public native void setLabel(String label);
 

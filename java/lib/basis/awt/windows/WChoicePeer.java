@@ -1,5 +1,7 @@
 package basis.awt.windows;
 
+import java.awt.FontMetrics;
+import java.awt.Dimension;
 import java.awt.Choice;
 import java.awt.Event;
 import java.awt.peer.ChoicePeer;
@@ -14,6 +16,16 @@ public class WChoicePeer extends WComponentPeer implements ChoicePeer {
     }
 
     protected native void create(WComponentPeer parent);
+
+    /* Its widest item beside the drop button, as high as its field. */
+    public Dimension minimumSize() {
+        Choice choice = (Choice) target;
+        FontMetrics fm = metrics();
+        if (fm == null) return target.size();
+        int widest = 0;
+        for (int i = 0; i < choice.countItems(); i++) widest = Math.max(widest, fm.stringWidth(choice.getItem(i)));
+        return new Dimension(widest + SCROLL_BAR + 12, fm.getHeight() + 8);
+    }
 
     public native void addItem(String item, int index);
 

@@ -3,8 +3,10 @@ package basis.awt.windows;
 import java.awt.Color;
 import java.awt.Component;
 import java.awt.Container;
+import java.awt.Dimension;
 import java.awt.Event;
 import java.awt.Font;
+import java.awt.FontMetrics;
 import java.awt.Graphics;
 import java.awt.Image;
 import java.awt.peer.ComponentPeer;
@@ -67,6 +69,34 @@ public abstract class WComponentPeer extends ObjectPeer implements ComponentPeer
     public native void nextFocus();
 
     public native boolean handleEvent(Event e);
+
+    /* The thickness of the system's scroll bars. */
+    static final int SCROLL_BAR = 16;
+
+    /* A control's own size: what it shows in the target's font with
+     * room around it.  A component that shows nothing of its own (a
+     * canvas, a container without a layout) keeps the size it has. */
+    public Dimension preferredSize() {
+        return minimumSize();
+    }
+
+    public Dimension minimumSize() {
+        return target.size();
+    }
+
+    /* The metrics of the target's font (null without one). */
+    FontMetrics metrics() {
+        Font f = target.getFont();
+        return f != null ? toolkit.getFontMetrics(f) : null;
+    }
+
+    /* A line of text in the target's font with the margins around it;
+     * the target's size without a font. */
+    Dimension textBox(String text, int marginX, int marginY) {
+        FontMetrics fm = metrics();
+        if (fm == null) return target.size();
+        return new Dimension(fm.stringWidth(text) + 2 * marginX, fm.getHeight() + 2 * marginY);
+    }
 
     public void repaint(long tm, int x, int y, int width, int height) {
         widget_repaint(x, y, width, height);

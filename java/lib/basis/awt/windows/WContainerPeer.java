@@ -31,6 +31,12 @@ public abstract class WContainerPeer extends WComponentPeer implements Container
         return new Insets(now.top, now.left, now.bottom, now.right);
     }
 
+    /* A new size lays the container out again. */
+    public void handleResize(long when, int data, int width, int height, int unused1, int unused2) {
+        target.invalidate();
+        target.validate();
+    }
+
     /* Asks the window for its borders now. */
     native void calculateInsets(Insets insets);
 }

@@ -1,5 +1,6 @@
 package basis.awt.windows;
 
+import java.awt.Dimension;
 import java.awt.Label;
 import java.awt.peer.LabelPeer;
 
@@ -13,6 +14,10 @@ public class WLabelPeer extends WComponentPeer implements LabelPeer {
     }
 
     protected native void create(WComponentPeer parent);
+
+    public Dimension minimumSize() {
+        return textBox(((Label) target).getText(), 4, 3);
+    }
 
     public native void setText(String label);
 

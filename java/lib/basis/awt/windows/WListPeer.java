@@ -1,5 +1,7 @@
 package basis.awt.windows;
 
+import java.awt.FontMetrics;
+import java.awt.Dimension;
 import java.awt.Event;
 import java.awt.List;
 import java.awt.peer.ListPeer;
@@ -17,6 +19,18 @@ public class WListPeer extends WComponentPeer implements ListPeer {
     }
 
     protected native void create(WComponentPeer parent);
+
+    /* Its visible rows (4 when unset) of its widest item, inside the
+     * border and beside the vertical scroll bar. */
+    public Dimension minimumSize() {
+        List list = (List) target;
+        FontMetrics fm = metrics();
+        if (fm == null) return target.size();
+        int widest = 0;
+        for (int i = 0; i < list.countItems(); i++) widest = Math.max(widest, fm.stringWidth(list.getItem(i)));
+        int rows = list.getRows() > 0 ? list.getRows() : 4;
+        return new Dimension(widest + SCROLL_BAR + 8, rows * fm.getHeight() + 4);
+    }
 
     public int[] getSelectedIndexes() {
         int n = ((List) target).countItems();

@@ -1,5 +1,6 @@
 package basis.awt.windows;
 
+import java.awt.Dimension;
 import java.awt.Event;
 import java.awt.Scrollbar;
 import java.awt.peer.ScrollbarPeer;
@@ -19,6 +20,13 @@ public class WScrollbarPeer extends WComponentPeer implements ScrollbarPeer {
     }
 
     native void pCreate(WComponentPeer parent);
+
+    /* As thick as the system's scroll bars, and long enough for both
+     * arrows and a thumb. */
+    public Dimension minimumSize() {
+        boolean vertical = ((Scrollbar) target).getOrientation() == Scrollbar.VERTICAL;
+        return vertical ? new Dimension(SCROLL_BAR, 3 * SCROLL_BAR) : new Dimension(3 * SCROLL_BAR, SCROLL_BAR);
+    }
 
     public void setValue(int value) {
         nativeSetValue(value);

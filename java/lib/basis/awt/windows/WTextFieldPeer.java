@@ -1,5 +1,7 @@
 package basis.awt.windows;
 
+import java.awt.FontMetrics;
+import java.awt.Dimension;
 import java.awt.Event;
 import java.awt.TextField;
 import java.awt.peer.TextFieldPeer;
@@ -12,6 +14,16 @@ public class WTextFieldPeer extends WTextComponentPeer implements TextFieldPeer 
     }
 
     protected native void create(WComponentPeer parent);
+
+    /* Its columns of digit widths, or its text, inside the border. */
+    public Dimension minimumSize() {
+        TextField field = (TextField) target;
+        FontMetrics fm = metrics();
+        if (fm == null) return target.size();
+        int columns = field.getColumns();
+        int width = columns > 0 ? columns * fm.charWidth('0') : fm.stringWidth(field.getText());
+        return new Dimension(width + 8, fm.getHeight() + 8);
+    }
 
     public native void setEchoCharacter(char c);
 

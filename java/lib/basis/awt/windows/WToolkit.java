@@ -7,6 +7,8 @@ import java.awt.CheckboxMenuItem;
 import java.awt.Choice;
 import java.awt.Dialog;
 import java.awt.Frame;
+import java.awt.Font;
+import java.awt.FontMetrics;
 import java.awt.Label;
 import java.awt.Image;
 import java.awt.List;
@@ -52,6 +54,7 @@ import basis.awt.image.ToolkitImage;
  * applet's side at once through the three methods the natives call. */
 public class WToolkit extends Toolkit {
     private final Hashtable imagesByName = new Hashtable();  // getImage's, kept for the next ask
+    private final Hashtable metricsByFont = new Hashtable();  // getFontMetrics', measured once a font
 
     public WToolkit() {
         init(null);
@@ -153,6 +156,17 @@ public class WToolkit extends Toolkit {
         }, "AWT-Callback");
         dispatcher.setDaemon(true);
         dispatcher.start();
+    }
+
+    public FontMetrics getFontMetrics(Font font) {
+        synchronized (metricsByFont) {
+            FontMetrics metrics = (FontMetrics) metricsByFont.get(font);
+            if (metrics == null) {
+                metrics = new WFontMetrics(font);
+                metricsByFont.put(font, metrics);
+            }
+            return metrics;
+        }
     }
 
     public ColorModel getColorModel() {

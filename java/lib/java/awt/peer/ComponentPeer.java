@@ -1,6 +1,7 @@
 package java.awt.peer;
 
 import java.awt.Color;
+import java.awt.Dimension;
 import java.awt.Event;
 import java.awt.Font;
 import java.awt.Graphics;
@@ -17,6 +18,12 @@ public interface ComponentPeer {
     void disable();
 
     void reshape(int x, int y, int width, int height);
+
+    /* The size the control would like for what it shows. */
+    Dimension preferredSize();
+
+    /* The smallest size at which it shows that. */
+    Dimension minimumSize();
 
     void setForeground(Color c);
 
