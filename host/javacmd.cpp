@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "beanvm16/jvlaunch.h"
 #include "basert16/prclock.h"
 #include "basert16/prthread.h"
+#include "hostnames.h"
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "win16/clock.h"
@@ -45,46 +47,6 @@ std::string programFolder() {
   const size_t slash = folder.rfind('/');
   return slash == std::string::npos ? "." : folder.substr(0, slash);
 }
-
-// Drive C: is the working folder, so a class-path entry that names a host
-// folder or archive outside it (an absolute path, or one climbing out with
-// "..") could never be reached.  Such a folder, or an archive's folder, is
-// mapped read-only as C:\CP1, C:\CP2 ... and the entry names it there; an
-// entry that names nothing on the host is left as written.
-bool reachesOutside(const std::string &entry) {
-  return entry[0] == '/' || entry == ".." || entry.rfind("../", 0) == 0;
-}
-
-std::string mappedEntry(const std::string &entry, std::vector<std::string> *mapped) {
-  char real[PATH_MAX];
-  struct stat st;
-  if (entry.empty() || !reachesOutside(entry) || realpath(entry.c_str(), real) == nullptr || stat(real, &st) != 0)
-    return entry;
-  std::string folder = real, leaf;
-  if (!S_ISDIR(st.st_mode)) {
-    const size_t slash = folder.rfind('/');
-    leaf = "\\" + folder.substr(slash + 1);
-    folder = slash == 0 ? "/" : folder.substr(0, slash);
-  }
-  size_t index = 0;
-  while (index < mapped->size() && (*mapped)[index] != folder) ++index;
-  const std::string name = "CP" + std::to_string(index + 1);
-  if (index == mapped->size()) {
-    if (!w16dos_MountReadOnly(name.c_str(), folder.c_str())) return entry;
-    mapped->push_back(folder);
-  }
-  return "C:\\" + name + leaf;
-}
-
-std::string mappedClassPath(const std::string &path) {
-  static std::vector<std::string> mapped;
-  std::string result;
-  const std::vector<std::string> entries = corvane_Split(path, ';');
-  for (size_t i = 0; i < entries.size(); ++i) result += (i == 0 ? "" : ";") + mappedEntry(entries[i], &mapped);
-  return result;
-}
-
-std::string withLibrary(const char *rest) { return std::string(kLibraryPath) + ";" + mappedClassPath(rest); }
 
 // What Java writes to System.out (handle 1) and System.err (handle 2), every
 // byte as written.  Standard output is flushed before anything goes to
@@ -157,8 +119,6 @@ struct CommandLine {
   std::vector<std::string> args;  // for the launcher, "--help" read as "-help"
   bool namesClass = false;        // an argument follows the options
   bool endsEarly = false;         // a help or version option: no program runs
-  bool setsClassPath = false;     // -classpath given: CLASSPATH is not read
-  std::vector<size_t> classPaths; // where the values of -classpath and -addpath are
 };
 
 bool endsOptions(const std::string &option) {
@@ -180,11 +140,7 @@ CommandLine readCommandLine(int argc, char **argv) {
     }
     if (args[i] == "--help") args[i] = "-help";
     line.endsEarly = line.endsEarly || endsOptions(args[i]);
-    const bool classPath = args[i].rfind("-classpath", 0) == 0;
-    if ((classPath || args[i] == "-addpath") && i + 1 < args.size()) {
-      line.setsClassPath = line.setsClassPath || classPath;
-      line.classPaths.push_back(++i);
-    }
+    if ((args[i].rfind("-classpath", 0) == 0 || args[i] == "-addpath") && i + 1 < args.size()) ++i;
   }
   return line;
 }
@@ -218,37 +174,56 @@ bool joinsHostPaths(const std::string &entry) {
   return true;
 }
 
-// Whether an entry of the path joins host paths by ':' (*entry: the first).
-bool findUnixEntry(const std::string &path, std::string *entry) {
-  for (const std::string &e : corvane_Split(path, ';')) {
-    if (!joinsHostPaths(e)) continue;
-    *entry = e;
-    return true;
+// Each entry of a class path (from `source`, or null when it needs no
+// naming) as the VM is to read it: a host folder or archive through a
+// folder of whole names (C:\CP1 ...), a DOS path of the working folder as
+// written.  False after the line, as `corvane COMMAND`, saying why an entry
+// cannot be used: it joins host paths with ':', or DOS would read it, cut
+// to 8.3, as another file.
+bool mappedClassPath(const char *command, const char *source, const std::string &path, std::string *mapped) {
+  const std::vector<std::string> entries = corvane_Split(path, ';');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const std::string &entry = entries[i];
+    std::string dosPath = entry, refusal;
+    if (joinsHostPaths(entry)) {
+      refusal = "joins host paths with ':'; class path entries are separated by ';'";
+    } else if (!entry.empty() && !corvane_DosPathOf(entry, HostNameUse::ClassPath, "CP", &dosPath, &refusal)) {
+      refusal = "names " + refusal;
+    }
+    if (!refusal.empty()) {
+      std::fflush(stdout);
+      const std::string from = source != nullptr ? std::string(source) + ": " : "";
+      std::fprintf(stderr, "corvane %s: %sentry %s %s\n", command, from.c_str(), entry.c_str(), refusal.c_str());
+      return false;
+    }
+    *mapped += (i == 0 ? "" : ";") + dosPath;
   }
-  return false;
+  return true;
 }
 
-// A class path (from `source`) with an entry that joins host paths by ':'
-// is refused with its status 1, the usage after the line for an option of
-// the command line; 0 when it is sound.
-int refuseUnixClassPath(const char *source, const std::string &path, bool commandLine) {
-  if (std::string entry; findUnixEntry(path, &entry)) {
+// The launcher's class paths: the class library first (but not before
+// what -addpath adds), every entry mapped whole.
+char *hostClassPath(const char *source, const char *path) {
+  const bool adds = std::strcmp(source, "-addpath") == 0;
+  std::string mapped = adds ? "" : std::string(kLibraryPath) + ";";
+  if (!mappedClassPath(kCommandName, source, path != nullptr ? path : kDefaultClassPath, &mapped)) return nullptr;
+  return rt_strdup(mapped.c_str());
+}
+
+// An argument file names a host file, used whole (its folder mapped), or
+// a DOS path; one that cannot be used so is refused.
+bool mapArgumentFiles(std::vector<std::string> *args) {
+  for (size_t i = 2; i < args->size(); ++i) {
+    std::string dosPath, refusal;
+    if (corvane_DosPathOf((*args)[i], HostNameUse::Read, "AF", &dosPath, &refusal)) {
+      (*args)[i] = dosPath;
+      continue;
+    }
     std::fflush(stdout);
-    std::fprintf(stderr, "corvane java: %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
-                 source, entry.c_str());
-    std::string usage;
-    if (commandLine) runGathered({kCommandName, "-help"}, &usage);
-    std::fwrite(usage.data(), 1, usage.size(), stderr);
-    return 1;
+    std::fprintf(stderr, "corvane java: argument file %s %s\n", (*args)[i].c_str(), ("names " + refusal).c_str());
+    return false;
   }
-  return 0;
-}
-
-int refuseUnixClassPaths(const CommandLine &line, const char *variable) {
-  for (size_t at : line.classPaths)
-    if (int status = refuseUnixClassPath(line.args[at - 1].c_str(), line.args[at], true)) return status;
-  if (line.setsClassPath || variable == nullptr) return 0;
-  return refuseUnixClassPath("CLASSPATH", variable, false);
+  return true;
 }
 
 // The shell's side of a toolkit program's end: while the VM still runs, the
@@ -369,22 +344,45 @@ void endToolkit() {
 }
 
 // CORVANE_SCREEN=FILE.png: the screen as the program left it (after the
-// input script).  A file that cannot be written, or a script event that
+// input script), written by the host under its whole name.  A file that cannot be written, or a script event that
 // could not be played, ends the run with status 1 at once, whether main
 // returned or the program called System.exit (which would end it next).
 void endOfProgram() {
   settleToolkit();
   bool sound = playInput();
   const char *path = std::getenv(kScreenVariable);
-  if (path != nullptr && *path != '\0' && !w16h_SaveWindowPNG(0, path)) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "corvane java: cannot write the screen to %s\n", path);
-    sound = false;
+  if (path != nullptr && *path != '\0') {
+    errno = 0;
+    if (!w16h_SaveWindowPNG(0, path)) {
+      const int error = errno;
+      std::fflush(stdout);
+      std::fprintf(stderr, "corvane java: cannot write the screen to %s%s%s\n", path, error != 0 ? ": " : "",
+                   error != 0 ? std::strerror(error) : "");
+      sound = false;
+    }
   }
   if (sound) return;
   endToolkit();
   std::fflush(nullptr);
   _MD_Exit(1);
+}
+
+// A CORVANE_SCREEN whose folder cannot take the file is refused before the
+// program runs, naming the file and why.
+bool screenFileUsable() {
+  const char *path = std::getenv(kScreenVariable);
+  if (path == nullptr || *path == '\0') return true;
+  std::string folder = path;
+  const size_t slash = folder.rfind('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : folder.substr(0, slash);
+  struct stat st;
+  const char *why = nullptr;
+  if (stat(path, &st) == 0 && S_ISDIR(st.st_mode)) why = "it is a folder";
+  else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) why = "its folder does not exist";
+  else if (access(folder.c_str(), W_OK) != 0) why = std::strerror(errno);
+  if (why == nullptr) return true;
+  std::fprintf(stderr, "corvane java: %s: cannot write the screen to %s: %s\n", kScreenVariable, path, why);
+  return false;
 }
 
 // CORVANE_DISPLAY=WIDTHxHEIGHTxDEPTH: the screen the program is shown on
@@ -434,12 +432,9 @@ bool corvane_PrepareJava(const char *command, const char *given, std::string *pa
   if (!mapLibraryFolder(command)) return false;
   const char *rest = given != nullptr ? given : std::getenv("CLASSPATH");
   if (rest == nullptr) rest = kDefaultClassPath;
-  if (std::string entry; findUnixEntry(rest, &entry)) {
-    std::fprintf(stderr, "corvane %s: entry %s joins host paths with ':'; class path entries are separated by ';'\n",
-                 command, entry.c_str());
-    return false;
-  }
-  *path = withLibrary(rest);
+  std::string mapped = std::string(kLibraryPath) + ";";
+  if (!mappedClassPath(command, nullptr, rest, &mapped)) return false;
+  *path = mapped;
   sendJavaOutput();
   return true;
 }
@@ -448,14 +443,11 @@ int corvane_RunJava(int argc, char **argv) {
   if (!mapLibraryFolder("java")) return 2;
   CommandLine line = readCommandLine(argc, argv);
   if (!line.namesClass || line.endsEarly) return runWithoutProgram(line);
-  const char *classPath = std::getenv("CLASSPATH");
-  if (int status = refuseUnixClassPaths(line, classPath)) return status;
+  if (line.args.size() > 1 && line.args[1] == "-argfile" && !mapArgumentFiles(&line.args)) return 1;
+  if (!screenFileUsable()) return 1;
   if (int status = setDisplay()) return status;
   if (int status = readInput()) return status;
-  for (size_t at : line.classPaths)
-    if (line.args[at - 1].rfind("-classpath", 0) == 0) line.args[at] = withLibrary(line.args[at].c_str());
-  const std::string setting = "CLASSPATH=" + withLibrary(classPath != nullptr ? classPath : kDefaultClassPath);
-  rt_putenv(setting.c_str());
+  SetLauncherClassPathHook(hostClassPath);
   sendJavaOutput();
   SetLauncherEndHook(endOfProgram);
   const int status = runLauncher(line.args);

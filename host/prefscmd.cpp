@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basert16/prhost.h"
+#include "hostnames.h"
 #include "optstore/prefapi.h"
 #include "win16/dosfile.h"
 #include "win16/msgbox.h"
@@ -120,16 +121,41 @@ int list() {
   return 0;
 }
 
+// The files as the user named them (for messages) and as the store
+// reaches them (whole, through a mapped folder: hostnames.h).
 struct Options {
   const char *user = nullptr;
   std::vector<const char *> configs;
   const char *lock = nullptr;
   int firstAction = 0;
+  std::string userPath, lockPath;
+  std::vector<std::string> configPaths;
 };
+
+// The DOS path of a file the user named for `option`; false after the
+// line refusing it.
+bool storePath(const char *option, const char *file, HostNameUse use, std::string *path) {
+  std::string refusal;
+  if (corvane_DosPathOf(file, use, "PF", path, &refusal)) return true;
+  report("%s %s cannot be used: %s", option, file, refusal.c_str());
+  return false;
+}
+
+bool mapFiles(Options *o) {
+  if (o->user != nullptr && !storePath("--user", o->user, HostNameUse::Write, &o->userPath)) return false;
+  if (o->lock != nullptr && !storePath("--lock", o->lock, HostNameUse::Read, &o->lockPath)) return false;
+  for (const char *config : o->configs) {
+    o->configPaths.emplace_back();
+    if (!storePath("--config", config, HostNameUse::Read, &o->configPaths.back())) return false;
+  }
+  return true;
+}
 
 // `save` writes the user file, `save-as` the file named; a failure names it.
 int save(const char *fileName, bool userFile) {
-  int16 r = userFile ? PREF_SavePrefFile() : PREF_SavePrefFileAs(fileName);
+  std::string path;
+  if (!userFile && !storePath("save-as", fileName, HostNameUse::Write, &path)) return 1;
+  int16 r = userFile ? PREF_SavePrefFile() : PREF_SavePrefFileAs(path.c_str());
   if (r == 0) return 0;
   if (r > 0) return report("cannot write %s: %s", fileName, std::strerror(r));
   if (r == PrefOutOfMemory) return report("cannot save %s: out of memory", fileName);
@@ -207,12 +233,12 @@ int parseOptions(int argc, char **argv, Options *o) {
 // answers -1 whatever the reason): missing or unreadable, a folder, empty
 // (the store runs no file of fewer than two bytes), else its script failed
 // and the store has reported how.
-int reportFileFailure(const char *role, const char *fileName) {
+int reportFileFailure(const char *role, const char *fileName, const std::string &path) {
   W16Stat st;
-  if (dos_stat(fileName, &st) != 0) return report("%s %s cannot be read: %s", role, fileName, std::strerror(errno));
+  if (dos_stat(path.c_str(), &st) != 0) return report("%s %s cannot be read: %s", role, fileName, std::strerror(errno));
   if ((st.mode & DOS_S_IFDIR) != 0) return report("%s %s is a folder", role, fileName);
   if (st.size <= 1) return report("%s %s is empty", role, fileName);
-  INT16 handle = dos_open(fileName, DOS_O_RDONLY | DOS_O_BINARY, 0);
+  INT16 handle = dos_open(path.c_str(), DOS_O_RDONLY | DOS_O_BINARY, 0);
   if (handle < 0) return report("%s %s cannot be read: %s", role, fileName, std::strerror(errno));
   dos_close(handle);
   return report("%s %s failed", role, fileName);
@@ -221,16 +247,17 @@ int reportFileFailure(const char *role, const char *fileName) {
 int runPrefs(const Options &o, int argc, char **argv) {
   int status = 0;
   // A missing user file is a first start: the store begins empty.
-  PREF_Init(o.user);
+  PREF_Init(o.user != nullptr ? o.userPath.c_str() : nullptr);
   JSContext *cx = nullptr;
   PREF_GetConfigContext(&cx);
   if (cx == nullptr) return report("the store cannot start");
-  for (const char *config : o.configs)
-    if (PREF_ReadUserJSFile(config) != PrefOK) status = reportFileFailure("config script", config);
+  for (size_t i = 0; i < o.configs.size(); ++i)
+    if (PREF_ReadUserJSFile(o.configPaths[i].c_str()) != PrefOK)
+      status = reportFileFailure("config script", o.configs[i], o.configPaths[i]);
   if (o.lock != nullptr) {
-    PrefResult r = PREF_ReadLockFile(o.lock);
+    PrefResult r = PREF_ReadLockFile(o.lockPath.c_str());
     if (r == PrefBadLockFile) status = report("lock file %s does not match its digest", o.lock);
-    else if (r != PrefOK) status = reportFileFailure("lock file", o.lock);
+    else if (r != PrefOK) status = reportFileFailure("lock file", o.lock, o.lockPath);
   }
   for (int i = o.firstAction; i < argc;) {
     const Action *a = findAction(argv[i]);
@@ -245,6 +272,7 @@ int runPrefs(const Options &o, int argc, char **argv) {
 int corvane_PrefsCommand(int argc, char **argv) {
   Options o;
   if (int status = parseOptions(argc, argv, &o); status >= 0) return status;
+  if (!mapFiles(&o)) return 1;
   W16MessageBoxAnswerer previous = w16_SetMessageBoxAnswerer(printBox, nullptr);
   int status = runPrefs(o, argc, argv);
   PREF_Cleanup();

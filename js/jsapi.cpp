@@ -1357,6 +1357,7 @@ JS_PUBLIC_API(void) JS_ClearScope(JSContext *cx, JSObject *obj)
     if (!MAP_IS_NATIVE(map) || ((JSScope *)map)->object != obj)
         return;
     JSScope *scope = (JSScope *)map;
+    js_FreeElementRun(cx, scope);
     scope->ops->clear(cx, scope);
     map->freeslot = JSSLOT_START(OBJ_GET_CLASS(obj));
 }

@@ -63,9 +63,43 @@ static intn js_compare_atom_keys(const void *k1, const void *k2)
     return v1 == v2;
 }
 
+/* Whether an atom's key is a thing other than a string. */
+static JSBool js_is_thing_key(jsval key)
+{
+    return JSVAL_IS_GCTHING(key) && key != JSVAL_NULL && !JSVAL_IS_STRING(key);
+}
+
+/* Room for one more atom in the list; false when the C heap is out. */
+static JSBool js_reserve_atom_room(JSAtomVector *list)
+{
+    if (list->count < list->capacity)
+        return JS_TRUE;
+    uint32 capacity = list->capacity ? 2 * list->capacity : 64;
+    if (capacity > 0x7FFFFFFFu / sizeof(JSAtom *))
+        return JS_FALSE;
+    size_t nbytes = capacity * sizeof(JSAtom *);
+    JSAtom **atoms = (JSAtom **)(list->atoms ? rt_realloc(list->atoms, nbytes)
+                                              : rt_malloc(nbytes));
+    if (!atoms)
+        return JS_FALSE;
+    list->atoms = atoms;
+    list->capacity = capacity;
+    return JS_TRUE;
+}
+
+static void js_free_atom_list(JSAtomVector *list)
+{
+    rt_free(list->atoms);
+    list->atoms = NULL;
+    list->count = list->capacity = 0;
+}
+
 static PRHashEntry *js_alloc_atom(void *priv, const void *key)
 {
     JSAtomState *state = (JSAtomState *)priv;
+    JSBool thing = js_is_thing_key((jsval)(prword)key);
+    if (thing && !js_reserve_atom_room(&state->thingAtoms))
+        return NULL;
     JSAtom *atom = (JSAtom *)rt_malloc(sizeof(JSAtom));
     if (!atom)
         return NULL;
@@ -73,6 +107,8 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     atom->entry.key = key;
     atom->kwindex = ATOM_NOT_KEYWORD;
     atom->number = state->tablegen++;
+    if (thing)
+        state->thingAtoms.atoms[state->thingAtoms.count++] = atom;
     return &atom->entry;
 }
 
@@ -87,6 +123,7 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
 {
     state->runtime = cx->runtime;
     state->tablegen = 0;
+    state->pinsReleased = JS_FALSE;
     state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
                                    &atom_entry_ops, state, JS_FALSE);
     if (!state->table) {
@@ -137,50 +174,67 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
         js_HashTableDestroy(state->table);
     state->table = NULL;
     state->tablegen = 0;
+    js_free_atom_list(&state->thingAtoms);
+    js_free_atom_list(&state->pinnedAtoms);
+    state->pinsReleased = JS_FALSE;
+}
+
+static void js_mark_atom_key(JSRuntime *rt, JSAtom *atom, JSGCThingMarker mark)
+{
+    atom->marked = ATOM_MARK_PASS(rt);
+    jsval key = ATOM_KEY(atom);
+    if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
+        mark(rt, JSVAL_TO_GCTHING(key));
+}
+
+static void js_mark_atom_list(JSRuntime *rt, const JSAtomVector *list, JSGCThingMarker mark)
+{
+    for (uint32 i = 0; i < list->count; i++)
+        js_mark_atom_key(rt, list->atoms[i], mark);
 }
 
 typedef struct MarkArgs {
     JSRuntime *runtime;
     JSGCThingMarker mark;
-    uint8 need;  /* flags an atom needs to be marked; 0 for every atom */
 } MarkArgs;
 
 static intn js_atom_marker(PRHashEntry *he, void *arg)
 {
-    JSAtom *atom = (JSAtom *)he;
     MarkArgs *args = (MarkArgs *)arg;
-    if ((atom->flags & args->need) == args->need) {
-        atom->flags |= ATOM_MARK;
-        jsval key = ATOM_KEY(atom);
-        if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
-            args->mark(args->runtime, JSVAL_TO_GCTHING(key));
-    }
+    js_mark_atom_key(args->runtime, (JSAtom *)he, args->mark);
     return HT_ENUMERATE_NEXT;
 }
 
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
-    if (!state->table)
-        return;
-    MarkArgs args = {state->runtime, mark, ATOM_PINNED};
-    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    if (!state->pinsReleased)
+        js_mark_atom_list(state->runtime, &state->pinnedAtoms, mark);
 }
 
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark)
 {
-    if (!state->table)
+    if (state->table && state->runtime->gcNumber % ATOM_MARK_REFRESH == 0) {
+        MarkArgs args = {state->runtime, mark};
+        js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
         return;
-    MarkArgs args = {state->runtime, mark, 0};
-    js_HashTableEnumerateEntries(state->table, js_atom_marker, &args);
+    }
+    js_mark_atom_list(state->runtime, &state->thingAtoms, mark);
 }
 
-static intn js_atom_sweeper(PRHashEntry *he, void *)
+/* Removes what the running pass did not mark (its string keys live on as
+ * plain strings), and lists again the atoms of things that stay. */
+static intn js_atom_sweeper(PRHashEntry *he, void *arg)
 {
     JSAtom *atom = (JSAtom *)he;
-    if (atom->flags & ATOM_MARK) {
-        atom->flags &= ~ATOM_MARK;
+    JSAtomState *state = (JSAtomState *)arg;
+    jsval key = ATOM_KEY(atom);
+    if (atom->marked == ATOM_MARK_PASS(state->runtime)) {
+        if (js_is_thing_key(key))
+            state->thingAtoms.atoms[state->thingAtoms.count++] = atom;
         return HT_ENUMERATE_NEXT;
     }
+    if (JSVAL_IS_STRING(key))
+        JSVAL_TO_STRING(key)->flags &= ~JSSTRING_ATOMIZED;
     atom->entry.key = NULL;
     atom->flags = 0;
     return HT_ENUMERATE_REMOVE;
@@ -188,20 +242,15 @@ static intn js_atom_sweeper(PRHashEntry *he, void *)
 
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
-    if (state->table)
-        js_HashTableEnumerateEntries(state->table, js_atom_sweeper, NULL);
-}
-
-static intn js_atom_unpinner(PRHashEntry *he, void *)
-{
-    ((JSAtom *)he)->flags &= ~ATOM_PINNED;
-    return HT_ENUMERATE_NEXT;
+    if (!state->table)
+        return;
+    state->thingAtoms.count = 0;
+    js_HashTableEnumerateEntries(state->table, js_atom_sweeper, state);
 }
 
 void js_UnpinAllAtoms(JSAtomState *state)
 {
-    if (state->table)
-        js_HashTableEnumerateEntries(state->table, js_atom_unpinner, NULL);
+    state->pinsReleased = JS_TRUE;
 }
 
 /* The atom at hep, where key was looked up under keyHash, entered there
@@ -217,8 +266,19 @@ static JSAtom *js_enter_atom(JSContext *cx, JSHashTable *table, PRHashEntry **he
             JS_ReportOutOfMemory(cx);
             return NULL;
         }
+        atom->marked = ATOM_MARK_PASS(cx->runtime);
+        if (JSVAL_IS_STRING(key))
+            JSVAL_TO_STRING(key)->flags |= JSSTRING_ATOMIZED;
     }
-    atom->flags |= (uint8)(flags & ATOM_PINNED);
+    if ((flags & ATOM_PINNED) && !(atom->flags & ATOM_PINNED)) {
+        JSAtomVector *pinned = &cx->runtime->atomState.pinnedAtoms;
+        if (!js_reserve_atom_room(pinned)) {
+            JS_ReportOutOfMemory(cx);
+            return NULL;
+        }
+        pinned->atoms[pinned->count++] = atom;
+        atom->flags |= ATOM_PINNED;
+    }
     return atom;
 }
 

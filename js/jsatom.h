@@ -18,7 +18,6 @@
 /* Flags of a stored atom, and request flags of the interning calls. */
 #define ATOM_NOCOPY 0x01   /* request: the engine takes the temporary's chars */
 #define ATOM_TMPSTR 0x02   /* request: the string record is temporary */
-#define ATOM_MARK 0x04     /* marked by the running collection */
 #define ATOM_PINNED 0x08   /* never collected */
 #define ATOM_NOINDEX 0x40  /* found once not to be the string of an array index */
 
@@ -29,8 +28,18 @@ struct JSAtom {
     PRHashEntry entry;  /* next, key hash, key (a jsval), value (always 0) */
     uint8 flags;
     uint8 kwindex;      /* keyword table row, or ATOM_NOT_KEYWORD */
+    uint16 marked;      /* the marking pass (the low bits of rt->gcNumber)
+                           that marked it last, or the last one before it was
+                           made: no mark is ever cleared, and a collection
+                           that keeps every atom sweeps none */
     uint32 number;      /* serial number: the table generation at creation */
 };
+#define ATOM_MARK_PASS(rt) ((uint16)(rt)->gcNumber)
+/* Every atom is marked at least once in this many passes (a collection
+ * that keeps every atom marks them all when the pass is a multiple), so an
+ * atom's last pass is never one that the 16 bits would take for the
+ * running one. */
+#define ATOM_MARK_REFRESH 0x8000u
 
 #define ATOM_KEY(atom) ((jsval)(prword)(atom)->entry.key)
 #define ATOM_IS_STRING(atom) JSVAL_IS_STRING(ATOM_KEY(atom))
@@ -46,11 +55,30 @@ struct JSAtom {
 #define JSID_TO_ATOM(id) ((JSAtom *)(prword)(id))
 #define ATOM_TO_JSID(atom) ((jsid)(prword)(atom))
 
+/* A growable list of atoms the collector marks without a walk of the
+ * table. */
+struct JSAtomVector {
+    JSAtom **atoms;
+    uint32 count;
+    uint32 capacity;
+};
+
 /* The runtime's table and its common atoms (inside JSRuntime). */
 struct JSAtomState {
     JSRuntime *runtime;
     JSHashTable *table;
     uint32 tablegen;    /* creation counter: each new atom's number */
+    JSAtomVector thingAtoms;     /* the atoms of doubles and objects, which a
+                                    collection that keeps every atom marks:
+                                    string atoms keep their keys themselves
+                                    (JSSTRING_ATOMIZED) */
+    JSAtomVector pinnedAtoms;    /* every atom pinned, which each collection
+                                    marks: no pinned atom is swept, so the
+                                    list only grows until the pins go */
+    JSBool pinsReleased;         /* js_UnpinAllAtoms ran: no atom counts as
+                                    pinned (their flags are left as they are,
+                                    which spares a walk of the table at the
+                                    runtime's end) */
 
     JSAtom *typeAtoms[JSTYPE_LIMIT];  /* "undefined" ... "boolean" by type number */
     JSAtom *booleanAtoms[2];          /* "false", "true" */
@@ -105,8 +133,10 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state);
 void js_DestroyAtomState(JSContext *cx, JSAtomState *state);
 typedef void (*JSGCThingMarker)(JSRuntime *rt, void *thing);
 void js_MarkPinnedAtoms(JSAtomState *state, JSGCThingMarker mark);
-/* The same for every atom, pinned or not. */
+/* What a collection that keeps every atom marks: the keys that are not
+ * strings (the strings keep themselves). */
 void js_MarkAllAtoms(JSAtomState *state, JSGCThingMarker mark);
+/* Removes the atoms the running pass did not mark. */
 void js_SweepUnmarkedAtoms(JSAtomState *state);
 void js_UnpinAllAtoms(JSAtomState *state);
 

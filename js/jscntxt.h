@@ -133,6 +133,10 @@ struct JSRuntime {
                                     (GC_MALLOC_TRIGGER or more) */
     uint32 gcMallocBytes;        /* bytes taken with js_malloc since the last
                                     collection: memory that things own */
+    uint32 gcMallocLive;         /* what the last collection left of the C heap
+                                    that things own, estimated: no free is
+                                    counted, so what was taken is scaled by the
+                                    share of the heap's bytes that lived */
     uint32 gcIterators;          /* for-in iterator objects not yet finalized: while
                                     there are none, the sweep finalizes in one pass */
     uint32 gcLockedThings;       /* things whose lock count is not 0, so that

@@ -549,9 +549,21 @@ static JSScopeProperty *dbg_first_property(JSObject *obj)
     return OBJ_SCOPE(obj)->props;
 }
 
-JSScopeProperty *JS_PropertyIterator(JSContext *, JSObject *obj, JSScopeProperty **iteratorp)
+/* Gives the elements of obj's own element run their records, so that a
+ * walk of its properties sees them; false after a report. */
+static JSBool dbg_spread_run(JSContext *cx, JSObject *obj)
 {
-    *iteratorp = *iteratorp ? (*iteratorp)->next : dbg_first_property(obj);
+    JSScope *scope = OBJ_SCOPE(obj);
+    return !MAP_IS_SCOPE(obj->map) || scope->object != obj || !scope->run ||
+           js_SpreadElementRun(cx, scope);
+}
+
+JSScopeProperty *JS_PropertyIterator(JSContext *cx, JSObject *obj, JSScopeProperty **iteratorp)
+{
+    if (*iteratorp)
+        *iteratorp = (*iteratorp)->next;
+    else
+        *iteratorp = dbg_spread_run(cx, obj) ? dbg_first_property(obj) : NULL;
     return *iteratorp;
 }
 
@@ -581,6 +593,8 @@ JSBool JS_GetPropertyDescArray(JSContext *cx, JSObject *obj, JSPropertyDescArray
     pda->length = 0;
     pda->array = NULL;
     if (!OBJ_GET_CLASS(obj)->enumerate(cx, obj))
+        return JS_FALSE;
+    if (!dbg_spread_run(cx, obj))
         return JS_FALSE;
     JSScopeProperty *sprop = dbg_first_property(obj);
     if (!sprop)

@@ -924,7 +924,8 @@ static JSBool EmitCall(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     return Emit16(cx, cg, pn->type == TokNew ? JSOP_NEW : JSOP_CALL, pn->pn_count - 1);
 }
 
-/* new Array or new Object, then the sharp definition heading the list. */
+/* new Array or new Object, then the sharp definition heading the list: one
+ * without a kid (a first element "#n=(...)" defines its own value). */
 static JSBool EmitInitialiserHead(JSContext *cx, JSCodeGenerator *cg, JSAtom *ctorAtom,
                                   JSParseNode **pnp)
 {
@@ -932,7 +933,7 @@ static JSBool EmitInitialiserHead(JSContext *cx, JSCodeGenerator *cg, JSAtom *ct
         js_Emit1(cx, cg, JSOP_NEWINIT) < 0)
         return JS_FALSE;
     JSParseNode *pn = *pnp;
-    if (pn && pn->type == TokDefsharp) {
+    if (pn && pn->type == TokDefsharp && !pn->pn_kid) {
         if (!Emit16(cx, cg, JSOP_DEFSHARP, (uint32)pn->pn_num))
             return JS_FALSE;
         *pnp = pn->next;

@@ -253,15 +253,30 @@ void js_DropValueVector(JSContext *cx, JSValueVector *held)
     rt_free(held->vector);
 }
 
-/* The next growth collection: when the heap has grown by gc_growth again. */
+static uint32 gc_add_clamped(uint32 a, uint32 b)
+{
+    return a + b < a ? 0xFFFFFFFFu : a + b;
+}
+
+/* The next growth collection: when the heap has grown by gc_growth again,
+ * or its things have taken as much C heap as lives in all. */
 static void gc_set_trigger(JSRuntime *rt)
 {
     rt->gcMallocBytes = 0;
-    uint32 scaled = rt->gcBytes <= 0xFFFFFFFFu / GC_MALLOC_HEAP_FACTOR
-                        ? rt->gcBytes * GC_MALLOC_HEAP_FACTOR : 0xFFFFFFFFu;
-    rt->gcMallocTrigger = scaled > GC_MALLOC_TRIGGER ? scaled : GC_MALLOC_TRIGGER;
-    uint32 grow = gc_growth(rt->gcBytes);
-    rt->gcTriggerBytes = rt->gcBytes + grow < rt->gcBytes ? 0xFFFFFFFFu : rt->gcBytes + grow;
+    uint32 live = gc_add_clamped(rt->gcBytes, rt->gcMallocLive);
+    rt->gcMallocTrigger = live > GC_MALLOC_TRIGGER ? live : GC_MALLOC_TRIGGER;
+    rt->gcTriggerBytes = gc_add_clamped(rt->gcBytes, gc_growth(rt->gcBytes));
+}
+
+/* The C heap things own after a collection that found before bytes of
+ * things and left rt->gcBytes: what lived and what was taken since, by the
+ * share of things that lived. */
+static void gc_estimate_malloc_live(JSRuntime *rt, uint32 before)
+{
+    uint64 owned = (uint64)rt->gcMallocLive + rt->gcMallocBytes;
+    if (before > rt->gcBytes)
+        owned = owned * rt->gcBytes / before;
+    rt->gcMallocLive = owned > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32)owned;
 }
 
 void *js_AllocGCThing(JSContext *cx, uintn flags)
@@ -343,9 +358,9 @@ static void gc_walk_things(JSRuntime *rt, Visit visit)
 
 void js_MarkAtom(JSRuntime *rt, JSAtom *atom)
 {
-    if (!atom || (atom->flags & ATOM_MARK))
+    if (!atom || atom->marked == ATOM_MARK_PASS(rt))
         return;
-    atom->flags |= ATOM_MARK;
+    atom->marked = ATOM_MARK_PASS(rt);
     jsval key = ATOM_KEY(atom);
     GC_MARK_VALUE(rt, key);
 }
@@ -381,8 +396,8 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
 }
 
 /* Marks what an object refers to: its private data's atoms and scripts,
- * its properties' names and its slots.  Objects among them are pushed, not
- * scanned here. */
+ * its properties' names, its slots and its element run.  Objects among
+ * them are pushed, not scanned here. */
 static void gc_mark_object(JSRuntime *rt, JSObject *obj)
 {
     JSObjectMap *map = obj->map;
@@ -390,14 +405,20 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
     if (MAP_IS_SCOPE(map)) {
         JSScope *scope = (JSScope *)map;
         gc_mark_object_private(rt, obj);
-        for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
+        /* A collection that keeps every atom keeps the names too. */
+        for (JSScopeProperty *sprop = rt->gcKeepAtoms ? NULL : scope->props; sprop;
+             sprop = sprop->next) {
             for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
                 if (JSID_IS_ATOM(sym_id(sym)))
                     js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
             }
         }
-        if (scope->object != obj)
+        if (scope->object != obj) {
             nslots = JS_INITIAL_NSLOTS;
+        } else if (JSElementRun *run = scope->run) {
+            for (uint32 i = 0; i < run->length; i++)
+                GC_MARK_VALUE(rt, run->elements[i]);
+        }
     }
     for (uint32 i = 0; i < nslots; i++) {
         jsval v = obj->slots[i];
@@ -689,12 +710,17 @@ static void gc_sweep(JSContext *cx)
 
     /* A number's finalizer runs no hook: a dead number is finalized where
      * the walk finds it, without a record. */
+    JSBool keepAtoms = rt->gcKeepAtoms != 0;
     gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
         if (*flagp & GCF_MARK) {
             *flagp &= ~GCF_MARK;
             return;
         }
         if (*flagp >= GCF_FINAL)
+            return;
+        /* An atom's string lives with the atom, which every atom does. */
+        if (keepAtoms && (*flagp & GCF_TYPEMASK) == GCX_STRING &&
+            (((JSString *)thing)->flags & JSSTRING_ATOMIZED))
             return;
         if (gc_finalizers[*flagp & GCF_TYPEMASK] == (GCFinalizeOp)js_FinalizeNumber) {
             *(jsdouble *)thing = js_NaN;  /* the number finalizer, inline */
@@ -771,12 +797,15 @@ void js_GC(JSContext *cx)
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     if (rt->gcFinishing)
         gc_unlock_all(rt);
+    uint32 before = rt->gcBytes;
     do {
         gc_mark(rt);
         js_SweepWatchPoints(cx);
-        js_SweepUnmarkedAtoms(&rt->atomState);
-        if (!rt->gcKeepAtoms && rt->atomState.table)
-            rt->gcAtomsAfterSweep = rt->atomState.table->nentries;
+        if (!rt->gcKeepAtoms) {
+            js_SweepUnmarkedAtoms(&rt->atomState);
+            if (rt->atomState.table)
+                rt->gcAtomsAfterSweep = rt->atomState.table->nentries;
+        }
         gc_sweep(cx);
         if (rt->gcLevel > 1) {
             rt->gcLevel = 1;
@@ -787,6 +816,7 @@ void js_GC(JSContext *cx)
 
     rt->gcLevel = 0;
     rt->gcLastBytes = rt->gcBytes;
+    gc_estimate_malloc_live(rt, before);
     gc_set_trigger(rt);
     if (rt->gcCallback)
         rt->gcCallback(cx, JSGC_END);

@@ -74,10 +74,12 @@ static_assert(1 << GC_ARENA_SHIFT == GC_ARENA_SIZE, "arenas are found by their a
 /* The allocator also collects once things have taken this many bytes of C
  * heap (strings' characters, objects' slots and scopes) since the last
  * collection, since the heap byte count does not see them; for a large live
- * heap, once they have taken GC_MALLOC_HEAP_FACTOR times its size, so that
- * building a million properties collects a logarithmic number of times. */
+ * heap, once they have taken as much as the last collection left live,
+ * things and their C heap together: each collection then marks no more than
+ * was allocated since the one before, so building a million properties or
+ * elements collects a logarithmic number of times and the collections' work
+ * stays proportional to the building's. */
 #define GC_MALLOC_TRIGGER (4u << 20)
-#define GC_MALLOC_HEAP_FACTOR 4u
 
 /* A free thing: the next free thing and the address of its own flag byte. */
 typedef struct JSGCThing JSGCThing;

@@ -170,8 +170,7 @@ JSBool js_HashTableRemove(JSHashTable *table, const void *key)
 
 uint32 js_HashTableEnumerateEntries(JSHashTable *table, JSHashEnumerator f, void *arg)
 {
-    uint32 calls = 0;
-    PRHashEntry *doomed = NULL;  /* unlinked, freed after the walk */
+    uint32 calls = 0, removed = 0;
     uint32 n = hash_bucket_count(table);
     for (uint32 i = 0; i < n; i++) {
         PRHashEntry **link = &table->buckets[i];
@@ -179,10 +178,12 @@ uint32 js_HashTableEnumerateEntries(JSHashTable *table, JSHashEnumerator f, void
             intn verdict = f(he, arg);
             calls++;
             if (verdict & HT_ENUMERATE_REMOVE) {
+                /* Freed while still in the cache: a sweep of a large table
+                 * would miss on every entry a second time. */
                 *link = he->next;
-                he->next = doomed;
-                doomed = he;
+                table->entryOps->freeEntry(table->entryPriv, he);
                 table->nentries--;
+                removed++;
             } else {
                 link = &he->next;
             }
@@ -191,12 +192,7 @@ uint32 js_HashTableEnumerateEntries(JSHashTable *table, JSHashEnumerator f, void
         }
     }
 done:
-    PRHashEntry *next;
-    for (PRHashEntry *he = doomed; he; he = next) {
-        next = he->next;
-        table->entryOps->freeEntry(table->entryPriv, he);
-    }
-    if (doomed)
+    if (removed)
         hash_shrink_if_sparse(table);
     return calls;
 }

@@ -76,7 +76,7 @@ PRHashEntry *js_HashTableRawAdd(JSHashTable *table, PRHashEntry **link, PRHashNu
 /* True when the key's entry was there, unlinked and freed. */
 JSBool js_HashTableRemove(JSHashTable *table, const void *key);
 /* Calls f on every entry; the entries it answers _REMOVE for are unlinked
- * and freed after the walk.  Answers the number of calls. */
+ * and freed as soon as it returns.  Answers the number of calls. */
 uint32 js_HashTableEnumerateEntries(JSHashTable *table, JSHashEnumerator f, void *arg);
 
 #endif

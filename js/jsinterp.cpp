@@ -35,13 +35,22 @@ void js_ReportStackOverflow(JSContext *cx)
                    fp && fp->fun ? JS_GetFunctionName(fp->fun) : "script");
 }
 
-jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
+/* js_AllocStack inline, for the interpreter's entry. */
+static inline jsval *interp_alloc_stack(JSContext *cx, uintn nslots, void **markp)
 {
-    if (markp)
-        *markp = PR_ARENA_MARK(&cx->stackPool);
+    *markp = PR_ARENA_MARK(&cx->stackPool);
     jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, (prword)nslots * sizeof(jsval));
     if (!sp)
         js_ReportStackOverflow(cx);
+    return sp;
+}
+
+jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
+{
+    void *mark;
+    jsval *sp = interp_alloc_stack(cx, nslots, &mark);
+    if (markp)
+        *markp = mark;
     return sp;
 }
 
@@ -78,19 +87,7 @@ static void interp_set_void(jsval *vp, uintn n)
  * the local variables), and running it; the frame is released the same way
  * whichever step fails. */
 
-/* What a callee value calls, as invoke_find_callee finds it. */
-typedef struct InvokeTarget {
-    JSObject *funobj;   /* the function object (a closure's own object) */
-    JSObject *parent;   /* its parent: the scope of a script, null for none */
-    JSObject *thisp;    /* the this object the caller pushed, or the bound one */
-    JSFunction *fun;    /* null for a callable object that is no function */
-    JSNative native;    /* null for a script or an empty function */
-    JSScript *script;
-    uintn nargs;        /* declared arguments (with the extra ones) */
-    uintn nvars;        /* local variables */
-} InvokeTarget;
-
-static void invoke_take_function(InvokeTarget *t, JSFunction *fun)
+static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
 {
     t->fun = fun;
     if (fun) {
@@ -103,7 +100,7 @@ static void invoke_take_function(InvokeTarget *t, JSFunction *fun)
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
  * it calls nothing (or after its convert hook failed). */
 static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
-                                        InvokeTarget *t)
+                                        JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0])) {
         js_ReportNotAFunction(cx, vp, constructing);
@@ -137,7 +134,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         JSBool isfun = !JSVAL_IS_PRIMITIVE(fval) &&
                        OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) == &js_FunctionClass;
         if (isfun && clasp == &js_ClosureClass) {
-            invoke_take_function(t, (JSFunction *)JS_GetPrivate(cx, JSVAL_TO_OBJECT(fval)));
+            invoke_take_function(t, (JSFunction *)OBJ_GET_PRIVATE(JSVAL_TO_OBJECT(fval)));
             t->native = constructing ? ops->construct : ops->call;
             return JS_TRUE;
         }
@@ -153,7 +150,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         t->funobj = JSVAL_TO_OBJECT(fval);
         t->parent = OBJ_GET_PARENT(t->funobj);
     }
-    JSFunction *fun = (JSFunction *)JS_GetPrivate(cx, t->funobj);
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
     invoke_take_function(t, fun);
     if (fun) {
         t->native = fun->call;
@@ -167,7 +164,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
 
 /* The callee's frame over the caller's stack from vp (callee, this and argc
  * arguments), before its this object and its slots are set. */
-static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, const InvokeTarget *t,
+static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, const JSInvokeTarget *t,
                                      jsval *vp, uintn argc, JSBool constructing)
 {
     frame->callObject = frame->argsObject = NULL;
@@ -198,7 +195,7 @@ static inline void invoke_init_frame(JSStackFrame *frame, JSStackFrame *fp, cons
  * name) or parented to one (a nested function expression) runs with the
  * global object, so no call can read another activation's variables
  * through `this`. */
-static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t)
+static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const JSInvokeTarget *t)
 {
     JSObject *thisp = t->thisp;
     if (thisp && thisp->map->ops->thisObject) {
@@ -217,7 +214,7 @@ static inline JSBool invoke_set_this(JSContext *cx, JSStackFrame *frame, const I
 /* The missing arguments (moving callee, this and the arguments to a fresh
  * block when the current arena cannot hold them where they are), then the
  * local variables, all void; false after a reported failure. */
-static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const InvokeTarget *t,
+static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const JSInvokeTarget *t,
                                        jsval *vp, uintn argc)
 {
     jsval *sp = frame->sp;
@@ -259,7 +256,7 @@ static inline JSBool invoke_push_slots(JSContext *cx, JSStackFrame *frame, const
  * chain, or the script under its function object (with a Call object made
  * at once only for a function without a parent). */
 static inline JSBool invoke_run(JSContext *cx, JSStackFrame *frame, JSStackFrame *fp,
-                                const InvokeTarget *t)
+                                const JSInvokeTarget *t)
 {
     if (t->native) {
         frame->scopeChain = fp->scopeChain;
@@ -292,29 +289,96 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
     return ok;
 }
 
+/* Builds, runs and ends the frame of the call whose block (callee, this,
+ * argc arguments) is at vp on fp's stack, for what target found; the
+ * result in vp[0]. */
+static inline JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
+                                   jsval *vp, uintn argc, JSBool constructing)
+{
+    JSStackFrame frame;
+    invoke_init_frame(&frame, fp, target, vp, argc, constructing);
+    if (!invoke_set_this(cx, &frame, target))
+        return JS_FALSE;
+    cx->fp = &frame;
+    void *mark = PR_ARENA_MARK(&cx->stackPool);
+    JSBool ok = invoke_push_slots(cx, &frame, target, vp, argc) &&
+                invoke_run(cx, &frame, fp, target);
+    if (!invoke_release_frame(cx, &frame, mark))
+        ok = JS_FALSE;
+    cx->fp = fp;
+    vp[0] = frame.rval;
+    return ok;
+}
+
 JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 {
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
-    InvokeTarget target;
-    JSBool ok = invoke_find_callee(cx, vp, constructing, &target);
-    if (ok) {
-        JSStackFrame frame;
-        invoke_init_frame(&frame, fp, &target, vp, argc, constructing);
-        ok = invoke_set_this(cx, &frame, &target);
-        if (ok) {
-            cx->fp = &frame;
-            void *mark = PR_ARENA_MARK(&cx->stackPool);
-            ok = invoke_push_slots(cx, &frame, &target, vp, argc) &&
-                 invoke_run(cx, &frame, fp, &target);
-            if (!invoke_release_frame(cx, &frame, mark))
-                ok = JS_FALSE;
-            cx->fp = fp;
-            vp[0] = frame.rval;
-        }
-    }
+    JSInvokeTarget target;
+    JSBool ok = invoke_find_callee(cx, vp, constructing, &target) &&
+                invoke_target(cx, fp, &target, vp, argc, constructing);
     fp->sp = vp + 1;
     return ok;
+}
+
+void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uintn argc)
+{
+    call->fval = fval;
+    call->thisp = thisp;
+    call->argc = argc;
+    call->argv = call->vp = NULL;
+    call->mark = NULL;
+    call->found = JS_FALSE;
+}
+
+jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
+{
+    if (!call->vp) {
+        jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
+        if (!vp)
+            return NULL;
+        interp_set_void(vp, call->argc + 2);
+        call->vp = vp;
+        call->argv = vp + 2;
+        call->oldsp = cx->fp->sp;
+        cx->fp->sp = call->argv + call->argc;
+    }
+    return call->argv;
+}
+
+JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
+{
+    JSStackFrame *fp = cx->fp;
+    jsval *vp = call->vp;
+    vp[0] = call->fval;
+    vp[1] = OBJECT_TO_JSVAL(call->thisp);
+    fp->sp = call->argv + call->argc;
+    /* What the value calls is found as js_Invoke finds it, once for a
+     * function or closure, whose objects the value itself keeps alive (a
+     * call may change the callee slot, which each one sets again), at every
+     * call for another object, whose convert hook may give a new one. */
+    if (!call->found) {
+        if (!invoke_find_callee(cx, vp, JS_FALSE, &call->target)) {
+            fp->sp = call->argv + call->argc;
+            return JS_FALSE;
+        }
+        JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
+        call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    }
+    JSBool ok = invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
+    if (ok)
+        *rval = vp[0];
+    fp->sp = call->argv + call->argc;
+    return ok;
+}
+
+void js_EndRepeatedCall(JSContext *cx, JSRepeatedCall *call)
+{
+    if (!call->vp)
+        return;
+    cx->fp->sp = call->oldsp;
+    js_FreeStack(cx, call->mark);
+    call->vp = NULL;
 }
 
 JSBool js_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval, uintn argc, jsval *argv,
@@ -1206,7 +1270,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         js_ReportStackOverflow(cx);
         FAIL();
     }
-    base = js_AllocStack(cx, (uintn)(2 * depth + 1), &mark);
+    base = interp_alloc_stack(cx, (uintn)(2 * depth + 1), &mark);
     if (!base)
         FAIL();
     base[0] = JSVAL_VOID;  /* the popv result */
@@ -1667,6 +1731,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 /* An object and an integer: the integer is its own id, so no
                  * atom is made or kept. */
                 obj = JSVAL_TO_OBJECT(sp[-2]);
+                jsval *element = OBJ_IS_NATIVE(obj) ? js_RunElement(OBJ_SCOPE(obj), (jsid)sp[-1])
+                                                    : NULL;
+                if (element) {
+                    v = *element;
+                    sp -= 2;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_GETELEM_LENGTH);
+                }
                 SAVE_SP();
                 CHECK(js_GetPropertyCached(cx, obj, (jsid)sp[-1], &v));
             } else {
@@ -1685,6 +1757,19 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval v = sp[-1];
             if (!JSVAL_IS_PRIMITIVE(sp[-3]) && JSVAL_IS_INT(sp[-2])) {
                 obj = JSVAL_TO_OBJECT(sp[-3]);
+                /* An element of the object's own run is written as a cached
+                 * property is: it is never read-only or assigned. */
+                JSScope *scope = OBJ_SCOPE(obj);
+                jsval *element = OBJ_IS_NATIVE(obj) && scope->object == obj
+                                     ? js_RunElement(scope, (jsid)sp[-2])
+                                     : NULL;
+                if (element) {
+                    *element = v;
+                    rt->gcPoke = JS_TRUE;
+                    sp -= 3;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_SETELEM_LENGTH);
+                }
                 SAVE_SP();
                 CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
             } else {

@@ -72,6 +72,49 @@ JS_FRIEND_API(void) js_FreeStack(JSContext *cx, void *mark);
 /* Calls what the argc + 2 values ending at the current frame's sp hold
  * (callee, this, arguments); leaves one result slot in their place. */
 JS_FRIEND_API(JSBool) js_Invoke(JSContext *cx, uintn argc, JSBool constructing);
+
+/* What a callee value calls, as a call finds it. */
+typedef struct JSInvokeTarget {
+    JSObject *funobj;   /* the function object (a closure's own object) */
+    JSObject *parent;   /* its parent: the scope of a script, null for none */
+    JSObject *thisp;    /* the this object the caller pushed, or the bound one */
+    JSFunction *fun;    /* null for a callable object that is no function */
+    JSNative native;    /* null for a script or an empty function */
+    JSScript *script;
+    uintn nargs;        /* declared arguments (with the extra ones) */
+    uintn nvars;        /* local variables */
+} JSInvokeTarget;
+
+/*
+ * A call that a native makes again and again with the same function value,
+ * this object and argument count (a sort's comparison, the function of a
+ * replace): what the value calls is found once, and the block of callee,
+ * this and arguments stays reserved on the stack, below the native frame's
+ * sp so that the collector marks it, from the first js_RepeatedCallArguments
+ * to js_EndRepeatedCall; each call costs what a call from script does.  The
+ * native reserves nothing else on the stack between the two that outlives
+ * one call.  A record zeroed and never begun may be ended.
+ */
+typedef struct JSRepeatedCall {
+    jsval fval;
+    JSObject *thisp;
+    uintn argc;
+    jsval *argv;             /* the block's arguments, set before each call */
+    jsval *vp;               /* the block, null until the first call */
+    jsval *oldsp;            /* the native frame's sp before the block */
+    void *mark;              /* the stack before the block */
+    JSBool found;            /* target holds what the value calls */
+    JSInvokeTarget target;
+} JSRepeatedCall;
+
+void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uintn argc);
+/* The block's arguments for the next call (void at first); null after a
+ * report. */
+jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call);
+/* Calls the function with the arguments js_RepeatedCallArguments gave,
+ * the result in *rval; false after a report. */
+JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval);
+void js_EndRepeatedCall(JSContext *cx, JSRepeatedCall *call);
 /* Calls fval with obj as this from C. */
 JS_FRIEND_API(JSBool) js_CallFunctionValue(JSContext *cx, JSObject *obj, jsval fval,
                                            uintn argc, jsval *argv, jsval *rval);

@@ -581,6 +581,12 @@ JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
         JSScope *scope = OBJ_SCOPE(obj);
         if (scope != lastScope) {
             JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+            /* The caller wants the element's property record. */
+            if (!sym && js_RunElement(scope, id)) {
+                if (!js_SpreadElementRun(cx, scope))
+                    return JS_FALSE;
+                sym = scope->ops->lookup(cx, scope, id, hash);
+            }
             JSClass *clasp = OBJ_GET_CLASS(obj);
             if (!sym && clasp->resolve != JS_ResolveStub && !js_is_resolving(cx, obj, id) &&
                 !js_resolve(cx, obj, clasp, id, hash, &sym, &scope))
@@ -621,10 +627,24 @@ JSBool js_DefineProperty(JSContext *cx, JSObject *obj, jsid id, jsval value,
     JSScope *scope = js_GetMutableScope(cx, obj, id, getter, setter, attrs, &sprop);
     if (!scope)
         return JS_FALSE;
+    /* An element defined again is made again, after every other property:
+     * it leaves the run. */
+    if (js_RunElement(scope, id))
+        js_RemoveRunElement(scope, (uint32)JSVAL_TO_INT(id));
+    JSBool hooked = JS_FALSE;
+    if (!propp && getter == JS_PropertyStub && setter == JS_PropertyStub &&
+        attrs == JSPROP_ENUMERATE && js_ElementRunTakes(cx, obj, scope, id)) {
+        if (!clasp->addProperty(cx, obj, id, &value))
+            return JS_FALSE;
+        /* Unless the hook ran code that changed the scope. */
+        if (js_ElementRunTakes(cx, obj, scope, id))
+            return js_AppendRunElement(cx, scope, id, value);
+        hooked = JS_TRUE;
+    }
     sprop = js_NewScopeProperty(cx, scope, id, getter, setter, attrs);
     if (!sprop)
         return JS_FALSE;
-    if (!clasp->addProperty(cx, obj, sprop->id, &value) ||
+    if ((!hooked && !clasp->addProperty(cx, obj, sprop->id, &value)) ||
         !scope->ops->add(cx, scope, id, sprop)) {
         js_DestroyScopeProperty(cx, scope, sprop);
         return JS_FALSE;
@@ -690,8 +710,26 @@ static void obj_own_list_property(JSObject *obj, jsid id, JSScopeProperty **spro
     *lacksp = JS_TRUE;
 }
 
+JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    /* Found in the shared map, the owner's property is obj's read: the
+     * search would neither resolve nor look further. */
+    JSObject *owner = OBJ_SCOPE(obj)->object;
+    prword entry = owner ? js_PropertyCacheProbe(&cx->runtime->propertyCache, owner, id) : 0;
+    if (!entry || (entry & 1))
+        return OBJ_GET_PROPERTY(cx, obj, id, vp);
+    return js_ReadCachedProperty(cx, obj, owner, (JSScopeProperty *)entry, vp);
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    if (MAP_IS_SCOPE(obj->map) && OBJ_SCOPE(obj)->run) {
+        jsval *element = js_RunElement(OBJ_SCOPE(obj), obj_string_index(id));
+        if (element) {
+            *vp = *element;
+            return JS_TRUE;
+        }
+    }
     JSScopeProperty *own;
     JSBool lacks;
     obj_own_list_property(obj, id, &own, &lacks);
@@ -753,17 +791,28 @@ static JSBool js_read_only(JSContext *cx, jsid id)
 }
 
 /* The first property for id found in the scopes of obj's native
- * prototypes, or null. */
-static JSScopeProperty *js_find_proto_property(JSContext *cx, JSObject *obj, jsid id,
-                                               PRHashNumber hash)
+ * prototypes in *spropp, or null; false after a report (a prototype's
+ * element run could not give the element its record). */
+static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHashNumber hash,
+                                     JSScopeProperty **spropp)
 {
+    *spropp = NULL;
     for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
          proto = OBJ_GET_PROTO(proto)) {
+        if (JSID_IS_INT(id) && !js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
+            continue;
         JSSymbol *sym = js_lookup_native(cx, proto, id, hash);
-        if (sym && sym_property(sym))
-            return sym_property(sym);
+        if (!sym && js_RunElement(OBJ_SCOPE(proto), id)) {
+            if (!js_SpreadElementRun(cx, OBJ_SCOPE(proto)))
+                return JS_FALSE;
+            sym = js_lookup_native(cx, proto, id, hash);
+        }
+        if (sym && sym_property(sym)) {
+            *spropp = sym_property(sym);
+            return JS_TRUE;
+        }
     }
-    return NULL;
+    return JS_TRUE;
 }
 
 /* Lets the old object value's assign method take the write; true when it
@@ -782,6 +831,55 @@ static JSBool js_call_assign(JSContext *cx, JSObject *target, jsval *vp)
     return ok;
 }
 
+/* A write of element id of obj, which owns scope, that its run takes: an
+ * element the run holds, or a new one past its end that no prototype
+ * shadows.  *donep is false, with nothing done, when the write is the
+ * ordinary path's; *hookedp tells that the class's add hook already ran
+ * for it. */
+static JSBool js_set_run_element(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                 PRHashNumber hash, jsval *vp, JSBool *donep, JSBool *hookedp)
+{
+    *donep = *hookedp = JS_FALSE;
+    jsval *element = js_RunElement(scope, id);
+    if (element) {
+        /* The old value's assign method may take the write, which marks
+         * the element's record: the run gives it one. */
+        if (!JSVAL_IS_PRIMITIVE(*element) && js_call_assign(cx, JSVAL_TO_OBJECT(*element), vp)) {
+            if (!js_SpreadElementRun(cx, scope))
+                return JS_FALSE;
+            JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+            sym_property(sym)->attrs |= JSPROP_ASSIGNHACK;
+            *donep = JS_TRUE;
+            return JS_TRUE;
+        }
+        element = js_RunElement(scope, id);
+        if (element) {
+            *element = *vp;
+            cx->runtime->gcPoke = JS_TRUE;
+            *donep = JS_TRUE;
+            return JS_TRUE;
+        }
+    }
+    if (!js_ElementRunTakes(cx, obj, scope, id))
+        return JS_TRUE;
+    JSScopeProperty *protoprop;
+    if (!js_find_proto_property(cx, obj, id, hash, &protoprop))
+        return JS_FALSE;
+    if (protoprop)
+        return JS_TRUE;
+    if (!OBJ_GET_CLASS(obj)->addProperty(cx, obj, id, vp))
+        return JS_FALSE;
+    *hookedp = JS_TRUE;
+    /* Unless the hook ran code that changed the scope. */
+    if (!js_ElementRunTakes(cx, obj, scope, id))
+        return JS_TRUE;
+    if (!js_AppendRunElement(cx, scope, id, *vp))
+        return JS_FALSE;
+    cx->runtime->gcPoke = JS_TRUE;
+    *donep = JS_TRUE;
+    return JS_TRUE;
+}
+
 JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
@@ -792,6 +890,14 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 
     id = obj_string_index(id);
     PRHashNumber hash = js_HashId(id);
+    JSBool hooked = JS_FALSE;
+    if (JSID_IS_INT(id)) {
+        JSBool done;
+        if (!js_set_run_element(cx, obj, scope, id, hash, vp, &done, &hooked))
+            return JS_FALSE;
+        if (done)
+            return JS_TRUE;
+    }
     JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
     sprop = sym ? sym_property(sym) : NULL;
 
@@ -817,7 +923,9 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 
     if (!sprop) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        JSScopeProperty *protoprop = js_find_proto_property(cx, obj, id, hash);
+        JSScopeProperty *protoprop;
+        if (!js_find_proto_property(cx, obj, id, hash, &protoprop))
+            return JS_FALSE;
         if (protoprop) {
             if (protoprop->attrs & JSPROP_READONLY)
                 return js_read_only(cx, id);
@@ -835,7 +943,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
             if (!sprop)
                 return JS_FALSE;
         }
-        if (!clasp->addProperty(cx, obj, sprop->id, vp)) {
+        if (!hooked && !clasp->addProperty(cx, obj, sprop->id, vp)) {
             js_DestroyScopeProperty(cx, scope, sprop);
             return JS_FALSE;
         }
@@ -918,6 +1026,15 @@ JSBool js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, jsval *rval)
 {
     *rval = JSVERSION_IS_STRICT_PROP(cx->version) ? JSVAL_VOID : JSVAL_TRUE;
     id = obj_string_index(id);
+    JSScope *own = OBJ_SCOPE(obj);
+    if (MAP_IS_SCOPE(obj->map) && own->object == obj && js_RunElement(own, id)) {
+        if (!OBJ_GET_CLASS(obj)->delProperty(cx, obj, id, rval))
+            return JS_FALSE;
+        cx->runtime->gcPoke = JS_TRUE;
+        if (js_RunElement(own, id))
+            js_RemoveRunElement(own, (uint32)JSVAL_TO_INT(id));
+        return JS_TRUE;
+    }
 
     JSObject *proto;
     JSProperty *prop;
@@ -1060,7 +1177,8 @@ JSBool js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op, jsval *statep,
         }
         JSScope *scope = OBJ_SCOPE(obj);
         JSBool own = scope->object == obj;
-        uint32 length = 0;
+        JSElementRun *run = own ? scope->run : NULL;
+        uint32 length = run ? run->count : 0;
         if (own) {
             for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
                 if ((sprop->attrs & JSPROP_ENUMERATE) && sprop->symbols)
@@ -1073,6 +1191,12 @@ JSBool js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op, jsval *statep,
             return JS_FALSE;
         }
         uint32 i = 0;
+        /* The run's elements come right after the length, which no one
+         * enumerates. */
+        for (uint32 k = 0; run && k < run->length; k++) {
+            if (run->elements[k] != JSVAL_HOLE)
+                ida->vector[i++] = INT_TO_JSVAL((jsint)k);
+        }
         if (own) {
             for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next) {
                 if ((sprop->attrs & JSPROP_ENUMERATE) && sprop->symbols)

@@ -305,6 +305,26 @@ static JSString *IdText(JSContext *cx, jsid id)
     return str;
 }
 
+JSBool js_MemberToSource(JSContext *cx, jsval v, JSString **strp, jschar **sharpp)
+{
+    *sharpp = NULL;
+    JSString *str = js_ValueToSource(cx, v);
+    *strp = str;
+    if (!str)
+        return JS_FALSE;
+    if (JSVAL_IS_PRIMITIVE(v) || (str->length != 0 && str->chars[0] == '#'))
+        return JS_TRUE;
+    PRHashEntry *he = js_EnterSharpObject(cx, JSVAL_TO_OBJECT(v), NULL, sharpp);
+    if (!he)
+        return JS_FALSE;
+    if (IS_SHARP(he))
+        *strp = NULL;
+    else if (*sharpp)
+        MAKE_SHARP(he);
+    js_LeaveSharpObject(cx, NULL);
+    return JS_TRUE;
+}
+
 /* Appends "id:value" for one property of obj. */
 static JSBool AppendPair(JSContext *cx, SourceText *t, JSObject *obj, jsid id, JSBool first)
 {
@@ -320,23 +340,13 @@ static JSBool AppendPair(JSContext *cx, SourceText *t, JSObject *obj, jsid id, J
         text_append_bytes(cx, t, ", ");
     text_append_string(cx, t, idstr);
     text_append_bytes(cx, t, ":");
-    JSString *valstr = js_ValueToSource(cx, v);
-    if (!valstr)
+    JSString *valstr;
+    jschar *sharp;
+    if (!js_MemberToSource(cx, v, &valstr, &sharp))
         return JS_FALSE;
-    if (!JSVAL_IS_PRIMITIVE(v) && (valstr->length == 0 || valstr->chars[0] != '#')) {
-        jschar *sharp;
-        PRHashEntry *he = js_EnterSharpObject(cx, JSVAL_TO_OBJECT(v), NULL, &sharp);
-        if (!he)
-            return JS_FALSE;
-        if (IS_SHARP(he)) {
-            text_append(cx, t, sharp, js_strlen(sharp));
-            valstr = NULL;
-        } else if (sharp) {
-            text_append(cx, t, sharp, js_strlen(sharp));
-            MAKE_SHARP(he);
-        }
+    if (sharp) {
+        text_append(cx, t, sharp, js_strlen(sharp));
         JS_free(cx, sharp);
-        js_LeaveSharpObject(cx, NULL);
     }
     if (valstr)
         text_append_string(cx, t, valstr);

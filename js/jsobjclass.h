@@ -41,6 +41,17 @@ JS_FRIEND_API(PRHashEntry *) js_EnterSharpObject(JSContext *cx, JSObject *obj,
 /* Leaves the walk (the outermost leave forgets the table) and frees *idap. */
 JS_FRIEND_API(void) js_LeaveSharpObject(JSContext *cx, JSIdArray **idap);
 
+/*
+ * The source text of v as a member of an object or array being written:
+ * js_ValueToSource's text, and for an object whose text does not open with
+ * a sharp text of its own (a Date, a function: their toSource knows nothing
+ * of the walk) the walk's text here.  On success *strp is the text, or null
+ * when the object is written already and its "#n#" alone stands, and
+ * *sharpp the "#n=" or "#n#" text to write first (JS_malloc'd, or null).
+ * False after a report.
+ */
+JS_FRIEND_API(JSBool) js_MemberToSource(JSContext *cx, jsval v, JSString **strp, jschar **sharpp);
+
 JS_FRIEND_API(JSBool) js_ObjectToSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                         jsval *rval);
 JS_FRIEND_API(JSBool) js_ObjectToString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,

@@ -4,6 +4,7 @@
  */
 #include "jsscope.h"
 
+#include <stddef.h>
 #include <string.h>
 
 #include <basert16/prhost.h>
@@ -13,7 +14,7 @@
 #include "jsgc.h"
 #include "jshash.h"
 #include "jspcache.h"
-
+#include "jsstdinit.h"
 
 /* The kinds of records kept on the runtime's lists. */
 enum ScopeRecordKind { SCOPE_PROPERTY_RECORD, SCOPE_SYMBOL_RECORD, SCOPE_SCOPE_RECORD };
@@ -77,6 +78,8 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
     scope->heirSlots = 0;
+    scope->run = NULL;
+    scope->indexed = JS_FALSE;
     return scope;
 }
 
@@ -84,6 +87,7 @@ static JSBool scope_free_whole(JSContext *cx, JSScope *scope);
 
 void js_DestroyScope(JSContext *cx, JSScope *scope)
 {
+    js_FreeElementRun(cx, scope);
     if (!scope_free_whole(cx, scope))
         scope->ops->clear(cx, scope);
     scope_free_record(cx, SCOPE_SCOPE_RECORD, scope);
@@ -273,6 +277,8 @@ static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym = (JSSymbol *)js_HashTableRawAdd(table, hep, hash, (void *)(prword)id, NULL);
         if (!sym)
             return NULL;
+        if (JSID_IS_INT(id))
+            scope->indexed = JS_TRUE;
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -432,6 +438,8 @@ static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym->scope = scope;
         sym->entry.next = (PRHashEntry *)scope->data;
         scope->data = sym;
+        if (JSID_IS_INT(id))
+            scope->indexed = JS_TRUE;
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -635,4 +643,160 @@ JSScope *js_GetMutableScope(JSContext *cx, JSObject *obj, jsid, JSPropertyOp, JS
 void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
 {
     scope_release_symbol(cx, sym, JS_FALSE);
+}
+
+/* Element runs. */
+
+/* Whether the scope holds its length alone: one symbol, in list form,
+ * naming the one property. */
+static JSBool run_scope_holds_length_alone(JSContext *cx, JSScope *scope)
+{
+    JSSymbol *sym = (JSSymbol *)scope->data;
+    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
+           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
+           sym_property(sym) == scope->props && !scope->props->next;
+}
+
+JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
+{
+    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
+        OBJ_GET_CLASS(obj) != &js_ArrayClass)
+        return JS_FALSE;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    JSElementRun *run = scope->run;
+    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
+    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
+           run_scope_holds_length_alone(cx, scope);
+}
+
+/* Room in the run for index; false after reporting out of memory. */
+static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
+{
+    JSElementRun *run = scope->run;
+    if (run && index < run->capacity)
+        return JS_TRUE;
+    uint32 capacity = run ? run->capacity + run->capacity / 2 : ELEMENT_RUN_GAP;
+    if (capacity <= index)
+        capacity = index + 1;
+    if (capacity > (0x7FFFFFFFu - offsetof(JSElementRun, elements)) / sizeof(jsval)) {
+        JS_ReportOutOfMemory(cx);
+        return JS_FALSE;
+    }
+    run = (JSElementRun *)js_realloc(cx, run, offsetof(JSElementRun, elements) +
+                                                  (size_t)capacity * sizeof(jsval));
+    if (!run)
+        return JS_FALSE;
+    if (!scope->run)
+        run->length = run->count = 0;
+    run->capacity = capacity;
+    scope->run = run;
+    return JS_TRUE;
+}
+
+JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsval *vector,
+                         uint32 length, JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (scope->object != obj || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
+        length > (uint32)JSVAL_INT_MAX || !run_scope_holds_length_alone(cx, scope))
+        return JS_TRUE;
+    if (length && !run_reserve(cx, scope, length - 1))
+        return JS_FALSE;
+    JSElementRun *run = scope->run;
+    if (run) {
+        memcpy(run->elements, vector, length * sizeof(jsval));
+        run->length = run->count = length;
+    }
+    for (uint32 i = 0; i < length; i++)
+        js_PropertyCacheIdAdded(cx, INT_TO_JSVAL((jsint)i));
+    *donep = JS_TRUE;
+    return JS_TRUE;
+}
+
+JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
+{
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    if (!run_reserve(cx, scope, index))
+        return JS_FALSE;
+    JSElementRun *run = scope->run;
+    while (run->length < index)
+        run->elements[run->length++] = JSVAL_HOLE;
+    run->elements[index] = v;
+    run->length = index + 1;
+    run->count++;
+    js_PropertyCacheIdAdded(cx, id);
+    return JS_TRUE;
+}
+
+/* Drops the holes at the run's end. */
+static void run_trim(JSElementRun *run)
+{
+    while (run->length && run->elements[run->length - 1] == JSVAL_HOLE)
+        run->length--;
+}
+
+void js_RemoveRunElement(JSScope *scope, uint32 index)
+{
+    JSElementRun *run = scope->run;
+    run->elements[index] = JSVAL_HOLE;
+    run->count--;
+    run_trim(run);
+}
+
+void js_TruncateElementRun(JSScope *scope, uint32 length)
+{
+    JSElementRun *run = scope->run;
+    if (!run)
+        return;
+    while (run->length > length) {
+        if (run->elements[--run->length] != JSVAL_HOLE)
+            run->count--;
+    }
+    run_trim(run);
+}
+
+/* Moves sprop, the last property, to just after first. */
+static void run_move_after(JSScope *scope, JSScopeProperty *first, JSScopeProperty *sprop)
+{
+    if (first->next == sprop)
+        return;
+    *sprop->prevp = NULL;
+    scope->proptail = sprop->prevp;
+    sprop->next = first->next;
+    first->next->prevp = &sprop->next;
+    first->next = sprop;
+    sprop->prevp = &first->next;
+}
+
+JSBool js_SpreadElementRun(JSContext *cx, JSScope *scope)
+{
+    JSElementRun *run = scope->run;
+    JSObject *obj = scope->object;
+    JSScopeProperty *first = scope->props;
+    /* From the last element down, each put right after the first property,
+     * so that what a failure leaves in the run still comes first. */
+    while (run->length) {
+        uint32 index = run->length - 1;
+        jsid id = INT_TO_JSVAL((jsint)index);
+        JSScopeProperty *sprop = js_NewScopeProperty(cx, scope, id, JS_PropertyStub,
+                                                     JS_PropertyStub, JSPROP_ENUMERATE);
+        if (!sprop)
+            return JS_FALSE;
+        if (!scope->ops->add(cx, scope, id, sprop)) {
+            js_DestroyScopeProperty(cx, scope, sprop);
+            return JS_FALSE;
+        }
+        run_move_after(scope, first, sprop);
+        OBJ_SET_SLOT(obj, sprop->slot, run->elements[index]);
+        js_RemoveRunElement(scope, index);
+    }
+    js_FreeElementRun(cx, scope);
+    return JS_TRUE;
+}
+
+void js_FreeElementRun(JSContext *cx, JSScope *scope)
+{
+    if (scope->run)
+        JS_free(cx, scope->run);
+    scope->run = NULL;
 }

@@ -9,7 +9,9 @@
  * in creation order on the scope's property list.  A property lives while
  * a symbol, a watch point or a caller holds it; its slot is released when
  * the last hold goes.  A third form reads the records of a layout that
- * objects made alike share, until the object's first change of them.
+ * objects made alike share, until the object's first change of them.  An
+ * Array's scope may keep its elements in a vector instead (an element
+ * run, below), as if they were properties made right after its length.
  */
 #ifndef ECMAVM16_JSSCOPE_H
 #define ECMAVM16_JSSCOPE_H
@@ -40,9 +42,79 @@ struct JSScope {
                                      prototype last grew to (at most
                                      SCOPE_HEIR_SLOTS_MAX): the next one made is
                                      given them, in a scope of its own, at once */
+    JSElementRun *run;            /* the owner's element run, or null */
+    JSBool indexed;               /* a symbol of an integer id was ever added:
+                                     a scope without one (or a run) holds no
+                                     element, so an element set need not look
+                                     for one among the prototypes */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
+
+/*
+ * An element run: the elements of an Array kept in one vector of its own
+ * scope rather than as properties, elements[i] the value of element i or
+ * JSVAL_HOLE where the array has none, so that an element costs a word and
+ * is read and written by index.  Each element of the run stands for an
+ * enumerable own property with the stub getter and setter, made (in
+ * creation order) right after the scope's first property, the array's
+ * length, and before every other one: a run grows only past its end, only
+ * while the scope holds nothing but the length, and only while the new
+ * element leaves no more holes behind than the run holds elements plus
+ * ELEMENT_RUN_GAP, so that order stays true and the vector dense.  What the
+ * run cannot stand for (an element put in a hole or defined again, a
+ * getter, attributes, a watch point, a lookup that wants the element's
+ * property record) first spreads the run into ordinary properties in its
+ * place (js_SpreadElementRun).
+ */
+struct JSElementRun {
+    uint32 length;      /* indexes covered: the last element's + 1 */
+    uint32 capacity;    /* entries allocated */
+    uint32 count;       /* elements held, holes not counted */
+    jsval elements[1];  /* capacity entries */
+};
+
+#define ELEMENT_RUN_GAP 8
+/* The mark of an index the run holds no element for: a pseudo-boolean, so
+ * the collector passes it by and no operation ever hands it on. */
+#define JSVAL_HOLE BOOLEAN_TO_JSVAL(2)
+
+/* The slot of element id in the run of scope, or null when the run holds
+ * none (a negative id is past every run). */
+static inline jsval *js_RunElement(JSScope *scope, jsid id)
+{
+    JSElementRun *run = scope->run;
+    if (!run || !JSID_IS_INT(id))
+        return NULL;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    if (index >= run->length || run->elements[index] == JSVAL_HOLE)
+        return NULL;
+    return &run->elements[index];
+}
+
+/* Whether a new element id of obj, which owns scope, may join its run (or
+ * start one): an Array whose scope holds only its length, an index past
+ * the run's end that leaves few enough holes. */
+JS_FRIEND_API(JSBool) js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id);
+/* Puts element id, which js_ElementRunTakes took, in the run; false after
+ * reporting out of memory, the run unchanged. */
+JS_FRIEND_API(JSBool) js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v);
+/* Makes vector's length values the elements of obj, which owns scope, in
+ * its run, as defining the length again and then each element in order
+ * would leave them, when the scope holds its length alone; *donep false,
+ * with nothing done, otherwise.  False after reporting out of memory. */
+JS_FRIEND_API(JSBool) js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope,
+                                        const jsval *vector, uint32 length, JSBool *donep);
+/* Makes element index of the run a hole; the run ends at its last element. */
+JS_FRIEND_API(void) js_RemoveRunElement(JSScope *scope, uint32 index);
+/* Drops the elements at length and past it. */
+JS_FRIEND_API(void) js_TruncateElementRun(JSScope *scope, uint32 length);
+/* Turns the run's elements into ordinary properties right after the first
+ * one, in index order, and frees the run; false after reporting out of
+ * memory, with the elements not yet turned still in the run. */
+JS_FRIEND_API(JSBool) js_SpreadElementRun(JSContext *cx, JSScope *scope);
+/* Frees the run without turning it (its scope is being cleared). */
+JS_FRIEND_API(void) js_FreeElementRun(JSContext *cx, JSScope *scope);
 
 struct JSScopeProperty {
     int32 nrefs;          /* holds by symbols, watch points and callers */
@@ -116,6 +188,14 @@ JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_hash_scope_ops;
 JS_FRIEND_DATA(JSScopeOps) js_layout_scope_ops;
 
+/* Whether scope may hold an element: false says it holds none. */
+static inline JSBool js_ScopeMayHoldElement(JSScope *scope)
+{
+    if (scope->ops == &js_layout_scope_ops)
+        scope = (JSScope *)scope->data;
+    return scope->indexed || scope->run;
+}
+
 /*
  * Layouts: a scope owned by no object whose properties (ids, attributes,
  * accessors and slots) many objects made alike have, each in its own slots
@@ -165,8 +245,37 @@ JS_FRIEND_API(JSScopeProperty *) js_DropScopeProperty(JSContext *cx, JSScope *sc
                                                       JSScopeProperty *sprop);
 JS_FRIEND_API(JSScope *) js_MakeScopeOwn(JSContext *cx, JSObject *obj);
 
-/* Reads (obj, id) through the property cache, else the get operation.  A
- * property with the stub getter is read from its slot alone: the getter
+/* Reads sprop, which the cache holds for holder, for obj (holder, or an
+ * object sharing holder's map): from holder's slot, through the getter
+ * called for obj unless that is the stub. */
+static inline __attribute__((always_inline)) JSBool js_ReadCachedProperty(JSContext *cx,
+                                                                          JSObject *obj,
+                                                                          JSObject *holder,
+                                                                          JSScopeProperty *sprop,
+                                                                          jsval *vp)
+{
+    if (sprop->getter == JS_PropertyStub) {
+        *vp = OBJ_GET_SLOT(holder, sprop->slot);
+        return JS_TRUE;
+    }
+    JSScope *scope = OBJ_SCOPE(holder);
+    js_HoldScopeProperty(cx, scope, sprop);
+    *vp = OBJ_GET_SLOT(holder, sprop->slot);
+    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
+    if (ok && sprop->symbols)
+        OBJ_SET_SLOT(holder, sprop->slot, *vp);
+    js_DropScopeProperty(cx, scope, sprop);
+    return ok;
+}
+
+/* The read of (obj, id) when obj, a native object without properties of
+ * its own, shares the map of another and its own cache entry is no hit:
+ * through the entry of the map's owner (a Date and its prototype's
+ * methods), else the get operation. */
+JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+
+/* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
+ * A property with the stub getter is read from its slot alone: the getter
  * could do nothing, so nothing can destroy the property meanwhile and the
  * hold that guards it is left out too. */
 static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSContext *cx,
@@ -174,21 +283,12 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
                                                                          jsval *vp)
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
-    if (!entry || (entry & 1))
+    if (!entry || (entry & 1)) {
+        if (OBJ_IS_NATIVE(obj) && OBJ_SCOPE(obj)->object != obj)
+            return js_GetPropertyCacheMiss(cx, obj, id, vp);
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
-    JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (sprop->getter == JS_PropertyStub) {
-        *vp = OBJ_GET_SLOT(obj, sprop->slot);
-        return JS_TRUE;
     }
-    JSScope *scope = OBJ_SCOPE(obj);
-    js_HoldScopeProperty(cx, scope, sprop);
-    *vp = OBJ_GET_SLOT(obj, sprop->slot);
-    JSBool ok = sprop->getter(cx, obj, sprop->id, vp);
-    if (ok && sprop->symbols)
-        OBJ_SET_SLOT(obj, sprop->slot, *vp);
-    js_DropScopeProperty(cx, scope, sprop);
-    return ok;
+    return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);
 }
 JS_FRIEND_API(JSScope *) js_GetMutableScope(JSContext *cx, JSObject *obj, jsid id,
                                             JSPropertyOp getter, JSPropertyOp setter,

@@ -9,7 +9,8 @@
  * the object a string value converts to, the String toString shortcut of
  * the default-value conversion and its length read without the object,
  * regular-expression literals, the per-context statics of the last match
- * and memo of programs, and the sharp-variable array.
+ * and memo of programs, the sharp-variable array, and the Array class,
+ * whose objects may keep their elements in runs (jsscope.h).
  * The class modules define them and include this header for their
  * declarations.
  */
@@ -47,6 +48,9 @@ void js_DropArrayLayouts(JSContext *cx);
  * would give, where that object's prototype holds the class's own length
  * property: *knownp tells whether *vp holds it.  False after a report. */
 JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp);
+
+/* The Array class: the one whose objects keep element runs. */
+JS_FRIEND_DATA(JSClass) js_ArrayClass;
 
 /* A new Array of length elements, from vector when there is one (else
  * without elements); null after a report. */

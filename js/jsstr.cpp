@@ -34,6 +34,7 @@ JSString *js_NewString(JSContext *cx, jschar *chars, size_t length, uintn gcflag
     if (!str)
         return NULL;
     str->length = (uint16)length;
+    str->flags = 0;
     str->chars = chars;
     return str;
 }

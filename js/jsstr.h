@@ -17,9 +17,15 @@
 
 struct JSString {
     uint16 length;
+    uint16 flags;     /* JSSTRING_ATOMIZED or 0 */
     jschar *chars;
 };
 static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
+
+/* The string is the key of an atom: a collection that keeps every atom
+ * keeps it without marking it, so that such a collection need not walk
+ * the atom table.  Cleared when the atom goes. */
+#define JSSTRING_ATOMIZED 1
 
 #define JSSTRING_MAX 32766
 

@@ -6,10 +6,13 @@
 // presses and clicks the same way).  Check boxes and radio buttons change
 // their check only by BM_SETCHECK, the automatic kinds also by a click.  A
 // double click is a second press, except on radio and owner-drawn buttons,
-// which send BN_DOUBLECLICKED.  An owner-drawn button asks its parent to
+// which send BN_DOUBLECLICKED.  An automatic radio button's click clears
+// the other radio buttons of its group (dialog.h says what a group is); a
+// group box lets presses through to what lies below it (HTTRANSPARENT).  An owner-drawn button asks its parent to
 // draw it: ODA_DRAWENTIRE when painted, ODA_SELECT at once when its pressed
 // state changes and ODA_FOCUS when its focus does.
 #include "w16ctl.h"
+#include "w16dlg.h"
 
 #include "win16/gdidraw.h"
 #include "win16/gdifont.h"
@@ -40,14 +43,6 @@ bool checkable(UINT k) {
 
 bool radio(UINT k) { return k == BS_RADIOBUTTON || k == BS_AUTORADIOBUTTON; }
 
-std::string title(HWND hwnd) {
-  std::string t(static_cast<size_t>(DefWindowProc(hwnd, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
-  LRESULT n = DefWindowProc(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(t.size(), 0xFFFF)),
-                            static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
-  t.resize(static_cast<size_t>(n));
-  return t;
-}
-
 UINT itemState(HWND hwnd, const Button &b) {
   UINT s = 0;
   if (b.pressed) s |= ODS_SELECTED;
@@ -63,12 +58,12 @@ void ownerDraw(HWND hwnd, const Button &b, HDC hdc, UINT action) {
 }
 
 void drawText(HDC hdc, HWND hwnd, RECT r, UINT format) {
-  std::string t = title(hwnd);
+  std::string t = w16ctl::ownText(hwnd);
   DrawText(hdc, t.c_str(), static_cast<INT16>(t.size()), &r, format | DT_SINGLELINE | DT_VCENTER);
 }
 
 INT16 textWidth(HDC hdc, HWND hwnd) {
-  std::string t = title(hwnd);
+  std::string t = w16ctl::ownText(hwnd);
   RECT r{0, 0, 0, 0};
   DrawText(hdc, t.c_str(), static_cast<INT16>(t.size()), &r, DT_CALCRECT | DT_SINGLELINE);
   return r.right;
@@ -150,7 +145,7 @@ void paintGroup(HWND hwnd, const Button &b, HDC hdc, const RECT &c) {
   w16ctl::frameRect(hdc, frame, GetSysColor(COLOR_WINDOWFRAME));
   SetBkMode(hdc, OPAQUE);
   RECT label{8, 0, static_cast<INT16>(c.right - 8), h};
-  std::string t = title(hwnd);
+  std::string t = w16ctl::ownText(hwnd);
   DrawText(hdc, t.c_str(), static_cast<INT16>(t.size()), &label, DT_LEFT | DT_SINGLELINE);
 }
 
@@ -199,11 +194,31 @@ void setCheck(HWND hwnd, Button &b, UINT check) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+// An automatic radio button checked: the other radio buttons of its group clear.
+void clearGroup(HWND hwnd) {
+  for (HWND other : w16dlg::groupOf(hwnd))
+    if (other != hwnd && (w16dlg::dialogCode(other, nullptr) & DLGC_RADIOBUTTON) != 0)
+      SendMessage(other, BM_SETCHECK, 0, 0);
+}
+
 void clicked(HWND hwnd, Button &b) {
   UINT k = kind(hwnd);
   if (k == BS_AUTOCHECKBOX) setCheck(hwnd, b, b.check != 0 ? 0 : 1);
-  if (k == BS_AUTORADIOBUTTON) setCheck(hwnd, b, 1);
+  if (k == BS_AUTORADIOBUTTON) {
+    setCheck(hwnd, b, 1);
+    clearGroup(hwnd);
+  }
   w16ctl::notify(hwnd, BN_CLICKED);
+}
+
+UINT dialogCode(HWND hwnd) {
+  switch (kind(hwnd)) {
+    case BS_PUSHBUTTON: return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+    case BS_DEFPUSHBUTTON: return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+    case BS_RADIOBUTTON: case BS_AUTORADIOBUTTON: return DLGC_BUTTON | DLGC_RADIOBUTTON;
+    case BS_GROUPBOX: return DLGC_STATIC;
+    default: return DLGC_BUTTON;
+  }
 }
 
 bool inside(HWND hwnd, LPARAM lParam) {
@@ -213,6 +228,7 @@ bool inside(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT buttonMessage(HWND hwnd, Button &b, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (LRESULT r = 0; w16ctl::textControlMessage(hwnd, &b.font, message, wParam, lParam, &r)) return r;
   switch (message) {
     case WM_LBUTTONDBLCLK:
       if (radio(kind(hwnd)) || kind(hwnd) == BS_OWNERDRAW) {
@@ -270,17 +286,10 @@ LRESULT buttonMessage(HWND hwnd, Button &b, UINT message, WPARAM wParam, LPARAM 
       SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>((GetWindowLong(hwnd, GWL_STYLE) & ~0xFFL) | (wParam & 0xFF)));
       if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
-    case WM_SETFONT:
-      b.font = static_cast<HFONT>(wParam);
-      if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return b.font;
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, message, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_GETDLGCODE: return dialogCode(hwnd);
+    case WM_NCHITTEST:
+      if (kind(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;  // a press goes to what the box holds
+      return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: paint(hwnd, b); return 0;
     default: return DefWindowProc(hwnd, message, wParam, lParam);
@@ -302,6 +311,14 @@ LRESULT buttonProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 }  // namespace
+
+void w16ctl::clickButton(HWND button) {
+  auto it = g_buttons.find(button);
+  if (it != g_buttons.end())
+    clicked(button, it->second);
+  else
+    notify(button, BN_CLICKED);
+}
 
 void w16ctl::registerButton() {
   registerSystemClass("BUTTON", buttonProc, CS_DBLCLKS, IDC_ARROW);

@@ -249,6 +249,7 @@ LRESULT comboMessage(HWND hwnd, Combo &c, UINT message, WPARAM wParam, LPARAM lP
       }
       return 0;
     }
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS | (c.dropped ? DLGC_WANTALLKEYS : 0);
     case WM_SETFONT:
       c.font = static_cast<HFONT>(wParam);
       toList(c, WM_SETFONT, wParam, lParam);

@@ -71,12 +71,15 @@ void registerClasses() {
   registerList();
   registerCombo();
   registerScrollBar();
+  registerStatic();
   registerMenuWindow();
+  registerDialog();
 }
 
-void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor) {
+void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor, INT16 extraBytes) {
   WNDCLASS wc{};
   wc.style = style;
+  wc.cbWndExtra = extraBytes;
   wc.lpfnWndProc = proc;
   wc.hCursor = cursor != nullptr ? LoadCursor(0, cursor) : 0;
   wc.lpszClassName = name;
@@ -102,15 +105,17 @@ HFONT fontOrSystem(HFONT font) {
   return font != 0 ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
 }
 
-INT16 fontHeight(HFONT font) {
+TEXTMETRIC fontMetrics(HFONT font) {
   HDC dc = CreateCompatibleDC(0);
   HGDIOBJ old = SelectObject(dc, fontOrSystem(font));
   TEXTMETRIC tm{};
   GetTextMetrics(dc, &tm);
   SelectObject(dc, old);
   DeleteDC(dc);
-  return tm.tmHeight;
+  return tm;
 }
+
+INT16 fontHeight(HFONT font) { return fontMetrics(font).tmHeight; }
 
 void fillSys(HDC hdc, const RECT &r, INT16 colour) {
   HBRUSH b = CreateSolidBrush(GetSysColor(colour));
@@ -167,6 +172,43 @@ RECT clientRect(HWND hwnd) {
   RECT r;
   GetClientRect(hwnd, &r);
   return r;
+}
+
+std::string ownText(HWND hwnd) {
+  std::string t(static_cast<size_t>(DefWindowProc(hwnd, WM_GETTEXTLENGTH, 0, 0)) + 1, '\0');
+  LRESULT n = DefWindowProc(hwnd, WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(t.size(), 0xFFFF)),
+                            static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
+  t.resize(static_cast<size_t>(n));
+  return t;
+}
+
+std::string windowText(HWND hwnd) {
+  LRESULT length = std::clamp<LRESULT>(SendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0), 0, 0xFFFE);
+  std::string t(static_cast<size_t>(length) + 1, '\0');
+  LRESULT copied = SendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(t.size()),
+                               static_cast<LPARAM>(reinterpret_cast<uintptr_t>(t.data())));
+  t.resize(static_cast<size_t>(std::clamp<LRESULT>(copied, 0, length)));
+  return t;
+}
+
+bool textControlMessage(HWND hwnd, HFONT *font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) {
+  switch (message) {
+    case WM_SETFONT:
+      *font = static_cast<HFONT>(wParam);
+      if (lParam != 0) InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT: *result = *font; return true;
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    default: return false;
+  }
 }
 
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer) {

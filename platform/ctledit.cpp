@@ -479,6 +479,17 @@ LRESULT create(HWND hwnd, const CREATESTRUCT *cs) {
   return 0;
 }
 
+// A multi-line edit wants every key but Tab, Escape and (without
+// ES_WANTRETURN) Enter, which stay the dialog's.
+UINT dialogCode(const Edit &e, const MSG *msg) {
+  UINT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+  if (!multiLine(e)) return code;
+  if (msg != nullptr && msg->message == WM_KEYDOWN &&
+      (msg->wParam == VK_TAB || msg->wParam == VK_ESCAPE || (msg->wParam == VK_RETURN && (style(e) & ES_WANTRETURN) == 0)))
+    return code;
+  return code | DLGC_WANTALLKEYS;
+}
+
 LRESULT editMessage(Edit &e, UINT message, WPARAM wParam, LPARAM lParam) {
   HWND hwnd = e.hwnd;
   switch (message) {
@@ -499,6 +510,7 @@ LRESULT editMessage(Edit &e, UINT message, WPARAM wParam, LPARAM lParam) {
       if (lParam != 0) redraw(e);
       return 0;
     case WM_GETFONT: return e.font;
+    case WM_GETDLGCODE: return dialogCode(e, reinterpret_cast<const MSG *>(static_cast<uintptr_t>(lParam)));
     case EM_GETSEL: return MAKELONG(selStart(e), selEnd(e));
     case EM_SETSEL: {
       std::string s = textOf(e);

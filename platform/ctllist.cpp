@@ -432,6 +432,7 @@ LRESULT listMessage(List &l, UINT message, WPARAM wParam, LPARAM lParam) {
       return LB_OKAY;
     }
     case LB_GETITEMHEIGHT: return l.itemHeight;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_SETFONT:
       l.font = static_cast<HFONT>(wParam);
       if (!ownerDrawn(l)) l.itemHeight = w16ctl::fontHeight(l.font);

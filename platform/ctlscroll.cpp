@@ -262,6 +262,7 @@ namespace {
 LRESULT scrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE: g_controls[hwnd] = Control{}; return 0;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_SETFONT:
       if (auto it = g_controls.find(hwnd); it != g_controls.end()) it->second.font = static_cast<HFONT>(wParam);
       return 0;

@@ -32,9 +32,14 @@ std::string rootFolder() {
   return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) : std::string(".");
 }
 
-// The read-only folders of the root (by DOS name in upper case) that stand
-// for other host folders.
-std::map<std::string, std::string> g_mounts;
+// A folder of the root that stands for another host folder.
+struct Mount {
+  std::string host;   // its real host path
+  bool readOnly;      // nothing inside may be created, written, renamed or removed
+  bool wholeNames;    // names below it are the host's own, never cut to 8.3
+};
+// The mounted folders, by DOS name in upper case.
+std::map<std::string, Mount> g_mounts;
 
 // The DOS C library's number for a host error.
 int dosErrno(int e) {
@@ -105,9 +110,26 @@ bool dosName(const char *host, std::string *out) {
 
 bool isNulName(const std::string &name) { return upper(name.substr(0, name.find('.'))) == "NUL"; }
 
-// Splits a DOS path into its 8.3 names with "." and ".." resolved; the last
-// name may hold wildcards when `wild`.  0 or the error number.
-int parsePath(const char *path, bool wild, std::vector<std::string> *names) {
+std::string upperCut(const std::string &name) {
+  std::string cut;
+  return cut83(name, false, &cut) ? upper(cut) : std::string();
+}
+
+// The mount a path's first name stands for, or null.
+const Mount *mountNamed(const std::string &first) {
+  auto found = g_mounts.find(upperCut(first));
+  return found == g_mounts.end() ? nullptr : &found->second;
+}
+
+// A name as a whole-name mount holds it: anything but an empty name, "."
+// or "..", which the path has resolved already.
+bool wholeName(const std::string &name) { return !name.empty() && name.find('\0') == std::string::npos; }
+
+// Splits a DOS path into its names with "." and ".." resolved, each cut to
+// 8.3 except below a mount of whole names; the last name may hold wildcards
+// when `wild` (a search's pattern is 8.3 everywhere).  0 or the error
+// number.
+int parsePath(const char *path, bool wild, std::vector<std::string> *names, bool *wasCut = nullptr) {
   if (path == nullptr || *path == '\0') return ENOENT;
   if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
     if (std::toupper(static_cast<unsigned char>(path[0])) != 'C') return ENOENT;
@@ -117,7 +139,7 @@ int parsePath(const char *path, bool wild, std::vector<std::string> *names) {
   std::string part;
   for (const char *p = path;; ++p) {
     if (*p == '\\' || *p == '/' || *p == '\0') {
-      parts.push_back(part);
+      if (!part.empty() && part != ".") parts.push_back(part);
       part.clear();
       if (*p == '\0') break;
     } else {
@@ -125,29 +147,40 @@ int parsePath(const char *path, bool wild, std::vector<std::string> *names) {
     }
   }
   names->clear();
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const std::string &s = parts[i];
-    if (s.empty() || s == ".") continue;
-    if (s == "..") {
-      if (names->empty()) return ENOENT;  // above the root: nothing there
+  for (const std::string &s : parts) {
+    if (s != "..") {
+      names->push_back(s);
+    } else if (names->empty()) {
+      return ENOENT;  // above the root: nothing there
+    } else {
       names->pop_back();
+    }
+  }
+  const Mount *mount = names->empty() ? nullptr : mountNamed((*names)[0]);
+  for (size_t i = 0; i < names->size(); ++i) {
+    std::string &s = (*names)[i];
+    const bool pattern = wild && i + 1 == names->size();
+    if (i > 0 && mount != nullptr && mount->wholeNames && !pattern) {
+      if (!wholeName(s)) return ENOENT;
       continue;
     }
     std::string cut;
-    if (!cut83(s, wild && i + 1 == parts.size(), &cut)) return ENOENT;
-    names->push_back(cut);
+    if (!cut83(s, pattern, &cut)) return ENOENT;
+    if (wasCut != nullptr && cut.size() != s.size()) *wasCut = true;
+    s = cut;
   }
   return 0;
 }
 
 // The host entry of folder `dir` whose DOS name is `name`, the exact
-// spelling first; false when there is none.
-bool findEntry(const std::string &dir, const std::string &name, std::string *found) {
+// spelling first (the only one when `whole`); false when there is none.
+bool findEntry(const std::string &dir, const std::string &name, bool whole, std::string *found) {
   struct stat st;
   if (lstat((dir + "/" + name).c_str(), &st) == 0) {
     *found = name;
     return true;
   }
+  if (whole) return false;
   DIR *d = opendir(dir.c_str());
   if (d == nullptr) return false;
   bool ok = false;
@@ -163,26 +196,25 @@ bool findEntry(const std::string &dir, const std::string &name, std::string *fou
   return ok;
 }
 
-// Walks the first `count` names, each an existing folder that is no link;
-// the host path of the last, or the error number.
-// The host folder a path's first name stands for, or null when it names
-// none of the mounted folders.
-const std::string *mountedHost(const std::vector<std::string> &names) {
-  if (names.empty()) return nullptr;
-  auto found = g_mounts.find(upper(names[0]));
-  return found == g_mounts.end() ? nullptr : &found->second;
+// The mount a path's names lie in, or null.
+const Mount *mountedHost(const std::vector<std::string> &names) {
+  return names.empty() ? nullptr : mountNamed(names[0]);
 }
 
+// Walks the first `count` names, each an existing folder that is no link;
+// the host path of the last, or the error number.
 int enterFolders(const std::vector<std::string> &names, size_t count, std::string *host) {
   *host = rootFolder();
   size_t first = 0;
-  if (const std::string *mounted = mountedHost(names); mounted != nullptr && count > 0) {
-    *host = *mounted;
+  const Mount *mount = mountedHost(names);
+  if (mount != nullptr && count > 0) {
+    *host = mount->host;
     first = 1;
   }
+  const bool whole = mount != nullptr && mount->wholeNames;
   for (size_t i = first; i < count; ++i) {
     std::string entry;
-    if (!findEntry(*host, names[i], &entry)) return ENOENT;
+    if (!findEntry(*host, names[i], whole, &entry)) return ENOENT;
     *host += "/" + entry;
     struct stat st;
     if (lstat(host->c_str(), &st) != 0) return ENOENT;
@@ -197,24 +229,26 @@ struct Target {
   bool nul = false;     // the null device
   bool root = false;    // the root folder itself
   bool exists = false;
-  bool mounted = false; // inside the read-only folder: nothing may change
+  bool mounted = false; // inside a read-only folder: nothing may change
+  bool mountPoint = false; // a mounted folder itself, which stays
   std::string host;     // host path (not for the null device)
   struct stat st = {};  // when it exists
 };
 
-int resolve(const char *path, Target *t) {
+int resolve(const char *path, Target *t, bool *wasCut = nullptr) {
   std::vector<std::string> names;
-  if (int e = parsePath(path, false, &names)) return e;
+  if (int e = parsePath(path, false, &names, wasCut)) return e;
   if (!names.empty() && isNulName(names.back())) {
     t->nul = t->exists = true;
     return 0;
   }
   size_t folders = names.empty() ? 0 : names.size() - 1;
   if (int e = enterFolders(names, folders, &t->host)) return e;
-  const std::string *mounted = mountedHost(names);
-  t->mounted = mounted != nullptr;
-  if (t->mounted && names.size() == 1) {
-    t->host = *mounted;
+  const Mount *mount = mountedHost(names);
+  t->mounted = mount != nullptr && mount->readOnly;
+  if (mount != nullptr && names.size() == 1) {
+    t->host = mount->host;
+    t->mountPoint = true;
     t->exists = stat(t->host.c_str(), &t->st) == 0;
     return t->exists ? 0 : ENOENT;
   }
@@ -224,7 +258,7 @@ int resolve(const char *path, Target *t) {
     return t->exists ? 0 : ENOENT;
   }
   std::string entry;
-  if (findEntry(t->host, names.back(), &entry)) {
+  if (findEntry(t->host, names.back(), mount != nullptr && mount->wholeNames, &entry)) {
     t->host += "/" + entry;
     if (lstat(t->host.c_str(), &t->st) != 0) return ENOENT;
     if (S_ISLNK(t->st.st_mode)) return EACCES;
@@ -636,7 +670,8 @@ INT16 dos_rename(const char *oldPath, const char *newPath) {
   if (int e = resolve(oldPath, &from)) return failWith<INT16>(e, -1);
   if (!from.exists) return failWith<INT16>(ENOENT, -1);
   if (int e = resolve(newPath, &to)) return failWith<INT16>(e, -1);
-  if (from.nul || from.root || to.nul || to.exists || from.mounted || to.mounted) return failWith<INT16>(EACCES, -1);
+  if (from.nul || from.root || to.nul || to.exists || from.mounted || to.mounted || from.mountPoint || to.mountPoint)
+    return failWith<INT16>(EACCES, -1);
   return rename(from.host.c_str(), to.host.c_str()) == 0 ? 0 : failWith<INT16>(dosErrno(errno), -1);
 }
 
@@ -652,7 +687,7 @@ INT16 dos_rmdir(const char *path) {
   Target t;
   if (int e = resolve(path, &t)) return failWith<INT16>(e, -1);
   if (!t.exists) return failWith<INT16>(ENOENT, -1);
-  if (t.nul || t.root || t.mounted || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
+  if (t.nul || t.root || t.mounted || t.mountPoint || !S_ISDIR(t.st.st_mode)) return failWith<INT16>(EACCES, -1);
   return rmdir(t.host.c_str()) == 0 ? 0 : failWith<INT16>(EACCES, -1);
 }
 
@@ -710,6 +745,18 @@ FILE *dos_fopen(const char *path, const char *mode) {
   return f != nullptr ? f : failWith<FILE *>(dosErrno(errno), nullptr);
 }
 
+BOOL w16dos_HostPathOf(const char *path, char *buffer, UINT size, BOOL *cut) {
+  Target t;
+  bool wasCut = false;
+  if (buffer == nullptr || size == 0) return failWith<BOOL>(EINVAL, FALSE);
+  if (int e = resolve(path, &t, &wasCut)) return failWith<BOOL>(e, FALSE);
+  if (!t.exists || t.nul) return failWith<BOOL>(ENOENT, FALSE);
+  if (t.host.size() >= size) return failWith<BOOL>(ERANGE, FALSE);
+  std::memcpy(buffer, t.host.c_str(), t.host.size() + 1);
+  if (cut != nullptr) *cut = wasCut ? TRUE : FALSE;
+  return TRUE;
+}
+
 BOOL w16dos_SetRoot(const char *hostFolder) {
   if (hostFolder == nullptr) {
     g_root.clear();
@@ -723,7 +770,7 @@ BOOL w16dos_SetRoot(const char *hostFolder) {
   return TRUE;
 }
 
-BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
+BOOL w16dos_Mount(const char *dosName, const char *hostFolder, UINT flags) {
   if (dosName == nullptr) {
     g_mounts.clear();
     return TRUE;
@@ -738,8 +785,12 @@ BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
   if (!cut83(dosName, false, &cut) || cut.size() != std::strlen(dosName) || realpath(hostFolder, real) == nullptr ||
       stat(real, &st) != 0 || !S_ISDIR(st.st_mode))
     return FALSE;
-  g_mounts[upper(cut)] = real;
+  g_mounts[upper(cut)] = {real, (flags & W16DOS_MOUNT_READONLY) != 0, (flags & W16DOS_MOUNT_WHOLE_NAMES) != 0};
   return TRUE;
+}
+
+BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder) {
+  return w16dos_Mount(dosName, hostFolder, W16DOS_MOUNT_READONLY);
 }
 
 void w16dos_SetFileLimit(UINT files) {

@@ -90,7 +90,38 @@ int lineWidth(const FontMetrics &m, const Line &line) {
   return textWidth(m, line.text.data(), static_cast<int>(line.text.size()));
 }
 
-std::vector<Line> linesOf(const char *text, int length, UINT format) {
+// The part [from, to) of a line, keeping its underline when it falls there.
+Line piece(const Line &line, size_t from, size_t to) {
+  Line p;
+  p.text = line.text.substr(from, to - from);
+  if (line.underline >= static_cast<int>(from) && line.underline < static_cast<int>(to))
+    p.underline = line.underline - static_cast<int>(from);
+  return p;
+}
+
+// DT_WORDBREAK: the line broken between words so that each piece fits
+// `width` (a word wider than that stands alone); the spaces at a break go.
+void wrapInto(std::vector<Line> &lines, const FontMetrics &m, const Line &line, int width) {
+  const std::string &t = line.text;
+  size_t start = 0, end = 0, at = t.find_first_not_of(' ');
+  if (at == std::string::npos) {
+    lines.push_back(line);
+    return;
+  }
+  end = t.find(' ', at);
+  end = end == std::string::npos ? t.size() : end;
+  while ((at = t.find_first_not_of(' ', end)) != std::string::npos) {
+    size_t wordEnd = std::min(t.find(' ', at), t.size());
+    if (textWidth(m, t.data() + start, static_cast<int>(wordEnd - start)) > width) {
+      lines.push_back(piece(line, start, end));
+      start = at;
+    }
+    end = wordEnd;
+  }
+  lines.push_back(piece(line, start, end));
+}
+
+std::vector<Line> linesOf(const FontMetrics &m, const char *text, int length, UINT format, int width) {
   std::vector<Line> lines;
   bool prefixes = !(format & DT_NOPREFIX);
   if (format & DT_SINGLELINE) {
@@ -101,7 +132,11 @@ std::vector<Line> linesOf(const char *text, int length, UINT format) {
   for (int i = 0; i <= length; ++i) {
     if (i < length && text[i] != '\n') continue;
     int end = i > start && text[i - 1] == '\r' ? i - 1 : i;
-    lines.push_back(prefixed(text + start, end - start, prefixes));
+    Line line = prefixed(text + start, end - start, prefixes);
+    if (format & DT_WORDBREAK)
+      wrapInto(lines, m, line, width);
+    else
+      lines.push_back(std::move(line));
     start = i + 1;
   }
   return lines;
@@ -232,7 +267,7 @@ INT16 DrawText(HDC hdc, const char *text, INT16 length, RECT *rect, UINT format)
   if (dc == nullptr || text == nullptr || rect == nullptr) return 0;
   int n = length < 0 ? static_cast<int>(std::strlen(text)) : length;
   FontMetrics m = metricsOf(*dc);
-  std::vector<Line> lines = linesOf(text, n, format);
+  std::vector<Line> lines = linesOf(m, text, n, format, rect->right - rect->left);
   int lineHeight = m.tm.tmHeight;
   int height = lineHeight * static_cast<int>(lines.size());
   if (format & DT_CALCRECT) {

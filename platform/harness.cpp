@@ -108,12 +108,15 @@ std::string number(LRESULT v) { return std::to_string(v); }
 std::string describe(HWND hwnd) {
   std::string cls = controlClass(hwnd);
   auto ask = [&](UINT m, WPARAM w = 0, LPARAM l = 0) { return SendMessage(hwnd, m, w, l); };
+  auto text = [&] { return "text \"" + w16ctl::windowText(hwnd) + "\""; };
   if (cls == "EDIT") {
-    std::string text(static_cast<size_t>(ask(WM_GETTEXTLENGTH)) + 1, '\0');
-    text.resize(static_cast<size_t>(ask(WM_GETTEXT, static_cast<WPARAM>(std::min<size_t>(text.size(), 0xFFFF)),
-                                        static_cast<LPARAM>(reinterpret_cast<uintptr_t>(text.data())))));
     LRESULT sel = ask(EM_GETSEL);
-    return cls + " text \"" + text + "\" sel " + number(LOWORD(sel)) + "," + number(HIWORD(sel));
+    return cls + " " + text() + " sel " + number(LOWORD(sel)) + "," + number(HIWORD(sel));
+  }
+  if (cls == "STATIC") {
+    if ((GetWindowLong(hwnd, GWL_STYLE) & 0x1F) != SS_ICON) return cls + " " + text();
+    const char *icon = w16_CursorName(static_cast<HICON>(ask(STM_GETICON)));
+    return cls + " icon " + (icon != nullptr ? icon : "0");
   }
   if (cls == "BUTTON") return cls + " check " + number(ask(BM_GETCHECK)) + " state " + number(ask(BM_GETSTATE));
   if (cls == "LISTBOX") {

@@ -25,6 +25,8 @@
 
 namespace {
 
+using w16kernel::TemplateReader;
+
 constexpr INT16 kBarMargin = 8;    // each side of a bar item's text
 constexpr INT16 kCheckRoom = 12;   // left of a pop-up item's text
 constexpr INT16 kRightRoom = 8;
@@ -449,28 +451,6 @@ bool openTracked(HWND owner, HMENU menu, INT16 x, INT16 y, UINT flags) {
   SetCapture(window);
   return true;
 }
-
-// Reads a menu template, bounded by `end` (null: a template in memory of
-// unknown size).
-struct TemplateReader {
-  const BYTE *p;
-  const BYTE *end;
-  bool room(size_t n) const { return end == nullptr || static_cast<size_t>(end - p) >= n; }
-  bool word(WORD *w) {
-    if (!room(2)) return false;
-    *w = static_cast<WORD>(p[0] | p[1] << 8);
-    p += 2;
-    return true;
-  }
-  bool text(std::string *out) {
-    size_t n = end == nullptr ? std::strlen(reinterpret_cast<const char *>(p))
-                              : static_cast<size_t>(std::find(p, end, 0) - p);
-    if (!room(n + 1)) return false;
-    out->assign(reinterpret_cast<const char *>(p), n);
-    p += n + 1;
-    return true;
-  }
-};
 
 // Appends the template's items up to the one marked MF_END; false for a
 // template that ends first or nests too deep.

@@ -165,6 +165,7 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags) {
   MSG found;
   bool remove = (flags & PM_REMOVE) != 0;
   bool ready = takeReady(&found, hwnd, first, last, remove);
+  if (!ready && w16dlg_RunIdleStep()) ready = takeReady(&found, hwnd, first, last, remove);
   if (!ready && w16_ClockSkipsIdle() && waitForTimer(hwnd, first, last))
     ready = takeReady(&found, hwnd, first, last, remove);
   if (!ready) return FALSE;
@@ -176,6 +177,7 @@ BOOL PeekMessage(MSG *msg, HWND hwnd, UINT first, UINT last, UINT flags) {
 BOOL GetMessage(MSG *msg, HWND hwnd, UINT first, UINT last) {
   MSG found;
   while (!takeReady(&found, hwnd, first, last, true)) {
+    if (w16dlg_RunIdleStep()) continue;
     if (!waitForTimer(hwnd, first, last)) {
       std::fputs("GetMessage: no message and no timer: the wait could never end\n", stderr);
       std::abort();
@@ -203,6 +205,11 @@ W16MessageSource w16_SetMessageSource(W16MessageSource source, void *closure) {
   g_sourceClosure = closure;
   g_sourceWatches = source != nullptr;
   return previous;
+}
+
+bool w16msg_WaitCouldEnd(void) {
+  DWORD due = 0;
+  return w16timer_NextDue(0, &due) || w16mmtime_NextDue(&due) || (g_source != nullptr && g_sourceWatches);
 }
 
 UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }

@@ -14,6 +14,8 @@
 
 #include "w16user.h"
 #include "win16/controls.h"
+#include "win16/dialog.h"
+#include "win16/gdifont.h"
 #include "win16/menu.h"
 
 #include <string>
@@ -30,10 +32,14 @@ void registerButton();
 void registerList();
 void registerCombo();
 void registerScrollBar();
+void registerStatic();
 void registerMenuWindow();
+// The dialog class (dialog.cpp).
+void registerDialog();
 
-// Registers a system class (instance 0) with a standard cursor.
-void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor);
+// Registers a system class (instance 0) with a standard cursor and
+// `extraBytes` window bytes.
+void registerSystemClass(const char *name, WNDPROC proc, UINT style, const char *cursor, INT16 extraBytes = 0);
 
 // The brush `asker`'s parent answers WM_CTLCOLOR with for the context
 // (DefWindowProc's answer when it answers 0); the context's colours are
@@ -44,7 +50,8 @@ HBRUSH controlColor(HWND asker, HWND control, HDC hdc, UINT type);
 void notify(HWND control, UINT code);
 // A control's font: what WM_SETFONT gave it, the system font for 0.
 HFONT fontOrSystem(HFONT font);
-// The text height of a font.
+// The metrics of a font (0: the system font), and its text height.
+TEXTMETRIC fontMetrics(HFONT font);
 INT16 fontHeight(HFONT font);
 // The control id of a child window.
 inline WORD controlId(HWND hwnd) { return static_cast<WORD>(GetDlgCtrlID(hwnd)); }
@@ -67,8 +74,23 @@ LRESULT sendRecord(HWND to, UINT message, WPARAM wParam, T *record) {
 inline const char *textOf(LPARAM lParam) {
   return reinterpret_cast<const char *>(static_cast<uintptr_t>(lParam));
 }
+// The window's own text (DefWindowProc's), as a control paints it.
+std::string ownText(HWND hwnd);
+// A window's text as its procedure answers WM_GETTEXT (at most 65534
+// characters, what one message can carry).
+std::string windowText(HWND hwnd);
+// The messages a control painted from its own text answers alike:
+// WM_SETFONT keeps the font in *font (lParam non-zero redraws), WM_GETFONT
+// answers it, WM_SETTEXT and WM_ENABLE redraw; false for any other message.
+bool textControlMessage(HWND hwnd, HFONT *font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result);
 // WM_GETTEXT's copy: at most size - 1 bytes and a terminator; the bytes copied.
 LRESULT copyText(const std::string &text, WPARAM size, LPARAM buffer);
+
+// ---- ctlbutton.cpp ----
+// A click of a button as a release over it makes one: an automatic check
+// box toggles, an automatic radio button is checked and the other radio
+// buttons of its group cleared, and the parent is sent BN_CLICKED.
+void clickButton(HWND button);
 
 // ---- ctlcombo.cpp ----
 // The dropped list of a combo box was picked from (or, `picked` false,

@@ -13,12 +13,15 @@
 #include "win16/module.h"
 #include "win16/resource.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
 
 namespace w16kernel {
 
 // The resource types' numbers (resource.h names them as pointers).
-constexpr WORD kRtCursor = 1, kRtIcon = 3, kRtMenu = 4, kRtString = 6, kRtGroupCursor = 12,
+constexpr WORD kRtCursor = 1, kRtIcon = 3, kRtMenu = 4, kRtDialog = 5, kRtString = 6, kRtGroupCursor = 12,
                kRtGroupIcon = 14, kRtVersion = 16;
 
 // The module's resource table, or null when it has none.
@@ -38,6 +41,44 @@ HANDLE loadImage(HINSTANCE module, const char *name, bool cursor);
 // The resource an icon or cursor was made from ("MODULE:#ID"), or null for
 // a handle that is not one.
 const char *imageName(HANDLE h);
+
+// Reads the little-endian fields of a menu or dialog template, never at or
+// past `end` (null: a template in memory of unknown size, trusted as it
+// stands); each read answers false, taking nothing, when its field would
+// run past the end.
+struct TemplateReader {
+  const BYTE *p;
+  const BYTE *end;
+  bool room(size_t n) const { return end == nullptr || static_cast<size_t>(end - p) >= n; }
+  bool byte(BYTE *b) {
+    if (!room(1)) return false;
+    *b = *p++;
+    return true;
+  }
+  bool word(WORD *w) {
+    if (!room(2)) return false;
+    *w = static_cast<WORD>(p[0] | p[1] << 8);
+    p += 2;
+    return true;
+  }
+  bool dword(DWORD *d) {
+    WORD lo = 0, hi = 0;
+    if (!room(4)) return false;
+    word(&lo);
+    word(&hi);
+    *d = static_cast<DWORD>(lo) | static_cast<DWORD>(hi) << 16;
+    return true;
+  }
+  // A zero-terminated text; its terminator is taken too.
+  bool text(std::string *out) {
+    size_t n = end == nullptr ? std::strlen(reinterpret_cast<const char *>(p))
+                              : static_cast<size_t>(std::find(p, end, 0) - p);
+    if (!room(n + 1)) return false;
+    out->assign(reinterpret_cast<const char *>(p), n);
+    p += n + 1;
+    return true;
+  }
+};
 
 // The exports of the in-process module "ver".
 extern const W16Export verExports[];

@@ -14,6 +14,14 @@ WNDPROC w16win_Procedure(HWND hwnd);
 /* Posts an input message with its cursor position and the current tick. */
 void w16msg_PostInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, POINT pt);
 
+/* Whether a wait for a message could end: a timer or multimedia timer
+ * event is due some time, or the message source watches something. */
+bool w16msg_WaitCouldEnd(void);
+
+/* Runs the dialog driver's next step when a retrieval finds nothing ready
+ * (harness.h); false when there was none to run. */
+bool w16dlg_RunIdleStep(void);
+
 /* Drops the queued messages of a window that is going away. */
 void w16msg_DropWindow(HWND hwnd);
 

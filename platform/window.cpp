@@ -734,6 +734,15 @@ BOOL BringWindowToTop(HWND hwnd) {
   return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+void AdjustWindowRect(RECT *rect, DWORD style, BOOL menu) { AdjustWindowRectEx(rect, style, menu, 0); }
+
+void AdjustWindowRectEx(RECT *rect, DWORD style, BOOL menu, DWORD) {
+  if (rect == nullptr) return;
+  RECT in = insetsFor(style & ~(WS_VSCROLL | WS_HSCROLL), menu != FALSE);
+  *rect = {clamp16(rect->left - in.left), clamp16(rect->top - in.top), clamp16(rect->right + in.right),
+           clamp16(rect->bottom + in.bottom)};
+}
+
 void GetWindowRect(HWND hwnd, RECT *rect) {
   if (rect == nullptr) return;
   const Window *w = w16user::find(hwnd);
@@ -812,7 +821,7 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       w->title = ptr != nullptr ? static_cast<const char *>(ptr) : "";
       if ((w->style & WS_CAPTION) == WS_CAPTION) w->frameDirty = true;
       return TRUE;
-    case WM_GETTEXT: return copyText(w->title, static_cast<char *>(ptr), static_cast<INT16>(wParam));
+    case WM_GETTEXT: return w16ctl::copyText(w->title, wParam, lParam);
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
     case WM_WINDOWPOSCHANGED: return defaultWindowPosChanged(hwnd, static_cast<WINDOWPOS *>(ptr));
     case WM_CLOSE: DestroyWindow(hwnd); return 0;

@@ -12,6 +12,7 @@
 // the classes, jarred.jar the package jarred, args/ the argument files.
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -102,16 +103,16 @@ INSTANTIATE_TEST_SUITE_P(JavaCases, JavaCommandTable,
                          ::testing::ValuesIn(cvtest_CaseFiles({CV_SOURCE_DIR "/host/tests/javacases"})),
                          cvtest_CaseFileName);
 
-// An argument file of real size: 70 KB of short arguments and one of
-// 100,000 characters, all of which reach main whole.  Under collection
-// stress (a collection before each of the strings) 2,000 short ones,
-// still a file past 64 KB.
+// An argument file of real size: 100,000 short arguments (800 KB, more
+// than a vector of 65,535 entries holds) and one of 100,000 characters,
+// all of which reach main whole.  Under collection stress (a collection
+// before each of the strings) 2,000 short ones, still a file past 64 KB.
 TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   std::string text = "Echo\n", expected;
   const char *stress = std::getenv("JAVA_GC_STRESS");
-  const int count = stress != nullptr && std::atoi(stress) != 0 ? 2000 : 10000;
+  const int count = stress != nullptr && std::atoi(stress) != 0 ? 2000 : 100000;
   for (int i = 0; i < count; ++i) {
-    const std::string word = "w" + std::to_string(100000 + i);
+    const std::string word = "w" + std::to_string(1000000 + i);
     text += word + (i % 7 == 0 ? "\r\n" : " ");
     expected += "[" + word + "]\r\n";
   }
@@ -126,6 +127,38 @@ TEST(JavaCommand, ArgumentFilesAndArgumentsOfRealSize) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out.size(), expected.size());
   EXPECT_TRUE(r.out == expected) << "the output differs";
+}
+
+// -v and -verbose: a line on standard error for each class loaded, from
+// the class library's archive or a folder of the class path; without
+// them nothing.
+TEST(JavaCommand, VerboseNamesEachClassLoadedAndWhereFrom) {
+  for (const char *option : {"-v", "-verbose"}) {
+    const JavaRun r = runJava({option, "-classpath", "classes", "Echo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 arguments\r\n");
+    const std::vector<std::string> printed = lines(r.err);
+    ASSERT_FALSE(printed.empty()) << option;
+    EXPECT_EQ(printed.front(), "[Loaded java/lang/String from C:\\CORVANE\\BASIS40.JAR]") << option;
+    EXPECT_EQ(std::count(printed.begin(), printed.end(), "[Loaded Echo from C:\\CP1\\Echo.class]"), 1) << option;
+    for (const std::string &line : printed) {
+      const size_t from = line.find(" from C:\\");
+      EXPECT_TRUE(line.rfind("[Loaded ", 0) == 0 && from != std::string::npos && line.back() == ']' &&
+                  line.find(' ', from + 6) == std::string::npos)
+          << line;
+    }
+  }
+  EXPECT_EQ(runJava({"-classpath", "classes", "Echo"}).err, "");
+}
+
+// An encoding the class library has no converter for: the run ends with
+// what the converter raised, not as if memory had run out.
+TEST(JavaCommand, ArgumentsInAnEncodingTheLibraryLacksEndTheRunWithItsException) {
+  const JavaRun r = runJava({"-Dfile.encoding=NO-SUCH-ENCODING", "Codes", "x"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err.rfind("Exception in thread \"main\" java.io.UnsupportedEncodingException: NO-SUCH-ENCODING\r\n", 0), 0u)
+      << r.err;
 }
 
 // -verbosegc: a line per collection on standard error, what it freed,
@@ -433,15 +466,16 @@ TEST(JavaCommand, CorvaneDisplaySetsTheScreenAndABadValueIsRefused) {
   }
 }
 
-// A screen file that cannot be written is reported and ends the run with
-// status 1, once the program has run, whether main returned or it called
-// System.exit.
+// A screen file that cannot be written ends the run with status 1 and
+// says why, whether main would return or call System.exit: one whose
+// folder does not exist is refused before the program runs.
 TEST(JavaCommand, AScreenFileThatCannotBeWrittenEndsWithStatus1) {
   const std::string png = ::testing::TempDir() + "no-such-folder_" + std::to_string(getpid()) + "/screen.png";
+  // A file whose folder does not exist is refused before the program runs.
   const JavaRun r = runJava({"Swatch"}, {"CORVANE_SCREEN=" + png}, "", CV_SOURCE_DIR "/examples/java");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out.rfind("frame shown", 0), 0u) << "the program ran: " << r.out;
-  EXPECT_NE(r.err.find("corvane java: cannot write the screen to " + png + "\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "the program did not run";
+  EXPECT_EQ(r.err, "corvane java: CORVANE_SCREEN: cannot write the screen to " + png + ": its folder does not exist\n");
   const JavaRun exits = runJava({"Exit", "3"}, {"CORVANE_SCREEN=" + png});
   EXPECT_EQ(exits.status, 1) << exits.err;
   EXPECT_NE(exits.err.find("cannot write the screen"), std::string::npos) << exits.err;

@@ -3,13 +3,9 @@
 
 jar: packs every file below DIR (names relative to DIR, '/'-separated, in
 name order, deflated) into the archive OUT.
-sync: copies the class files below FROM into TO under the DOS names the
-VM looks them up by in a folder of its class path (each name cut to 8.3:
-Hello.class is HELLO.CLA), where they differ, so that a build that changed
-nothing leaves TO's files alone.  Two classes whose names cut to the same
-DOS name (Threads$1 and Threads$2 are both THREADS$.CLA) cannot share a
-folder: sync names both and fails before it copies anything (an archive
-keeps the long names).
+sync: copies the class files below FROM into TO under their own names,
+where they differ, so that a build that changed nothing leaves TO's files
+alone (a folder of the class path keeps the host's whole names).
 """
 import os
 import shutil
@@ -34,29 +30,11 @@ def pack(out, top):
     os.replace(temporary, out)
 
 
-def dos_name(name):
-    base, dot, extension = name.partition(".")
-    return (base[:8] + (dot + extension[:3] if dot else "")).upper()
-
-
-def dos_destinations(source, target):
-    """(path, destination) of each class file below source; exits naming
-    the first two whose DOS names are the same."""
-    pairs, first_of = [], {}
+def sync(source, target):
     for path, name in files_below(source):
         if not name.endswith(".class"):
             continue
-        destination = os.path.join(target, *[dos_name(part) for part in name.split("/")])
-        if destination in first_of:
-            sys.exit("classout: %s and %s are both %s in a class-path folder; pack them in an archive"
-                     % (first_of[destination], name, os.path.relpath(destination, target)))
-        first_of[destination] = name
-        pairs.append((path, destination))
-    return pairs
-
-
-def sync(source, target):
-    for path, destination in dos_destinations(source, target):
+        destination = os.path.join(target, *name.split("/"))
         if os.path.exists(destination):
             with open(path, "rb") as a, open(destination, "rb") as b:
                 if a.read() == b.read():

@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <algorithm>
+
 #include "basert16/prhost.h"
 #include "jvalloc.h"
 #include "jvcheck.h"
@@ -61,6 +63,20 @@ char *classNameAt(CICcontext *context, uint32 index) {
   return cb->constantpool[name].utf8;
 }
 
+// Modified UTF-8 as class files hold it: no byte 0 (NUL is C0 80), no
+// byte F0-FF, every two- and three-byte form whole.
+bool isModifiedUtf8(const uint8 *bytes, uint32 length) {
+  for (uint32 i = 0; i < length;) {
+    const uint8 lead = bytes[i];
+    uint32 size = lead == 0 ? 0 : lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+    if (size == 0 || length - i < size) return false;
+    for (uint32 k = 1; k < size; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    i += size;
+  }
+  return true;
+}
+
 void readConstantPool(CICcontext *context) {
   ClassBlock *cb = classOf(context);
   uint32 count = get2bytes(context);
@@ -75,10 +91,14 @@ void readConstantPool(CICcontext *context) {
   for (uint32 i = 1; i < count; ++i) {
     uint32 tag = get1byte(context);
     switch (tag) {
-      case CONSTANT_Utf8:
-        pool[i].utf8 = copyBytes(context, get2bytes(context));
+      case CONSTANT_Utf8: {
+        const uint32 length = get2bytes(context);
+        need(context, length);
+        if (!isModifiedUtf8(context->ptr, length)) fail(context, "Illegal UTF8 string in constant pool");
+        pool[i].utf8 = copyBytes(context, length);
         tags[i] = CONSTANT_Utf8 | CONSTANT_POOL_ENTRY_RESOLVED;
         break;
+      }
       case CONSTANT_Integer:
       case CONSTANT_Float:
         pool[i].u = get4bytes(context);
@@ -291,6 +311,27 @@ void checkExceptions(CICcontext *context) {
   if (context->ptr != end) fail(context, "Exceptions attribute has wrong length");
 }
 
+// Fails the parse with `message` when two of the members have one name
+// and signature.
+void checkDistinct(CICcontext *context, const FieldBlock *first, uint32 count, size_t stride, const char *message) {
+  if (count < 2) return;
+  auto **members = static_cast<const FieldBlock **>(rt_malloc(count * sizeof(FieldBlock *)));
+  if (members == nullptr) fail(context, "out of memory");
+  for (uint32 i = 0; i < count; ++i)
+    members[i] = reinterpret_cast<const FieldBlock *>(reinterpret_cast<const char *>(first) + i * stride);
+  auto order = [](const FieldBlock *a, const FieldBlock *b) {
+    const int byName = strcmp(a->name, b->name);
+    return byName != 0 ? byName < 0 : strcmp(a->signature, b->signature) < 0;
+  };
+  std::sort(members, members + count, order);
+  bool repeated = false;
+  for (uint32 i = 1; i < count && !repeated; ++i)
+    repeated = strcmp(members[i - 1]->name, members[i]->name) == 0 &&
+               strcmp(members[i - 1]->signature, members[i]->signature) == 0;
+  rt_free(members);
+  if (repeated) fail(context, message);
+}
+
 void readMethods(CICcontext *context) {
   ClassBlock *cb = classOf(context);
   uint32 count = get2bytes(context);
@@ -427,7 +468,10 @@ void ParseClassFile(CICcontext *context, ClassHandle *cb, HObject *loader, const
   readThisAndSuper(context, loader, expectedName);
   readInterfaces(context);
   readFields(context);
+  checkDistinct(context, c->fields, c->fields_count, sizeof(FieldBlock), "Duplicate field name and signature");
   readMethods(context);
+  checkDistinct(context, &c->methods[0].fb, c->methods_count, sizeof(MethodBlock),
+                "Duplicate method name and signature");
   readClassAttributes(context);
 }
 

@@ -100,11 +100,15 @@ Hjava_lang_String *makeJavaStringOfChars(const unicode *chars, int32 count) {
 namespace {
 
 // The bytes up to `length` or a NUL as characters.
-Hjava_lang_String *latin1String(const char *bytes, int32 length) {
+// The bytes up to a NUL as characters: sign-extended as makeJavaString
+// always widened them, or as Latin-1 (0xFF is U+00FF) for the platform
+// conversion.
+Hjava_lang_String *latin1String(const char *bytes, int32 length, bool signExtended) {
   HArray *chars = makeJavaCharArray(nullptr, bytes == nullptr ? 0 : length);
   if (chars == nullptr) return nullptr;
   for (int32 i = 0; bytes != nullptr && i < length && bytes[i] != '\0'; ++i) {
-    unicode c = static_cast<unicode>(static_cast<int8>(bytes[i]));  // sign-extended, as ever
+    unicode c = signExtended ? static_cast<unicode>(static_cast<int8>(bytes[i]))
+                             : static_cast<unicode>(static_cast<uint8>(bytes[i]));
     memcpy(ArrayElementAddress(chars, i), &c, 2);
   }
   return stringOfArray(chars);
@@ -112,7 +116,7 @@ Hjava_lang_String *latin1String(const char *bytes, int32 length) {
 
 }  // namespace
 
-Hjava_lang_String *makeJavaString(const char *bytes, uint16 length) { return latin1String(bytes, length); }
+Hjava_lang_String *makeJavaString(const char *bytes, uint16 length) { return latin1String(bytes, length, true); }
 
 int32 javaStringLength(Hjava_lang_String *string) {
   const Classjava_lang_String *s = bodyOf(string);
@@ -243,16 +247,16 @@ Hjava_lang_String *makeJavaStringInEncoding(const char *bytes, int32 length, con
                             "(Ljava/lang/String;)Lbasis/io/ByteToCharConverter;", encoding);
   HArray *in = conv != nullptr ? makeJavaByteArray(bytes, length) : nullptr;
   HArray *out = in != nullptr ? makeJavaCharArray(nullptr, length) : nullptr;
-  if (out == nullptr) return latin1String(bytes, length);
+  if (out == nullptr) return latin1String(bytes, length, false);
   int32 m = execute_java_dynamic_method(ee, conv, "convert", "([BII[CII)I", in, 0, length, out, 0, length);
   // A lead byte cut off at the end is held by the converter until flushed.
   if (!exceptionOccurred(ee)) m += execute_java_dynamic_method(ee, conv, "flush", "([CII)I", out, m, length);
-  if (exceptionOccurred(ee)) return latin1String(bytes, length);
+  if (exceptionOccurred(ee)) return latin1String(bytes, length, false);
   return execute_java_constructor(ee, "java/lang/String", nullptr, "([CII)", out, 0, m);
 }
 
 Hjava_lang_String *makeJavaStringFromPlatformCString(const char *bytes, uint16 length) {
-  if (latin1()) return makeJavaString(bytes, length);
+  if (latin1()) return latin1String(bytes, length, false);
   return makeJavaStringInEncoding(bytes, length, platformEncoding());
 }
 

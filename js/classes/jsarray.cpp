@@ -182,6 +182,11 @@ static JSBool array_collect_scope(JSContext *cx, JSObject *obj, jsuint lo, jsuin
     if (scope->object != obj)
         return JS_TRUE;
     JSBool ok = JS_TRUE;
+    JSElementRun *run = scope->run;
+    for (jsuint i = lo; ok && run && i < hi && i < run->length; i++) {
+        if (run->elements[i] != JSVAL_HOLE)
+            ok = array_collect_index(cx, INT_TO_JSVAL((jsint)i), lo, hi, vecp, np, capp);
+    }
     for (JSScopeProperty *sprop = scope->props; ok && sprop; sprop = sprop->next) {
         for (JSSymbol *sym = sprop->symbols; ok && sym; sym = sym->next)
             ok = array_collect_index(cx, sym_id(sym), lo, hi, vecp, np, capp);
@@ -247,6 +252,11 @@ static JSBool array_chain_indexes(JSContext *cx, JSObject *obj, jsuint lo, jsuin
             clasp->getProperty != JS_PropertyStub || clasp->resolve != JS_ResolveStub)
             return JS_TRUE;
         JSScope *scope = OBJ_SCOPE(o);
+        JSElementRun *run = scope->object == o ? scope->run : NULL;
+        for (jsuint i = lo; run && i < hi && i < run->length; i++) {
+            if (run->elements[i] != JSVAL_HOLE && ++held > (hi - lo) / 4)
+                return JS_TRUE;
+        }
         for (JSScopeProperty *sprop = scope->object == o ? scope->props : NULL; sprop;
              sprop = sprop->next) {
             jsuint index;
@@ -280,11 +290,34 @@ static JSBool array_delete_range(JSContext *cx, JSObject *obj, jsuint lo, jsuint
     return ok;
 }
 
+/* The slot of obj's length when it is the class's own: the first property
+ * of obj's own scope, writable, with the class's accessors, which read and
+ * write no more than the slot; else null. */
+static jsval *array_length_slot(JSContext *cx, JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!OBJ_IS_NATIVE(obj) || scope->object != obj || scope->ops == &js_layout_scope_ops)
+        return NULL;
+    JSScopeProperty *length = scope->props;
+    if (!length || length->getter != js_ArrayLengthGetter ||
+        length->setter != js_ArrayLengthSetter || (length->attrs & JSPROP_READONLY) ||
+        !length->symbols || sym_id(length->symbols) != ATOM_ID(cx, lengthAtom))
+        return NULL;
+    return &obj->slots[length->slot];
+}
+
 JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 {
     jsuint index, length;
     if (!js_ArrayIndexOfValue(id, &index))
         return JS_TRUE;
+    /* The class's own length is raised in its slot, as its setter would. */
+    jsval *slot = array_length_slot(cx, obj);
+    if (slot && JSVAL_IS_INT(*slot)) {
+        if (index < (jsuint)JSVAL_TO_INT(*slot))
+            return JS_TRUE;
+        return js_ArrayIndexToValue(cx, index + 1, slot);
+    }
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
     return index < length || js_SetLengthProperty(cx, obj, index + 1);
@@ -300,8 +333,16 @@ JSBool js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval, jsval *vp)
     jsuint newlen, oldlen;
     if (!js_ValueToArrayLength(cx, *vp, &newlen) || !js_GetLengthProperty(cx, obj, &oldlen))
         return JS_FALSE;
-    if (newlen < oldlen && !array_delete_range(cx, obj, newlen, oldlen))
-        return JS_FALSE;
+    if (newlen < oldlen) {
+        /* The run's elements go at once: their delete hook is the class's
+         * stub, which could do nothing. */
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (OBJ_IS_NATIVE(obj) && scope->object == obj &&
+            OBJ_GET_CLASS(obj)->delProperty == JS_PropertyStub)
+            js_TruncateElementRun(scope, newlen);
+        if (!array_delete_range(cx, obj, newlen, oldlen))
+            return JS_FALSE;
+    }
     return js_ArrayIndexToValue(cx, newlen, vp);
 }
 
@@ -416,8 +457,10 @@ static JSBool array_chain_holds(JSContext *cx, JSObject *proto, jsid id)
     PRHashNumber hash = js_HashId(id);
     for (; proto && OBJ_IS_NATIVE(proto); proto = OBJ_GET_PROTO(proto)) {
         JSScope *scope = OBJ_SCOPE(proto);
+        if (JSID_IS_INT(id) && !js_ScopeMayHoldElement(scope))
+            continue;
         JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
-        if (sym && sym_property(sym))
+        if ((sym && sym_property(sym)) || js_RunElement(scope, id))
             return JS_TRUE;
     }
     return JS_FALSE;
@@ -428,9 +471,12 @@ JSBool js_AppendArrayElement(JSContext *cx, JSObject *obj, jsuint index, jsval v
 {
     jsid id = INT_TO_JSVAL((jsint)index);
     if (*plainp && index < (jsuint)JSVAL_INT_MAX && !array_chain_holds(cx, OBJ_GET_PROTO(obj), id)) {
-        /* A set would add the element with the class's stub hooks, and the
-         * add hook would raise the length. */
-        if (!js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
+        /* A set would add the element with the class's stub hooks (to the
+         * run when it takes it), and the add hook would raise the length. */
+        JSScope *scope = OBJ_SCOPE(obj);
+        if (js_ElementRunTakes(cx, obj, scope, id)
+                ? !js_AppendRunElement(cx, scope, id, v)
+                : !js_DefineFreshProperty(cx, obj, id, v, JSPROP_ENUMERATE))
             return JS_FALSE;
         OBJ_SET_SLOT(obj, OBJ_SCOPE(obj)->props->slot, INT_TO_JSVAL((jsint)index + 1));
         cx->runtime->gcPoke = JS_TRUE;
@@ -488,9 +534,12 @@ static const jschar array_comma[] = {',', 0};
 static const jschar array_comma_space[] = {',', ' ', 0};
 
 /* A text being built on the C heap; past the string limit it is refused. */
+/* A text being built, its buffer grown by half at least each time so that
+ * a join of n elements copies its text a constant number of times. */
 typedef struct ArrayText {
     jschar *chars;
     size_t length;
+    size_t capacity;  /* code units the buffer holds, its 0 included */
 } ArrayText;
 
 static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size_t n)
@@ -500,12 +549,19 @@ static JSBool array_append(JSContext *cx, ArrayText *text, const jschar *s, size
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    size_t nbytes = (length + 1) * sizeof(jschar);
-    jschar *chars = (jschar *)js_realloc(cx, text->chars, nbytes);
-    if (!chars)
-        return JS_FALSE;
-    js_strncpy(chars + text->length, s, n);
-    text->chars = chars;
+    if (length + 1 > text->capacity) {
+        size_t capacity = text->capacity + text->capacity / 2;
+        if (capacity < length + 1)
+            capacity = length + 1;
+        if (capacity > JSSTRING_MAX + 1)
+            capacity = JSSTRING_MAX + 1;
+        jschar *chars = (jschar *)js_realloc(cx, text->chars, capacity * sizeof(jschar));
+        if (!chars)
+            return JS_FALSE;
+        text->chars = chars;
+        text->capacity = capacity;
+    }
+    js_strncpy(text->chars + text->length, s, n);
     text->length = length;
     return JS_TRUE;
 }
@@ -514,6 +570,14 @@ static JSBool array_finish_text(JSContext *cx, ArrayText *text, jsval *rval)
 {
     if (!text->chars && !array_append(cx, text, NULL, 0))
         return JS_FALSE;
+    /* The string keeps the buffer: one much larger than its text is cut. */
+    if (text->capacity > text->length + text->length / 4 + 16) {
+        jschar *chars = (jschar *)js_realloc(cx, text->chars, (text->length + 1) * sizeof(jschar));
+        if (!chars)
+            return JS_FALSE;
+        text->chars = chars;
+        text->capacity = text->length + 1;
+    }
     text->chars[text->length] = 0;
     JSString *str = js_NewString(cx, text->chars, text->length, 0);
     if (!str)
@@ -555,14 +619,24 @@ static JSBool array_append_char(JSContext *cx, ArrayText *text, jschar c)
  * element only where fewer than one in four of their indexes hold one. */
 #define ARRAY_SPARSE_JOIN_MIN 1024
 
-/* Appends one element's string (or source text) to text: undefined and
- * null as nothing. */
+/* Appends one element's string (or source text, with its sharp text) to
+ * text: undefined and null as nothing. */
 static JSBool array_append_element(JSContext *cx, jsval v, JSBool source, ArrayText *text)
 {
     if (JSVAL_IS_VOID(v) || JSVAL_IS_NULL(v))
         return JS_TRUE;
-    JSString *str = source ? js_ValueToSource(cx, v) : js_ValueToString(cx, v);
-    return str && array_append(cx, text, str->chars, str->length);
+    if (!source) {
+        JSString *str = js_ValueToString(cx, v);
+        return str && array_append(cx, text, str->chars, str->length);
+    }
+    JSString *str;
+    jschar *sharp;
+    if (!js_MemberToSource(cx, v, &str, &sharp))
+        return JS_FALSE;
+    JSBool ok = (!sharp || array_append(cx, text, sharp, js_strlen(sharp))) &&
+                (!str || array_append(cx, text, str->chars, str->length));
+    JS_free(cx, sharp);
+    return ok;
 }
 
 /*
@@ -631,7 +705,9 @@ static JSBool array_join_elements(JSContext *cx, JSObject *obj, jsuint length,
 
 /* The source form: "[" and the elements' source texts, with the sharp
  * definition in front when the object is met more than once, or its sharp
- * reference alone when it is being written already (a cycle). */
+ * reference alone when it is being written already (a cycle or a second
+ * meeting).  Only a numbered array is marked written: the mark on one met
+ * once would make the object holding it write a reference never defined. */
 static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, ArrayText *text)
 {
     jschar *sharp;
@@ -640,7 +716,8 @@ static JSBool array_source_text(JSContext *cx, JSObject *obj, jsuint length, Arr
         return JS_FALSE;
     JSBool ok = !sharp || array_append(cx, text, sharp, js_strlen(sharp));
     if (ok && !IS_SHARP(he)) {
-        MAKE_SHARP(he);
+        if (sharp)
+            MAKE_SHARP(he);
         JSBool lastVoid = JS_FALSE;
         ok = array_append_char(cx, text, '[') &&
              array_join_elements(cx, obj, length, array_comma_space, 2, JS_TRUE, &lastVoid,
@@ -804,6 +881,7 @@ typedef struct ArraySortState {
     jsval fval;      /* the comparison function, or null for the default order */
     JSBool status;   /* false once a comparison failed */
     jsval *roots;
+    JSRepeatedCall call;  /* of the comparison function */
 } ArraySortState;
 
 /* The default order: undefined last, else by string. */
@@ -829,11 +907,20 @@ static jsdouble array_default_compare(ArraySortState *ss, jsval a, jsval b)
 static jsdouble array_call_compare(ArraySortState *ss, jsval a, jsval b)
 {
     JSContext *cx = ss->cx;
-    jsval argv[2] = {a, b};
+    jsval *argv = js_RepeatedCallArguments(cx, &ss->call);
+    if (argv) {
+        argv[0] = a;
+        argv[1] = b;
+    }
     jsdouble cmp = -1;
-    if (!js_CallFunctionValue(cx, OBJ_GET_PARENT(JSVAL_TO_OBJECT(ss->fval)), ss->fval, 2, argv,
-                              &ss->roots[3]) ||
-        !js_ValueToNumber(cx, ss->roots[3], &cmp)) {
+    if (!argv || !js_RepeatCall(cx, &ss->call, &ss->roots[3])) {
+        ss->status = JS_FALSE;
+        return -1;
+    }
+    jsval result = ss->roots[3];
+    if (JSVAL_IS_INT(result))
+        return JSVAL_TO_INT(result) > 0 ? 1 : JSVAL_TO_INT(result) < 0 ? -1 : 0;
+    if (!js_ValueToNumber(cx, result, &cmp)) {
         ss->status = JS_FALSE;
         return -1;
     }
@@ -962,6 +1049,21 @@ static JSBool array_sort_primitives(JSContext *cx, jsval *vec, jsuint length, JS
     return JS_TRUE;
 }
 
+/* The sorted elements back in obj, which defines its length again and
+ * then each element in order: in its element run when it holds its own
+ * length alone, which leaves the same. */
+static JSBool array_put_sorted(JSContext *cx, JSObject *obj, jsuint length, jsval *vec)
+{
+    JSBool done = JS_FALSE;
+    if (array_length_slot(cx, obj) && OBJ_SCOPE(obj)->props->attrs == JSPROP_PERMANENT &&
+        !js_FillElementRun(cx, obj, OBJ_SCOPE(obj), vec, length, &done))
+        return JS_FALSE;
+    if (!done)
+        return js_FillArrayObject(cx, obj, length, vec);
+    /* A comparison may have changed the length meanwhile. */
+    return js_ArrayIndexToValue(cx, length, array_length_slot(cx, obj));
+}
+
 static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     jsval fval = JSVAL_NULL;
@@ -987,14 +1089,21 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     JSBool ok = JS_TRUE;
     for (jsuint i = 0; ok && i < length; i++)
         ok = array_get(cx, obj, i, &vec[i]);
-    ArraySortState ss = {cx, fval, JS_TRUE, vec + length};
+    ArraySortState ss = {cx, fval, JS_TRUE, vec + length, {}};
     if (ok && JSVAL_IS_NULL(fval) && array_sort_primitives(cx, vec, length, &ok)) {
         /* sorted, or failed with a report */
-    } else if (ok && !js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
-        JS_ReportOutOfMemory(cx);
-        ok = JS_FALSE;
+    } else if (ok) {
+        /* The comparison runs with its parent as this. */
+        if (!JSVAL_IS_NULL(fval))
+            js_BeginRepeatedCall(&ss.call, OBJ_GET_PARENT(JSVAL_TO_OBJECT(fval)), fval, 2);
+        if (!js_QuickSort(vec, length, sizeof(jsval), array_sort_compare, &ss)) {
+            JS_ReportOutOfMemory(cx);
+            ok = JS_FALSE;
+        }
+        if (!JSVAL_IS_NULL(fval))
+            js_EndRepeatedCall(cx, &ss.call);
     }
-    ok = ok && ss.status && js_FillArrayObject(cx, obj, length, vec);
+    ok = ok && ss.status && array_put_sorted(cx, obj, length, vec);
     js_DropValueVector(cx, &held);
     if (ok)
         *rval = OBJECT_TO_JSVAL(obj);

@@ -322,6 +322,7 @@ JSBool js_StringSearch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, js
 typedef struct ReplaceState {
     MatchData base;
     JSObject *lambda;      /* the replacement function, or null */
+    JSRepeatedCall call;   /* of the function, begun at its first call */
     JSString *repstr;      /* the replacement string, or the function's last result */
     const jschar *dollar;  /* the first "$" of a replacement string, or null */
     jsval *repslot;        /* a rooted slot holding the function's last result */
@@ -410,30 +411,25 @@ static JSBool strpat_call_lambda(JSContext *cx, ReplaceState *rdata)
     MatchData *data = &rdata->base;
     const JSRegExpStatics *res = &cx->regExpStatics;
     uintn argc = (uintn)(data->parenCount + 3);
-    JSStackFrame *fp = cx->fp;
-    jsval *oldsp = fp->sp;
-    void *mark;
-    jsval *sp = js_AllocStack(cx, 2 + argc, &mark);
-    if (!sp)
+    if (!rdata->call.vp)
+        js_BeginRepeatedCall(&rdata->call, OBJ_GET_PARENT(rdata->lambda),
+                             OBJECT_TO_JSVAL(rdata->lambda), argc);
+    jsval *argv = js_RepeatedCallArguments(cx, &rdata->call);
+    if (!argv)
         return JS_FALSE;
-    for (uintn i = 0; i < 2 + argc; i++)
-        sp[i] = JSVAL_VOID;
-    fp->sp = sp + 2 + argc;
-    sp[0] = OBJECT_TO_JSVAL(rdata->lambda);
-    sp[1] = OBJECT_TO_JSVAL(OBJ_GET_PARENT(rdata->lambda));
-    JSBool ok = strpat_span_value(cx, data->lastMatch, &sp[2]);
+    /* The block is marked, so each string is rooted once stored; a group
+     * the match did not record is undefined. */
+    for (uintn i = 0; i < argc; i++)
+        argv[i] = JSVAL_VOID;
+    JSBool ok = strpat_span_value(cx, data->lastMatch, &argv[0]);
     uint16 groups = res->parenCount < data->parenCount ? res->parenCount : data->parenCount;
     for (uint16 n = 0; ok && n < groups; n++)
-        ok = strpat_span_value(cx, strpat_group(res, n), &sp[3 + n]);
+        ok = strpat_span_value(cx, strpat_group(res, n), &argv[1 + n]);
     if (ok) {
-        sp[3 + data->parenCount] = INT_TO_JSVAL(data->leftContext.length);
-        sp[4 + data->parenCount] = STRING_TO_JSVAL(data->str);
-        ok = js_Invoke(cx, argc, JS_FALSE);
+        argv[1 + data->parenCount] = INT_TO_JSVAL(data->leftContext.length);
+        argv[2 + data->parenCount] = STRING_TO_JSVAL(data->str);
+        ok = js_RepeatCall(cx, &rdata->call, rdata->repslot);
     }
-    if (ok)
-        *rdata->repslot = fp->sp[-1];
-    fp->sp = oldsp;
-    js_FreeStack(cx, mark);
     if (!ok)
         return JS_FALSE;
     JSString *repstr = js_ValueToString(cx, *rdata->repslot);
@@ -568,10 +564,22 @@ static JSBool js_ReplaceStep(JSContext *cx, jsint, MatchData *data)
     return strpat_append_match(cx, rdata, chars + left, matchStart - left);
 }
 
+static JSBool strpat_replace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
+                             ReplaceState &rdata);
+
 JSBool js_StringReplace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     ReplaceState rdata;
     memset(&rdata, 0, offsetof(ReplaceState, local));
+    JSBool ok = strpat_replace(cx, obj, argc, argv, rval, rdata);
+    js_EndRepeatedCall(cx, &rdata.call);
+    return ok;
+}
+
+/* js_StringReplace on rdata, zeroed up to its local buffer. */
+static JSBool strpat_replace(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
+                             ReplaceState &rdata)
+{
     rdata.base.mode = MODE_TEST;
     rdata.base.optarg = 2;
     rdata.base.step = js_ReplaceStep;

@@ -123,12 +123,19 @@ TEST_F(AtomTest, UnusedAtomsGoAtCollectionPinnedOnesStay)
     uint32 number = loose->number;
     JSString *pinned = JS_InternString(cx, "pinned-name");
     ASSERT_NE(pinned, nullptr);
+    // An atom made loose and pinned later is as pinned as one made so.
+    JSAtom *late = js_Atomize(cx, "late-pinned", 11, 0);
+    ASSERT_NE(late, nullptr);
+    JSString *latePinned = JS_InternString(cx, "late-pinned");
+    EXPECT_EQ(latePinned, ATOM_TO_STRING(late));
     jsval v;
     ASSERT_TRUE(JS_DefineProperty(cx, global, "held-name", INT_TO_JSVAL(1), nullptr, nullptr, 0));
     JSAtom *held = js_Atomize(cx, "held-name", 9, 0);
 
     JS_GC(cx);
     EXPECT_EQ(JS_InternString(cx, "pinned-name"), pinned);
+    EXPECT_EQ(js_Atomize(cx, "late-pinned", 11, 0), late);
+    EXPECT_EQ(JS_InternString(cx, "late-pinned"), latePinned);
     EXPECT_EQ(js_Atomize(cx, "held-name", 9, 0), held);  // named a property
     JSAtom *again = js_Atomize(cx, "loose-name", 10, 0);
     EXPECT_GT(again->number, number);  // a new atom

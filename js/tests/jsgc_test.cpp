@@ -433,6 +433,37 @@ TEST_F(GCTest, AtomsHeldByCallersSurviveAllocatorCollections)
     EXPECT_GT(again->number, number);
 }
 
+// A collection that keeps every atom keeps the keys of atoms nothing
+// reaches, strings and numbers alike; once an explicit collection drops
+// the atoms, a string that lives on is a plain string again.
+TEST_F(GCTest, AtomsOfEveryKindKeepTheirKeysThroughCollectionsThatKeepAtoms)
+{
+    JSAtom *text = js_Atomize(cx, "kept-by-its-atom", 16, 0);
+    JSAtom *number = js_AtomizeDoubleKey(cx, 2.75, 0);
+    JSAtom *shared = js_Atomize(cx, "also-a-value", 12, 0);
+    ASSERT_TRUE(text && number && shared);
+    jsval value = Keep(ATOM_KEY(shared));  // the string is a rooted value too
+    EXPECT_TRUE(JSVAL_TO_STRING(value)->flags & JSSTRING_ATOMIZED);
+    for (int i = 0; i < 3; i++) {
+        rt->gcKeepAtoms++;
+        rt->gcPoke = JS_TRUE;
+        js_GC(cx);
+        rt->gcKeepAtoms--;
+    }
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(text)), "kept-by-its-atom");
+    EXPECT_EQ(*JSVAL_TO_DOUBLE(ATOM_KEY(number)), 2.75);
+    EXPECT_EQ(js_Atomize(cx, "kept-by-its-atom", 16, 0), text);
+    EXPECT_EQ(js_AtomizeDoubleKey(cx, 2.75, 0), number);
+
+    uint32 serials[] = {text->number, number->number, shared->number};
+    JS_GC(cx);
+    EXPECT_GT(js_Atomize(cx, "kept-by-its-atom", 16, 0)->number, serials[0]);
+    EXPECT_GT(js_AtomizeDoubleKey(cx, 2.75, 0)->number, serials[1]);
+    EXPECT_EQ(js_test_text(cx, value), "also-a-value");
+    EXPECT_FALSE(JSVAL_TO_STRING(value)->flags & JSSTRING_ATOMIZED);
+    EXPECT_GT(js_Atomize(cx, "also-a-value", 12, 0)->number, serials[2]);
+}
+
 TEST_F(GCTest, MarkingFindsFlagsAcrossManyArenas)
 {
     // Things reachable from one object, spread over some fifty arenas
@@ -517,6 +548,53 @@ TEST_F(GCCountTest, MemoryThatThingsOwnCountsTowardsCollections)
     jsval v;
     ASSERT_TRUE(JS_GetElement(cx, holder, 0, &v));
     EXPECT_EQ(JS_GetStringChars(JSVAL_TO_STRING(v))[0], 'a' + 4999 % 26);
+    JS_RemoveRoot(cx, &holder);
+}
+
+// The C heap that live things own counts as live: a collection is not
+// started again before things have taken as much C heap as the last one
+// left in all, and what dies stops counting.
+TEST_F(GCCountTest, CHeapGrowthIsMeasuredAgainstWhatLived)
+{
+    JS_SetGCCallback(cx, count_ends);
+    JSObject *holder = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    ASSERT_TRUE(JS_AddRoot(cx, &holder));
+    const int kept = 400, length = 10000;  // 8 MB of characters held
+    std::vector<jschar> chars(length, 'k');
+    auto string = [&](int i) {
+        chars[0] = (jschar)('a' + i % 26);
+        JSString *str = JS_NewUCStringCopyN(cx, chars.data(), (uint16)length);
+        EXPECT_NE(str, nullptr);
+        return STRING_TO_JSVAL(str);
+    };
+    for (int i = 0; i < kept; i++) {
+        jsval v = string(i);
+        ASSERT_TRUE(JS_SetElement(cx, holder, i, &v));
+    }
+    JS_GC(cx);
+    const uint32 held = kept * length * sizeof(jschar);
+    EXPECT_GE(rt->gcMallocTrigger, held);
+
+    // Garbage of half what lives: no collection; of twice as much: one.
+    gc_ends = 0;
+    int made = 0;
+    for (; made < kept / 2; made++) {
+        jsval v = string(made);
+        ASSERT_TRUE(JS_SetElement(cx, holder, kept, &v));
+    }
+    EXPECT_EQ(gc_ends, 0);
+    for (; made < 2 * kept; made++) {
+        jsval v = string(made);
+        ASSERT_TRUE(JS_SetElement(cx, holder, kept, &v));
+    }
+    EXPECT_GE(gc_ends, 1);
+
+    // Once the strings die, the trigger comes back to its floor.
+    JSObject *empty = JS_NewObject(cx, &js_test_global_class, nullptr, nullptr);
+    holder = empty;
+    JS_GC(cx);
+    JS_GC(cx);
+    EXPECT_EQ(rt->gcMallocTrigger, GC_MALLOC_TRIGGER);
     JS_RemoveRoot(cx, &holder);
 }
 

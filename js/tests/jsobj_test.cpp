@@ -601,3 +601,47 @@ TEST_F(ObjTest, HooksMayDeleteTheirOwnProperty)
     ASSERT_TRUE(JS_GetProperty(cx, obj, "other", &v));  // its slot was not overwritten
     EXPECT_EQ(v, INT_TO_JSVAL(2));
 }
+
+/* The object a getter was called for. */
+static JSObject *getter_this;
+static JSBool recording_getter(JSContext *, JSObject *obj, jsval, jsval *vp)
+{
+    getter_this = obj;
+    *vp = INT_TO_JSVAL(7);
+    return JS_TRUE;
+}
+
+// An object without properties of its own reads its prototype's through
+// the cache entry of the prototype, whose map it shares: its getters still
+// run for the object itself, and a change of the prototype is seen at once.
+TEST_F(ObjTest, ASharingObjectReadsItsPrototypesPropertiesThroughTheCache)
+{
+    JSObject *proto = NewObject();
+    ASSERT_TRUE(JS_DefineProperty(cx, proto, "plain", INT_TO_JSVAL(1), nullptr, nullptr, 0));
+    ASSERT_TRUE(JS_DefineProperty(cx, proto, "got", JSVAL_VOID, recording_getter, nullptr, 0));
+    JSObject *sharing = NewObject(proto);
+    ASSERT_EQ(OBJ_SCOPE(sharing)->object, proto);
+    jsval v = OBJECT_TO_JSVAL(sharing);
+    ASSERT_TRUE(JS_SetProperty(cx, global, "o", &v));
+    auto run = [&](const char *source) {
+        jsval rval;
+        EXPECT_TRUE(JS_EvaluateScript(cx, global, source, (uintn)strlen(source), "cache", 1, &rval))
+            << source;
+        return js_test_text(cx, rval);
+    };
+    for (int i = 0; i < 3; i++) {
+        getter_this = nullptr;
+        EXPECT_EQ(run("o.plain + ':' + o.got"), "1:7") << i;
+        EXPECT_EQ(getter_this, sharing) << i;
+    }
+    ASSERT_TRUE(JS_DeleteProperty(cx, proto, "plain"));
+    EXPECT_EQ(run("typeof o.plain"), "undefined");
+    ASSERT_TRUE(JS_DefineProperty(cx, proto, "plain", INT_TO_JSVAL(2), nullptr, nullptr, 0));
+    EXPECT_EQ(run("o.plain"), "2");
+    v = INT_TO_JSVAL(3);
+    ASSERT_TRUE(JS_SetProperty(cx, sharing, "plain", &v));  // its own now
+    EXPECT_EQ(run("o.plain + ':' + o.got"), "3:7");
+    jsval pv;
+    ASSERT_TRUE(JS_GetProperty(cx, proto, "plain", &pv));
+    EXPECT_EQ(pv, INT_TO_JSVAL(2));
+}

@@ -325,7 +325,10 @@ TEST_F(CompileTest, ACompileGivesBackWhatItTook)
     char *mark = PR_ARENA_MARK(&cx->tempPool);
     static int destroyed;
     destroyed = 0;
-    JSPrincipals principals = {};
+    // The function f holds the principals till the runtime ends, after
+    // this body has returned: they may not live on its stack.
+    static JSPrincipals principals;
+    principals = {};
     principals.refcount = 1;
     principals.destroy = [](JSContext *, JSPrincipals *) { destroyed++; };
     for (const char *text : {"var a = 1; while (a) a--;", "a = ;"}) {

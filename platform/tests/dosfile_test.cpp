@@ -476,3 +476,104 @@ TEST_F(MountedFolder, SeveralFoldersMountUnderTheirOwnNamesAndGoOneByOne) {
   std::string command = "rm -rf " + second;
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
+
+// A folder of whole names (the host maps a class-path folder or the folder
+// of a file a user named so): below it every name is the host's own, used
+// whole and in its case, where 8.3 would cut Main$Inner.class to
+// MAIN$INN.CLA and my-preferences.js to MY-PREFE.JS.
+class WholeNameFolder : public MountedFolder {
+ protected:
+  void SetUp() override {
+    MountedFolder::SetUp();
+    std::ofstream(other + "/Main$Inner.class", std::ios::binary) << "inner";
+    std::ofstream(other + "/Main$Inner2.class", std::ios::binary) << "second inner";
+    ASSERT_EQ(mkdir((other + "/a long folder").c_str(), 0755), 0);
+    std::ofstream(other + "/a long folder/my-preferences.js", std::ios::binary) << "user";
+  }
+  std::string hostText(const std::string &name) {
+    std::ifstream in(other + "/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string read(const char *path) {
+    INT16 h = dos_open(path, DOS_O_RDONLY | DOS_O_BINARY, 0);
+    if (h < 0) return "(not opened)";
+    char buffer[64] = {};
+    LONG n = dos_read(h, buffer, sizeof buffer);
+    dos_close(h);
+    return std::string(buffer, static_cast<size_t>(n < 0 ? 0 : n));
+  }
+};
+
+TEST_F(WholeNameFolder, NamesBelowItAreUsedWholeAndInTheirCase) {
+  const struct {
+    const char *path;
+    const char *text;
+  } cases[] = {
+      {"C:\\CP1\\Main$Inner.class", "inner"},
+      {"C:\\CP1\\Main$Inner2.class", "second inner"},
+      {"cp1/a long folder/my-preferences.js", "user"},
+      {"C:\\CP1\\a long folder\\..\\Main$Inner.class", "inner"},
+      {"C:\\CP1\\MAIN$INN.CLA", "(not opened)"},      // no 8.3 reading below it
+      {"C:\\CP1\\main$inner.class", "(not opened)"},  // the host's case
+      {"C:\\CP1\\LIB.JAR", "library"},                // an 8.3 name is a whole name too
+      {"C:\\CORVANE\\Main$Inner.class", "(not opened)"},  // the 8.3 mount stays 8.3
+  };
+  ASSERT_TRUE(w16dos_Mount("CP1", other.c_str(), W16DOS_MOUNT_READONLY | W16DOS_MOUNT_WHOLE_NAMES));
+  for (const auto &c : cases) EXPECT_EQ(read(c.path), c.text) << c.path;
+  W16Stat st;
+  EXPECT_EQ(dos_stat("C:\\CP1\\a long folder", &st), 0);
+  EXPECT_EQ(dos_open("C:\\CP1\\New file.txt", DOS_O_CREAT | DOS_O_WRONLY, DOS_S_IWRITE), -1) << "read-only";
+  EXPECT_EQ(search("C:\\CP1\\*.*", 0), std::vector<std::string>({"LIB.JAR"})) << "searches see 8.3 names";
+}
+
+TEST_F(WholeNameFolder, AWritableOneTakesNewFilesWholeAndKeepsItself) {
+  ASSERT_TRUE(w16dos_Mount("PF1", (other + "/a long folder").c_str(), W16DOS_MOUNT_WHOLE_NAMES));
+  INT16 h = dos_open("C:\\PF1\\my-preferences.$$$", DOS_O_CREAT | DOS_O_WRONLY | DOS_O_BINARY, DOS_S_IWRITE);
+  ASSERT_GE(h, 0);
+  EXPECT_EQ(dos_write(h, "saved", 5), 5);
+  EXPECT_EQ(dos_close(h), 0);
+  EXPECT_EQ(dos_unlink("C:\\PF1\\my-preferences.js"), 0);
+  EXPECT_EQ(dos_rename("C:\\PF1\\my-preferences.$$$", "C:\\PF1\\my-preferences.js"), 0);
+  EXPECT_EQ(hostText("a long folder/my-preferences.js"), "saved");
+  EXPECT_EQ(access((other + "/a long folder/my-prefe.js").c_str(), F_OK), -1) << "no 8.3 name was made";
+  EXPECT_EQ(dos_rmdir("C:\\PF1"), -1) << "the folder itself stays";
+  EXPECT_EQ(dos_rename("C:\\PF1", "C:\\OTHER"), -1);
+  EXPECT_EQ(access((other + "/a long folder").c_str(), F_OK), 0);
+  w16dos_Mount("PF1", nullptr, 0);
+}
+
+// The host path a DOS path names, and whether DOS cut a name to reach it:
+// a host program tells a DOS name from a host name read as another.
+TEST_F(WholeNameFolder, AHostPathOfADosPathSaysWhetherANameWasCut) {
+  hostFolder("lib");
+  hostFile("lib/abcdefgh.jar", "x");
+  char real[PATH_MAX];
+  ASSERT_NE(realpath(root.c_str(), real), nullptr);
+  const std::string host = real;
+  ASSERT_NE(realpath(other.c_str(), real), nullptr);
+  const std::string mounted = real;
+  ASSERT_TRUE(w16dos_Mount("CP1", other.c_str(), W16DOS_MOUNT_READONLY | W16DOS_MOUNT_WHOLE_NAMES));
+  const struct {
+    const char *path;
+    BOOL found, cut;
+    std::string hostPath;
+  } cases[] = {
+      {"C:\\LIB\\ABCDEFGH.JAR", TRUE, FALSE, host + "/lib/abcdefgh.jar"},
+      {"lib/abcdefghi.jar", TRUE, TRUE, host + "/lib/abcdefgh.jar"},
+      {"C:\\LIBRARY1\\abcdefgh.jar", FALSE, FALSE, ""},
+      {"C:\\CP1\\Main$Inner2.class", TRUE, FALSE, mounted + "/Main$Inner2.class"},
+      {"C:\\CORVANE", TRUE, FALSE, mounted},
+      {"C:\\", TRUE, FALSE, host},
+      {"NUL", FALSE, FALSE, ""},
+  };
+  for (const auto &c : cases) {
+    char buffer[PATH_MAX];
+    BOOL cut = 2;
+    ASSERT_EQ(w16dos_HostPathOf(c.path, buffer, sizeof buffer, &cut), c.found) << c.path;
+    if (!c.found) continue;
+    EXPECT_EQ(cut, c.cut) << c.path;
+    EXPECT_EQ(std::string(buffer), c.hostPath) << c.path;
+  }
+  char small[4];
+  EXPECT_FALSE(w16dos_HostPathOf("C:\\LIB", small, sizeof small, nullptr));
+}

@@ -321,6 +321,38 @@ TEST_F(FontTest, DrawTextAlignsClipsAndUnderlinesPrefixes) {
   EXPECT_EQ(w16_CountPixels(canvas.bitmap(), &all, kWhite), 60u * 22u);  // measuring draws nothing
 }
 
+TEST_F(FontTest, DrawTextBreaksLinesBetweenWordsToFitTheRectangle) {
+  TextCanvas canvas;  // Arial 8: lines 9 high
+  auto extent = [&](const char *t) { return static_cast<INT16>(LOWORD(GetTextExtent(canvas.dc(), t, static_cast<INT16>(std::strlen(t))))); };
+  const INT16 hi = extent("Hi"), space = extent(" "), hello = extent("Hello"), both = static_cast<INT16>(2 * hi + space);
+  const struct {
+    const char *text;
+    INT16 width;
+    UINT format;
+    INT16 right, bottom;
+  } sizes[] = {
+      {"Hi Hi", static_cast<INT16>(both + 2), DT_WORDBREAK, both, 9},
+      {"Hi Hi", static_cast<INT16>(both - 1), DT_WORDBREAK, hi, 18},
+      {"Hi Hi", static_cast<INT16>(both - 1), 0, both, 9},
+      {"Hello", 5, DT_WORDBREAK, hello, 9},                                    // a word wider stands alone
+      {"Hi   Hi\nHi", static_cast<INT16>(hi + 2), DT_WORDBREAK, hi, 27},       // the spaces at a break go
+      {"  Hi", 30, DT_WORDBREAK, static_cast<INT16>(2 * space + hi), 9},        // leading spaces stay
+      {"Hi Hi Hi", both, DT_WORDBREAK, both, 18},                              // exactly the width fits
+      {"Hi Hi", static_cast<INT16>(both - 1), DT_WORDBREAK | DT_SINGLELINE, both, 9},
+  };
+  for (const auto &s : sizes) {
+    RECT r{0, 0, s.width, 0};
+    DrawText(canvas.dc(), s.text, -1, &r, s.format | DT_CALCRECT);
+    EXPECT_EQ(r.right, s.right) << s.text << " in " << s.width;
+    EXPECT_EQ(r.bottom, s.bottom) << s.text << " in " << s.width;
+  }
+  RECT r{0, 0, static_cast<INT16>(both - 1), 22};
+  EXPECT_EQ(DrawText(canvas.dc(), "Hi &Hi", -1, &r, DT_WORDBREAK), 18);
+  EXPECT_EQ(canvas.rgb(0, 10), kBlack) << "the second line's H";
+  EXPECT_EQ(canvas.rgb(0, 17), kBlack) << "its underline moved with it";
+  EXPECT_EQ(canvas.rgb(0, 8), kWhite) << "none under the first";
+}
+
 TEST_F(FontTest, HugeFontsDrawTheScaledGlyphRowsThatShow) {
   // ch 28000 (the largest; -30000 asks for more): leading 4666, ascent
   // 26133.  With the baseline at row 10 the canvas shows cell rows 26123 to

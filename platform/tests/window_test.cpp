@@ -289,6 +289,13 @@ TEST_F(UserTest, TextsPropertiesAndAtoms) {
   EXPECT_STREQ(buf, "Corvane");
   EXPECT_EQ(GetWindowTextLength(w), 14);
   EXPECT_EQ(GetWindowText(0x7777, buf, sizeof buf), 0);
+  std::string title(50000, 'T');  // a buffer past 32767 bytes is still a size
+  std::string back(50001, '\0');
+  EXPECT_TRUE(SetWindowText(w, title.c_str()));
+  EXPECT_EQ(SendMessage(w, WM_GETTEXT, static_cast<WPARAM>(back.size()),
+                        static_cast<LPARAM>(reinterpret_cast<uintptr_t>(back.data()))),
+            50000);
+  EXPECT_EQ(back.c_str(), title);
 
   EXPECT_TRUE(SetProp(w, "ThisPtr", 0x1234));
   EXPECT_TRUE(SetProp(w, "ThisLow", 0x5678));

@@ -70,6 +70,12 @@ int16 create() {
   args.classpath = g_classPath;
   args.minHeapSize = 16 << 20;
   args.debugPort = -1;
+  // The product trusts its class library's archive, which lib.zip stands
+  // for here under another name: verified, the classes the verifier loads
+  // only to compare types (no instances) would come and go with the
+  // collections between a test's counts of global blocks.  fix.zip holds
+  // only the tests' own classes.
+  args.verifyMode = 0;
   JNIEnv *env = nullptr;
   const jint created = JNI_CreateJavaVM(&g_vm, &env, &args);
   g_env = JavaVMPrimordialEnv();

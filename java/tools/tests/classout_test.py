@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""classout_test.py: sync writes class files under their DOS names, leaves
-unchanged files alone, and refuses two classes that cut to one DOS name
-(naming both) without copying anything."""
+"""classout_test.py: sync writes class files under their own whole names
+(inner and anonymous classes whose names share their first eight letters
+too), copies only class files, and leaves unchanged files alone."""
 import os
 import subprocess
 import sys
@@ -35,31 +35,29 @@ def check(condition, what):
 
 
 CASES = [
-    # (what, class files below FROM, DOS names expected in TO, or None when sync must fail)
+    # (what, class files below FROM, names expected in TO)
     ("short and long names", {"Hello.class": b"h", "pkg/LongerName.class": b"l", "notes.txt": b"n"},
-     ["HELLO.CLA", "PKG/LONGERNA.CLA"]),
+     ["Hello.class", "pkg/LongerName.class"]),
     ("anonymous classes of a short name", {"Race.class": b"r", "Race$1.class": b"1"},
-     ["RACE$1.CLA", "RACE.CLA"]),
-    ("two anonymous classes that cut to one name", {"Threads.class": b"t", "Threads$1.class": b"1",
-                                                    "Threads$2.class": b"2"}, None),
-    ("a long class and its inner class", {"ModalLoop.class": b"m", "ModalLoop$1.class": b"1"}, None),
+     ["Race$1.class", "Race.class"]),
+    ("two anonymous classes of one first eight letters", {"Threads.class": b"t", "Threads$1.class": b"1",
+                                                         "Threads$2.class": b"2"},
+     ["Threads$1.class", "Threads$2.class", "Threads.class"]),
+    ("a long class and its inner class", {"ModalLoop.class": b"m", "ModalLoop$1.class": b"1"},
+     ["ModalLoop$1.class", "ModalLoop.class"]),
 ]
 
 for what, files, expected in CASES:
     with tempfile.TemporaryDirectory() as source, tempfile.TemporaryDirectory() as target:
         make(source, files)
         result = run_sync(source, target)
-        if expected is None:
-            check(result.returncode != 0, what + ": sync succeeded")
-            names = [n for n in files if n.endswith(".class")]
-            check(any(n in result.stderr for n in names) and result.stderr.count(".class") >= 2,
-                  what + ": the message names both classes: " + result.stderr)
-            check(listing(target) == [], what + ": files were copied: %s" % listing(target))
-            continue
         check(result.returncode == 0, what + ": " + result.stderr)
         check(listing(target) == expected, what + ": %s" % listing(target))
         before = {n: os.stat(os.path.join(target, n)).st_mtime_ns for n in expected}
         check(run_sync(source, target).returncode == 0, what + ": second sync")
         after = {n: os.stat(os.path.join(target, n)).st_mtime_ns for n in expected}
         check(before == after, what + ": an unchanged file was copied again")
+        for name in expected:
+            with open(os.path.join(target, *name.split("/")), "rb") as f:
+                check(f.read() == files[name], what + ": " + name + " holds another file's bytes")
 print("classout: %d cases passed" % len(CASES))

@@ -20,6 +20,7 @@
 #include "beanvm16/jvinvoke.h"
 #include "jni/jvjnienv.h"
 #include "link/jvlink.h"
+#include "sys/jvbinclass.h"
 #include "beanvm16/jvthread.h"
 #include "jni/jvjni.h"
 
@@ -70,6 +71,7 @@ JNIEnv *jniEnvOf(ExecEnv *ee) { return reinterpret_cast<JNIEnv *>(&ee->jniEnv); 
 void copySettings(const JavaVMInitArgs *args) {
   vmDebugging = args->debugging != 0 ? PR_TRUE : PR_FALSE;
   g_settings.verbose = static_cast<int16>(args->verbose);
+  verboseClassLoading = g_settings.verbose;
   g_settings.enableClassGC = static_cast<int16>(args->enableClassGC);
   g_settings.disableAsyncGC = static_cast<int16>(args->disableAsyncGC);
   g_settings.verboseGC = static_cast<int16>(args->enableVerboseGC);

@@ -24,7 +24,9 @@
 #include "jni/jvjnienv.h"
 #include "beanvm16/jvlaunch.h"
 #include "link/jvlink.h"
+#include "sys/jvbinclass.h"
 #include "sys/jvpath.h"
+#include "sys/jvzip.h"
 #include "jvprops.h"
 #include "beanvm16/jvstring.h"
 #include "beanvm16/jvthread.h"
@@ -44,18 +46,17 @@ constexpr UINT kReadPiece = 16384;
 constexpr size_t kConversionMax = UINT16_MAX;
 constexpr size_t kArgumentPiece = 32768;
 
+// The options that work here: remote debugging, source checks, native
+// stack sizes, asynchronous collection and the profile file have no
+// counterpart in this system, so the usage leaves them out.
 const char *const kUsageLines[] = {
     "\n",
     "where options include:\n",
     "    -help             print out this message\n",
     "    -version          print out the build version\n",
-    "    -v -verbose       turn on verbose mode\n",
-    "    -debug            enable remote JAVA debugging\n",
-    "    -noasyncgc        don't allow asynchronous garbage collection\n",
+    "    -v -verbose       turn on verbose mode (a line for each class loaded)\n",
     "    -verbosegc        print a message when garbage collection occurs\n",
     "    -noclassgc        disable class garbage collection\n",
-    "    -cs -checksource  check if source is newer when loading classes\n",
-    "    -ss<number>       set the maximum native stack size for any thread\n",
     "    -oss<number>      set the maximum Java stack size for any thread\n",
     "    -ms<number>       set the initial Java heap size\n",
     "    -mx<number>       set the maximum Java heap size\n",
@@ -63,16 +64,17 @@ const char *const kUsageLines[] = {
 };
 const char *const kUsageTail[] = {
     "                      list directories in which to look for classes\n",
-    "    -prof[:<file>]    output profiling data to ./java.prof or ./<file>\n",
     "    -verify           verify all classes when read in\n",
-    "    -verifyremote     verify classes read in over the network [default]\n",
+    "    -verifyremote     verify all but the class library's classes [default]\n",
     "    -noverify         do not verify any class\n",
+    "    -argfile <files>  first of all: read the arguments from the files\n",
 };
 
 const char *g_programName = "java";
 // The host's end hook, run once: System.exit from a handler the end hook
 // itself runs must not run it again.
 LauncherEndHook g_endHook = nullptr;
+LauncherClassPathHook g_classPathHook = nullptr;
 
 void runEndHook() {
   LauncherEndHook hook = g_endHook;
@@ -158,6 +160,12 @@ struct LaunchOptions {
   JavaVMInitArgs args;
   int32 nativeMethods = 0;
   int classIndex = 0;  // 0: no class named
+  LaunchOptions() = default;
+  LaunchOptions(const LaunchOptions &) = delete;
+  LaunchOptions &operator=(const LaunchOptions &) = delete;
+  // The class path the host's hook answered for -classpath.
+  ~LaunchOptions() { rt_free(ownedClassPath); }
+  char *ownedClassPath = nullptr;
 };
 
 enum class OptionResult { Next, ConsumedTwo, Fail, Done, Illegal, OutOfMemory };
@@ -178,7 +186,6 @@ OptionResult takeOption(LaunchOptions *o, int argc, char **argv, int i) {
   int32 number = 0;
   auto is = [arg](const char *name) { return std::strcmp(arg, name) == 0; };
   if (is("-v") || is("-verbose")) a.verbose = 1;
-  else if (is("-debug")) a.debugging = 1;
   else if (is("-debuggable")) {
   } else if (sizeOption(arg, "-debugport", 0, &number)) a.debugPort = number;
   else if (is("-noasyncgc")) a.disableAsyncGC = 1;
@@ -210,8 +217,7 @@ OptionResult takeOption(LaunchOptions *o, int argc, char **argv, int i) {
       ConsolePrintf(consoleErrorStream, "+classpath requires class path specification\n");
       return OptionResult::Fail;
     }
-    sysAddToClassPath(argv[i + 1]);
-    return OptionResult::ConsumedTwo;
+    return OptionResult::ConsumedTwo;  // added once the class path is settled
   } else if (is("-h") || is("-help") || is("-?")) {
     usage();
     return OptionResult::Done;
@@ -272,7 +278,9 @@ Hjava_lang_String *argumentString(const char *text) {
 }
 
 // The Java program's arguments as a String array; null with
-// OutOfMemoryError pending when an allocation fails.
+// OutOfMemoryError pending when an allocation fails, or with what the
+// platform encoding's converter raised (an encoding the class library
+// lacks) when an argument could not be converted.
 HArray *programArguments(ExecEnv *ee, int count, char **texts) {
   HArray *array = ArrayAlloc(T_CLASS, count);
   if (array == nullptr) {
@@ -282,6 +290,7 @@ HArray *programArguments(ExecEnv *ee, int count, char **texts) {
   *ArrayElementClassSlot(array) = classJavaLangString;
   for (int i = 0; i < count; ++i) {
     Hjava_lang_String *text = argumentString(texts[i]);
+    if (exceptionOccurred(ee)) return nullptr;
     if (text == nullptr) {
       SignalError(ee, "java/lang/OutOfMemoryError", nullptr);
       return nullptr;
@@ -320,6 +329,32 @@ int16 reportUncaught(ExecEnv *ee, ClassHandle *mainClass) {
   return 1;
 }
 
+// After "Can't find class": each archive of the class path that cannot be
+// read, which may be where the class was meant to come from.
+void tellUnreadableArchives() {
+  cpe_t **entries = GetClassPathEntries();
+  for (cpe_t **e = entries; e != nullptr && *e != nullptr; ++e) {
+    if ((*e)->type == CPE_DIR || OpenClassPathArchive(*e)) continue;
+    const char *why = zip_LastFailure();
+    ConsolePrintf(consoleErrorStream, "  (%s on the class path cannot be read as an archive: %s)\n", (*e)->path,
+                  why != nullptr ? why : "it cannot be opened");
+  }
+}
+
+// The main class was not had: "Can't find class" when it is nowhere, else
+// what stopped it (a class file of another version, a verifier's error)
+// as the uncaught exception it is.
+int16 classNotLoaded(ExecEnv *ee, const char *dotted) {
+  if (!exceptionOccurred(ee)) {
+    errorLine("Can't find class %s\n", dotted);
+    tellUnreadableArchives();
+    return 1;
+  }
+  exceptionDescribe(ee);
+  exceptionClear(ee);
+  return 1;
+}
+
 // Steps after the VM exists: the class, main, the call and the wait.  Its
 // frame lies below launch's, where PR_Init put the top of the stack the
 // collector scans, so the objects it holds are seen; it is never inlined
@@ -337,11 +372,7 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
     if (*c == '.') *c = '/';
   ClassHandle *cb = FindClass(ee, name, PR_TRUE);
   rt_free(name);
-  if (cb == nullptr) {
-    exceptionClear(ee);
-    errorLine("Can't find class %s\n", dotted);
-    return 1;
-  }
+  if (cb == nullptr) return classNotLoaded(ee, dotted);
   if (FindClass(ee, "java/lang/Compiler", PR_TRUE) == nullptr) exceptionClear(ee);
   const char *message = nullptr;
   MethodBlock *mb = FindMainMethod(cb, &message);
@@ -366,12 +397,43 @@ __attribute__((noinline)) int16 runMain(JavaVM *vm, JNIEnv *env, const LaunchOpt
   return result;
 }
 
+// The class path of -classpath, else CLASSPATH, then what each -addpath
+// before the class name adds, each through the host's hook: -1 when
+// settled, else the result (the hook said why; the usage follows an
+// option's refusal).
+int16 settleClassPath(LaunchOptions *o, char **argv) {
+  if (g_classPathHook != nullptr) {
+    if (o->args.classpath != nullptr) {
+      o->ownedClassPath = g_classPathHook("-classpath", o->args.classpath);
+      if (o->ownedClassPath == nullptr) return usageFailure();
+      o->args.classpath = o->ownedClassPath;
+    } else {
+      char *path = g_classPathHook("CLASSPATH", CLASSPATH());
+      if (path == nullptr) return 1;
+      setCLASSPATH(path);
+    }
+  }
+  for (int i = 1; i < o->classIndex; ++i) {
+    const bool adds = std::strcmp(argv[i], "-addpath") == 0;
+    if (!adds && !startsWith(argv[i], "-classpath")) continue;
+    ++i;  // the option's value, never an option
+    if (!adds) continue;
+    char *added = g_classPathHook != nullptr ? g_classPathHook("-addpath", argv[i]) : rt_strdup(argv[i]);
+    if (added == nullptr) return g_classPathHook != nullptr ? usageFailure() : outOfMemory();
+    sysAddToClassPath(added);
+    rt_free(added);
+  }
+  return -1;
+}
+
 __attribute__((noinline)) int16 launch(int argc, char **argv) {
   LaunchOptions o;
   JNI_GetDefaultJavaVMInitArgs(&o.args);
   o.args.exit = LauncherExitHook;
   const int16 early = readOptions(&o, argc, argv);
   if (early >= 0) return early;
+  const int16 settled = settleClassPath(&o, argv);
+  if (settled >= 0) return settled;
   if (std::strchr(argv[o.classIndex], '/') != nullptr) {
     errorLine("Invalid class name: %s\n", argv[o.classIndex]);
     return usageFailure();
@@ -400,8 +462,11 @@ struct ArgumentVector {
   bool add(char *item) {
     if (count == capacity) {
       const int grown = capacity == 0 ? kFirstArgVector : capacity * 2;
-      auto **larger = static_cast<char **>(rt_calloc(static_cast<size_t>(grown) + 1, sizeof(char *)));
+      // rt_calloc takes 16-bit counts: the vector goes past 65,535 entries.
+      const size_t bytes = (static_cast<size_t>(grown) + 1) * sizeof(char *);
+      auto **larger = static_cast<char **>(rt_malloc(bytes));
       if (larger == nullptr) return false;
+      std::memset(larger, 0, bytes);
       if (items != nullptr) std::memcpy(larger, items, static_cast<size_t>(count) * sizeof(char *));
       rt_free(items);
       items = larger;
@@ -511,6 +576,8 @@ int32 ParseSize(const char *text) {
 }
 
 void SetLauncherEndHook(LauncherEndHook hook) { g_endHook = hook; }
+
+void SetLauncherClassPathHook(LauncherClassPathHook hook) { g_classPathHook = hook; }
 
 void LauncherExitHook(int32 code) {
   runEndHook();

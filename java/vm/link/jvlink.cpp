@@ -504,7 +504,8 @@ const char *VerifyAndInitialize(ClassHandle *cb) {
   if (c->flags & CCF_Verified) return nullptr;
   if (compilerHooks.classLoaded != nullptr) compilerHooks.classLoaded(cb);
   InitMethodInvokers(cb);
-  const bool verify = verifyMode == 2 || (verifyMode == 1 && c->loader != nullptr);
+  // The default mode trusts only the class library's own archive.
+  const bool verify = verifyMode == 2 || (verifyMode == 1 && (c->flags & CCF_FromLibrary) == 0);
   if (verify) {
     if (!VerifyClass(cb)) {
       c->flags |= CCF_Error;

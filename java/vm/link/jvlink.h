@@ -50,7 +50,8 @@ PR_PUBLIC_DATA(ClassHandle *) classJavaLangRuntimeException;
 PR_PUBLIC_DATA(ClassHandle *) interfaceJavaLangCloneable;
 PR_PUBLIC_DATA(ClassHandle *) interfaceJavaIoSerializable;
 
-/* Which classes are verified: 0 none, 1 those of a class loader, 2 all. */
+/* Which classes are verified: 0 none, 1 all but those of the class
+ * library's own archive (CCF_FromLibrary), 2 all. */
 PR_PUBLIC_DATA(int32) verifyMode;
 
 /* Each returns null, or the error class name with *message set (possibly

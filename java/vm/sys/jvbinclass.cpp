@@ -12,6 +12,7 @@
 #include "basert16/prprf.h"
 #include "jvalloc.h"
 #include "jvclass.h"
+#include "beanvm16/jvconsole.h"
 #include "beanvm16/jvexec.h"
 #include "sys/jvpath.h"
 #include "jvpool.h"
@@ -21,6 +22,7 @@ ClassHandle **binclasses = nullptr;
 uint32 *binclassHashes = nullptr;
 int32 nbinclasses = 0;
 int32 sizebinclasses = 0;
+int16 verboseClassLoading = 0;
 
 namespace {
 
@@ -76,18 +78,42 @@ uint8 *readWhole(intn fd, uint32 size) {
   return bytes;
 }
 
-// Parses the bytes into a new class; the class or null (what a failed
-// parse made goes with the class).
-ClassHandle *defineSystemClass(const uint8 *bytes, uint32 size, void *zig, const char *member) {
+// Why a class file found on the class path could not be made a class:
+// the first such file's parse message and where it lies, raised when no
+// later entry has the class.
+struct LoadFailure {
+  const char *message = nullptr;
+  char *where = nullptr;  // from the runtime's heap
+  ~LoadFailure() { rt_free(where); }
+};
+
+void noteFailure(LoadFailure *failure, const char *message, char *where) {
+  if (failure->message != nullptr || message == nullptr) {
+    rt_free(where);
+    return;
+  }
+  failure->message = message;
+  failure->where = where;
+}
+
+// Parses the bytes into a new class of the name asked for; the class or
+// null with the parse message in *message (what a failed parse made goes
+// with the class).
+ClassHandle *defineSystemClass(const uint8 *bytes, uint32 size, const char *name, void *zig, const char *member,
+                               const char **message) {
   ClassHandle *cb = AllocClassBlock();
   if (cb == nullptr) return nullptr;
-  const char *message = nullptr;
-  if (DefineClassFromBytes(bytes, bytes + size, cb, nullptr, nullptr, &message, zig, member)) return cb;
+  if (DefineClassFromBytes(bytes, bytes + size, cb, nullptr, name, message, zig, member)) return cb;
   FreeClinitCode(unhand_class(cb));
   return nullptr;
 }
 
-ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop) {
+// The -verbose line of a class loaded from the class path.
+void reportLoaded(const char *name, const char *from) {
+  if (verboseClassLoading != 0) ConsolePrintf(consoleErrorStream, "[Loaded %s from %s]\n", name, from);
+}
+
+ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop, LoadFailure *failure) {
   char path[kPathBuffer];
   if (std::strlen(entry->path) + 1 + std::strlen(name) + sizeof ".class" > sizeof path) {
     *stop = true;
@@ -101,12 +127,17 @@ ClassHandle *loadFromDirectory(const cpe_t *entry, const char *name, bool *stop)
   uint8 *bytes = readWhole(static_cast<intn>(fd), static_cast<uint32>(status.size));
   PR_CLOSE(static_cast<intn>(fd));
   if (bytes == nullptr) return nullptr;
-  ClassHandle *cb = defineSystemClass(bytes, static_cast<uint32>(status.size), nullptr, nullptr);
+  const char *message = nullptr;
+  ClassHandle *cb = defineSystemClass(bytes, static_cast<uint32>(status.size), name, nullptr, nullptr, &message);
   rt_free(bytes);
-  if (cb == nullptr) return nullptr;
+  if (cb == nullptr) {
+    noteFailure(failure, message, rt_strdup(path));
+    return nullptr;
+  }
   CallSystemPrincipalHook(cb, path, JavaRuntimeGetBoolPref(kSimulateSignatures)
                                         ? PRINCIPAL_TRUSTED_SYSTEM
                                         : PRINCIPAL_CLASS_PATH);
+  reportLoaded(name, path);
   return cb;
 }
 
@@ -129,23 +160,35 @@ void makeZig(cpe_t *entry) {
   PR_ExitMonitor(entry->monitor);
 }
 
-ClassHandle *loadFromArchive(cpe_t *entry, const char *name) {
+// zip_get with the archive reader's reason for a failure.
+bool readMember(zip_t *zip, const char *member, uint8 *bytes, int32 size, const char **message) {
+  if (!zip_lock()) return false;
+  const bool read = zip_get(zip, member, bytes, size) != 0;
+  if (!read) *message = zip_LastFailure();
+  zip_unlock();
+  return read;
+}
+
+ClassHandle *loadFromArchive(cpe_t *entry, const char *name, LoadFailure *failure) {
   if (!OpenClassPathArchive(entry)) return nullptr;
   char *member = PR_smprintf("%s.class", name);
   if (member == nullptr) return nullptr;
   ClassHandle *cb = nullptr;
+  const char *message = nullptr;
   zip_stat_t status;
   if (zip_stat(entry->zip, member, &status)) {
     const uint32 size = static_cast<uint32>(status.st_size);
     auto *bytes = static_cast<uint8 *>(rt_malloc(size + 1));
-    if (bytes != nullptr && zip_get(entry->zip, member, bytes, status.st_size)) {
+    if (bytes != nullptr && readMember(entry->zip, member, bytes, status.st_size, &message)) {
       makeZig(entry);
-      cb = defineSystemClass(bytes, size, entry->zig, member);
+      cb = defineSystemClass(bytes, size, name, entry->zig, member, &message);
     }
     rt_free(bytes);
+    if (cb == nullptr) noteFailure(failure, message, PR_smprintf("%s in %s", member, entry->path));
   }
   if (cb != nullptr) {
     ClassBlock *c = unhand_class(cb);
+    if (sysIsClassLibraryArchive(entry->path)) c->flags |= CCF_FromLibrary;
     int32 mode = PRINCIPAL_CLASS_PATH;
     if (c->zig != nullptr) {
       mode = PRINCIPAL_SIGNED_ARCHIVE;
@@ -154,6 +197,7 @@ ClassHandle *loadFromArchive(cpe_t *entry, const char *name) {
       mode = PRINCIPAL_TRUSTED_SYSTEM;
     }
     CallSystemPrincipalHook(cb, member, mode);
+    reportLoaded(name, entry->path);
   }
   rt_free(member);
   return cb;
@@ -189,10 +233,18 @@ ClassHandle *LoadClassFromClassPath(const char *name) {
   if (!isClassPathName(name)) return nullptr;
   cpe_t **entries = GetClassPathEntries();
   if (entries == nullptr) return nullptr;
+  LoadFailure failure;
   for (cpe_t **e = entries; *e != nullptr; ++e) {
     bool stop = false;
-    ClassHandle *cb = (*e)->type == CPE_DIR ? loadFromDirectory(*e, name, &stop) : loadFromArchive(*e, name);
-    if (cb != nullptr || stop) return cb;
+    ClassHandle *cb =
+        (*e)->type == CPE_DIR ? loadFromDirectory(*e, name, &stop, &failure) : loadFromArchive(*e, name, &failure);
+    if (cb != nullptr) return cb;
+    if (stop) break;
+  }
+  if (failure.message != nullptr && !exceptionOccurred(EE())) {
+    char *detail = PR_smprintf("%s (%s)", failure.message, failure.where != nullptr ? failure.where : name);
+    SignalError(EE(), "java/lang/ClassFormatError", detail != nullptr ? detail : failure.message);
+    rt_free(detail);
   }
   return nullptr;
 }

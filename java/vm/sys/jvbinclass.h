@@ -28,6 +28,9 @@ PR_PUBLIC_DATA(ClassHandle **) binclasses;
 PR_PUBLIC_DATA(uint32 *) binclassHashes;
 PR_PUBLIC_DATA(int32) nbinclasses;    /* entries in use */
 PR_PUBLIC_DATA(int32) sizebinclasses; /* entries allocated: 0, 50, 100, 200 ... */
+/* Nonzero (the start-up record's verbose flag): each class loaded from the
+ * class path prints "[Loaded NAME from PLACE]" on the console. */
+PR_PUBLIC_DATA(int16) verboseClassLoading;
 
 /* Principal modes handed to the system principal hook. */
 enum {
@@ -66,8 +69,12 @@ PR_PUBLIC_API(void) CallSystemPrincipalHook(ClassHandle *cb, const char *context
 /* MakeClassSticky: beanvm16/jvobject.h. */
 
 /* A system class by internal name from the first class path entry that
- * has it, or null (files that can't be read or parsed count as absent).
- * Called under "Class loading lock". */
+ * holds a class file of it that parses as that class, or null.  A file
+ * that is there but cannot be read or parsed (another class's, another
+ * version's, a bad CRC-32) is passed over; when no later entry has the
+ * class, ClassFormatError is raised with the first such file's reason and
+ * place ("Bad major version number (C:\CP1\Bad.class)").  Called under
+ * "Class loading lock". */
 PR_PUBLIC_API(ClassHandle *) LoadClassFromClassPath(const char *name);
 /* Opens an archive entry's file on first need: 1 when its archive is
  * open, 0 when it can't be (the entry is tried again next time). */

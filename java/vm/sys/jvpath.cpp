@@ -160,6 +160,16 @@ int16 sysIsSystemZipFile(const char *name) {
   return 0;
 }
 
+int16 sysIsClassLibraryArchive(const char *path) {
+  if (path == nullptr) return 0;
+  const char *leaf = path;
+  for (const char *c = path; *c != '\0'; ++c)
+    if (isSeparator(*c) || *c == ':') leaf = c + 1;
+  for (const char *archive : kSystemArchives)
+    if (std::strlen(leaf) == std::strlen(archive) && endsWithIgnoringCase(leaf, archive)) return 1;
+  return 0;
+}
+
 char *sysNativePath(char *path) {
   const char *from = path;
   char *to = path;

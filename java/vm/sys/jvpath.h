@@ -46,6 +46,10 @@ PR_PUBLIC_API(void) FreeClassPathEntries(void);
 /* 1 when the name ends with one of the product's own archive names (ASCII
  * case ignored), else 0. */
 PR_PUBLIC_API(int16) sysIsSystemZipFile(const char *name);
+/* 1 when the path's last name is one of the product's own archive names
+ * (ASCII case ignored): the archive of the class library, whose classes
+ * the default verify mode trusts; else 0. */
+PR_PUBLIC_API(int16) sysIsClassLibraryArchive(const char *path);
 /* Rewrites the path in place in Windows form: '\' separators, runs of them
  * one, a trailing one dropped (but not from "\" or a drive root); returns
  * it. */

@@ -18,6 +18,7 @@ namespace {
 constexpr uint32 kEndSignature = 0x06054B50;
 constexpr uint32 kCenSignature = 0x02014B50;
 constexpr uint32 kLocSignature = 0x04034B50;
+constexpr uint32 kDescriptorSignature = 0x08074B50;
 constexpr uint32 kEndSize = 22;
 constexpr uint32 kCenSize = 46;
 constexpr uint32 kLocSize = 30;
@@ -45,6 +46,8 @@ z_stream *g_stream = nullptr;
 uint8 g_input[kInflateInput];
 uint8 g_output[kInflateOutput];
 ZipErrorReporter g_reporter = nullptr;
+// The text of the last failure, for callers that tell the user why.
+const char *g_lastFailure = nullptr;
 
 uint32 get16(const uint8 *p) { return p[0] | (p[1] << 8); }
 uint32 get32(const uint8 *p) {
@@ -52,6 +55,7 @@ uint32 get32(const uint8 *p) {
 }
 
 void report(zip_t *zip, const char *message) {
+  g_lastFailure = message;
   if (g_reporter != nullptr) g_reporter(zip, message);
 }
 
@@ -309,6 +313,30 @@ bool inflateMember(zip_t *zip, const zip_entry *e, uint8 *to) {
   }
 }
 
+// The member's bytes must have the CRC-32 its LOC header records, or, for
+// a member written as a stream (flag bit 3), its data descriptor after the
+// data (with or without the descriptor's signature).
+bool checkCrc(zip_t *zip, const uint8 *loc, uint64 dataEnd, const uint8 *bytes, uint32 size) {
+  uint32 expected = get32(loc + 14);
+  if ((get16(loc + 6) & 8) != 0) {
+    uint8 descriptor[8];
+    if (dataEnd + sizeof descriptor > zip->cenpos || !readAt(zip, dataEnd, descriptor, sizeof descriptor)) {
+      report(zip, "Fatal error while reading the member's data descriptor");
+      return false;
+    }
+    expected = get32(descriptor) == kDescriptorSignature ? get32(descriptor + 4) : get32(descriptor);
+  }
+  uLong crc = crc32(0L, Z_NULL, 0);
+  for (uint32 done = 0; done < size;) {
+    const uInt piece = static_cast<uInt>(std::min<uint32>(size - done, 1u << 30));
+    crc = crc32(crc, bytes + done, piece);
+    done += piece;
+  }
+  if (static_cast<uint32>(crc) == expected) return true;
+  report(zip, "CRC-32 does not match the member's data");
+  return false;
+}
+
 bool readMember(zip_t *zip, const zip_entry *e, void *buffer) {
   uint8 loc[kLocSize];
   if (!readAt(zip, e->offset, loc, kLocSize)) {
@@ -328,19 +356,19 @@ bool readMember(zip_t *zip, const zip_entry *e, void *buffer) {
     report(zip, "Invalid LOC header");
     return false;
   }
+  bool ok;
   if (e->method == 0) {
-    if (readAt(zip, start, buffer, e->size)) return true;
-    report(zip, "Fatal error while reading LOC data");
-    return false;
-  }
-  if (e->method != Z_DEFLATED) {
+    ok = readAt(zip, start, buffer, e->size);
+    if (!ok) report(zip, "Fatal error while reading LOC data");
+  } else if (e->method != Z_DEFLATED) {
     report(zip, "Unsupported compression method");
     return false;
+  } else {
+    if (!streamReady()) return false;
+    ok = seekTo(zip, start) && inflateMember(zip, e, static_cast<uint8 *>(buffer));
+    inflateReset(g_stream);
   }
-  if (!streamReady()) return false;
-  bool ok = seekTo(zip, start) && inflateMember(zip, e, static_cast<uint8 *>(buffer));
-  inflateReset(g_stream);
-  return ok;
+  return ok && checkCrc(zip, loc, start + e->csize, static_cast<const uint8 *>(buffer), e->size);
 }
 
 bool endsWith(const char *name, const char *suffix, size_t suffixLength) {
@@ -367,6 +395,7 @@ void zip_unlock(void) { PR_ExitMonitor(g_monitor); }
 
 zip_t *zip_open(const char *path) {
   if (path == nullptr || !zip_lock()) return nullptr;
+  g_lastFailure = nullptr;
   auto *zip = static_cast<zip_t *>(rt_calloc(1, sizeof(zip_t)));
   if (zip != nullptr) zip->fn = rt_strdup(path);
   if (zip == nullptr || zip->fn == nullptr) {
@@ -407,9 +436,12 @@ int16 zip_stat(zip_t *zip, const char *name, zip_stat_t *status) {
   return 1;
 }
 
+const char *zip_LastFailure(void) { return g_lastFailure; }
+
 int16 zip_get(zip_t *zip, const char *name, void *buffer, int32 size) {
   const zip_entry *e = findEntry(zip, name);
   if (e == nullptr || size < 0 || e->size != static_cast<uint32>(size) || !zip_lock()) return 0;
+  g_lastFailure = nullptr;  // a failure without a report leaves none
   bool ok = holdFile(zip) && readMember(zip, e, buffer);
   zip_unlock();
   return ok ? 1 : 0;

@@ -69,8 +69,13 @@ PR_PUBLIC_API(void) zip_close(zip_t *zip);
 /* 1 and the size filled in when the member exists, else 0 (0 for null). */
 PR_PUBLIC_API(int16) zip_stat(zip_t *zip, const char *name, zip_stat_t *status);
 /* Reads the member's uncompressed bytes: 1, or 0 when it is missing, its
- * size is not `size`, or it can't be read (the reason reported). */
+ * size is not `size`, it can't be read, or its bytes do not have the
+ * CRC-32 its header records (the reason reported). */
 PR_PUBLIC_API(int16) zip_get(zip_t *zip, const char *name, void *buffer, int32 size);
+/* The text of the failure the last zip_open or zip_get reported (null
+ * before any, or when it failed without a report); read under the zip
+ * monitor to be sure it is the caller's own. */
+PR_PUBLIC_API(const char *) zip_LastFailure(void);
 /* Members whose names end with the suffix ("" counts all). */
 PR_PUBLIC_API(int32) zip_get_no_of_elements(zip_t *zip, const char *suffix);
 /* Copies each matching name with its NUL while it fits whole; the number

@@ -135,10 +135,11 @@ TEST_F(Strings, PlatformEncodingIsReadOnceAndFallsBack) {
     std::u16string decoded;
     std::string encoded;
   } cases[] = {
-      {"", u"a\uFFE9", "a\xE9"},
-      {"8859_1", u"a\uFFE9", "a\xE9"},
+      // Latin-1 widens each byte unsigned: 0xE9 is U+00E9.
+      {"", u"a\u00E9", "a\xE9"},
+      {"8859_1", u"a\u00E9", "a\xE9"},
       {"X-WIDE", u"\u0461\u04E9", std::string("\0a\0\xE9", 4)},
-      {"BROKEN", u"a\uFFE9", "a\xE9"},
+      {"BROKEN", u"a\u00E9", "a\xE9"},
   };
   // Each case in a fresh process, since the encoding is read only once.
   GTEST_FLAG_SET(death_test_style, "threadsafe");

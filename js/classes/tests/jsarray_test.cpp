@@ -326,3 +326,94 @@ TEST_F(ArrayTest, AppendingInOrderGivesWhatSettingGives)
         EXPECT_EQ(b, nullptr);
     }
 }
+
+namespace {
+/* The ids of a scope's properties in creation order, run elements first
+ * as the scope stands for them ("r" before their index). */
+std::string RunAndProperties(JSContext *cx, JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    std::string text;
+    for (uint32 i = 0; scope->run && i < scope->run->length; i++) {
+        if (scope->run->elements[i] != JSVAL_HOLE)
+            text += "r" + std::to_string(i) + " ";
+    }
+    for (JSScopeProperty *sprop = scope->props; sprop; sprop = sprop->next)
+        text += (sprop->symbols ? js_test_text(cx, js_IdToValue(sym_id(sprop->symbols))) : "?") +
+                " ";
+    return text;
+}
+
+JSBool PassingHandler(JSContext *, JSObject *, jsval, jsval, jsval *, void *)
+{
+    return JS_TRUE;
+}
+}  // namespace
+
+// An array that grows at its end keeps its elements in its scope's run;
+// what the run cannot stand for goes to ordinary properties, made in the
+// order the run stood for; the run's elements read as properties do.
+TEST_F(ArrayTest, ElementRunsHoldWhatGrewAtTheEndAndSpreadInOrder)
+{
+    const struct {
+        const char *script;
+        const char *layout;  /* RunAndProperties of the result */
+    } rows[] = {
+        {"var a = new Array(8); for (var i = 2; i < 8; i++) a[i] = i; a",
+         "r2 r3 r4 r5 r6 r7 length "},
+        {"[1, 2, 3]", "r0 r1 r2 length "},
+        {"var a = [1, 2, 3]; a[3] = 4; a.length = 2; a", "r0 r1 length "},
+        {"var a = [1, 2, 3]; delete a[2]; delete a[0]; a", "r1 length "},
+        {"var a = [0]; a[100] = 1; a", "r0 length 100 "},
+        {"var a = [1, 2]; a.x = 1; a[2] = 3; a", "r0 r1 length x 2 "},
+        {"var a = [1, 2, 3]; delete a[1]; a[1] = 0; a", "r0 r2 length 1 "},
+        {"var a = [1, 2, 3]; a.reverse(); a.sort(); a.push(4); a", "r0 r1 r2 r3 length "},
+        {"var a = []; a[2] = 'c'; a[0] = 'a'; a", "r2 length 0 "},
+    };
+    for (const auto &r : rows) {
+        jsval v;
+        ASSERT_TRUE(JS_EvaluateScript(cx, global, r.script, (uintn)strlen(r.script), "runs", 1, &v))
+            << r.script;
+        JSObject *obj = JSVAL_TO_OBJECT(Keep(v));
+        EXPECT_EQ(RunAndProperties(cx, obj), r.layout) << r.script;
+    }
+
+    // Each of these wants an element's record: the run spreads into
+    // properties right after the length, and the values stay.
+    const char *fill = "var a = new Array(6); for (var i = 1; i < 6; i++) a[i] = i * i; a.x = 'x'; a";
+    const struct {
+        const char *what;
+        bool (*spread)(JSContext *cx, JSObject *obj);
+    } spreads[] = {
+        {"a lookup", [](JSContext *cx, JSObject *obj) {
+             JSObject *holder;
+             JSProperty *prop;
+             return js_LookupProperty(cx, obj, INT_TO_JSVAL(3), &holder, &prop) && prop &&
+                    holder == obj;
+         }},
+        {"attributes", [](JSContext *cx, JSObject *obj) {
+             uintn attrs = 0;
+             JSBool found;
+             return JS_GetPropertyAttributes(cx, obj, "3", &attrs, &found) && found &&
+                    attrs == JSPROP_ENUMERATE;
+         }},
+        {"a watch point", [](JSContext *cx, JSObject *obj) {
+             return JS_SetWatchPoint(cx, obj, INT_TO_JSVAL(3), PassingHandler, nullptr) == JS_TRUE;
+         }},
+        {"the debugger's walk", [](JSContext *cx, JSObject *obj) {
+             JSPropertyDescArray pda;
+             bool ok = JS_GetPropertyDescArray(cx, obj, &pda) && pda.length == 7;
+             JS_PutPropertyDescArray(cx, &pda);
+             return ok;
+         }},
+    };
+    for (const auto &s : spreads) {
+        jsval v;
+        ASSERT_TRUE(JS_EvaluateScript(cx, global, fill, (uintn)strlen(fill), "runs", 1, &v));
+        JSObject *obj = JSVAL_TO_OBJECT(Keep(v));
+        ASSERT_EQ(RunAndProperties(cx, obj), "r1 r2 r3 r4 r5 length x ");
+        EXPECT_TRUE(s.spread(cx, obj)) << s.what;
+        EXPECT_EQ(RunAndProperties(cx, obj), "length 1 2 3 4 5 x ") << s.what;
+        EXPECT_EQ(Elements(obj), "undefined|1|4|9|16|25") << s.what;
+    }
+}

@@ -1,6 +1,6 @@
 /*
  * controls.h: the standard controls (EDIT, BUTTON, LISTBOX, COMBOBOX,
- * SCROLLBAR) and the scroll bars of windows.
+ * SCROLLBAR, STATIC) and the scroll bars of windows.
  *
  * The controls are system classes of the stand-in (registered with
  * instance 0, so every instance handle creates them) that behave as
@@ -11,7 +11,13 @@
  * parent set on the context draw its text.  A parent that answers 0 gets
  * DefWindowProc's answer.  Every control answers WM_SETFONT (wParam the
  * font, 0 for the system font; lParam non-zero redraws), WM_GETFONT,
- * WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH.
+ * WM_SETTEXT, WM_GETTEXT and WM_GETTEXTLENGTH, and WM_GETDLGCODE (dialog.h)
+ * for the dialog keyboard: EDIT wants characters and arrows and has a
+ * selection (a multi-line one every key but Tab, Escape and, without
+ * ES_WANTRETURN, Enter); BUTTON is a button (push buttons plain or the
+ * default, radio buttons as such; a group box a static); LISTBOX and
+ * COMBOBOX want arrows and characters (a dropped combo box every key);
+ * SCROLLBAR wants arrows; STATIC is a static.
  *
  * Notifications go to the parent as WM_COMMAND (wParam the control's id,
  * lParam the control in the low word and the code in the high word), only
@@ -60,6 +66,7 @@ WIN16_API const char *w16_ControlMessageName(const char *className, UINT message
 #define ES_AUTOHSCROLL 0x0080L
 #define ES_NOHIDESEL 0x0100L
 #define ES_READONLY 0x0800L
+#define ES_WANTRETURN 0x1000L
 
 #define EN_SETFOCUS 0x0100
 #define EN_KILLFOCUS 0x0200
@@ -179,6 +186,40 @@ typedef struct DELETEITEMSTRUCT {
   HWND hwndItem;
   DWORD itemData;
 } DELETEITEMSTRUCT;
+
+/* ---- STATIC ----
+ *
+ * Text (SS_LEFT, SS_CENTER, SS_RIGHT: lines broken between words as
+ * DrawText's DT_WORDBREAK breaks them; SS_LEFTNOWORDWRAP only at its line
+ * ends; SS_SIMPLE one line) drawn from the top in the font WM_SETFONT gave
+ * (the system font by default), over the brush of the parent's
+ * WM_CTLCOLOR(CTLCOLOR_STATIC) answer, in its colours (COLOR_GRAYTEXT when
+ * disabled); "&" marks a mnemonic unless SS_NOPREFIX.  SS_ICON: the text
+ * names an icon resource of the control's instance, loaded when it is made
+ * (and freed with it), drawn at the top left over the same brush; the
+ * control takes the icon's size (32 x 32); STM_SETICON puts another in its
+ * place (the caller's, never freed here) and answers the one before,
+ * STM_GETICON answers it.  Rectangles fill the client area and frames draw
+ * a line of one pixel inside its edge, leaving the inside as it was, in
+ * the colour of window frames (SS_BLACKRECT, SS_BLACKFRAME), of the screen
+ * background (SS_GRAYRECT, SS_GRAYFRAME) or of window backgrounds
+ * (SS_WHITERECT, SS_WHITEFRAME), with no WM_CTLCOLOR.  A static takes no
+ * input: presses pass through it (HTTRANSPARENT).
+ */
+
+#define SS_LEFT 0x00L
+#define SS_CENTER 0x01L
+#define SS_RIGHT 0x02L
+#define SS_ICON 0x03L
+#define SS_BLACKRECT 0x04L
+#define SS_GRAYRECT 0x05L
+#define SS_WHITERECT 0x06L
+#define SS_BLACKFRAME 0x07L
+#define SS_GRAYFRAME 0x08L
+#define SS_WHITEFRAME 0x09L
+#define SS_SIMPLE 0x0BL
+#define SS_LEFTNOWORDWRAP 0x0CL
+#define SS_NOPREFIX 0x80L
 
 /* ---- Scroll bars ---- */
 

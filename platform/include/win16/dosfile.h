@@ -8,7 +8,9 @@
  * root.  Either slash separates; other drive letters don't exist.  Each name
  * is cut to DOS's 8.3 form (8 letters, a dot, 3 letters) and compared
  * without regard to case: an existing host entry that matches is used, a new
- * one is made in the letter case given.  "." and ".." are resolved in the
+ * one is made in the letter case given.  Below a folder mounted with whole
+ * names (w16dos_Mount) the names are the host's own instead: used whole,
+ * in their letter case, never cut.  "." and ".." are resolved in the
  * path itself and a path that climbs above the root names nothing; a host
  * symbolic link on the way is refused, so nothing outside the root can be
  * reached.  A last name of "NUL" (with any extension) is the null device.
@@ -33,7 +35,8 @@
  * (w16dos_SetShareLoaded) sharing modes are ignored and the lock calls fail
  * as DOS's invalid function.  C streams (dos_fopen) stay outside these rules.
  *
- * Directory searches see the 8.3 names only, in upper case, in name order;
+ * Directory searches see the 8.3 names only (in a folder of whole names
+ * too: DOS's find data holds no other), in upper case, in name order;
  * a directory other than the root begins with "." and "..".  Failures answer
  * -1 (the searches: a non-zero DOS error) with errno set to the DOS C
  * library's number (ENOENT, EACCES, EBADF, EMFILE, EEXIST, EINVAL), which is
@@ -194,16 +197,31 @@ WIN16_API void w16dos_SetShareLoaded(BOOL loaded);
  * the handle table holds, at start; larger values are taken as 250. */
 WIN16_API void w16dos_SetFileLimit(UINT files);
 
+/* The host path of the existing file or folder a DOS path names (not the
+ * null device) into `buffer`, and in *cut (unless null) whether a name of
+ * the path was cut to 8.3 on the way there: so a host program can tell a
+ * DOS name it was given from a host name DOS would read as another.  FALSE
+ * (errno ENOENT, or ERANGE when the path does not fit) otherwise. */
+WIN16_API BOOL w16dos_HostPathOf(const char *path, char *buffer, UINT size, BOOL *cut);
+
 /* Makes a host folder drive C:'s root (null: the working folder again);
  * FALSE when it is not a folder. */
 WIN16_API BOOL w16dos_SetRoot(const char *hostFolder);
-/* Makes the root's folder `dosName` (one 8.3 name) stand for a host folder,
- * read-only: every call that would create, write, rename or remove inside it
- * fails with EACCES.  A real entry of that name in the root is hidden.
- * Several folders may be mounted under different names; mounting a name
- * again moves it.  A null host folder removes that name's folder, a null
- * name every folder.  FALSE for a name DOS can't hold or a host path that
- * is no folder. */
+/* Makes the root's folder `dosName` (one 8.3 name) stand for a host folder.
+ * W16DOS_MOUNT_READONLY: every call that would create, write, rename or
+ * remove inside it fails with EACCES.  W16DOS_MOUNT_WHOLE_NAMES: the names
+ * of a path below it are the host's own names, used whole and matched in
+ * their letter case (a folder of a host program's files, where cutting a
+ * name to 8.3 would name another file or none).  The folder itself can be
+ * neither renamed nor removed.  A real entry of that name in the root is
+ * hidden.  Several folders may be mounted under different names; mounting
+ * a name again moves it.  A null host folder removes that name's folder, a
+ * null name every folder.  FALSE for a name DOS can't hold or a host path
+ * that is no folder. */
+#define W16DOS_MOUNT_READONLY 0x1
+#define W16DOS_MOUNT_WHOLE_NAMES 0x2
+WIN16_API BOOL w16dos_Mount(const char *dosName, const char *hostFolder, UINT flags);
+/* w16dos_Mount with W16DOS_MOUNT_READONLY alone. */
 WIN16_API BOOL w16dos_MountReadOnly(const char *dosName, const char *hostFolder);
 
 #endif

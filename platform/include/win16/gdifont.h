@@ -111,6 +111,7 @@ typedef struct TEXTMETRIC {
 #define DT_RIGHT 0x0002
 #define DT_VCENTER 0x0004
 #define DT_BOTTOM 0x0008
+#define DT_WORDBREAK 0x0010
 #define DT_SINGLELINE 0x0020
 #define DT_NOCLIP 0x0100
 #define DT_CALCRECT 0x0400
@@ -130,7 +131,10 @@ WIN16_API UINT SetTextAlign(HDC hdc, UINT align);
 WIN16_API UINT GetTextAlign(HDC hdc);
 
 /* USER: draws the text (length -1: up to its terminator) in the rectangle,
- * one line per "\n" (a "\r" before it dropped) unless DT_SINGLELINE;
+ * one line per "\n" (a "\r" before it dropped) unless DT_SINGLELINE,
+ * with DT_WORDBREAK also broken between words (at spaces, which go at the
+ * break) where the next word would pass the rectangle's right edge (a
+ * word wider than the rectangle stands alone on its line);
  * DT_LEFT, DT_CENTER (left at (left + right - width) / 2) or DT_RIGHT;
  * with DT_SINGLELINE also DT_VCENTER (top at (top + bottom - height) / 2)
  * or DT_BOTTOM.  "&" underlines the next character and "&&" is one "&"

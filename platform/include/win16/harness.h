@@ -59,8 +59,10 @@ WIN16_API const char *w16h_CursorAt(INT16 x, INT16 y);
  * class, then for EDIT `text "..." sel A,B`, BUTTON `check C state S`,
  * LISTBOX `count N cur C top T sel I,J,...` (the selected items of a
  * multiple-selection list), COMBOBOX `count N cur C dropped D`, SCROLLBAR
- * `pos P range A,B`; the characters copied as GetWindowText copies, 0 for
- * a window that is not a standard control. */
+ * `pos P range A,B`, STATIC `text "..."` (an SS_ICON one `icon NAME`, the
+ * name w16_CursorName gives, or `icon 0` without one); the characters
+ * copied as GetWindowText copies, 0 for a window that is not a standard
+ * control. */
 WIN16_API INT16 w16h_ControlState(HWND hwnd, char *buffer, INT16 size);
 
 /* The screen point at the middle of a part (SB_LINEUP, SB_PAGEUP,
@@ -104,6 +106,100 @@ WIN16_API HWND w16h_MenuWindow(HMENU menu);
 /* The command the next TrackPopupMenu picks, 0 to give it up (menu.h);
  * calls queue, one per track. */
 WIN16_API void w16h_PickNextPopupCommand(UINT id);
+
+/* ---- Dialogs (dialog.h) ----
+ *
+ * The dialog driver stands in for the user of dialogs, as msgbox.h's
+ * answerer does for message boxes.  Each dialog is reported when it is
+ * first shown (after WM_INITDIALOG): to the driver installed, which
+ * answers by queueing steps for it, and to the record of dialogs shown.
+ * The steps run one at a time whenever the program waits for a message and
+ * nothing is ready (message.h), each after the messages of the one before:
+ * the steps of the innermost running modal dialog only, or when no modal
+ * loop runs those of the modeless dialogs in the order they were queued.  A
+ * modal dialog with nothing left to do presses its default button
+ * (dialog.h).  A step that cannot be taken is left out with a message on
+ * the standard error.
+ */
+
+/* One control of a reported dialog (a child, in the dialog's order). */
+typedef struct W16DialogControl {
+  INT16 id;
+  const char *className; /* as registered: "BUTTON", "EDIT" ... */
+  const char *text;
+  DWORD style;
+  BOOL enabled;          /* no WS_DISABLED */
+  BOOL visible;          /* WS_VISIBLE of its own */
+  RECT rect;             /* pixels, in the dialog's client coordinates */
+} W16DialogControl;
+
+/* What a driver is told of a dialog shown; valid during the call. */
+typedef struct W16DialogReport {
+  HWND dialog;
+  WORD templateId;          /* 0 for a named template or one in memory */
+  const char *templateName; /* "" for an id or a template in memory */
+  const char *caption;
+  BOOL modal;
+  RECT rect;                /* the dialog's window on the screen */
+  UINT controlCount;
+  const W16DialogControl *controls;
+} W16DialogReport;
+
+typedef void (*W16DialogDriver)(const W16DialogReport *report, void *closure);
+
+/* Installs the driver (null: none); returns the previous one. */
+WIN16_API W16DialogDriver w16h_SetDialogDriver(W16DialogDriver driver, void *closure);
+
+/* Steps for a dialog, queued after its others; FALSE (nothing queued) for
+ * a window the dialog manager did not make.  SetText sets a control's text
+ * (SetDlgItemText); Press presses a button as the keyboard does (the focus
+ * moves to it the dialog's way, then the space bar goes down and up), or,
+ * for an id no control has, sends the dialog WM_COMMAND(id, BN_CLICKED)
+ * as Enter and Escape do (a hidden or disabled control, or one that is no
+ * button, is not pressed); Click presses and releases the left mouse
+ * button at the middle of the control; Key presses and releases a key with
+ * the modifiers held (W16H_SHIFT, W16H_CONTROL, W16H_ALT); End calls
+ * EndDialog; SavePNG writes the dialog's window as a PNG file
+ * (w16h_SaveWindowPNG), once what was to be painted is. */
+#define W16H_SHIFT 0x01
+#define W16H_CONTROL 0x02
+#define W16H_ALT 0x04
+WIN16_API BOOL w16h_DialogSetText(HWND dialog, INT16 id, const char *text);
+WIN16_API BOOL w16h_DialogPress(HWND dialog, INT16 id);
+WIN16_API BOOL w16h_DialogClick(HWND dialog, INT16 id);
+WIN16_API BOOL w16h_DialogKey(HWND dialog, UINT vk, UINT modifiers);
+WIN16_API BOOL w16h_DialogEnd(HWND dialog, INT16 result);
+WIN16_API BOOL w16h_DialogSavePNG(HWND dialog, const char *path);
+
+/* The answer of the next dialog of a template id to be shown: a Press of
+ * the control (a button's id, or IDOK, IDCANCEL ... for the command), after
+ * whatever the driver queued.  Answers queue, one per dialog shown. */
+WIN16_API void w16h_AnswerDialog(WORD templateId, INT16 control);
+
+/* The dialogs shown so far, as message boxes are recorded; the texts stay
+ * valid until the next dialog is shown. */
+typedef struct W16DialogRecord {
+  DWORD shown;
+  HWND lastDialog;
+  WORD lastTemplateId;
+  const char *lastTemplateName; /* "" before the first */
+  const char *lastCaption;
+} W16DialogRecord;
+WIN16_API W16DialogRecord w16h_DialogRecord(void);
+
+/* The dialog shown `index`-th (from 0), with its caption when shown and
+ * its result once it ended (a modal one's DialogBox answer, a modeless
+ * one's EndDialog result); FALSE past the last. */
+typedef struct W16ShownDialog {
+  HWND dialog;
+  WORD templateId;
+  const char *templateName;
+  const char *caption;
+  BOOL modal;
+  BOOL ended;
+  INT16 result;
+} W16ShownDialog;
+WIN16_API BOOL w16h_ShownDialog(DWORD index, W16ShownDialog *shown);
 
 /* Live counts: windows (the desktop not counted), menus, timers, multimedia
  * timer events, open wave output handles (mmwave.h), GDI objects, icons

@@ -13,6 +13,10 @@
  * by a message range (0, 0: all).  Registered messages are numbered from
  * 0xC000 upward, one number per name whatever its case.
  *
+ * A retrieval that finds nothing ready first lets the harness's dialog
+ * driver take its next step (harness.h), as a user acts while the program
+ * waits, and looks again.
+ *
  * Waiting: GetMessage waits for a message.  With the real clock it sleeps
  * until the next timer is due; with a driven clock (clock.h) time moves on
  * to the next due timer at once.  With a driven clock that skips idle time,

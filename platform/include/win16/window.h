@@ -340,6 +340,12 @@ WIN16_API BOOL BringWindowToTop(HWND hwnd);
 WIN16_API BOOL SetMenu(HWND hwnd, HMENU menu);
 WIN16_API HMENU GetMenu(HWND hwnd);
 
+/* Grows a client rectangle into the window rectangle the style's frame,
+ * caption and (with `menu`, for a window that is not a child) menu bar need,
+ * by the metrics above; scroll bars are not counted. */
+WIN16_API void AdjustWindowRect(RECT *rect, DWORD style, BOOL menu);
+WIN16_API void AdjustWindowRectEx(RECT *rect, DWORD style, BOOL menu, DWORD exStyle);
+
 /* The window rectangle in screen coordinates; the client rectangle from
  * (0, 0).  Both empty for a bad handle. */
 WIN16_API void GetWindowRect(HWND hwnd, RECT *rect);

@@ -31,6 +31,15 @@ PR_PUBLIC_API(void) LauncherExitHook(int32 code);
  * default): nothing. */
 typedef void (*LauncherEndHook)(void);
 PR_PUBLIC_API(void) SetLauncherEndHook(LauncherEndHook hook);
+/* The host's word on each class path before the VM takes it: `source` is
+ * "-classpath", "-addpath" (a path to add) or "CLASSPATH" (the variable,
+ * null when unset: the class path then is ".;classes"), from the command
+ * line or an argument file alike.  It answers the class path to use, a
+ * text from the runtime's heap that the launcher owns, or null to refuse
+ * the run after it said why (start_java then answers 1, with the usage
+ * after an option's refusal).  Null (the default): every path as given. */
+typedef char *(*LauncherClassPathHook)(const char *source, const char *path);
+PR_PUBLIC_API(void) SetLauncherClassPathHook(LauncherClassPathHook hook);
 /* The runtime's environment, for callers outside the library. */
 PR_PUBLIC_API(char *) privateGetenv(const char *name);
 PR_PUBLIC_API(intn) privatePutenv(const char *text);

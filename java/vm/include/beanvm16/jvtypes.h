@@ -91,7 +91,10 @@ enum {
   CCF_IsPrimitive = 0x0100,
   CCF_Sticky = 0x0400,
   CCF_HasStatics = 0x0800,
-  CCF_WeakLink = 0x1000
+  CCF_WeakLink = 0x1000,
+  /* From one of the product's own archives (the class library): the
+   * default verify mode trusts it. */
+  CCF_FromLibrary = 0x2000
 };
 
 /* A field; also the first part of every method block. */

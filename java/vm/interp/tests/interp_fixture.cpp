@@ -46,6 +46,10 @@ void Start() {
   // The VM as a host creates it, and the tests' natives beside its own.
   char path[] = "C:\\lib.zip;C:\\fix.zip";
   cvtest_Require(cvtest_CreateVM(&g_env, path) == 0, "InitializeJavaVM");
+  // The generated code holds what the verifier refuses on purpose (a
+  // breakpoint, undefined opcodes): the interpreter runs it trusted, as
+  // under -noverify.
+  verifyMode = 0;
   PR_LoadStaticLibrary("TESTNATV", interpNatives);
 }
 

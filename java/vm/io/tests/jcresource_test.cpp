@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 #include "basert16/prhost.h"
 #include "io/jcresource.h"
 #include "beanvm16/jvexcept.h"
@@ -31,6 +33,7 @@ struct Member {
   std::string data;  // as stored in the archive
   uint16 method = 0;
   uint32 size = 0;  // the uncompressed size the central directory states
+  uint32 crc = 0;   // of the uncompressed bytes, as the reader checks
 };
 
 void put16(std::string *out, uint32 v) {
@@ -42,9 +45,13 @@ void put32(std::string *out, uint32 v) {
   put16(out, v >> 16);
 }
 
+uint32 crcOf(const std::string &text) {
+  return static_cast<uint32>(crc32(0, reinterpret_cast<const Bytef *>(text.data()), static_cast<uInt>(text.size())));
+}
+
 // A stored member: its size is its data's.
 Member stored(const std::string &name, const std::string &data) {
-  return {name, data, 0, static_cast<uint32>(data.size())};
+  return {name, data, 0, static_cast<uint32>(data.size()), crcOf(data)};
 }
 
 // A deflated member holding the text in one raw stored deflate block.
@@ -52,21 +59,21 @@ Member deflated(const std::string &name, const std::string &text) {
   std::string block(1, '\x01');
   put16(&block, static_cast<uint32>(text.size()));
   put16(&block, ~static_cast<uint32>(text.size()) & 0xFFFF);
-  return {name, block + text, 8, static_cast<uint32>(text.size())};
+  return {name, block + text, 8, static_cast<uint32>(text.size()), crcOf(text)};
 }
 
-// The archive's bytes (no checksums: the reader checks none).
+// The archive's bytes, each member's CRC-32 in both headers.
 std::string archive(const std::vector<Member> &members) {
   std::string out, cen;
   for (const Member &m : members) {
     const auto offset = static_cast<uint32>(out.size());
     put32(&out, 0x04034B50);
-    put16(&out, 20), put16(&out, 0), put16(&out, m.method), put32(&out, 0), put32(&out, 0);
+    put16(&out, 20), put16(&out, 0), put16(&out, m.method), put32(&out, 0), put32(&out, m.crc);
     put32(&out, static_cast<uint32>(m.data.size())), put32(&out, m.size);
     put16(&out, static_cast<uint32>(m.name.size())), put16(&out, 0);
     out += m.name + m.data;
     put32(&cen, 0x02014B50);
-    put16(&cen, 20), put16(&cen, 20), put16(&cen, 0), put16(&cen, m.method), put32(&cen, 0), put32(&cen, 0);
+    put16(&cen, 20), put16(&cen, 20), put16(&cen, 0), put16(&cen, m.method), put32(&cen, 0), put32(&cen, m.crc);
     put32(&cen, static_cast<uint32>(m.data.size())), put32(&cen, m.size);
     put16(&cen, static_cast<uint32>(m.name.size())), put16(&cen, 0), put16(&cen, 0), put16(&cen, 0);
     put16(&cen, 0), put32(&cen, 0), put32(&cen, offset);
@@ -113,9 +120,11 @@ class Resources : public ::testing::Test {
     longer.size = 4;
     Member inflatesShort = deflated("short.txt", "abcdef");
     inflatesShort.size = 100;
+    Member wrongCrc = deflated("crc.txt", "checked");
+    wrongCrc.crc ^= 1;
     write(root / "res.zip", archive({stored("b.txt", "zip b"), stored("both.txt", "from the archive"),
                                      deflated("pack/d.txt", "deflated d"), stored("big.bin", sixtyKilobytes())}));
-    write(root / "bad.zip", archive({huge, justBeyond, signedSize, longer, inflatesShort, stored("fine.txt", "fine")}));
+    write(root / "bad.zip", archive({huge, justBeyond, signedSize, longer, inflatesShort, wrongCrc, stored("fine.txt", "fine")}));
     const char path[] = ".;C:\\lib.zip;C:\\fix.zip;C:\\res;C:\\res.zip;C:\\bad.zip";
     auto *copy = static_cast<char *>(rt_malloc(sizeof path));
     std::memcpy(copy, path, sizeof path);
@@ -187,8 +196,9 @@ TEST_F(Resources, NamesThatCouldReachOutsideTheirEntryFindNothing) {
 TEST_F(Resources, MembersWhoseStatedSizeTheirDataCannotGiveAreRefused) {
   // Sizes edited up in the central directory: beyond what deflate can
   // give, above the signed 32-bit range, a stored member longer than its
-  // data, and a deflated one whose data inflates to less than it says.
-  for (const char *name : {"huge.txt", "beyond.txt", "negative.txt", "longer.txt", "short.txt"}) {
+  // data, and a deflated one whose data inflates to less than it says;
+  // and one whose bytes do not have the CRC-32 its headers state.
+  for (const char *name : {"huge.txt", "beyond.txt", "negative.txt", "longer.txt", "short.txt", "crc.txt"}) {
     EXPECT_EQ(read(name), "null") << name;
     EXPECT_EQ(nameOf(name), std::string("systemresource:/ZIPC:\\bad.zip/+/") + name) << name;
   }

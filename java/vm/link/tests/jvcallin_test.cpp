@@ -480,7 +480,9 @@ TEST_F(CallInTest, StringsAreMadeByTheirJavaConstructorAndThePropertyIsAskedOfSy
       {makeJavaStringUTF("caf\xC3\xA9 \xE2\x82\xAC"), u"caf\u00E9 \u20AC"},
       {makeJavaStringUTF("\xC0\x80x"), std::u16string(u"\0x", 2)},
       {makeJavaString("A\xE9", 2), u"A\uFFE9"},
-      {makeJavaStringFromPlatformCString("A\xE9", 2), u"A\uFFE9"},
+      // makeJavaString sign-extends as ever; the platform conversion
+      // (8859_1 here) does not.
+      {makeJavaStringFromPlatformCString("A\xE9", 2), u"A\u00E9"},
   };
   for (const Case &c : cases) {
     ASSERT_NE(c.made, nullptr);

@@ -408,7 +408,9 @@ TEST_F(LinkTest, VerificationModeDecidesWhichClassesTheVerifierSees) {
     bool ofLoader, verified;
     const char *name;
   } cases[] = {
-      {1, false, false, "lk/Unchecked"}, {1, true, true, "lk/Vetted"},
+      // The default mode (1) trusts only the class library's own archive,
+      // which this fixture's lib.zip is not (see JavaLoading in host/).
+      {0, false, false, "lk/Unchecked"}, {1, true, true, "lk/Vetted"},
       {2, false, true, "lk/Checked"},    {0, true, false, "lk/Unvetted"},
   };
   for (const Case &c : cases) {

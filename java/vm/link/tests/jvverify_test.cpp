@@ -248,7 +248,10 @@ TEST_F(LinkTest, FinalClassesAndMethodsOfLinkedClassesAreRefused) {
       {"vf/OverridesFinal", "Class vf/OverridesFinal overrides final method f.()V"},
   };
   for (const Case &c : cases) {
+    // Linked (its method table made) without the verifier, then verified.
+    verifyMode = 0;
     ClassHandle *cb = FindClassFromClass(lt::Env(), c.name, PR_TRUE, nullptr);
+    verifyMode = 1;
     ASSERT_NE(cb, nullptr) << c.name << " " << lt::PendingClass();
     auto [ok, printed] = verified(cb);
     EXPECT_FALSE(ok) << c.name;
@@ -312,15 +315,17 @@ namespace {
 // the class-path class is verified and the call ends in VerifyError,
 // which the probe catches; in mode 1 the same kind of class is called.
 TEST_F(LinkTest, ProbesSeeVerifyErrorOnlyWhereTheModeVerifies) {
-  verifyMode = 2;
+  // The default mode verifies a class-path class; with none (-noverify)
+  // the refused code runs.
   ClassHandle *probe = FindClassFromClass(lt::Env(), "vk/ProbeRun", PR_TRUE, nullptr);
   ASSERT_NE(probe, nullptr) << lt::PendingClass() << " " << lt::PendingMessage();
   lt::TakeConsole();
   EXPECT_EQ(execute_java_static_method(lt::Env(), probe, "run", "()I"), 2);
-  verifyMode = 1;
   EXPECT_EQ(lt::PendingClass(), "");
   EXPECT_EQ(lt::TakeConsole(), block("vk/ProbeBad", "value()I", "Expecting to find float on stack"));
+  verifyMode = 0;
   EXPECT_EQ(execute_java_static_method(lt::Env(), probe, "runLax", "()I"), 1);
+  verifyMode = 1;
   EXPECT_EQ(lt::PendingClass(), "");
   EXPECT_EQ(lt::TakeConsole(), "");
 }
