@@ -165,7 +165,10 @@ TEST_F(Conversion, AForgedWrapperDoesNotComeBackAsAScriptObject) {
   JSObject *obj = NewObject();
   jsval rooted = OBJECT_TO_JSVAL(obj);
   JS_AddRoot(cx, &rooted);
-  ASSERT_NE(js_ReflectJSObjectToJObject(cx, obj), nullptr);
+  JHandle *wrapper = js_ReflectJSObjectToJObject(cx, obj);
+  ASSERT_NE(wrapper, nullptr);
+  // Held, as Java code given it would (this program has no JSObject natives).
+  const jglobal held = JSJ_JRI(env, NewGlobalRef, jsj_Ref(wrapper));
   HObject *forged = jsj_NewJavaObjectOfClass(cx, nullptr, jsj.pinned[kJSObject], "()");
   ASSERT_NE(forged, nullptr);
   JSJ_JRI(env, SetFieldInt, jsj_Ref(forged), jsj.internalField, static_cast<jint>(reinterpret_cast<prword>(obj)));
@@ -173,6 +176,7 @@ TEST_F(Conversion, AForgedWrapperDoesNotComeBackAsAScriptObject) {
   EXPECT_FALSE(js_convertJObjectToJSValue(cx, &back, forged));
   ASSERT_FALSE(Reports().empty());
   EXPECT_EQ(Reports().back(), "can't convert Java object to JavaScript object");
+  JSJ_JRI(env, DisposeGlobalRef, held);
   JS_RemoveRoot(cx, &rooted);
 }
 

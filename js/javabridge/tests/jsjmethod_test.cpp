@@ -169,6 +169,11 @@ TEST_F(Invocation, ArgumentsAndResultsCrossByEveryLetter) {
   // A script object passed to Java and back is the same script object.
   jsval obj = OBJECT_TO_JSVAL(NewObject());
   JS_AddRoot(cx, &obj);
+  // Java holds its wrapper, as Java code given it would (this program has
+  // no JSObject natives, so a collected wrapper would stay in the table).
+  JHandle *wrapper = js_ReflectJSObjectToJObject(cx, JSVAL_TO_OBJECT(obj));
+  ASSERT_NE(wrapper, nullptr);
+  held.push_back(JSJ_JRI(env, NewGlobalRef, jsj_Ref(wrapper)));
   MethodBlock *same = jsj_ChooseMethod(cx, choose, false, "same", 1, &obj, true);
   ASSERT_NE(same, nullptr);
   jsval back = JSVAL_NULL;
