@@ -123,8 +123,9 @@ Character *Define(Timeline &t, uint8_t kind) {
   return c;
 }
 
-void DefineShape(Timeline &t) {
-  Character *c = Define(t, kCharacterShape);
+// Shapes and texts: bounds, then the data their readers start at.
+void DefineWithBounds(Timeline &t, uint8_t kind) {
+  Character *c = Define(t, kind);
   if (c == nullptr) return;
   c->bounds = ReadRect(t.reader);
   AlignBits(t.reader);
@@ -173,14 +174,6 @@ void DefineFont(Timeline &t) {
     SkipBytes(t.reader, ReadU8(t.reader));
     c->font.glyphCount = ReadU16(t.reader);
   }
-  c->data = At(t.reader);
-}
-
-void DefineText(Timeline &t) {
-  Character *c = Define(t, kCharacterText);
-  if (c == nullptr) return;
-  c->bounds = ReadRect(t.reader);
-  AlignBits(t.reader);
   c->data = At(t.reader);
 }
 
@@ -299,7 +292,7 @@ void RunTag(Timeline &t) {
     case kTagShowFrame: ++t.currentFrame; break;
     case kTagDefineShape:
     case kTagDefineShape2:
-    case kTagDefineShape3: DefineShape(t); break;
+    case kTagDefineShape3: DefineWithBounds(t, kCharacterShape); break;
     case kTagDefineMorphShape: DefineMorphShape(t); break;
     case kTagFreeCharacter: RemoveCharacter(*t.rootMovie, ReadU16(t.reader)); break;
     case kTagPlaceObject: PlaceObject(t); break;
@@ -320,7 +313,7 @@ void RunTag(Timeline &t) {
     case kTagDefineFont:
     case kTagDefineFont2: DefineFont(t); break;
     case kTagDefineText:
-    case kTagDefineText2: DefineText(t); break;
+    case kTagDefineText2: DefineWithBounds(t, kCharacterText); break;
     case kTagDoAction:
       if (!t.seeking) CALL_HOOK(t, queueActions, t, At(t.reader), TagEndOf(t.reader));
       break;

@@ -284,6 +284,37 @@ TEST(MovieLoader, RefusedLevelRootIsNoMemory) {
   DestroyMovie(m);
 }
 
+TEST(MovieLoader, LargeMoviesLoadAndPlayThrough) {
+  // Some 270 KB: 5000 frames, each defining and placing a shape and a text.
+  zrv::Movie m;
+  zrv::Text text;
+  text.bounds = {0, 500, -20, 300};
+  text.matrix = {65536, 0, 0, 65536, 0, 240};
+  for (int frame = 0; frame < 5000; ++frame) {
+    uint16_t id = static_cast<uint16_t>(2 * frame + 1);
+    m.tags.DefineShape(id, Square(frame % 900 + 1))
+        .DefineText(static_cast<uint16_t>(id + 1), text)
+        .PlaceObject(id, 1, kIdentityMatrix)
+        .ShowFrame();
+  }
+  m.tags.End();
+  ByteVector file = m.bytes();
+  ASSERT_GT(file.size(), 250000u);
+  Loaded l(file, 4096, false);
+  EXPECT_EQ(l.movie.framesLoaded, kAllFramesLoaded);
+  EXPECT_EQ(l.movie.frameCount, 5000);
+  EXPECT_EQ(SeekFrame(l.movie, 4999, false), kTagDone);
+  EXPECT_EQ(SeekFrame(l.movie, 5000, false), kTagEndReached);
+  Character *last = FindCharacter(l.movie, 9999);
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->bounds, (FixedRect{0, 500, 0, 500}));  // frame 4999's square
+  Character *caption = FindCharacter(l.movie, 10000);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->kind, kCharacterText);
+  EXPECT_EQ(caption->bounds, text.bounds);
+  EXPECT_EQ(FindLabel(l.movie, "none"), -1);
+}
+
 TEST(Timeline, JumpsRunOnlyTheTargetFramesActions) {
   Loaded l(MarkedMovie(8).bytes());
   Timeline &t = l.movie;
