@@ -3,22 +3,18 @@
 // engine keep serving the inputs after it.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "bridgefuzz.h"
+#include "cvtest/folder.h"
 
 namespace {
 
 TEST(BridgeFuzzCorpus, EveryInputRunsCleanly) {
   std::vector<std::string> inputs;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/host/fuzz/bridge-corpus")) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    inputs.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  for (const std::string &path : cvtest_FilesIn(CV_SOURCE_DIR "/host/fuzz/bridge-corpus"))
+    inputs.push_back(cvtest_ReadFile(path));
   ASSERT_GE(inputs.size(), 5u);
   const std::string probe = "Packages.jsj.Members.st() + java.lang.Integer.MAX_VALUE";
   // One call site for every input, the probe after each.

@@ -6,25 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "cvtest/folder.h"
 
 namespace {
 
 TEST(DialogFuzzCorpus, EveryInputRunsCleanly) {
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/platform/fuzz/dialog-corpus"))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(CV_SOURCE_DIR "/platform/fuzz/dialog-corpus");
   ASSERT_GE(files.size(), 8u);
   int made = 0;
   for (const std::string &path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = cvtest_ReadFile(path);
     SCOPED_TRACE(path);
     made += dialog_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size()) ? 1 : 0;
   }

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "cvtest/folder.h"
 
 namespace {
 
@@ -18,15 +17,11 @@ TEST(ProfileFuzzCorpus, EveryInputRunsCleanly) {
   char root[] = "/tmp/profilefuzz-XXXXXX";
   ASSERT_NE(mkdtemp(root), nullptr);
   ASSERT_TRUE(w16dos_SetRoot(root));
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(CV_SOURCE_DIR "/platform/fuzz/profile-corpus"))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(CV_SOURCE_DIR "/platform/fuzz/profile-corpus");
   ASSERT_GE(files.size(), 7u);
   int writes = 0;
   for (const std::string &path : files) {
-    std::ifstream in(path, std::ios::binary);
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string data = cvtest_ReadFile(path);
     SCOPED_TRACE(path);
     writes += profile_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
   }

@@ -2,10 +2,10 @@
 // in any pieces, and the committed corpora run cleanly.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "cvtest/folder.h"
 
 #include "moviefuzz.h"
 #include "vptest.h"
@@ -33,19 +33,14 @@ TEST(MovieFuzz, WriterMoviesReachTheSameStateInAnyPieces) {
 }
 
 std::vector<std::string> CorpusFiles(const std::string &folder) {
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(vptest::SourcePath(folder))) {
-    files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
+  return cvtest_FilesIn(vptest::SourcePath(folder));
 }
 
 TEST(MovieFuzzCorpus, EveryInputRunsCleanly) {
   std::vector<std::string> files = CorpusFiles("fuzz/corpus");
   ASSERT_GE(files.size(), zrvseeds::All().size());
   for (const std::string &path : files) {
-    std::string data = vptest::ReadFile(path);
+    std::string data = cvtest_ReadFile(path);
     SCOPED_TRACE(path);
     movie_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
   }
@@ -56,7 +51,7 @@ TEST(AdpcmFuzzCorpus, EveryInputRunsCleanly) {
   ASSERT_GE(files.size(), 3u);
   int64_t sum = 0;
   for (const std::string &path : files) {
-    std::string data = vptest::ReadFile(path);
+    std::string data = cvtest_ReadFile(path);
     SCOPED_TRACE(path);
     sum += adpcm_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
   }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cvtest/folder.h"
 #include "cvtest/needs.h"
 #include "vpfixed.h"
 #include "vpgeom.h"
@@ -180,7 +181,7 @@ std::vector<std::tuple<std::string, int, int64_t>> GeneratorListing() {
   std::string out = vptest::TempPath("tables");
   std::vector<std::tuple<std::string, int, int64_t>> rows;
   if (!vptest::Run("python3 " + vptest::SourcePath("gen/vpfixgen.py") + " --list", out)) return rows;
-  std::istringstream text(vptest::ReadFile(out));
+  std::istringstream text(cvtest_ReadFile(out));
   std::string name;
   int index;
   int64_t value;
@@ -215,9 +216,9 @@ TEST(FixedTables, CommittedSourceIsWhatTheGeneratorWrites) {
   NEED_PYTHON();
   std::string fresh = vptest::TempPath("vpfixtab.cpp");
   ASSERT_EQ(std::system(("python3 " + vptest::SourcePath("gen/vpfixgen.py") + " " + fresh).c_str()), 0);
-  std::string committed = vptest::ReadFile(vptest::SourcePath("vpfixtab.cpp"));
+  std::string committed = cvtest_ReadFile(vptest::SourcePath("vpfixtab.cpp"));
   ASSERT_FALSE(committed.empty());
-  EXPECT_TRUE(committed == vptest::ReadFile(fresh)) << "run plugins/vector/gen/vpfixgen.py";
+  EXPECT_TRUE(committed == cvtest_ReadFile(fresh)) << "run plugins/vector/gen/vpfixgen.py";
   std::remove(fresh.c_str());
 }
 

@@ -1,5 +1,5 @@
 /*
- * vptest.h: what the player's tests share: paths, files, and the Python
+ * vptest.h: what the player's tests share: paths and the Python
  * models and generators they compare the player with.
  */
 #ifndef VECPLAY_TESTS_VPTEST_H
@@ -15,7 +15,6 @@ namespace vptest {
 std::string SourcePath(const std::string &relative);
 // A fresh path in the test's temporary folder (tests run in parallel).
 std::string TempPath(const std::string &stem);
-std::string ReadFile(const std::string &path);
 bool PythonAvailable();
 // Runs a command, its output into the file out; true when it ends with 0.
 bool Run(const std::string &command, const std::string &out);

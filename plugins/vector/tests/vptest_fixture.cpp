@@ -7,7 +7,6 @@
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace vptest {
 
@@ -19,13 +18,6 @@ std::string TempPath(const std::string &stem) {
   static std::atomic<int> serial{0};
   return ::testing::TempDir() + "vecplay_" + stem + "_" + std::to_string(getpid()) + "_" +
          std::to_string(serial++);
-}
-
-std::string ReadFile(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 bool PythonAvailable() { return std::system("python3 --version >/dev/null 2>&1") == 0; }

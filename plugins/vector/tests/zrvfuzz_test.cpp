@@ -2,13 +2,12 @@
 // cleanly, and the committed corpus replayed.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "cvtest/folder.h"
 #include "vptest.h"
 #include "zrvfuzz.h"
 #include "zrvseeds.h"
@@ -56,14 +55,11 @@ TEST(ZrvFuzz, EveryCutAndDamageOfAMovieIsReadCleanly) {
 }
 
 TEST(ZrvFuzzCorpus, EveryInputRunsCleanly) {
-  std::vector<std::string> files;
-  for (const auto &entry : std::filesystem::directory_iterator(vptest::SourcePath("fuzz/corpus")))
-    files.push_back(entry.path().string());
-  std::sort(files.begin(), files.end());
+  const std::vector<std::string> files = cvtest_FilesIn(vptest::SourcePath("fuzz/corpus"));
   ASSERT_GE(files.size(), zrvseeds::All().size());
   int movies = 0;
   for (const std::string &path : files) {
-    std::string data = vptest::ReadFile(path);
+    const std::string data = cvtest_ReadFile(path);
     SCOPED_TRACE(path);
     ZrvWalk walk = zrv_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
     movies += walk.movieHeader ? 1 : 0;
