@@ -70,7 +70,8 @@ bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
 
 // Every source pixel is read before any pixel is written, since the source
 // may be the destination itself.
-BOOL w16gdi::transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop, const SourceRead &read) {
+BOOL w16gdi::transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop,
+                            const SourceRead &read) {
   auto table = static_cast<uint8_t>(rop >> 16);
   if (!dst.drawing) return FALSE;
   uint32_t pattern = 0;
@@ -181,7 +182,8 @@ INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bit
     int y = dib.topDown ? scan : dib.height - 1 - scan;
     if (y >= s.height) continue;
     const uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
-    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) s.at(x, y) = shown(unpackPixel(row, x, dib.bits));
+    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x)
+      s.at(x, y) = shown(unpackPixel(row, x, dib.bits));
   }
   return static_cast<INT16>(count);
 }

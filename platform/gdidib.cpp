@@ -48,7 +48,8 @@ bool fieldsOf(const BITMAPINFOHEADER &h, const uint8_t *after, DibLayout *out) {
   }
   uint32_t seen = 0, room = h.biBitCount == 32 ? 0xFFFFFFFFu : 0xFFFFu;
   for (int i = 0; i < 3; ++i) {
-    if (!fieldOf(masks[i], &out->fields[i]) || (masks[i] & seen) || (masks[i] & ~room)) return false;
+    if (!fieldOf(masks[i], &out->fields[i]) || (masks[i] & seen) || (masks[i] & ~room))
+      return false;
     seen |= masks[i];
   }
   return true;
@@ -129,7 +130,8 @@ bool dibLayout(const BITMAPINFO *info, UINT usage, DibLayout *out) {
   out->stride = dibStride(h.biWidth, h.biBitCount);
   out->usage = usage;
   if (h.biBitCount > 8) return usage == DIB_RGB_COLORS && fieldsOf(h, after, out);
-  if (h.biCompression != BI_RGB || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS)) return false;
+  if (h.biCompression != BI_RGB || (usage != DIB_RGB_COLORS && usage != DIB_PAL_COLORS))
+    return false;
   UINT full = 1u << h.biBitCount;
   out->table = after;
   out->colourCount = h.biClrUsed != 0 && h.biClrUsed < full ? h.biClrUsed : full;
@@ -138,16 +140,21 @@ bool dibLayout(const BITMAPINFO *info, UINT usage, DibLayout *out) {
 
 uint32_t unpackPixel(const uint8_t *row, int i, int bits) {
   switch (bits) {
-    case 1: return (row[i >> 3] >> (7 - (i & 7))) & 1;
-    case 4: return (row[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
-    case 8: return row[i];
-    case 16: return row[2 * i] | (row[2 * i + 1] << 8);
+    case 1:
+      return (row[i >> 3] >> (7 - (i & 7))) & 1;
+    case 4:
+      return (row[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
+    case 8:
+      return row[i];
+    case 16:
+      return row[2 * i] | (row[2 * i + 1] << 8);
     case 32: {
       uint32_t v;
       std::memcpy(&v, row + 4 * i, 4);
       return v;
     }
-    default: return (row[3 * i + 2] << 16) | (row[3 * i + 1] << 8) | row[3 * i];  // B, G, R
+    default:
+      return (row[3 * i + 2] << 16) | (row[3 * i + 1] << 8) | row[3 * i];  // B, G, R
   }
 }
 
@@ -167,9 +174,10 @@ DibColours::DibColours(const DC &dc, BYTE to, const DibLayout &dib) : dc_(dc), t
 
 uint32_t DibColours::operator()(uint32_t raw) const {
   if (dib_.bits <= 8) return raw < table_.size() ? table_[raw] : table_[0];
-  uint32_t rgb = dib_.bits == 24 ? raw
-                                 : (widen(raw, dib_.fields[0]) << 16) | (widen(raw, dib_.fields[1]) << 8) |
-                                       widen(raw, dib_.fields[2]);
+  uint32_t rgb = dib_.bits == 24
+                     ? raw
+                     : (widen(raw, dib_.fields[0]) << 16) | (widen(raw, dib_.fields[1]) << 8) |
+                           widen(raw, dib_.fields[2]);
   if (to_ == 24) return rgb;
   auto it = cache_.find(rgb);
   if (it != cache_.end()) return it->second;
@@ -229,13 +237,16 @@ INT16 Escape(HDC hdc, INT16 escape, INT16 inputBytes, const void *input, void *o
       std::memcpy(output, &flags, sizeof flags);
       return 1;
     }
-    default: return 0;
+    default:
+      return 0;
   }
 }
 
 void w16_SetEscapeOffered(INT16 escape, BOOL offer) {
-  if (offer) driver().withdrawn.erase(escape);
-  else driver().withdrawn.insert(escape);
+  if (offer)
+    driver().withdrawn.erase(escape);
+  else
+    driver().withdrawn.insert(escape);
 }
 
 BOOL w16_SetDibSupport(const BITMAPINFO *info, DWORD flags) {

@@ -236,7 +236,8 @@ UINT GlobalFlags(HGLOBAL mem) {
   Block *b = findHandle(mem);
   if (b == nullptr) return 0;
   unsigned locks = b->locks > GMEM_LOCKCOUNT ? GMEM_LOCKCOUNT : b->locks;
-  return static_cast<UINT>(locks | (b->flags & GMEM_DISCARDABLE) | (b->discarded ? GMEM_DISCARDED : 0));
+  UINT discarded = b->discarded ? GMEM_DISCARDED : 0;
+  return static_cast<UINT>(locks | (b->flags & GMEM_DISCARDABLE) | discarded);
 }
 
 DWORD w16_GlobalBlockCount(void) { return heap().live; }

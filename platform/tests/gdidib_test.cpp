@@ -2,6 +2,7 @@
 // SetDIBitsToDevice, the display driver's escapes and the time tests charge.
 #include "gdi_fixture.h"
 
+#include "cvtest/command.h"
 #include "cvtest/needs.h"
 #include "win16/clock.h"
 #include "win16/mmtime.h"
@@ -65,8 +66,17 @@ class Image {
     int colours = f.bits <= 8 ? 1 << f.bits : 0;
     block_.assign(40 + (f.compression == BI_BITFIELDS ? 12 : colours * 4), 0);
     auto &h = *reinterpret_cast<BITMAPINFOHEADER *>(block_.data());
-    h = {40, width, f.topDown ? -height : height, 1, static_cast<WORD>(f.bits), f.compression,
-         0, 0, 0, 0, 0};
+    h = {40,
+         width,
+         f.topDown ? -height : height,
+         1,
+         static_cast<WORD>(f.bits),
+         f.compression,
+         0,
+         0,
+         0,
+         0,
+         0};
     if (f.compression == BI_BITFIELDS) std::memcpy(block_.data() + 40, f.masks, 12);
     // Palette formats: a table of distinct colours, colour i = entry i.
     for (int i = 0; i < colours; ++i) {
@@ -111,11 +121,14 @@ class Image {
         shown = seed & 0xFFFFFF;
         break;
       default: {
-        const DWORD *masks = f_.compression == BI_BITFIELDS ? f_.masks : f_.bits == 16 ? k555 : k888;
+        const DWORD *masks = f_.compression == BI_BITFIELDS ? f_.masks
+                             : f_.bits == 16                ? k555
+                                                            : k888;
         uint32_t raw = f_.bits == 16 ? seed & 0xFFFF : seed;  // bits outside the masks are ignored
         shown = 0;
         for (int c = 0; c < 3; ++c)
-          shown |= widened((raw & masks[c]) >> fieldShift(masks[c]), fieldWidth(masks[c])) << (16 - 8 * c);
+          shown |= widened((raw & masks[c]) >> fieldShift(masks[c]), fieldWidth(masks[c]))
+                   << (16 - 8 * c);
         std::memcpy(row + x * (f_.bits / 8), &raw, f_.bits / 8);
       }
     }
@@ -123,7 +136,8 @@ class Image {
   // Every pixel from a formula of its place.
   void fill() {
     for (int y = 0; y < height_; ++y)
-      for (int x = 0; x < width_; ++x) set(x, y, static_cast<uint32_t>(x * 0x1F3D5B + y * 0x9E3779 + 0x2468));
+      for (int x = 0; x < width_; ++x)
+        set(x, y, static_cast<uint32_t>(x * 0x1F3D5B + y * 0x9E3779 + 0x2468));
   }
 
  private:
@@ -135,21 +149,12 @@ class Image {
   std::vector<uint32_t> shows_;
 };
 
-std::string runCommand(const std::string &command) {
-  std::string out;
-  FILE *p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char chunk[4096];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, p)) > 0;) out.append(chunk, n);
-  pclose(p);
-  return out;
-}
-
 // A Python that has PIL: the one on the path, else the system's own (a
 // Python of the user's may lack the distribution's packages).
 std::string pilPython() {
   for (const char *python : {"python3", "/usr/bin/python3"})
-    if (std::system((std::string(python) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0) return python;
+    if (std::system((std::string(python) + " -c 'import PIL' >/dev/null 2>&1").c_str()) == 0)
+      return python;
   return "";
 }
 
@@ -170,14 +175,16 @@ TEST_F(DibTest, EveryFormatDrawsPixelForPixelThroughEachCall) {
       for (int x = 0; x < W; ++x) wrong += stretched.rgb(x, y) != image.shows(x, y);
     EXPECT_EQ(wrong, 0) << "pixels StretchDIBits drew wrong";
 
-    ASSERT_EQ(SetDIBits(set.dc(), set.bitmap(), 0, H, image.bits(), image.info(), DIB_RGB_COLORS), H);
+    ASSERT_EQ(SetDIBits(set.dc(), set.bitmap(), 0, H, image.bits(), image.info(), DIB_RGB_COLORS),
+              H);
     RECT all{0, 0, W, H};
     EXPECT_TRUE(w16_SameArea(set.bitmap(), &all, stretched.bitmap(), 0, 0)) << "SetDIBits";
 
     ASSERT_EQ(SetDIBitsToDevice(device.dc(), 1, 1, W, H, 0, 0, 0, H, image.bits(), image.info(),
                                 DIB_RGB_COLORS),
               H);
-    EXPECT_TRUE(w16_SameArea(stretched.bitmap(), &all, device.bitmap(), 1, 1)) << "SetDIBitsToDevice";
+    EXPECT_TRUE(w16_SameArea(stretched.bitmap(), &all, device.bitmap(), 1, 1))
+        << "SetDIBitsToDevice";
     RECT frame{0, 0, W + 2, 1};
     EXPECT_EQ(w16_CountPixels(device.bitmap(), &frame, kWhite), static_cast<DWORD>(W + 2));
   }
@@ -234,7 +241,8 @@ TEST_F(DibTest, BandsOfScansDrawOnlyTheRowsHandedOver) {
     Image image(*f, W, H);
     image.fill();
     Canvas whole(W, H), banded(W, H);
-    SetDIBitsToDevice(whole.dc(), 0, 0, W, H, 0, 0, 0, H, image.bits(), image.info(), DIB_RGB_COLORS);
+    SetDIBitsToDevice(whole.dc(), 0, 0, W, H, 0, 0, 0, H, image.bits(), image.info(),
+                      DIB_RGB_COLORS);
     // The first two stored scans alone: their rows are drawn, the rest stay white.
     EXPECT_EQ(SetDIBitsToDevice(banded.dc(), 0, 0, W, H, 0, 0, 0, 2, image.bits(), image.info(),
                                 DIB_RGB_COLORS),
@@ -242,12 +250,15 @@ TEST_F(DibTest, BandsOfScansDrawOnlyTheRowsHandedOver) {
     for (int y = 0; y < H; ++y) {
       bool handed = image.scanOf(y) < 2;
       RECT row{0, static_cast<INT16>(y), W, static_cast<INT16>(y + 1)};
-      EXPECT_EQ(w16_SameArea(banded.bitmap(), &row, whole.bitmap(), 0, static_cast<INT16>(y)), handed)
+      EXPECT_EQ(w16_SameArea(banded.bitmap(), &row, whole.bitmap(), 0, static_cast<INT16>(y)),
+                handed)
           << "row " << y;
     }
     // The other scans, cut to the image's end, complete it.
     const auto *rest = static_cast<const uint8_t *>(image.bits()) + 2 * image.stride();
-    EXPECT_EQ(SetDIBitsToDevice(banded.dc(), 0, 0, W, H, 0, 0, 2, 10, rest, image.info(), DIB_RGB_COLORS), 3);
+    EXPECT_EQ(
+        SetDIBitsToDevice(banded.dc(), 0, 0, W, H, 0, 0, 2, 10, rest, image.info(), DIB_RGB_COLORS),
+        3);
     RECT all{0, 0, W, H};
     EXPECT_TRUE(w16_SameArea(banded.bitmap(), &all, whole.bitmap(), 0, 0));
     // SetDIBits takes scans the same way.
@@ -283,8 +294,10 @@ TEST_F(DibTest, DirectColoursShowAsTheNearestDeviceColoursAtEveryDisplayDepth) {
     setDisplay(depth);
     HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
     Canvas a(W, H, depth), b(W, H, depth), c(W, H, depth);
-    StretchDIBits(a.dc(), 0, 0, W, H, 0, 0, W, H, wide.bits(), wide.info(), DIB_RGB_COLORS, SRCCOPY);
-    StretchDIBits(b.dc(), 0, 0, W, H, 0, 0, W, H, fields.bits(), fields.info(), DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(a.dc(), 0, 0, W, H, 0, 0, W, H, wide.bits(), wide.info(), DIB_RGB_COLORS,
+                  SRCCOPY);
+    StretchDIBits(b.dc(), 0, 0, W, H, 0, 0, W, H, fields.bits(), fields.info(), DIB_RGB_COLORS,
+                  SRCCOPY);
     SetDIBits(c.dc(), c.bitmap(), 0, H, quad.bits(), quad.info(), DIB_RGB_COLORS);
     RECT all{0, 0, W, H};
     EXPECT_TRUE(w16_SameArea(a.bitmap(), &all, b.bitmap(), 0, 0));
@@ -328,11 +341,13 @@ TEST_F(DibTest, PaletteIndicesNameEntriesOfTheSelectedPalette) {
     Canvas canvas(4, 1, depth);
     HPALETTE old = SelectPalette(canvas.dc(), palette, FALSE);
     RealizePalette(canvas.dc());
-    ASSERT_EQ(StretchDIBits(canvas.dc(), 0, 0, 4, 1, 0, 0, 4, 1, bits, info, DIB_PAL_COLORS, SRCCOPY), 1);
+    ASSERT_EQ(
+        StretchDIBits(canvas.dc(), 0, 0, 4, 1, 0, 0, 4, 1, bits, info, DIB_PAL_COLORS, SRCCOPY), 1);
     for (int x = 0; x < 4; ++x) {
       int entry = 3 - x;
-      EXPECT_EQ(canvas.rgb(static_cast<INT16>(x), 0),
-                static_cast<DWORD>(colours[entry].r << 16 | colours[entry].g << 8 | colours[entry].b))
+      EXPECT_EQ(
+          canvas.rgb(static_cast<INT16>(x), 0),
+          static_cast<DWORD>(colours[entry].r << 16 | colours[entry].g << 8 | colours[entry].b))
           << "pixel " << x;
     }
     SelectPalette(canvas.dc(), old, FALSE);
@@ -377,10 +392,14 @@ TEST_F(DibTest, HeadersTheStandInCannotReadAreRefused) {
     h = {40, 2, c.height, 1, c.bits, c.compression, 0, 0, 0, 0, 0};
     std::memcpy(block.data() + 40, c.masks, 12);
     auto *info = reinterpret_cast<BITMAPINFO *>(block.data());
-    EXPECT_EQ(StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels.data(), info, c.usage, SRCCOPY), 0)
+    EXPECT_EQ(
+        StretchDIBits(canvas.dc(), 0, 0, 2, 2, 0, 0, 2, 2, pixels.data(), info, c.usage, SRCCOPY),
+        0)
         << c.what;
-    EXPECT_EQ(SetDIBits(canvas.dc(), canvas.bitmap(), 0, 2, pixels.data(), info, c.usage), 0) << c.what;
-    EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 2, 2, 0, 0, 0, 2, pixels.data(), info, c.usage), 0)
+    EXPECT_EQ(SetDIBits(canvas.dc(), canvas.bitmap(), 0, 2, pixels.data(), info, c.usage), 0)
+        << c.what;
+    EXPECT_EQ(SetDIBitsToDevice(canvas.dc(), 0, 0, 2, 2, 0, 0, 0, 2, pixels.data(), info, c.usage),
+              0)
         << c.what;
   }
   RECT all{0, 0, 4, 4};
@@ -389,7 +408,8 @@ TEST_F(DibTest, HeadersTheStandInCannotReadAreRefused) {
   for (const Format &f : {kFormats[7], kFormats[3]}) {
     Image image(f, 4, 4);
     std::vector<uint8_t> out(64);
-    EXPECT_EQ(GetDIBits(canvas.dc(), canvas.bitmap(), 0, 4, out.data(), image.info(), DIB_RGB_COLORS), 0)
+    EXPECT_EQ(
+        GetDIBits(canvas.dc(), canvas.bitmap(), 0, 4, out.data(), image.info(), DIB_RGB_COLORS), 0)
         << f.name;
   }
 }
@@ -449,17 +469,22 @@ TEST_F(DibTest, ChargedFormatsMoveTheDrivenClockAtEveryCallThatDraws) {
   ASSERT_TRUE(w16_SetDibCharge(charged.info(), 7));
   Canvas canvas(4, 4);
   DWORD start = timeGetTime();
-  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, uncharged.bits(), uncharged.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, uncharged.bits(), uncharged.info(),
+                DIB_RGB_COLORS, SRCCOPY);
   EXPECT_EQ(timeGetTime(), start);
-  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS,
+                SRCCOPY);
   EXPECT_EQ(timeGetTime(), start + 7);
-  SetDIBitsToDevice(canvas.dc(), 0, 0, 4, 4, 0, 0, 0, 4, charged.bits(), charged.info(), DIB_RGB_COLORS);
+  SetDIBitsToDevice(canvas.dc(), 0, 0, 4, 4, 0, 0, 0, 4, charged.bits(), charged.info(),
+                    DIB_RGB_COLORS);
   EXPECT_EQ(timeGetTime(), start + 14);
   // A call that draws nothing costs nothing.
-  StretchDIBits(canvas.dc(), 0, 0, 0, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(canvas.dc(), 0, 0, 0, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS,
+                SRCCOPY);
   EXPECT_EQ(timeGetTime(), start + 14);
   w16_ResetDibDriver();
-  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(canvas.dc(), 0, 0, 4, 4, 0, 0, 4, 4, charged.bits(), charged.info(), DIB_RGB_COLORS,
+                SRCCOPY);
   EXPECT_EQ(timeGetTime(), start + 14);
 }
 
@@ -469,13 +494,16 @@ TEST_F(DibTest, AScreenDrawnFromA565DibSavesAsAPngPilReadsBack) {
   Image image(kFormats[8], 5, 3);
   image.fill();
   Canvas canvas(10, 6);
-  StretchDIBits(canvas.dc(), 0, 0, 10, 6, 0, 0, 5, 3, image.bits(), image.info(), DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(canvas.dc(), 0, 0, 10, 6, 0, 0, 5, 3, image.bits(), image.info(), DIB_RGB_COLORS,
+                SRCCOPY);
   std::string path = ::testing::TempDir() + "dib565.png";
   ASSERT_TRUE(w16_SavePNG(canvas.bitmap(), nullptr, path.c_str()));
-  std::string read = runCommand(python + " -c \"from PIL import Image; im = Image.open('" + path +
-                                "').convert('RGB'); print(im.size[0], im.size[1]); "
-                                "print(' '.join('%02x%02x%02x' % im.getpixel((x, y)) for y in range(6) "
-                                "for x in range(10)))\"");
+  std::string read =
+      cvtest_RunCommand(python + " -c \"from PIL import Image; im = Image.open('" + path +
+                        "').convert('RGB'); print(im.size[0], im.size[1]); "
+                        "print(' '.join('%02x%02x%02x' % im.getpixel((x, y)) for y in range(6) "
+                        "for x in range(10)))\"")
+          .output;
   std::string want = "10 6\n";
   char hex[8];
   for (int y = 0; y < 6; ++y)

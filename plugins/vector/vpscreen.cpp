@@ -23,13 +23,20 @@ ScreenHooks g_hooks;
 
 uint16_t InitialCode(uint16_t depth) {
   switch (depth) {
-    case 1: return kDepth1;
-    case 2: return kDepth2;
-    case 4: return kDepth4;
-    case 16: return kDepth555;
-    case 24: return kDepth24;
-    case 32: return kDepth32;
-    default: return kDepth8;
+    case 1:
+      return kDepth1;
+    case 2:
+      return kDepth2;
+    case 4:
+      return kDepth4;
+    case 16:
+      return kDepth555;
+    case 24:
+      return kDepth24;
+    case 32:
+      return kDepth32;
+    default:
+      return kDepth8;
   }
 }
 
@@ -100,14 +107,17 @@ void RunTrials(DibBenchmark &b, const Trial *trials, size_t count) {
 // The trials of a screen depth, best kept in the benchmark.
 void Measure(DibBenchmark &b, uint16_t depth) {
   if (depth == 16) {
-    const Trial first[] = {{kDepth555, true}, {kDepth555, true}, {kDepth555, false},
-                           {kDepth565, true}, {kDepth565, false}};
+    const Trial first[] = {{kDepth555, true},
+                           {kDepth555, true},
+                           {kDepth555, false},
+                           {kDepth565, true},
+                           {kDepth565, false}};
     RunTrials(b, first, std::size(first));
     if (b.bestTime > kSlow16) DibBenchmarkTrial(b, kDepth24, true);
     DibBenchmarkTrial(b, kDepth565, false);
   } else if (depth == 24) {
-    const Trial trials[] = {{kDepth24, true}, {kDepth24, true}, {kDepth24, false},
-                            {kDepth32, true}, {kDepth32, false}};
+    const Trial trials[] = {
+        {kDepth24, true}, {kDepth24, true}, {kDepth24, false}, {kDepth32, true}, {kDepth32, false}};
     RunTrials(b, trials, std::size(trials));
   } else {
     uint16_t code = InitialCode(depth);
@@ -169,9 +179,9 @@ void DibBenchmarkTrial(DibBenchmark &b, uint16_t code, bool bottomUp) {
   if ((!bottomUp || bits == 16 || bits == 32) && !DriverShows(b.memoryDC, header)) return;
   BeginMinimumPeriod(b);
   DWORD start = timeGetTime();
-  INT16 drawn = StretchDIBits(b.memoryDC, 0, 0, kTrialSize, kTrialSize, 0, 0, kTrialSize, kTrialSize,
-                              b.imageBits, reinterpret_cast<const BITMAPINFO *>(header), DIB_RGB_COLORS,
-                              SRCCOPY);
+  INT16 drawn = StretchDIBits(b.memoryDC, 0, 0, kTrialSize, kTrialSize, 0, 0, kTrialSize,
+                              kTrialSize, b.imageBits, reinterpret_cast<const BITMAPINFO *>(header),
+                              DIB_RGB_COLORS, SRCCOPY);
   DWORD time = timeGetTime() - start;
   if (drawn > 0 && time < b.bestTime) {
     b.bestTime = time;
@@ -200,7 +210,8 @@ bool SurfaceCreateForScreen(const RECT &client, Surface &s) {
   if (dc == 0) return false;
   auto depth = static_cast<uint16_t>(GetDeviceCaps(dc, BITSPIXEL) * GetDeviceCaps(dc, PLANES));
   if (depth != g_format.depth) {
-    if (g_format.depth != 0 && g_hooks.screenChanged != nullptr) g_hooks.screenChanged(g_hooks.context);
+    if (g_format.depth != 0 && g_hooks.screenChanged != nullptr)
+      g_hooks.screenChanged(g_hooks.context);
     DibBenchmark b;
     DibBenchmarkInit(b, dc, depth);
     Measure(b, depth);

@@ -33,7 +33,7 @@ void SurfaceSetScreenHooks(const ScreenHooks &hooks);
 
 // The benchmark's outcome, kept for the process.
 struct ScreenFormat {
-  uint16_t depth;     // bits per pixel x planes last measured; 0 before any
+  uint16_t depth;  // bits per pixel x planes last measured; 0 before any
   uint16_t depthCode;
   uint16_t bottomUp;
 };
@@ -53,11 +53,11 @@ struct DibBenchmark {
   HBITMAP bitmap, oldBitmap;  // 200 x 200, compatible with the screen
   HGLOBAL image;              // the zeroed test image, locked
   const uint8_t *imageBits;
-  uint16_t periodSet;         // a timer period is begun until the end
+  uint16_t periodSet;  // a timer period is begun until the end
   uint16_t period;
   uint16_t bestCode;
   uint16_t bestBottomUp;
-  uint32_t bestTime;          // ms; 0x7FF0 before any trial
+  uint32_t bestTime;  // ms; 0x7FF0 before any trial
 };
 // Starts with the depth's own code as the best, bottom-up.
 void DibBenchmarkInit(DibBenchmark &b, HDC memoryDC, uint16_t depth);

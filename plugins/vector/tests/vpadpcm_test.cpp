@@ -144,7 +144,8 @@ SoxTone SoxEncodes(const std::string &synth, const std::string &name) {
   std::string commands =
       "sox -D -n -r 11025 -c 1 -b 16 -e signed-integer " + base + ".wav synth 1.2 " + synth +
       " && sox -D " + base + ".wav -t ima " + base + ".ima" +
-      " && sox -D -t ima -r 11025 -c 1 " + base + ".ima -t raw -e signed-integer -b 16 -L " + base + ".raw";
+      " && sox -D -t ima -r 11025 -c 1 " + base + ".ima -t raw -e signed-integer -b 16 -L " +
+      base + ".raw";
   SoxTone tone;
   if (std::system(commands.c_str()) != 0) return tone;
   for (unsigned char b : cvtest_ReadFile(base + ".ima")) {
@@ -153,7 +154,8 @@ SoxTone SoxEncodes(const std::string &synth, const std::string &name) {
   }
   std::string raw = cvtest_ReadFile(base + ".raw");
   for (size_t i = 0; i + 1 < raw.size(); i += 2)
-    tone.pcm.push_back(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) | static_cast<uint8_t>(raw[i + 1]) << 8));
+    tone.pcm.push_back(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) |
+                                            static_cast<uint8_t>(raw[i + 1]) << 8));
   tone.codes.resize(tone.pcm.size());
   for (const char *ending : {".wav", ".ima", ".raw"}) std::remove((base + ending).c_str());
   return tone;
@@ -162,14 +164,15 @@ SoxTone SoxEncodes(const std::string &synth, const std::string &name) {
 // sox's codes repacked as this decoder's 4-bit stream of one or two
 // channels: every 4096th frame a header holding sox's sample there and the
 // step index after that frame's code (the index follows the codes alone).
-std::vector<uint8_t> Repack(const std::vector<const SoxTone *> &channels, bool swapNibbles = false) {
+std::vector<uint8_t> Repack(const std::vector<const SoxTone *> &channels,
+                            bool swapNibbles = false) {
   static const int kIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
   Stream s(4);
   std::vector<int> index(channels.size(), 0);
   for (size_t f = 0; f < channels[0]->pcm.size(); ++f)
     for (size_t c = 0; c < channels.size(); ++c) {
       uint32_t code = channels[c]->codes[f];
-      if (swapNibbles) code = channels[c]->codes[f ^ 1];
+      if (swapNibbles && (f ^ 1) < channels[c]->codes.size()) code = channels[c]->codes[f ^ 1];
       index[c] = std::clamp(index[c] + kIndexStep[code & 7], 0, 88);
       if (f % kAdpcmBlockFrames == 0) s.header(channels[c]->pcm[f], index[c]);
       else s.codes(4, {code});
@@ -183,7 +186,8 @@ struct Distance {
   double mean = 0;
   bool headersExact = true;
 };
-Distance Compare(const std::vector<int16_t> &decoded, size_t channel, size_t channels, const SoxTone &tone) {
+Distance Compare(const std::vector<int16_t> &decoded, size_t channel, size_t channels,
+                 const SoxTone &tone) {
   Distance d;
   long total = 0;
   for (size_t f = 0; f < tone.pcm.size(); ++f) {

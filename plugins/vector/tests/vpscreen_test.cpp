@@ -18,7 +18,10 @@ namespace {
 struct Header {
   Header(uint16_t bits, bool bottomUp, bool masks565 = false) : block(52, 0) {
     auto &h = *reinterpret_cast<BITMAPINFOHEADER *>(block.data());
-    h = {40, 200, bottomUp ? 200 : -200, 1, bits, masks565 ? DWORD{BI_BITFIELDS} : DWORD{BI_RGB}, 0, 0, 0, 0, 0};
+    h = {40, 200,  bottomUp ? 200 : -200,
+         1,  bits, masks565 ? DWORD{BI_BITFIELDS} : DWORD{BI_RGB},
+         0,  0,    0,
+         0,  0};
     const DWORD masks[3] = {0xF800, 0x07E0, 0x001F};
     if (masks565) std::memcpy(block.data() + 40, masks, sizeof masks);
   }
@@ -121,7 +124,8 @@ TEST_F(ScreenSurface, ChargedTimeChoosesTheFastestFormatTheDriverShows) {
     EXPECT_EQ(s.header->biHeight, c.bottomUp ? 3 : -3);
     EXPECT_EQ(s.rowBytes, c.code == kDepth32 ? 404 : 304);
     // Every trial ran once, two of 24 bits bottom-up, bar the one skipped.
-    DWORD spent = 2 * c.charge24Up + c.charge24Down + (c.show32Up ? c.charge32Up : 0) + c.charge32Down;
+    DWORD spent =
+        2 * c.charge24Up + c.charge24Down + (c.show32Up ? c.charge32Up : 0) + c.charge32Down;
     EXPECT_EQ(timeGetTime() - before, spent);
   }
 }
@@ -227,7 +231,7 @@ TEST_F(ScreenSurface, RowsTooWideOrNoMemoryFailWithNothingLeft) {
   DWORD blocks = w16_GlobalBlockCount();
   EXPECT_FALSE(create(11000, 1));  // 33000 row bytes at 24 bits
   EXPECT_EQ(s.header, nullptr);
-  ASSERT_TRUE(create(10921, 1));   // 32763, padded to 32764
+  ASSERT_TRUE(create(10921, 1));  // 32763, padded to 32764
   EXPECT_EQ(s.rowBytes, 32764);
   SurfaceFree(s);
   EXPECT_EQ(w16_GlobalBlockCount(), blocks);
