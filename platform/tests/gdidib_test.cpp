@@ -278,7 +278,7 @@ TEST_F(DibTest, BandsOfScansDrawOnlyTheRowsHandedOver) {
 
 TEST_F(DibTest, DirectColoursShowAsTheNearestDeviceColoursAtEveryDisplayDepth) {
   // A 16-bit and a 32-bit image of the same colours draw as a 24-bit one
-  // does onto bitmaps of the display's format.
+  // does onto bitmaps of the display's format, and onto monochrome ones.
   constexpr int W = 8, H = 4;
   Image wide(kFormats[9], W, H), fields(kFormats[7], W, H), quad(kFormats[11], W, H);
   for (int y = 0; y < H; ++y)
@@ -289,11 +289,13 @@ TEST_F(DibTest, DirectColoursShowAsTheNearestDeviceColoursAtEveryDisplayDepth) {
       wide.set(x, y, rgb);
       quad.set(x, y, rgb);
     }
-  for (BYTE depth : {8, 4}) {
-    SCOPED_TRACE(static_cast<int>(depth));
-    setDisplay(depth);
-    HDC screen = CreateDC("DISPLAY", nullptr, nullptr, nullptr);
-    Canvas a(W, H, depth), b(W, H, depth), c(W, H, depth);
+  struct {
+    BYTE display, bitmap;
+  } cases[] = {{8, 8}, {4, 4}, {24, 1}};
+  for (const auto &depth : cases) {
+    SCOPED_TRACE(static_cast<int>(depth.bitmap));
+    setDisplay(depth.display);
+    Canvas a(W, H, depth.bitmap), b(W, H, depth.bitmap), c(W, H, depth.bitmap);
     StretchDIBits(a.dc(), 0, 0, W, H, 0, 0, W, H, wide.bits(), wide.info(), DIB_RGB_COLORS,
                   SRCCOPY);
     StretchDIBits(b.dc(), 0, 0, W, H, 0, 0, W, H, fields.bits(), fields.info(), DIB_RGB_COLORS,
@@ -310,7 +312,6 @@ TEST_F(DibTest, DirectColoursShowAsTheNearestDeviceColoursAtEveryDisplayDepth) {
                 (GetRValue(nearest) << 16u) | (GetGValue(nearest) << 8u) | GetBValue(nearest))
           << "pixel " << x;
     }
-    DeleteDC(screen);
   }
 }
 
