@@ -390,8 +390,9 @@ TEST_F(PlugHostTest, AnEntryPointsErrorEndsThePlayAndIsReported) {
        "SetWindow window=window x=8 y=8 width=320 height=240 clip=8,8,328,248 type=window -> 1"},
       {"newstream", "NewStream answered 1",
        "NewStream stream=1 \"application/x-tpstub\" url=\"file:f.tps\" end=3 seekable=0 -> 1 stype=normal"},
-      {"writeready", "WriteReady answered -1", "DestroyStream stream=1 reason=break -> 0"},
-      {"write", "Write answered -1", "DestroyStream stream=1 reason=break -> 0"},
+      // A negative WriteReady or Write is no error: it ends the stream.
+      {"writeready", "", "DestroyStream stream=1 reason=break -> 0"},
+      {"write", "", "DestroyStream stream=1 reason=break -> 0"},
       {"destroystream", "DestroyStream answered 1", "DestroyStream stream=1 reason=done -> 1"},
   };
   for (const Case &c : cases) {
