@@ -107,6 +107,7 @@ TEST_F(PlugHostTest, EachTestPluginDeclaresItsTypesInItsVersionBlock) {
     std::vector<std::string> openNames;
   };
   const Declared declared[] = {
+      {"stubplay", {"*"}, {{"*"}}, {"All Files (*.*)"}},
       {"tpstub", {"application/x-tpstub", "*"}, {{"tps"}, {"*"}}, {"Test stub (*.tps)", "Anything (*.*)"}},
       {"tpvec",
        {"application/x-tpvec", "application/x-tpvec-alt"},
@@ -159,14 +160,23 @@ TEST_F(PlugHostTest, TheTestPluginsAreFoundByTypeAndByExtension) {
     EXPECT_EQ(choice.plugin->module, c.module) << c.type << c.extension;
     EXPECT_EQ(choice.type, c.takenAs) << c.type << c.extension;
   }
-  // What no plug-in declares goes to one that declares "*".
+  // What no plug-in declares goes to the default plug-in, the first of
+  // those that declare "*" (the test plug-in TPSTUB is played by name).
   for (const char *extension : {"xyz", ""}) {
     std::string why;
     const PlugChoice choice = corvane_ChoosePlugin(plugins, "", "", extension, &why);
     ASSERT_NE(choice.plugin, nullptr) << extension;
-    EXPECT_NE(std::find(choice.plugin->types.begin(), choice.plugin->types.end(), "*"), choice.plugin->types.end());
+    EXPECT_EQ(choice.plugin->module, "stubplay") << extension;
     EXPECT_EQ(choice.type, "application/octet-stream");
   }
+  std::string why;
+  const PlugChoice unknown = corvane_ChoosePlugin(plugins, "", "any/thing", "tps", &why);
+  ASSERT_NE(unknown.plugin, nullptr);
+  EXPECT_EQ(unknown.plugin->module, "stubplay");
+  EXPECT_EQ(unknown.type, "any/thing");
+  const PlugChoice named = corvane_ChoosePlugin(plugins, "tpstub", "any/thing", "", &why);
+  ASSERT_NE(named.plugin, nullptr);
+  EXPECT_EQ(named.plugin->module, "tpstub");
 }
 
 // The choice's rules over declarations of its own: a type or extension
