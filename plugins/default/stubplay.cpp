@@ -124,6 +124,11 @@ LRESULT nullPluginWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_RBUTTONUP:
       if (d != nullptr) stub_ShowGetPluginDialog(d);
       return 0;
+    case WM_NCDESTROY:
+      // Gone with its parent, too: the record forgets it, so that no later
+      // call destroys a handle another window may hold by then.
+      if (d != nullptr && d->child == hwnd) d->child = 0;
+      return DefWindowProc(hwnd, message, wParam, lParam);
     default: return DefWindowProc(hwnd, message, wParam, lParam);
   }
 }
@@ -217,7 +222,6 @@ QXError QXP_SetWindow(QXP *instance, QXWindow *given) {
   const HWND h = static_cast<HWND>(reinterpret_cast<const QXGlueWindow *>(given)->window & 0xFFFF);
   if (h == 0) {
     if (d->child != 0) DestroyWindow(d->child);
-    d->child = 0;
     return QXERR_NO_ERROR;
   }
   if (d->child != 0 || createPluginWindow(d, h)) return QXERR_NO_ERROR;

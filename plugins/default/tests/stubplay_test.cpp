@@ -539,6 +539,38 @@ TEST_F(StubPlayEntries, AWindowThatCannotBeMadeEndsTheInstancesData) {
   DestroyWindow(page);
 }
 
+// The icon window gone with the host's window is forgotten: the next
+// SetWindow with a window makes it again there.
+TEST_F(StubPlayEntries, AWindowGoneWithItsParentIsMadeAgain) {
+  open(11);
+  write("CORVANE/CORVANE.INI", "[Default Plugin]\r\nx/y=1\r\n");
+  WNDCLASS wc{};
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "StubTestPage";
+  ASSERT_NE(RegisterClass(&wc), 0);
+  HWND page = CreateWindow("StubTestPage", "page", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  QXP qxp{};
+  ASSERT_EQ(funcs.newp("x/y", &qxp, QX_EMBED, 0, nullptr, nullptr, nullptr), QXERR_NO_ERROR);
+  QXWindow record{};
+  record.window = page;
+  ASSERT_EQ(funcs.setwindow(&qxp, &record), QXERR_NO_ERROR);
+  ASSERT_NE(GetWindow(page, GW_CHILD), 0);
+  EXPECT_TRUE(dialogs.empty()) << "the type was offered before";
+  DestroyWindow(page);
+  HWND next = CreateWindow("StubTestPage", "next", WS_POPUP | WS_VISIBLE, 0, 0, 150, 60, 0, 0, 0, nullptr);
+  record.window = next;
+  ASSERT_EQ(funcs.setwindow(&qxp, &record), QXERR_NO_ERROR);
+  HWND child = GetWindow(next, GW_CHILD);
+  ASSERT_NE(child, 0);
+  RECT r;
+  GetClientRect(child, &r);
+  EXPECT_EQ(r.right, 150);
+  EXPECT_EQ(r.bottom, 60);
+  EXPECT_EQ(funcs.destroy(&qxp, nullptr), QXERR_NO_ERROR);
+  EXPECT_FALSE(IsWindow(child));
+  DestroyWindow(next);
+}
+
 // URLNotify, whatever it is told, writes the note page into the finder's
 // window: string 314, which the plug-in's table lacks (an empty page),
 // or WIN.INI's [corvane] "findernote"; a host below minor 9 has none.
