@@ -457,6 +457,15 @@ class StubPlayEntries : public StubPlay {
     StubPlay::TearDown();
   }
 
+  // A top-level window standing for the host's.
+  static HWND makePage(INT16 width, INT16 height) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "StubTestPage";
+    RegisterClass(&wc);  // once a process
+    return CreateWindow("StubTestPage", "page", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, 0, nullptr);
+  }
+
   HINSTANCE library = 0;
   QXError (*shutdown)() = nullptr;
   QXPluginFuncs funcs{};
@@ -517,11 +526,7 @@ TEST_F(StubPlayEntries, EachEntryPointAnswersAsItShould) {
 // Destroy after it finds nothing.
 TEST_F(StubPlayEntries, AWindowThatCannotBeMadeEndsTheInstancesData) {
   open(11);
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "StubTestPage";
-  ASSERT_NE(RegisterClass(&wc), 0);
-  HWND page = CreateWindow("StubTestPage", "page", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  HWND page = makePage(200, 100);
   ASSERT_NE(page, 0);
   ASSERT_TRUE(UnregisterClass("NullPluginClass", library));
   QXP qxp{};
@@ -544,11 +549,7 @@ TEST_F(StubPlayEntries, AWindowThatCannotBeMadeEndsTheInstancesData) {
 TEST_F(StubPlayEntries, AWindowGoneWithItsParentIsMadeAgain) {
   open(11);
   write("CORVANE/CORVANE.INI", "[Default Plugin]\r\nx/y=1\r\n");
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "StubTestPage";
-  ASSERT_NE(RegisterClass(&wc), 0);
-  HWND page = CreateWindow("StubTestPage", "page", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, 0, 0, 0, nullptr);
+  HWND page = makePage(200, 100);
   QXP qxp{};
   ASSERT_EQ(funcs.newp("x/y", &qxp, QX_EMBED, 0, nullptr, nullptr, nullptr), QXERR_NO_ERROR);
   QXWindow record{};
@@ -557,7 +558,7 @@ TEST_F(StubPlayEntries, AWindowGoneWithItsParentIsMadeAgain) {
   ASSERT_NE(GetWindow(page, GW_CHILD), 0);
   EXPECT_TRUE(dialogs.empty()) << "the type was offered before";
   DestroyWindow(page);
-  HWND next = CreateWindow("StubTestPage", "next", WS_POPUP | WS_VISIBLE, 0, 0, 150, 60, 0, 0, 0, nullptr);
+  HWND next = makePage(150, 60);
   record.window = next;
   ASSERT_EQ(funcs.setwindow(&qxp, &record), QXERR_NO_ERROR);
   HWND child = GetWindow(next, GW_CHILD);
