@@ -237,6 +237,26 @@ TEST(JsCommand, ATextLongerThanSixtyFourThousandCharactersRuns)
     EXPECT_EQ(r.status, 0);
 }
 
+/* A script file of many thousand lines, its bytecode and notes far past
+ * 64 KB, compiles and runs whole. */
+TEST(JsCommand, AScriptOfSixtyThousandLinesRuns)
+{
+    std::string text = "var total = 0; function add(x, y) { return x + y; }\n";
+    long expected = 0;
+    for (int i = 0; i < 60000; i++) {
+        text += "total = add(total, " + std::to_string(i % 100) +
+                "); if (total < 0) { print('negative'); }\n";
+        expected += i % 100;
+    }
+    text += "print(total);\n";
+    std::string f = WriteTemp("lines.js", text);
+    Result r = RunCorvane({"js", f}, true);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::to_string(expected) + "\n");
+    EXPECT_EQ(r.status, 0);
+    unlink(f.c_str());
+}
+
 }  // namespace
 
 namespace {
