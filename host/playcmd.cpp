@@ -312,7 +312,7 @@ class Play {
   PlugLog *log_;
   const std::vector<InputEvent> &events_;
   InputPlayer player_;
-  int frames_ = 0, pages_ = 0;
+  int frames_ = 0, pages_ = 0, dialogPictures_ = 0;
   bool destroyed_ = false;
   std::string unplayed_;  // why an event could not be played
   std::vector<bool> endLogged_;  // per dialog shown, whether its end is in the log
@@ -333,8 +333,18 @@ std::string dialogName(WORD templateId, const char *templateName, const char *ca
   return "dialog " + (templateId != 0 ? std::to_string(templateId) : std::string(templateName)) + " [" + caption + "]";
 }
 
+// With --png each dialog is saved as DIR/dialog-00000.png ... once it is
+// painted, before the script's answer presses a button.
 void Play::dialogShown(const W16DialogReport &report) {
-  log_->line(dialogName(report.templateId, report.templateName, report.caption) + " shown");
+  std::string picture;
+  if (!o_.png.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dialog-%05d.png", dialogPictures_++);
+    picture = name;
+    w16h_DialogSavePNG(report.dialog, (o_.png + "/" + picture).c_str());
+  }
+  log_->line(dialogName(report.templateId, report.templateName, report.caption) + " shown" +
+             (picture.empty() ? "" : ", saved as " + picture));
 }
 
 void Play::logEndedDialogs() {

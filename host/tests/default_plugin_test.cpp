@@ -4,11 +4,14 @@
 // only percent-encoded while the play ends with status 0.
 #include <sys/stat.h>
 
+#include <cstdio>
+
 #include <string>
 #include <vector>
 
 #include "commandfolder.h"
 #include "corvanerun.h"
+#include "picture.h"
 
 namespace {
 
@@ -91,6 +94,28 @@ TEST_F(DefaultPlugin, TheScriptAnswersTheDialog) {
             0u)
       << urls[0];
   EXPECT_NE(urls[0].find("target=\"keepwise_plugin_finder\""), std::string::npos);
+}
+
+// With --png the dialog is saved as it was shown: the layout without the
+// note is shorter by the note's height and as wide, its top the same.
+TEST_F(DefaultPlugin, EachDialogIsSavedWithTheFrames) {
+  CorvaneRun r = play({"--type", "x/one", "--png", "plain"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(lines(r, "dialog 301 [Plug-in Not Loaded] shown"),
+            std::vector<std::string>{"0 dialog 301 [Plug-in Not Loaded] shown, saved as dialog-00000.png"});
+  ASSERT_EQ(std::remove(HostPath("CORVANE/corvane.ini").c_str()), 0);
+  r = play({"--type", "x/one", "--png", "shrunk", "--value", "asd=1"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Picture plain = decodePng(HostPath("plain/dialog-00000.png"));
+  const Picture shrunk = decodePng(HostPath("shrunk/dialog-00000.png"));
+  ASSERT_GT(plain.width, 200u);
+  EXPECT_EQ(shrunk.width, plain.width);
+  // The note is 43 dialog units high, of the font's 12-pixel lines 8 to a
+  // unit: 64.5, rounded away from zero.
+  EXPECT_EQ(plain.height - shrunk.height, 65u);
+  // Above the note (74 units down the client area) the two are the same.
+  for (uint32_t y = 0; y < 110; ++y)
+    for (uint32_t x = 0; x < plain.width; ++x) ASSERT_EQ(plain.at(x, y), shrunk.at(x, y)) << x << "," << y;
 }
 
 // Page text built to end the command's strings reaches the host only
