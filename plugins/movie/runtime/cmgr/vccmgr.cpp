@@ -104,10 +104,21 @@ T field(const BYTE *at) {
   return value;
 }
 
+// A component file's module: its name without folder or extension
+// (C:\VL\VLVRW.VLK is the module VLVRW).
+std::string moduleOf(const char *path) {
+  std::string name = path;
+  const size_t slash = name.find_last_of("\\/:");
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.find('.');
+  if (dot != std::string::npos) name.erase(dot);
+  return name;
+}
+
 // Loads a component file and keeps its registrations; 0 or an error.
 LONG registerFile(const char *path) {
   if (path == nullptr) return VLERR_BAD_ARGUMENT;
-  const HINSTANCE library = LoadLibrary(path);
+  const HINSTANCE library = LoadLibrary(moduleOf(path).c_str());
   if (library < 32) return VLERR_FILE_NOT_FOUND;
   for (HINSTANCE file : g_files)
     if (file == library) {  // registered already
