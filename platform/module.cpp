@@ -60,7 +60,7 @@ struct BuiltIn {
   const char *name;
   const W16Export *exports;
 };
-const BuiltIn kBuiltIns[] = {{"ver", w16kernel::verExports}};
+const BuiltIn kBuiltIns[] = {{"ver", w16kernel::verExports}, {"toolhelp", w16kernel::toolhelpExports}};
 
 const char kDefaultFolder[] = "C:\\CORVANE";
 constexpr size_t kFolderMax = 200;

@@ -2,6 +2,8 @@
 // and a call record.
 #include "win16/toolhelp.h"
 
+#include "w16kernel.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,4 +50,7 @@ BOOL TaskFindHandle(TASKENTRY *entry, HTASK task) {
 
 BOOL TaskFirst(TASKENTRY *entry) { return TaskFindHandle(entry, W16_PROGRAM_TASK); }
 
-BOOL TaskNext(TASKENTRY *) { return FALSE; }
+BOOL TaskNext(TASKENTRY *entry) {
+  if (entry == nullptr || entry->dwSize != sizeof(TASKENTRY)) return FALSE;
+  return w16kernel::nextAddedTask(entry) ? TRUE : FALSE;
+}

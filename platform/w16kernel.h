@@ -12,6 +12,7 @@
 
 #include "win16/module.h"
 #include "win16/resource.h"
+#include "win16/toolhelp.h"
 
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,12 @@ struct TemplateReader {
 
 // The exports of the in-process module "ver".
 extern const W16Export verExports[];
+
+// The exports of the in-process module "toolhelp" (tasks.cpp).
+extern const W16Export toolhelpExports[];
+// The task after the entry's among those a test added (tasks.h), filling
+// the entry; FALSE after the last.
+bool nextAddedTask(TASKENTRY *entry);
 
 // Whether the code page has double-byte characters (GetSystemMetrics).
 bool doubleByte();

@@ -44,7 +44,8 @@ typedef struct TASKENTRY {
 WIN16_API HTASK GetCurrentTask(void);
 /* Fills the entry of a task; FALSE for another handle or a wrong dwSize. */
 WIN16_API BOOL TaskFindHandle(TASKENTRY *entry, HTASK task);
-/* The first (only) task; TaskNext answers FALSE after it. */
+/* The first task, the program's; TaskNext answers the tasks a test added
+ * (tasks.h) after it, then FALSE. */
 WIN16_API BOOL TaskFirst(TASKENTRY *entry);
 WIN16_API BOOL TaskNext(TASKENTRY *entry);
 
