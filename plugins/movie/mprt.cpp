@@ -12,8 +12,8 @@
 
 namespace {
 
-DWORD imageFallback(WORD, ...) { return MP_NOT_LOADED; }
-DWORD componentFallback(WORD, WORD, ...) { return MP_NOT_LOADED; }
+DWORD imageFallback(DWORD, ...) { return MP_NOT_LOADED; }
+DWORD componentFallback(DWORD, DWORD, ...) { return MP_NOT_LOADED; }
 
 // The binding's state: one set per loaded plug-in.
 struct Binding {

@@ -43,8 +43,8 @@ struct MpComponentDescription {
 static_assert(sizeof(MpComponentDescription) == 20, "a component description is 20 bytes");
 
 using MpFilter = DWORD (*)(DWORD controller, WORD action, DWORD parameter, DWORD reference);
-using MpImageEntry = DWORD (*)(WORD selector, ...);
-using MpComponentEntry = DWORD (*)(WORD selector, WORD variant, ...);
+using MpImageEntry = DWORD (*)(DWORD selector, ...);
+using MpComponentEntry = DWORD (*)(DWORD selector, DWORD variant, ...);
 
 // Loads both libraries (or counts a use of each); the image runtime's
 // version word into `version` when given.

@@ -346,10 +346,10 @@ void vl_UseDataHandler(const VlDataHandlerAccess *access) {
   g_handler = access != nullptr ? *access : VlDataHandlerAccess{};
 }
 
-DWORD vl_ImageEntryPoint(WORD selector, ...) {
+DWORD vl_ImageEntryPoint(DWORD selector, ...) {
   va_list args;
   va_start(args, selector);
-  const DWORD result = imageCall(selector, args);
+  const DWORD result = imageCall(WORD(selector), args);
   va_end(args);
   return result;
 }

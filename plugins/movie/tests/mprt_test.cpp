@@ -23,17 +23,17 @@ std::vector<Call> g_calls;
 DWORD g_initializeAnswer = 0;
 int g_terminated = 0;
 
-DWORD fakeImage(WORD selector, ...) {
+DWORD fakeImage(DWORD selector, ...) {
   va_list a;
   va_start(a, selector);
-  g_calls.push_back({selector, 0xFFFF, va_arg(a, DWORD)});
+  g_calls.push_back({WORD(selector), 0xFFFF, va_arg(a, DWORD)});
   va_end(a);
   return 1000 + selector;
 }
-DWORD fakeManager(WORD selector, WORD variant, ...) {
+DWORD fakeManager(DWORD selector, DWORD variant, ...) {
   va_list a;
   va_start(a, variant);
-  g_calls.push_back({selector, variant, va_arg(a, DWORD)});
+  g_calls.push_back({WORD(selector), WORD(variant), va_arg(a, DWORD)});
   va_end(a);
   return 2000 + selector;
 }

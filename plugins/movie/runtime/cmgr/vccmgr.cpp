@@ -42,7 +42,7 @@ std::vector<HINSTANCE> g_files;
 std::map<DWORD, Instance> g_instances;
 DWORD g_nextInstance = 0x00800001;
 
-DWORD managerEntry(WORD selector, WORD variant, ...);
+DWORD managerEntry(DWORD selector, DWORD variant, ...);
 
 DWORD callComponent(DWORD instance, INT16 selector, WORD argCount, const DWORD *args) {
   auto it = g_instances.find(instance);
@@ -207,11 +207,11 @@ DWORD managerCall(WORD selector, va_list a) {
   }
 }
 
-DWORD managerEntry(WORD selector, WORD variant, ...) {
+DWORD managerEntry(DWORD selector, DWORD variant, ...) {
   va_list args;
   va_start(args, variant);
-  const DWORD result = variant == 1 ? vl_ControllerCall(selector, args)
-                       : variant == 0 ? managerCall(selector, args)
+  const DWORD result = variant == 1 ? vl_ControllerCall(WORD(selector), args)
+                       : variant == 0 ? managerCall(WORD(selector), args)
                                       : VL_UNUSED_SELECTOR;
   va_end(args);
   return result;

@@ -13,10 +13,10 @@
 
 namespace {
 
-DWORD controllerCall(WORD selector, ...) {
+DWORD controllerCall(DWORD selector, ...) {
   va_list args;
   va_start(args, selector);
-  const DWORD result = vl_ControllerCall(selector, args);
+  const DWORD result = vl_ControllerCall(WORD(selector), args);
   va_end(args);
   return result;
 }

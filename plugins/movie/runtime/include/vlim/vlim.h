@@ -6,7 +6,7 @@
  * (the image selectors of vlsel.tbl), "_CLEANUPTASK" and, in VLIMCMGR,
  * "_EntryPoint" (component-manager selectors with variant 0, controller
  * calls with variant 1), "_CMgrInitialize" and "_CMgrTerminate".  An entry
- * point takes the selector (and the variant) and then the operation's own
+ * point takes the selector (and the variant), each widened to 32 bits, then the operation's own
  * arguments in the caller's order as a C variadic call: 16-bit values
  * arrive widened to int, pointers and 32-bit values as they are.  Every
  * call answers 32 bits; a selector the runtime does not serve answers
@@ -95,11 +95,11 @@ enum VlManagerSelector {
 };
 
 /* The image runtime's entry point, as "_EntryPoint" exports it. */
-typedef DWORD (*VlImageEntry)(WORD selector, ...);
+typedef DWORD (*VlImageEntry)(DWORD selector, ...);
 /* The component manager's: selector, variant, arguments. */
-typedef DWORD (*VlComponentEntry)(WORD selector, WORD variant, ...);
+typedef DWORD (*VlComponentEntry)(DWORD selector, DWORD variant, ...);
 
-VL_API DWORD vl_ImageEntryPoint(WORD selector, ...);
+VL_API DWORD vl_ImageEntryPoint(DWORD selector, ...);
 
 /* ---- For the component manager ---- */
 
