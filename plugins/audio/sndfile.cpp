@@ -185,9 +185,8 @@ uint32_t CTovSoundFile::ReadSamples(uint8_t *buffer, uint32_t bytes, uint16_t ou
     return 2 * got;
   }
   if (m_SampleSize == SIZE_WORD && outputSize == 2) {
-    uint32_t got = ReadData(buffer, bytes);
-    if (!swap_) return got;
-    got &= ~1u;  // a last odd byte is no sample
+    if (!swap_) return ReadData(buffer, bytes);
+    uint32_t got = ReadData(buffer, bytes & ~1u) & ~1u;  // whole samples only
     for (uint32_t i = 0; i < got; i += 2) std::swap(buffer[i], buffer[i + 1]);
     return got;
   }

@@ -65,7 +65,7 @@ class Boxes {
 
 // Runs a shell command; its standard output, and in *ok whether it ended
 // with 0.
-std::string Run(const std::string &command, bool *ok = nullptr);
+std::string RunCommand(const std::string &command, bool *ok = nullptr);
 bool HaveTool(const char *path);  // an executable at that path
 #define SNDTEST_SOX "/usr/bin/sox"
 #define SNDTEST_PYTHON "/usr/bin/python3"

@@ -73,7 +73,7 @@ std::vector<unsigned> Boxes::TakeStyles() {
   return out;
 }
 
-std::string Run(const std::string &command, bool *ok) {
+std::string RunCommand(const std::string &command, bool *ok) {
   std::string out;
   FILE *pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
