@@ -214,6 +214,25 @@ TEST_F(Engine, TheRecordingReadBackByPythonsWaveModuleIsTheConvertedSound) {
   EXPECT_TRUE(std::all_of(read.begin() + static_cast<long>(expected.size()), read.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// Real sizes: a minute of sound at the compact disc's rate, ten megabytes.
+TEST_F(Engine, AMinuteAtFortyFourKilohertzInStereoPlaysWhole) {
+  CVTEST_NEEDS(HaveTool(SNDTEST_SOX), "sox");
+  bool ok = false;
+  RunCommand(std::string(SNDTEST_SOX) + " -R -n -r 44100 -c 2 -e signed -b 16 '" + root_.HostPath("MINUTE.AU") +
+                 "' synth 60 sine 100:8000 sine 440 2>&1",
+             &ok);
+  ASSERT_TRUE(ok);
+  CTovAudioPlayer &engine = NewEngine();
+  ASSERT_TRUE(engine.Open("MINUTE.AU"));
+  EXPECT_EQ(engine.BufferSize(), 44096);  // 5512 frames of 4 bytes, twice
+  engine.Start();
+  DWORD ticks = PlayToTheEnd(70000);
+  EXPECT_NEAR(static_cast<double>(ticks), 60000, 2);
+  const Bytes heard = Take(0);
+  EXPECT_EQ(heard.size(), 60u * 44100 * 4);
+  EXPECT_TRUE(heard == Converted("MINUTE.AU", 2));
+}
+
 TEST_F(Engine, TheProbeSwitchesSampleSizeOrDeviceOrTellsTheUser) {
   root_.Write("B8.AU", AuFile(24, 22050, 2, 22050, 1, Ramp(22050)));   // 8-bit mono
   root_.Write("W16.AU", AuFile(24, 8000, 3, 8000, 2, Ramp(8000)));      // 16-bit stereo

@@ -108,7 +108,7 @@ TEST_F(SoundFiles, AuHeadersThatAreRefusedOrTakenAsTheySay) {
       {"cut in header", Bytes{'.', 's', 'n', 'd', 0, 0, 0, 24, 0, 0}, false, "readLong() read less than 4 bytes\n",
        0, 0},
       // An annotation reaching past the end of the file.
-      {"offset past end", AuFile(100000, 4, 2, 8000, 1, {}), false, "Unexpected EOF in AU header info\n", 0, 0},
+      {"offset past end", AuFile(2000000, 4, 2, 8000, 1, {}), false, "Unexpected EOF in AU header info\n", 0, 0},
       {"offset 2^32-1", AuFile(0xFFFFFFFF, 0xFFFFFFFF, 2, 8000, 1, four), false, "Unexpected EOF in AU header info\n",
        0, 0},
   };
@@ -252,6 +252,23 @@ TEST_F(SoundFiles, ReadsStopAtTheDataTheHeaderCounts) {
   auto longer = Loaded<CTovAUFile>("L.AU", &ok);
   ASSERT_TRUE(ok);
   EXPECT_EQ(ReadAll(*longer, 1), (Bytes{129, 130}));
+}
+
+TEST_F(SoundFiles, SoundBeginsAtItsOffsetBeyondSixtyFourKilobytes) {
+  const Bytes data = {0x11, 0x22, 0x33};
+  root_.Write("FAR.AU", AuFile(70000, 3, 2, 8000, 1, data));
+  bool ok = false;
+  auto au = Loaded<CTovAUFile>("FAR.AU", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(au->DataOffset(), 70000u);
+  EXPECT_EQ(ReadAll(*au, 1), (Bytes{0x91, 0xA2, 0xB3}));
+
+  root_.Write("FAR.AIF", AiffFile({Chunk("APPL", Bytes(70001, 'x')), Chunk("COMM", CommBody(1, 3, 8, 8000)),
+                                   Chunk("SSND", SsndBody(0, 0, data))}));
+  auto aiff = Loaded<CTovAIFFile>("FAR.AIF", &ok);
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(aiff->DataOffset(), 12u + 8 + 70002 + 26 + 16);
+  EXPECT_EQ(ReadAll(*aiff, 1), (Bytes{0x91, 0xA2, 0xB3}));
 }
 
 // ---- AIFF ----

@@ -111,7 +111,7 @@ Bytes AuFile(uint32_t headerSize, uint32_t dataSize, uint32_t encoding, uint32_t
   Put32(b, encoding);
   Put32(b, rate);
   Put32(b, channels);
-  while (b.size() < headerSize && b.size() < 4096) b.push_back('a');
+  while (b.size() < headerSize && b.size() < (1u << 20)) b.push_back('a');  // larger headers are left short
   b.insert(b.end(), data.begin(), data.end());
   return b;
 }
