@@ -1,6 +1,7 @@
 // sndengine.cpp: the wave-output engine.
 #include "sndengine.h"
 
+#include <algorithm>
 #include <new>
 
 #include "sndfile.h"
@@ -168,9 +169,13 @@ void CTovAudioPlayer::Rewind() {
   MarkAllEmpty();
   if (reader_ != nullptr) {
     reader_->Rewind();
-    // Whole seconds of the start time, in bytes of the file's data.
-    if (!noStart_)
-      reader_->Skip(start_ / 1000 * reader_->GetSampleRate() * reader_->FileSampleSize() * reader_->GetChannels());
+    // Whole seconds of the start time, in bytes of the file's data; a
+    // time past the sound leaves the reader at its end.
+    if (!noStart_) {
+      uint64_t bytes = static_cast<uint64_t>(start_ / 1000) * reader_->GetSampleRate() * reader_->FileSampleSize() *
+                       reader_->GetChannels();
+      reader_->Skip(static_cast<uint32_t>(std::min<uint64_t>(bytes, 0xFFFFFFFFu)));
+    }
   }
   buffersSinceStart_ = 0;
   savedQueued_ = 0;

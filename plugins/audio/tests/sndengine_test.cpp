@@ -62,7 +62,7 @@ class Engine : public ::testing::Test {
     blocksBefore_ = w16_GlobalBlockCount();
   }
   void TearDown() override {
-    engine_.reset();
+    DropEngine();
     EXPECT_EQ(w16h_LiveWaveDevices(), 0u);
     EXPECT_EQ(w16_GlobalBlockCount(), blocksBefore_) << "the engine's buffers were all freed";
     DestroyWindow(window_);
@@ -71,7 +71,19 @@ class Engine : public ::testing::Test {
     self_ = nullptr;
   }
 
+  // Deletes the engine after it has had what the device owed it; what its
+  // deletion returns names freed buffers and is dropped unread.
+  void DropEngine() {
+    if (engine_ == nullptr) return;
+    w16h_Pump();
+    engine_.reset();
+    MSG msg;
+    while (PeekMessage(&msg, window_, MM_WOM_DONE, MM_WOM_DONE, PM_REMOVE | PM_NOYIELD)) {
+    }
+  }
+
   CTovAudioPlayer &NewEngine() {
+    DropEngine();
     engine_ = std::make_unique<CTovAudioPlayer>();
     engine_->SetNotifyWindow(window_);
     return *engine_;
