@@ -3,8 +3,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace snd {
+
+// A file's first four bytes and the byte order they say.
+struct SoundMagic {
+  uint8_t bytes[4];
+  bool swap;  // the file is big-endian
+  const char *trace;
+};
 
 namespace {
 
@@ -17,31 +25,17 @@ constexpr uint32_t kAuSizeToEnd = 0xFFFFFFFFu;  // an AU data size meaning "to t
 constexpr uint32_t kAuSmallestHeader = 24;
 constexpr uint32_t kCommSize = 18;
 
-struct Magic {
-  uint8_t bytes[4];
-  bool swap;  // the file is big-endian
-  const char *trace;
-};
-
-constexpr Magic kAuMagics[] = {
+constexpr SoundMagic kAuMagics[] = {
     {{0x2E, 0x73, 0x6E, 0x64}, true, "Sound file is type AU_REVERSE_MAGIC\n"},
     {{0x64, 0x6E, 0x73, 0x2E}, false, "Sound file is type AU_MAGIC\n"},
     {{0x2E, 0x73, 0x64, 0x00}, true, "Sound file is type DEC_REVERSE_MAGIC\n"},
     {{0x00, 0x64, 0x73, 0x2E}, false, "Sound file is type DEC_MAGIC\n"},
 };
 
-constexpr Magic kAiffMagics[] = {
+constexpr SoundMagic kAiffMagics[] = {
     {{'F', 'O', 'R', 'M'}, true, "Sound file is type AIF_REVERSE_MAGIC\n"},
     {{'M', 'R', 'O', 'F'}, false, "Sound file is type AIF_MAGIC\n"},
 };
-
-// The magic the first four bytes are, or null.
-template <size_t N>
-const Magic *FindMagic(const Magic (&magics)[N], const uint8_t bytes[4]) {
-  for (const Magic &m : magics)
-    if (std::memcmp(m.bytes, bytes, 4) == 0) return &m;
-  return nullptr;
-}
 
 // What the AU encodings deliver.
 struct AuEncoding {
@@ -96,6 +90,19 @@ int16_t MuLawToLinear(uint8_t u) {
 bool CTovSoundFile::Load() {
   trace_.Trace("----------------------------------------------------\n");
   return Open() == 0;
+}
+
+int CTovSoundFile::TakeMagic(const SoundMagic *magics, size_t count, const char *unknownTrace) {
+  if (ReadBlock(magic_, 4) == 4) {
+    for (const SoundMagic *m = magics; m != magics + count; ++m) {
+      if (std::memcmp(m->bytes, magic_, 4) != 0) continue;
+      swap_ = m->swap;
+      trace_.Trace(m->trace);
+      return 0;
+    }
+  }
+  trace_.Trace(unknownTrace);
+  return 2;
 }
 
 bool CTovSoundFile::OpenFile() {
@@ -210,14 +217,7 @@ uint32_t CTovSoundFile::ReadSamples(uint8_t *buffer, uint32_t bytes, uint16_t ou
 // ---- AU ----
 
 int CTovAUFile::IdentifyMagic() {
-  const Magic *magic = ReadBlock(magic_, 4) == 4 ? FindMagic(kAuMagics, magic_) : nullptr;
-  if (magic == nullptr) {
-    trace_.Trace("AU File:  Sound file is type unknown MAGIC\n");
-    return 2;
-  }
-  swap_ = magic->swap;
-  trace_.Trace(magic->trace);
-  return 0;
+  return TakeMagic(kAuMagics, std::size(kAuMagics), "AU File:  Sound file is type unknown MAGIC\n");
 }
 
 bool CTovAUFile::SkipAnnotation(uint32_t length) {
@@ -299,14 +299,7 @@ uint32_t CTovAUFile::Read(uint8_t *buffer, uint32_t bytes, uint16_t outputSize) 
 // ---- AIFF ----
 
 int CTovAIFFile::IdentifyMagic() {
-  const Magic *magic = ReadBlock(magic_, 4) == 4 ? FindMagic(kAiffMagics, magic_) : nullptr;
-  if (magic == nullptr) {
-    trace_.Trace("AIF File:  Sound file is type unknown MAGIC\n");
-    return 2;
-  }
-  swap_ = magic->swap;
-  trace_.Trace(magic->trace);
-  return 0;
+  return TakeMagic(kAiffMagics, std::size(kAiffMagics), "AIF File:  Sound file is type unknown MAGIC\n");
 }
 
 bool CTovAIFFile::ReadCommon(uint32_t size, Common *common) {

@@ -19,6 +19,7 @@
 #ifndef SNDPLAY_SNDFILE_H
 #define SNDPLAY_SNDFILE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "snddiag.h"
@@ -26,6 +27,8 @@
 #include "sndstream.h"
 
 namespace snd {
+
+struct SoundMagic;
 
 enum : uint16_t { SIZE_BYTE = 1, SIZE_WORD = 2 };
 enum EncodingKind : uint16_t { kEncodingNone = 0, kEncodingLinear = 2, kEncodingMuLaw = 3 };
@@ -76,6 +79,9 @@ class CTovSoundFile {
   // Opens the file and reads the header; 0 on success, 2 on failure.
   virtual int Open() = 0;
 
+  // Reads the first four bytes: one of the magics sets `swap_` (0), any
+  // other traces `unknownTrace` (2).
+  int TakeMagic(const SoundMagic *magics, size_t count, const char *unknownTrace);
   // Opens the file ("Error opening %s\n" on failure) at position 0.
   bool OpenFile();
   int Fail();  // closes the file; 2

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,21 +17,24 @@ namespace {
 
 void Quiet(const char *, void *) {}
 
-// The DOS root of the fuzz files: a fresh folder of the process.
-const std::string &Root() {
-  static const std::string root = [] {
-    char pattern[] = "/tmp/sndfuzz_XXXXXX";
-    const char *made = mkdtemp(pattern);
-    std::string folder = made != nullptr ? made : "/tmp";
-    w16dos_SetRoot(folder.c_str());
+// The DOS root of the fuzz files: a fresh folder of the process, removed
+// at its exit (kept in static storage that outlives the exit handlers).
+char gRoot[64];
+
+void RemoveRoot() {
+  std::remove((std::string(gRoot) + "/FUZZ.SND").c_str());
+  rmdir(gRoot);
+}
+
+std::string Root() {
+  if (gRoot[0] == '\0') {
+    std::strcpy(gRoot, "/tmp/sndfuzz_XXXXXX");
+    if (mkdtemp(gRoot) == nullptr) std::strcpy(gRoot, "/tmp");
     w16_SetDebugSink(Quiet, nullptr);
-    std::atexit([] {
-      std::remove((Root() + "/FUZZ.SND").c_str());
-      rmdir(Root().c_str());
-    });
-    return folder;
-  }();
-  return root;
+    if (std::strcmp(gRoot, "/tmp") != 0) std::atexit(RemoveRoot);
+  }
+  w16dos_SetRoot(gRoot);  // a test before may have moved it
+  return gRoot;
 }
 
 // Reads the loaded reader to its end in the sizes the input's bytes pick,
