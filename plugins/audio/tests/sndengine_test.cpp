@@ -200,11 +200,8 @@ TEST_F(Engine, PlaysTheWholeSoundAsItsReaderConvertsItThenSaysItEnded) {
 TEST_F(Engine, TheRecordingReadBackByPythonsWaveModuleIsTheConvertedSound) {
   CVTEST_NEEDS(HaveTool(SNDTEST_PYTHON), "python3");
   CVTEST_NEEDS(HaveTool(SNDTEST_SOX), "sox");
+  ASSERT_TRUE(MakeWithSox(root_, "TONE.AIF", "-r 11025 -c 2 -e signed -b 16 -t aiff", "0.9 sine 200:2000 sine 3000:100"));
   bool ok = false;
-  RunCommand(std::string(SNDTEST_SOX) + " -R -n -r 11025 -c 2 -e signed -b 16 -t aiff '" + root_.HostPath("TONE.AIF") +
-                 "' synth 0.9 sine 200:2000 sine 3000:100 2>&1",
-             &ok);
-  ASSERT_TRUE(ok);
   CTovAudioPlayer &engine = NewEngine();
   ASSERT_TRUE(engine.Open("TONE.AIF"));
   engine.Start();
@@ -229,11 +226,7 @@ TEST_F(Engine, TheRecordingReadBackByPythonsWaveModuleIsTheConvertedSound) {
 // Real sizes: a minute of sound at the compact disc's rate, ten megabytes.
 TEST_F(Engine, AMinuteAtFortyFourKilohertzInStereoPlaysWhole) {
   CVTEST_NEEDS(HaveTool(SNDTEST_SOX), "sox");
-  bool ok = false;
-  RunCommand(std::string(SNDTEST_SOX) + " -R -n -r 44100 -c 2 -e signed -b 16 '" + root_.HostPath("MINUTE.AU") +
-                 "' synth 60 sine 100:8000 sine 440 2>&1",
-             &ok);
-  ASSERT_TRUE(ok);
+  ASSERT_TRUE(MakeWithSox(root_, "MINUTE.AU", "-r 44100 -c 2 -e signed -b 16", "60 sine 100:8000 sine 440"));
   CTovAudioPlayer &engine = NewEngine();
   ASSERT_TRUE(engine.Open("MINUTE.AU"));
   EXPECT_EQ(engine.BufferSize(), 44096);  // 5512 frames of 4 bytes, twice
@@ -476,6 +469,28 @@ TEST_F(Engine, ASoundPlaysAgainFromItsStartAfterItEnded) {
   EXPECT_EQ(notices_, 3u);
   ASSERT_EQ(w16_WaveTakes(0), 3u);
   for (DWORD take = 0; take < 3; ++take) EXPECT_EQ(Take(take), Converted("LOOP.AU", 1)) << take;
+}
+
+TEST_F(Engine, OpeningAnotherSoundReplacesTheReaderAndTheBuffers) {
+  root_.Write("ONE.AU", AuFile(24, 5000, 2, 8000, 1, Ramp(5000)));
+  root_.Write("TWO.AIF", AiffFile({Chunk("COMM", CommBody(2, 2500, 16, 11025)), Chunk("SSND", SsndBody(0, 0, Ramp(10000)))}));
+  CTovAudioPlayer &engine = NewEngine();
+  ASSERT_TRUE(engine.Open("ONE.AU"));
+  engine.Start();
+  PlayToTheEnd();
+  const DWORD blocksWhileOpen = w16_GlobalBlockCount();
+  EXPECT_EQ(blocksWhileOpen, blocksBefore_ + 6);  // three headers, three data blocks
+  ASSERT_TRUE(engine.Open("TWO.AIF"));
+  EXPECT_EQ(w16_GlobalBlockCount(), blocksBefore_);
+  EXPECT_EQ(engine.BufferSize(), 11024);
+  // A sound that cannot be opened keeps the one there is.
+  EXPECT_FALSE(engine.Open("NONE.AU"));
+  EXPECT_EQ(boxes_.Take(), std::vector<std::string>{"Error|File Type Not Supported"});
+  engine.Start();
+  PlayToTheEnd();
+  ASSERT_EQ(w16_WaveTakes(0), 2u);
+  EXPECT_EQ(Take(0), Converted("ONE.AU", 1));
+  EXPECT_EQ(Take(1), Converted("TWO.AIF", 2));
 }
 
 TEST_F(Engine, RewindWhilePlayingAccountsForEveryBufferAndPlaysFromTheStart) {

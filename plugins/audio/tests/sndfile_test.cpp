@@ -411,12 +411,8 @@ class SoxFiles : public SoundFiles {
 
   // Makes a file with sox in the root; false when sox failed.
   bool Make(const std::string &name, const std::string &options, int channels) {
-    std::string synth = channels == 1 ? "synth 0.35 sine 300:3000" : "synth 0.35 sine 300:3000 sine 5000:700";
-    bool ok = false;
-    RunCommand(std::string(SNDTEST_SOX) + " -R -n " + options + " -c " + std::to_string(channels) + " '" + root_.HostPath(name) +
-            "' " + synth + " 2>&1",
-        &ok);
-    return ok;
+    return MakeWithSox(root_, name, options + " -c " + std::to_string(channels),
+                       channels == 1 ? "0.35 sine 300:3000" : "0.35 sine 300:3000 sine 5000:700");
   }
   // What sox decodes the file to as 16-bit signed little-endian samples.
   Bytes SoxDecode(const std::string &name, const std::string &type = "") {

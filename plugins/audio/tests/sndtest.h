@@ -69,6 +69,10 @@ std::string RunCommand(const std::string &command, bool *ok = nullptr);
 bool HaveTool(const char *path);  // an executable at that path
 #define SNDTEST_SOX "/usr/bin/sox"
 #define SNDTEST_PYTHON "/usr/bin/python3"
+class DosRoot;
+// Makes a file of the root with sox from nothing: `format` its options
+// (rate, channels, encoding), `synth` what it plays; false when sox failed.
+bool MakeWithSox(const DosRoot &root, const std::string &name, const std::string &format, const std::string &synth);
 // A path below plugins/audio of the source tree.
 std::string SourcePath(const std::string &relative);
 

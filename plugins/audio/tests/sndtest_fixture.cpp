@@ -90,6 +90,13 @@ std::string RunCommand(const std::string &command, bool *ok) {
 
 bool HaveTool(const char *path) { return access(path, X_OK) == 0; }
 
+bool MakeWithSox(const DosRoot &root, const std::string &name, const std::string &format, const std::string &synth) {
+  bool ok = false;
+  RunCommand(std::string(SNDTEST_SOX) + " -R -n " + format + " '" + root.HostPath(name) + "' synth " + synth + " 2>&1",
+             &ok);
+  return ok;
+}
+
 std::string SourcePath(const std::string &relative) {
   return std::string(CV_SOURCE_DIR) + "/plugins/audio/" + relative;
 }
