@@ -91,6 +91,9 @@ CTovSoundFile *CTovAudioPlayer::LoadReader(const CTovString &fileName) {
 }
 
 bool CTovAudioPlayer::Open(const CTovString &fileName) {
+  // Buffers the device still holds are not freed under it: a sound still
+  // playing ends first.
+  if (device_ != 0) Stop();
   FreeBuffers();
   soundName_ = fileName;
   CTovSoundFile *reader = LoadReader(fileName);

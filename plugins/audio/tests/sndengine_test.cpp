@@ -478,19 +478,28 @@ TEST_F(Engine, OpeningAnotherSoundReplacesTheReaderAndTheBuffers) {
   ASSERT_TRUE(engine.Open("ONE.AU"));
   engine.Start();
   PlayToTheEnd();
+  EXPECT_EQ(Take(0), Converted("ONE.AU", 1));
   const DWORD blocksWhileOpen = w16_GlobalBlockCount();
   EXPECT_EQ(blocksWhileOpen, blocksBefore_ + 6);  // three headers, three data blocks
   ASSERT_TRUE(engine.Open("TWO.AIF"));
   EXPECT_EQ(w16_GlobalBlockCount(), blocksBefore_);
   EXPECT_EQ(engine.BufferSize(), 11024);
+  // Opening while playing ends the sound before its buffers go.
+  engine.Start();
+  Play(100);
+  ASSERT_TRUE(engine.Open("TWO.AIF"));
+  EXPECT_FALSE(engine.IsPlaying());
+  EXPECT_EQ(engine.Device(), 0);
+  EXPECT_EQ(w16_GlobalBlockCount(), blocksBefore_);
+  w16h_Pump();
+  ASSERT_TRUE(w16_SetWaveOutDevices(1, nullptr));  // a fresh recording
   // A sound that cannot be opened keeps the one there is.
   EXPECT_FALSE(engine.Open("NONE.AU"));
   EXPECT_EQ(boxes_.Take(), std::vector<std::string>{"Error|File Type Not Supported"});
   engine.Start();
   PlayToTheEnd();
-  ASSERT_EQ(w16_WaveTakes(0), 2u);
-  EXPECT_EQ(Take(0), Converted("ONE.AU", 1));
-  EXPECT_EQ(Take(1), Converted("TWO.AIF", 2));
+  ASSERT_EQ(w16_WaveTakes(0), 1u);
+  EXPECT_EQ(Take(0), Converted("TWO.AIF", 2));
 }
 
 TEST_F(Engine, RewindWhilePlayingAccountsForEveryBufferAndPlaysFromTheStart) {
