@@ -2,6 +2,7 @@
 #include "sndengine.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 
 #include "sndfile.h"
@@ -212,6 +213,7 @@ void CTovAudioPlayer::FreeBuffers() {
     FreeBlock(header, trace_);
     header = nullptr;
   }
+  queued_ = 0;  // nothing of the engine's is left with the device
 }
 
 bool CTovAudioPlayer::Fill(WAVEHDR *header) {
@@ -278,7 +280,14 @@ void CTovAudioPlayer::SetVolume(uint16_t left, uint16_t right) {
   if (playing_) waveOutSetVolume(0, static_cast<DWORD>(left) << 16 | right);
 }
 
+bool CTovAudioPlayer::Owns(const WAVEHDR *header) const {
+  return std::find(std::begin(buffers_), std::end(buffers_), header) != std::end(buffers_);
+}
+
 void CTovAudioPlayer::OnWOMDone(WAVEHDR *header, HWAVEOUT /*device*/) {
+  // A notice the device posted for buffers since freed, or for a buffer
+  // written again since, is out of date.
+  if (header == nullptr || !Owns(header) || (header->dwFlags & WHDR_INQUEUE) != 0) return;
   header->dwUser = 0;
   if (!playing_) {
     --queued_;

@@ -10,12 +10,13 @@
  * (both parameters 0) to the notification window, as an MCI device would.
  *
  * Invariants: `queued` counts the buffers handed to the device and not yet
- * back; a buffer's dwUser is 1 while it holds data to play and 0 when
- * empty, its dwBufferLength the bytes filled.  The device is open only
- * between Start and Stop; the buffers stay prepared and allocated across a
- * stop, until the next Open or the engine's deletion.  Every step traces
- * to the debugger output; the message boxes of Open and Start are the only
- * failures a user sees.
+ * back (a notice about a buffer that is no longer the engine's, or that is
+ * queued again, counts for nothing); a buffer's dwUser is 1 while it holds
+ * data to play and 0 when empty, its dwBufferLength the bytes filled.  The
+ * device is open only between Start and Stop; the buffers stay prepared
+ * and allocated across a stop, until the next Open or the engine's
+ * deletion.  Every step traces to the debugger output; the message boxes
+ * of Open and Start are the only failures a user sees.
  */
 #ifndef SNDPLAY_SNDENGINE_H
 #define SNDPLAY_SNDENGINE_H
@@ -78,6 +79,8 @@ class CTovAudioPlayer {
   bool AllocateBuffer(int i);
   void FreeBuffers();
   void MarkAllEmpty();
+  // Whether the header is one of the engine's buffers now.
+  bool Owns(const WAVEHDR *header) const;
   // Fills a buffer from the reader; false when no data came.
   bool Fill(WAVEHDR *header);
   void Error(const char *text) const;
