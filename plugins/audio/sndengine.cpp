@@ -244,9 +244,11 @@ void CTovAudioPlayer::Start() {
     if (buffers_[i] == nullptr && !AllocateBuffer(i)) return;
   // What was queued and not heard at the last stop, in the file's bytes.
   reader_->SeekBack(static_cast<uint32_t>(savedQueued_) * bufferSize_ * reader_->FileSampleSize() / outputSampleSize_);
+  // The device has none of the buffers now (a stop took them all back,
+  // whether or not its notices have come), so each is filled afresh.
   queued_ = 0;
-  for (WAVEHDR *header : buffers_)
-    if (header->dwUser == 0) Fill(header);
+  MarkAllEmpty();
+  for (WAVEHDR *header : buffers_) Fill(header);
   for (WAVEHDR *header : buffers_) {
     if (header->dwUser != 1) continue;
     if (waveOutWrite(device_, header, kHeaderSize) != MMSYSERR_NOERROR)

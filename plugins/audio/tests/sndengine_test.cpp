@@ -458,6 +458,29 @@ TEST_F(Engine, PauseAndResumeReplayWhatWasQueuedAndNotHeard) {
   }
 }
 
+TEST_F(Engine, AResumeBeforeTheStopsNoticesArriveReplaysAsAnyOther) {
+  root_.Write("Q.AU", AuFile(24, 30000, 2, 8000, 1, Ramp(30000)));
+  CTovAudioPlayer &engine = NewEngine();
+  ASSERT_TRUE(engine.Open("Q.AU"));
+  const Bytes whole = Converted("Q.AU", 1);
+  engine.Start();
+  Play(600);
+  engine.Stop();
+  engine.Start();  // the stopped device's notices are still in the queue
+  traces_.Take();
+  w16h_Pump();
+  EXPECT_EQ(notices_, 1u);  // the stop's
+  PlayToTheEnd();
+  EXPECT_EQ(notices_, 2u);
+  EXPECT_FALSE(Has(traces_.Take(), "WOMDone(), Unexpected error returned from waveOutWrite()\n"));
+  ASSERT_EQ(w16_WaveTakes(0), 2u);
+  const Bytes second = Take(1);
+  const size_t replayedFrom = whole.size() - second.size();
+  EXPECT_LE(replayedFrom, Take(0).size());
+  EXPECT_TRUE(std::equal(second.begin(), second.end(), whole.begin() + static_cast<long>(replayedFrom)));
+  EXPECT_EQ(engine.Queued(), 0);
+}
+
 TEST_F(Engine, ASoundPlaysAgainFromItsStartAfterItEnded) {
   root_.Write("LOOP.AU", AuFile(24, 6000, 2, 8000, 1, Ramp(6000)));
   CTovAudioPlayer &engine = NewEngine();
