@@ -114,10 +114,7 @@ bool CTovAudioPlayer::Open(const CTovString &fileName) {
   // as a format no device plays.
   bool fits = reader->GetSampleRate() >= 1 && reader->GetSampleRate() <= kLargestRate &&
               (reader->GetChannels() == 1 || reader->GetChannels() == 2);
-  if (!fits) {
-    trace_.Trace("The format of the sound selected is not supported by any sound device on this computer\n");
-    Error("Sound format not supported");
-  }
+  if (!fits) RefuseFormat();
   if (!fits || !Probe(&format)) {
     delete reader;
     return false;
@@ -154,9 +151,13 @@ bool CTovAudioPlayer::Probe(PCMWAVEFORMAT *format) {
       return true;
     }
   }
+  RefuseFormat();
+  return false;
+}
+
+void CTovAudioPlayer::RefuseFormat() const {
   trace_.Trace("The format of the sound selected is not supported by any sound device on this computer\n");
   Error("Sound format not supported");
-  return false;
 }
 
 void CTovAudioPlayer::MarkAllEmpty() {

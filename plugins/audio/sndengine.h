@@ -84,6 +84,8 @@ class CTovAudioPlayer {
   // Fills a buffer from the reader; false when no data came.
   bool Fill(WAVEHDR *header);
   void Error(const char *text) const;
+  // Tells that no device plays the sound's format.
+  void RefuseFormat() const;
 
   HWND ownerWindow_ = 0;   // owns the boxes, gets MM_WOM_DONE from the device
   HWND notifyWindow_ = 0;  // the player's window: the end notice and the drained MM_WOM_DONE
