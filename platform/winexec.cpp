@@ -24,11 +24,13 @@ namespace {
 // the words put before the line's own arguments.
 struct OwnProgram {
   const char *name;
-  const char *leading;  // null: none
+  std::vector<const char *> leading;
 };
-constexpr OwnProgram kOwnPrograms[] = {
-    {"corvane", "shell"},  // the browser shell's stand-in
-    {"boothook", nullptr},
+// "--" ends corvane's options: the line's words are the shell's arguments,
+// never options of the stand-in (its log file among them).
+const OwnProgram kOwnPrograms[] = {
+    {"corvane", {"shell", "--"}},  // the browser shell's stand-in
+    {"boothook", {}},
 };
 
 W16WinExecRecorder g_recorder = nullptr;
@@ -124,7 +126,7 @@ UINT WinExec(const char *commandLine, UINT show) {
   if (own == nullptr || (!folder.empty() && !sameFolder(folder, programFolder())))
     return refusal(given[0], folder);
   std::vector<std::string> argv = {w16kernel::besideProgram(own->name)};
-  if (own->leading != nullptr) argv.emplace_back(own->leading);
+  argv.insert(argv.end(), own->leading.begin(), own->leading.end());
   argv.insert(argv.end(), given.begin() + 1, given.end());
   if (g_recorder == nullptr) return spawn(argv);
   std::vector<const char *> pointers;

@@ -4,8 +4,9 @@
  * The command line's first word (up to a blank or a tab) names the
  * program: a name or a DOS path whose folder is the program's folder
  * (module.h), with or without ".EXE", in any letter case.  Only the
- * project's own programs start: "CORVANE" is `corvane shell` (the browser
- * shell's stand-in) and "BOOTHOOK" the launcher, each the file of that name
+ * project's own programs start: "CORVANE" is `corvane shell --` (the
+ * browser shell's stand-in, the line's words its arguments and never its
+ * options) and "BOOTHOOK" the launcher, each the file of that name
  * beside the running program.  The rest of the line is split at runs of
  * blanks and tabs into its arguments, each word as it stands: no quotes,
  * escapes, variables or other characters mean anything, and no command
