@@ -94,7 +94,7 @@ LRESULT shellFrame(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-class Launcher : public ::testing::Test {
+class BootHook : public ::testing::Test {
  protected:
   void SetUp() override {
     LauncherStart();
@@ -157,7 +157,7 @@ const char kShellBusyText[] =
 const char kDdeFailedText[] =
     "The requested DDE transaction failed.  Make sure you are running the correct version of Quorvel.";
 
-TEST_F(Launcher, ItsResourcesHoldItsTextsAndIconGroups) {
+TEST_F(BootHook, ItsResourcesHoldItsTextsAndIconGroups) {
   const std::pair<UINT, const char *> strings[] = {
       {108, "Corvane"},
       {200, "System was out of memory or executable file was corrupt."},
@@ -193,7 +193,7 @@ TEST_F(Launcher, ItsResourcesHoldItsTextsAndIconGroups) {
   EXPECT_EQ(FindResource(0, MAKEINTRESOURCE(3), RT_GROUP_ICON), 0);
 }
 
-TEST_F(Launcher, MakesItsHiddenWindowAndClosesItOnCommand102) {
+TEST_F(BootHook, MakesItsHiddenWindowAndClosesItOnCommand102) {
   launch("-x");
   HWND w = LauncherWindow();
   ASSERT_NE(w, 0);
@@ -215,7 +215,7 @@ TEST_F(Launcher, MakesItsHiddenWindowAndClosesItOnCommand102) {
   EXPECT_FALSE(IsWindow(w));
 }
 
-TEST_F(Launcher, ALaterInstanceUsesTheClassAndAFailedRegistrationEndsAtOnce) {
+TEST_F(BootHook, ALaterInstanceUsesTheClassAndAFailedRegistrationEndsAtOnce) {
   WNDCLASS wc{};
   wc.lpfnWndProc = LauncherWndProc;
   wc.lpszClassName = "HIDDEN:1";
@@ -229,7 +229,7 @@ TEST_F(Launcher, ALaterInstanceUsesTheClassAndAFailedRegistrationEndsAtOnce) {
   EXPECT_TRUE(g_boxes.empty());
 }
 
-TEST_F(Launcher, WithoutAShellStartsTheShellBesideItselfWithTheLineAsWords) {
+TEST_F(BootHook, WithoutAShellStartsTheShellBesideItselfWithTheLineAsWords) {
   struct Case {
     std::string line;
     std::vector<std::string> words;
@@ -256,14 +256,14 @@ TEST_F(Launcher, WithoutAShellStartsTheShellBesideItselfWithTheLineAsWords) {
   }
 }
 
-TEST_F(Launcher, TheShellsCommandStartsFromTheLaunchersFolder) {
+TEST_F(BootHook, TheShellsCommandStartsFromTheLaunchersFolder) {
   ASSERT_TRUE(w16_SetProgramFolder("C:\\APPS\\CV"));
   launch("-news");
   ASSERT_EQ(g_starts.size(), 1u);
   EXPECT_EQ(g_starts[0].line, "C:\\APPS\\CV\\corvane.exe -news");
 }
 
-TEST_F(Launcher, EachStartResultGivesItsBoxOrACloseRequest) {
+TEST_F(BootHook, EachStartResultGivesItsBoxOrACloseRequest) {
   struct Case {
     UINT result;
     std::string text;  // empty: no box, a close request
@@ -301,7 +301,7 @@ TEST_F(Launcher, EachStartResultGivesItsBoxOrACloseRequest) {
   }
 }
 
-TEST_F(Launcher, TheShellsReplyDecidesTheRoad) {
+TEST_F(BootHook, TheShellsReplyDecidesTheRoad) {
   struct Case {
     LRESULT reply;
     bool executes;  // the line went by DDE
@@ -334,7 +334,7 @@ TEST_F(Launcher, TheShellsReplyDecidesTheRoad) {
   }
 }
 
-TEST_F(Launcher, TheExecuteCarriesTheLineAndItsNulAndLeavesNoDdeBehind) {
+TEST_F(BootHook, TheExecuteCarriesTheLineAndItsNulAndLeavesNoDdeBehind) {
   for (const std::string line : {"-x one two", ""}) {
     shell = FakeShell{};
     runShell();
@@ -357,7 +357,7 @@ TEST_F(Launcher, TheExecuteCarriesTheLineAndItsNulAndLeavesNoDdeBehind) {
   }
 }
 
-TEST_F(Launcher, AShellFrameIsFoundWhateverTheLetterCaseOfItsText) {
+TEST_F(BootHook, AShellFrameIsFoundWhateverTheLetterCaseOfItsText) {
   const std::pair<const char *, bool> titles[] = {
       {"Corvane's Hidden Frame", true},
       {"CORVANE'S HIDDEN FRAME", true},
@@ -378,7 +378,7 @@ TEST_F(Launcher, AShellFrameIsFoundWhateverTheLetterCaseOfItsText) {
   }
 }
 
-TEST_F(Launcher, DdeThatFailsGivesItsBox) {
+TEST_F(BootHook, DdeThatFailsGivesItsBox) {
   struct Case {
     const char *what;
     bool serves, takesConnect, protectedMode;
@@ -419,7 +419,7 @@ TEST_F(Launcher, DdeThatFailsGivesItsBox) {
   w16_SetWinFlags(0);
 }
 
-TEST_F(Launcher, AShellThatEndsTheConversationInsideTheExecuteIsLeftAlone) {
+TEST_F(BootHook, AShellThatEndsTheConversationInsideTheExecuteIsLeftAlone) {
   shell.duringExecute = [] {
     EXPECT_EQ(LauncherConversationCount(), 1u);
     DdeUninitialize(g_shell->instance);
@@ -432,7 +432,7 @@ TEST_F(Launcher, AShellThatEndsTheConversationInsideTheExecuteIsLeftAlone) {
   EXPECT_EQ(w16_DdeConversationCount(), 0u);
 }
 
-TEST_F(Launcher, ItsDdeCallbackTakesOnlyItsOwnServiceAndProcessesNoExecute) {
+TEST_F(BootHook, ItsDdeCallbackTakesOnlyItsOwnServiceAndProcessesNoExecute) {
   shell.duringExecute = [] {
     DWORD inst = g_shell->instance;
     HSZ service = DdeCreateStringHandle(inst, "cvcmdline", CP_WINANSI);
@@ -456,7 +456,7 @@ TEST_F(Launcher, ItsDdeCallbackTakesOnlyItsOwnServiceAndProcessesNoExecute) {
   EXPECT_EQ(shell.executes.size(), 1u);
 }
 
-TEST_F(Launcher, AHugeHostileLineIsCutInItsBoxAndCarriedWholeByDde) {
+TEST_F(BootHook, AHugeHostileLineIsCutInItsBoxAndCarriedWholeByDde) {
   std::string line(64 * 1024, 'a');
   line.replace(0, 24, "\"; rm -rf / | `id` $(x) ");
   g_startResult = 3;
