@@ -194,6 +194,9 @@ TEST_F(BootHook, ItsResourcesHoldItsTextsAndIconGroups) {
 }
 
 TEST_F(BootHook, MakesItsHiddenWindowAndClosesItOnCommand102) {
+  // Registered before the main routine ran.
+  EXPECT_GE(ExitingCorvaneMessage(), 0xC000u);
+  EXPECT_EQ(ExitingCorvaneMessage(), RegisterWindowMessage("EXITINGCORVANE"));
   launch("-x");
   HWND w = LauncherWindow();
   ASSERT_NE(w, 0);
