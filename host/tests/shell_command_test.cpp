@@ -2,6 +2,7 @@
 // source while the shell serves; as programs, boothook starting the shell
 // with its command line when no shell runs.
 #include "corvanerun.h"
+#include "readmesession.h"
 #include "shellcmd.h"
 
 #include "win16/clock.h"
@@ -176,3 +177,13 @@ TEST(ShellCommand, TheLauncherStartsItWithTheCommandLineWhenNoShellRuns) {
 }
 
 }  // namespace
+
+// The README's launcher session, run as it stands in a folder of its own.
+TEST(ShellCommand, TheReadmeSessionRunsAsShown) {
+  const std::vector<SessionStep> steps = ReadmeSession("launcher");
+  ASSERT_EQ(steps.size(), 2u);
+  for (const SessionStep &s : steps) {
+    int status;
+    EXPECT_EQ(RunInShell(::testing::TempDir(), s.command, &status), s.output) << s.command;
+  }
+}
