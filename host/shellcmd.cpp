@@ -122,7 +122,7 @@ int parse(int argc, char **argv, ShellOptions *o) {
 }
 
 // Makes the frame and the server; false when either fails.
-bool open(Shell *shell, HWND *frame) {
+bool openShell(Shell *shell, HWND *frame) {
   WNDCLASS wc{};
   wc.lpfnWndProc = frameProc;
   wc.lpszClassName = kFrameClass;
@@ -172,7 +172,7 @@ int corvane_RunShell(int argc, char **argv) {
   Shell shell{options.reply, RegisterWindowMessage("ExitingCorvane"), log, 0, 0};
   g_shell = &shell;
   HWND frame = 0;
-  bool opened = open(&shell, &frame);
+  bool opened = openShell(&shell, &frame);
   if (opened) serveFor(frame, options.serveMillis);
   if (shell.dde != 0) DdeUninitialize(shell.dde);
   if (frame != 0) DestroyWindow(frame);

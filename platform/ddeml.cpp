@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -55,7 +56,9 @@ struct Conversation {
   bool client;
 };
 
-std::vector<Instance> g_instances;  // in the order they were made
+// In the order they were made; a list, as callbacks may make instances
+// while others are in use.
+std::list<Instance> g_instances;
 std::map<HSZ, Text> g_texts;
 std::map<HDDEDATA, Data> g_data;
 std::map<HCONV, Conversation> g_conversations;
@@ -97,18 +100,19 @@ HDDEDATA call(const Instance &instance, UINT type, UINT format, HCONV conv, HSZ 
   return instance.callback(type, format, conv, hsz1, hsz2, data, data1, data2);
 }
 
-// Offers a connection to one server for one service name; the server's
-// side when it takes it, else 0.
-HCONV offer(Instance &client, Instance &server, HSZ service, HSZ topic, CONVCONTEXT *context) {
-  DWORD same = client.id == server.id;
+// Offers a connection to one server for one service name; the client's
+// side when the server takes it, else 0.
+HCONV offer(DWORD clientId, Instance &server, HSZ service, HSZ topic, CONVCONTEXT *context) {
+  DWORD serverId = server.id, same = clientId == serverId;
   HDDEDATA yes = call(server, XTYP_CONNECT, 0, 0, topic, service, 0,
                       static_cast<DWORD>(reinterpret_cast<uintptr_t>(context)), same);
-  if (yes == 0) return 0;
+  Instance *still = instanceOf(serverId);
+  if (yes == 0 || still == nullptr || instanceOf(clientId) == nullptr) return 0;
   HCONV clientSide = g_nextHandle++, serverSide = g_nextHandle++;
-  g_conversations[clientSide] = {client.id, serverSide, service, topic, true};
-  g_conversations[serverSide] = {server.id, clientSide, service, topic, false};
-  if ((server.flags & CBF_SKIP_CONNECT_CONFIRMS) == 0)
-    call(server, XTYP_CONNECT_CONFIRM, 0, serverSide, topic, service, 0, 0, same);
+  g_conversations[clientSide] = {clientId, serverSide, service, topic, true};
+  g_conversations[serverSide] = {serverId, clientSide, service, topic, false};
+  if ((still->flags & CBF_SKIP_CONNECT_CONFIRMS) == 0)
+    call(*still, XTYP_CONNECT_CONFIRM, 0, serverSide, topic, service, 0, 0, same);
   return clientSide;
 }
 
@@ -209,9 +213,12 @@ BOOL DdeUninitialize(DWORD idInst) {
   }
   for (auto it = g_data.begin(); it != g_data.end();)
     it = it->second.owner == idInst ? g_data.erase(it) : std::next(it);
-  Instance *i = instanceOf(idInst);
+  // A partner told of its disconnection may have ended the instance itself.
+  auto i = std::find_if(g_instances.begin(), g_instances.end(),
+                        [idInst](const Instance &x) { return x.id == idInst; });
+  if (i == g_instances.end()) return TRUE;
   while (!i->strings.empty()) releaseString(*i, i->strings.begin()->first);
-  g_instances.erase(g_instances.begin() + (i - g_instances.data()));
+  g_instances.erase(i);
   return TRUE;
 }
 
@@ -279,8 +286,7 @@ HDDEDATA DdeNameService(DWORD idInst, HSZ service, HSZ, UINT flags) {
 }
 
 HCONV DdeConnect(DWORD idInst, HSZ service, HSZ topic, CONVCONTEXT *context) {
-  Instance *client = instanceOf(idInst);
-  if (client == nullptr) return 0;
+  if (instanceOf(idInst) == nullptr) return 0;
   // The list may change under the callbacks: walk the ids.
   std::vector<DWORD> servers;
   for (const Instance &i : g_instances)
@@ -289,9 +295,10 @@ HCONV DdeConnect(DWORD idInst, HSZ service, HSZ topic, CONVCONTEXT *context) {
     Instance *server = instanceOf(id);
     if (server == nullptr) continue;
     for (HSZ name : namesOffered(*server, service)) {
-      client = instanceOf(idInst);
-      if (client == nullptr) return 0;
-      if (HCONV conv = offer(*client, *server, name, topic, context)) return conv;
+      if (instanceOf(idInst) == nullptr) return 0;
+      server = instanceOf(id);
+      if (server == nullptr) break;
+      if (HCONV conv = offer(idInst, *server, name, topic, context)) return conv;
     }
   }
   return fail(instanceOf(idInst), DMLERR_NO_CONV_ESTABLISHED);

@@ -331,3 +331,41 @@ TEST_F(Dde, UninitialisingEndsEveryConversationAndTellsThePartners) {
 }
 
 }  // namespace
+
+namespace {
+
+HDDEDATA quiet(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA, DWORD, DWORD) { return type == XTYP_CONNECT; }
+
+// Callbacks that make and end instances while the library is inside a
+// call for them.
+TEST_F(Dde, CallbacksMayMakeAndEndInstancesInTheMiddleOfACall) {
+  std::vector<DWORD> made;
+  serve<0>(a, "S");
+  init<1>(b, 0);
+  a.answer = [&](UINT type, HCONV, HSZ, HSZ, HDDEDATA, DWORD) -> HDDEDATA {
+    if (type == XTYP_CONNECT)
+      for (int k = 0; k < 20; ++k) {
+        DWORD id = 0;
+        EXPECT_EQ(DdeInitialize(&id, quiet, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+        made.push_back(id);
+      }
+    return type == XTYP_CONNECT;
+  };
+  HCONV conv = DdeConnect(b.id, hsz(b, "S"), 0, nullptr);
+  ASSERT_NE(conv, 0u);
+  EXPECT_EQ(a.seen.back(), "confirm:-:S");
+  for (DWORD id : made) DdeUninitialize(id);
+
+  // b's partner ends b while b is ending their conversation.
+  a.answer = [&](UINT type, HCONV, HSZ, HSZ, HDDEDATA, DWORD) -> HDDEDATA {
+    if (type == XTYP_DISCONNECT) {
+      EXPECT_TRUE(DdeUninitialize(g_parties[1]->id));
+    }
+    return 0;
+  };
+  EXPECT_TRUE(DdeUninitialize(b.id));
+  b.id = 0;
+  EXPECT_EQ(w16_DdeConversationCount(), 0u);
+}
+
+}  // namespace
