@@ -15,6 +15,7 @@
 
 #include "win16/clock.h"
 #include "win16/ddeml.h"
+#include "win16/desktop.h"
 #include "win16/message.h"
 #include "win16/timer.h"
 #include "win16/window.h"
@@ -32,6 +33,7 @@ struct ShellOptions {
   LRESULT reply = 10;
   std::string log = "-";
   DWORD serveMillis = 0;
+  bool alone = false;  // not on the shared desktop
   std::vector<std::string> args;
 };
 
@@ -100,6 +102,10 @@ int parse(int argc, char **argv, ShellOptions *o) {
     if (word == "--") {
       ++i;
       break;
+    }
+    if (word == "--alone") {
+      o->alone = true;
+      continue;
     }
     if (word != "--reply" && word != "--log" && word != "--for") break;
     if (i + 1 >= argc) return badUsage("%s needs a value", argv[i]);
@@ -172,11 +178,14 @@ int corvane_RunShell(int argc, char **argv) {
   Shell shell{options.reply, RegisterWindowMessage("ExitingCorvane"), log, 0, 0};
   g_shell = &shell;
   HWND frame = 0;
+  // Without the desktop the shell still serves its own process.
+  if (!options.alone) w16_JoinDesktop(TRUE);
   bool opened = openShell(&shell, &frame);
   if (opened) serveFor(frame, options.serveMillis);
   if (shell.dde != 0) DdeUninitialize(shell.dde);
   if (frame != 0) DestroyWindow(frame);
   UnregisterClass(kFrameClass, 0);
+  w16_LeaveDesktop();
   g_shell = nullptr;
   if (log != stdout) std::fclose(log);
   if (!opened) {

@@ -6,6 +6,7 @@
 // data handle belongs to the instance that made it and goes with it.
 #include "win16/ddeml.h"
 
+#include "w16desk.h"
 #include "win16/clock.h"
 
 #include <strings.h>
@@ -47,13 +48,16 @@ struct Data {
   bool appOwned;  // not freed by a transaction it is handed to
 };
 
-// One side of a conversation.
+// One side of a conversation; a client's side of a conversation with
+// another process's server has no partner here.
 struct Conversation {
   DWORD instance;
   HCONV partner;
   HSZ service;
   HSZ topic;
   bool client;
+  bool remote;
+  w16desk::RemoteConversation peer;
 };
 
 // In the order they were made; a list, as callbacks may make instances
@@ -109,8 +113,8 @@ HCONV offer(DWORD clientId, Instance &server, HSZ service, HSZ topic, CONVCONTEX
   Instance *still = instanceOf(serverId);
   if (yes == 0 || still == nullptr || instanceOf(clientId) == nullptr) return 0;
   HCONV clientSide = g_nextHandle++, serverSide = g_nextHandle++;
-  g_conversations[clientSide] = {clientId, serverSide, service, topic, true};
-  g_conversations[serverSide] = {serverId, clientSide, service, topic, false};
+  g_conversations[clientSide] = {clientId, serverSide, service, topic, true, false, {}};
+  g_conversations[serverSide] = {serverId, clientSide, service, topic, false, false, {}};
   if ((still->flags & CBF_SKIP_CONNECT_CONFIRMS) == 0)
     call(*still, XTYP_CONNECT_CONFIRM, 0, serverSide, topic, service, 0, 0, same);
   return clientSide;
@@ -131,6 +135,11 @@ bool isServer(const Instance &i) {
 // instance is told.
 void end(HCONV side) {
   Conversation gone = g_conversations.at(side);
+  if (gone.remote) {
+    g_conversations.erase(side);
+    w16desk::disconnect(gone.peer);
+    return;
+  }
   Conversation other = g_conversations.at(gone.partner);
   g_conversations.erase(side);
   g_conversations.erase(gone.partner);
@@ -301,6 +310,14 @@ HCONV DdeConnect(DWORD idInst, HSZ service, HSZ topic, CONVCONTEXT *context) {
       if (HCONV conv = offer(idInst, *server, name, topic, context)) return conv;
     }
   }
+  // Then the servers of the processes sharing the desktop.
+  w16desk::RemoteConversation peer;
+  auto text = [](HSZ h) { return h != 0 && g_texts.count(h) != 0 ? g_texts[h].text : std::string(); };
+  if (service != 0 && w16desk::connect(text(service), text(topic), &peer)) {
+    HCONV conv = g_nextHandle++;
+    g_conversations[conv] = {idInst, 0, service, topic, true, true, peer};
+    return conv;
+  }
   return fail(instanceOf(idInst), DMLERR_NO_CONV_ESTABLISHED);
 }
 
@@ -346,6 +363,13 @@ HDDEDATA DdeClientTransaction(const void *data, DWORD size, HCONV conv, HSZ, UIN
   } else if (data != nullptr) {
     bytes.assign(static_cast<const BYTE *>(data), static_cast<const BYTE *>(data) + size);
   }
+  if (side->second.remote) {
+    DWORD answer = 0;
+    UINT error = w16desk::execute(side->second.peer, bytes, format, timeout, &answer);
+    if (error != DMLERR_NO_ERROR) return fail(client, error);
+    if (result != nullptr) *result = answer;
+    return TRUE;
+  }
   client->inTransaction = true;
   DWORD clientId = client->id;
   HDDEDATA answer = execute(clientId, side->second.partner, bytes, format, timeout, result);
@@ -353,6 +377,9 @@ HDDEDATA DdeClientTransaction(const void *data, DWORD size, HCONV conv, HSZ, UIN
   return answer;
 }
 
-UINT w16_DdeConversationCount(void) { return static_cast<UINT>(g_conversations.size() / 2); }
+UINT w16_DdeConversationCount(void) {
+  return static_cast<UINT>(std::count_if(g_conversations.begin(), g_conversations.end(),
+                                         [](const auto &c) { return c.second.client; }));
+}
 UINT w16_DdeDataHandleCount(void) { return static_cast<UINT>(g_data.size()); }
 UINT w16_DdeStringHandleCount(void) { return static_cast<UINT>(g_texts.size()); }

@@ -52,8 +52,9 @@ BOOL launcherSide(DWORD, void *closure) {
   return FALSE;
 }
 
+// Runs the shell in this process, off the shared desktop.
 int runShell(std::vector<std::string> args) {
-  args.insert(args.begin(), "shell");
+  args.insert(args.begin(), {"shell", "--alone"});
   std::vector<char *> argv;
   for (std::string &a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -172,6 +173,59 @@ TEST(ShellCommand, TheLauncherStartsItWithTheCommandLineWhenNoShellRuns) {
   }
   struct stat st;
   EXPECT_NE(stat((std::string(folder) + "/pwned").c_str(), &st), 0) << "the line reached a shell";
+  std::string cleanup = std::string("rm -rf ") + folder;
+  EXPECT_EQ(std::system(cleanup.c_str()), 0);
+}
+
+// Starts `corvane shell ARGS...` in `folder`, its log in `log`, and waits
+// until it serves on the desktop there; its process id, or -1.
+pid_t startShell(const std::string &folder, const std::vector<std::string> &args) {
+  std::vector<std::string> words = {CV_BINARY_DIR "/bin/corvane", "shell"};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char *> argv;
+  for (const std::string &w : words) argv.push_back(const_cast<char *>(w.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  const std::string socket = folder + "/.cvdesk/p" + std::to_string(pid);
+  for (int i = 0; i < 400 && access(socket.c_str(), F_OK) != 0; ++i) usleep(10000);
+  return access(socket.c_str(), F_OK) == 0 ? pid : -1;
+}
+
+TEST(ShellCommand, ARunningShellGetsTheLaunchersLineByDdeOrTurnsItAway) {
+  char folder[] = "/tmp/launch-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string log = std::string(folder) + "/shell.log";
+  struct Case {
+    const char *reply;
+    std::string log;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"10", "start 1\narg up\nexecute -x one two;three\n", ""},
+      {"5", "start 1\narg up\n",
+       "box [Corvane] You can't start CORVANE.EXE at this time.  Wait for CORVANE.EXE to completely exit "
+       "and try again.\n"},
+  };
+  for (const Case &c : cases) {
+    pid_t shell = startShell(folder, {"--reply", c.reply, "--for", "1500", "--log", log, "--", "up"});
+    ASSERT_GT(shell, 0);
+    std::string out, err;
+    EXPECT_EQ(runToTheEnd(folder, {CV_BINARY_DIR "/bin/boothook", "-x", "one", "two;three"}, &out, &err), 0);
+    EXPECT_EQ(err, c.err) << c.reply;
+    EXPECT_EQ(out, "");
+    int status = -1;
+    ASSERT_EQ(waitpid(shell, &status, 0), shell);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(CorvaneReadAll(log), c.log) << c.reply;
+  }
+  struct stat st;
+  EXPECT_NE(stat((std::string(folder) + "/.cvdesk").c_str(), &st), 0) << "the desktop's folder is left";
   std::string cleanup = std::string("rm -rf ") + folder;
   EXPECT_EQ(std::system(cleanup.c_str()), 0);
 }
