@@ -271,7 +271,8 @@ std::string answer(const std::string &request) {
       return "";
     HWND target = static_cast<HWND>(hwnd);
     LRESULT result = 0;
-    if (!name.empty() && IsWindow(target) && g_proxies.count(target) == 0 && GetParent(target) == 0)
+    if (!name.empty() && IsWindow(target) && g_proxies.count(target) == 0 &&
+        (GetWindowLong(target, GWL_STYLE) & static_cast<LONG>(WS_CHILD)) == 0)
       result = SendMessage(target, RegisterWindowMessage(name.c_str()), static_cast<WPARAM>(wParam),
                            static_cast<LPARAM>(lParam));
     return "R " + std::to_string(result) + "\n";
