@@ -1,5 +1,7 @@
 /*
- * ddeml.h: the DDE management library, inside one process.
+ * ddeml.h: the DDE management library, inside one process and, once it
+ * has joined the shared desktop (desktop.h), with the servers of the
+ * user's other processes.
  *
  * An instance (DdeInitialize) is a client and a server at once unless
  * APPCMD_CLIENTONLY makes it a client alone; its callback receives the
@@ -13,7 +15,9 @@
  * filtering off (DNS_FILTEROFF), in the order they were initialised; a null
  * service asks each for each of its names.  The first callback that answers
  * TRUE makes the conversation: a handle for each side, the server told by
- * XTYP_CONNECT_CONFIRM.  Either side's DdeDisconnect (or DdeUninitialize)
+ * XTYP_CONNECT_CONFIRM.  A named service no server here takes is offered
+ * to the desktop's peers; a conversation with one of them has its client's
+ * handle here alone, and its executes wait in real time.  Either side's DdeDisconnect (or DdeUninitialize)
  * ends it, the other side told by XTYP_DISCONNECT; data2 of these
  * notifications is TRUE when both sides are one instance.
  *
