@@ -389,10 +389,22 @@ bool listen() {
   g.own = "p" + std::to_string(getpid());
   sockaddr_un address;
   if (!addressOf(g.own, &address)) return refuse("its path is too long for a socket");
-  int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  unlink(address.sun_path);  // a socket of an ended process that had our number
-  if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-      chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
+  // A peer leaving removes the folder when it holds no socket: it is made
+  // again for a bind that found it gone.
+  int fd = -1;
+  for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
+    if (attempt > 0 && !privateFolder()) return false;
+    fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    unlink(address.sun_path);  // a socket of an ended process that had our number
+    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+      int error = errno;
+      close(fd);
+      fd = -1;
+      errno = error;
+      if (error != ENOENT) break;
+    }
+  }
+  if (fd < 0 || chmod(address.sun_path, 0600) != 0 || ::listen(fd, 16) != 0) {
     if (fd >= 0) close(fd);
     g.own.clear();
     return refuse(std::strerror(errno));
