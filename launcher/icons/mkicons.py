@@ -4,50 +4,15 @@ launcher.ico holds a 32 x 32 image of 4 bits and a 16 x 16 image of 1 bit:
 a dark blue square with a yellow arrow pointing right, its corners
 transparent.  compose.ico is 32 x 32 at 4 bits: a white page with blue
 lines, on a transparent ground."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "gen"))
+from icofile import icon_image, ico_file  # noqa: E402
 
 PALETTE = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 0, 128),
            (0, 128, 128), (192, 192, 192), (128, 128, 128), (255, 0, 0), (0, 255, 0),
            (255, 255, 0), (0, 0, 255), (255, 0, 255), (0, 255, 255), (255, 255, 255)]
-
-
-def row_bytes(width, bits):
-    return ((width * bits + 31) // 32) * 4
-
-
-def pack(pixels, width, bits):
-    out = bytearray()
-    for row in reversed(pixels):
-        acc = nbits = 0
-        b = bytearray()
-        for v in row:
-            acc = (acc << bits) | v
-            nbits += bits
-            while nbits >= 8:
-                nbits -= 8
-                b.append((acc >> nbits) & 0xFF)
-        b += bytes(row_bytes(width, bits) - len(b))
-        out += b
-    return out
-
-
-def image(size, bits, colours, pixels, mask):
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in colours)
-    xor, andm = pack(pixels, size, bits), pack(mask, size, 1)
-    head = struct.pack("<IiiHHIIiiII", 40, size, 2 * size, 1, bits, 0, len(xor) + len(andm),
-                       0, 0, 0, 0)
-    return head + table + xor + andm
-
-
-def ico(images):
-    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
-    offset = 6 + 16 * len(images)
-    blobs = b""
-    for size, bits, data in images:
-        out += struct.pack("<BBBBHHII", size, size, 1 << bits if bits < 8 else 0, 0, 1, bits,
-                           len(data), offset + len(blobs))
-        blobs += data
-    return bytes(out + blobs)
 
 
 def arrow(size, ground, arrow_colour):
@@ -80,7 +45,7 @@ def page(size):
 big = arrow(32, 4, 11)
 small = arrow(16, 1, 0)
 with open("launcher.ico", "wb") as f:
-    f.write(ico([(32, 4, image(32, 4, PALETTE, *big)),
-                 (16, 1, image(16, 1, [(0, 0, 0), (255, 255, 255)], *small))]))
+    f.write(ico_file([(32, 4, icon_image(32, 4, PALETTE, *big)),
+                      (16, 1, icon_image(16, 1, [(0, 0, 0), (255, 255, 255)], *small))]))
 with open("compose.ico", "wb") as f:
-    f.write(ico([(32, 4, image(32, 4, PALETTE, *page(32)))]))
+    f.write(ico_file([(32, 4, icon_image(32, 4, PALETTE, *page(32)))]))
