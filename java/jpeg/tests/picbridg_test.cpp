@@ -92,7 +92,7 @@ class JpegDecoder : public ::testing::Test {
 
   // `corvane java jp.CLASS ARGS` in the folder: its standard output.
   std::string java(const std::string &arguments) const {
-    return run("cd '" + folder_ + "' && '" CV_BINARY_DIR "/bin/corvane' java -classpath '" CV_JPEG_CLASSES
+    return run("cd '" + folder_ + "' && '" CV_BINARY_DIR "/bin/corvane' java -classpath '" CV_BINARY_DIR "/java/jpegfix/fix"
                "' " + arguments + " 2>&1");
   }
 
@@ -214,6 +214,7 @@ TEST_F(JpegDecoder, EveryCheckOfTheDecoderHolds) {
   };
   EXPECT_EQ(hostile("huge.jpg"), format + libraryText(JERR_TOO_LITTLE_DATA));
   EXPECT_EQ(hostile("zeros"), format + "Not a JPEG file: starts with 0x00 0x00");
-  EXPECT_EQ(hostile("hugeprog.jpg").rfind(format, 0), 0u) << hostile("hugeprog.jpg");
-  EXPECT_EQ(hostile("cut.jpg").rfind(format, 0), 0u) << hostile("cut.jpg");
+  EXPECT_EQ(hostile("hugeprog.jpg").rfind(format + "Insufficient memory (case ", 0), 0u) << hostile("hugeprog.jpg");
+  EXPECT_EQ(hostile("cut.jpg"), format + libraryText(JERR_NO_IMAGE));
+  EXPECT_EQ(hostile("boastful"), format + libraryText(JERR_TOO_LITTLE_DATA));
 }

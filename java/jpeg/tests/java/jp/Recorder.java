@@ -21,6 +21,7 @@ public class Recorder extends JPEGImageDecoder {
     public byte pixels[];         // the rows of the last pass
     public int refuseHeader;      // 1: answer false; 2: throw
     public int stopAfter = -1;    // rows sent before answering false
+    public long refuseOver = -1;  // pixels of an image refused at its header
     public boolean throwInPixels;
     private int last = -1;
 
@@ -37,7 +38,7 @@ public class Recorder extends JPEGImageDecoder {
         if (refuseHeader == 2) {
             throw new IllegalStateException("header refused");
         }
-        if (refuseHeader == 1) {
+        if (refuseHeader == 1 || (refuseOver >= 0 && (long) width * height > refuseOver)) {
             return false;
         }
         if ((long) width * height * (gray ? 1 : 3) <= 64L * 1024 * 1024) {
