@@ -15,21 +15,12 @@
 
 #include <jerror.h>
 
+#include "cvtest/command.h"
 #include "cvtest/folder.h"
 #include "cvtest/needs.h"
 #include "picdec16/jpegfile.h"
 
 namespace {
-
-std::string run(const std::string &command) {
-  std::string out;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
 
 bool haveTools() { return access("/usr/bin/cjpeg", X_OK) == 0 && access("/usr/bin/djpeg", X_OK) == 0; }
 
@@ -66,6 +57,13 @@ std::string pnmImage(int width, int height, int components) {
   return out;
 }
 
+void writeFile(const std::string &path, const std::string &bytes) {
+  FILE *f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  std::fclose(f);
+}
+
 // A temporary folder, drive C: of the programs run in it.
 class JpegDecoder : public ::testing::Test {
  protected:
@@ -81,18 +79,14 @@ class JpegDecoder : public ::testing::Test {
   // cjpeg's file of an image of that size with those options.
   void makeJpeg(const std::string &name, int width, int height, int components, const std::string &options) {
     const std::string source = path("source.pnm");
-    FILE *f = std::fopen(source.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    const std::string image = pnmImage(width, height, components);
-    std::fwrite(image.data(), 1, image.size(), f);
-    std::fclose(f);
-    run("cjpeg " + options + " -outfile '" + path(name) + "' '" + source + "'");
+    writeFile(source, pnmImage(width, height, components));
+    cvtest_CommandOutput("cjpeg " + options + " -outfile '" + path(name) + "' '" + source + "'");
     ASSERT_GT(cvtest_ReadFile(path(name)).size(), 100u) << "cjpeg " << options;
   }
 
   // `corvane java jp.CLASS ARGS` in the folder: its standard output.
   std::string java(const std::string &arguments) const {
-    return run("cd '" + folder_ + "' && '" CV_BINARY_DIR "/bin/corvane' java -classpath '" CV_BINARY_DIR "/java/jpegfix/fix"
+    return cvtest_CommandOutput("cd '" + folder_ + "' && '" CV_BINARY_DIR "/bin/corvane' java -classpath '" CV_BINARY_DIR "/java/jpegfix/fix"
                "' " + arguments + " 2>&1");
   }
 
@@ -126,13 +120,6 @@ std::string withFrameSize(std::string jpeg, int width, int height) {
   return jpeg;
 }
 
-void writeFile(const std::string &path, const std::string &bytes) {
-  FILE *f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
-  std::fclose(f);
-}
-
 }  // namespace
 
 TEST_F(JpegDecoder, FilesDecodeToDjpegsAccuratePixels) {
@@ -157,7 +144,7 @@ TEST_F(JpegDecoder, FilesDecodeToDjpegsAccuratePixels) {
   for (const auto &c : cases) {
     const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.options + " " + c.how;
     makeJpeg("in.jpg", c.width, c.height, c.components, c.options);
-    const Pnm reference = readPnm(run("djpeg -dct int -pnm '" + path("in.jpg") + "'"));
+    const Pnm reference = readPnm(cvtest_CommandOutput("djpeg -dct int -pnm '" + path("in.jpg") + "'"));
     ASSERT_EQ(reference.width, c.width) << what;
     const bool multi = std::string(c.options).find("progressive") != std::string::npos;
     // A multi-scan image may come in one pass or several, as its data

@@ -16,6 +16,7 @@
 
 #include <jerror.h>
 
+#include "cvtest/command.h"
 #include "cvtest/folder.h"
 #include "cvtest/needs.h"
 #include "picdec16/jpegfile.h"
@@ -150,16 +151,6 @@ int openDescriptors() {
   return n;
 }
 
-std::string run(const std::string &command) {
-  std::string out;
-  if (FILE *p = popen(command.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-    pclose(p);
-  }
-  return out;
-}
-
 }  // namespace
 
 TEST_F(JpegFile, WritesWhatTheStdioDestinationWrites) {
@@ -191,10 +182,10 @@ TEST_F(JpegFile, DjpegAndPILReadTheFile) {
   image.height = 77;
   ASSERT_EQ(throughFileDest(image, "pic.jpg"), "");
   const std::string path = host("pic.jpg");
-  const std::string ppm = run("djpeg -pnm '" + path + "'");
+  const std::string ppm = cvtest_CommandOutput("djpeg -pnm '" + path + "'");
   EXPECT_EQ(ppm.substr(0, 14), "P6\n301 77\n255\n") << "djpeg's header";
   EXPECT_EQ(ppm.size(), 14u + 301 * 77 * 3);
-  EXPECT_EQ(run("/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" + path +
+  EXPECT_EQ(cvtest_CommandOutput("/usr/bin/python3 -c \"from PIL import Image; i = Image.open('" + path +
                 "'); i.load(); print(i.format, i.size, i.mode)\""),
             "JPEG (301, 77) RGB\n");
 }
