@@ -190,7 +190,7 @@ TEST_F(JpegDecoder, EveryCheckOfTheDecoderHolds) {
     if (!line.empty()) out.push_back(line);
     return out;
   }();
-  ASSERT_EQ(lines.size(), 38u) << "one line per check";
+  ASSERT_EQ(lines.size(), 41u) << "one line per check";
   for (const std::string &line : lines) EXPECT_EQ(line.substr(0, 3), "OK ") << line;
   // The hostile files' exceptions carry the library's own texts.
   const std::string format = "basis.awt.image.ImageFormatException: ";

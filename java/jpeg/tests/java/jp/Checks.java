@@ -1,5 +1,7 @@
 package jp;
 
+import java.awt.Toolkit;
+import java.awt.image.ImageConsumer;
 import java.io.ByteArrayInputStream;
 import java.io.IOException;
 import java.io.InputStream;
@@ -167,6 +169,18 @@ public class Checks {
             report("hostile " + hostile[i] + " | " + thrown, expect(thrown != null && inside, "rows outside"));
             Recorder again = plain(colour);
             report("after " + hostile[i], same(again.pixels, c.pixels));
+        }
+
+        // The toolkit's images read JPEG data as they read GIF data.
+        Toolkit toolkit = Toolkit.getDefaultToolkit();
+        for (int i = 0; i < 3; i++) {
+            Grab grab = new Grab();
+            if (i == 0) toolkit.createImage(colour).getSource().startProduction(grab);
+            if (i == 1) toolkit.getImage("colour.jpg").getSource().startProduction(grab);
+            if (i == 2) toolkit.createImage(cut(colour, 200)).getSource().startProduction(grab);
+            int wanted = i < 2 ? ImageConsumer.STATICIMAGEDONE : ImageConsumer.IMAGEERROR;
+            fault = grab.status != wanted ? "status " + grab.status : i < 2 ? same(grab.rgb, c.pixels) : null;
+            report("toolkit image " + i, fault);
         }
     }
 }

@@ -43,13 +43,10 @@ public class JPEGImageDecoder extends ImageDecoder {
      * cannot decode; an exception of the stream's passes through. */
     protected native void readImage(InputStream is, byte buf[]) throws ImageFormatException, IOException;
 
+    /* The image ends with STATICIMAGEDONE; a failure is thrown before
+     * that (the image's source ends it with IMAGEERROR). */
     public void produceImage() throws IOException {
-        try {
-            readImage(input, new byte[4096]);
-        } catch (IOException e) {
-            imageComplete(ImageConsumer.IMAGEERROR);
-            throw e;
-        }
+        readImage(input, new byte[4096]);
         imageComplete(ImageConsumer.STATICIMAGEDONE);
     }
 
