@@ -205,3 +205,20 @@ TEST_F(JpegDecoder, EveryCheckOfTheDecoderHolds) {
   EXPECT_EQ(hostile("cut.jpg"), format + libraryText(JERR_NO_IMAGE));
   EXPECT_EQ(hostile("boastful"), format + libraryText(JERR_TOO_LITTLE_DATA));
 }
+
+TEST_F(JpegDecoder, TheExamplePhotoShowsInAFrameAsDjpegDecodesIt) {
+  CVTEST_NEEDS(haveTools(), "cjpeg and djpeg (libjpeg-turbo-progs)");
+  CVTEST_NEEDS(access("/usr/bin/python3", X_OK) == 0, "Debian's python3 with PIL");
+  // The README's command, run in the working copy: the toolkit reads the
+  // file through the JPEG decoder and draws it on the screen.
+  const std::string screen = path("screen.png");
+  const std::string said = cvtest_CommandOutput(
+      "cd '" CV_SOURCE_DIR "' && CORVANE_SCREEN='" + screen + "' '" CV_BINARY_DIR
+      "/bin/corvane' java -classpath examples/java Photo examples/java/sample.jpg 2>&1; echo status $?");
+  EXPECT_EQ(said, "status 0\n");
+  writeFile(path("sample.ppm"), cvtest_CommandOutput("djpeg -dct int -pnm '" CV_SOURCE_DIR "/examples/java/sample.jpg'"));
+  EXPECT_EQ(cvtest_CommandOutput("/usr/bin/python3 '" CV_SOURCE_DIR "/java/jpeg/tests/onscreen.py' '" + screen + "' '" +
+                                 path("sample.ppm") + "'"),
+            "at 4 22\n")
+      << "the frame's client area shows djpeg's pixels";
+}
