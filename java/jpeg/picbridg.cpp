@@ -25,8 +25,11 @@
 
 // gen/jpegnatives.tbl, written out by java/vm/gen/jvnatgen.py.
 extern const PRStaticSymbol picbridgNatives[];
+extern const NativeTableRow picbridgNatives_rows[];
 
 const PRStaticSymbol *NODL_TABLE(void) { return picbridgNatives; }
+
+const NativeTableRow *PicbridgNativeTableRows(void) { return picbridgNatives_rows; }
 
 namespace {
 

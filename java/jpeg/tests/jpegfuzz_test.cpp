@@ -1,17 +1,34 @@
-// The jpeg fuzz target's committed corpus, replayed in this program's VM.
+// In this program's VM: the library's table against the class, and the
+// jpeg fuzz target's committed corpus.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "cvtest/folder.h"
+#include "beanvm16/jvnative.h"
 #include "jpegfuzz.h"
+#include "picbridg/picbridg.h"
 #include "picbridg_fixture.h"
+#include "win16/module.h"
 
 namespace {
 
 int32 runOne(const std::string &input) {
   return jpeg_FuzzOne(JpegEnv(), reinterpret_cast<const uint8_t *>(input.data()), input.size());
+}
+
+TEST(JpegNatives, TheTableMatchesTheClassAndIsTheLibrarysOwn) {
+  EXPECT_EQ(CheckNativeTable(JpegEnv(), PicbridgNativeTableRows()), 0);
+  // The table the runtime's loader takes from the library by name.
+  HINSTANCE module = LoadLibrary("PICBRIDG");
+  ASSERT_GE(module, 32);
+  auto tableOf = reinterpret_cast<PRStaticTableProc>(GetProcAddress(module, "NODL_TABLE"));
+  ASSERT_NE(tableOf, nullptr);
+  const PRStaticSymbol *table = tableOf();
+  EXPECT_STREQ(table[0].name, "Java_basis_awt_image_JPEGImageDecoder_readImage_stub");
+  EXPECT_EQ(table[1].name, nullptr) << "one row, then the end";
+  FreeLibrary(module);
 }
 
 TEST(JpegFuzzCorpus, EveryInputRunsCleanly) {

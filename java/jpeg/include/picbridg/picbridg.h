@@ -20,6 +20,7 @@
 #ifndef PICBRIDG_PICBRIDG_H
 #define PICBRIDG_PICBRIDG_H
 
+#include "beanvm16/jvnative.h"
 #include "beanvm16/jvtypes.h"
 
 PR_BEGIN_EXTERN_C
@@ -30,6 +31,9 @@ PR_BEGIN_EXTERN_C
  * made; nothing decoded then. */
 PR_PUBLIC_API(void)
 basis_awt_image_JPEGImageDecoder_readImage(HObject *decoder, HObject *stream, HArray *buffer);
+
+/* The rows of the library's static table, for CheckNativeTable. */
+PR_PUBLIC_API(const NativeTableRow *) PicbridgNativeTableRows(void);
 
 PR_END_EXTERN_C
 
