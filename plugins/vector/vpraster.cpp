@@ -291,10 +291,7 @@ void RecordSpan(Rasterizer &r, int32_t x0, int32_t x1) {
   while (run != nullptr && run->x1 <= x0) run = run->next;
   if (run != nullptr && run->x0 < x0) run = SplitRun(r, *run, x0);
   while (run != nullptr && run->x0 < x1) {
-    if (run->x1 > x1 && SplitRun(r, *run, x1) == nullptr) {
-      RecordRow(*run, fills, count);
-      return;
-    }
+    if (run->x1 > x1 && SplitRun(r, *run, x1) == nullptr) return;
     RecordRow(*run, fills, count);
     run = run->next;
   }
