@@ -22,7 +22,7 @@ struct Row {
   uint8_t map[kInverseMapCells];
   PixelRow row{};
 
-  Row(uint16_t code, int width, uint16_t mode, int xOffset = 0) : bytes(width * 4 + 8, 0) {
+  Row(uint16_t code, int width, uint16_t mode, int xOffset = 0) : bytes((width + xOffset) * 4 + 8, 0) {
     row.depthCode = code;
     row.bits = row.row = bytes.data();
     row.rowBytes = static_cast<int32_t>(bytes.size());
