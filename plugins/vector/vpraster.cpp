@@ -20,7 +20,7 @@ constexpr int kMaxVisible = 255;
 
 // ---- Edges ----
 
-int32_t RoundLine(int32_t x) { return (x + 0x8000) >> 16; }
+int32_t RoundLine(int32_t x) { return WrapAdd(x, 0x8000) >> 16; }
 int32_t RoundCurve(int32_t x) { return (x >> 16) + ((x >> 15) & 1); }
 
 void StepLine(ActiveEdge &e, int32_t row) {

@@ -75,7 +75,7 @@ class RenderScene {
   vp::Rasterizer raster_;
   std::deque<vp::RasterEdge> edges_;
   std::deque<vp::FillLayer> fills_;
-  std::vector<Shape> shapes_;
+  std::deque<Shape> shapes_;  // a builder holds its shape's edge list
   long edgeBudget_ = -1;
 };
 
