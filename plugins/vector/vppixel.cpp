@@ -122,40 +122,25 @@ void Read565(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
   for (int32_t x = x0; x < x1; ++x, p += 2) *buffer++ = Unpack565(Load16(p));
 }
 
-void Store555(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
-  uint8_t *p = Column(row, x0, 2);
-  const uint8_t *matrix = &kOrderedMatrix4[(row.pixelRow & 3) * 4];
-  bool dither = row.storeMode != kStoreNearest;
-  for (int32_t x = x0; x < x1; ++x, p += 2, ++buffer) {
-    const WideColor &c = *buffer;
-    uint16_t v;
-    if (dither) {
-      int d = matrix[x & 3];
-      v = static_cast<uint16_t>(kRed555[(c.red + d) >> 3] | kGreen555[(c.green + d) >> 3] |
-                                kBlue555[(c.blue + d) >> 3]);
-    } else {
-      v = Pack555(c.red, c.green, c.blue);
-    }
-    Save16(p, v);
-  }
+// The 16-bit pixel of c, plain or with the matrix value d added.
+uint16_t Dither555(const WideColor &c, int d) {
+  return static_cast<uint16_t>(kRed555[(c.red + d) >> 3] | kGreen555[(c.green + d) >> 3] |
+                               kBlue555[(c.blue + d) >> 3]);
 }
+uint16_t Plain555(const WideColor &c) { return Pack555(c.red, c.green, c.blue); }
+uint16_t Dither565(const WideColor &c, int d) {
+  int green = std::min(63, (c.green + d / 2) >> 2);
+  return static_cast<uint16_t>(kRed565[(c.red + d) >> 3] | green << 5 | kBlue565[(c.blue + d) >> 3]);
+}
+uint16_t Plain565(const WideColor &c) { return Pack565(c.red, c.green, c.blue); }
 
-void Store565(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
+template <uint16_t (*Dithered)(const WideColor &, int), uint16_t (*Plain)(const WideColor &)>
+void Store16(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
   uint8_t *p = Column(row, x0, 2);
   const uint8_t *matrix = &kOrderedMatrix4[(row.pixelRow & 3) * 4];
   bool dither = row.storeMode != kStoreNearest;
-  for (int32_t x = x0; x < x1; ++x, p += 2, ++buffer) {
-    const WideColor &c = *buffer;
-    uint16_t v;
-    if (dither) {
-      int d = matrix[x & 3];
-      int green = std::min(63, (c.green + d / 2) >> 2);
-      v = static_cast<uint16_t>(kRed565[(c.red + d) >> 3] | green << 5 | kBlue565[(c.blue + d) >> 3]);
-    } else {
-      v = Pack565(c.red, c.green, c.blue);
-    }
-    Save16(p, v);
-  }
+  for (int32_t x = x0; x < x1; ++x, p += 2, ++buffer)
+    Save16(p, dither ? Dithered(*buffer, matrix[x & 3]) : Plain(*buffer));
 }
 
 void Read24(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
@@ -189,7 +174,8 @@ constexpr SpanRead kReads[kDepthCodes] = {ReadPacked<1>, ReadPacked<2>, ReadPack
                                           Read8,         Read555,       Read565,
                                           Read24,        Read32,        Read32};
 constexpr SpanStore kStores[kDepthCodes] = {StorePacked<1>, StorePacked<2>, StorePacked<4>,
-                                            Store8Span,     Store555,       Store565,
+                                            Store8Span,     Store16<Dither555, Plain555>,
+                                            Store16<Dither565, Plain565>,
                                             Store24,        Store32,        Store32};
 constexpr Store8 kStore8[] = {Store8Nearest, Store8Ordered, Store8Diffused};
 

@@ -25,19 +25,12 @@ void Deeper(StrokeBuilder &b, F f) {
   --b.splitDepth;
 }
 
-QuadCurve ShiftCopyX(const QuadCurve &q, int32_t d) {
+// A copy of the curve moved by d along one axis (&Point::x or &Point::y).
+QuadCurve ShiftCopy(const QuadCurve &q, int32_t Point::*axis, int32_t d) {
   QuadCurve c = q;
-  c.anchor0.x += d;
-  c.control.x += d;
-  c.anchor1.x += d;
-  return c;
-}
-
-QuadCurve ShiftCopyY(const QuadCurve &q, int32_t d) {
-  QuadCurve c = q;
-  c.anchor0.y += d;
-  c.control.y += d;
-  c.anchor1.y += d;
+  c.anchor0.*axis += d;
+  c.control.*axis += d;
+  c.anchor1.*axis += d;
   return c;
 }
 
@@ -132,8 +125,9 @@ void ThinCopies(const QuadCurve &q, int32_t width, QuadCurve &a, QuadCurve &bcop
     shiftB = s;
     shiftA = -2 * s;
   }
-  a = vertical ? ShiftCopyX(q, shiftA) : ShiftCopyY(q, shiftA);
-  bcopy = vertical ? ShiftCopyX(q, shiftB) : ShiftCopyY(q, shiftB);
+  int32_t Point::*axis = vertical ? &Point::x : &Point::y;
+  a = ShiftCopy(q, axis, shiftA);
+  bcopy = ShiftCopy(q, axis, shiftB);
 }
 
 void StrokeThin(const QuadCurve &q, StrokeBuilder &b) {
@@ -310,10 +304,7 @@ void AddCurveEdge(const QuadCurve &given, StrokeBuilder &b) {
       } else if (b.splitDepth < kMaxEdgeSplits) {
         QuadCurve first, second;
         CurveSplitHalf(given, first, second);
-        Deeper(b, [&] {
-          AddCurveEdge(first, b);
-          AddCurveEdge(second, b);
-        });
+        split(first, second);
         return;
       }
     }

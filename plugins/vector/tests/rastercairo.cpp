@@ -6,7 +6,7 @@
 // cairo takes its paths each frame, as it must.  With VECPLAY_BENCH_PNG
 // set to a folder, both pictures are saved there as PNG files to look at.
 #include <benchmark/benchmark.h>
-#include <cairo.h>
+#include <cairo/cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "render_fixture.h"
-#include "vpstroke.h"
 
 namespace {
 
@@ -91,28 +90,15 @@ std::vector<Shape> MakeScene(SceneKind kind) {
   return shapes;
 }
 
-int Units(double v, bool aa) { return static_cast<int>(std::lround(v * (aa ? 4 : 1))); }
-
-RasterEdge *SceneEdge(void *scene) { return static_cast<vprender::RenderScene *>(scene)->NewEdge(); }
-
 void BuildOurs(const std::vector<Shape> &shapes, bool aa, vprender::RenderScene &scene) {
   for (const Shape &s : shapes) {
-    scene.BeginShape();
-    FillLayer *fill = scene.Solid(s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
-    scene.UseFill(fill);
-    StrokeBuilder b;
-    StrokeInit(SceneEdge, &scene, &scene.ShapeEdges(), b);
-    b.antialias = aa;
-    if (s.width > 0) StrokeBeginStyle(Units(s.width, aa), fill, b);
-    Point at = {Units(s.x0, aa), Units(s.y0, aa)};
+    FillLayer *fill = scene.SolidShape(s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
+    std::vector<vprender::PathStep> path = {{'M', {s.x0, s.y0}}};
     for (const Step &st : s.steps) {
-      Point to = {Units(st.x, aa), Units(st.y, aa)};
-      QuadCurve q = st.curve ? CurveSet(at, {Units(st.cx, aa), Units(st.cy, aa)}, to) : CurveSetLine(at, to);
-      if (s.width > 0) StrokeSegment(q, b);
-      else scene.Curve({q.anchor0.x, q.anchor0.y}, {q.control.x, q.control.y}, {to.x, to.y}, fill, nullptr, kCrossWinding);
-      at = to;
+      if (st.curve) path.push_back({'Q', {st.cx, st.cy, st.x, st.y}});
+      else path.push_back({'L', {st.x, st.y}});
     }
-    if (s.width > 0) StrokeEndPath(b);
+    vprender::AddPath(scene, path, fill, kCrossWinding, s.width, aa);
   }
 }
 

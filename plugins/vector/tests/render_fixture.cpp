@@ -2,6 +2,7 @@
 #include "render_fixture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "win16/gdi.h"
@@ -55,6 +56,13 @@ FillLayer *RenderScene::Solid(int red, int green, int blue, int alpha) {
 FillLayer *RenderScene::Clip() {
   FillLayer *f = Solid(0, 0, 0);
   f->kind = kFillClip;
+  return f;
+}
+
+FillLayer *RenderScene::SolidShape(int red, int green, int blue, int alpha, FillLayer *clip) {
+  BeginShape(clip);
+  FillLayer *f = Solid(red, green, blue, alpha);
+  UseFill(f);
   return f;
 }
 
@@ -145,6 +153,46 @@ void RenderScene::Render(Surface &surface, const FixedRect *dirty, bool antialia
   RasterizerRender(raster_);
   SurfaceUnlock(surface);
   if (ground != nullptr) fills_.pop_back();
+}
+
+namespace {
+
+RasterEdge *SceneEdge(void *scene) { return static_cast<RenderScene *>(scene)->NewEdge(); }
+int Units(double v, bool aa) { return static_cast<int>(std::lround(v * (aa ? 4 : 1))); }
+
+}  // namespace
+
+void AddPath(RenderScene &scene, const std::vector<PathStep> &path, FillLayer *fill, uint8_t rule,
+             double strokeWidth, bool antialias) {
+  StrokeBuilder b;
+  StrokeInit(SceneEdge, &scene, &scene.ShapeEdges(), b);
+  b.antialias = antialias;
+  bool stroke = strokeWidth > 0;
+  if (stroke) StrokeBeginStyle(Units(strokeWidth, antialias), fill, b);
+  Point start{}, at{};
+  auto segment = [&](const QuadCurve &q) {
+    if (stroke) StrokeSegment(q, b);
+    else scene.Curve({q.anchor0.x, q.anchor0.y}, {q.control.x, q.control.y}, {q.anchor1.x, q.anchor1.y}, fill,
+                     nullptr, rule);
+  };
+  for (const PathStep &st : path) {
+    Point p = {Units(st.a[0], antialias), Units(st.a[1], antialias)};
+    if (st.op == 'M') {
+      if (stroke) StrokeEndPath(b);
+      start = at = p;
+    } else if (st.op == 'L') {
+      segment(CurveSetLine(at, p));
+      at = p;
+    } else if (st.op == 'Q') {
+      Point to = {Units(st.a[2], antialias), Units(st.a[3], antialias)};
+      segment(CurveSet(at, p, to));
+      at = to;
+    } else if (st.op == 'Z') {
+      if (!(at == start)) segment(CurveSetLine(at, start));
+      at = start;
+    }
+  }
+  if (stroke) StrokeEndPath(b);
 }
 
 bool MakeSurface(uint16_t bitsPerPixel, uint16_t width, uint16_t height, WideColor clear, Surface &s,

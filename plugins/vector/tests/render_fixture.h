@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vpraster.h"
+#include "vpstroke.h"
 
 namespace vprender {
 
@@ -37,6 +38,8 @@ class RenderScene {
   vp::FillLayer *Solid(int red, int green, int blue, int alpha = 255);
   // A clipping layer.
   vp::FillLayer *Clip();
+  // A new shape (clipped as BeginShape) with one solid fill, that fill.
+  vp::FillLayer *SolidShape(int red, int green, int blue, int alpha = 255, vp::FillLayer *clip = nullptr);
   // Starts a shape, clipped by the clipping layer given (null: unclipped);
   // its fills join it with UseFill, in order of their index.
   void BeginShape(vp::FillLayer *clip = nullptr);
@@ -78,6 +81,18 @@ class RenderScene {
   std::deque<Shape> shapes_;  // a builder holds its shape's edge list
   long edgeBudget_ = -1;
 };
+
+// A step of a path in pixels: M x y, L x y, Q cx cy x y, or Z (close).
+struct PathStep {
+  char op;
+  double a[4];
+};
+
+// The path as edges of the scene's current shape: filled under the rule,
+// or, with a stroke width (pixels) above 0, stroked with round joins and
+// caps by the stroke builder.  Coordinates are rounded to raster units.
+void AddPath(RenderScene &scene, const std::vector<PathStep> &path, vp::FillLayer *fill,
+             uint8_t rule, double strokeWidth, bool antialias);
 
 // A surface of the bits per pixel, cleared to the colour given (through the
 // format's own store), or null on failure.

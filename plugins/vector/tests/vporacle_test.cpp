@@ -13,7 +13,6 @@
 
 #include "cvtest/needs.h"
 #include "render_fixture.h"
-#include "vpstroke.h"
 #include "vptest.h"
 
 namespace vp {
@@ -27,10 +26,7 @@ bool OracleThere() {
   return std::system(check.c_str()) == 0;
 }
 
-struct Step {
-  char op;  // M, L, Q, Z
-  double a[4];
-};
+using Step = vprender::PathStep;
 
 struct Shape {
   bool stroke;
@@ -51,51 +47,13 @@ struct Agreement {
   double mean = -1;
 };
 
-int Raster(double v, bool aa) { return static_cast<int>(std::lround(v * (aa ? 4 : 1))); }
-Point RasterPoint2(double x, double y, bool aa) { return {Raster(x, aa), Raster(y, aa)}; }
-
-RasterEdge *SceneEdge(void *scene) { return static_cast<vprender::RenderScene *>(scene)->NewEdge(); }
-
 // Our picture of the scene over white.
 void Draw(const Scene &scene, bool aa, Surface &s) {
   vprender::RenderScene rs;
-  rs.raster().readDestination = 0;
   for (const Shape &shape : scene.shapes) {
-    rs.BeginShape();
-    FillLayer *fill = rs.Solid(shape.rgba[0], shape.rgba[1], shape.rgba[2], shape.rgba[3]);
-    rs.UseFill(fill);
-    StrokeBuilder b;
-    StrokeInit(SceneEdge, &rs, &rs.ShapeEdges(), b);
-    b.antialias = aa;
-    if (shape.stroke) StrokeBeginStyle(Raster(shape.width, aa), fill, b);
-    Point start{}, at{};
-    auto segment = [&](const QuadCurve &q) {
-      if (shape.stroke) {
-        StrokeSegment(q, b);
-        return;
-      }
-      uint8_t rule = shape.evenOdd ? kCrossOneSided : kCrossWinding;
-      rs.Curve({q.anchor0.x, q.anchor0.y}, {q.control.x, q.control.y}, {q.anchor1.x, q.anchor1.y},
-               fill, nullptr, rule);
-    };
-    for (const Step &st : shape.path) {
-      if (st.op == 'M') {
-        if (shape.stroke) StrokeEndPath(b);
-        start = at = RasterPoint2(st.a[0], st.a[1], aa);
-      } else if (st.op == 'L') {
-        Point to = RasterPoint2(st.a[0], st.a[1], aa);
-        segment(CurveSetLine(at, to));
-        at = to;
-      } else if (st.op == 'Q') {
-        Point c = RasterPoint2(st.a[0], st.a[1], aa), to = RasterPoint2(st.a[2], st.a[3], aa);
-        segment(CurveSet(at, c, to));
-        at = to;
-      } else if (st.op == 'Z') {
-        if (!(at == start)) segment(CurveSetLine(at, start));
-        at = start;
-      }
-    }
-    if (shape.stroke) StrokeEndPath(b);
+    FillLayer *fill = rs.SolidShape(shape.rgba[0], shape.rgba[1], shape.rgba[2], shape.rgba[3]);
+    vprender::AddPath(rs, shape.path, fill, shape.evenOdd ? kCrossOneSided : kCrossWinding,
+                      shape.stroke ? shape.width : 0, aa);
   }
   WideColor white = {255, 255, 255, 255};
   rs.Render(s, nullptr, aa, &white);

@@ -55,9 +55,7 @@ TEST(Rasterizer, BoxFillsItsHalfOpenPixelsInEveryFormat) {
   for (uint16_t bits : {8, 16, 24, 32}) {
     Canvas c(8, 6, bits);
     RenderScene scene;
-    scene.BeginShape();
-    FillLayer *black = scene.Solid(0, 0, 0);
-    scene.UseFill(black);
+    FillLayer *black = scene.SolidShape(0, 0, 0);
     scene.Polygon(Box(2, 1, 6, 4), black, kCrossOneSided);
     scene.Render(c.s, nullptr, false);
     EXPECT_EQ(Picture(c.s, {{'.', kWhite}, {'#', kBlack}}),
@@ -95,9 +93,7 @@ TEST(Rasterizer, CrossingRulesOnSelfIntersectingAndNestedPaths) {
   for (const Case &k : cases) {
     Canvas c(20, 20);
     RenderScene scene;
-    scene.BeginShape();
-    FillLayer *black = scene.Solid(0, 0, 0);
-    scene.UseFill(black);
+    FillLayer *black = scene.SolidShape(0, 0, 0);
     for (const auto &path : k.paths) scene.Polygon(path, black, k.rule);
     scene.Render(c.s, nullptr, false);
     EXPECT_EQ(SurfacePixel(c.s, 10, 10), k.centreFilled ? kBlack : kWhite) << k.name;
@@ -110,9 +106,7 @@ TEST(Rasterizer, TwoSidedEdgesBoundTwoFillsAtOnce) {
   // Two boxes sharing the edge at x = 4: red on its left, blue on its right.
   Canvas c(8, 2);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *red = scene.Solid(255, 0, 0), *blue = scene.Solid(0, 0, 255);
-  scene.UseFill(red);
+  FillLayer *red = scene.SolidShape(255, 0, 0), *blue = scene.Solid(0, 0, 255);
   scene.UseFill(blue);
   scene.Line({1, 0}, {1, 2}, red, nullptr, kCrossTwoSided);
   scene.Line({4, 0}, {4, 2}, red, blue, kCrossTwoSided);
@@ -124,13 +118,9 @@ TEST(Rasterizer, TwoSidedEdgesBoundTwoFillsAtOnce) {
 TEST(Rasterizer, LaterShapesDrawOnTopAndEqualDepthsGoBelow) {
   Canvas c(10, 1);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *red = scene.Solid(255, 0, 0);
-  scene.UseFill(red);
+  FillLayer *red = scene.SolidShape(255, 0, 0);
   scene.Polygon(Box(0, 0, 6, 1), red, kCrossOneSided);
-  scene.BeginShape();
-  FillLayer *blue = scene.Solid(0, 0, 255);
-  scene.UseFill(blue);
+  FillLayer *blue = scene.SolidShape(0, 0, 255);
   scene.Polygon(Box(4, 0, 10, 1), blue, kCrossOneSided);
   scene.Render(c.s, nullptr, false);
   EXPECT_EQ(Picture(c.s, {{'r', kRed}, {'b', kBlue}}), "rrrrbbbbbb\n");
@@ -139,9 +129,7 @@ TEST(Rasterizer, LaterShapesDrawOnTopAndEqualDepthsGoBelow) {
   // (further right) goes below the one already there.
   Canvas d(10, 1);
   RenderScene same;
-  same.BeginShape();
-  FillLayer *first = same.Solid(255, 0, 0), *second = same.Solid(0, 0, 255);
-  same.UseFill(first);
+  FillLayer *first = same.SolidShape(255, 0, 0), *second = same.Solid(0, 0, 255);
   same.UseFill(second);
   second->depth = first->depth;
   same.Polygon(Box(0, 0, 6, 1), first, kCrossOneSided);
@@ -153,9 +141,7 @@ TEST(Rasterizer, LaterShapesDrawOnTopAndEqualDepthsGoBelow) {
 TEST(Rasterizer, EdgesAtTheSamePixelEncloseNothing) {
   Canvas c(6, 3);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   // A sliver narrower than half a pixel rounds both edges to x = 3.
   scene.Line({3, 0}, {3, 3}, black, nullptr, kCrossOneSided);
   scene.Curve({3, 3}, {3, 1}, {3, 0}, black, nullptr, kCrossOneSided);
@@ -202,9 +188,7 @@ TEST(Rasterizer, CurvesFollowTheirControlPoints) {
   for (int cx : {40, 120}) {
     Canvas c(70, 40);
     RenderScene scene;
-    scene.BeginShape();
-    FillLayer *black = scene.Solid(0, 0, 0);
-    scene.UseFill(black);
+    FillLayer *black = scene.SolidShape(0, 0, 0);
     scene.Curve({0, 0}, {cx, 20}, {0, 40}, black, nullptr, kCrossOneSided);
     scene.Line({0, 40}, {0, 0}, black, nullptr, kCrossOneSided);
     scene.Render(c.s, nullptr, false);
@@ -220,9 +204,7 @@ TEST(Rasterizer, CurvesFollowTheirControlPoints) {
   // split at its extremum and still closes.
   Canvas c(40, 40);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Curve({5, 20}, {20, -20}, {35, 20}, black, nullptr, kCrossOneSided);
   scene.Curve({35, 20}, {20, 60}, {5, 20}, black, nullptr, kCrossOneSided);
   scene.Render(c.s, nullptr, false);
@@ -240,9 +222,7 @@ TEST(Rasterizer, DirtyRectangleClipsAndEdgesAboveItAreSteppedIn) {
   FixedRect dirty = {4, 15, 8, 12};
   for (Canvas *c : {&whole, &part}) {
     RenderScene scene;
-    scene.BeginShape();
-    FillLayer *black = scene.Solid(0, 0, 0);
-    scene.UseFill(black);
+    FillLayer *black = scene.SolidShape(0, 0, 0);
     scene.Polygon({{0, -10}, {6, -10}, {26, 30}, {20, 30}}, black, kCrossOneSided);
     scene.Curve({18, -5}, {30, 10}, {18, 25}, black, nullptr, kCrossOneSided);
     scene.Line({18, 25}, {18, -5}, black, nullptr, kCrossOneSided);
@@ -261,9 +241,7 @@ TEST(Rasterizer, DirtyRectangleClipsAndEdgesAboveItAreSteppedIn) {
 TEST(Rasterizer, ShapesOutsideTheRectangleAddNothing) {
   Canvas c(10, 10);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon(Box(0, 0, 10, 3), black, kCrossOneSided);  // above
   scene.Polygon(Box(0, 8, 10, 10), black, kCrossOneSided);  // below
   FixedRect dirty = {0, 10, 3, 7};
@@ -279,9 +257,7 @@ TEST(Rasterizer, TransparentFillsCompositeOverTheSurfaceOrMagenta) {
     Canvas c(4, 1);
     RenderScene scene;
     scene.raster().readDestination = read ? 1 : 0;
-    scene.BeginShape();
-    FillLayer *red = scene.Solid(255, 0, 0, 128);
-    scene.UseFill(red);
+    FillLayer *red = scene.SolidShape(255, 0, 0, 128);
     scene.Polygon(Box(1, 0, 3, 1), red, kCrossOneSided);
     scene.Render(c.s, nullptr, false);
     WideColor under = read ? kWhite : WideColor{255, 0, 255, 0};
@@ -293,17 +269,11 @@ TEST(Rasterizer, TransparentFillsCompositeOverTheSurfaceOrMagenta) {
   // opaque one, which hides it.
   Canvas c(6, 1);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *a = scene.Solid(0, 0, 255, 100);
-  scene.UseFill(a);
+  FillLayer *a = scene.SolidShape(0, 0, 255, 100);
   scene.Polygon(Box(0, 0, 4, 1), a, kCrossOneSided);
-  scene.BeginShape();
-  FillLayer *b = scene.Solid(0, 255, 0, 60);
-  scene.UseFill(b);
+  FillLayer *b = scene.SolidShape(0, 255, 0, 60);
   scene.Polygon(Box(2, 0, 6, 1), b, kCrossOneSided);
-  scene.BeginShape();
-  FillLayer *top = scene.Solid(0, 0, 0);
-  scene.UseFill(top);
+  FillLayer *top = scene.SolidShape(0, 0, 0);
   scene.Polygon(Box(5, 0, 6, 1), top, kCrossOneSided);
   WideColor ground = {10, 20, 30, 255};
   scene.Render(c.s, nullptr, false, &ground);
@@ -323,9 +293,7 @@ TEST(Rasterizer, CompositingCrossesChunkBoundaries) {
   Canvas c(600, 2, 24);
   RenderScene scene;
   scene.raster().readDestination = 1;
-  scene.BeginShape();
-  FillLayer *f = scene.Solid(0, 200, 0, 90);
-  scene.UseFill(f);
+  FillLayer *f = scene.SolidShape(0, 200, 0, 90);
   scene.Polygon(Box(0, 0, 600, 2), f, kCrossOneSided);
   scene.Render(c.s, nullptr, false);
   WideColor expect = kWhite;
@@ -341,9 +309,7 @@ TEST(Rasterizer, AntialiasedInteriorsEqualThePlainResultAndEdgesMix) {
   for (bool aa : {false, true}) {
     RenderScene scene;
     scene.raster().readDestination = 1;
-    scene.BeginShape();
-    FillLayer *f = scene.Solid(200, 40, 90);
-    scene.UseFill(f);
+    FillLayer *f = scene.SolidShape(200, 40, 90);
     int k = aa ? 4 : 1;
     scene.Polygon({{2 * k, 1 * k}, {10 * k, 1 * k}, {10 * k, 7 * k}, {2 * k, 7 * k}}, f, kCrossOneSided);
     scene.Render(aa ? smooth.s : plain.s, nullptr, aa);
@@ -357,9 +323,7 @@ TEST(Rasterizer, AntialiasedInteriorsEqualThePlainResultAndEdgesMix) {
   Canvas c(4, 2);
   RenderScene scene;
   scene.raster().readDestination = 1;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, black, kCrossOneSided);  // 1.5 pixels of row 0
   scene.Polygon({{0, 4}, {4, 4}, {4, 5}, {0, 5}}, black, kCrossOneSided);  // a quarter of row 1's height
   scene.Render(c.s, nullptr, true);
@@ -386,28 +350,33 @@ TEST(Rasterizer, SoundIsServicedEveryThirtyTwoRows) {
   EXPECT_EQ(calls, 13);
 }
 
+// Renders the scene with the pool remade to perChunk items a chunk and the
+// heap allowing one chunk only; a first pass elsewhere leaves the buckets
+// and the other pools' chunks in place.
+void RenderWithOneChunk(RenderScene &scene, BlockPool &pool, uint16_t itemSize, uint16_t perChunk,
+                        uint32_t tag, Surface &s, bool aa) {
+  BlockPoolDestroy(pool);
+  BlockPoolInit(itemSize, perChunk, true, tag, pool);
+  Canvas scratch(s.width, s.height);
+  scene.Render(scratch.s, nullptr, aa);
+  BlockPoolPurge(pool);
+  SurfaceLock(s);
+  w16_SetGlobalAllocBudget(1);
+  scene.Render(s, nullptr, aa);
+  w16_SetGlobalAllocBudget(-1);
+  SurfaceUnlock(s);
+}
+
 TEST(Rasterizer, AnExhaustedEdgePoolLeavesThePictureIncomplete) {
   // Pools of two edges a chunk and one chunk allowed: the two side edges
   // first in the row's bucket are kept, the other box starting on the same
   // row is left out; nothing faults and the pass completes.
   Canvas c(10, 2);
   RenderScene scene;
-  Rasterizer &r = scene.raster();
-  BlockPoolDestroy(r.edgePool);
-  BlockPoolInit(sizeof(ActiveEdge), 2, true, 0x33333333, r.edgePool);
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon(Box(6, 0, 9, 2), black, kCrossOneSided);
   scene.Polygon(Box(1, 0, 4, 2), black, kCrossOneSided);
-  Canvas scratch(10, 2);
-  scene.Render(scratch.s, nullptr, false);  // the buckets, kept for the next pass
-  RasterizerPurge(r);
-  SurfaceLock(c.s);
-  w16_SetGlobalAllocBudget(1);
-  scene.Render(c.s, nullptr, false);
-  w16_SetGlobalAllocBudget(-1);
-  SurfaceUnlock(c.s);
+  RenderWithOneChunk(scene, scene.raster().edgePool, sizeof(ActiveEdge), 2, 0x33333333, c.s, false);
   std::string row = Picture(c.s, {{'.', kWhite}, {'#', kBlack}}).substr(0, 10);
   EXPECT_EQ(row, "......###.");
   // With the pool free again the same scene draws whole.
@@ -418,25 +387,13 @@ TEST(Rasterizer, AnExhaustedEdgePoolLeavesThePictureIncomplete) {
 TEST(Rasterizer, AnExhaustedRunPoolLeavesRowsOut) {
   Canvas c(8, 4);
   RenderScene scene;
-  Rasterizer &r = scene.raster();
-  BlockPoolDestroy(r.runPool);
-  BlockPoolInit(sizeof(CoverageRun), 3, true, 0x55555555, r.runPool);
   scene.raster().readDestination = 1;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon(Box(4, 0, 12, 16), black, kCrossOneSided);
   scene.Polygon(Box(18, 0, 26, 16), black, kCrossOneSided);
   // One chunk of three runs: the row's first run and two splits around
   // the first box; the second box is not recorded.
-  Canvas scratch(8, 4);
-  scene.Render(scratch.s, nullptr, true);
-  BlockPoolPurge(r.runPool);
-  SurfaceLock(c.s);
-  w16_SetGlobalAllocBudget(1);
-  scene.Render(c.s, nullptr, true);
-  w16_SetGlobalAllocBudget(-1);
-  SurfaceUnlock(c.s);
+  RenderWithOneChunk(scene, scene.raster().runPool, sizeof(CoverageRun), 3, 0x55555555, c.s, true);
   EXPECT_EQ(SurfacePixel(c.s, 0, 0), kWhite);
   EXPECT_EQ(SurfacePixel(c.s, 1, 0), kBlack);
   EXPECT_EQ(SurfacePixel(c.s, 5, 0), kWhite);
@@ -445,9 +402,7 @@ TEST(Rasterizer, AnExhaustedRunPoolLeavesRowsOut) {
 TEST(Rasterizer, WithoutBucketsThePassCompletesAndDrawsNothing) {
   Canvas c(6, 6);
   RenderScene scene;
-  scene.BeginShape();
-  FillLayer *black = scene.Solid(0, 0, 0);
-  scene.UseFill(black);
+  FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon(Box(1, 1, 5, 5), black, kCrossOneSided);
   w16_SetGlobalAllocBudget(0);
   WideColor ground = kRed;

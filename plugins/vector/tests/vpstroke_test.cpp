@@ -21,9 +21,7 @@ struct Strokes {
   StrokeBuilder b;
   FillLayer *ink;
   explicit Strokes(bool aa = false, int32_t width = 1) {
-    scene.BeginShape();
-    ink = scene.Solid(0, 0, 0);
-    scene.UseFill(ink);
+    ink = scene.SolidShape(0, 0, 0);
     StrokeInit(SceneEdge, &scene, &scene.ShapeEdges(), b);
     b.antialias = aa;
     StrokeBeginStyle(width, ink, b);
