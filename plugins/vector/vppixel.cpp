@@ -343,14 +343,6 @@ void FillMagenta(PixelRow &, int32_t x0, int32_t x1, WideColor *buffer) {
   std::fill(buffer, buffer + (x1 - x0), Wide(255, 0, 255, 0));
 }
 
-void BlendOver(const WideColor &source, WideColor &dest) {
-  int keep = 256 - source.alpha;
-  dest.blue = static_cast<uint16_t>(((dest.blue * keep >> 8) + source.blue) & 0xFF);
-  dest.green = static_cast<uint16_t>(((dest.green * keep >> 8) + source.green) & 0xFF);
-  dest.red = static_cast<uint16_t>(((dest.red * keep >> 8) + source.red) & 0xFF);
-  dest.alpha = static_cast<uint16_t>(((dest.alpha * keep >> 8) + source.alpha) & 0xFF);
-}
-
 void BlendColorOver(const WideColor &source, WideColor *dest, int32_t n) {
   for (int32_t i = 0; i < n; ++i) BlendOver(source, dest[i]);
 }

@@ -100,8 +100,15 @@ void FillMagenta(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer);
 uint8_t NearestIndex(const PixelRow &row, const WideColor &c);
 WideColor PaletteColor(const PixelRow &row, uint8_t index);
 
-// dst = ((dst * (256 - source alpha)) >> 8) + source per channel, kept to 8 bits.
-void BlendOver(const WideColor &source, WideColor &dest);
+// dst = ((dst * (256 - source alpha)) >> 8) + source per channel, kept to 8
+// bits (inline: compositing runs it for every pixel of every layer).
+inline void BlendOver(const WideColor &source, WideColor &dest) {
+  int keep = 256 - source.alpha;
+  dest.blue = static_cast<uint16_t>(((dest.blue * keep >> 8) + source.blue) & 0xFF);
+  dest.green = static_cast<uint16_t>(((dest.green * keep >> 8) + source.green) & 0xFF);
+  dest.red = static_cast<uint16_t>(((dest.red * keep >> 8) + source.red) & 0xFF);
+  dest.alpha = static_cast<uint16_t>(((dest.alpha * keep >> 8) + source.alpha) & 0xFF);
+}
 void BlendColorOver(const WideColor &source, WideColor *dest, int32_t n);
 void BlendColorsOver(const WideColor *source, WideColor *dest, int32_t n);
 

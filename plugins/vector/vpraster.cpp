@@ -357,21 +357,37 @@ void FlushPixel(Rasterizer &r) {
   s[0] = s[1] = s[2] = s[3] = 0;
 }
 
-void AccumulatePixel(Rasterizer &r, CoverageRun &run, int32_t p, int32_t k, uint32_t weight) {
-  if (p != r.pendingPixel) {
-    FlushPixel(r);
-    r.pendingPixel = p;
-  }
-  uint32_t sum[4];
-  RunColorAt(run, p, k, sum);
-  for (int c = 0; c < 4; ++c) r.pendingSum[c] += weight * sum[c];
-}
-
 bool AllSolid(const CoverageRun &run) {
   return (run.kinds & (kFillBitmap | kFillGradient)) == 0;
 }
 
-void ResolveInterior(Rasterizer &r, CoverageRun &run, int32_t p0, int32_t p1, int32_t k) {
+// A run's colour sums at the pixels of pixel row k, worked out once for
+// runs of solid fills only, whose colour is the same everywhere.
+struct RunColor {
+  CoverageRun &run;
+  int32_t k;
+  bool solid;
+  bool known;
+  uint32_t sum[4];
+  RunColor(CoverageRun &r, int32_t row) : run(r), k(row), solid(AllSolid(r)), known(false), sum{} {}
+  const uint32_t *At(int32_t p) {
+    if (!(solid && known)) RunColorAt(run, p, k, sum);
+    known = true;
+    return sum;
+  }
+};
+
+void AccumulatePixel(Rasterizer &r, RunColor &color, int32_t p, uint32_t weight) {
+  if (p != r.pendingPixel) {
+    FlushPixel(r);
+    r.pendingPixel = p;
+  }
+  const uint32_t *sum = color.At(p);
+  for (int c = 0; c < 4; ++c) r.pendingSum[c] += weight * sum[c];
+}
+
+void ResolveInterior(Rasterizer &r, RunColor &color, int32_t p0, int32_t p1) {
+  CoverageRun &run = color.run;
   if (run.rows == 4 && run.rowsIdentical) {
     FillLayer **fills = run.fills[0];
     if (run.transparentSeen) CompositeSpan(r, p0, p1, fills, run.counts[0]);
@@ -380,20 +396,12 @@ void ResolveInterior(Rasterizer &r, CoverageRun &run, int32_t p0, int32_t p1, in
   }
   WideColor buffer[kChunk];
   bool direct = run.rows == 4 && !run.transparentSeen;
-  bool once = AllSolid(run);
-  WideColor same{};
-  bool haveSame = false;
   for (int32_t x0 = p0; x0 < p1;) {
     int32_t end = std::min(p1, x0 + kChunk);
     for (int32_t p = x0; p < end; ++p) {
-      if (!(once && haveSame)) {
-        uint32_t sum[4];
-        RunColorAt(run, p, k, sum);
-        same = {static_cast<uint16_t>(sum[0] >> 2), static_cast<uint16_t>(sum[1] >> 2),
-                static_cast<uint16_t>(sum[2] >> 2), static_cast<uint16_t>(sum[3] >> 2)};
-        haveSame = true;
-      }
-      buffer[p - x0] = same;
+      const uint32_t *sum = color.At(p);
+      buffer[p - x0] = {static_cast<uint16_t>(sum[0] >> 2), static_cast<uint16_t>(sum[1] >> 2),
+                        static_cast<uint16_t>(sum[2] >> 2), static_cast<uint16_t>(sum[3] >> 2)};
     }
     if (direct) r.store(r.pixels, x0, end, buffer);
     else BlendSpanOver(x0, end, buffer, r);
@@ -409,16 +417,17 @@ void ResolveCoverage(Rasterizer &r, int32_t k) {
     if (run->rows == 0) continue;
     int32_t p0 = run->x0 >> 2, p1 = run->x1 >> 2;
     int32_t f0 = run->x0 & 3, f1 = run->x1 & 3;
+    RunColor color(*run, k);
     if (p0 == p1) {
-      AccumulatePixel(r, *run, p0, k, static_cast<uint32_t>(f1 - f0));
+      AccumulatePixel(r, color, p0, static_cast<uint32_t>(f1 - f0));
       continue;
     }
     if (f0 != 0) {
-      AccumulatePixel(r, *run, p0, k, static_cast<uint32_t>(4 - f0));
+      AccumulatePixel(r, color, p0, static_cast<uint32_t>(4 - f0));
       ++p0;
     }
-    if (p0 < p1) ResolveInterior(r, *run, p0, p1, k);
-    if (f1 != 0) AccumulatePixel(r, *run, p1, k, static_cast<uint32_t>(f1));
+    if (p0 < p1) ResolveInterior(r, color, p0, p1);
+    if (f1 != 0) AccumulatePixel(r, color, p1, static_cast<uint32_t>(f1));
   }
   FlushPixel(r);
   while (r.runs != nullptr) {
