@@ -164,9 +164,11 @@ void Read32(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
 
 void Store32(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
   uint8_t *p = Column(row, x0, 4);
-  for (int32_t x = x0; x < x1; ++x, p += 4) {
-    uint32_t v = Pack32(*buffer++);
-    std::memcpy(p, &v, 4);
+  for (int32_t x = x0; x < x1; ++x, p += 4, ++buffer) {
+    p[0] = static_cast<uint8_t>(buffer->blue);
+    p[1] = static_cast<uint8_t>(buffer->green);
+    p[2] = static_cast<uint8_t>(buffer->red);
+    p[3] = static_cast<uint8_t>(buffer->alpha);
   }
 }
 

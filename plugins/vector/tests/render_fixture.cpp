@@ -18,7 +18,7 @@ constexpr int kChunk = 256;
 
 void SolidDirect(FillLayer &fill, int32_t x0, int32_t x1) {
   WideColor buffer[kChunk];
-  std::fill(buffer, buffer + kChunk, fill.color);
+  std::fill(buffer, buffer + std::min<int32_t>(x1 - x0, kChunk), fill.color);
   Rasterizer &r = *fill.context;
   for (int32_t x = x0; x < x1; x += kChunk) r.store(r.pixels, x, std::min(x1, x + kChunk), buffer);
 }
