@@ -10,6 +10,7 @@
 #include "cvtest/folder.h"
 #include "rasterfuzz.h"
 #include "vptest.h"
+#include "win16/memory.h"
 
 namespace {
 
@@ -29,13 +30,15 @@ TEST(RasterFuzzCorpus, EveryInputRendersCleanly) {
   EXPECT_GT(std::unique(sums.begin(), sums.end()) - sums.begin(), 3) << "the seeds draw different pictures";
 }
 
-TEST(RasterFuzz, GeneratedPassesRenderCleanly) {
+TEST(RasterFuzz, GeneratedPassesRenderCleanlyAndGiveEveryBlockBack) {
   std::mt19937 random(55);
+  DWORD blocks = w16_GlobalBlockCount();
   for (int n = 0; n < 300; ++n) {
     std::vector<uint8_t> input(9 + 14 * (random() % 60));
     for (uint8_t &b : input) b = static_cast<uint8_t>(random());
     raster_FuzzOne(input.data(), input.size());
   }
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "palettes, pools, buckets, error rows and surfaces are freed";
 }
 
 }  // namespace
