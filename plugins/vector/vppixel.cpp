@@ -143,42 +143,32 @@ void Store16(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
     Save16(p, dither ? Dithered(*buffer, matrix[x & 3]) : Plain(*buffer));
 }
 
-void Read24(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
-  const uint8_t *p = Column(row, x0, 3);
-  for (int32_t x = x0; x < x1; ++x, p += 3) *buffer++ = Wide(p[0], p[1], p[2], 255);
+// 24 and 32 bits: bytes blue, green, red and, in 32 bits, alpha (255 when
+// the pixel has none).
+template <int Bytes>
+void ReadBytes(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
+  const uint8_t *p = Column(row, x0, Bytes);
+  for (int32_t x = x0; x < x1; ++x, p += Bytes) *buffer++ = Wide(p[0], p[1], p[2], Bytes == 4 ? p[3] : 255);
 }
 
-void Store24(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
-  uint8_t *p = Column(row, x0, 3);
-  for (int32_t x = x0; x < x1; ++x, p += 3, ++buffer) {
+template <int Bytes>
+void StoreBytes(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
+  uint8_t *p = Column(row, x0, Bytes);
+  for (int32_t x = x0; x < x1; ++x, p += Bytes, ++buffer) {
     p[0] = static_cast<uint8_t>(buffer->blue);
     p[1] = static_cast<uint8_t>(buffer->green);
     p[2] = static_cast<uint8_t>(buffer->red);
-  }
-}
-
-void Read32(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
-  const uint8_t *p = Column(row, x0, 4);
-  for (int32_t x = x0; x < x1; ++x, p += 4) *buffer++ = Wide(p[0], p[1], p[2], p[3]);
-}
-
-void Store32(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
-  uint8_t *p = Column(row, x0, 4);
-  for (int32_t x = x0; x < x1; ++x, p += 4, ++buffer) {
-    p[0] = static_cast<uint8_t>(buffer->blue);
-    p[1] = static_cast<uint8_t>(buffer->green);
-    p[2] = static_cast<uint8_t>(buffer->red);
-    p[3] = static_cast<uint8_t>(buffer->alpha);
+    if (Bytes == 4) p[3] = static_cast<uint8_t>(buffer->alpha);
   }
 }
 
 constexpr SpanRead kReads[kDepthCodes] = {ReadPacked<1>, ReadPacked<2>, ReadPacked<4>,
                                           Read8,         Read555,       Read565,
-                                          Read24,        Read32,        Read32};
+                                          ReadBytes<3>,  ReadBytes<4>,  ReadBytes<4>};
 constexpr SpanStore kStores[kDepthCodes] = {StorePacked<1>, StorePacked<2>, StorePacked<4>,
                                             Store8Span,     Store16<Dither555, Plain555>,
                                             Store16<Dither565, Plain565>,
-                                            Store24,        Store32,        Store32};
+                                            StoreBytes<3>,  StoreBytes<4>,  StoreBytes<4>};
 constexpr Store8 kStore8[] = {Store8Nearest, Store8Ordered, Store8Diffused};
 
 int Nibble(int v) { return std::clamp(v >> 4, 0, 15); }
