@@ -130,7 +130,8 @@ uint16_t Dither555(const WideColor &c, int d) {
 uint16_t Plain555(const WideColor &c) { return Pack555(c.red, c.green, c.blue); }
 uint16_t Dither565(const WideColor &c, int d) {
   int green = std::min(63, (c.green + d / 2) >> 2);
-  return static_cast<uint16_t>(kRed565[(c.red + d) >> 3] | green << 5 | kBlue565[(c.blue + d) >> 3]);
+  return static_cast<uint16_t>(kRed565[(c.red + d) >> 3] | green << 5 |
+                               kBlue565[(c.blue + d) >> 3]);
 }
 uint16_t Plain565(const WideColor &c) { return Pack565(c.red, c.green, c.blue); }
 
@@ -148,7 +149,8 @@ void Store16(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) {
 template <int Bytes>
 void ReadBytes(PixelRow &row, int32_t x0, int32_t x1, WideColor *buffer) {
   const uint8_t *p = Column(row, x0, Bytes);
-  for (int32_t x = x0; x < x1; ++x, p += Bytes) *buffer++ = Wide(p[0], p[1], p[2], Bytes == 4 ? p[3] : 255);
+  for (int32_t x = x0; x < x1; ++x, p += Bytes)
+    *buffer++ = Wide(p[0], p[1], p[2], Bytes == 4 ? p[3] : 255);
 }
 
 template <int Bytes>
@@ -165,10 +167,15 @@ void StoreBytes(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffer) 
 constexpr SpanRead kReads[kDepthCodes] = {ReadPacked<1>, ReadPacked<2>, ReadPacked<4>,
                                           Read8,         Read555,       Read565,
                                           ReadBytes<3>,  ReadBytes<4>,  ReadBytes<4>};
-constexpr SpanStore kStores[kDepthCodes] = {StorePacked<1>, StorePacked<2>, StorePacked<4>,
-                                            Store8Span,     Store16<Dither555, Plain555>,
+constexpr SpanStore kStores[kDepthCodes] = {StorePacked<1>,
+                                            StorePacked<2>,
+                                            StorePacked<4>,
+                                            Store8Span,
+                                            Store16<Dither555, Plain555>,
                                             Store16<Dither565, Plain565>,
-                                            StoreBytes<3>,  StoreBytes<4>,  StoreBytes<4>};
+                                            StoreBytes<3>,
+                                            StoreBytes<4>,
+                                            StoreBytes<4>};
 constexpr Store8 kStore8[] = {Store8Nearest, Store8Ordered, Store8Diffused};
 
 int Nibble(int v) { return std::clamp(v >> 4, 0, 15); }
@@ -191,15 +198,32 @@ bool EnsureErrorRows(PixelRow &row) {
 
 constexpr std::array<uint8_t, 32> kExpand5 = Expand5Table();
 
+// The matrices, one row per line.
+// clang-format off
 const uint8_t kOrderedMatrix8[64] = {
-    0,  8, 0,  8,  1,  9,  15, 7,  10, 6,  2,  14, 11, 7,  3,  13, 4, 14, 10, 2, 5, 15,
-    11, 1, 12, 4,  12, 6,  13, 3,  5,  9,  1,  9,  15, 7,  2,  10, 0, 6,  11, 7, 3, 13,
-    12, 8, 4,  12, 5,  15, 9,  1,  6,  14, 10, 0,  13, 3,  11, 5,  14, 2, 4,  8};
+     0,  8,  0,  8,  1,  9, 15,  7,
+    10,  6,  2, 14, 11,  7,  3, 13,
+     4, 14, 10,  2,  5, 15, 11,  1,
+    12,  4, 12,  6, 13,  3,  5,  9,
+     1,  9, 15,  7,  2, 10,  0,  6,
+    11,  7,  3, 13, 12,  8,  4, 12,
+     5, 15,  9,  1,  6, 14, 10,  0,
+    13,  3, 11,  5, 14,  2,  4,  8};
 const uint8_t kOffsetMatrix8[64] = {
-    7, 0, 0, 7, 0, 7, 7, 0, 0, 7, 0, 7, 0, 7, 0, 7, 0, 7, 7, 0, 7, 0, 7, 7, 0, 7, 7, 0,
-    7, 0, 7, 7, 7, 0, 7, 0, 0, 7, 0, 7, 0, 7, 0, 7, 7, 0, 7, 0, 7, 7, 0, 7, 0, 7, 0, 0,
-    0, 7, 7, 0, 7, 0, 7, 7};
-const uint8_t kOrderedMatrix4[16] = {7, 0, 5, 1, 2, 6, 4, 3, 4, 3, 7, 2, 0, 6, 1, 5};
+     7,  0,  0,  7,  0,  7,  7,  0,
+     0,  7,  0,  7,  0,  7,  0,  7,
+     0,  7,  7,  0,  7,  0,  7,  7,
+     0,  7,  7,  0,  7,  0,  7,  7,
+     7,  0,  7,  0,  0,  7,  0,  7,
+     0,  7,  0,  7,  7,  0,  7,  0,
+     7,  7,  0,  7,  0,  7,  0,  0,
+     0,  7,  7,  0,  7,  0,  7,  7};
+const uint8_t kOrderedMatrix4[16] = {
+     7,  0,  5,  1,
+     2,  6,  4,  3,
+     4,  3,  7,  2,
+     0,  6,  1,  5};
+// clang-format on
 
 uint16_t Pack555(uint16_t red, uint16_t green, uint16_t blue) {
   return static_cast<uint16_t>((red & 0xF8) << 7 | (green & 0xF8) << 2 | blue >> 3);
@@ -223,7 +247,9 @@ WideColor Unpack565(uint16_t v) {
   return Wide(kExpand5[v & 31], g6 == 0 ? 0 : (g6 << 2) | 3, kExpand5[v >> 11], 255);
 }
 
-WideColor Unpack32(uint32_t v) { return Wide(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24); }
+WideColor Unpack32(uint32_t v) {
+  return Wide(v & 0xFF, (v >> 8) & 0xFF, (v >> 16) & 0xFF, v >> 24);
+}
 
 uint32_t Expand555To32(uint16_t v) {
   return kExpandBlue32[v & 31] | kExpandGreen32[(v >> 5) & 31] | kExpandRed32[(v >> 10) & 31] |
@@ -270,7 +296,9 @@ void PixelRowRelease(PixelRow &row) {
   row.currentError = 0;
 }
 
-SpanRead ReadSpanFor(uint16_t depthCode) { return kReads[depthCode < kDepthCodes ? depthCode : uint16_t{kDepth32}]; }
+SpanRead ReadSpanFor(uint16_t depthCode) {
+  return kReads[depthCode < kDepthCodes ? depthCode : uint16_t{kDepth32}];
+}
 SpanStore StoreSpanFor(uint16_t depthCode) {
   return kStores[depthCode < kDepthCodes ? depthCode : uint16_t{kDepth32}];
 }
@@ -300,8 +328,9 @@ void Store8Ordered(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buffe
   const uint8_t *matrix = &kOrderedMatrix8[(row.pixelRow & 7) * 8];
   for (int32_t x = x0; x < x1; ++x, ++buffer) {
     int d = matrix[x & 7];
-    *dest++ = row.inverseMap[kRedCells[(buffer->red + d) >> 4] | kGreenCells[(buffer->green + d) >> 4] |
-                             kBlueCells[(buffer->blue + d) >> 4]];
+    *dest++ =
+        row.inverseMap[kRedCells[(buffer->red + d) >> 4] | kGreenCells[(buffer->green + d) >> 4] |
+                       kBlueCells[(buffer->blue + d) >> 4]];
   }
 }
 
@@ -318,7 +347,8 @@ void Store8Diffused(PixelRow &row, int32_t x0, int32_t x1, const WideColor *buff
     int v[3] = {buffer->red + current[j][0], buffer->green + current[j][1],
                 buffer->blue + current[j][2]};
     int d = matrix[x & 7];
-    uint8_t index = row.inverseMap[Nibble(v[0] + d) << 8 | Nibble(v[1] + d) << 4 | Nibble(v[2] + d)];
+    uint8_t index =
+        row.inverseMap[Nibble(v[0] + d) << 8 | Nibble(v[1] + d) << 4 | Nibble(v[2] + d)];
     *dest++ = index;
     const uint8_t *shown = row.colorTable[index];
     const int shownRgb[3] = {shown[2], shown[1], shown[0]};

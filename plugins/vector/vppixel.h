@@ -46,13 +46,13 @@ struct PixelRow {
   uint16_t depthCode;
   uint16_t width;
   uint16_t height;
-  int32_t xOffset;      // added to every column before addressing
-  uint8_t *row;         // the current row's first byte
-  uint16_t pixelRow;    // the current row, counted from the top
+  int32_t xOffset;                 // added to every column before addressing
+  uint8_t *row;                    // the current row's first byte
+  uint16_t pixelRow;               // the current row, counted from the top
   const uint8_t (*colorTable)[4];  // blue, green, red, 0 per index (palette formats)
   const uint8_t *inverseMap;       // kInverseMapCells cells (palette formats)
-  uint16_t storeMode;   // StoreMode
-  Store8 store8;        // the 8-bit variant of the store mode
+  uint16_t storeMode;              // StoreMode
+  Store8 store8;                   // the 8-bit variant of the store mode
   // Error diffusion: the current and next rows of red, green, blue errors.
   int16_t (*errorRows[2])[3];
   uint32_t errorEntries;  // entries of each row; 0 until first used

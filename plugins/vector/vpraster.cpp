@@ -15,7 +15,7 @@ namespace {
 
 bool gTablesBuilt = false;
 
-constexpr int kChunk = 256;     // pixels composited at a time
+constexpr int kChunk = 256;  // pixels composited at a time
 constexpr int kMaxVisible = 255;
 
 // ---- Edges ----
@@ -94,7 +94,7 @@ void EdgeSetup(const RasterEdge &edge, int32_t y, bool exact, ActiveEdge &e) {
   e.leftFill = edge.leftFill;
   e.rightFill = edge.rightFill;
   e.direction = edge.direction;
-  e.cross = edge.rule == kCrossOneSided ? CrossOneSided
+  e.cross = edge.rule == kCrossOneSided  ? CrossOneSided
             : edge.rule == kCrossWinding ? CrossWinding
                                          : CrossTwoSided;
 }
@@ -124,8 +124,10 @@ void ActiveInsert(Rasterizer &r, ActiveEdge *e) {
 }
 
 void ActiveUnlink(Rasterizer &r, ActiveEdge *e) {
-  if (e->previous != nullptr) e->previous->next = e->next;
-  else r.active = e->next;
+  if (e->previous != nullptr)
+    e->previous->next = e->next;
+  else
+    r.active = e->next;
   if (e->next != nullptr) e->next->previous = e->previous;
   if (r.lastInserted == e) r.lastInserted = nullptr;
 }
@@ -134,8 +136,10 @@ void ActiveUnlink(Rasterizer &r, ActiveEdge *e) {
 void ActiveSwap(Rasterizer &r, ActiveEdge *a, ActiveEdge *b) {
   ActiveEdge *before = a->previous;
   ActiveEdge *after = b->next;
-  if (before != nullptr) before->next = b;
-  else r.active = b;
+  if (before != nullptr)
+    before->next = b;
+  else
+    r.active = b;
   b->previous = before;
   b->next = a;
   a->previous = b;
@@ -181,7 +185,9 @@ bool Visible(const FillLayer &f) {
   return true;
 }
 
-bool CoversAll(const FillLayer &f) { return !f.transparent && f.clip == nullptr && f.kind != kFillClip; }
+bool CoversAll(const FillLayer &f) {
+  return !f.transparent && f.clip == nullptr && f.kind != kFillClip;
+}
 
 // The visible fills from the top, up to the first opaque one; at most max,
 // further ones overwriting the last slot.
@@ -196,7 +202,8 @@ int CollectVisible(const Rasterizer &r, FillLayer **out, int max) {
 }
 
 WideColor FillColorAt(FillLayer &f, int32_t x, int32_t y) {
-  if (f.sample != nullptr && (f.sampleX != static_cast<int16_t>(x) || f.sampleY != static_cast<int16_t>(y))) {
+  if (f.sample != nullptr &&
+      (f.sampleX != static_cast<int16_t>(x) || f.sampleY != static_cast<int16_t>(y))) {
     f.sample(f, x, y);
     f.sampleX = static_cast<int16_t>(x);
     f.sampleY = static_cast<int16_t>(y);
@@ -234,8 +241,10 @@ void CompositeSpan(Rasterizer &r, int32_t x0, int32_t x1, FillLayer **fills, int
 }
 
 void PaintSpan(Rasterizer &r, int32_t x0, int32_t x1, FillLayer **fills, int count) {
-  if (count == 1 && !fills[0]->transparent) fills[0]->direct(*fills[0], x0, x1);
-  else CompositeSpan(r, x0, x1, fills, count);
+  if (count == 1 && !fills[0]->transparent)
+    fills[0]->direct(*fills[0], x0, x1);
+  else
+    CompositeSpan(r, x0, x1, fills, count);
 }
 
 // ---- Coverage runs ----
@@ -350,16 +359,15 @@ void StorePixel(Rasterizer &r, int32_t p, WideColor c) {
 void FlushPixel(Rasterizer &r) {
   uint32_t *s = r.pendingSum;
   if (s[3] != 0) {
-    WideColor c = {static_cast<uint16_t>((s[0] >> 4) & 0xFF), static_cast<uint16_t>((s[1] >> 4) & 0xFF),
-                   static_cast<uint16_t>((s[2] >> 4) & 0xFF), static_cast<uint16_t>((s[3] >> 4) & 0xFF)};
+    WideColor c = {
+        static_cast<uint16_t>((s[0] >> 4) & 0xFF), static_cast<uint16_t>((s[1] >> 4) & 0xFF),
+        static_cast<uint16_t>((s[2] >> 4) & 0xFF), static_cast<uint16_t>((s[3] >> 4) & 0xFF)};
     StorePixel(r, r.pendingPixel, c);
   }
   s[0] = s[1] = s[2] = s[3] = 0;
 }
 
-bool AllSolid(const CoverageRun &run) {
-  return (run.kinds & (kFillBitmap | kFillGradient)) == 0;
-}
+bool AllSolid(const CoverageRun &run) { return (run.kinds & (kFillBitmap | kFillGradient)) == 0; }
 
 // A run's colour sums at the pixels of pixel row k, worked out once for
 // runs of solid fills only, whose colour is the same everywhere.
@@ -390,8 +398,10 @@ void ResolveInterior(Rasterizer &r, RunColor &color, int32_t p0, int32_t p1) {
   CoverageRun &run = color.run;
   if (run.rows == 4 && run.rowsIdentical) {
     FillLayer **fills = run.fills[0];
-    if (run.transparentSeen) CompositeSpan(r, p0, p1, fills, run.counts[0]);
-    else fills[0]->direct(*fills[0], p0, p1);
+    if (run.transparentSeen)
+      CompositeSpan(r, p0, p1, fills, run.counts[0]);
+    else
+      fills[0]->direct(*fills[0], p0, p1);
     return;
   }
   WideColor buffer[kChunk];
@@ -403,8 +413,10 @@ void ResolveInterior(Rasterizer &r, RunColor &color, int32_t p0, int32_t p1) {
       buffer[p - x0] = {static_cast<uint16_t>(sum[0] >> 2), static_cast<uint16_t>(sum[1] >> 2),
                         static_cast<uint16_t>(sum[2] >> 2), static_cast<uint16_t>(sum[3] >> 2)};
     }
-    if (direct) r.store(r.pixels, x0, end, buffer);
-    else BlendSpanOver(x0, end, buffer, r);
+    if (direct)
+      r.store(r.pixels, x0, end, buffer);
+    else
+      BlendSpanOver(x0, end, buffer, r);
     x0 = end;
   }
 }
@@ -667,9 +679,13 @@ void FillLayerInit(Rasterizer &r, FillLayer &fill) {
   fill.specialMode = 0;
 }
 
-ActiveEdge *TakeActiveEdge(Rasterizer &r) { return static_cast<ActiveEdge *>(BlockPoolAlloc(r.edgePool)); }
+ActiveEdge *TakeActiveEdge(Rasterizer &r) {
+  return static_cast<ActiveEdge *>(BlockPoolAlloc(r.edgePool));
+}
 void GiveActiveEdge(Rasterizer &r, ActiveEdge *e) { BlockPoolFree(e, r.edgePool); }
-CoverageRun *TakeCoverageRun(Rasterizer &r) { return static_cast<CoverageRun *>(BlockPoolAlloc(r.runPool)); }
+CoverageRun *TakeCoverageRun(Rasterizer &r) {
+  return static_cast<CoverageRun *>(BlockPoolAlloc(r.runPool));
+}
 void GiveCoverageRun(Rasterizer &r, CoverageRun *run) { BlockPoolFree(run, r.runPool); }
 void *TakeGradientRamp(Rasterizer &r) { return BlockPoolAlloc(r.rampPool); }
 void GiveGradientRamp(Rasterizer &r, void *ramp) { BlockPoolFree(ramp, r.rampPool); }

@@ -44,14 +44,14 @@ inline FillLayer *const kClipChainEnd = reinterpret_cast<FillLayer *>(1);
 
 // An edge of a shape, as the shape builds it.
 struct RasterEdge {
-  RasterEdge *next;        // the shape's next edge
-  RasterEdge *nextInRow;   // the next edge of the same row bucket
+  RasterEdge *next;       // the shape's next edge
+  RasterEdge *nextInRow;  // the next edge of the same row bucket
   FillLayer *leftFill;
   FillLayer *rightFill;
   int16_t x0, y0, cx, cy, x1, y1;  // raster units; y0 < y1
   uint8_t straight;
-  uint8_t rule;            // CrossRule
-  int8_t direction;        // +1 or -1, for the winding rule
+  uint8_t rule;      // CrossRule
+  int8_t direction;  // +1 or -1, for the winding rule
 };
 
 // Paints [x0, x1) of the current row straight into the surface.
@@ -68,22 +68,22 @@ using SpecialRoutine = void (*)(FillLayer &fill, int32_t x0, int32_t x1, WideCol
 // One fill style of a placed shape; the fill's owner prepares its routines.
 struct FillLayer {
   Rasterizer *context;
-  FillLayer *stackNext;    // below this one on the fill stack
-  FillLayer *shapeNext;    // the shape's next fill
-  uint32_t depth;          // shape sequence high, index in the shape low; higher on top
-  FillLayer *clip;         // 0 unclipped, else the innermost clipping layer over it
-  uint8_t transparent;     // alpha below 255 somewhere
-  int8_t state;            // 0 inactive; 1 inside (rules 0, 1); winding count (rule 2)
-  uint8_t kind;            // FillKind
+  FillLayer *stackNext;  // below this one on the fill stack
+  FillLayer *shapeNext;  // the shape's next fill
+  uint32_t depth;        // shape sequence high, index in the shape low; higher on top
+  FillLayer *clip;       // 0 unclipped, else the innermost clipping layer over it
+  uint8_t transparent;   // alpha below 255 somewhere
+  int8_t state;          // 0 inactive; 1 inside (rules 0, 1); winding count (rule 2)
+  uint8_t kind;          // FillKind
   uint8_t prepared;
   DirectSpanRoutine direct;
   BlendRoutine blend;
-  SampleRoutine sample;    // null for solid fills
-  SpecialRoutine special;  // applies a special mode other than 0
-  WideColor color;         // solid colour, or the last sampled one
-  uint16_t specialMode;    // 0 none
+  SampleRoutine sample;      // null for solid fills
+  SpecialRoutine special;    // applies a special mode other than 0
+  WideColor color;           // solid colour, or the last sampled one
+  uint16_t specialMode;      // 0 none
   int16_t sampleX, sampleY;  // the last sample; -32768 after preparation
-  void *kindData;          // what the fill's kind keeps
+  void *kindData;            // what the fill's kind keeps
 };
 
 // The active form of an edge during the row walk.
@@ -93,12 +93,12 @@ using StepRoutine = void (*)(ActiveEdge &e, int32_t row);
 struct ActiveEdge {
   ActiveEdge *next;
   ActiveEdge *previous;
-  int32_t pixelX;          // x on the current row
-  int32_t endRow;          // y1
-  int32_t dx, dy;          // first differences (<< 8); a line's 16.16 slope in dx
-  int32_t ddx, ddy;        // second differences (<< 8)
-  int32_t x, y;            // 16.16
-  int32_t remaining;       // curve steps still to go
+  int32_t pixelX;     // x on the current row
+  int32_t endRow;     // y1
+  int32_t dx, dy;     // first differences (<< 8); a line's 16.16 slope in dx
+  int32_t ddx, ddy;   // second differences (<< 8)
+  int32_t x, y;       // 16.16
+  int32_t remaining;  // curve steps still to go
   FillLayer *leftFill;
   FillLayer *rightFill;
   int16_t direction;
@@ -111,13 +111,13 @@ constexpr int kRunFills = 12;
 
 // A piece of an anti-aliased pixel row with the fills of each sub-row.
 struct CoverageRun {
-  int32_t x0, x1;          // raster units, half-open
+  int32_t x0, x1;  // raster units, half-open
   CoverageRun *next;
-  uint16_t rows;           // sub-rows recorded, 0..4
-  uint8_t kinds;           // OR of the recorded fills' kinds
-  uint8_t rowsIdentical;   // every recorded row matches the first
+  uint16_t rows;          // sub-rows recorded, 0..4
+  uint8_t kinds;          // OR of the recorded fills' kinds
+  uint8_t rowsIdentical;  // every recorded row matches the first
   uint8_t transparentSeen;
-  uint8_t counts[4];       // fills of each recorded row
+  uint8_t counts[4];               // fills of each recorded row
   FillLayer *fills[4][kRunFills];  // top first
 };
 
@@ -135,30 +135,30 @@ struct Rasterizer {
   const uint8_t (*colorTable)[4];
   int32_t xmin, xmax, ymin, ymax;  // the raster clip, half-open
   FixedRect pixelClip;             // the same in pixels
-  int16_t patternPhase;      // solid patterns' column phase
-  int16_t patternOrigin;     // solid patterns' row origin
-  FillLayer *stack;          // the top of the fill stack
-  int32_t lastX;             // the last crossing
-  PixelRow pixels;           // the surface during the pass
-  ActiveEdge *active;        // the active edge list
-  ActiveEdge *lastInserted;  // where the next insertion starts looking
-  RasterEdge **buckets;      // one per row, by first row
+  int16_t patternPhase;            // solid patterns' column phase
+  int16_t patternOrigin;           // solid patterns' row origin
+  FillLayer *stack;                // the top of the fill stack
+  int32_t lastX;                   // the last crossing
+  PixelRow pixels;                 // the surface during the pass
+  ActiveEdge *active;              // the active edge list
+  ActiveEdge *lastInserted;        // where the next insertion starts looking
+  RasterEdge **buckets;            // one per row, by first row
   uint32_t bucketCapacity;
-  uint32_t rowCount;         // ymax - ymin + 1, 0 when not positive
-  int32_t y;                 // the current row
-  CoverageRun *runs;         // the current pixel row's runs
-  CoverageRun *runCursor;    // where the next span of the sub-row is laid
+  uint32_t rowCount;       // ymax - ymin + 1, 0 when not positive
+  int32_t y;               // the current row
+  CoverageRun *runs;       // the current pixel row's runs
+  CoverageRun *runCursor;  // where the next span of the sub-row is laid
   BlockPool edgePool;
   BlockPool runPool;
   BlockPool rampPool;
   BlockPool colorTablePool;
-  SpanRead read;             // the depth's, or FillMagenta
+  SpanRead read;  // the depth's, or FillMagenta
   SpanStore store;
-  SoundService serviceSound; // may be null
+  SoundService serviceSound;  // may be null
   void *soundContext;
   // The edge pixel being accumulated (anti-aliasing).
   int32_t pendingPixel;
-  uint32_t pendingSum[4];    // blue, green, red, alpha
+  uint32_t pendingSum[4];  // blue, green, red, alpha
 };
 
 // The sizes of the gradient-ramp and colour-table items of the pools.

@@ -167,13 +167,15 @@ void StrokeThinCurve(const QuadCurve &q, StrokeBuilder &b) {
 QuadCurve SnapLine(const QuadCurve &q, int32_t width) {
   QuadCurve c = q;
   bool vertical = q.anchor0.x == q.anchor1.x && Magnitude(WrapSub(q.anchor1.y, q.anchor0.y)) > 12;
-  bool horizontal = !vertical && q.anchor0.y == q.anchor1.y &&
-                    Magnitude(WrapSub(q.anchor1.x, q.anchor0.x)) > 12;
+  bool horizontal =
+      !vertical && q.anchor0.y == q.anchor1.y && Magnitude(WrapSub(q.anchor1.x, q.anchor0.x)) > 12;
   if (!vertical && !horizontal) return c;
   for (Point *p : {&c.anchor0, &c.anchor1}) {
     int32_t &v = vertical ? p->x : p->y;
-    if (width == 8) v = (v + 2) & ~3;
-    else v = vertical ? ((v & ~3) | 2) : ((v & ~3) + 2);
+    if (width == 8)
+      v = (v + 2) & ~3;
+    else
+      v = vertical ? ((v & ~3) | 2) : ((v & ~3) + 2);
   }
   return CurveSetLine(c.anchor0, c.anchor1);
 }
@@ -202,9 +204,12 @@ void StrokeSegment(const QuadCurve &segment, StrokeBuilder &b) {
   QuadCurve q = segment;
   if (b.antialias && q.straight && (b.width == 4 || b.width == 8 || b.width == 12))
     q = SnapLine(q, b.width);
-  if (b.wide) StrokeWide(q, b);
-  else if (q.straight) StrokeThin(q, b);
-  else StrokeThinCurve(q, b);
+  if (b.wide)
+    StrokeWide(q, b);
+  else if (q.straight)
+    StrokeThin(q, b);
+  else
+    StrokeThinCurve(q, b);
   b.lastSegmentEnd = q.anchor1;
 }
 

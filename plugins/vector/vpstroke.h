@@ -32,16 +32,16 @@ struct StrokeBuilder {
   uint16_t clipCoordinates;  // keep edges within +-32000 units
   EdgeAllocator allocate;
   void *allocContext;
-  RasterEdge **edges;        // the list new edges are pushed onto
-  FillLayer *fill;           // the line style's fill
-  uint16_t wide;             // width > 3: offset outlines
-  int32_t width;             // raster units
+  RasterEdge **edges;  // the list new edges are pushed onto
+  FillLayer *fill;     // the line style's fill
+  uint16_t wide;       // width > 3: offset outlines
+  int32_t width;       // raster units
   uint16_t splitDepth;
   // The path so far: its first left and right offset points and anchor,
   // and the last segment's.
   Point startLeft, startAnchor, startRight;
   Point lastLeft, lastAnchor, lastRight;
-  Point lastSegmentEnd;      // x = kNoSegmentEnd when none
+  Point lastSegmentEnd;  // x = kNoSegmentEnd when none
   uint16_t started;
 };
 

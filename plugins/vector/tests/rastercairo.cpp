@@ -60,7 +60,8 @@ std::vector<Shape> MakeScene(SceneKind kind) {
         double x = std::clamp(cx + uniform(-60, 60), 5.0, kWidth - 5.0);
         double y = std::clamp(cy + uniform(-60, 60), 5.0, kHeight - 5.0);
         bool curve = k % 2 == 1;
-        s.steps.push_back({curve, (cx + x) / 2 + uniform(-30, 30), (cy + y) / 2 + uniform(-30, 30), x, y});
+        s.steps.push_back(
+            {curve, (cx + x) / 2 + uniform(-30, 30), (cy + y) / 2 + uniform(-30, 30), x, y});
         cx = x;
         cy = y;
       }
@@ -69,8 +70,9 @@ std::vector<Shape> MakeScene(SceneKind kind) {
       double r = kind == kCurves ? uniform(8, 40) : uniform(60, 180);
       const double pi = 3.14159265358979;
       auto at = [&](double a, double scale) {
-        return std::pair<double, double>{std::clamp(cx + std::cos(a) * r * scale, 1.0, kWidth - 1.0),
-                                         std::clamp(cy + std::sin(a) * r * scale, 1.0, kHeight - 1.0)};
+        return std::pair<double, double>{
+            std::clamp(cx + std::cos(a) * r * scale, 1.0, kWidth - 1.0),
+            std::clamp(cy + std::sin(a) * r * scale, 1.0, kHeight - 1.0)};
       };
       auto [x0, y0] = at(0, 1);
       s.x0 = x0;
@@ -95,8 +97,10 @@ void BuildOurs(const std::vector<Shape> &shapes, bool aa, vprender::RenderScene 
     FillLayer *fill = scene.SolidShape(s.rgba[0], s.rgba[1], s.rgba[2], s.rgba[3]);
     std::vector<vprender::PathStep> path = {{'M', {s.x0, s.y0}}};
     for (const Step &st : s.steps) {
-      if (st.curve) path.push_back({'Q', {st.cx, st.cy, st.x, st.y}});
-      else path.push_back({'L', {st.x, st.y}});
+      if (st.curve)
+        path.push_back({'Q', {st.cx, st.cy, st.x, st.y}});
+      else
+        path.push_back({'L', {st.x, st.y}});
     }
     vprender::AddPath(scene, path, fill, kCrossWinding, s.width, aa);
   }
@@ -112,8 +116,10 @@ void Ours(benchmark::State &state) {
   WideColor white = {255, 255, 255, 255};
   for (auto _ : state) scene.Render(s, nullptr, aa, &white);
   if (const char *folder = std::getenv("VECPLAY_BENCH_PNG"))
-    vprender::SaveSurfacePNG(s, std::string(folder) + "/ours" + std::to_string(kind) + (aa ? "-aa" : "") + ".png");
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    vprender::SaveSurfacePNG(
+        s, std::string(folder) + "/ours" + std::to_string(kind) + (aa ? "-aa" : "") + ".png");
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   SurfaceFree(s);
 }
 
@@ -136,14 +142,16 @@ void Cairo(benchmark::State &state) {
       for (const Step &st : s.steps) {
         if (st.curve) {
           cairo_curve_to(cr, x + 2.0 / 3 * (st.cx - x), y + 2.0 / 3 * (st.cy - y),
-                         st.x + 2.0 / 3 * (st.cx - st.x), st.y + 2.0 / 3 * (st.cy - st.y), st.x, st.y);
+                         st.x + 2.0 / 3 * (st.cx - st.x), st.y + 2.0 / 3 * (st.cy - st.y), st.x,
+                         st.y);
         } else {
           cairo_line_to(cr, st.x, st.y);
         }
         x = st.x;
         y = st.y;
       }
-      cairo_set_source_rgba(cr, s.rgba[0] / 255.0, s.rgba[1] / 255.0, s.rgba[2] / 255.0, s.rgba[3] / 255.0);
+      cairo_set_source_rgba(cr, s.rgba[0] / 255.0, s.rgba[1] / 255.0, s.rgba[2] / 255.0,
+                            s.rgba[3] / 255.0);
       if (s.width > 0) {
         cairo_set_line_width(cr, s.width);
         cairo_stroke(cr);
@@ -155,9 +163,11 @@ void Cairo(benchmark::State &state) {
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(cairo_image_surface_get_data(surface));
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   if (const char *folder = std::getenv("VECPLAY_BENCH_PNG")) {
-    std::string path = std::string(folder) + "/cairo" + std::to_string(kind) + (aa ? "-aa" : "") + ".png";
+    std::string path =
+        std::string(folder) + "/cairo" + std::to_string(kind) + (aa ? "-aa" : "") + ".png";
     cairo_surface_write_to_png(surface, path.c_str());
   }
   cairo_destroy(cr);

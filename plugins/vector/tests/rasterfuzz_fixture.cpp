@@ -25,7 +25,9 @@ struct Reader {
   }
 };
 
-RasterEdge *SceneEdge(void *scene) { return static_cast<vprender::RenderScene *>(scene)->NewEdge(); }
+RasterEdge *SceneEdge(void *scene) {
+  return static_cast<vprender::RenderScene *>(scene)->NewEdge();
+}
 
 }  // namespace
 
@@ -70,8 +72,10 @@ uint32_t raster_FuzzOne(const uint8_t *data, size_t size) {
       case 1: {
         if (v[1] == v[5]) break;
         uint8_t rule = static_cast<uint8_t>((kind >> 2) % 3);
-        if (kind % 4 == 0) scene.Line({v[0], v[1]}, {v[4], v[5]}, left, right, rule);
-        else scene.Curve({v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, left, right, rule);
+        if (kind % 4 == 0)
+          scene.Line({v[0], v[1]}, {v[4], v[5]}, left, right, rule);
+        else
+          scene.Curve({v[0], v[1]}, {v[2], v[3]}, {v[4], v[5]}, left, right, rule);
         break;
       }
       case 2: {  // a new shape, its fills and its clip chain

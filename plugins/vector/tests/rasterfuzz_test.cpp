@@ -27,7 +27,8 @@ TEST(RasterFuzzCorpus, EveryInputRendersCleanly) {
     sums.push_back(sum);
   }
   std::sort(sums.begin(), sums.end());
-  EXPECT_GT(std::unique(sums.begin(), sums.end()) - sums.begin(), 3) << "the seeds draw different pictures";
+  EXPECT_GT(std::unique(sums.begin(), sums.end()) - sums.begin(), 3)
+      << "the seeds draw different pictures";
 }
 
 TEST(RasterFuzz, GeneratedPassesRenderCleanlyAndGiveEveryBlockBack) {
@@ -38,7 +39,8 @@ TEST(RasterFuzz, GeneratedPassesRenderCleanlyAndGiveEveryBlockBack) {
     for (uint8_t &b : input) b = static_cast<uint8_t>(random());
     raster_FuzzOne(input.data(), input.size());
   }
-  EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "palettes, pools, buckets, error rows and surfaces are freed";
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks)
+      << "palettes, pools, buckets, error rows and surfaces are freed";
 }
 
 }  // namespace

@@ -24,11 +24,15 @@ void SolidDirect(FillLayer &fill, int32_t x0, int32_t x1) {
 }
 
 void SolidBlend(FillLayer &fill, int32_t x0, int32_t x1, WideColor *buffer) {
-  if (fill.transparent) BlendColorOver(fill.color, buffer, x1 - x0);
-  else std::fill(buffer, buffer + (x1 - x0), fill.color);
+  if (fill.transparent)
+    BlendColorOver(fill.color, buffer, x1 - x0);
+  else
+    std::fill(buffer, buffer + (x1 - x0), fill.color);
 }
 
-uint16_t Premultiply(int channel, int alpha) { return static_cast<uint16_t>(channel * alpha / 255); }
+uint16_t Premultiply(int channel, int alpha) {
+  return static_cast<uint16_t>(channel * alpha / 255);
+}
 
 }  // namespace
 
@@ -66,14 +70,18 @@ FillLayer *RenderScene::SolidShape(int red, int green, int blue, int alpha, Fill
   return f;
 }
 
-void RenderScene::BeginShape(FillLayer *clip) { shapes_.push_back({nullptr, nullptr, nullptr, clip, 0}); }
+void RenderScene::BeginShape(FillLayer *clip) {
+  shapes_.push_back({nullptr, nullptr, nullptr, clip, 0});
+}
 
 void RenderScene::UseFill(FillLayer *fill) {
   Shape &s = shapes_.back();
   fill->depth = s.fillCount++;
   fill->shapeNext = nullptr;
-  if (s.lastFill != nullptr) s.lastFill->shapeNext = fill;
-  else s.fills = fill;
+  if (s.lastFill != nullptr)
+    s.lastFill->shapeNext = fill;
+  else
+    s.fills = fill;
   s.lastFill = fill;
 }
 
@@ -87,23 +95,26 @@ RasterEdge *RenderScene::NewEdge() {
   return &e;
 }
 
-void RenderScene::Line(RasterPoint p, RasterPoint q, FillLayer *left, FillLayer *right, uint8_t rule) {
+void RenderScene::Line(RasterPoint p, RasterPoint q, FillLayer *left, FillLayer *right,
+                       uint8_t rule) {
   if (p.y == q.y) return;
   QuadCurve c = CurveSetLine({p.x, p.y}, {q.x, q.y});
   Curve({p.x, p.y}, {static_cast<int>(c.control.x), static_cast<int>(c.control.y)}, q, left, right,
         rule);
 }
 
-void RenderScene::Curve(RasterPoint p, RasterPoint c, RasterPoint q, FillLayer *left, FillLayer *right,
-                        uint8_t rule) {
+void RenderScene::Curve(RasterPoint p, RasterPoint c, RasterPoint q, FillLayer *left,
+                        FillLayer *right, uint8_t rule) {
   QuadCurve curve = CurveSet({p.x, p.y}, {c.x, c.y}, {q.x, q.y});
   int lo = std::min(p.y, q.y), hi = std::max(p.y, q.y);
   if (c.y < lo || c.y > hi) {
     Fixed t = FixedDiv(p.y - c.y, p.y - 2 * c.y + q.y, 16);
     QuadCurve a, b;
     CurveSplitAt(curve, t, a, b);
-    a.control.y = std::clamp(a.control.y, std::min(a.anchor0.y, a.anchor1.y), std::max(a.anchor0.y, a.anchor1.y));
-    b.control.y = std::clamp(b.control.y, std::min(b.anchor0.y, b.anchor1.y), std::max(b.anchor0.y, b.anchor1.y));
+    a.control.y = std::clamp(a.control.y, std::min(a.anchor0.y, a.anchor1.y),
+                             std::max(a.anchor0.y, a.anchor1.y));
+    b.control.y = std::clamp(b.control.y, std::min(b.anchor0.y, b.anchor1.y),
+                             std::max(b.anchor0.y, b.anchor1.y));
     for (const QuadCurve &part : {a, b})
       Curve({part.anchor0.x, part.anchor0.y}, {part.control.x, part.control.y},
             {part.anchor1.x, part.anchor1.y}, left, right, rule);
@@ -127,7 +138,8 @@ void RenderScene::Curve(RasterPoint p, RasterPoint c, RasterPoint q, FillLayer *
 }
 
 void RenderScene::Polygon(const std::vector<RasterPoint> &points, FillLayer *fill, uint8_t rule) {
-  for (size_t i = 0; i < points.size(); ++i) Line(points[i], points[(i + 1) % points.size()], fill, nullptr, rule);
+  for (size_t i = 0; i < points.size(); ++i)
+    Line(points[i], points[(i + 1) % points.size()], fill, nullptr, rule);
 }
 
 void RenderScene::Render(Surface &surface, const FixedRect *dirty, bool antialias,
@@ -141,9 +153,19 @@ void RenderScene::Render(Surface &surface, const FixedRect *dirty, bool antialia
     ground = Solid(background->red, background->green, background->blue);
     ground->depth = 0;
     Rasterizer &r = raster_;
-    sides[0] = {&sides[1], nullptr, ground, nullptr, static_cast<int16_t>(r.xmin), static_cast<int16_t>(r.ymin),
-                static_cast<int16_t>(r.xmin), static_cast<int16_t>((r.ymin + r.ymax) / 2),
-                static_cast<int16_t>(r.xmin), static_cast<int16_t>(r.ymax), 1, kCrossOneSided, 1};
+    sides[0] = {&sides[1],
+                nullptr,
+                ground,
+                nullptr,
+                static_cast<int16_t>(r.xmin),
+                static_cast<int16_t>(r.ymin),
+                static_cast<int16_t>(r.xmin),
+                static_cast<int16_t>((r.ymin + r.ymax) / 2),
+                static_cast<int16_t>(r.xmin),
+                static_cast<int16_t>(r.ymax),
+                1,
+                kCrossOneSided,
+                1};
     sides[1] = sides[0];
     sides[1].next = nullptr;
     sides[1].x0 = sides[1].cx = sides[1].x1 = static_cast<int16_t>(r.xmax);
@@ -171,9 +193,11 @@ void AddPath(RenderScene &scene, const std::vector<PathStep> &path, FillLayer *f
   if (stroke) StrokeBeginStyle(Units(strokeWidth, antialias), fill, b);
   Point start{}, at{};
   auto segment = [&](const QuadCurve &q) {
-    if (stroke) StrokeSegment(q, b);
-    else scene.Curve({q.anchor0.x, q.anchor0.y}, {q.control.x, q.control.y}, {q.anchor1.x, q.anchor1.y}, fill,
-                     nullptr, rule);
+    if (stroke)
+      StrokeSegment(q, b);
+    else
+      scene.Curve({q.anchor0.x, q.anchor0.y}, {q.control.x, q.control.y},
+                  {q.anchor1.x, q.anchor1.y}, fill, nullptr, rule);
   };
   for (const PathStep &st : path) {
     Point p = {Units(st.a[0], antialias), Units(st.a[1], antialias)};
@@ -195,8 +219,8 @@ void AddPath(RenderScene &scene, const std::vector<PathStep> &path, FillLayer *f
   if (stroke) StrokeEndPath(b);
 }
 
-bool MakeSurface(uint16_t bitsPerPixel, uint16_t width, uint16_t height, WideColor clear, Surface &s,
-                 uint16_t depthCode) {
+bool MakeSurface(uint16_t bitsPerPixel, uint16_t width, uint16_t height, WideColor clear,
+                 Surface &s, uint16_t depthCode) {
   SurfaceInit(s);
   if (!SurfaceCreate(bitsPerPixel, nullptr, width, height, true, s)) return false;
   if (depthCode != 0xFFFF) s.depthCode = depthCode;
@@ -249,7 +273,8 @@ bool SaveSurfacePNG(Surface &s, const std::string &path) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   HDC dc = CreateCompatibleDC(0);
-  HBITMAP bitmap = CreateBitmap(static_cast<INT16>(s.width), static_cast<INT16>(s.height), 1, 24, nullptr);
+  HBITMAP bitmap =
+      CreateBitmap(static_cast<INT16>(s.width), static_cast<INT16>(s.height), 1, 24, nullptr);
   bool ok = dc != 0 && bitmap != 0 &&
             SetDIBits(dc, bitmap, 0, s.height, bits.data(), &info, DIB_RGB_COLORS) == s.height &&
             w16_SavePNG(bitmap, nullptr, path.c_str());

@@ -39,19 +39,19 @@ class RenderScene {
   // A clipping layer.
   vp::FillLayer *Clip();
   // A new shape (clipped as BeginShape) with one solid fill, that fill.
-  vp::FillLayer *SolidShape(int red, int green, int blue, int alpha = 255, vp::FillLayer *clip = nullptr);
+  vp::FillLayer *SolidShape(int red, int green, int blue, int alpha = 255,
+                            vp::FillLayer *clip = nullptr);
   // Starts a shape, clipped by the clipping layer given (null: unclipped);
   // its fills join it with UseFill, in order of their index.
   void BeginShape(vp::FillLayer *clip = nullptr);
   void UseFill(vp::FillLayer *fill);
   // A straight edge of the current shape, oriented downwards (a horizontal
   // one is left out); direction -1 when it ran upwards.
-  void Line(RasterPoint p, RasterPoint q, vp::FillLayer *left, vp::FillLayer *right,
-            uint8_t rule);
+  void Line(RasterPoint p, RasterPoint q, vp::FillLayer *left, vp::FillLayer *right, uint8_t rule);
   // A curve of the current shape, split at its y extremum into monotonic
   // edges.
-  void Curve(RasterPoint p, RasterPoint c, RasterPoint q, vp::FillLayer *left,
-             vp::FillLayer *right, uint8_t rule);
+  void Curve(RasterPoint p, RasterPoint c, RasterPoint q, vp::FillLayer *left, vp::FillLayer *right,
+             uint8_t rule);
   // A closed polygon of the current shape, every edge with the fill on its
   // left and the rule.
   void Polygon(const std::vector<RasterPoint> &points, vp::FillLayer *fill, uint8_t rule);

@@ -31,8 +31,8 @@ using Step = vprender::PathStep;
 struct Shape {
   bool stroke;
   int rgba[4];
-  bool evenOdd;     // fills
-  double width;     // strokes, pixels
+  bool evenOdd;  // fills
+  double width;  // strokes, pixels
   std::vector<Step> path;
 };
 
@@ -77,8 +77,10 @@ Agreement Compare(const Scene &scene, bool aa, int tolerance, const std::string 
     for (const Shape &shape : scene.shapes) {
       out << (shape.stroke ? "stroke " : "fill ") << shape.rgba[0] << " " << shape.rgba[1] << " "
           << shape.rgba[2] << " " << shape.rgba[3] << " ";
-      if (shape.stroke) out << shape.width << "\n";
-      else out << (shape.evenOdd ? "evenodd" : "winding") << "\n";
+      if (shape.stroke)
+        out << shape.width << "\n";
+      else
+        out << (shape.evenOdd ? "evenodd" : "winding") << "\n";
       for (const Step &st : shape.path) {
         out << st.op;
         int n = st.op == 'Q' ? 4 : st.op == 'Z' ? 0 : 2;
@@ -88,19 +90,23 @@ Agreement Compare(const Scene &scene, bool aa, int tolerance, const std::string 
       out << "end\n";
     }
   }
-  std::string command = std::string(kPython) + " " + vptest::SourcePath("tests/rasteroracle.py") + " " +
-                        text + " " + png + " " + std::to_string(tolerance) + " " + report + " " +
-                        stem + "_cairo.png";
+  std::string command = std::string(kPython) + " " + vptest::SourcePath("tests/rasteroracle.py") +
+                        " " + text + " " + png + " " + std::to_string(tolerance) + " " + report +
+                        " " + stem + "_cairo.png";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   Agreement a;
   std::ifstream in(report);
   std::string key;
   int w = 0, h = 0;
   while (in >> key) {
-    if (key == "size") in >> w >> h;
-    else if (key == "max") in >> a.worst;
-    else if (key == "over") in >> a.over;
-    else if (key == "mean") in >> a.mean;
+    if (key == "size")
+      in >> w >> h;
+    else if (key == "max")
+      in >> a.worst;
+    else if (key == "over")
+      in >> a.over;
+    else if (key == "mean")
+      in >> a.mean;
   }
   EXPECT_EQ(w, scene.width) << name << ": our PNG decodes at its size";
   EXPECT_EQ(h, scene.height) << name;
@@ -126,8 +132,8 @@ std::vector<Step> Polygon(std::vector<std::pair<double, double>> points) {
 struct Case {
   const char *name;
   Scene scene;
-  int maxOver;       // pixels allowed beyond the tolerance
-  double maxMean;    // mean difference allowed
+  int maxOver;         // pixels allowed beyond the tolerance
+  double maxMean;      // mean difference allowed
   int maxWorst = 100;  // the largest difference allowed
 };
 
@@ -145,30 +151,42 @@ void Check(const Case &c, bool aa) {
 }
 
 TEST(RasterOracle, AntialiasedPolygonsAndCurvesMatchCairo) {
-  CVTEST_NEEDS(OracleThere(), "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
+  CVTEST_NEEDS(OracleThere(),
+               "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
   std::vector<std::pair<double, double>> star = {{40, 4}, {63, 70}, {5, 28}, {75, 28}, {17, 70}};
-  std::vector<Step> blob = {{'M', {10, 40}}, {'Q', {10, 5, 45, 8}}, {'Q', {80, 12, 70, 45}},
-                            {'Q', {60, 78, 30, 70}}, {'Q', {2, 62, 10, 40}}, {'Z', {}}};
+  std::vector<Step> blob = {{'M', {10, 40}},         {'Q', {10, 5, 45, 8}},
+                            {'Q', {80, 12, 70, 45}}, {'Q', {60, 78, 30, 70}},
+                            {'Q', {2, 62, 10, 40}},  {'Z', {}}};
   std::vector<Step> bulge = {{'M', {5, 10}}, {'Q', {120, 40, 5, 70}}, {'Z', {}}};
   Case cases[] = {
-      {"triangle", {80, 80, {Fill(Polygon({{10.3, 5.6}, {72.8, 30.1}, {25.5, 74.2}}), true)}}, 30, 2.0},
-      {"thin sliver", {80, 80, {Fill(Polygon({{5, 5}, {75, 9}, {75, 11}, {5, 6}}), true)}}, 30, 2.0},
+      {"triangle",
+       {80, 80, {Fill(Polygon({{10.3, 5.6}, {72.8, 30.1}, {25.5, 74.2}}), true)}},
+       30,
+       2.0},
+      {"thin sliver",
+       {80, 80, {Fill(Polygon({{5, 5}, {75, 9}, {75, 11}, {5, 6}}), true)}},
+       30,
+       2.0},
       {"star even-odd", {80, 80, {Fill(Polygon(star), true)}}, 40, 2.0},
       {"star winding", {80, 80, {Fill(Polygon(star), false)}}, 40, 2.0},
       {"curved blob", {80, 80, {Fill(blob, false)}}, 40, 2.0},
       {"overshooting control", {80, 80, {Fill(bulge, true)}}, 60, 3.0},
       {"translucent overlap",
-       {80, 80,
+       {80,
+        80,
         {Fill(Polygon({{5, 5}, {55, 8}, {50, 60}}), true, {200, 0, 0, 128}),
          Fill(Polygon({{25, 20}, {75, 30}, {30, 75}}), false, {0, 0, 200, 100})}},
-       40, 2.0},
+       40,
+       2.0},
   };
   for (const Case &c : cases) Check(c, true);
 }
 
 TEST(RasterOracle, StrokesMatchCairosRoundJoinsAndCaps) {
-  CVTEST_NEEDS(OracleThere(), "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
-  std::vector<Step> square = {{'M', {20, 20}}, {'L', {60, 20}}, {'L', {60, 60}}, {'L', {20, 60}}, {'L', {20, 20}}};
+  CVTEST_NEEDS(OracleThere(),
+               "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
+  std::vector<Step> square = {
+      {'M', {20, 20}}, {'L', {60, 20}}, {'L', {60, 60}}, {'L', {20, 60}}, {'L', {20, 20}}};
   std::vector<Step> open = {{'M', {15, 65}}, {'L', {35, 15}}, {'L', {50, 55}}, {'L', {70, 20}}};
   std::vector<Step> curve = {{'M', {10, 60}}, {'Q', {40, -10, 70, 60}}};
   Case cases[] = {

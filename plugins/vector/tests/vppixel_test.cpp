@@ -22,7 +22,8 @@ struct Row {
   uint8_t map[kInverseMapCells];
   PixelRow row{};
 
-  Row(uint16_t code, int width, uint16_t mode, int xOffset = 0) : bytes((width + xOffset) * 4 + 8, 0) {
+  Row(uint16_t code, int width, uint16_t mode, int xOffset = 0)
+      : bytes((width + xOffset) * 4 + 8, 0) {
     row.depthCode = code;
     row.bits = row.row = bytes.data();
     row.rowBytes = static_cast<int32_t>(bytes.size());
@@ -65,7 +66,7 @@ TEST(PixelFormats, ChannelConversions) {
   EXPECT_EQ(Unpack555(0x0421), C(15, 15, 15));
   EXPECT_EQ(Unpack555(0), C(0, 0, 0));
   EXPECT_EQ(Unpack565(0xFFFF), C(255, 255, 255));
-  EXPECT_EQ(Unpack565(1 << 5), C(0, 7, 0));   // a green of 1 is 7
+  EXPECT_EQ(Unpack565(1 << 5), C(0, 7, 0));  // a green of 1 is 7
   EXPECT_EQ(Unpack565(0x0821), C(15, 7, 15));
   EXPECT_EQ(Unpack32(0x80112233), C(0x11, 0x22, 0x33, 0x80));
   EXPECT_EQ(Expand555To32(0x7FFF), 0xFFFFFFFFu);
@@ -79,8 +80,8 @@ TEST(PixelFormats, ChannelConversions) {
 }
 
 TEST(PixelFormats, DitherMatricesHoldTheirRows) {
-  const char *rows8[] = {"0 8 0 8 1 9 15 7", "10 6 2 14 11 7 3 13", "4 14 10 2 5 15 11 1",
-                         "12 4 12 6 13 3 5 9", "1 9 15 7 2 10 0 6", "11 7 3 13 12 8 4 12",
+  const char *rows8[] = {"0 8 0 8 1 9 15 7",   "10 6 2 14 11 7 3 13", "4 14 10 2 5 15 11 1",
+                         "12 4 12 6 13 3 5 9", "1 9 15 7 2 10 0 6",   "11 7 3 13 12 8 4 12",
                          "5 15 9 1 6 14 10 0", "13 3 11 5 14 2 4 8"};
   const char *offsets[] = {"7 0 0 7 0 7 7 0", "0 7 0 7 0 7 0 7", "0 7 7 0 7 0 7 7",
                            "0 7 7 0 7 0 7 7", "7 0 7 0 0 7 0 7", "0 7 0 7 7 0 7 0",
@@ -111,11 +112,14 @@ TEST(PixelFormats, EveryFormatReadsBackWhatItWrote) {
       {kDepth2, true, {}},
       {kDepth4, true, {}},
       {kDepth8, true, {}},
-      {kDepth555, false,
+      {kDepth555,
+       false,
        {C(0, 0, 0), C(255, 255, 255), C(0x1F, 0x2F, 0x3F), C(207, 103, 55), C(0, 255, 0)}},
-      {kDepth565, false,
+      {kDepth565,
+       false,
        {C(0, 0, 0), C(255, 255, 255), C(0x1F, 0x2F, 0x3F), C(207, 103, 55), C(0, 255, 0)}},
-      {kDepth24, false,
+      {kDepth24,
+       false,
        {C(0, 0, 0), C(255, 255, 255), C(0x18, 0x2C, 0x38), C(200, 100, 50), C(0, 255, 0)}},
       {kDepth32, false, colors},
       {kDepth32NoBlit, false, colors},
@@ -147,13 +151,10 @@ TEST(PixelFormats, SubBytePixelsReplaceOnlyTheirBits) {
     int x0, x1, offset;
     std::vector<uint8_t> expect;  // from 0xA5 bytes, storing index 0
   } cases[] = {
-      {kDepth1, 3, 8, 0, {0xA0, 0xA5}},   // bits 4..0 of the first byte only
-      {kDepth1, 3, 10, 0, {0xA0, 0x25}},
-      {kDepth1, 0, 3, 2, {0x85, 0xA5}},
-      {kDepth2, 1, 3, 0, {0x81, 0xA5}},
-      {kDepth2, 3, 6, 0, {0xA4, 0x05}},
-      {kDepth4, 1, 2, 0, {0xA0, 0xA5}},
-      {kDepth4, 0, 3, 1, {0xA0, 0x00, 0xA5}},
+      {kDepth1, 3, 8, 0, {0xA0, 0xA5}},  // bits 4..0 of the first byte only
+      {kDepth1, 3, 10, 0, {0xA0, 0x25}}, {kDepth1, 0, 3, 2, {0x85, 0xA5}},
+      {kDepth2, 1, 3, 0, {0x81, 0xA5}},  {kDepth2, 3, 6, 0, {0xA4, 0x05}},
+      {kDepth4, 1, 2, 0, {0xA0, 0xA5}},  {kDepth4, 0, 3, 1, {0xA0, 0x00, 0xA5}},
   };
   for (const Case &c : cases) {
     Row row(c.code, 16, kStoreNearest, c.offset);
@@ -185,8 +186,8 @@ TEST(PixelFormats, SixteenBitDitherClampsAndSpreads) {
   std::vector<WideColor> dark(4, C(4, 4, 4));
   StoreSpan(row.row, 0, 4, dark.data());
   const uint16_t one = (1 << 10) | (1 << 5) | 1;
-  EXPECT_EQ(row.Read(0, 4), (std::vector<WideColor>{Unpack555(0), Unpack555(one), Unpack555(one),
-                                                    Unpack555(0)}));
+  EXPECT_EQ(row.Read(0, 4),
+            (std::vector<WideColor>{Unpack555(0), Unpack555(one), Unpack555(one), Unpack555(0)}));
   // Green of 5-6-5 adds half the matrix value: 2 + 6/2 = 5 gives 1.
   Row g(kDepth565, 2, kStoreOrdered);
   g.row.pixelRow = 1;
@@ -225,7 +226,7 @@ TEST(PixelFormats, ErrorDiffusionAveragesToTheInputGrey) {
   struct Case {
     std::initializer_list<int> palette;
     int grey;
-  } cases[] = {{{0, 255}, 64}, {{0, 255}, 100}, {{0, 255}, 200},
+  } cases[] = {{{0, 255}, 64},           {{0, 255}, 100},          {{0, 255}, 200},
                {{0, 96, 160, 255}, 128}, {{0, 96, 160, 255}, 200}, {{0, 96, 160, 255}, 64}};
   for (const Case &c : cases) {
     const int width = 400, rows = 16;
@@ -248,7 +249,8 @@ TEST(PixelFormats, ErrorDiffusionAveragesToTheInputGrey) {
     int below = 0, above = 0;
     for (size_t i = 0; i < c.palette.size(); ++i) {
       int g = c.palette.begin()[i];
-      if (g <= c.grey && (below == 0 || g > c.palette.begin()[below - 1])) below = static_cast<int>(i) + 1;
+      if (g <= c.grey && (below == 0 || g > c.palette.begin()[below - 1]))
+        below = static_cast<int>(i) + 1;
       if (g > c.grey && above == 0) above = static_cast<int>(i) + 1;
     }
     EXPECT_GT(used[below - 1], 0) << c.grey;

@@ -231,7 +231,8 @@ TEST(Rasterizer, DirtyRectangleClipsAndEdgesAboveItAreSteppedIn) {
   for (int y = 0; y < 20; ++y) {
     for (int x = 0; x < 20; ++x) {
       bool in = x >= 4 && x < 15 && y >= 8 && y < 12;
-      EXPECT_EQ(SurfacePixel(part.s, x, y), in ? SurfacePixel(whole.s, x, y) : kWhite) << x << "," << y;
+      EXPECT_EQ(SurfacePixel(part.s, x, y), in ? SurfacePixel(whole.s, x, y) : kWhite)
+          << x << "," << y;
     }
   }
   // The band does reach the rectangle.
@@ -242,7 +243,7 @@ TEST(Rasterizer, ShapesOutsideTheRectangleAddNothing) {
   Canvas c(10, 10);
   RenderScene scene;
   FillLayer *black = scene.SolidShape(0, 0, 0);
-  scene.Polygon(Box(0, 0, 10, 3), black, kCrossOneSided);  // above
+  scene.Polygon(Box(0, 0, 10, 3), black, kCrossOneSided);   // above
   scene.Polygon(Box(0, 8, 10, 10), black, kCrossOneSided);  // below
   FixedRect dirty = {0, 10, 3, 7};
   scene.Render(c.s, &dirty, false);
@@ -311,7 +312,8 @@ TEST(Rasterizer, AntialiasedInteriorsEqualThePlainResultAndEdgesMix) {
     scene.raster().readDestination = 1;
     FillLayer *f = scene.SolidShape(200, 40, 90);
     int k = aa ? 4 : 1;
-    scene.Polygon({{2 * k, 1 * k}, {10 * k, 1 * k}, {10 * k, 7 * k}, {2 * k, 7 * k}}, f, kCrossOneSided);
+    scene.Polygon({{2 * k, 1 * k}, {10 * k, 1 * k}, {10 * k, 7 * k}, {2 * k, 7 * k}}, f,
+                  kCrossOneSided);
     scene.Render(aa ? smooth.s : plain.s, nullptr, aa);
   }
   for (int y = 0; y < 8; ++y)
@@ -325,7 +327,8 @@ TEST(Rasterizer, AntialiasedInteriorsEqualThePlainResultAndEdgesMix) {
   scene.raster().readDestination = 1;
   FillLayer *black = scene.SolidShape(0, 0, 0);
   scene.Polygon({{0, 0}, {6, 0}, {6, 4}, {0, 4}}, black, kCrossOneSided);  // 1.5 pixels of row 0
-  scene.Polygon({{0, 4}, {4, 4}, {4, 5}, {0, 5}}, black, kCrossOneSided);  // a quarter of row 1's height
+  scene.Polygon({{0, 4}, {4, 4}, {4, 5}, {0, 5}}, black,
+                kCrossOneSided);  // a quarter of row 1's height
   scene.Render(c.s, nullptr, true);
   EXPECT_EQ(SurfacePixel(c.s, 0, 0), kBlack);
   WideColor half = SurfacePixel(c.s, 1, 0);

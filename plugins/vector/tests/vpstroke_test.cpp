@@ -13,7 +13,9 @@ namespace {
 
 constexpr WideColor kWhite = {255, 255, 255, 255};
 
-RasterEdge *SceneEdge(void *scene) { return static_cast<vprender::RenderScene *>(scene)->NewEdge(); }
+RasterEdge *SceneEdge(void *scene) {
+  return static_cast<vprender::RenderScene *>(scene)->NewEdge();
+}
 
 // A builder over a scene's shape, its edges going to that shape.
 struct Strokes {
@@ -27,7 +29,8 @@ struct Strokes {
     StrokeBeginStyle(width, ink, b);
   }
   void Path(const std::vector<Point> &points) {
-    for (size_t i = 1; i < points.size(); ++i) StrokeSegment(CurveSetLine(points[i - 1], points[i]), b);
+    for (size_t i = 1; i < points.size(); ++i)
+      StrokeSegment(CurveSetLine(points[i - 1], points[i]), b);
     StrokeEndPath(b);
   }
   std::vector<RasterEdge> Edges() {
@@ -75,9 +78,11 @@ TEST(Stroke, ClosedPathsJoinRoundlyAndOpenOnesHaveRoundCaps) {
   }
   Strokes probe;
   for (Surface *s : {&closed.s, &open.s}) {
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{40, 17}, {40, 23}, {63, 40}, {40, 63}, {17, 20}, {20, 17}})
+    for (auto [x, y] : std::vector<std::pair<int, int>>{
+             {40, 17}, {40, 23}, {63, 40}, {40, 63}, {17, 20}, {20, 17}})
       EXPECT_TRUE(probe.Ink(*s, x, y)) << x << "," << y;
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{16, 16}, {64, 16}, {64, 64}, {40, 40}, {40, 26}})
+    for (auto [x, y] :
+         std::vector<std::pair<int, int>>{{16, 16}, {64, 16}, {64, 64}, {40, 40}, {40, 26}})
       EXPECT_FALSE(probe.Ink(*s, x, y)) << x << "," << y;
   }
   EXPECT_TRUE(probe.Ink(closed.s, 18, 40));
@@ -147,7 +152,8 @@ TEST(Stroke, ThinLinesAreBandsOfTheirWidth) {
     st.scene.Render(c.s, nullptr, false);
     bool vertical = k.from.x == k.to.x;
     std::string across;
-    for (int i = 0; i < 8; ++i) across += st.Ink(c.s, vertical ? i : 4, vertical ? 4 : i) ? '#' : '.';
+    for (int i = 0; i < 8; ++i)
+      across += st.Ink(c.s, vertical ? i : 4, vertical ? 4 : i) ? '#' : '.';
     EXPECT_EQ(across, k.expect) << "width " << k.width << " from " << k.from.x << "," << k.from.y;
   }
   // A thin closed square inks all four sides, an open one leaves its gap.
@@ -222,8 +228,8 @@ TEST(Stroke, CurvesSplitAtTheirYExtremumBeyondTwoUnits) {
 TEST(Stroke, FarCoordinatesNeverReachTheRasterizer) {
   struct Case {
     Point p, q;
-    int edges;       // -1: any number, each within the range
-    int32_t x;       // the collapsed line's x when one edge
+    int edges;  // -1: any number, each within the range
+    int32_t x;  // the collapsed line's x when one edge
   } cases[] = {
       {{-40000, 0}, {-20000, 100}, 1, -32000},  // left of -16000: the line x = -32000
       {{20000, -5}, {50000, 300}, 1, 32000},    // right of 16000: x = 32000
@@ -236,8 +242,10 @@ TEST(Stroke, FarCoordinatesNeverReachTheRasterizer) {
     st.b.clipCoordinates = 1;
     AddLineEdge(k.p, k.q, st.b);
     std::vector<RasterEdge> edges = st.Edges();
-    if (k.edges >= 0) ASSERT_EQ(static_cast<int>(edges.size()), k.edges) << k.p.x;
-    else ASSERT_GT(edges.size(), 1u);
+    if (k.edges >= 0)
+      ASSERT_EQ(static_cast<int>(edges.size()), k.edges) << k.p.x;
+    else
+      ASSERT_GT(edges.size(), 1u);
     for (const RasterEdge &e : edges) {
       if (k.edges == 1) {
         EXPECT_EQ(e.x0, k.x);
