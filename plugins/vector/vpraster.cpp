@@ -79,9 +79,11 @@ void EdgeSetup(const RasterEdge &edge, int32_t y, bool exact, ActiveEdge &e) {
     int32_t n = 2 * (edge.y1 - edge.y0);
     int32_t dt = 0x1000000 / n;
     int32_t dt2 = FixedMul(dt, dt, 24);
-    e.dx = WrapMul(dt, bx);
+    // The first step of B t + A t^2 is B dt + A dt^2: without its second
+    // term every step runs ahead and the curve misses its end by A / n.
+    e.dx = WrapAdd(WrapMul(dt, bx), WrapMul(dt2, ax));
     e.ddx = WrapMul(2 * dt2, ax);
-    e.dy = WrapMul(dt, by);
+    e.dy = WrapAdd(WrapMul(dt, by), WrapMul(dt2, ay));
     e.ddy = WrapMul(2 * dt2, ay);
     e.x = edge.x0 * 65536;
     e.y = edge.y0 * 65536;

@@ -2,12 +2,16 @@
 
     rasteroracle.py SCENE OURS.png TOLERANCE REPORT [REFERENCE.png]
 
-SCENE is text: "size W H", "background R G B", then shapes, each
+SCENE is text: "size W H", "background R G B", optionally "aliased", then
+shapes, each
 "fill R G B A evenodd|winding" or "stroke R G B A WIDTH", its path as
 "M x y", "L x y", "Q cx cy x y" and "Z" lines (pixels), and "end".
 Strokes have round joins and caps.  The rasterizer samples each pixel row
 at the tops of its four sub-rows, so its picture sits an eighth of a pixel
 lower than an area sampler's; the reference is drawn shifted by as much.
+Aliased, it samples a row at its top and a column at its centre, so the
+aliased reference (cairo without anti-aliasing, which samples centres) is
+drawn half a pixel lower.
 OURS is decoded with PIL.  REPORT gets "size W H", "max D", "over N" (pixels
 whose largest channel difference exceeds TOLERANCE) and "mean M".
 """
@@ -22,6 +26,7 @@ def draw(scene_path):
     background = (255, 255, 255)
     shapes = []
     current = None
+    aliased = False
     with open(scene_path) as scene:
         for line in scene:
             words = line.split()
@@ -30,6 +35,8 @@ def draw(scene_path):
             op, args = words[0], words[1:]
             if op == "size":
                 width, height = int(args[0]), int(args[1])
+            elif op == "aliased":
+                aliased = True
             elif op == "background":
                 background = tuple(int(a) for a in args)
             elif op in ("fill", "stroke"):
@@ -43,7 +50,9 @@ def draw(scene_path):
     cr = cairo.Context(surface)
     cr.set_source_rgb(*(c / 255 for c in background))
     cr.paint()
-    cr.translate(0, 0.125)
+    if aliased:
+        cr.set_antialias(cairo.ANTIALIAS_NONE)
+    cr.translate(0, 0.5 if aliased else 0.125)
     for shape in shapes:
         cr.new_path()
         for op, a in shape["path"]:

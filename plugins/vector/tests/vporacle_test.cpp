@@ -74,6 +74,7 @@ Agreement Compare(const Scene &scene, bool aa, int tolerance, const std::string 
   {
     std::ofstream out(text);
     out << "size " << scene.width << " " << scene.height << "\nbackground 255 255 255\n";
+    if (!aa) out << "aliased\n";
     for (const Shape &shape : scene.shapes) {
       out << (shape.stroke ? "stroke " : "fill ") << shape.rgba[0] << " " << shape.rgba[1] << " "
           << shape.rgba[2] << " " << shape.rgba[3] << " ";
@@ -180,6 +181,28 @@ TEST(RasterOracle, AntialiasedPolygonsAndCurvesMatchCairo) {
        2.0},
   };
   for (const Case &c : cases) Check(c, true);
+}
+
+// Aliased, a pixel is in or out: the two may disagree only where an edge
+// passes within rounding of a sample, a pixel or so per edge crossing.
+TEST(RasterOracle, AliasedPolygonsAndCurvesMatchCairo) {
+  CVTEST_NEEDS(OracleThere(),
+               "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
+  std::vector<std::pair<double, double>> star = {{40, 4}, {63, 70}, {5, 28}, {75, 28}, {17, 70}};
+  std::vector<Step> blob = {{'M', {10, 40}},         {'Q', {10, 5, 45, 8}},
+                            {'Q', {80, 12, 70, 45}}, {'Q', {60, 78, 30, 70}},
+                            {'Q', {2, 62, 10, 40}},  {'Z', {}}};
+  Case cases[] = {
+      {"aliased triangle",
+       {80, 80, {Fill(Polygon({{10, 5}, {72, 30}, {25, 74}}), true)}},
+       12,
+       1.0,
+       255},
+      {"aliased star even-odd", {80, 80, {Fill(Polygon(star), true)}}, 20, 1.5, 255},
+      {"aliased star winding", {80, 80, {Fill(Polygon(star), false)}}, 20, 1.5, 255},
+      {"aliased blob", {80, 80, {Fill(blob, false)}}, 30, 2.0, 255},
+  };
+  for (const Case &c : cases) Check(c, false);
 }
 
 TEST(RasterOracle, StrokesMatchCairosRoundJoinsAndCaps) {

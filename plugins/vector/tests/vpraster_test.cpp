@@ -182,9 +182,7 @@ TEST(Rasterizer, ClippingLayersMaskTheFillsThatNameThem) {
 
 TEST(Rasterizer, CurvesFollowTheirControlPoints) {
   // A bulge from (0, 0) to (0, 40) pulled by a control point far to the
-  // right: its widest point, at y = 20, lies halfway to the control's x
-  // (the stepping's first difference leaves out the second-order term, so
-  // a strongly pulled curve runs up to about 1.5 pixels wide of it).
+  // right: its widest point, at y = 20, lies halfway to the control's x.
   for (int cx : {40, 120}) {
     Canvas c(70, 40);
     RenderScene scene;
@@ -194,11 +192,12 @@ TEST(Rasterizer, CurvesFollowTheirControlPoints) {
     scene.Render(c.s, nullptr, false);
     int extreme = cx / 2;
     EXPECT_EQ(SurfacePixel(c.s, extreme - 2, 20), kBlack) << cx;
-    EXPECT_EQ(SurfacePixel(c.s, extreme + 3, 20), kWhite) << cx;
+    EXPECT_EQ(SurfacePixel(c.s, extreme - 1, 20), kBlack) << cx;
+    EXPECT_EQ(SurfacePixel(c.s, extreme + 1, 20), kWhite) << cx;
     // At y = 10 the curve is at t = 1/4: x = 2 * t * (1 - t) * cx.
     int x10 = cx * 3 / 8;
-    EXPECT_EQ(SurfacePixel(c.s, x10 - 2, 10), kBlack) << cx;
-    EXPECT_EQ(SurfacePixel(c.s, x10 + 2, 10), kWhite) << cx;
+    EXPECT_EQ(SurfacePixel(c.s, x10 - 1, 10), kBlack) << cx;
+    EXPECT_EQ(SurfacePixel(c.s, x10 + 1, 10), kWhite) << cx;
   }
   // Control points overshooting above and below the anchors: the curve is
   // split at its extremum and still closes.
