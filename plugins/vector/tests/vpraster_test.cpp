@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,36 @@ TEST(Rasterizer, TransparentFillsCompositeOverTheSurfaceOrMagenta) {
   EXPECT_EQ(SurfacePixel(c.s, 1, 0), onlyA);
   EXPECT_EQ(SurfacePixel(c.s, 3, 0), both);
   EXPECT_EQ(SurfacePixel(c.s, 5, 0), kBlack);
+}
+
+// A grey the palette lacks, filled on an 8-bit surface of the colour cube:
+// error diffusion mixes the two cube greys around it to its average over
+// the box (the error rows live through the pass); the nearest colour alone
+// is one cube grey throughout.
+TEST(Rasterizer, PaletteSurfacesDitherWhatTheyCannotShow) {
+  for (uint16_t mode : {kStoreNearest, kStoreDiffused}) {
+    Canvas c(64, 24, 8);
+    RenderScene scene;
+    scene.raster().storeMode = mode;
+    FillLayer *grey = scene.SolidShape(90, 90, 90);
+    scene.Polygon(Box(0, 0, 64, 24), grey, kCrossOneSided);
+    scene.Render(c.s, nullptr, false);
+    double sum = 0;
+    std::set<int> levels;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 64; ++x) {
+        WideColor p = SurfacePixel(c.s, x, y);
+        EXPECT_TRUE(p.red == p.green && p.green == p.blue) << mode << " " << x << "," << y;
+        sum += p.red;
+        levels.insert(p.red);
+      }
+    if (mode == kStoreNearest) {
+      EXPECT_EQ(levels, std::set<int>{102}) << "the cube's grey nearest 90";
+    } else {
+      EXPECT_EQ(levels, (std::set<int>{51, 102})) << mode;
+      EXPECT_NEAR(sum / (64 * 24), 90, 4) << mode;
+    }
+  }
 }
 
 TEST(Rasterizer, CompositingCrossesChunkBoundaries) {
