@@ -326,19 +326,31 @@ void PaintTo(Rasterizer &r, int32_t x) {
 }
 
 // The colour of the run at pixel p of pixel row k: the sum of its sub-rows.
+// The colour of one recorded sub-row at (p, k): its bottom fill with the
+// fills above composited over it, or its one opaque fill.
+WideColor RowColor(CoverageRun &run, int row, int32_t p, int32_t k) {
+  int n = run.counts[row];
+  WideColor c;
+  if (!run.transparentSeen) {
+    c = FillColorAt(*run.fills[row][0], p, k);
+    c.alpha = 255;
+    return c;
+  }
+  c = FillColorAt(*run.fills[row][n - 1], p, k);
+  for (int i = n - 2; i >= 0; --i) BlendOver(FillColorAt(*run.fills[row][i], p, k), c);
+  return c;
+}
+
 void RunColorAt(CoverageRun &run, int32_t p, int32_t k, uint32_t (&sum)[4]) {
   sum[0] = sum[1] = sum[2] = sum[3] = 0;
   int rows = run.rowsIdentical ? 1 : run.rows;
+  WideColor c{};
   for (int row = 0; row < rows; ++row) {
-    WideColor c;
+    // A sub-row with the fills of the one above has its colour.
     int n = run.counts[row];
-    if (!run.transparentSeen) {
-      c = FillColorAt(*run.fills[row][0], p, k);
-      c.alpha = 255;
-    } else {
-      c = FillColorAt(*run.fills[row][n - 1], p, k);
-      for (int i = n - 2; i >= 0; --i) BlendOver(FillColorAt(*run.fills[row][i], p, k), c);
-    }
+    if (row == 0 || n != run.counts[row - 1] ||
+        !std::equal(run.fills[row], run.fills[row] + n, run.fills[row - 1]))
+      c = RowColor(run, row, p, k);
     sum[0] += c.blue;
     sum[1] += c.green;
     sum[2] += c.red;
