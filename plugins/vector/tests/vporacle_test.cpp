@@ -151,13 +151,20 @@ void Check(const Case &c, bool aa) {
   EXPECT_LE(a.worst, c.maxWorst) << c.name;
 }
 
+// A five-pointed star in one stroke, and a blob of four curves.
+std::vector<std::pair<double, double>> Star() {
+  return {{40, 4}, {63, 70}, {5, 28}, {75, 28}, {17, 70}};
+}
+std::vector<Step> Blob() {
+  return {{'M', {10, 40}},         {'Q', {10, 5, 45, 8}},  {'Q', {80, 12, 70, 45}},
+          {'Q', {60, 78, 30, 70}}, {'Q', {2, 62, 10, 40}}, {'Z', {}}};
+}
+
 TEST(RasterOracle, AntialiasedPolygonsAndCurvesMatchCairo) {
   CVTEST_NEEDS(OracleThere(),
                "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
-  std::vector<std::pair<double, double>> star = {{40, 4}, {63, 70}, {5, 28}, {75, 28}, {17, 70}};
-  std::vector<Step> blob = {{'M', {10, 40}},         {'Q', {10, 5, 45, 8}},
-                            {'Q', {80, 12, 70, 45}}, {'Q', {60, 78, 30, 70}},
-                            {'Q', {2, 62, 10, 40}},  {'Z', {}}};
+  std::vector<std::pair<double, double>> star = Star();
+  std::vector<Step> blob = Blob();
   std::vector<Step> bulge = {{'M', {5, 10}}, {'Q', {120, 40, 5, 70}}, {'Z', {}}};
   Case cases[] = {
       {"triangle",
@@ -188,10 +195,8 @@ TEST(RasterOracle, AntialiasedPolygonsAndCurvesMatchCairo) {
 TEST(RasterOracle, AliasedPolygonsAndCurvesMatchCairo) {
   CVTEST_NEEDS(OracleThere(),
                "cairo and PIL for the Debian interpreter (python3-cairo, python3-pil)");
-  std::vector<std::pair<double, double>> star = {{40, 4}, {63, 70}, {5, 28}, {75, 28}, {17, 70}};
-  std::vector<Step> blob = {{'M', {10, 40}},         {'Q', {10, 5, 45, 8}},
-                            {'Q', {80, 12, 70, 45}}, {'Q', {60, 78, 30, 70}},
-                            {'Q', {2, 62, 10, 40}},  {'Z', {}}};
+  std::vector<std::pair<double, double>> star = Star();
+  std::vector<Step> blob = Blob();
   Case cases[] = {
       {"aliased triangle",
        {80, 80, {Fill(Polygon({{10, 5}, {72, 30}, {25, 74}}), true)}},
