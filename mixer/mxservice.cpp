@@ -46,6 +46,10 @@ void mixSoundBlock(const MixerContext *m, const MixChannel *c, const MixSound *s
     mx::kWriteRoutines[routine](src + addSamples * bytes, dst, writeFrames * s->desc.channels, gain, end);
 }
 
+void silence(BYTE *at, DWORD bytes, const PCMWAVEFORMAT &format) {
+  std::memset(at, format.wBitsPerSample == 8 ? 128 : 0, bytes);
+}
+
 // Mixes the running channels into a buffer; false when nothing was mixed.
 bool mixChannelsIntoBuffer(MixerContext *m, MixBuffer &b) {
   const PCMWAVEFORMAT &out = m->outputFormat;
@@ -69,6 +73,11 @@ bool mixChannelsIntoBuffer(MixerContext *m, MixBuffer &b) {
       DWORD fresh = 0;
       if (done + made > high) {
         fresh = shifted(done + made - std::max(done, high), d);
+        // Where the mark falls inside a source frame that is interpolated
+        // into several, the added part reaches past it: silence there first,
+        // so that nothing of the buffer's last use is added to.
+        const DWORD addedEnd = done + shifted(take - fresh, -d);
+        if (addedEnd > high) silence(data + high * out.wf.nBlockAlign, (addedEnd - high) * out.wf.nBlockAlign, out);
         high = done + made;
       }
       mixSoundBlock(m, c, s, data + done * out.wf.nBlockAlign, take - fresh, fresh);
