@@ -6,7 +6,7 @@
  * client's handles point into it (a sound handle at its slot).  Three
  * parts: the settings and profiles (mxsettings.cpp, read at open), the
  * service (mxservice.cpp: buffers, channels, the device) and the exports
- * (chanblnd.cpp).  `busy` keeps the client's calls and the interrupt-time
+ * (mxexports.cpp).  `busy` keeps the client's calls and the interrupt-time
  * service apart: an interrupt-time entry that finds it set only sets
  * `serviceRequested`, which the export runs when it leaves.  At interrupt
  * time (`inCallback`) the mixer calls nothing of the system but

@@ -1,4 +1,4 @@
-// chanblnd.cpp: the mixer's 26 exports, its export list by ordinal, the
+// mxexports.cpp: the mixer's 26 exports, its export list by ordinal, the
 // sound slots and the channel queues.
 //
 // Exports that change the queues hold the context busy (Busy) and, on
