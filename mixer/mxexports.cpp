@@ -179,11 +179,7 @@ UINT queueSound(MixerContext *m, MixSound *s, UINT channel, UINT callerValue) {
   c->queue[place] = s;
   c->callerValue = static_cast<WORD>(callerValue);
   if (place == 0) mix_StartSoundOnChannel(c, s);
-  if (m->wave == 0) {
-    if (mix_OpenWaveDevice(m, s) != MMSYSERR_NOERROR) return 1;
-  } else {
-    m->deviceOpened = 1;  // a close posted meanwhile must leave the device to this sound
-  }
+  if (m->wave == 0 && mix_OpenWaveDevice(m, s) != MMSYSERR_NOERROR) return 1;
   startPlaying(m);
   return 0;
 }

@@ -49,6 +49,7 @@ int mix_FuzzOne(const uint8_t *data, size_t size) {
   w16h_Begin(24);
   w16_SetWaveOutDevices(1, nullptr);
   w16_ClearInterruptCalls();
+  w16_ClearWaveCalls();  // the record of wave calls keeps every call: one input's at a time
   CHANBLND_26(module);
   const DWORD blocksBefore = w16_GlobalBlockCount();
 
