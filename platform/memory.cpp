@@ -1,6 +1,8 @@
 // memory.cpp: the global heap behind 16-bit handles.
 #include "win16/memory.h"
 
+#include "w16pagelock.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -143,6 +145,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   Block *b = find(mem);
   if (b == nullptr) return mem;
   Heap &h = heap();
+  pagelock::forget(mem);
   h.byAddress.erase(b->data);
   std::free(b->data);
   h.totalBytes -= b->size;

@@ -17,9 +17,9 @@ TEST(PageLock, LocksAreCountedPerBlockAndGoWithIt) {
   EXPECT_EQ(GlobalPageUnlock(b), 0u);
   EXPECT_EQ(GlobalPageUnlock(b), 0u) << "an unlocked block stays at 0";
   GlobalFree(a);
-  EXPECT_EQ(w16_PageLocksHeld(), 0u) << "a freed block's locks went with it";
   HGLOBAL again = GlobalAlloc(GMEM_MOVEABLE, 100);
   EXPECT_EQ(w16_PageLockCount(again), 0u) << "a handle given out again starts unlocked";
+  EXPECT_EQ(w16_PageLocksHeld(), 0u) << "a freed block's locks went with it";
   EXPECT_EQ(GlobalPageLock(0), 0u);
   EXPECT_EQ(GlobalPageLock(0x7777), 0u);
   EXPECT_EQ(GlobalPageUnlock(0x7777), 0u);
