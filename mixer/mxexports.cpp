@@ -61,8 +61,12 @@ void releaseAll(MixerContext *m) {
     if (s.inUse != 0) releaseEverywhere(m, &s);
 }
 
-void flushChannel(MixerContext *m, MixChannel *c) {
+void endRepeats(MixChannel *c) {
   if (c->current != nullptr) c->current->desc.repeats = 0;
+}
+
+void flushChannel(MixerContext *m, MixChannel *c) {
+  endRepeats(c);
   while (c->queue[0] != nullptr) releaseEverywhere(m, c->queue[0]);
 }
 
@@ -102,6 +106,12 @@ void wakeChannel(MixerContext *m, MixChannel *c) {
   if (mix_OpenWaveDevice(m, c->current) != MMSYSERR_NOERROR) return;
   if (serviceMode(m) == kModeTimer) mix_StartTimer(m);
   m->newSound = 1;
+}
+
+void startChannel(MixerContext *m, UINT channel) {
+  MixChannel *c = channelOf(m, channel);
+  c->run = 1;
+  wakeChannel(m, c);
 }
 
 void outputOff(MixerContext *m) {
@@ -323,9 +333,7 @@ UINT CHANBLND_10(MixerContext *m, MixSound *sound) {
 UINT CHANBLND_11(MixerContext *m, UINT channel) {
   if (m == nullptr) return 1;
   Busy busy(m);
-  MixChannel *c = channelOf(m, channel);
-  c->run = 1;
-  wakeChannel(m, c);
+  startChannel(m, channel);
   return 0;
 }
 
@@ -348,8 +356,7 @@ UINT CHANBLND_13(MixerContext *m, UINT channel) {
 
 UINT CHANBLND_14(MixerContext *m, UINT channel) {
   if (m == nullptr) return 1;
-  MixChannel *c = channelOf(m, channel);
-  if (c->current != nullptr) c->current->desc.repeats = 0;
+  endRepeats(channelOf(m, channel));
   return 0;
 }
 
@@ -365,9 +372,7 @@ UINT CHANBLND_16(MixerContext *m, UINT channel) {
 
 UINT CHANBLND_17(MixerContext *m, UINT channel) {
   if (m == nullptr) return 1;
-  MixChannel *c = channelOf(m, channel);
-  c->run = 1;
-  wakeChannel(m, c);
+  startChannel(m, channel);
   return 0;
 }
 
