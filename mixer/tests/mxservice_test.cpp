@@ -269,3 +269,23 @@ TEST_F(Playing, OutputOffStopsEverythingAndOnAgainPlaysNewSounds) {
 }
 
 }  // namespace
+
+namespace {
+
+// Closing the device is not a call allowed at interrupt time: whatever the
+// setting, the timer's service leaves it to the hidden window's message.
+TEST_F(Playing, TheDeviceClosesThroughTheWindowsMessageEvenWithoutDeferredRelease) {
+  settings("[Sound]\nMixDeferredRelease=0\n");
+  ASSERT_NE(open(), nullptr);
+  const std::vector<BYTE> samples = ramp(3000, 19);
+  ASSERT_EQ(CHANBLND_09(mixer_, add(describe(samples, 1, 22050, 8)), 0, 0), 0u);
+  CHANBLND_11(mixer_, 0);
+  for (int t = 0; t < 1500 && w16h_LiveWaveDevices() != 0; ++t) {
+    w16h_Advance(1);
+    w16h_Pump();
+  }
+  EXPECT_EQ(w16h_LiveWaveDevices(), 0u) << "closed with no idle call made";
+  EXPECT_EQ(played(), atLevel0(samples));
+}
+
+}  // namespace
