@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -246,6 +247,7 @@ struct Queued {
   std::vector<MixSound *> sounds;
   std::vector<HGLOBAL> blocks;
   std::vector<bool> channels = std::vector<bool>(65536, false);
+  DWORD playingMs = 0;  // every sound's plays one after another
   ~Queued() {
     for (HGLOBAL h : blocks) GlobalFree(h);
   }
@@ -290,6 +292,9 @@ int queueAll(const MixOptions &o, const Mixer &mx, MixerContext *m, Queued *q) {
       continue;
     }
     q->sounds.push_back(s);
+    const uint64_t ms = uint64_t{w.samples.size()} * 1000 * (uint64_t(in.repeats) + 1) /
+                        std::max<DWORD>(1, w.format.wf.nAvgBytesPerSec);
+    q->playingMs = static_cast<DWORD>(std::min<uint64_t>(q->playingMs + ms, 0x7FFFFFFF));
     q->channels[static_cast<size_t>(in.channel)] = true;
   }
   return status;
@@ -329,13 +334,17 @@ int corvane_RunMix(int argc, char **argv) {
       for (size_t c = 0; c < q.channels.size(); ++c)
         if (q.channels[c]) mx.start(m, static_cast<UINT>(c));
       mx.serviceNow(m);  // the first buffers go out at once
-      // Without --run: until every sound has played and the device closed.
-      const DWORD limit = o.runMs >= 0 ? static_cast<DWORD>(o.runMs) : 0xFFFFFFFFUL;
-      for (DWORD t = 0; t < limit && (o.runMs >= 0 || anythingQueued(mx, m, q) || deviceOpen()); ++t) {
+      // Without --run: until every sound has played and the device closed,
+      // or for as long as every sound played in turn, and a minute more.
+      const DWORD limit = o.runMs >= 0 ? static_cast<DWORD>(o.runMs) : q.playingMs + 60000;
+      DWORD t = 0;
+      for (; t < limit && (o.runMs >= 0 || anythingQueued(mx, m, q) || deviceOpen()); ++t) {
         w16_AdvanceClock(1);
         pump();
         mx.idle(m);
       }
+      if (o.runMs < 0 && t == limit)
+        status = report(1, "the mixer had not played everything after %lu ms", static_cast<unsigned long>(t));
     }
     mx.close(m);
   }

@@ -91,11 +91,20 @@ void closeUnlessOthersPlay(MixerContext *m, const MixChannel *c) {
 }
 
 // Starts servicing for a first sound: the timer in timer mode, and the
-// pause around the next writes in callback mode.
-void startPlaying(MixerContext *m) {
-  if (m->playingCount++ != 0) return;
-  if (serviceMode(m) == kModeTimer) mix_StartTimer(m);
+// pause around the next writes in callback mode.  False when the timer
+// does not start (a period the system does not offer): nothing would
+// ever play the sound.
+bool startPlaying(MixerContext *m) {
+  if (m->playingCount++ != 0) return true;
+  if (serviceMode(m) == kModeTimer) {
+    mix_StartTimer(m);
+    if (m->timer == 0) {
+      --m->playingCount;
+      return false;
+    }
+  }
   m->newSound = 1;
+  return true;
 }
 
 // A channel started while the device is closed (closed when the others fell
@@ -190,8 +199,7 @@ UINT queueSound(MixerContext *m, MixSound *s, UINT channel, UINT callerValue) {
   c->callerValue = static_cast<WORD>(callerValue);
   if (place == 0) mix_StartSoundOnChannel(c, s);
   if (m->wave == 0 && mix_OpenWaveDevice(m, s) != MMSYSERR_NOERROR) return 1;
-  startPlaying(m);
-  return 0;
+  return startPlaying(m) ? 0 : 1;
 }
 
 UINT soundStatus(const MixerContext *m, const MixSound *s) {

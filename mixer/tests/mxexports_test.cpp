@@ -109,6 +109,13 @@ TEST_F(Exports, ChannelNumbersAreMaskedByTheChannelCount) {
   }
 }
 
+TEST_F(Exports, AQueueCallIsRefusedWhenTheTimerCannotStart) {
+  settings("[Low Mono Override]\nMixIntPeriodMs=0\n");
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(CHANBLND_09(mixer_, add(describe(std::vector<BYTE>(100, 9), 1, 22050, 8)), 0, 0), 1u);
+  EXPECT_EQ(w16h_LiveMmTimers(), 0u);
+}
+
 TEST_F(Exports, NoWaveDeviceNoMixer) {
   ASSERT_TRUE(w16_SetWaveOutDevices(0, nullptr));
   EXPECT_EQ(CHANBLND_01(), nullptr);
