@@ -289,3 +289,19 @@ TEST_F(Playing, TheDeviceClosesThroughTheWindowsMessageEvenWithoutDeferredReleas
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Playing, ASoundAtAnUnknownRatePlaysAsIfAt11025) {
+  ASSERT_NE(open(), nullptr);
+  const std::vector<BYTE> samples = ramp(1001, 23);
+  ASSERT_EQ(CHANBLND_09(mixer_, add(describe(samples, 1, 8000, 8)), 0, 0), 0u);
+  CHANBLND_11(mixer_, 0);
+  run(500);
+  // Doubled into 22050 Hz by interpolation; an odd last frame is left out.
+  std::vector<BYTE> expected(2000);
+  mx::kWriteRoutines[0](samples.data(), expected.data(), 1000, mx::gainOf(0xFFFF), true);
+  EXPECT_EQ(played(), expected);
+}
+
+}  // namespace
