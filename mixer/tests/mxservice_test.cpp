@@ -305,3 +305,37 @@ TEST_F(Playing, ASoundAtAnUnknownRatePlaysAsIfAt11025) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Playing, PausingHoldsAChannelAndStoppingTheLastOneClosesTheDevice) {
+  ASSERT_NE(open(), nullptr);
+  const std::vector<BYTE> samples = ramp(80000, 29);
+  MixSound *s = add(describe(samples, 1, 22050, 8));
+  ASSERT_EQ(CHANBLND_09(mixer_, s, 1, 0), 0u);
+  CHANBLND_11(mixer_, 1);
+  run(300);
+  EXPECT_EQ(CHANBLND_16(mixer_, 1), 0u);
+  // Held, the channel mixes nothing more: the device plays out its
+  // buffers and closes.
+  run(1200);
+  EXPECT_EQ(w16h_LiveWaveDevices(), 0u);
+  const size_t heardBeforeResume = played().size();
+  EXPECT_LT(heardBeforeResume, samples.size()) << "held: nothing more mixed";
+  EXPECT_EQ(CHANBLND_17(mixer_, 1), 0u);
+  run(600);
+  EXPECT_GT(played().size(), heardBeforeResume);
+  EXPECT_EQ(w16h_LiveWaveDevices(), 1u);
+  // No other channel has sounds or buffers in play: stopping closes the device.
+  EXPECT_EQ(CHANBLND_12(mixer_, 1), 0u);
+  EXPECT_EQ(w16h_LiveWaveDevices(), 0u);
+  EXPECT_EQ(CHANBLND_10(mixer_, s), 1u) << "its queue is kept";
+  EXPECT_EQ(w16_PageLocksHeld(), 1u) << "only the queued sound's data stays locked";
+  // Started again, it plays on to its end.
+  CHANBLND_11(mixer_, 1);
+  run(5000);
+  EXPECT_EQ(CHANBLND_10(mixer_, s), 0u);
+  EXPECT_EQ(w16h_LiveWaveDevices(), 0u);
+}
+
+}  // namespace
