@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "javacmd.h"
 #include "jscommand.h"
+#include "mixcmd.h"
 #include "playcmd.h"
 #include "runtime.h"
 #include "usage.h"
