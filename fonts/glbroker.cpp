@@ -42,4 +42,21 @@ HDC DeviceOf(DlmObject *renderContext) {
   return static_cast<HDC>(record[DLM_DEVICE_RECORD_DC] | (record[DLM_DEVICE_RECORD_DC + 1] << 8));
 }
 
+void FontFinalized(DlmObject *broker, DlmObject *font) {
+  if (broker != nullptr) dlm_Call<int32_t>(broker, DLM_BROKER_FONTFINALIZED, font, kNoError);
+}
+
+int32_t ConvertedLength(DlmObject *broker, const char *encoding, const char *text, int32_t length) {
+  DlmObject *utility = Utility(broker);
+  if (utility == nullptr) return 0;
+  return dlm_Call<int32_t>(utility, DLM_UTILITY_CONVERTED, encoding, text, length, kNoError);
+}
+
+int32_t Convert(DlmObject *broker, const char *encoding, const char *text, int32_t length, WORD *codes,
+                int32_t capacity) {
+  DlmObject *utility = Utility(broker);
+  if (utility == nullptr) return 0;
+  return dlm_Call<int32_t>(utility, DLM_UTILITY_CONVERT, encoding, text, length, codes, capacity, kNoError);
+}
+
 }  // namespace gl

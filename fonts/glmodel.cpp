@@ -78,6 +78,10 @@ DlmObject *Clone(const ClassInfo &cls, DlmObject *self) {
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, self, cls.size);
   copy->refs = 1;
+  if (cls.ownCopies != nullptr && !cls.ownCopies(copy)) {
+    Free(copy);
+    return nullptr;
+  }
   return copy;
 }
 
@@ -143,6 +147,27 @@ WIN16_API int32_t CFP_INIT(DlmObject *self, int32_t *, DlmObject *broker) {
   return 0;
 }
 
+// ---- the renderable font's and the stream's shared methods ----
+
+GL_COMMON_METHODS(CRF, kRenderableClass)
+
+WIN16_API int32_t CRF_INIT(DlmObject *self, int32_t *) {
+  reinterpret_cast<RenderableFont *>(self)->drawing = 0;
+  return 0;
+}
+
+WIN16_API int32_t CRF_DONE(DlmObject *, int32_t, int32_t *) { return 0; }
+
+GL_COMMON_METHODS(CSTRM, kStreamClass)
+
+// A stream without its first buffer is no stream: INIT says so in its
+// result, which the factory heeds even without an error slot.
+WIN16_API int32_t CSTRM_INIT(DlmObject *self, int32_t *error, int32_t, int32_t, int32_t) {
+  if (StreamInit(reinterpret_cast<FontStream *>(self))) return 0;
+  if (error != nullptr) *error = -1;
+  return -1;
+}
+
 // ---- the tables, in the slot list's order ----
 
 #define GL_ENTRY(C, method) reinterpret_cast<DlmMethod>(C##_##method),
@@ -170,6 +195,30 @@ static const DlmMethod kProducerTable[] = {
 #undef DLMCOMMON
 #undef GL_SLOT_CDLM
 #undef GL_SLOT_CFP
+#undef GL_SLOT_CRF
+
+#define DLMCOMMON(slot, method) GL_ENTRY(CRF, method)
+#define GL_SLOT_CDLM GL_SKIP
+#define GL_SLOT_CFP GL_SKIP
+#define GL_SLOT_CRF(slot, method) GL_ENTRY(CRF, method)
+static const DlmMethod kRenderableTable[] = {
+#include "fontdlm/dlmslots.tbl"
+};
+#undef DLMCOMMON
+#undef GL_SLOT_CRF
+#undef GL_SLOT_CSTRM
+
+#define DLMCOMMON(slot, method) GL_ENTRY(CSTRM, method)
+#define GL_SLOT_CRF GL_SKIP
+#define GL_SLOT_CSTRM(slot, method) GL_ENTRY(CSTRM, method)
+static const DlmMethod kStreamTable[] = {
+#include "fontdlm/dlmslots.tbl"
+};
+#undef DLMCOMMON
+#undef GL_SLOT_CDLM
+#undef GL_SLOT_CFP
+#undef GL_SLOT_CRF
+#undef GL_SLOT_CSTRM
 #undef GL_ENTRY
 
 // Each table's rows stand at their slot numbers.
@@ -177,15 +226,21 @@ static const DlmMethod kProducerTable[] = {
 #define DLMCOMMON(slot, method) static_assert(DLM_##method == slot);
 #define GL_SLOT_CDLM(slot, method) GL_CHECK(CDLM, slot, method)
 #define GL_SLOT_CFP(slot, method) GL_CHECK(CFP, slot, method)
+#define GL_SLOT_CRF(slot, method) GL_CHECK(CRF, slot, method)
+#define GL_SLOT_CSTRM(slot, method) GL_CHECK(CSTRM, slot, method)
 #include "fontdlm/dlmslots.tbl"
 #undef DLMCOMMON
 #undef DLMSLOT
 static_assert(sizeof kModuleTable / sizeof *kModuleTable == DLM_CDLM_ONUNLOAD + 1);
 static_assert(sizeof kProducerTable / sizeof *kProducerTable == DLM_CFP_CACHEFONTINFO + 1);
+static_assert(sizeof kRenderableTable / sizeof *kRenderableTable == DLM_CRF_ENDDRAW + 1);
+static_assert(sizeof kStreamTable / sizeof *kStreamTable == DLM_CSTRM_COMPLETE + 1);
 
 namespace gl {
-const ClassInfo kModuleClass{kModuleTable, &DLM_IID_CDLM, sizeof(DlmObject), nullptr};
-const ClassInfo kProducerClass{kProducerTable, &DLM_IID_CFP, sizeof(Producer), nullptr};
+const ClassInfo kModuleClass{kModuleTable, &DLM_IID_CDLM, sizeof(DlmObject), nullptr, nullptr};
+const ClassInfo kProducerClass{kProducerTable, &DLM_IID_CFP, sizeof(Producer), nullptr, nullptr};
+const ClassInfo kRenderableClass{kRenderableTable, &DLM_IID_CRF, sizeof(RenderableFont), RenderableCleanUp, nullptr};
+const ClassInfo kStreamClass{kStreamTable, &DLM_IID_CSTRM, sizeof(FontStream), StreamCleanUp, StreamOwnCopies};
 }  // namespace gl
 
 // ---- factories and entry points ----
@@ -204,16 +259,21 @@ WIN16_API DlmObject *CFPFACTORY_CREATE(int32_t *error, DlmObject *broker) {
   return Finish(object, error);
 }
 
-// The renderable font and the font stream are not part of this library
-// yet: their factories make nothing.
 WIN16_API DlmObject *CRFFACTORY_CREATE(int32_t *error) {
-  if (error != nullptr) *error = -1;
-  return nullptr;
+  DlmObject *object = NewObject(kRenderableClass, error);
+  if (object == nullptr) return nullptr;
+  CRF_INIT(object, error);
+  return Finish(object, error);
 }
 
-WIN16_API DlmObject *CSTRMFACTORY_CREATE(int32_t *error, int32_t, int32_t, int32_t) {
-  if (error != nullptr) *error = -1;
-  return nullptr;
+WIN16_API DlmObject *CSTRMFACTORY_CREATE(int32_t *error, int32_t a, int32_t b, int32_t c) {
+  DlmObject *object = NewObject(kStreamClass, error);
+  if (object == nullptr) return nullptr;
+  if (CSTRM_INIT(object, error, a, b, c) != 0) {
+    Free(object);
+    return nullptr;
+  }
+  return Finish(object, error);
 }
 
 // Exported as DLMFACTORY_CREATE and, by the loader's underscore rule, as

@@ -117,10 +117,15 @@ WIN16_API FontHandle *CFP_CREATEFONTFROMFILE(DlmObject *self, int32_t, int32_t, 
   return handle;
 }
 
-// The stream shares the producer's broker object and renderer; it is made
-// by the stream factory, which fails while the library has no streams.
-WIN16_API DlmObject *CFP_CREATEFONTSTREAMHANDLER(DlmObject *, int32_t, int32_t argument, const char *, int32_t *) {
-  return CSTRMFACTORY_CREATE(nullptr, argument, 0, 0);
+// The stream shares the producer's broker object and renderer.
+WIN16_API DlmObject *CFP_CREATEFONTSTREAMHANDLER(DlmObject *self, int32_t, int32_t argument, const char *, int32_t *) {
+  Producer *p = producerOf(self);
+  DlmObject *object = CSTRMFACTORY_CREATE(nullptr, argument, 0, 0);
+  if (object == nullptr) return nullptr;
+  auto *stream = reinterpret_cast<FontStream *>(object);
+  stream->broker = p->broker;
+  stream->renderer = p->renderer;
+  return object;
 }
 
 WIN16_API double *CFP_ENUMERATESIZES(DlmObject *self, int32_t, int32_t *) { return sizeList(producerOf(self)); }
@@ -139,17 +144,28 @@ WIN16_API DlmObject *CFP_GETMATCHINFO(DlmObject *self, int32_t, int32_t *) {
   return matchInfoOfCurrent(producerOf(self));
 }
 
-WIN16_API DlmObject *CFP_GETRENDERABLEFONT(DlmObject *, int32_t, DlmObject *renderContext, FontHandle *handle,
+WIN16_API DlmObject *CFP_GETRENDERABLEFONT(DlmObject *self, int32_t, DlmObject *renderContext, FontHandle *handle,
                                            double pointSize, int32_t *) {
+  Producer *p = producerOf(self);
   const HDC dc = renderContext != nullptr ? DeviceOf(renderContext) : 0;
   pointSize = std::fabs(pointSize);
-  if (handle == nullptr) return nullptr;
+  if (handle == nullptr || renderContext == nullptr) return nullptr;
   // In extended precision, truncated toward zero.
   const long double pixels = static_cast<long double>(handle->resolutionY) * pointSize * (1.0L / 72);
   POINT point{0, static_cast<INT16>(static_cast<int32_t>(pixels))};
   DPtoLP(dc, &point, 1);
   handle->attributes.pixelSize = point.y;
-  return CRFFACTORY_CREATE(nullptr);
+  DlmObject *object = CRFFACTORY_CREATE(nullptr);
+  if (object == nullptr) return nullptr;
+  auto *font = reinterpret_cast<RenderableFont *>(object);
+  font->attributes = handle->attributes;
+  font->broker = p->broker;
+  font->renderer = p->renderer;
+  font->pointSize = pointSize;
+  font->unicode = handle->unicode;
+  font->encoding = handle->encoding;
+  SetUpRenderable(font, renderContext);
+  return dlm_Call<DlmObject *>(object, DLM_GETINTERFACE, &DLM_IID_CRF, static_cast<int32_t *>(nullptr));
 }
 
 WIN16_API const char *CFP_NAME(DlmObject *, int32_t, int32_t *) { return "Glyphra"; }

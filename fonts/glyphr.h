@@ -28,10 +28,16 @@ struct ClassInfo {
   const DlmIid *iid;
   uint32_t size;                // the whole object, head included
   void (*cleanUp)(DlmObject *); // FINALIZE's work before the memory goes
+  // CLONE's work on the copy of an object that owns resources, so that the
+  // two never free one resource twice; false when the copy cannot have
+  // its own (CLONE then answers null).
+  bool (*ownCopies)(DlmObject *copy);
 };
 
 extern const ClassInfo kModuleClass;
 extern const ClassInfo kProducerClass;
+extern const ClassInfo kRenderableClass;
+extern const ClassInfo kStreamClass;
 
 // Factory steps 1 to 3: the object with its table and count 1, or null
 // with -1 stored in the error slot (when there is one).
@@ -62,6 +68,46 @@ struct FontHandle {
 
 void ProducerInit(Producer *producer, DlmObject *broker);
 
+// ---- glrender.cpp: the renderable font ----
+
+struct RenderableFont {
+  DlmObject head;
+  DlmObject *broker;
+  WORD renderer;  // the producer's, shared
+  FkFontAttributes attributes;
+  FkFontInfo info;  // filled at set-up
+  WORD drawing;     // 1 from PREPAREDRAW to ENDDRAW
+  INT16 widths[256];
+  double pointSize;
+  WORD mode;       // the kit's rendering mode for drawing
+  WORD unicode;
+  const char *encoding;  // the font handle's text, not a copy
+};
+
+// Binds the font to the render context's device and fills its information,
+// rendering mode and width table.
+void SetUpRenderable(RenderableFont *font, DlmObject *renderContext);
+void RenderableCleanUp(DlmObject *font);
+
+// ---- glstream.cpp: the font stream ----
+
+struct FontStream {
+  DlmObject head;
+  DlmObject *broker;
+  WORD renderer;
+  BYTE *buffer;        // null once the bytes moved to the temporary file
+  uint32_t completed;  // the bytes the reader may deliver (from COMPLETE on)
+  uint32_t capacity;   // the buffer's size
+  uint32_t count;      // bytes kept; from COMPLETE on the reader's position
+  HFILE file;          // the temporary file, 0 while there is none
+  char fileName[128];
+};
+
+// INIT's work: the first buffer; false when it cannot be had.
+bool StreamInit(FontStream *stream);
+void StreamCleanUp(DlmObject *stream);
+bool StreamOwnCopies(DlmObject *copy);
+
 // ---- glbroker.cpp: what the library asks of the broker's objects ----
 
 // The broker's utility interface, asked for anew at each use; null for a
@@ -76,6 +122,12 @@ int32_t MatchValue(DlmObject *matchInfo, const char *name);
 const char *MatchText(DlmObject *matchInfo, const char *name);
 // The device context of a render context's device record.
 HDC DeviceOf(DlmObject *renderContext);
+// Tells the broker that a renderable font is being finalised.
+void FontFinalized(DlmObject *broker, DlmObject *font);
+// The broker's conversion of text to 16-bit codes: the count, and the codes.
+int32_t ConvertedLength(DlmObject *broker, const char *encoding, const char *text, int32_t length);
+int32_t Convert(DlmObject *broker, const char *encoding, const char *text, int32_t length, WORD *codes,
+                int32_t capacity);
 
 }  // namespace gl
 
@@ -96,6 +148,31 @@ WIN16_API const char *CFP_ENUMERATEMIMETYPES(DlmObject *self, int32_t op, int32_
 WIN16_API DlmObject **CFP_LISTFONTS(DlmObject *self, int32_t op, int32_t *error);
 WIN16_API double *CFP_LISTSIZES(DlmObject *self, int32_t op, int32_t *error);
 WIN16_API int32_t CFP_CACHEFONTINFO(DlmObject *self, int32_t op, int32_t *error);
+
+// The renderable font's own methods.
+WIN16_API DlmObject *CRF_GETMATCHINFO(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API const double *CRF_GETPOINTSIZE(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_GETMAXWIDTH(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_GETFONTASCENT(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_GETFONTDESCENT(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_GETMAXLEFTBEARING(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_GETMAXRIGHTBEARING(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_SETTRANSFORMMATRIX(DlmObject *self, int32_t op, const void *matrix, int32_t *error);
+WIN16_API const void *CRF_GETTRANSFORMMATRIX(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CRF_MEASURETEXT(DlmObject *self, int32_t op, int32_t, int32_t, const char *text, int32_t length,
+                                  int32_t *positions, int32_t capacity, int32_t *error);
+WIN16_API int32_t CRF_MEASUREBOUNDINGBOX(DlmObject *self, int32_t op, int32_t, int32_t, const char *text,
+                                         int32_t length, INT16 *box, int32_t *error);
+WIN16_API int32_t CRF_DRAWTEXT(DlmObject *self, int32_t op, DlmObject *renderContext, int32_t x, int32_t y, int32_t,
+                               const char *text, int32_t length, int32_t *error);
+WIN16_API int32_t CRF_PREPAREDRAW(DlmObject *self, int32_t op, DlmObject *renderContext, int32_t *error);
+WIN16_API int32_t CRF_ENDDRAW(DlmObject *self, int32_t op, int32_t *error);
+
+// The font stream's own methods.
+WIN16_API int32_t CSTRM_ISWRITEREADY(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API int32_t CSTRM_WRITE(DlmObject *self, int32_t op, const void *data, int32_t count, int32_t *error);
+WIN16_API int32_t CSTRM_ABORT(DlmObject *self, int32_t op, int32_t *error);
+WIN16_API gl::FontHandle *CSTRM_COMPLETE(DlmObject *self, int32_t op, int32_t *error);
 
 // The factories.
 WIN16_API DlmObject *CDLMFACTORY_CREATE(int32_t *error);

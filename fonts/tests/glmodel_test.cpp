@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,11 @@ struct Method {
   const char *name;
 };
 
-// Every slot of the two classes the library makes, from the slot list.
+// Every slot of the four classes, from the slot list.
 const std::vector<Method> &methods() {
   static const std::vector<Method> list = [] {
     std::vector<Method> all;
-    for (const char *cls : {"CDLM", "CFP"}) {
+    for (const char *cls : {"CDLM", "CFP", "CRF", "CSTRM"}) {
 #define DLMCOMMON(slot, method) all.push_back({cls, slot, #method});
 #include "fontdlm/dlmslots.tbl"
 #undef DLMCOMMON
@@ -36,7 +37,6 @@ const std::vector<Method> &methods() {
 #define DLMSLOT(cls, slot, method) all.push_back({#cls, slot, #method});
 #include "fontdlm/dlmslots.tbl"
 #undef DLMSLOT
-    std::erase_if(all, [](const Method &m) { return std::string(m.cls) == "CRF" || std::string(m.cls) == "CSTRM"; });
     return all;
   }();
   return list;
@@ -71,25 +71,38 @@ class Glyphr : public ::testing::Test {
     return p;
   }
 
+  DlmObject *renderable() {
+    int32_t error = 0;
+    return reinterpret_cast<Factory>(proc("CRFFACTORY_CREATE"))(&error);
+  }
+
+  DlmObject *stream() {
+    int32_t error = 0;
+    using Stream = DlmObject *(*)(int32_t *, int32_t, int32_t, int32_t);
+    return reinterpret_cast<Stream>(proc("CSTRMFACTORY_CREATE"))(&error, 0, 0, 0);
+  }
+
   using Factory = DlmObject *(*)(int32_t *);
   HINSTANCE library_ = 0;
   Factory create_ = nullptr;
 };
 
 TEST_F(Glyphr, EveryMethodIsItsTablesSlotAndItsExportedName) {
-  DlmObject *objects[] = {module(), producer()};
-  ASSERT_NE(objects[0], nullptr);
-  ASSERT_NE(objects[1], nullptr);
+  DlmObject *objects[] = {module(), producer(), renderable(), stream()};
+  const std::string classes[] = {"CDLM", "CFP", "CRF", "CSTRM"};
+  for (DlmObject *o : objects) ASSERT_NE(o, nullptr);
   for (const Method &m : methods()) {
     const std::string name = std::string("_") + m.cls + "_" + m.name;
     SCOPED_TRACE(name);
     const FARPROC exported = proc(name);
     ASSERT_NE(exported, nullptr);
-    DlmObject *object = objects[std::string(m.cls) == "CFP" ? 1 : 0];
+    DlmObject *object = objects[std::find(classes, classes + 4, m.cls) - classes];
     EXPECT_EQ(reinterpret_cast<FARPROC>(object->table[m.slot]), exported);
   }
-  for (const char *name : {"_CDLM_INIT", "_CFP_INIT", "_CDLM_GETBACKWARDCOMPATIBLEINTERFACE",
-                           "_CFP_GETBACKWARDCOMPATIBLEINTERFACE", "CDLMFACTORY_CREATE", "CFPFACTORY_CREATE",
+  for (const char *name : {"_CDLM_INIT", "_CFP_INIT", "_CRF_INIT", "_CSTRM_INIT", "_CRF_DONE",
+                           "_CDLM_GETBACKWARDCOMPATIBLEINTERFACE", "_CFP_GETBACKWARDCOMPATIBLEINTERFACE",
+                           "_CRF_GETBACKWARDCOMPATIBLEINTERFACE", "_CSTRM_GETBACKWARDCOMPATIBLEINTERFACE",
+                           "CDLMFACTORY_CREATE", "CFPFACTORY_CREATE",
                            "CRFFACTORY_CREATE", "CSTRMFACTORY_CREATE", "LIBMAIN", "WEP"})
     EXPECT_NE(proc(name), nullptr) << name;
   EXPECT_EQ(proc("_DLMFACTORY_CREATE"), proc("DLMFACTORY_CREATE")) << "one routine under both names";
@@ -105,7 +118,10 @@ TEST_F(Glyphr, SharedMethodsCountCloneCompareAndFinalise) {
   struct Class {
     DlmObject *object;
     const DlmIid *own;
-  } classes[] = {{module(), &DLM_IID_CDLM}, {producer(), &DLM_IID_CFP}};
+  } classes[] = {{module(), &DLM_IID_CDLM},
+                 {producer(), &DLM_IID_CFP},
+                 {renderable(), &DLM_IID_CRF},
+                 {stream(), &DLM_IID_CSTRM}};
   const DlmIid *all[] = {&DLM_IID_CDLM, &DLM_IID_CFP, &DLM_IID_CRF, &DLM_IID_CSTRM, &DLM_IID_UTILITY};
   for (const Class &c : classes) {
     DlmObject *o = c.object;
@@ -124,7 +140,7 @@ TEST_F(Glyphr, SharedMethodsCountCloneCompareAndFinalise) {
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->refs, 1) << "whatever the count of the object it came from";
     EXPECT_EQ(clone->table, o->table);
-    EXPECT_EQ(w16_GlobalBlockCount(), blocks + 1);
+    EXPECT_EQ(w16_GlobalBlockCount(), blocks + (c.own == &DLM_IID_CSTRM ? 2 : 1)) << "a stream's clone has its own buffer";
     EXPECT_EQ(dlm_Call<int32_t>(o, DLM_EQUALS, o, &error), 1);
     EXPECT_EQ(dlm_Call<int32_t>(o, DLM_EQUALS, clone, &error), 0);
     EXPECT_EQ(dlm_Call<int32_t>(o, DLM_HASHCODE, &error), static_cast<int32_t>(reinterpret_cast<uintptr_t>(o)));
@@ -136,7 +152,7 @@ TEST_F(Glyphr, SharedMethodsCountCloneCompareAndFinalise) {
     EXPECT_EQ(dlm_Call<int32_t>(o, DLM_RELEASE, &error), 1);
     EXPECT_EQ(w16_GlobalBlockCount(), blocks) << "alive while counted";
     EXPECT_EQ(dlm_Call<int32_t>(o, DLM_RELEASE, &error), 0);
-    EXPECT_EQ(w16_GlobalBlockCount(), blocks - 1);
+    EXPECT_EQ(w16_GlobalBlockCount(), blocks - (c.own == &DLM_IID_CSTRM ? 2 : 1));
     EXPECT_EQ(error, 0);
   }
   // FINALIZE ignores a null object.
@@ -204,14 +220,21 @@ TEST_F(Glyphr, FactoriesReportFailedAllocations) {
   EXPECT_EQ(cfp(&error, nullptr), nullptr);
   EXPECT_EQ(error, -1);
   EXPECT_EQ(cdlm(nullptr), nullptr) << "no slot to store in";
-  w16_SetGlobalAllocBudget(-1);
-  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
   error = 0;
   EXPECT_EQ(crf(&error), nullptr);
   EXPECT_EQ(error, -1);
   error = 0;
   EXPECT_EQ(cstrm(&error, 7, 0, 0), nullptr);
   EXPECT_EQ(error, -1);
+  // A stream whose buffer cannot be had is freed, slot or none.
+  w16_SetGlobalAllocBudget(1);
+  error = 0;
+  EXPECT_EQ(cstrm(&error, 7, 0, 0), nullptr);
+  EXPECT_EQ(error, -1);
+  w16_SetGlobalAllocBudget(1);
+  EXPECT_EQ(cstrm(nullptr, 7, 0, 0), nullptr);
+  w16_SetGlobalAllocBudget(-1);
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
   error = 0;
   DlmObject *made = cfp(&error, nullptr);
   ASSERT_NE(made, nullptr);
@@ -248,10 +271,12 @@ TEST_F(Glyphr, ProducerOpensFontsFromFilesAndReleasesThem) {
   EXPECT_EQ(dlm_Call<int32_t>(p, DLM_CFP_CACHEFONTINFO, &error), 0);
   EXPECT_EQ(dlm_Call<DlmObject **>(p, DLM_CFP_LISTFONTS, &error), nullptr) << "no broker to allocate from";
   EXPECT_EQ(dlm_Call<double *>(p, DLM_CFP_LISTSIZES, &error), nullptr);
-  EXPECT_EQ(dlm_Call<DlmObject *>(p, DLM_CFP_CREATEFONTSTREAMHANDLER, int32_t{5}, static_cast<const char *>(nullptr),
-                                  &error),
-            nullptr)
-      << "no streams yet";
+  DlmObject *s = dlm_Call<DlmObject *>(p, DLM_CFP_CREATEFONTSTREAMHANDLER, int32_t{5},
+                                       static_cast<const char *>(nullptr), &error);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->refs, 1);
+  EXPECT_EQ(reinterpret_cast<gl::FontStream *>(s)->renderer, reinterpret_cast<gl::Producer *>(p)->renderer);
+  dlm_Call<int32_t>(s, DLM_RELEASE, &error);
 
   const DWORD blocks = w16_GlobalBlockCount();
   auto fromFile = [&](const char *path) {

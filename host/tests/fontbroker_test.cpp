@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -313,11 +314,12 @@ TEST_F(FontProducer, RenderableFontWritesThePixelSizeIntoTheHandle) {
     Handle *h = lookup(m);
     ASSERT_NE(h, nullptr);
     DlmObject *context = broker_.NewRenderContext(c.dc);
-    EXPECT_EQ(dlm_Call<DlmObject *>(producer(), DLM_CFP_GETRENDERABLEFONT, context, reinterpret_cast<void *>(h),
-                                    c.points, &error_),
-              nullptr)
-        << "no renderable fonts yet";
+    DlmObject *font = dlm_Call<DlmObject *>(producer(), DLM_CFP_GETRENDERABLEFONT, context,
+                                            reinterpret_cast<void *>(h), c.points, &error_);
+    ASSERT_NE(font, nullptr);
     EXPECT_EQ(h->pixelSize, c.pixels);
+    EXPECT_EQ(*dlm_Call<const double *>(font, DLM_CRF_GETPOINTSIZE, &error_), std::fabs(c.points));
+    dlm_Call<int32_t>(font, DLM_RELEASE, &error_);
     dlm_Call<int32_t>(context, DLM_RELEASE, &error_);
     release(h);
   }
