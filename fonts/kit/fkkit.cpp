@@ -8,12 +8,14 @@
 #include "fontkit/fontkit.h"
 
 #include "win16/gdidraw.h"
+#include "win16/gdirgn.h"
 
 #include <freetype2/ft2build.h>
 #include FT_FREETYPE_H
 #include FT_ADVANCES_H
 #include FT_FONT_FORMATS_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_OUTLINE_H
 
 #include <algorithm>
 #include <cstdlib>
@@ -247,27 +249,56 @@ COLORREF blend(COLORREF under, COLORREF over, unsigned alpha) {
   return mix(0) | mix(8) | mix(16);
 }
 
-// Puts one rendered glyph on the device with its top-left at (left, top).
-void putGlyph(HDC dc, const FT_Bitmap &bitmap, int left, int top, COLORREF color) {
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    const BYTE *line = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-    for (unsigned col = 0; col < bitmap.width; ++col) {
+// A glyph box (device pixels) larger than this is not drawn: no device
+// the stand-in makes is that large, and rasterising it would take long.
+constexpr int kLargestGlyph = 4096;
+
+// The part of a box inside another, empty (right <= left) when none.
+struct Span {
+  int left, top, right, bottom;
+  Span within(const Span &o) const {
+    return {std::max(left, o.left), std::max(top, o.top), std::min(right, o.right), std::min(bottom, o.bottom)};
+  }
+  bool empty() const { return right <= left || bottom <= top; }
+};
+
+// Puts one rendered glyph on the device with its top-left at (left, top),
+// only where it meets the clip box.
+void putGlyph(HDC dc, const FT_Bitmap &bitmap, int left, int top, COLORREF color, const Span &clip) {
+  const Span glyph{left, top, left + static_cast<int>(bitmap.width), top + static_cast<int>(bitmap.rows)};
+  const Span seen = glyph.within(clip);
+  if (seen.empty()) return;
+  for (int y = seen.top; y < seen.bottom; ++y) {
+    const BYTE *line = bitmap.buffer + static_cast<ptrdiff_t>(y - top) * bitmap.pitch;
+    for (int x = seen.left; x < seen.right; ++x) {
+      const int col = x - left;
       unsigned alpha;
       if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO)
         alpha = (line[col >> 3] & (0x80 >> (col & 7))) ? 255 : 0;
       else
         alpha = line[col];
       if (alpha == 0) continue;
-      const INT16 x = static_cast<INT16>(left + static_cast<int>(col));
-      const INT16 y = static_cast<INT16>(top + static_cast<int>(row));
+      const INT16 px = static_cast<INT16>(x), py = static_cast<INT16>(y);
       if (alpha == 255) {
-        SetPixel(dc, x, y, color);
+        SetPixel(dc, px, py, color);
         continue;
       }
-      const COLORREF under = GetPixel(dc, x, y);
-      if (under != CLR_INVALID) SetPixel(dc, x, y, blend(under, color, alpha));
+      const COLORREF under = GetPixel(dc, px, py);
+      if (under != CLR_INVALID) SetPixel(dc, px, py, blend(under, color, alpha));
     }
   }
+}
+
+// Whether the loaded glyph, with its origin at (x, y), is worth
+// rasterising: it meets the clip box and is not absurdly large.
+bool worthRendering(FT_GlyphSlot slot, int x, int y, const Span &clip) {
+  if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return true;
+  FT_BBox box;
+  FT_Outline_Get_CBox(&slot->outline, &box);
+  const Span glyph{x + static_cast<int>(box.xMin >> 6), y - static_cast<int>((box.yMax + 63) >> 6),
+                   x + static_cast<int>((box.xMax + 63) >> 6) + 1, y - static_cast<int>(box.yMin >> 6) + 1};
+  if (glyph.right - glyph.left > kLargestGlyph || glyph.bottom - glyph.top > kLargestGlyph) return false;
+  return !glyph.within(clip).empty();
 }
 
 void fillBackground(Renderer &r, int x, int y, int width) {
@@ -293,14 +324,16 @@ INT16 drawCodes(WORD handle, INT16 x, INT16 y, const Code *codes, INT16 count) {
   const COLORREF color = GetTextColor(r->device);
   const bool mono = r->mode == FK_MODE_MONO;
   const FT_Int32 load = FT_LOAD_NO_HINTING | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL);
+  RECT box{};
+  GetClipBox(r->device, &box);  // an empty box for a context without one
+  const Span clip{box.left, box.top, box.right, box.bottom};
   int pen = x;
   for (int i = 0; i < count; ++i) {
     const FT_UInt glyph = FT_Get_Char_Index(font.face, code(i));
-    if (FT_Load_Glyph(font.face, glyph, load) == 0 &&
-        FT_Render_Glyph(font.face->glyph, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0) {
-      const FT_GlyphSlot slot = font.face->glyph;
-      putGlyph(r->device, slot->bitmap, pen + slot->bitmap_left, y - slot->bitmap_top, color);
-    }
+    const FT_GlyphSlot slot = font.face->glyph;
+    if (FT_Load_Glyph(font.face, glyph, load) == 0 && worthRendering(slot, pen, y, clip) &&
+        FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0)
+      putGlyph(r->device, slot->bitmap, pen + slot->bitmap_left, y - slot->bitmap_top, color, clip);
     pen += advanceOf(font, code(i));
   }
   return FK_OK;
