@@ -6,6 +6,7 @@
 #include "cvtest/fontfile.h"
 #include "cvtest/needs.h"
 #include "picture.h"
+#include "readmesession.h"
 
 #include <dirent.h>
 
@@ -52,6 +53,16 @@ class FontCommand : public CommandFolder {
   }
   int folders_ = 0;
 };
+
+TEST_F(FontCommand, TheReadmeSessionRunsAsShown) {
+  const std::vector<SessionStep> steps = ReadmeSession("font");
+  ASSERT_GE(steps.size(), 3u);
+  for (const SessionStep &s : steps) {
+    int status;
+    EXPECT_EQ(RunInShell(root, s.command, &status), s.output) << s.command;
+  }
+  EXPECT_GT(decodePng(HostPath("wave.png")).width, 0u);
+}
 
 TEST_F(FontCommand, DrawsTextAtSizesAndResolutionsIntoPictures) {
   struct Case {
