@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -114,14 +115,15 @@ __attribute__((format(printf, 2, 3))) int report(int status, const char *format,
   return status;
 }
 
-// A host folder made the DOS root for the run (the streams' temporary
+// A host folder (in $TMPDIR, else /tmp) made the DOS root for the run (the streams' temporary
 // files land in its TEMP folder), removed at the end; the font's folder is
 // mounted in it as FONTS, its names used whole.
 class Root {
  public:
   Root() {
-    char folder[] = "/tmp/corvane-fontXXXXXX";
-    if (mkdtemp(folder) != nullptr) path_ = folder;
+    const char *temp = std::getenv("TMPDIR");
+    std::string folder = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/corvane-fontXXXXXX";
+    if (mkdtemp(folder.data()) != nullptr) path_ = folder;
     if (!path_.empty()) w16dos_SetRoot(path_.c_str());
   }
   ~Root() {

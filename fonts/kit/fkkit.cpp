@@ -77,6 +77,15 @@ Renderer *find(WORD handle) {
   return table[handle - 1].get();
 }
 
+// Does `f` to the renderer: FK_OK, or FK_ERR_HANDLE when there is none.
+template <class F>
+INT16 onRenderer(WORD handle, F f) {
+  Renderer *r = find(handle);
+  if (r == nullptr) return FK_ERR_HANDLE;
+  f(*r);
+  return FK_OK;
+}
+
 Font *findFont(Renderer &r, WORD id) {
   for (auto &f : r.fonts)
     if (f->id == id) return f.get();
@@ -366,17 +375,11 @@ INT16 fk_DestroyRenderer(WORD handle) {
 }
 
 INT16 fk_SetParameter(WORD handle, double value) {
-  Renderer *r = find(handle);
-  if (r == nullptr) return FK_ERR_HANDLE;
-  r->parameter = value;
-  return FK_OK;
+  return onRenderer(handle, [&](Renderer &r) { r.parameter = value; });
 }
 
 INT16 fk_ConfigureOutput(WORD handle, const INT16 values[FK_OUTPUT_VALUES]) {
-  Renderer *r = find(handle);
-  if (r == nullptr) return FK_ERR_HANDLE;
-  std::copy(values, values + FK_OUTPUT_VALUES, r->output);
-  return FK_OK;
+  return onRenderer(handle, [&](Renderer &r) { std::copy(values, values + FK_OUTPUT_VALUES, r.output); });
 }
 
 INT16 fk_GetConfiguration(WORD handle, double *value, INT16 values[FK_OUTPUT_VALUES]) {
@@ -475,17 +478,11 @@ INT16 fk_SelectFont(WORD handle, const FkFontAttributes *a) {
 }
 
 INT16 fk_SetDevice(WORD handle, HDC device, void *) {
-  Renderer *r = find(handle);
-  if (r == nullptr) return FK_ERR_HANDLE;
-  r->device = device;
-  return FK_OK;
+  return onRenderer(handle, [&](Renderer &r) { r.device = device; });
 }
 
 INT16 fk_SetRenderingMode(WORD handle, INT16 mode) {
-  Renderer *r = find(handle);
-  if (r == nullptr) return FK_ERR_HANDLE;
-  r->mode = mode;
-  return FK_OK;
+  return onRenderer(handle, [&](Renderer &r) { r.mode = mode; });
 }
 
 INT16 fk_GetWidths(WORD handle, WORD first, WORD last, INT16 *widths) {

@@ -3,8 +3,8 @@
 
 #include "glyphr.h"
 
+#include "cvtest/canvas.h"
 #include "win16/dosfile.h"
-#include "win16/gdibits.h"
 #include "win16/module.h"
 
 #include <dirent.h>
@@ -61,9 +61,8 @@ Setting &setting() {
 
 void measureAndDraw(Setting &s, gl::FontHandle *handle, StreamFuzzRun &run) {
   handle->resolutionY = 96;
-  const HDC dc = CreateCompatibleDC(0);
-  const HBITMAP bitmap = CreateBitmap(48, 24, 1, 24, nullptr);
-  const HGDIOBJ old = SelectObject(dc, bitmap);
+  CvtestCanvas canvas(48, 24);
+  const HDC dc = canvas.dc;
   Context context{{s.contextTable, 1}, {}};
   context.record[DLM_DEVICE_RECORD_DC] = static_cast<uint8_t>(dc);
   context.record[DLM_DEVICE_RECORD_DC + 1] = static_cast<uint8_t>(dc >> 8);
@@ -78,9 +77,6 @@ void measureAndDraw(Setting &s, gl::FontHandle *handle, StreamFuzzRun &run) {
                       &error);
     dlm_Call<int32_t>(font, DLM_RELEASE, &error);
   }
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace

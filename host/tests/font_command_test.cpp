@@ -16,10 +16,10 @@
 
 namespace {
 
-// The corvane-font folders in /tmp: the command removes its own.
-int runFolders() {
+// The corvane-font folders in a folder: the command removes its own.
+int runFolders(const std::string &folder) {
   int n = 0;
-  if (DIR *dir = opendir("/tmp")) {
+  if (DIR *dir = opendir(folder.c_str())) {
     while (const dirent *e = readdir(dir)) n += std::string(e->d_name).rfind("corvane-font", 0) == 0;
     closedir(dir);
   }
@@ -33,16 +33,16 @@ class FontCommand : public CommandFolder {
     const std::string sans = cvtest_DejaVu("DejaVuSans.ttf");
     CVTEST_NEEDS(!sans.empty(), "fonts-dejavu-core");
     WriteFile("sans.pfr", cvtest_Container(sans));
-    folders_ = runFolders();
   }
   void TearDown() override {
-    EXPECT_EQ(runFolders(), folders_) << "a run left its folder (and its temporary files)";
+    EXPECT_EQ(runFolders(root), 0) << "a run left its folder (and its temporary files)";
     CommandFolder::TearDown();
   }
+  // The runs make their folders in the test's own.
   CorvaneRun font(const std::vector<std::string> &args) {
     std::vector<std::string> all = {"font"};
     all.insert(all.end(), args.begin(), args.end());
-    return RunCorvaneIn(root, all, CorvaneEnvironment({}));
+    return RunCorvaneIn(root, all, CorvaneEnvironment({}, {"TMPDIR=" + root}));
   }
   // The printed widths, then the total last.
   static std::vector<int> widths(const CorvaneRun &r) {
@@ -51,7 +51,6 @@ class FontCommand : public CommandFolder {
       out.push_back(std::atoi(line.rfind("total ", 0) == 0 ? line.c_str() + 6 : line.c_str()));
     return out;
   }
-  int folders_ = 0;
 };
 
 TEST_F(FontCommand, TheReadmeSessionRunsAsShown) {
@@ -59,7 +58,7 @@ TEST_F(FontCommand, TheReadmeSessionRunsAsShown) {
   ASSERT_GE(steps.size(), 3u);
   for (const SessionStep &s : steps) {
     int status;
-    EXPECT_EQ(RunInShell(root, s.command, &status), s.output) << s.command;
+    EXPECT_EQ(RunInShell(root, "export TMPDIR=" + root + "; " + s.command, &status), s.output) << s.command;
   }
   EXPECT_GT(decodePng(HostPath("wave.png")).width, 0u);
 }

@@ -4,6 +4,7 @@
 // and clipped backgrounds.
 #include "fontbroker.h"
 
+#include "cvtest/canvas.h"
 #include "cvtest/fontfile.h"
 #include "cvtest/needs.h"
 #include "win16/dosfile.h"
@@ -26,24 +27,6 @@
 #include <vector>
 
 namespace {
-
-// A 24-bit memory context, white.
-struct Canvas {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Canvas(INT16 w, INT16 h) {
-    dc = CreateCompatibleDC(0);
-    bitmap = CreateBitmap(w, h, 1, 24, nullptr);
-    old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
 
 // fontTools' advances of codes 0 to 1200 of DejaVu Sans at a pixel size.
 std::map<int, int> fontToolsAdvances(int ppem) {
@@ -162,7 +145,7 @@ class RenderableFont : public ::testing::Test {
 // encodings are fontTools' advances at the font's pixel size.
 TEST_F(RenderableFont, TotalsAreFontToolsAdvancesForEveryTextClass) {
   CVTEST_NEEDS(std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") == 0, "python3-fonttools");
-  Canvas canvas(10, 10);
+  CvtestCanvas canvas(10, 10);
   struct Case {
     double points;
     WORD dpi;
@@ -197,7 +180,7 @@ TEST_F(RenderableFont, TotalsAreFontToolsAdvancesForEveryTextClass) {
 }
 
 TEST_F(RenderableFont, PositionsFillOnlyTheirCapacity) {
-  Canvas canvas(10, 10);
+  CvtestCanvas canvas(10, 10);
   DlmObject *f = font(canvas.dc, 12, 96, "DEFAULT_CHARSET");
   const std::string text = "Hello";
   std::vector<int32_t> all(5, -1);
@@ -245,7 +228,7 @@ TEST_F(RenderableFont, PositionsFillOnlyTheirCapacity) {
 // Codes below 128 take the font's own table; others come from the font the
 // shared renderer selected last, whichever renderable font that was.
 TEST_F(RenderableFont, WideCodesAreMeasuredInTheCurrentFont) {
-  Canvas canvas(10, 10);
+  CvtestCanvas canvas(10, 10);
   DlmObject *small = font(canvas.dc, 12, 96, "Unicode");
   const int32_t smallDel = measure(small, unicode({127})), smallE = measure(small, unicode({0xE9}));
   DlmObject *large = font(canvas.dc, 24, 96, "Unicode");
@@ -282,7 +265,7 @@ TEST_F(RenderableFont, RenderingModesFollowTheExtraDataAndTheResolution) {
                {"a mode byte past the data", pastTheEnd, false}};
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    Canvas canvas(120, 40);
+    CvtestCanvas canvas(120, 40);
     DlmObject *f = font(canvas.dc, 18, 96, "DEFAULT_CHARSET", 0, c.extra);
     SetBkMode(canvas.dc, TRANSPARENT);
     draw(f, canvas.dc, 2, 2, "Rag");
@@ -307,7 +290,7 @@ TEST_F(RenderableFont, RenderingModesFollowTheExtraDataAndTheResolution) {
 }
 
 TEST_F(RenderableFont, BackgroundIsTheDevicesOrTheSampledColour) {
-  Canvas canvas(200, 100);
+  CvtestCanvas canvas(200, 100);
   DlmObject *f = font(canvas.dc, 18, 96, "DEFAULT_CHARSET");
   const COLORREF green = RGB(10, 200, 30), set = RGB(1, 2, 3);
   HBRUSH brush = CreateSolidBrush(green);
@@ -333,7 +316,7 @@ TEST_F(RenderableFont, BackgroundIsTheDevicesOrTheSampledColour) {
 
   // Horizontal stripes: each row is read once, so the colour is their
   // average over the text's rows (the rows below the canvas clipped off).
-  Canvas stripes(100, 30);
+  CvtestCanvas stripes(100, 30);
   for (INT16 y = 0; y < 30; ++y) {
     HBRUSH b = CreateSolidBrush(y % 2 ? RGB(200, 0, 0) : RGB(0, 0, 100));
     const RECT row{0, y, 100, static_cast<INT16>(y + 1)};
@@ -349,7 +332,7 @@ TEST_F(RenderableFont, BackgroundIsTheDevicesOrTheSampledColour) {
 // PREPAREDRAW binds the device and font once for the draws until ENDDRAW;
 // drawn text lies where the measured widths say.
 TEST_F(RenderableFont, GlyphsLieWhereTheWidthsSay) {
-  Canvas canvas(300, 50);
+  CvtestCanvas canvas(300, 50);
   DlmObject *f = font(canvas.dc, 24, 96, "DEFAULT_CHARSET");
   DlmObject *context = broker_.NewRenderContext(canvas.dc);
   EXPECT_EQ(dlm_Call<int32_t>(f, DLM_CRF_PREPAREDRAW, context, &error_), 0);

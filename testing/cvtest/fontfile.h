@@ -12,8 +12,9 @@
 #ifndef CVTEST_FONTFILE_H
 #define CVTEST_FONTFILE_H
 
+#include "cvtest/folder.h"
+
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #define CVTEST_DEJAVU_DIR "/usr/share/fonts/truetype/dejavu/"
@@ -47,15 +48,7 @@ inline std::string cvtest_Container(const std::string &sfnt, const CvtestContain
 /* The bytes of a DejaVu face ("DejaVuSans.ttf"), "" when it is missing. */
 inline std::string cvtest_DejaVu(const std::string &file)
 {
-    std::string data;
-    if (FILE *f = std::fopen((CVTEST_DEJAVU_DIR + file).c_str(), "rb")) {
-        char buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-            data.append(buffer, n);
-        std::fclose(f);
-    }
-    return data;
+    return cvtest_ReadFile(CVTEST_DEJAVU_DIR + file);
 }
 
 #endif

@@ -1,8 +1,8 @@
 // fkfuzz_fixture.cpp: the font kit's fuzz run (fkfuzz.h).
 #include "fkfuzz.h"
 
+#include "cvtest/canvas.h"
 #include "fontkit/fontkit.h"
-#include "win16/gdibits.h"
 
 #include <cstring>
 #include <string>
@@ -40,18 +40,14 @@ void measureAndDraw(WORD r, FkFuzzRun &run) {
   const char text[] = "Ag \xE9";
   fk_TextSize8(r, text, 4, size);
   run.width = size[0];
-  HDC dc = CreateCompatibleDC(0);
-  HBITMAP bitmap = CreateBitmap(64, 32, 1, 24, nullptr);
-  HGDIOBJ old = SelectObject(dc, bitmap);
+  CvtestCanvas canvas(64, 32);
+  const HDC dc = canvas.dc;
   fk_SetDevice(r, dc, nullptr);
   fk_DrawText8(r, 2, 20, text, 4);
   fk_SetRenderingMode(r, FK_MODE_MONO);
   const WORD codes[] = {'A', 0x263A, 0xFFFF};
   fk_DrawText16(r, -10, 40, codes, 3);
   fk_SetDevice(r, 0, nullptr);
-  SelectObject(dc, old);
-  DeleteObject(bitmap);
-  DeleteDC(dc);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // drawing on memory contexts, and hostile fonts and readers.
 #include "fontkit/fontkit.h"
 
+#include "cvtest/canvas.h"
 #include "cvtest/fontfile.h"
 #include "cvtest/needs.h"
 #include "win16/dosfile.h"
@@ -237,28 +238,10 @@ TEST_F(FontKit, TextSizeIsTheSumOfWidthsByTheLineHeight) {
   EXPECT_GE(info.maxWidth, widths['W']);
 }
 
-// A 24-bit memory context of w x h, white.
-struct Canvas {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  Canvas(INT16 w, INT16 h) {
-    dc = CreateCompatibleDC(0);
-    bitmap = CreateBitmap(w, h, 1, 24, nullptr);
-    old = SelectObject(dc, bitmap);
-    PatBlt(dc, 0, 0, w, h, WHITENESS);
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-};
-
 TEST_F(FontKit, DrawingPutsGlyphsInTheTextColourOnTheBaseline) {
   ASSERT_NE(open("DejaVuSans.ttf"), 0);
   ASSERT_EQ(selectIn(renderer_, "", 0, 0, 32), FK_OK);
-  Canvas canvas(200, 60);
+  CvtestCanvas canvas(200, 60);
   fk_SetDevice(renderer_, canvas.dc, nullptr);
   SetTextColor(canvas.dc, RGB(0, 0, 255));
   SetBkMode(canvas.dc, TRANSPARENT);
