@@ -1,5 +1,5 @@
 // String building and searching: strings grown piece by piece (kept under
-// the 32766 characters a string may hold), then searched with indexOf,
+// the 65535 characters a string may hold), then searched with indexOf,
 // lastIndexOf, charAt, charCodeAt and substring.
 // test: SIZE 1 prints 1015639805
 var n = typeof SIZE == "number" ? SIZE : 250;

@@ -300,7 +300,19 @@ InputPlayer::InputPlayer(BoxShown shown) : shown_(std::move(shown)) {
   previous_ = w16_SetMessageBoxAnswerer(answer, this);
 }
 
-InputPlayer::~InputPlayer() { w16_SetMessageBoxAnswerer(previous_, nullptr); }
+InputPlayer::~InputPlayer() {
+  if (dialogShown_) w16h_SetDialogDriver(previousDriver_, nullptr);
+  w16_SetMessageBoxAnswerer(previous_, nullptr);
+}
+
+void InputPlayer::tellDialogs(DialogShown shown) {
+  if (!dialogShown_) previousDriver_ = w16h_SetDialogDriver(dialogDriver, this);
+  dialogShown_ = std::move(shown);
+}
+
+void InputPlayer::dialogDriver(const W16DialogReport *report, void *self) {
+  static_cast<InputPlayer *>(self)->dialogShown_(*report);
+}
 
 INT16 InputPlayer::answer(HWND, const char *text, const char *caption, UINT style, void *self) {
   auto *player = static_cast<InputPlayer *>(self);
@@ -345,9 +357,7 @@ InputPlayer::Outcome InputPlayer::play(const InputEvent &e, INT16 originX, INT16
       }
       break;
     case InputVerb::Box: answers_.push_back(static_cast<INT16>(e.code)); break;
-    case InputVerb::Dialog:
-      *message = "line " + std::to_string(e.line) + ": dialog cannot be played yet: the stand-in has no dialog manager";
-      return Outcome::NotPlayed;
+    case InputVerb::Dialog: w16h_AnswerDialog(e.code, static_cast<INT16>(e.button)); break;
     case InputVerb::File:
       *message = "line " + std::to_string(e.line) + ": file cannot be played yet: the stand-in has no common dialogs";
       return Outcome::NotPlayed;

@@ -21,7 +21,8 @@
  *   box BUTTON        the answer of the next message box: OK, CANCEL,
  *                     ABORT, RETRY, IGNORE, YES or NO
  *   dialog ID BUTTON  the button (a name as for box, or a control id) that
- *                     ends the next dialog of template ID
+ *                     the next dialog of template ID to be shown presses
+ *                     (harness.h's w16h_AnswerDialog)
  *   file DOSNAME      the file the next open or save dialog chooses;
  *                     `file cancel` cancels it
  *   print embed|full  a print of the plug-in, embedded or full-page
@@ -41,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "win16/harness.h"
 #include "win16/msgbox.h"
 
 enum class InputVerb : uint8_t {
@@ -113,6 +115,7 @@ bool corvane_ReadInputScriptFile(const std::string &path, uint32_t verbs, std::v
 class InputPlayer {
  public:
   using BoxShown = std::function<void(const char *caption, const char *text, INT16 answer)>;
+  using DialogShown = std::function<void(const W16DialogReport &report)>;
 
   explicit InputPlayer(BoxShown shown);
   ~InputPlayer();
@@ -122,8 +125,8 @@ class InputPlayer {
   enum class Outcome {
     Played,       // done through the harness
     NotShared,    // a verb of the command's own (print, setwindow, destroy)
-    NotPlayed,    // it could not be played (no such menu command, no dialog
-                  // manager or common dialogs in the stand-in yet): *message says why
+    NotPlayed,    // it could not be played (no such menu command, no common
+                  // dialogs in the stand-in yet): *message says why
   };
 
   /* Plays one event; (originX, originY) is the screen point the mouse
@@ -133,13 +136,20 @@ class InputPlayer {
   /* A frame whose menu bar `menu ID` picks from (0: the next pop-up). */
   void setMenuFrame(HWND frame) { menuFrame_ = frame; }
 
+  /* Tells `shown` of every dialog shown while the player lives: the
+   * player is the dialog driver then, in place of any other. */
+  void tellDialogs(DialogShown shown);
+
  private:
   static INT16 answer(HWND owner, const char *text, const char *caption, UINT style, void *self);
+  static void dialogDriver(const W16DialogReport *report, void *self);
 
   BoxShown shown_;
   W16MessageBoxAnswerer previous_ = nullptr;
   std::vector<INT16> answers_;  // queued by `box`, the oldest first
   HWND menuFrame_ = 0;
+  DialogShown dialogShown_;
+  W16DialogDriver previousDriver_ = nullptr;
 };
 
 #endif

@@ -6,6 +6,7 @@
 #include "usage.h"
 
 #include <ecmavm16/jsapi.h>
+#include <ecmavm16/jsfriend.h>
 #include <ecmavm16/jsjava.h>
 
 #include <fcntl.h>
@@ -207,8 +208,10 @@ int ParseOptions(int argc, char **argv, Options *opts) {
   return -1;
 }
 
-// The engine compiles at most this many characters at a time.
-constexpr size_t kMaxChars = 0xFFFF;
+// The longest text the command hands the engine: far past any script a
+// page held, short of what a mistaken argument (a disc image, /dev/zero)
+// would make the compiler chew through.
+constexpr size_t kMaxChars = size_t{1} << 24;
 // A UTF-8 sequence gives at least one character per three bytes, so a
 // file longer than this (after a byte-order mark) is too long whatever it
 // holds; reading one byte more tells.
@@ -251,9 +254,9 @@ std::u16string FileText(const std::string &bytes) {
 bool RunSource(JSContext *cx, JSObject *global, const Source &src) {
   jsval rval = JSVAL_VOID;
   JS_AddNamedRoot(cx, &rval, "corvane js result");
-  bool ok = JS_EvaluateUCScript(cx, global, reinterpret_cast<const jschar *>(src.text.data()),
-                                static_cast<uint16>(src.text.size()), src.name.c_str(), 1,
-                                &rval);
+  bool ok = js_EvaluateLongUCScript(cx, global,
+                                    reinterpret_cast<const jschar *>(src.text.data()),
+                                    src.text.size(), src.name.c_str(), 1, &rval);
   if (ok && src.printResult && !JSVAL_IS_VOID(rval)) {
     JSString *str = JS_ValueToString(cx, rval);
     if (str) {
@@ -332,7 +335,8 @@ int corvane_RunJs(int argc, char **argv) {
   for (const std::string &text : opts.texts) sources.push_back({"-e", DecodeUtf8(text), true});
   for (const Source &src : sources) {
     if (src.text.size() > kMaxChars) {
-      std::fprintf(stderr, "corvane: %s: longer than 65535 characters\n", src.name.c_str());
+      std::fprintf(stderr, "corvane: %s: longer than %zu characters\n", src.name.c_str(),
+                   kMaxChars);
       return 2;
     }
   }

@@ -113,9 +113,10 @@ bool readValue(PlayOptions &o, const char *value, std::string *why) {
   const std::string name = equals != nullptr ? std::string(value, equals) : value;
   bool *knob = name == "offline" ? &o.host.offline : name == "javascript" ? &o.host.javascript
                : name == "asd"   ? &o.host.asd
+               : name == "java"  ? &o.host.java
                                  : nullptr;
   if (knob == nullptr || equals == nullptr || (std::strcmp(equals + 1, "0") != 0 && std::strcmp(equals + 1, "1") != 0))
-    return *why = "--value takes offline=0|1, javascript=0|1 or asd=0|1", false;
+    return *why = "--value takes offline=0|1, javascript=0|1, asd=0|1 or java=0|1", false;
   *knob = equals[1] == '1';
   return true;
 }
@@ -288,7 +289,9 @@ class Play {
  public:
   Play(const PlayOptions &o, PlugHost *host, PlugLog *log, const std::vector<InputEvent> &events)
       : o_(o), host_(host), log_(log), events_(events),
-        player_([this](const char *caption, const char *text, INT16 answer) { box(caption, text, answer); }) {}
+        player_([this](const char *caption, const char *text, INT16 answer) { box(caption, text, answer); }) {
+    player_.tellDialogs([this](const W16DialogReport &report) { dialogShown(report); });
+  }
 
   // Runs the play to its end: 0, or 1 when something failed (reported).
   int run(const std::vector<std::pair<std::string, const char *>> &attributes, const std::string &type,
@@ -296,6 +299,9 @@ class Play {
 
  private:
   void box(const char *caption, const char *text, INT16 answer);
+  void dialogShown(const W16DialogReport &report);
+  void logEndedDialogs();
+  size_t queueOpeningAnswers();
   void playEvent(const InputEvent &e);
   void playWindowless(const InputEvent &e);
   void frame();
@@ -306,9 +312,10 @@ class Play {
   PlugLog *log_;
   const std::vector<InputEvent> &events_;
   InputPlayer player_;
-  int frames_ = 0, pages_ = 0;
+  int frames_ = 0, pages_ = 0, dialogPictures_ = 0;
   bool destroyed_ = false;
   std::string unplayed_;  // why an event could not be played
+  std::vector<bool> endLogged_;  // per dialog shown, whether its end is in the log
 };
 
 void Play::box(const char *caption, const char *text, INT16 answer) {
@@ -318,6 +325,48 @@ void Play::box(const char *caption, const char *text, INT16 answer) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
+}
+
+// A dialog is logged as it is shown, "dialog ID [CAPTION] shown", and
+// again once it ended, "dialog ID [CAPTION] -> RESULT".
+std::string dialogName(WORD templateId, const char *templateName, const char *caption) {
+  return "dialog " + (templateId != 0 ? std::to_string(templateId) : std::string(templateName)) + " [" + caption + "]";
+}
+
+// With --png each dialog is saved as DIR/dialog-00000.png ... once it is
+// painted, before the script's answer presses a button.
+void Play::dialogShown(const W16DialogReport &report) {
+  std::string picture;
+  if (!o_.png.empty()) {
+    char name[32];
+    std::snprintf(name, sizeof name, "dialog-%05d.png", dialogPictures_++);
+    picture = name;
+    w16h_DialogSavePNG(report.dialog, (o_.png + "/" + picture).c_str());
+  }
+  log_->line(dialogName(report.templateId, report.templateName, report.caption) + " shown" +
+             (picture.empty() ? "" : ", saved as " + picture));
+}
+
+void Play::logEndedDialogs() {
+  W16ShownDialog shown;
+  for (DWORD i = 0; w16h_ShownDialog(i, &shown); ++i) {
+    if (i >= endLogged_.size()) endLogged_.push_back(false);
+    if (!shown.ended || endLogged_[i]) continue;
+    endLogged_[i] = true;
+    log_->line(dialogName(shown.templateId, shown.templateName, shown.caption) + " -> " +
+               std::to_string(shown.result));
+  }
+}
+
+// The answers a script opens with at 0 ms (box and dialog lines) are
+// queued before the instance is made, so that a box or dialog New or
+// SetWindow shows takes them: the number of events so played.
+size_t Play::queueOpeningAnswers() {
+  size_t next = 0;
+  while (next < events_.size() && events_[next].ms == 0 &&
+         (events_[next].verb == InputVerb::Box || events_[next].verb == InputVerb::Dialog))
+    playEvent(events_[next++]);
+  return next;
 }
 
 void Play::frame() {
@@ -397,12 +446,14 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
               const std::vector<uint8_t> &data) {
   // The file is the first stream, offered once the instance has its window.
   host_->beginStream("file:" + o_.file, type, data);
-  if (!host_->load(o_.plugin) || !host_->create(type, o_.area, attributes)) {
+  size_t next = queueOpeningAnswers();
+  const bool made = host_->load(o_.plugin) && host_->create(type, o_.area, attributes);
+  logEndedDialogs();
+  if (!made) {
     host_->end();
     return refuse(1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
   }
   const uint32_t lastEvent = events_.empty() ? 0 : events_.back().ms;
-  size_t next = 0;
   uint32_t nextTurn = 0, nextFrame = 0;
   std::optional<uint32_t> streamEnd;
   for (;;) {
@@ -418,6 +469,7 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
     host_->paintPending();
     w16h_Pump();
     host_->paintPending();
+    logEndedDialogs();
     if (o_.every > 0 && now >= nextFrame) {
       frame();
       nextFrame += o_.every;

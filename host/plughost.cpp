@@ -379,9 +379,14 @@ struct PlugHost::Calls {
       host()->log("ReloadPlugins pages=" + std::to_string(reloadPages) + " (recorded)");
   }
 
+  // With the java knob the environment is a token of no VM: the plug-ins
+  // played here only ask whether Java is there.
   static void *getJavaEnv() {
-    if (host()->slotPresent(offsetof(QXHostFuncs, getJavaEnv), "GetJavaEnv")) host()->log("GetJavaEnv -> null");
-    return nullptr;
+    static char token;
+    PlugHost *h = host();
+    if (!h->slotPresent(offsetof(QXHostFuncs, getJavaEnv), "GetJavaEnv")) return nullptr;
+    h->log(h->options_.java ? "GetJavaEnv -> an environment" : "GetJavaEnv -> null");
+    return h->options_.java ? &token : nullptr;
   }
 
   static uint32_t getJavaPeer(QXP *instance) {
@@ -742,6 +747,13 @@ void PlugHost::endStream(Stream &s, QXReason reason) {
              s.notifyNumber));
 }
 
+// A negative WriteReady or Write asks the host to end the stream: it ends
+// as broken off, and the play goes on.
+void PlugHost::endAsked(Stream &s) {
+  log(format("the plug-in ended stream %d", s.number));
+  endStream(s, QXRES_USER_BREAK);
+}
+
 void PlugHost::writeTurn(Stream &s, uint32_t chunk, uint32_t blocks) {
   if (!instanceAlive_) return;
   if (!needEntry(offsetof(QXPluginFuncs, newstream), "NewStream") ||
@@ -772,10 +784,7 @@ void PlugHost::writeTurn(Stream &s, uint32_t chunk, uint32_t blocks) {
   for (uint32_t offered = 0; s.offset < s.data.size() && (blocks == 0 || offered < blocks); ++offered) {
     const int32_t ready = funcs().writeready(&instance_, &s.record);
     log(format("WriteReady stream=%d -> %d", s.number, ready));
-    if (ready < 0) {
-      fail(format("WriteReady answered %d", ready));
-      return endStream(s, QXRES_USER_BREAK);
-    }
+    if (ready < 0) return endAsked(s);
     if (ready == 0) break;
     const uint32_t left = static_cast<uint32_t>(s.data.size()) - s.offset;
     uint32_t length = std::min<uint32_t>(static_cast<uint32_t>(ready), left);
@@ -783,10 +792,7 @@ void PlugHost::writeTurn(Stream &s, uint32_t chunk, uint32_t blocks) {
     const int32_t taken = funcs().write(&instance_, &s.record, static_cast<int32_t>(s.offset),
                                         static_cast<int32_t>(length), s.data.data() + s.offset);
     log(format("Write stream=%d offset=%u length=%u -> %d", s.number, s.offset, length, taken));
-    if (taken < 0) {
-      fail(format("Write answered %d", taken));
-      return endStream(s, QXRES_USER_BREAK);
-    }
+    if (taken < 0) return endAsked(s);
     if (taken == 0) break;
     s.offset += std::min(static_cast<uint32_t>(taken), length);
     s.lastProgress = GetTickCount();

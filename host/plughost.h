@@ -32,9 +32,10 @@
  * lParam); a function whose slot lies past the declared host-table size is
  * refused and recorded as such.
  *
- * Failures: an entry point that answers an error (and a Write that answers
- * less than 0) marks the host failed and is reported through the log and
- * failure(); callers end the play then.  Leaks: MemAlloc blocks still out
+ * Failures: an entry point that answers an error marks the host failed and
+ * is reported through the log and failure(); callers end the play then.  A
+ * WriteReady or Write that answers less than 0 is no error: it asks for the
+ * end of the stream, which is broken off.  Leaks: MemAlloc blocks still out
  * at the end, and windows, GDI objects, menus and timers live after the
  * plug-in was unloaded beyond those before it was loaded, are logged by
  * name.
@@ -113,6 +114,7 @@ struct PlugHostOptions {
   bool offline = false;
   bool javascript = true;
   bool asd = false;
+  bool java = false;  // GetJavaEnv answers an environment (of no VM: a token to test for)
   std::map<std::string, std::string> served;  // URL -> host file, read when asked
   std::string cacheFolder;  // host folder for the files StreamAsFile names (DOS C:\CVSTREAM)
   std::string printerDriver = "PSCRIPT";  // the printer's, for CreateDC
@@ -227,6 +229,7 @@ class PlugHost {
   void invalidate(const QXRect &rect);
   void endStream(Stream &s, QXReason reason);
   void writeTurn(Stream &s, uint32_t chunk, uint32_t blocks);
+  void endAsked(Stream &s);
   std::string cacheFile(const Stream &s);
   void logLeaks();
 

@@ -658,10 +658,11 @@ static Result api_widened(JSContext *cx, const char *bytes, uint16 length, Resul
     return result;
 }
 
-JS_PUBLIC_API(JSScript *) JS_CompileUCScriptForPrincipals(JSContext *cx, JSObject *obj,
-                                                          JSPrincipals *principals,
-                                                          const jschar *chars, uint16 length,
-                                                          const char *filename, uintn lineno)
+/* Compiles a text of any length; the embedding's entry points below keep
+ * their 16-bit lengths, the friend's long form does not. */
+static JSScript *api_compile(JSContext *cx, JSObject *obj, JSPrincipals *principals,
+                             const jschar *chars, size_t length, const char *filename,
+                             uintn lineno)
 {
     char *mark = PR_ARENA_MARK(&cx->tempPool);
     JSTokenStream *ts = js_NewTokenStream(cx, chars, length, filename, lineno, principals);
@@ -683,6 +684,14 @@ JS_PUBLIC_API(JSScript *) JS_CompileUCScriptForPrincipals(JSContext *cx, JSObjec
     }
     rt->gcKeepAtoms--;
     return script;
+}
+
+JS_PUBLIC_API(JSScript *) JS_CompileUCScriptForPrincipals(JSContext *cx, JSObject *obj,
+                                                          JSPrincipals *principals,
+                                                          const jschar *chars, uint16 length,
+                                                          const char *filename, uintn lineno)
+{
+    return api_compile(cx, obj, principals, chars, length, filename, lineno);
 }
 
 JS_PUBLIC_API(JSScript *) JS_CompileUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
@@ -812,19 +821,33 @@ JS_PUBLIC_API(JSBool) JS_ExecuteScript(JSContext *cx, JSObject *obj, JSScript *s
     return js_Execute(cx, obj, script, NULL, NULL, 0, rval);
 }
 
+/* Compiles and runs a text of any length, the script destroyed after. */
+static JSBool api_evaluate(JSContext *cx, JSObject *obj, JSPrincipals *principals,
+                           const jschar *chars, size_t length, const char *filename,
+                           uintn lineno, jsval *rval)
+{
+    JSScript *script = api_compile(cx, obj, principals, chars, length, filename, lineno);
+    if (!script)
+        return JS_FALSE;
+    JSBool ok = JS_ExecuteScript(cx, obj, script, rval);
+    JS_DestroyScript(cx, script);
+    return ok;
+}
+
 JS_PUBLIC_API(JSBool) JS_EvaluateUCScriptForPrincipals(JSContext *cx, JSObject *obj,
                                                        JSPrincipals *principals,
                                                        const jschar *chars, uint16 length,
                                                        const char *filename, uintn lineno,
                                                        jsval *rval)
 {
-    JSScript *script =
-        JS_CompileUCScriptForPrincipals(cx, obj, principals, chars, length, filename, lineno);
-    if (!script)
-        return JS_FALSE;
-    JSBool ok = JS_ExecuteScript(cx, obj, script, rval);
-    JS_DestroyScript(cx, script);
-    return ok;
+    return api_evaluate(cx, obj, principals, chars, length, filename, lineno, rval);
+}
+
+JS_FRIEND_API(JSBool) js_EvaluateLongUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                              size_t length, const char *filename,
+                                              uintn lineno, jsval *rval)
+{
+    return api_evaluate(cx, obj, NULL, chars, length, filename, lineno, rval);
 }
 
 JS_PUBLIC_API(JSBool) JS_EvaluateUCScript(JSContext *cx, JSObject *obj, const jschar *chars,

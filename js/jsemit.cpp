@@ -44,6 +44,8 @@ void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
 {
     if (cg->base)
         rt_free(cg->base);
+    if (cg->notes)
+        rt_free(cg->notes);
     PR_ARENA_RELEASE(&cx->codePool, (char *)cg->codeMark);
     PR_ARENA_RELEASE(&cx->tempPool, (char *)cg->tempMark);
     cg->base = cg->limit = cg->next = NULL;
@@ -54,7 +56,7 @@ void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
     memset(&cg->treeContext, 0, sizeof cg->treeContext);
     cg->tryBase = cg->tryNext = cg->tryLimit = NULL;
     cg->notes = NULL;
-    cg->noteCount = 0;
+    cg->noteCount = cg->noteLimit = 0;
     cg->lastNoteOffset = 0;
 }
 
@@ -404,7 +406,7 @@ static JSBool EmitIf(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     JSStmtInfo stmtInfo;
     if (!js_EmitTree(cx, cg, pn->pn_kid1))
         return JS_FALSE;
-    intn noteIndex = js_NewSrcNote(cx, cg, SRC_IF);
+    int32 noteIndex = js_NewSrcNote(cx, cg, SRC_IF);
     int32 beq = EmitJump(cx, cg, JSOP_IFEQ, 0);
     if (noteIndex < 0 || beq < 0)
         return JS_FALSE;
@@ -468,7 +470,7 @@ static JSBool EmitForLoop(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
             return JS_FALSE;
         before = JSOP_POP;
     }
-    intn noteIndex = js_NewSrcNote(cx, cg, SRC_FOR);
+    int32 noteIndex = js_NewSrcNote(cx, cg, SRC_FOR);
     if (noteIndex < 0 || js_Emit1(cx, cg, before) < 0)
         return JS_FALSE;
     int32 top = (int32)CG_OFFSET(cg);
@@ -476,12 +478,12 @@ static JSBool EmitForLoop(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     int32 beq = -1;
     if (head->pn_kid2) {
         if (!js_EmitTree(cx, cg, head->pn_kid2) ||
-            !js_SetSrcNoteOffset(cx, cg, (uintn)noteIndex, 0, (int32)CG_OFFSET(cg) - top) ||
+            !js_SetSrcNoteOffset(cx, cg, (uint32)noteIndex, 0, (int32)CG_OFFSET(cg) - top) ||
             (beq = EmitJump(cx, cg, JSOP_IFEQ, 0)) < 0)
             return JS_FALSE;
     }
     if (!js_EmitTree(cx, cg, pn->pn_right) ||
-        !js_SetSrcNoteOffset(cx, cg, (uintn)noteIndex, 1, (int32)CG_OFFSET(cg) - top))
+        !js_SetSrcNoteOffset(cx, cg, (uint32)noteIndex, 1, (int32)CG_OFFSET(cg) - top))
         return JS_FALSE;
     SetLoopUpdate(&stmtInfo, (int32)CG_OFFSET(cg));
     if (head->pn_kid3) {
@@ -495,7 +497,7 @@ static JSBool EmitForLoop(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
             return JS_FALSE;
         cg->currentLine = lastLine;
     }
-    if (!js_SetSrcNoteOffset(cx, cg, (uintn)noteIndex, 2, (int32)CG_OFFSET(cg) - top) ||
+    if (!js_SetSrcNoteOffset(cx, cg, (uint32)noteIndex, 2, (int32)CG_OFFSET(cg) - top) ||
         EmitJump(cx, cg, JSOP_GOTO, top - (int32)CG_OFFSET(cg)) < 0)
         return JS_FALSE;
     if (beq >= 0 && !PatchJump(cx, cg, beq))
@@ -679,7 +681,7 @@ static JSBool EmitSwitch(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
         }
     }
 
-    intn noteIndex = js_NewSrcNote2(cx, cg, SRC_SWITCH, 0);
+    int32 noteIndex = js_NewSrcNote2(cx, cg, SRC_SWITCH, 0);
     if (noteIndex < 0)
         return JS_FALSE;
     uint32 operandBytes = switchOp == JSOP_TABLESWITCH ? (tableLength + 3) * 2
@@ -699,7 +701,7 @@ static JSBool EmitSwitch(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
     int32 end = (int32)CG_OFFSET(cg);
     if (defaultOffset < 0)
         defaultOffset = end;
-    if (!js_SetSrcNoteOffset(cx, cg, (uintn)noteIndex, 0, end - top))
+    if (!js_SetSrcNoteOffset(cx, cg, (uint32)noteIndex, 0, end - top))
         return JS_FALSE;
 
     jsbytecode *pc = CG_CODE(cg, off) + 1;
@@ -747,7 +749,7 @@ static JSBool EmitSwitch(JSContext *cx, JSCodeGenerator *cg, JSParseNode *pn)
  * SRC_COMMA note and a pop, and the note gets the distance from that pop
  * to the end of the next item. */
 typedef struct CommaList {
-    intn note;          /* the note waiting for the next item's end, or -1 */
+    int32 note;         /* the note waiting for the next item's end, or -1 */
     int32 popOffset;    /* the offset of the pop after the previous item */
 } CommaList;
 
@@ -755,7 +757,7 @@ typedef struct CommaList {
 static JSBool EmitCommaAfterItem(JSContext *cx, JSCodeGenerator *cg, CommaList *list,
                                  JSBool more)
 {
-    if (list->note >= 0 && !js_SetSrcNoteOffset(cx, cg, (uintn)list->note, 0,
+    if (list->note >= 0 && !js_SetSrcNoteOffset(cx, cg, (uint32)list->note, 0,
                                                  (int32)CG_OFFSET(cg) - list->popOffset))
         return JS_FALSE;
     if (more) {

@@ -2,9 +2,10 @@
  * jsemit.h: the code generator's record, with the tree context and the
  * statement records it shares with the parser.
  *
- * A generator owns a bytecode buffer on the C heap (code may pass 64 KB)
- * and its source notes and try-note space in the "temp" pool; reset frees
- * the buffer and gives the pools back to the marks taken at initialisation.  The source-note writer (jssrcnote.h)
+ * A generator owns a bytecode buffer and a source-note buffer on the C
+ * heap (either may pass 64 KB) and its try-note space in the "temp" pool;
+ * reset frees the buffers and gives the pools back to the marks taken at
+ * initialisation.  The source-note writer (jssrcnote.h)
  * and js_NewScriptFromCG (jsscript.h) read these fields; the parser and
  * the code generator own the rest.
  */
@@ -73,8 +74,10 @@ typedef struct JSCodeGenerator {
     JSAtomList atomList;    /* literals and names with their map indexes */
     uint16 stackDepth;      /* values on the stack after the last instruction */
     uint16 maxStackDepth;   /* becomes the script's depth */
-    jssrcnote *notes;       /* source notes, capacity a multiple of 64 bytes */
-    uint16 noteCount;       /* note bytes written */
+    jssrcnote *notes;       /* source notes (C heap, so that they may pass
+                               64 KB), null until the first */
+    uint32 noteCount;       /* note bytes written */
+    uint32 noteLimit;       /* note bytes the buffer holds */
     uint32 lastNoteOffset;  /* bytecode offset of the last note */
     const char *filename;   /* may be null */
     uint16 firstLine;

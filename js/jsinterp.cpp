@@ -842,7 +842,7 @@ static JSString *interp_concat(JSContext *cx, JSString *left, JSString *right)
         JS_ReportOutOfMemory(cx);
         return NULL;
     }
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((n + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
     if (!chars)
         return NULL;
     memcpy(chars, left->chars, left->length * sizeof(jschar));

@@ -43,9 +43,8 @@ static void text_append(JSContext *cx, SourceText *t, const jschar *s, size_t n)
             capacity *= 2;
         if (capacity > JSSTRING_MAX + 1)
             capacity = JSSTRING_MAX + 1;
-        uint16 bytes = (uint16)(capacity * sizeof(jschar));
-        jschar *chars = (jschar *)(t->chars ? JS_realloc(cx, t->chars, bytes)
-                                            : JS_malloc(cx, bytes));
+        size_t bytes = capacity * sizeof(jschar);
+        jschar *chars = (jschar *)js_realloc(cx, t->chars, bytes);
         if (!chars) {
             t->failed = JS_TRUE;
             return;

@@ -13,8 +13,8 @@ const JSSrcNoteSpec js_SrcNoteSpec[SRC_LIMIT] = {
 #undef SRC_NOTE_SPEC
 };
 
-#define SN_CHUNK 64         /* the buffer grows by this many bytes */
-#define SN_MAX_COUNT 0x7FFF /* note indexes are positive 16-bit numbers */
+#define SN_CHUNK 64         /* the first buffer's size; each growth doubles it */
+#define SN_MAX_COUNT 0x7FFFFFFF /* note indexes are positive 32-bit numbers */
 
 static const char *sn_statement_name(JSCodeGenerator *cg)
 {
@@ -28,35 +28,36 @@ static JS_COLD JSBool sn_report_too_large(JSContext *cx, JSCodeGenerator *cg)
     return JS_FALSE;
 }
 
-/* Makes room for n more bytes, growing the buffer by whole chunks. */
+/* Makes room for n more bytes, doubling the buffer as often as needed. */
 static JSBool sn_reserve(JSContext *cx, JSCodeGenerator *cg, uintn n)
 {
-    if ((uint32)cg->noteCount + n > SN_MAX_COUNT)
+    if ((uint64)cg->noteCount + n > SN_MAX_COUNT)
         return sn_report_too_large(cx, cg);
-    uint32 capacity = ((uint32)cg->noteCount + SN_CHUNK - 1) & ~(uint32)(SN_CHUNK - 1);
-    if (cg->notes && cg->noteCount + n <= capacity)
+    uint32 need = cg->noteCount + n;
+    if (cg->notes && need <= cg->noteLimit)
         return JS_TRUE;
-    void *p = cg->notes ? PR_ARENA_GROW(&cx->tempPool, cg->notes, capacity, SN_CHUNK)
-                        : PR_ARENA_ALLOCATE(&cx->tempPool, SN_CHUNK);
-    if (!p) {
-        JS_ReportOutOfMemory(cx);
+    uint64 limit = cg->noteLimit ? cg->noteLimit : SN_CHUNK;
+    while (limit < need)
+        limit *= 2;
+    void *p = js_realloc(cx, cg->notes, (size_t)limit);
+    if (!p)
         return JS_FALSE;
-    }
     cg->notes = (jssrcnote *)p;
+    cg->noteLimit = (uint32)limit;
     return JS_TRUE;
 }
 
 /* Appends one byte; its index, or -1. */
-static intn sn_alloc(JSContext *cx, JSCodeGenerator *cg)
+static int32 sn_alloc(JSContext *cx, JSCodeGenerator *cg)
 {
     if (!sn_reserve(cx, cg, 1))
         return -1;
-    return (intn)cg->noteCount++;
+    return (int32)cg->noteCount++;
 }
 
-intn js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type)
+int32 js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type)
 {
-    intn index = sn_alloc(cx, cg);
+    int32 index = sn_alloc(cx, cg);
     if (index < 0)
         return -1;
     uint32 offset = CG_OFFSET(cg);
@@ -72,7 +73,7 @@ intn js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type)
     }
     cg->notes[index] = (jssrcnote)((type << SN_DELTA_BITS) | delta);
     for (intn n = js_SrcNoteSpec[type].arity; n > 0; n--) {
-        intn operand = sn_alloc(cx, cg);
+        int32 operand = sn_alloc(cx, cg);
         if (operand < 0)
             return -1;
         cg->notes[operand] = 0;
@@ -80,20 +81,20 @@ intn js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type)
     return index;
 }
 
-intn js_NewSrcNote2(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type, int32 offset)
+int32 js_NewSrcNote2(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type, int32 offset)
 {
-    intn index = js_NewSrcNote(cx, cg, type);
-    if (index >= 0 && !js_SetSrcNoteOffset(cx, cg, (uintn)index, 0, offset))
+    int32 index = js_NewSrcNote(cx, cg, type);
+    if (index >= 0 && !js_SetSrcNoteOffset(cx, cg, (uint32)index, 0, offset))
         return -1;
     return index;
 }
 
-intn js_NewSrcNote3(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type, int32 offset1,
+int32 js_NewSrcNote3(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type, int32 offset1,
                     int32 offset2)
 {
-    intn index = js_NewSrcNote(cx, cg, type);
-    if (index >= 0 && (!js_SetSrcNoteOffset(cx, cg, (uintn)index, 0, offset1) ||
-                       !js_SetSrcNoteOffset(cx, cg, (uintn)index, 1, offset2)))
+    int32 index = js_NewSrcNote(cx, cg, type);
+    if (index >= 0 && (!js_SetSrcNoteOffset(cx, cg, (uint32)index, 0, offset1) ||
+                       !js_SetSrcNoteOffset(cx, cg, (uint32)index, 1, offset2)))
         return -1;
     return index;
 }
@@ -107,7 +108,7 @@ static jssrcnote *sn_operand(jssrcnote *sn, uintn which)
     return sn;
 }
 
-JSBool js_SetSrcNoteOffset(JSContext *cx, JSCodeGenerator *cg, uintn index, uintn which,
+JSBool js_SetSrcNoteOffset(JSContext *cx, JSCodeGenerator *cg, uint32 index, uintn which,
                            int32 offset)
 {
     if ((uint32)offset > SN_MAX_OPERAND)
@@ -119,7 +120,7 @@ JSBool js_SetSrcNoteOffset(JSContext *cx, JSCodeGenerator *cg, uintn index, uint
     }
     if (!(*sn & SN_3BYTE_OFFSET_FLAG)) {
         /* Widen a one-byte operand in place: what follows moves up by two. */
-        uintn at = (uintn)(sn - cg->notes);
+        uint32 at = (uint32)(sn - cg->notes);
         if (!sn_reserve(cx, cg, 2))
             return JS_FALSE;
         sn = cg->notes + at;
@@ -151,15 +152,12 @@ uintn js_SrcNoteLength(const jssrcnote *sn)
 
 jssrcnote *js_FinishTakingSrcNotes(JSContext *cx, JSCodeGenerator *cg)
 {
-    uintn count = cg->noteCount;
-    jssrcnote *notes = (jssrcnote *)js_malloc(cx, (size_t)count + 1);
-    if (!notes)
+    if (!sn_reserve(cx, cg, 1))
         return NULL;
-    if (count)
-        memcpy(notes, cg->notes, count);
-    notes[count] = 0;
+    jssrcnote *notes = cg->notes;
+    notes[cg->noteCount] = 0;
     cg->notes = NULL;
-    cg->noteCount = 0;
+    cg->noteCount = cg->noteLimit = 0;
     cg->lastNoteOffset = 0;
     return notes;
 }

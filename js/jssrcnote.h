@@ -7,7 +7,7 @@
  * one byte (0 to 127) or three: 0x80 | bits 22-16, bits 15-8, bits 7-0.
  * The offset a note annotates is the sum of the deltas up to and including
  * it; a 0 byte ends the stream.  Notes are written into the generator's
- * buffer in the "temp" pool and copied out with js_FinishTakingSrcNotes.
+ * buffer on the C heap, which js_FinishTakingSrcNotes hands to the script.
  */
 #ifndef ECMAVM16_JSSRCNOTE_H
 #define ECMAVM16_JSSRCNOTE_H
@@ -75,13 +75,14 @@ struct JSTryNote {
 };
 
 /* Notes and their operands.  The index results are -1 on a reported
- * failure; a generator holds at most 0x7FFF note bytes ("%s too large"). */
-JS_FRIEND_API(intn) js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type);
-JS_FRIEND_API(intn) js_NewSrcNote2(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type,
+ * failure.  Indexes are 32 bits, so a long script's notes are not bound by
+ * the 16-bit int of the calls' other numbers. */
+JS_FRIEND_API(int32) js_NewSrcNote(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type);
+JS_FRIEND_API(int32) js_NewSrcNote2(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type,
                                    int32 offset);
-JS_FRIEND_API(intn) js_NewSrcNote3(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type,
+JS_FRIEND_API(int32) js_NewSrcNote3(JSContext *cx, JSCodeGenerator *cg, JSSrcNoteType type,
                                    int32 offset1, int32 offset2);
-JS_FRIEND_API(JSBool) js_SetSrcNoteOffset(JSContext *cx, JSCodeGenerator *cg, uintn index,
+JS_FRIEND_API(JSBool) js_SetSrcNoteOffset(JSContext *cx, JSCodeGenerator *cg, uint32 index,
                                           uintn which, int32 offset);
 JS_FRIEND_API(int32) js_GetSrcNoteOffset(const jssrcnote *sn, uintn which);
 JS_FRIEND_API(uintn) js_SrcNoteLength(const jssrcnote *sn);

@@ -27,7 +27,7 @@ static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
  * the atom table.  Cleared when the atom goes. */
 #define JSSTRING_ATOMIZED 1
 
-#define JSSTRING_MAX 32766
+#define JSSTRING_MAX 65535
 
 /*
  * Attribute word of a code unit:

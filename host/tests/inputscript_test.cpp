@@ -311,11 +311,10 @@ TEST_F(InputPlayerTest, VerbsWithoutTheirStandInSayWhy) {
   std::string error;
   ASSERT_TRUE(corvane_ReadInputScript("1 dialog 300 OK\n2 file A.TXT\n3 print embed\n4 setwindow none\n5 destroy\n",
                                       kInputPluginVerbs, &events, &error));
-  const InputPlayer::Outcome outcomes[] = {InputPlayer::Outcome::NotPlayed, InputPlayer::Outcome::NotPlayed,
+  const InputPlayer::Outcome outcomes[] = {InputPlayer::Outcome::Played, InputPlayer::Outcome::NotPlayed,
                                            InputPlayer::Outcome::NotShared, InputPlayer::Outcome::NotShared,
                                            InputPlayer::Outcome::NotShared};
-  const char *messages[] = {"line 1: dialog cannot be played yet: the stand-in has no dialog manager",
-                            "line 2: file cannot be played yet: the stand-in has no common dialogs", "", "", ""};
+  const char *messages[] = {"", "line 2: file cannot be played yet: the stand-in has no common dialogs", "", "", ""};
   for (size_t i = 0; i < events.size(); ++i) {
     std::string message;
     EXPECT_EQ(player.play(events[i], 0, 0, &message), outcomes[i]) << i;

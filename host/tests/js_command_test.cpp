@@ -227,11 +227,34 @@ TEST(JsCommand, TheLastVersionWins)
     EXPECT_EQ(r.out, "true\n");
 }
 
-TEST(JsCommand, ATextThatIsTooLongIsRefused)
+/* The embedding interface's 16-bit lengths bind no text the command runs:
+ * a text past 65,535 characters compiles whole. */
+TEST(JsCommand, ATextLongerThanSixtyFourThousandCharactersRuns)
 {
-    Result r = RunCorvane({"js", "-e", std::string(70000, ' ')});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.err, "corvane: -e: longer than 65535 characters\n");
+    Result r = RunCorvane({"js", "-e", "var s = 1;" + std::string(70000, ' ') + "s + 1"});
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "2\n");
+    EXPECT_EQ(r.status, 0);
+}
+
+/* A script file of many thousand lines, its bytecode and notes far past
+ * 64 KB, compiles and runs whole. */
+TEST(JsCommand, AScriptOfSixtyThousandLinesRuns)
+{
+    std::string text = "var total = 0; function add(x, y) { return x + y; }\n";
+    long expected = 0;
+    for (int i = 0; i < 60000; i++) {
+        text += "total = add(total, " + std::to_string(i % 100) +
+                "); if (total < 0) { print('negative'); }\n";
+        expected += i % 100;
+    }
+    text += "print(total);\n";
+    std::string f = WriteTemp("lines.js", text);
+    Result r = RunCorvane({"js", f}, true);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, std::to_string(expected) + "\n");
+    EXPECT_EQ(r.status, 0);
+    unlink(f.c_str());
 }
 
 }  // namespace
@@ -250,7 +273,7 @@ std::string Repeat(const std::string &s, size_t n)
 }  // namespace
 
 /* Whatever a file is, reading it ends with a report and status 2, or with
- * its text: no file is read past the longest text the engine takes, none
+ * its text: no file is read past the longest text the command takes, none
  * hangs the command, none aborts it. */
 TEST(JsCommand, InputsThatAreNoScriptAreRefusedWithAReason)
 {
@@ -258,20 +281,22 @@ TEST(JsCommand, InputsThatAreNoScriptAreRefusedWithAReason)
     std::string fifo = ::testing::TempDir() + "fifo_" + std::to_string(getpid());
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::string huge = WriteTemp("huge.js", std::string(1 << 20, ' '));
-    /* Three-byte characters: 65535 of them are the longest text, in more
-     * bytes than that; one more is too long. */
+    const size_t most = size_t{1} << 24;
+    std::string huge = WriteTemp("huge.js", std::string(1 << 20, ' ') + ";");
+    /* Three-byte characters: counted as characters, not bytes; one more
+     * than the longest text is too long. */
     std::string euro = "\xe2\x82\xac";
-    std::string longest = WriteTemp("longest.js", "//" + Repeat(euro, 65533));
-    std::string over = WriteTemp("over.js", "//" + Repeat(euro, 65534));
+    std::string longest = WriteTemp("longest.js", "//" + Repeat(euro, 70000));
+    std::string over = WriteTemp("over.js", "//" + std::string(most - 1, 'x'));
+    const std::string tooLong = ": longer than 16777216 characters\n";
     const struct {
         std::string file;
         std::string err;
         int status;
     } rows[] = {
-        {"/dev/zero", "corvane: /dev/zero: longer than 65535 characters\n", 2},
-        {huge, "corvane: " + huge + ": longer than 65535 characters\n", 2},
-        {over, "corvane: " + over + ": longer than 65535 characters\n", 2},
+        {"/dev/zero", "corvane: /dev/zero" + tooLong, 2},
+        {huge, "", 0},
+        {over, "corvane: " + over + tooLong, 2},
         {dir, "corvane: " + dir + ": Is a directory\n", 2},
         {fifo, "", 0},  // no writer: an empty script
         {longest, "", 0},
@@ -307,7 +332,7 @@ TEST(JsCommand, AByteOrderMarkAtTheStartOfAFileIsSkipped)
  * script that made it, also when a native or the compiler makes it. */
 TEST(JsCommand, ReportsOfARunningFileCarryItsPlace)
 {
-    const std::string big = "var s = 'x'; for (var i = 0; i < 14; i++) s += s;\n";
+    const std::string big = "var s = 'x'; for (var i = 0; i < 15; i++) s += s;\n";
     const struct {
         std::string text;
         std::string err;

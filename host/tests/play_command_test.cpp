@@ -160,11 +160,10 @@ TEST_F(PlayCommand, AnEntryPointsErrorGivesStatusOneWithTheLogComplete) {
        {"NewStream stream=1 \"application/x-tpstub\" url=\"file:a.tps\" end=10 seekable=0 -> 1 stype=normal",
         "error: NewStream answered 1", "MemFree block 1", "Destroy -> 0 saved=null", "QX_SHUTDOWN -> 0",
         "unload tpstub"}},
-      {"fail=write",
-       "corvane play: tpstub: Write answered -1\n",
-       {"Write stream=1 offset=0 length=4 -> -1", "error: Write answered -1", "Status \"stream ended 2 after 0 bytes\"",
-        "DestroyStream stream=1 reason=break -> 0", "MemFree block 1", "Destroy -> 0 saved=null", "QX_SHUTDOWN -> 0",
-        "unload tpstub"}},
+      {"fail=destroystream",
+       "corvane play: tpstub: DestroyStream answered 1\n",
+       {"DestroyStream stream=1 reason=done -> 1", "error: DestroyStream answered 1", "MemFree block 1",
+        "Destroy -> 0 saved=null", "QX_SHUTDOWN -> 0", "unload tpstub"}},
       {"fail=new",
        "corvane play: tpstub: New answered 1\n",
        {"New \"application/x-tpstub\" mode=embed attributes=1 \"fail\"=\"new\" saved=null -> 1",
@@ -180,6 +179,12 @@ TEST_F(PlayCommand, AnEntryPointsErrorGivesStatusOneWithTheLogComplete) {
     for (size_t i = log.size() - c.tail.size(); i < log.size(); ++i) tail.push_back(log[i].substr(log[i].find(' ') + 1));
     EXPECT_EQ(tail, c.tail) << c.attribute;
   }
+  // A Write below 0 asks for the stream's end: no error, the play goes on.
+  const CorvaneRun ended = play({"--chunk", "4", "--attr", "fail=write", "--log", "-", "a.tps"});
+  EXPECT_EQ(ended.status, 0) << ended.err;
+  EXPECT_NE(ended.out.find("0 Write stream=1 offset=0 length=4 -> -1\n0 the plug-in ended stream 1\n"), std::string::npos)
+      << ended.out;
+  EXPECT_NE(ended.out.find("1000 Destroy -> 0 saved=null\n"), std::string::npos) << ended.out;
   const CorvaneRun refused = play({"--host-version", "0x0100", "--log", "-", "a.tps"});
   EXPECT_EQ(refused.status, 1);
   EXPECT_EQ(refused.err, "corvane play: tpstub: QX_INITIALIZE answered 8\n");
@@ -229,10 +234,10 @@ TEST_F(PlayCommand, BoxesAndUnplayableLinesAreTold) {
   CorvaneRun r = play({"--attr", "box=Go on?", "--script", "box.txt", "a.tps"});
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.err, "box [TPSTUB] Go on?\n");
-  WriteFile("dialog.txt", "5 dialog 300 OK\n10 click 3 3\n");
-  r = play({"--script", "dialog.txt", "--log", "-", "a.tps"});
+  WriteFile("file.txt", "5 file C:\\A.TXT\n10 click 3 3\n");
+  r = play({"--script", "file.txt", "--log", "-", "a.tps"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvane play: dialog.txt: line 1: dialog cannot be played yet: the stand-in has no dialog manager\n");
+  EXPECT_EQ(r.err, "corvane play: file.txt: line 1: file cannot be played yet: the stand-in has no common dialogs\n");
   EXPECT_NE(r.out.find("\n10 Status \"click at 3,3\"\n"), std::string::npos) << "the rest of the script is played";
 }
 

@@ -107,6 +107,7 @@ TEST_F(PlugHostTest, EachTestPluginDeclaresItsTypesInItsVersionBlock) {
     std::vector<std::string> openNames;
   };
   const Declared declared[] = {
+      {"stubplay", {"*"}, {{"*"}}, {"All Files (*.*)"}},
       {"tpstub", {"application/x-tpstub", "*"}, {{"tps"}, {"*"}}, {"Test stub (*.tps)", "Anything (*.*)"}},
       {"tpvec",
        {"application/x-tpvec", "application/x-tpvec-alt"},
@@ -159,14 +160,23 @@ TEST_F(PlugHostTest, TheTestPluginsAreFoundByTypeAndByExtension) {
     EXPECT_EQ(choice.plugin->module, c.module) << c.type << c.extension;
     EXPECT_EQ(choice.type, c.takenAs) << c.type << c.extension;
   }
-  // What no plug-in declares goes to one that declares "*".
+  // What no plug-in declares goes to the default plug-in, the first of
+  // those that declare "*" (the test plug-in TPSTUB is played by name).
   for (const char *extension : {"xyz", ""}) {
     std::string why;
     const PlugChoice choice = corvane_ChoosePlugin(plugins, "", "", extension, &why);
     ASSERT_NE(choice.plugin, nullptr) << extension;
-    EXPECT_NE(std::find(choice.plugin->types.begin(), choice.plugin->types.end(), "*"), choice.plugin->types.end());
+    EXPECT_EQ(choice.plugin->module, "stubplay") << extension;
     EXPECT_EQ(choice.type, "application/octet-stream");
   }
+  std::string why;
+  const PlugChoice unknown = corvane_ChoosePlugin(plugins, "", "any/thing", "tps", &why);
+  ASSERT_NE(unknown.plugin, nullptr);
+  EXPECT_EQ(unknown.plugin->module, "stubplay");
+  EXPECT_EQ(unknown.type, "any/thing");
+  const PlugChoice named = corvane_ChoosePlugin(plugins, "tpstub", "any/thing", "", &why);
+  ASSERT_NE(named.plugin, nullptr);
+  EXPECT_EQ(named.plugin->module, "tpstub");
 }
 
 // The choice's rules over declarations of its own: a type or extension
@@ -390,8 +400,9 @@ TEST_F(PlugHostTest, AnEntryPointsErrorEndsThePlayAndIsReported) {
        "SetWindow window=window x=8 y=8 width=320 height=240 clip=8,8,328,248 type=window -> 1"},
       {"newstream", "NewStream answered 1",
        "NewStream stream=1 \"application/x-tpstub\" url=\"file:f.tps\" end=3 seekable=0 -> 1 stype=normal"},
-      {"writeready", "WriteReady answered -1", "DestroyStream stream=1 reason=break -> 0"},
-      {"write", "Write answered -1", "DestroyStream stream=1 reason=break -> 0"},
+      // A negative WriteReady or Write is no error: it ends the stream.
+      {"writeready", "", "DestroyStream stream=1 reason=break -> 0"},
+      {"write", "", "DestroyStream stream=1 reason=break -> 0"},
       {"destroystream", "DestroyStream answered 1", "DestroyStream stream=1 reason=done -> 1"},
   };
   for (const Case &c : cases) {

@@ -221,7 +221,7 @@ static JSBool regexp_toString(JSContext *cx, JSObject *obj, uintn, jsval *argv, 
         JS_ReportOutOfMemory(cx);
         return JS_FALSE;
     }
-    jschar *chars = (jschar *)JS_malloc(cx, (uint16)((length + 1) * sizeof(jschar)));
+    jschar *chars = (jschar *)js_malloc(cx, (length + 1) * sizeof(jschar));
     if (!chars)
         return JS_FALSE;
     size_t n = 0;

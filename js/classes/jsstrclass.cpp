@@ -163,7 +163,7 @@ static jschar *str_alloc_chars(JSContext *cx, size_t n)
         JS_ReportOutOfMemory(cx);
         return NULL;
     }
-    return (jschar *)JS_malloc(cx, (uint16)((n + 1) * sizeof(jschar)));
+    return (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
 }
 
 /* Makes the string of a filled buffer of n units (terminated here). */
@@ -418,8 +418,7 @@ static JSBool str_concat(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
         if (more) {
             argv[i] = STRING_TO_JSVAL(more);
             if (n + more->length <= JSSTRING_MAX)
-                grown = (jschar *)JS_realloc(
-                    cx, chars, (uint16)((n + more->length + 1) * sizeof(jschar)));
+                grown = (jschar *)js_realloc(cx, chars, (n + more->length + 1) * sizeof(jschar));
             else
                 JS_ReportOutOfMemory(cx);
         }

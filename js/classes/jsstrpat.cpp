@@ -508,9 +508,9 @@ static JSBool strpat_grow(JSContext *cx, ReplaceState *rdata, size_t growth)
             capacity = length;
         if (capacity > JSSTRING_MAX)
             capacity = JSSTRING_MAX;
-        uint16 nbytes = (uint16)((capacity + 1) * sizeof(jschar));
-        jschar *chars = (jschar *)(local ? JS_malloc(cx, nbytes)
-                                         : JS_realloc(cx, rdata->chars, nbytes));
+        size_t nbytes = (capacity + 1) * sizeof(jschar);
+        jschar *chars = (jschar *)(local ? js_malloc(cx, nbytes)
+                                         : js_realloc(cx, rdata->chars, nbytes));
         if (!chars) {
             strpat_free_result(cx, rdata);
             return JS_FALSE;

@@ -71,9 +71,10 @@ TEST_F(EmbeddingTest, ScriptsOfSixtyKilobytesCompileAndRun)
     }
 }
 
-/* A string literal may be as long as the longest string: 32,766 units
- * compile (in either quoting; an escape is one unit); one more is reported
- * as out of memory. */
+/* A string literal may be as long as the longest script the embedding
+ * interface compiles (in either quoting; an escape is one unit); a literal
+ * past the string limit, through the long form, is reported as out of
+ * memory. */
 TEST_F(EmbeddingTest, StringLiteralsUpToTheStringLimitCompile)
 {
     struct Case {
@@ -82,19 +83,25 @@ TEST_F(EmbeddingTest, StringLiteralsUpToTheStringLimitCompile)
         size_t units;
         bool fits;
     } cases[] = {
-        {"'", "x", 32766, true},   {"\"", "y", 32766, true}, {"'", "\\u00e9", 10000, true},
-        {"'", "x", 32576, true},   {"'", "x", 32767, false},
+        {"'", "x", 65500, true},   {"\"", "y", 65500, true}, {"'", "\\u00e9", 10000, true},
+        {"'", "x", 32767, true},   {"'", "x", JSSTRING_MAX + 1, false},
     };
     for (const Case &c : cases) {
         std::string literal;
         for (size_t i = 0; i < c.units; i++)
             literal += c.unit;
         std::string source = "var s = " + std::string(c.quote) + literal + c.quote + ";\ns.length";
-        ASSERT_LE(source.size(), 65535u);
         js_test_errors.clear();
         jsval rval;
-        JSBool ok = JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "lit.js",
-                                      1, &rval);
+        JSBool ok;
+        if (source.size() <= 65535) {
+            ok = JS_EvaluateScript(cx, global, source.data(), (uint16)source.size(), "lit.js", 1,
+                                   &rval);
+        } else {
+            std::u16string wide(source.begin(), source.end());
+            ok = js_EvaluateLongUCScript(cx, global, (const jschar *)wide.data(), wide.size(),
+                                         "lit.js", 1, &rval);
+        }
         if (c.fits) {
             ASSERT_TRUE(ok) << c.units << (js_test_errors.empty() ? "" : js_test_errors.back());
             EXPECT_EQ(rval, INT_TO_JSVAL((int)c.units));

@@ -108,7 +108,7 @@ TEST_F(Operators, ConcatenationBeyondTheStringLimitIsOutOfMemory)
     Eval(h, JSOP_ADD, h, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(js_test_errors.back(), "out of memory");
-    jsval most = Eval(h, JSOP_ADD, Str(std::string(JSSTRING_MAX / 2 - 1, 'b').c_str()));
+    jsval most = Eval(h, JSOP_ADD, Str(std::string(JSSTRING_MAX - half.size(), 'b').c_str()));
     EXPECT_EQ(JSVAL_TO_STRING(most)->length, JSSTRING_MAX);
 }
 

@@ -22,8 +22,16 @@ protected:
     }
     void TearDown() override
     {
+        DropNotes();
         PR_ARENA_RELEASE(&cx->tempPool, (char *)mark);
         JSTest::TearDown();
+    }
+    /* Frees the note buffer, as a generator's reset does. */
+    void DropNotes()
+    {
+        JS_free(cx, cg.notes);
+        cg.notes = nullptr;
+        cg.noteCount = cg.noteLimit = 0;
     }
     /* Moves the bytecode offset to off. */
     void At(uint32 off) { cg.next = cg.base + off; }
@@ -49,22 +57,21 @@ TEST_F(SrcNotes, DeltasAboveSevenTakeXdeltaNotes)
         {200, {0xC0 | 63, 0xC0 | 63, 0xC0 | 63, 0xC0 | 11, SRC_IF << 3}},
     };
     for (const auto &c : cases) {
-        cg.noteCount = 0;
-        cg.notes = nullptr;
+        DropNotes();
         cg.lastNoteOffset = 1000;
         At(1000 + c.distance);
-        intn index = js_NewSrcNote(cx, &cg, SRC_IF);
+        int32 index = js_NewSrcNote(cx, &cg, SRC_IF);
         EXPECT_EQ(Bytes(), c.bytes) << c.distance;
-        EXPECT_EQ(index, (intn)c.bytes.size() - 1);  // the index of the note itself
+        EXPECT_EQ(index, (int32)c.bytes.size() - 1);  // the index of the note itself
         EXPECT_EQ(cg.lastNoteOffset, 1000 + c.distance);
     }
 }
 
 TEST_F(SrcNotes, OperandsWidenInPlace)
 {
-    intn first = js_NewSrcNote(cx, &cg, SRC_FOR);  // three operands
+    int32 first = js_NewSrcNote(cx, &cg, SRC_FOR);  // three operands
     At(3);
-    intn second = js_NewSrcNote2(cx, &cg, SRC_SETLINE, 9);
+    int32 second = js_NewSrcNote2(cx, &cg, SRC_SETLINE, 9);
     ASSERT_EQ(first, 0);
     ASSERT_EQ(second, 4);
 
@@ -94,18 +101,18 @@ TEST_F(SrcNotes, OperandsWidenInPlace)
 
 TEST_F(SrcNotes, ALabelIndexOf200TakesThreeBytes)
 {
-    intn index = js_NewSrcNote2(cx, &cg, SRC_LABEL, 200);
+    int32 index = js_NewSrcNote2(cx, &cg, SRC_LABEL, 200);
     EXPECT_EQ(Bytes(), (std::vector<uint8>{SRC_LABEL << 3, 0x80, 0x00, 200}));
     EXPECT_EQ(js_GetSrcNoteOffset(cg.notes + index, 0), 200);
     EXPECT_EQ(js_SrcNoteLength(cg.notes + index), 4u);
 }
 
-TEST_F(SrcNotes, TheBufferGrowsByChunksAcrossWidening)
+TEST_F(SrcNotes, TheBufferGrowsAcrossWidening)
 {
     // 63 one-byte notes, then a widening that crosses the first chunk.
     for (int i = 0; i < 62; i++)
         ASSERT_EQ(js_NewSrcNote(cx, &cg, SRC_NEWLINE), i);
-    intn label = js_NewSrcNote(cx, &cg, SRC_LABEL);  // bytes 62 and 63
+    int32 label = js_NewSrcNote(cx, &cg, SRC_LABEL);  // bytes 62 and 63
     ASSERT_EQ(label, 62);
     ASSERT_EQ(cg.noteCount, 64);
     js_NewSrcNote(cx, &cg, SRC_PAREN);
@@ -127,7 +134,7 @@ TEST_F(SrcNotes, TheBufferGrowsByChunksAcrossWidening)
 
 TEST_F(SrcNotes, LimitsReportTheInnermostStatement)
 {
-    intn index = js_NewSrcNote(cx, &cg, SRC_SWITCH);
+    int32 index = js_NewSrcNote(cx, &cg, SRC_SWITCH);
     EXPECT_FALSE(js_SetSrcNoteOffset(cx, &cg, index, 0, SN_MAX_OPERAND + 1));
     EXPECT_EQ(js_test_errors.back(), "script too large");
 
@@ -136,11 +143,32 @@ TEST_F(SrcNotes, LimitsReportTheInnermostStatement)
     EXPECT_FALSE(js_SetSrcNoteOffset(cx, &cg, index, 0, -1));
     EXPECT_EQ(js_test_errors.back(), "for loop too large");
 
-    // Note indexes are positive 16-bit numbers.
-    cg.noteCount = 0x7FFF;
-    cg.notes = (jssrcnote *)PR_ARENA_ALLOCATE(&cx->tempPool, 0x8000);
+    // Note indexes are positive 32-bit numbers.
+    uint32 written = cg.noteCount;
+    cg.noteCount = 0x7FFFFFFF;
     EXPECT_EQ(js_NewSrcNote(cx, &cg, SRC_NULL), -1);
     EXPECT_EQ(js_test_errors.back(), "for loop too large");
+    cg.noteCount = written;
+}
+
+/* A long script's notes pass 64 KB, each index and operand intact. */
+TEST_F(SrcNotes, NotesPassSixtyFourKilobytes)
+{
+    const int32 count = 40000;
+    std::vector<int32> labels;
+    for (int32 i = 0; i < count; i++) {
+        int32 index = js_NewSrcNote2(cx, &cg, SRC_LABEL, 1000 + i);  // three-byte operands
+        ASSERT_GE(index, 0) << i;
+        labels.push_back(index);
+    }
+    EXPECT_EQ(cg.noteCount, (uint32)count * 4);
+    for (int32 i = 0; i < count; i += 997)
+        EXPECT_EQ(js_GetSrcNoteOffset(cg.notes + labels[i], 0), 1000 + i) << i;
+    jssrcnote *notes = js_FinishTakingSrcNotes(cx, &cg);
+    ASSERT_NE(notes, nullptr);
+    EXPECT_EQ(notes[count * 4], 0);
+    EXPECT_EQ(js_GetSrcNoteOffset(notes + labels[count - 1], 0), 1000 + count - 1);
+    JS_free(cx, notes);
 }
 
 TEST_F(SrcNotes, TryNotes)

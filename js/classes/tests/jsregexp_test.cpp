@@ -726,14 +726,15 @@ TEST_F(RegExpTest, ClassEscapesFollowTheCharacterTables)
         {u"\\s+", [](jschar c) { return (bool)JS_ISSPACE(c); }},
         {u"\\S+", [](jschar c) { return !JS_ISSPACE(c); }},
     };
-    // Two strings hold every unit but 0, each within the string limit.
-    for (uint32 first : {1u, 1u + JSSTRING_MAX}) {
+    // One string of the longest length holds every unit but 0.
+    static_assert(JSSTRING_MAX == 65535, "every unit but 0 fits one string");
+    {
         std::u16string all;
-        for (uint32 c = first; c < 65536 && all.size() < JSSTRING_MAX; c++)
+        for (uint32 c = 1; c < 65536; c++)
             all.push_back((char16_t)c);
         JSString *str = U(all);
         for (auto &row : rows) {
-            SCOPED_TRACE(Narrow(row.pattern) + " from " + std::to_string(first));
+            SCOPED_TRACE(Narrow(row.pattern));
             JSRegExp *re = Compile(row.pattern);
             ASSERT_NE(re, nullptr);
             size_t index = 0, expected = 0;

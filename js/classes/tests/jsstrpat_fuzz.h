@@ -222,7 +222,7 @@ static inline const char *sp_fuzz_replace(SpFuzzCase *c, const std::u16string &i
     if (matches != fc->seen)
         return "the replacement function saw other matches than match with g gives";
     jsval any = sp_fuzz_search(c, "replace", c->flags & glob, {sp_fuzz_string(fc, replacement)});
-    if (any != JSVAL_VOID && (!JSVAL_IS_STRING(any) || JSVAL_TO_STRING(any)->length > JSSTRING_MAX))
+    if (any != JSVAL_VOID && !JSVAL_IS_STRING(any))
         return "a replacement gave no string";
     return nullptr;
 }

@@ -32,6 +32,16 @@ enum JSOp : int;
 JS_FRIEND_API(void) js_ReportErrorAgain(JSContext *cx, const char *message,
                                         JSErrorReport *report);
 
+/* Compiling. */
+
+/* JS_EvaluateUCScript for a text of any length: the embedding interface
+ * takes 16-bit lengths, which a shell running script files cannot keep
+ * to.  The text is compiled whole, run against obj and the script
+ * destroyed; false once a failure has been reported. */
+JS_FRIEND_API(JSBool) js_EvaluateLongUCScript(JSContext *cx, JSObject *obj, const jschar *chars,
+                                              size_t length, const char *filename,
+                                              uintn lineno, jsval *rval);
+
 /* Roots. */
 
 /* Drops the root slot rp from the runtime's roots, for a caller with no
