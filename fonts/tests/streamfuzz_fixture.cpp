@@ -27,13 +27,15 @@ const uint8_t *deviceRecord(DlmObject *self, int32_t, int32_t *) { return reinte
 struct Setting {
   HINSTANCE library = 0;
   DlmObject *producer = nullptr;
+  std::string root;  // the host folder of C:\, removed at exit
   std::string temp;  // the host folder of C:\TEMP
   DlmMethod contextTable[12] = {};
   Setting() {
     char folder[] = "/tmp/streamfuzzXXXXXX";
     if (mkdtemp(folder) == nullptr) std::abort();
     w16dos_SetRoot(folder);
-    temp = std::string(folder) + "/TEMP";
+    root = folder;
+    temp = root + "/TEMP";
     library = LoadLibrary("GLYPHR16");
     if (library < 32) std::abort();
     auto create = reinterpret_cast<DlmObject *(*)(int32_t *)>(GetProcAddress(library, "DLMFACTORY_CREATE"));
@@ -43,6 +45,14 @@ struct Setting {
                                      int32_t{0}, &error);
     dlm_Call<int32_t>(module, DLM_RELEASE, &error);
     contextTable[DLM_RENDERCONTEXT_DEVICE] = reinterpret_cast<DlmMethod>(deviceRecord);
+  }
+  ~Setting() {
+    int32_t error = 0;
+    dlm_Call<int32_t>(producer, DLM_RELEASE, &error);
+    FreeLibrary(library);
+    w16dos_SetRoot(nullptr);
+    rmdir(temp.c_str());
+    rmdir(root.c_str());
   }
   int leftovers() const {
     int n = 0;
