@@ -150,8 +150,10 @@ WIN16_API DlmObject *CFP_GETRENDERABLEFONT(DlmObject *self, int32_t, DlmObject *
   const HDC dc = renderContext != nullptr ? DeviceOf(renderContext) : 0;
   pointSize = std::fabs(pointSize);
   if (handle == nullptr || renderContext == nullptr) return nullptr;
-  // In extended precision, truncated toward zero.
-  const long double pixels = static_cast<long double>(handle->resolutionY) * pointSize * (1.0L / 72);
+  // In extended precision, truncated toward zero; a size too large for
+  // 32 bits (or no number at all) is taken as the largest.
+  long double pixels = static_cast<long double>(handle->resolutionY) * pointSize * (1.0L / 72);
+  if (!(pixels < 2147483648.0L)) pixels = 2147483647.0L;
   POINT point{0, static_cast<INT16>(static_cast<int32_t>(pixels))};
   DPtoLP(dc, &point, 1);
   handle->attributes.pixelSize = point.y;

@@ -157,11 +157,10 @@ WIN16_API int32_t CSTRM_ISWRITEREADY(DlmObject *self, int32_t, int32_t *) {
   FontStream *s = streamOf(self);
   if (s->file != 0) return static_cast<int32_t>(kStep);
   if (s->capacity - s->count >= kStep) return static_cast<int32_t>(s->capacity - s->count);
+  // The buffer keeps its size when the move fails: the capacity is what
+  // the buffer holds, never more.
   const uint32_t capacity = s->capacity + kStep;
-  if (capacity >= kSpillCapacity) {
-    s->capacity = capacity;
-    return spill(s, "PFX") ? static_cast<int32_t>(kStep) : 0;
-  }
+  if (capacity >= kSpillCapacity) return spill(s, "PFX") ? static_cast<int32_t>(kStep) : 0;
   if (!enlarge(s, capacity)) return 0;
   return static_cast<int32_t>(s->capacity - s->count);
 }
@@ -180,7 +179,6 @@ WIN16_API int32_t CSTRM_WRITE(DlmObject *self, int32_t, const void *data, int32_
   while (s->count + static_cast<uint32_t>(count) > s->capacity) {
     const uint32_t capacity = s->capacity + kStep;
     if (capacity >= kSpillCapacity) {
-      s->capacity = capacity;
       if (!spill(s, "PFR")) return 1;
       return writeToFile(s, bytes, count);
     }

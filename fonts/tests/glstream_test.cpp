@@ -237,6 +237,13 @@ TEST_F(Stream, AFileThatCannotBeMadeFailsTheWrite) {
   DlmObject *t = newStream();
   EXPECT_EQ(write(t, "PFR0" + std::string(60000, 'a')), 0);
   EXPECT_EQ(ready(t), 0);
+  // The buffer stays as large as it was: what fits goes in, what does not
+  // fails, and nothing lands past its end.
+  EXPECT_EQ(fields(t)->capacity, 61440u);
+  EXPECT_EQ(write(t, std::string(1000, 'c')), 0);
+  EXPECT_EQ(write(t, std::string(1000, 'd')), 1);
+  EXPECT_EQ(fields(t)->count, 61004u);
+  EXPECT_EQ(ready(t), 0);
   release(s);
   release(t);
   w16dos_Mount(nullptr, nullptr, 0);

@@ -306,6 +306,8 @@ TEST_F(FontProducer, RenderableFontWritesThePixelSizeIntoTheHandle) {
       // 120 x 0.6 x 1/72 is 0.99999999999999996 in extended precision,
       // where doubles round it to 1.
       {120, 0.6, screen, 0},
+      // A size past 32 bits is the largest, whose low 16 bits are all ones.
+      {96, 1e300, screen, -1},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(std::to_string(c.resolution) + " dpi " + std::to_string(c.points) + " pt");
