@@ -94,8 +94,8 @@ Font *findFont(Renderer &r, WORD id) {
 
 // ---- reading a font ----
 
-// Reads exactly `count` bytes of the source into `out`; false when the
-// source delivers fewer.
+// Reads exactly `count` bytes of the source into `out`, asking again after
+// a short delivery; false when the source ends or fails first.
 class Source {
  public:
   Source(INT16 kind, void *context, FkSource source) : kind_(kind), context_(context), source_(source) {}
@@ -110,7 +110,8 @@ class Source {
     return true;
   }
 
-  // Everything left, up to the kit's limit: false past it.
+  // Everything up to the source's end (a delivery of nothing), within the
+  // kit's limit: false past it or on an error.
   bool readRest(std::vector<BYTE> &out) {
     for (;;) {
       size_t at = out.size();
@@ -119,7 +120,7 @@ class Source {
       LONG n = deliver(out.data() + at, kReadStep);
       if (n < 0 || n > kReadStep) return false;
       out.resize(at + n);
-      if (n < kReadStep) return true;
+      if (n == 0) return true;
     }
   }
 

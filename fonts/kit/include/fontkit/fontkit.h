@@ -94,7 +94,9 @@ typedef struct FkFontInfo {
 } FkFontInfo;
 
 /* A reader delivers up to `count` bytes of the font, in order, into
- * `destination` and answers how many it delivered. */
+ * `destination` and answers how many it delivered: 0 at the font's end, a
+ * negative number for an error.  A short delivery is no end: the kit asks
+ * again for the rest. */
 typedef LONG (*FkReadProc)(void *context, void *destination, LONG count);
 
 /* Where an open reads from: the reader (FK_SOURCE_READER) or the open
