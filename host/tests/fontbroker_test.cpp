@@ -2,7 +2,7 @@
 // information over several DejaVu faces, the order the values are read
 // in, the lists of fonts and sizes, the renderable font's pixel size, and
 // every block and object the broker gave out coming back.
-#include "fontbroker.h"
+#include "brokerfolder.h"
 
 #include "cvtest/fontfile.h"
 #include "cvtest/needs.h"
@@ -41,13 +41,10 @@ const char *const kFaces[] = {"DejaVuSans.ttf",      "DejaVuSans-Bold.ttf",   "D
                               "DejaVuSerif.ttf",     "DejaVuSerif-Bold.ttf",  "DejaVuSerif-Italic.ttf",
                               "DejaVuSansMono.ttf"};
 
-class FontProducer : public ::testing::Test {
+class FontProducer : public BrokerFolder {
  protected:
   void SetUp() override {
-    CVTEST_NEEDS(!cvtest_DejaVu("DejaVuSans.ttf").empty(), "fonts-dejavu-core");
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    ASSERT_TRUE(w16dos_SetRoot(folder_));
-    ASSERT_TRUE(broker_.Open()) << broker_.error();
+    BrokerFolder::SetUp();
     blocks_ = w16_GlobalBlockCount();
   }
   void TearDown() override {
@@ -58,21 +55,12 @@ class FontProducer : public ::testing::Test {
     EXPECT_EQ(broker_.liveBlocks(), 0u) << "a list or size block the test did not free";
     EXPECT_EQ(broker_.liveMatchInfos(), 0);
     EXPECT_EQ(w16_GlobalBlockCount(), blocks_) << "the producer kept a block";
-    w16dos_SetRoot(nullptr);
-    for (const std::string &f : files_) std::remove(f.c_str());
-    rmdir(folder_);
+    BrokerFolder::TearDown();
   }
 
-  // Writes a font file into C:\ and opens it through the producer.
+  // A font file opened through the producer, released at the end.
   Handle *openFile(const std::string &dosName, const std::string &bytes) {
-    const std::string path = std::string(folder_) + "/" + dosName;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    files_.push_back(path);
-    const std::string dos = "C:\\" + dosName;
-    auto *h = dlm_Call<Handle *>(producer(), DLM_CFP_CREATEFONTFROMFILE, int32_t{0}, int32_t{0}, dos.c_str(),
-                                 static_cast<void *>(nullptr), &error_);
+    auto *h = BrokerFolder::openFile<Handle>(dosName, bytes);
     if (h != nullptr) handles_.push_back(h);
     return h;
   }
@@ -106,10 +94,6 @@ class FontProducer : public ::testing::Test {
 
   DlmObject *producer() { return broker_.producer(); }
 
-  FontBroker broker_;
-  int32_t error_ = 0;
-  char folder_[32] = "/tmp/fontbrokerXXXXXX";
-  std::vector<std::string> files_;
   std::vector<Handle *> handles_;
   DWORD blocks_ = 0;
 };

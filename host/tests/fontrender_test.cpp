@@ -2,7 +2,7 @@
 // Unicode and converted texts against fontTools, the position array, the
 // point size, rendering modes, and drawing over opaque, uniform, striped
 // and clipped backgrounds.
-#include "fontbroker.h"
+#include "brokerfolder.h"
 
 #include "cvtest/canvas.h"
 #include "cvtest/fontfile.h"
@@ -40,14 +40,8 @@ std::map<int, int> fontToolsAdvances(int ppem) {
   return out;
 }
 
-class RenderableFont : public ::testing::Test {
+class RenderableFont : public BrokerFolder {
  protected:
-  void SetUp() override {
-    CVTEST_NEEDS(!cvtest_DejaVu("DejaVuSans.ttf").empty(), "fonts-dejavu-core");
-    ASSERT_NE(mkdtemp(folder_), nullptr);
-    ASSERT_TRUE(w16dos_SetRoot(folder_));
-    ASSERT_TRUE(broker_.Open()) << broker_.error();
-  }
   void TearDown() override {
     for (DlmObject *f : fonts_) dlm_Call<int32_t>(f, DLM_RELEASE, &error_);
     for (void *h : handles_) dlm_Call<int32_t>(broker_.producer(), DLM_CFP_RELEASEFONTHANDLE, h, &error_);
@@ -59,9 +53,7 @@ class RenderableFont : public ::testing::Test {
     EXPECT_EQ(std::count(broker_.calls().begin(), broker_.calls().end(), "broker 11 renderable font finalised"),
               static_cast<long>(fonts_.size()))
         << "each renderable font tells the broker it goes";
-    w16dos_SetRoot(nullptr);
-    for (const std::string &f : files_) std::remove(f.c_str());
-    rmdir(folder_);
+    BrokerFolder::TearDown();
   }
 
   // Opens DejaVu Sans (in a container with this character-set byte and
@@ -72,20 +64,12 @@ class RenderableFont : public ::testing::Test {
     c.charset = charset;
     c.extraKind = extra.empty() ? 0 : 0x8003;
     c.extra = extra;
-    const std::string name = "F" + std::to_string(files_.size()) + ".PFR";
-    const std::string path = std::string(folder_) + "/" + name;
-    FILE *f = std::fopen(path.c_str(), "wb");
-    const std::string bytes = cvtest_Container(cvtest_DejaVu("DejaVuSans.ttf"), c);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    files_.push_back(path);
     // The renderer's other fonts of this face go first: a lookup by name
     // finds the first opened of them.
     for (void *h : opened_) dlm_Call<int32_t>(broker_.producer(), DLM_CFP_RELEASEFONTHANDLE, h, &error_);
     opened_.clear();
-    const std::string dos = "C:\\" + name;
-    void *opened = dlm_Call<void *>(broker_.producer(), DLM_CFP_CREATEFONTFROMFILE, int32_t{0}, int32_t{0},
-                                    dos.c_str(), static_cast<void *>(nullptr), &error_);
+    void *opened = openFile<void>("F" + std::to_string(files_.size()) + ".PFR",
+                                  cvtest_Container(cvtest_DejaVu("DejaVuSans.ttf"), c));
     EXPECT_NE(opened, nullptr);
     opened_.push_back(opened);
     FontMatch m;
@@ -131,10 +115,6 @@ class RenderableFont : public ::testing::Test {
                          [](const std::string &c) { return c.rfind("utility 3", 0) == 0; });
   }
 
-  FontBroker broker_;
-  int32_t error_ = 0;
-  char folder_[32] = "/tmp/fontrenderXXXXXX";
-  std::vector<std::string> files_;
   std::vector<void *> handles_;  // lookups'
   std::vector<void *> opened_;   // the font file open now
   std::vector<DlmObject *> fonts_;
