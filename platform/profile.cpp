@@ -2,6 +2,8 @@
 // every untouched line kept as it was.
 #include "win16/profile.h"
 
+#include "w16dos.h"
+
 #include "win16/dosfile.h"
 #include "win16/kfile.h"
 
@@ -16,7 +18,6 @@
 namespace {
 
 constexpr const char *kWinIni = "WIN.INI";
-constexpr UINT kPiece = 0x8000;  // bytes per DOS read or write
 constexpr const char *kLineEnd = "\r\n";
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -142,16 +143,6 @@ struct Profile {
   }
 };
 
-bool readAll(INT16 h, std::string *data) {
-  char piece[kPiece];
-  for (;;) {
-    LONG n = dos_read(h, piece, sizeof piece);
-    if (n < 0) return false;
-    if (n == 0) return true;
-    data->append(piece, static_cast<size_t>(n));
-  }
-}
-
 void load(const char *file, Profile *p) {
   p->path = pathOf(file);
   p->bare = !hasFolder(file);
@@ -160,17 +151,9 @@ void load(const char *file, Profile *p) {
     p->readable = errno == ENOENT;
     return;
   }
-  p->readable = readAll(h, &p->data);
+  p->readable = w16dos_ReadAll(h, &p->data);
   if (p->readable) p->lines = splitLines(p->data);
   dos_close(h);
-}
-
-bool writeAll(INT16 h, const std::string &data) {
-  for (size_t at = 0; at < data.size(); at += kPiece) {
-    UINT n = static_cast<UINT>(data.size() - at < kPiece ? data.size() - at : kPiece);
-    if (dos_write(h, data.data() + at, n) != n) return false;
-  }
-  return true;
 }
 
 bool store(const Profile &p) {
@@ -184,7 +167,7 @@ bool store(const Profile &p) {
   INT16 h = dos_sopen(p.path.c_str(), DOS_O_WRONLY | DOS_O_CREAT | DOS_O_TRUNC | DOS_O_BINARY, DOS_SH_DENYWR,
                       DOS_S_IREAD | DOS_S_IWRITE);
   if (h < 0) return false;
-  bool written = writeAll(h, data);
+  bool written = w16dos_WriteAll(h, data);
   return dos_close(h) == 0 && written;
 }
 

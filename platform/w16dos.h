@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <string>
+
 #include "win16/win16.h"
 
 /* The DOS error of the last failed call of the layer (DOS_ERROR_*), as
@@ -36,5 +38,13 @@ UINT w16share_RegionRefusal(INT16 handle, long long position, UINT count);
 /* True when some region of some file is locked (so reads and writes must
  * look). */
 bool w16share_AnyLocks(void);
+
+/* Reads an open handle to its end, in pieces DOS's 16-bit counts hold;
+ * false when a read fails. */
+bool w16dos_ReadAll(INT16 handle, std::string *data);
+
+/* Writes all of data to an open handle, in such pieces; false when a
+ * write fails or falls short. */
+bool w16dos_WriteAll(INT16 handle, const std::string &data);
 
 #endif
