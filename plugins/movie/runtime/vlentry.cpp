@@ -81,6 +81,7 @@ LONG openThroughHandler(const std::string &path, VlMovie *movie) {
     DWORD a[6] = {DWORD(uintptr_t(into)), offset, count, 0, 0, 0};
     return LONG(access.call(instance, 14, 6, a));
   };
+  movie->throughHandler = true;
   movie->done = [access, instance] {
     DWORD none[1] = {0};
     access.call(instance, 9, 0, none);
@@ -343,6 +344,7 @@ DWORD imageCall(WORD selector, va_list a) {
 bool vl_PanoramaRegistered() { return g_panorama; }
 void vl_SetPanoramaRegistered(BOOL registered) { g_panorama = registered != 0; }
 void vl_UseDataHandler(const VlDataHandlerAccess *access) {
+  if (g_handler.open != nullptr) vl_DetachHandlerMovies();
   g_handler = access != nullptr ? *access : VlDataHandlerAccess{};
 }
 

@@ -30,6 +30,16 @@ DWORD vl_AddMovie(std::unique_ptr<VlMovie> movie) {
   return number;
 }
 
+void vl_DetachHandlerMovies() {
+  for (auto &[number, movie] : g_movies)
+    if (movie->throughHandler) {
+      if (movie->done) movie->done();
+      movie->done = nullptr;
+      movie->read = [](DWORD, DWORD, void *) { return LONG(VLERR_NO_DATA_HANDLER); };
+      movie->throughHandler = false;
+    }
+}
+
 void vl_EraseMovie(DWORD number) { g_movies.erase(number); }
 
 DWORD vl_TrackNumber(DWORD movie, DWORD index) { return movie | index << 24; }

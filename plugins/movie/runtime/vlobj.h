@@ -23,6 +23,7 @@ struct VlMovie {
   VlMovieFile file;
   VlReadFn read;               // reads samples, for as long as the movie lives
   std::function<void()> done;  // gives the source back (a data handler's instance)
+  bool throughHandler = false; // read through the data handler
   RECT box{};                  // where it is drawn, from the frame size at first
   DWORD time = 0;              // in the movie's time scale
   bool active = true;
@@ -40,6 +41,10 @@ VlMovie *vl_Movie(DWORD number);
 DWORD vl_AddMovie(std::unique_ptr<VlMovie> movie);
 // Forgets the movie (vl_DisposeMovie, vlctl.h, also detaches its controller).
 void vl_EraseMovie(DWORD number);
+
+// Gives back the data handler's instances of every movie read through
+// it, before the handler goes; their reads fail from then on.
+void vl_DetachHandlerMovies();
 
 // Track and media numbers: movie number | index << 24 (index from 1).
 DWORD vl_TrackNumber(DWORD movie, DWORD index);

@@ -99,6 +99,19 @@ TEST_F(Components, ADataHandlerIsIdentifiedAndMoviesAreReadThroughIt) {
   g_calls.clear();
   im(VL_SEL_ImDisposeMovie, movie);
   EXPECT_EQ(g_calls, (std::vector<INT16>{9, -2})) << "closed for reading, then closed";
+
+  // the manager ends while a movie is still read through the handler
+  g_available = DWORD(g_data.size());
+  ASSERT_EQ(open("C:\\CACHE\\M2.MOV", &movie), 0);
+  g_calls.clear();
+  auto terminate = reinterpret_cast<void (*)()>(GetProcAddress(cmgr, "_CMgrTerminate"));
+  ASSERT_NE(terminate, nullptr);
+  terminate();
+  EXPECT_EQ(g_calls, (std::vector<INT16>{9, -2})) << "its instance given back first";
+  EXPECT_EQ(im(VL_SEL_ImPictureAt, movie, DWORD(0)), 0u);
+  EXPECT_EQ(LONG(im(VL_SEL_ImLastError)), VLERR_NO_DATA_HANDLER);
+  im(VL_SEL_ImDisposeMovie, movie);
+  EXPECT_EQ(g_calls.size(), 2u) << "nothing more to give back";
 }
 
 TEST_F(Components, ComponentFilesThatCannotBeRegistered) {

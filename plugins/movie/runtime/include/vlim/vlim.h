@@ -109,7 +109,8 @@ VL_API DWORD vl_ControllerCall(WORD selector, va_list args);
 
 /* How the runtime reaches the registered data handler ("dhlr"/"hndl"):
  * opening an instance (0 when none can be opened), calling it and closing
- * it.  Null functions: read movies from their files again. */
+ * it.  Null functions: read movies from their files again; movies read
+ * through the handler so far give its instances back and fail to read. */
 typedef struct VlDataHandlerAccess {
   DWORD (*open)(void);
   DWORD (*call)(DWORD instance, INT16 selector, WORD argCount, const DWORD *args);
