@@ -221,8 +221,8 @@ DWORD initialize() { return 0; }
 
 // Closes every instance and gives every component file back.
 void terminate() {
+  vl_UseDataHandler(nullptr);  // the movies read through it close theirs first
   while (!g_instances.empty()) closeComponent(g_instances.begin()->first);
-  vl_UseDataHandler(nullptr);
   vl_SetPanoramaRegistered(FALSE);
   g_components.clear();
   for (HINSTANCE file : g_files) FreeLibrary(file);
