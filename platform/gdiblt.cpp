@@ -221,7 +221,7 @@ BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, I
   const Surface &s = *src->surface;
   int sx = xSource + src->origin.x, sy = ySource + src->origin.y;
   return combine(*dst, x, y, width, height, table, [&](int i, int j) -> int64_t {
-    return s.contains(sx + i, sy + j) ? convert(s.at(sx + i, sy + j)) : -1;
+    return s.contains(sx + i, sy + j) ? static_cast<int64_t>(convert(s.at(sx + i, sy + j))) : -1;
   });
 }
 

@@ -185,6 +185,73 @@ TEST_F(DlgDialog, AModelessDialogIsMadeRoutedAndDestroyed) {
   EXPECT_EQ(missing.DoModal(0), -1);
 }
 
+// The list and combo box of the exchange dialog, exchanged as texts.
+class StringDialog : public CBaseDialog {
+ public:
+  using CBaseDialog::CBaseDialog;
+  CDlgString list, combo;
+  BOOL DoDataExchange(BOOL save) override {
+    ExchangeListString(140, &list, save);
+    ExchangeComboString(150, &combo, save);
+    return TRUE;
+  }
+  BOOL OnInitDialog() override {
+    for (const char *item : {"Apple", "banana", "Blueberry"}) {
+      SendDlgItemMessage(window_, 140, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      SendDlgItemMessage(window_, 150, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    return CBaseDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DlgDialog, ListAndComboTextsSelectTheirEntryAndComeBack) {
+  struct Case {
+    const char *list, *combo;       // the members going in
+    INT16 listShown, comboShown;    // the entries selected then
+    const char *listBack, *comboBack;
+  } cases[] = {
+      {"blue", "BAN", 2, 1, "Blueberry", "banana"},  // a prefix, case ignored
+      {"b", "apple", 1, 0, "banana", "Apple"},       // the first entry it begins
+      {"cherry", "cherry", -1, -1, "", ""},          // no entry: nothing selected
+      {"", "", 0, 0, "Apple", "Apple"},              // the empty text begins every entry
+  };
+  for (const Case &c : cases) {
+    StringDialog dialog(module, kExchange);
+    dialog.list = c.list;
+    dialog.combo = c.combo;
+    static const Case *now;
+    now = &c;
+    w16h_SetDialogDriver(
+        [](const W16DialogReport *report, void *) {
+          HWND d = report->dialog;
+          EXPECT_EQ(SendDlgItemMessage(d, 140, LB_GETCURSEL, 0, 0), now->listShown) << now->list;
+          EXPECT_EQ(SendDlgItemMessage(d, 150, CB_GETCURSEL, 0, 0), now->comboShown) << now->combo;
+          w16h_DialogPress(d, IDOK);
+        },
+        nullptr);
+    EXPECT_EQ(dialog.DoModal(0), IDOK);
+    EXPECT_STREQ(dialog.list.Text(), c.listBack) << c.list;
+    EXPECT_STREQ(dialog.combo.Text(), c.comboBack) << c.combo;
+  }
+}
+
+// With the allocator out of room the texts stay as they were.
+TEST_F(DlgDialog, StringExchangeWithoutRoomKeepsTheMember) {
+  StringDialog dialog(module, kExchange);
+  dialog.list = "b";
+  dialog.combo = "a";
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *report, void *) {
+        w16_FailComAllocation(0);
+        w16h_DialogPress(report->dialog, IDOK);
+      },
+      nullptr);
+  EXPECT_EQ(dialog.DoModal(0), IDOK);
+  w16_FailComAllocation(0xFFFFFFFF);
+  EXPECT_STREQ(dialog.list.Text(), "b");
+  EXPECT_STREQ(dialog.combo.Text(), "a");
+}
+
 TEST_F(DlgDialog, AFailedAssertionShowsItsBoxAndEndsTheTask) {
   static std::string caption, text;
   static UINT style;
