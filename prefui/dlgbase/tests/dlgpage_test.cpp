@@ -481,4 +481,21 @@ TEST_F(PageKeys, KeysTheFrameAnswersGoToTheSite) {
   EXPECT_EQ(page->TranslateAccelerator(nullptr), E_POINTER);
 }
 
+// A control that wants every key keeps even those the frame answers.
+TEST_F(PageKeys, AControlWantingAllKeysTakesThem) {
+  static WNDPROC edit;
+  HWND name = item(kName);
+  edit = reinterpret_cast<WNDPROC>(SetWindowLong(
+      name, GWL_WNDPROC,
+      static_cast<LONG>(reinterpret_cast<intptr_t>(+[](HWND w, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+        if (m == WM_GETDLGCODE) return DLGC_WANTALLKEYS;
+        return CallWindowProc(edit, w, m, wp, lp);
+      }))));
+  SetFocus(name);
+  for (WPARAM k : {VK_TAB, VK_ESCAPE, VK_RETURN}) EXPECT_EQ(key(WM_KEYDOWN, k), S_FALSE) << k;
+  EXPECT_EQ(GetFocus(), name);
+  EXPECT_TRUE(site.keys.empty());
+  SetWindowLong(name, GWL_WNDPROC, static_cast<LONG>(reinterpret_cast<intptr_t>(edit)));
+}
+
 }  // namespace
