@@ -13,6 +13,7 @@
 #include "hostintl/hostintl.h"
 #include "hostsvc/hostservices.h"
 #include "prefscmd.h"
+#include "shellcmd.h"
 
 #include <cstdio>
 #include <cstring>

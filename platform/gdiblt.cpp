@@ -12,28 +12,11 @@ namespace {
 
 bool validBits(UINT bits) { return bits == 1 || bits == 4 || bits == 8 || bits == 24; }
 
-// Sizes of bitmaps and DIBs: 16-bit coordinates, at most 16M pixels.
-constexpr int64_t kMaxPixels = 16 * 1024 * 1024;
-bool validSize(int64_t width, int64_t height) {
-  return width >= 1 && height >= 1 && width <= 32767 && height <= 32767 &&
-         width * height <= kMaxPixels;
-}
-
 HBITMAP makeBitmap(int width, int height, BYTE bits) {
-  if (!validSize(width, height) || !validBits(bits)) return 0;
+  if (!dibSize(width, height) || !validBits(bits)) return 0;
   auto bm = std::make_unique<Bitmap>();
   bm->surface.resize(static_cast<INT16>(width), static_cast<INT16>(height), bits);
   return addObject(std::move(bm));
-}
-
-// A row of packed pixels: value i of `bits` bits, most significant first.
-uint32_t unpack(const uint8_t *row, int i, int bits) {
-  switch (bits) {
-    case 1: return (row[i >> 3] >> (7 - (i & 7))) & 1;
-    case 4: return (row[i >> 1] >> ((i & 1) ? 0 : 4)) & 15;
-    case 8: return row[i];
-    default: return (row[3 * i + 2] << 16) | (row[3 * i + 1] << 8) | row[3 * i];  // B, G, R
-  }
 }
 
 void pack(uint8_t *row, int i, int bits, uint32_t v) {
@@ -55,8 +38,6 @@ void pack(uint8_t *row, int i, int bits, uint32_t v) {
       row[3 * i + 2] = static_cast<uint8_t>(v >> 16);
   }
 }
-
-size_t dibStride(int width, int bits) { return (static_cast<size_t>(width) * bits + 31) / 32 * 4; }
 
 // The source pixel shown in the destination's format (gdibits.h).
 class SourceConverter {
@@ -85,14 +66,13 @@ class SourceConverter {
 bool usesSource(uint8_t t) { return ((t >> 2) ^ t) & 0x33; }
 bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
 
-// A source pixel for pixel (i, j) of a transfer's rectangle, already in the
-// destination's format, or -1 where there is none.
-using SourceRead = std::function<int64_t(int i, int j)>;
+}  // namespace
 
-// Writes the rectangle (logical x, y, w, h) of dst, clipped, by the truth
-// table over P, S and D.  Every source pixel is read before any pixel is
-// written, since the source may be the destination itself.
-BOOL combine(DC &dst, int x, int y, int w, int h, uint8_t table, const SourceRead &read) {
+// Every source pixel is read before any pixel is written, since the source
+// may be the destination itself.
+BOOL w16gdi::transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop,
+                            const SourceRead &read) {
+  auto table = static_cast<uint8_t>(rop >> 16);
   if (!dst.drawing) return FALSE;
   uint32_t pattern = 0;
   if (usesPattern(table)) {
@@ -122,54 +102,7 @@ BOOL combine(DC &dst, int x, int y, int w, int h, uint8_t table, const SourceRea
   return TRUE;
 }
 
-struct DibLayout {
-  int width, height, bits;
-  size_t stride;
-  const RGBQUAD *colours;
-  UINT colourCount;
-};
-
-bool layoutOf(const BITMAPINFO *info, DibLayout *out) {
-  if (info == nullptr) return false;
-  const BITMAPINFOHEADER &h = info->bmiHeader;
-  if (h.biSize < 40 || h.biCompression != BI_RGB || !validBits(h.biBitCount) ||
-      !validSize(h.biWidth, h.biHeight))
-    return false;
-  out->width = h.biWidth;
-  out->height = h.biHeight;
-  out->bits = h.biBitCount;
-  out->stride = dibStride(h.biWidth, h.biBitCount);
-  out->colours = reinterpret_cast<const RGBQUAD *>(reinterpret_cast<const uint8_t *>(info) + h.biSize);
-  UINT full = h.biBitCount == 24 ? 0 : 1u << h.biBitCount;
-  out->colourCount = h.biBitCount == 24 ? 0 : h.biClrUsed != 0 && h.biClrUsed < full ? h.biClrUsed : full;
-  return true;
-}
-
-uint32_t quadRGB(const RGBQUAD &q) { return (q.rgbRed << 16) | (q.rgbGreen << 8) | q.rgbBlue; }
-
-// A DIB's pixel values shown on a surface of `to` bits: at 8 bits as
-// PALETTERGB would be, through the context's palette; otherwise as the
-// nearest device colour.
-class DibColours {
- public:
-  DibColours(const DC &dc, BYTE to, const DibLayout &dib) : dc_(dc), to_(to), bits_(dib.bits) {
-    for (UINT i = 0; i < dib.colourCount; ++i) table_.push_back(shown(quadRGB(dib.colours[i])));
-  }
-  uint32_t operator()(uint32_t raw) const {
-    if (bits_ == 24) return shown(raw);
-    return raw < table_.size() ? table_[raw] : table_[0];
-  }
-
- private:
-  uint32_t shown(uint32_t rgb) const {
-    if (to_ != 8) return nearestValue(to_, rgb);
-    return deviceValueAt(dc_, to_, PALETTERGB(rgb >> 16, rgb >> 8, rgb));
-  }
-  const DC &dc_;
-  BYTE to_;
-  int bits_;
-  std::vector<uint32_t> table_;
-};
+namespace {
 
 // The colour table GetDIBits writes for a bit count, as 0xRRGGBB.
 std::vector<uint32_t> dibTable(int bits) {
@@ -201,7 +134,7 @@ HBITMAP CreateBitmap(INT16 width, INT16 height, UINT planes, UINT bitsPixel, con
   size_t stride = (static_cast<size_t>(width) * bitsPixel + 15) / 16 * 2;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      s.at(x, y) = unpack(static_cast<const uint8_t *>(bits) + y * stride, x, bitsPixel);
+      s.at(x, y) = unpackPixel(static_cast<const uint8_t *>(bits) + y * stride, x, bitsPixel);
   return h;
 }
 
@@ -216,11 +149,11 @@ BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, I
   DC *dst = findDC(dest), *src = findDC(source);
   auto table = static_cast<uint8_t>(rop >> 16);
   if (dst == nullptr || (usesSource(table) && (src == nullptr || !src->drawing))) return FALSE;
-  if (!usesSource(table)) return combine(*dst, x, y, width, height, table, nullptr);
+  if (!usesSource(table)) return transferPixels(*dst, x, y, width, height, rop, nullptr);
   SourceConverter convert(*src, *dst);
   const Surface &s = *src->surface;
   int sx = xSource + src->origin.x, sy = ySource + src->origin.y;
-  return combine(*dst, x, y, width, height, table, [&](int i, int j) -> int64_t {
+  return transferPixels(*dst, x, y, width, height, rop, [&](int i, int j) -> int64_t {
     return s.contains(sx + i, sy + j) ? static_cast<int64_t>(convert(s.at(sx + i, sy + j))) : -1;
   });
 }
@@ -229,7 +162,7 @@ BOOL PatBlt(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, DWORD rop) {
   DC *dc = findDC(hdc);
   auto table = static_cast<uint8_t>(rop >> 16);
   if (dc == nullptr || usesSource(table)) return FALSE;
-  return combine(*dc, x, y, width, height, table, nullptr);
+  return transferPixels(*dc, x, y, width, height, rop, nullptr);
 }
 
 INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bits,
@@ -238,17 +171,19 @@ INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const void *bit
   auto *bm = find<Bitmap>(bitmap, Kind::Bitmap);
   DibLayout dib;
   int first, count;
-  if (dc == nullptr || bm == nullptr || bits == nullptr || usage != DIB_RGB_COLORS ||
-      !layoutOf(info, &dib) || !scanRange(start, scans, dib.height, &first, &count))
+  if (dc == nullptr || bm == nullptr || bits == nullptr || !dibLayout(info, usage, &dib) ||
+      !scanRange(start, scans, dib.height, &first, &count))
     return 0;
   Surface &s = bm->surface;
   DibColours shown(*dc, s.bitsPixel, dib);
   const auto *rows = static_cast<const uint8_t *>(bits);
   for (int j = 0; j < count; ++j) {
-    int y = dib.height - 1 - (first + j);  // scan 0 is the bottom row
+    int scan = first + j;  // in the order the rows are stored
+    int y = dib.topDown ? scan : dib.height - 1 - scan;
     if (y >= s.height) continue;
     const uint8_t *row = rows + static_cast<size_t>(j) * dib.stride;
-    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x) s.at(x, y) = shown(unpack(row, x, dib.bits));
+    for (int x = 0; x < std::min<int>(dib.width, s.width); ++x)
+      s.at(x, y) = shown(unpackPixel(row, x, dib.bits));
   }
   return static_cast<INT16>(count);
 }
@@ -258,20 +193,22 @@ INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, INT16 
                     const BITMAPINFO *info, UINT usage, DWORD rop) {
   DC *dc = findDC(hdc);
   DibLayout dib;
-  auto table = static_cast<uint8_t>(rop >> 16);
-  if (dc == nullptr || bits == nullptr || usage != DIB_RGB_COLORS || !layoutOf(info, &dib) ||
-      width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+  if (dc == nullptr || bits == nullptr || !dibLayout(info, usage, &dib) || width <= 0 ||
+      height <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
     return 0;
   DibColours shown(*dc, dc->surface->bitsPixel, dib);
   const auto *rows = static_cast<const uint8_t *>(bits);
   int topRow = dib.height - ySource - sourceHeight;  // of the source area, counted from the top
-  BOOL done = combine(*dc, x, y, width, height, table, [&](int i, int j) -> int64_t {
+  BOOL done = transferPixels(*dc, x, y, width, height, rop, [&](int i, int j) -> int64_t {
     int sx = xSource + static_cast<int>(static_cast<int64_t>(i) * sourceWidth / width);
     int sy = topRow + static_cast<int>(static_cast<int64_t>(j) * sourceHeight / height);
     if (sx < 0 || sx >= dib.width || sy < 0 || sy >= dib.height) return -1;
-    return shown(unpack(rows + static_cast<size_t>(dib.height - 1 - sy) * dib.stride, sx, dib.bits));
+    size_t scan = static_cast<size_t>(dib.scanOfRow(dib.height - 1 - sy));
+    return shown(unpackPixel(rows + scan * dib.stride, sx, dib.bits));
   });
-  return done ? sourceHeight : 0;
+  if (!done) return 0;
+  chargeDibCall(dib);
+  return sourceHeight;
 }
 
 INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits, BITMAPINFO *info,
@@ -293,7 +230,8 @@ INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits, BIT
   }
   DibLayout dib;
   int first, count;
-  if (!layoutOf(info, &dib) || dib.width != s.width ||
+  if (!dibLayout(info, usage, &dib) || !validBits(dib.bits) || dib.topDown ||
+      h.biCompression != BI_RGB || dib.width != s.width ||
       !scanRange(start, scans, s.height, &first, &count))
     return 0;
   std::vector<uint32_t> table = dibTable(dib.bits);

@@ -16,10 +16,11 @@ constexpr DWORD kHandleCount = 0x10000 - kFirstHandle;
 constexpr unsigned char kFillByte = 0xA5;
 
 struct Block {
-  unsigned char *data;  // null while the slot is free
+  unsigned char *data;  // null while the slot is free or the block discarded
   DWORD size;
   UINT flags;           // GlobalAlloc flags, for GlobalFlags
   unsigned locks;
+  bool discarded;       // the handle lives on without bytes until reallocated
 };
 
 struct Heap {
@@ -51,19 +52,52 @@ inline Heap &heap() {
   return *g_heap;
 }
 
-Block *find(HGLOBAL mem) {
+// The block of a handle, discarded or not; null for a free slot.
+Block *findHandle(HGLOBAL mem) {
   Heap &h = heap();
   if (mem < kFirstHandle) return nullptr;
   DWORD index = mem - kFirstHandle;
-  if (index >= h.blocks.size() || h.blocks[index].data == nullptr) return nullptr;
-  return &h.blocks[index];
+  if (index >= h.blocks.size()) return nullptr;
+  Block &b = h.blocks[index];
+  return b.data != nullptr || b.discarded ? &b : nullptr;
 }
 
-bool fits(DWORD oldSize, DWORD newSize) {
+// The block of a handle while it has its bytes.
+Block *find(HGLOBAL mem) {
+  Block *b = findHandle(mem);
+  return b != nullptr && !b->discarded ? b : nullptr;
+}
+
+// Gives up the block's bytes, keeping its handle (a locked block keeps them).
+bool discard(Block &b) {
+  if (b.locks > 0 || b.discarded) return false;
+  Heap &h = heap();
+  h.byAddress.erase(b.data);
+  std::free(b.data);
+  h.totalBytes -= b.size;
+  b.data = nullptr;
+  b.size = 0;
+  b.discarded = true;
+  return true;
+}
+
+// Discards unlocked discardable blocks, oldest handle first, until `wanted`
+// more bytes fit under the cap, as the system does when memory runs short;
+// `keep` (the block growing) stays.
+bool makeRoom(DWORD wanted, const Block *keep) {
+  Heap &h = heap();
+  for (Block &b : h.blocks) {
+    if (h.totalBytes + wanted <= h.limit) return true;
+    if (&b != keep && b.data != nullptr && (b.flags & GMEM_DISCARDABLE)) discard(b);
+  }
+  return h.totalBytes + wanted <= h.limit;
+}
+
+bool fits(DWORD oldSize, DWORD newSize, const Block *keep = nullptr) {
   Heap &h = heap();
   if (newSize == 0 || newSize > W16_GLOBAL_MAX_BLOCK) return false;
-  if (h.limit == 0) return true;
-  return h.totalBytes - oldSize + newSize <= h.limit;
+  if (h.limit == 0 || h.totalBytes - oldSize + newSize <= h.limit) return true;
+  return newSize <= h.limit && makeRoom(newSize - oldSize, keep);
 }
 
 // Spends one allocation of the test budget; false once it is spent.  A
@@ -98,7 +132,7 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
   fill(data, size, flags);
   if (index == h.blocks.size()) h.blocks.push_back({});
   else h.freeSlots.pop_back();
-  h.blocks[index] = {data, size, flags, 0};
+  h.blocks[index] = {data, size, flags, 0, false};
   auto handle = static_cast<HGLOBAL>(index + kFirstHandle);
   h.byAddress[data] = handle;
   widenBounds(h, data, size);
@@ -107,9 +141,35 @@ HGLOBAL GlobalAlloc(UINT flags, DWORD size) {
   return handle;
 }
 
+namespace {
+
+// A discarded block given bytes again: its contents are undefined (0xA5) or
+// zero-filled, as a new block's.
+HGLOBAL restore(HGLOBAL mem, Block &b, DWORD size, UINT flags) {
+  if (!fits(0, size) || !withinBudget(0, size)) return 0;
+  auto *data = static_cast<unsigned char *>(std::malloc(size));
+  if (data == nullptr) return 0;
+  fill(data, size, flags);
+  Heap &h = heap();
+  b.data = data;
+  b.size = size;
+  b.discarded = false;
+  h.byAddress[data] = mem;
+  widenBounds(h, data, size);
+  h.totalBytes += size;
+  return mem;
+}
+
+}  // namespace
+
 HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags) {
-  Block *b = find(mem);
-  if (b == nullptr || !fits(b->size, size)) return 0;
+  Block *held = findHandle(mem);
+  if (held == nullptr) return 0;
+  if (size == 0 && (flags & GMEM_MOVEABLE) && (held->flags & GMEM_MOVEABLE))
+    return held->discarded || discard(*held) ? mem : 0;
+  if (held->discarded) return restore(mem, *held, size, flags);
+  Block *b = held;
+  if (!fits(b->size, size, b)) return 0;
   if (b->locks > 0 && size > b->size && !(flags & GMEM_MOVEABLE)) return 0;
   if (!withinBudget(b->size, size)) return 0;
   auto *data = static_cast<unsigned char *>(std::realloc(b->data, size));
@@ -139,13 +199,17 @@ BOOL GlobalUnlock(HGLOBAL mem) {
   return b->locks > 0 ? TRUE : FALSE;
 }
 
+HGLOBAL GlobalDiscard(HGLOBAL mem) { return GlobalReAlloc(mem, 0, GMEM_MOVEABLE); }
+
 HGLOBAL GlobalFree(HGLOBAL mem) {
-  Block *b = find(mem);
+  Block *b = findHandle(mem);
   if (b == nullptr) return mem;
   Heap &h = heap();
-  h.byAddress.erase(b->data);
-  std::free(b->data);
-  h.totalBytes -= b->size;
+  if (!b->discarded) {
+    h.byAddress.erase(b->data);
+    std::free(b->data);
+    h.totalBytes -= b->size;
+  }
   h.live--;
   *b = {};
   h.freeSlots.push_back(mem - kFirstHandle);
@@ -169,10 +233,11 @@ DWORD GlobalSize(HGLOBAL mem) {
 }
 
 UINT GlobalFlags(HGLOBAL mem) {
-  Block *b = find(mem);
+  Block *b = findHandle(mem);
   if (b == nullptr) return 0;
   unsigned locks = b->locks > GMEM_LOCKCOUNT ? GMEM_LOCKCOUNT : b->locks;
-  return static_cast<UINT>(locks | (b->flags & GMEM_DISCARDABLE));
+  UINT discarded = b->discarded ? GMEM_DISCARDED : 0;
+  return static_cast<UINT>(locks | (b->flags & GMEM_DISCARDABLE) | discarded);
 }
 
 DWORD w16_GlobalBlockCount(void) { return heap().live; }
@@ -180,3 +245,10 @@ DWORD w16_GlobalBlockCount(void) { return heap().live; }
 void w16_SetGlobalHeapLimit(DWORD total) { heap().limit = total; }
 
 void w16_SetGlobalAllocBudget(long count) { heap().budget = count; }
+
+DWORD w16_DiscardGlobalBlocks(void) {
+  DWORD count = 0;
+  for (Block &b : heap().blocks)
+    if (b.data != nullptr && (b.flags & GMEM_DISCARDABLE) && discard(b)) count++;
+  return count;
+}

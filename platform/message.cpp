@@ -1,5 +1,6 @@
 // message.cpp: the task's message queue, registered messages and dispatch.
 #include "w16user.h"
+#include "w16desk.h"
 #include "w16wave.h"
 #include "win16/clock.h"
 
@@ -140,6 +141,12 @@ UINT RegisterWindowMessage(const char *name) {
   if (g_registered.size() > 0xFFFFu - kFirstRegistered) return 0;
   g_registered.emplace_back(name);
   return static_cast<UINT>(kFirstRegistered + g_registered.size() - 1);
+}
+
+std::string w16msg_RegisteredName(UINT message) {
+  if (message < kFirstRegistered || static_cast<size_t>(message - kFirstRegistered) >= g_registered.size())
+    return {};
+  return g_registered[message - kFirstRegistered];
 }
 
 BOOL PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -65,6 +65,8 @@ const BuiltIn kBuiltIns[] = {{"ver", w16kernel::verExports}};
 const char kDefaultFolder[] = "C:\\CORVANE";
 constexpr size_t kFolderMax = 200;
 char g_programFolder[kFolderMax + 1] = "C:\\CORVANE";
+// The program's module name, for module 0's file name.
+char g_programName[kNameMax] = "CORVANE";
 
 // The module name inside a DOS file name: after the last '\', '/' or ':',
 // without a ".dll" extension, in lower case.  False when what is left is
@@ -131,13 +133,7 @@ Module *freeSlot() {
 }
 
 std::string libraryPath(const char *name) {
-  char exe[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return {};
-  exe[n] = '\0';
-  std::string dir(exe);
-  dir.resize(dir.rfind('/') + 1);
-  return dir + "lib" + name + ".so";
+  return w16kernel::besideProgram(std::string("lib") + name + ".so");
 }
 
 // A symbol of `library` defined by that object itself, not by one of the
@@ -363,7 +359,7 @@ INT16 GetModuleFileName(HINSTANCE h, char *buffer, INT16 size) {
   if (buffer == nullptr || size <= 0) return 0;
   Module *m = h != 0 ? moduleOf(h) : nullptr;
   if (h != 0 && m == nullptr) return 0;
-  std::string name = m != nullptr ? fileName(m->name, ".DLL") : fileName("CORVANE", ".EXE");
+  std::string name = m != nullptr ? fileName(m->name, ".DLL") : fileName(g_programName, ".EXE");
   size_t n = std::min(name.size(), static_cast<size_t>(size - 1));
   std::memcpy(buffer, name.data(), n);
   buffer[n] = '\0';
@@ -382,7 +378,23 @@ BOOL w16_SetProgramFolder(const char *dosFolder) {
   return TRUE;
 }
 
+BOOL w16_SetProgramName(const char *name) {
+  char base[kNameMax];
+  if (name == nullptr) name = "corvane";
+  if (!baseName(name, base) || std::strlen(base) > 8) return FALSE;
+  std::strcpy(g_programName, base);
+  return TRUE;
+}
+
 // ---- Shared with the other modules ----
+
+std::string w16kernel::besideProgram(const std::string &file) {
+  char exe[PATH_MAX];
+  ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return {};
+  std::string path(exe, static_cast<size_t>(n));
+  return path.substr(0, path.rfind('/') + 1) + file;
+}
 
 const W16Resource *w16kernel::moduleTable(HINSTANCE module) {
   return reinterpret_cast<const W16Resource *>(GetProcAddress(module, "w16_Resources"));

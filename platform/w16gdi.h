@@ -18,9 +18,11 @@
 #include "win16/gdirgn.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace w16gdi {
@@ -232,6 +234,58 @@ class Target {
   Surface *surface_;
   Rects clip_;  // device rectangles, inside the surface
 };
+
+// ---- gdiblt.cpp ----
+// A source pixel for pixel (i, j) of a transfer's rectangle, already in the
+// destination's format, or -1 where there is none.
+using SourceRead = std::function<int64_t(int i, int j)>;
+// Writes the rectangle (logical x, y, w, h) of dst, clipped, by the raster
+// operation's truth table over pattern, source and destination.
+BOOL transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop, const SourceRead &read);
+
+// ---- gdidib.cpp: device-independent bitmaps ----
+struct DibField {
+  uint32_t mask;
+  int shift, width;  // the mask's lowest bit and its length (1..8)
+};
+// A DIB's format as its header gives it.
+struct DibLayout {
+  int width, height, bits;  // height > 0
+  bool topDown;             // the header's height was negative
+  size_t stride;            // bytes a row, padded to 4
+  UINT usage;               // DIB_RGB_COLORS or DIB_PAL_COLORS
+  const uint8_t *table;     // colour table (RGBQUADs, or WORD indices with DIB_PAL_COLORS)
+  UINT colourCount;         // at 8 bits or fewer
+  DibField fields[3];       // red, green, blue of 16- and 32-bit pixels
+  // The stored row (scan) of the image row `fromBottom` (0: the bottom row).
+  int scanOfRow(int fromBottom) const { return topDown ? height - 1 - fromBottom : fromBottom; }
+};
+size_t dibStride(int width, int bits);
+// 1..32767 pixels each way, at most 16M pixels (bitmaps and DIBs alike).
+bool dibSize(int64_t width, int64_t height);
+// False for a header, a compression, masks or a usage the stand-in refuses.
+bool dibLayout(const BITMAPINFO *info, UINT usage, DibLayout *out);
+// Value i of a packed row of `bits` bits (1, 4, 8, 16, 24 or 32); 24-bit
+// ones as 0xRRGGBB.
+uint32_t unpackPixel(const uint8_t *row, int i, int bits);
+// A DIB's pixel values shown on a surface of `to` bits: at 8 bits as
+// PALETTERGB would be, through the context's palette; otherwise as the
+// nearest device colour.  DIB_PAL_COLORS entries are PALETTEINDEX ones.
+class DibColours {
+ public:
+  DibColours(const DC &dc, BYTE to, const DibLayout &dib);
+  uint32_t operator()(uint32_t raw) const;
+
+ private:
+  uint32_t shown(uint32_t rgb) const;
+  const DC &dc_;
+  BYTE to_;
+  const DibLayout &dib_;
+  std::vector<uint32_t> table_;
+  mutable std::unordered_map<uint32_t, uint32_t> cache_;  // direct colours already matched
+};
+// Moves a driven clock on by the time tests charge a call with the format.
+void chargeDibCall(const DibLayout &dib);
 
 // ---- gdidraw.cpp ----
 // Bresenham's points from (x0, y0) towards (x1, y1), the end left out.

@@ -86,6 +86,10 @@ extern const W16Export verExports[];
 // Whether the code page has double-byte characters (GetSystemMetrics).
 bool doubleByte();
 
+// The host path of a file beside the running program (empty when the
+// program's own path cannot be read).
+std::string besideProgram(const std::string &file);
+
 }  // namespace w16kernel
 
 #endif

@@ -1,5 +1,6 @@
 // window.cpp: window classes, the window tree, window data and positions.
 #include "w16ctl.h"
+#include "w16desk.h"
 #include "w16user.h"
 
 #include <strings.h>
@@ -495,6 +496,7 @@ INT16 GetDlgCtrlID(HWND hwnd) {
 
 BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam) {
   if (proc == nullptr) return FALSE;
+  w16desk::refreshProxies();
   std::vector<HWND> tops = w16user::desktop().children;
   for (HWND h : tops)
     if (IsWindow(h) && !proc(h, lParam)) return FALSE;

@@ -2,6 +2,7 @@
 // conversion, the dialog class and DefDlgProc, WM_INITDIALOG and its focus
 // rule, the modal loop (EndDialog, nesting, WM_ENTERIDLE, the message
 // filter), and templates that are refused leaving nothing behind.
+#include "cvtest/command.h"
 #include "cvtest/needs.h"
 #include "dialog_fixture.h"
 
@@ -14,16 +15,6 @@
 #include <sstream>
 
 namespace {
-
-std::string runCommand(const std::string &command) {
-  std::string out;
-  FILE *p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return out;
-  char chunk[4096];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, p)) > 0;) out.append(chunk, n);
-  pclose(p);
-  return out;
-}
 
 bool havePython() { return std::system("python3 --version >/dev/null 2>&1") == 0; }
 
@@ -54,8 +45,11 @@ TEST_F(DialogTest, DialogUnitsPlaceWindowsAndControlsAsTheModelSays) {
   for (const char *id : {"120", "121", "122", "123"}) {
     HWND d = modeless(("#" + std::string(id)).c_str());
     ASSERT_NE(d, 0) << id;
-    std::string model = runCommand("python3 " CV_SOURCE_DIR "/platform/tests/data/dlgunits.py " + std::string(id) +
-                                   " " + std::to_string(origin.x) + " " + std::to_string(origin.y));
+    std::string model =
+        cvtest_RunCommand("python3 " CV_SOURCE_DIR "/platform/tests/data/dlgunits.py " +
+                          std::string(id) + " " + std::to_string(origin.x) + " " +
+                          std::to_string(origin.y))
+            .output;
     EXPECT_EQ(layout(d), model) << "dialog " << id;
     DestroyWindow(d);
   }

@@ -185,10 +185,7 @@ TEST_F(BitmapTest, Dib24RoundTripIsBottomUpWithPaddedRows) {
   EXPECT_EQ(header.header().biWidth, 3);
   EXPECT_EQ(header.header().biBitCount, 24);
   EXPECT_EQ(header.header().biSizeImage, 24u);
-  // Top-down and compressed DIBs are refused.
-  dib.header().biHeight = -2;
-  EXPECT_EQ(SetDIBits(dc, bm, 0, 2, dib.pixels.data(), dib.info(), DIB_RGB_COLORS), 0);
-  dib.header().biHeight = 2;
+  // Compressed DIBs are refused.
   dib.header().biCompression = 1;
   EXPECT_EQ(SetDIBits(dc, bm, 0, 2, dib.pixels.data(), dib.info(), DIB_RGB_COLORS), 0);
   DeleteDC(dc);

@@ -133,3 +133,65 @@ TEST(GlobalHeap, FreedHandlesAreReused) {
   GlobalFree(b);
   GlobalFree(c);
 }
+
+TEST(GlobalHeap, DiscardedBlocksKeepTheirHandlesUntilReallocated) {
+  HGLOBAL movable = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 256);
+  HGLOBAL fixed = GlobalAlloc(GMEM_FIXED, 16);
+  DWORD live = w16_GlobalBlockCount();
+  // A locked block stays; the fixed one cannot be discarded at all.
+  void *p = GlobalLock(movable);
+  EXPECT_EQ(GlobalDiscard(movable), 0);
+  EXPECT_EQ(w16_DiscardGlobalBlocks(), 0u);
+  GlobalUnlock(movable);
+  EXPECT_EQ(GlobalDiscard(fixed), 0);
+  EXPECT_EQ(GlobalSize(fixed), 16u);
+
+  EXPECT_EQ(GlobalDiscard(movable), movable);
+  EXPECT_EQ(GlobalFlags(movable), static_cast<UINT>(GMEM_DISCARDED | GMEM_DISCARDABLE));
+  EXPECT_EQ(GlobalSize(movable), 0u);
+  EXPECT_EQ(GlobalLock(movable), nullptr);
+  EXPECT_EQ(GlobalFlags(movable) & GMEM_LOCKCOUNT, 0u);  // the failed lock counts nothing
+  EXPECT_EQ(GlobalHandle(p), 0);
+  EXPECT_EQ(w16_GlobalBlockCount(), live);  // the handle lives on
+
+  ASSERT_EQ(GlobalReAlloc(movable, 64, GMEM_MOVEABLE | GMEM_ZEROINIT), movable);
+  EXPECT_EQ(GlobalFlags(movable), static_cast<UINT>(GMEM_DISCARDABLE));
+  auto *q = static_cast<unsigned char *>(GlobalLock(movable));
+  ASSERT_NE(q, nullptr);
+  EXPECT_TRUE(allBytes(q, 64, 0));
+  GlobalUnlock(movable);
+  // Discarded again, it is freed as any block.
+  EXPECT_EQ(w16_DiscardGlobalBlocks(), 1u);
+  EXPECT_EQ(GlobalFree(movable), 0);
+  EXPECT_EQ(GlobalFlags(movable), 0u);
+  EXPECT_EQ(GlobalFree(fixed), 0);
+  EXPECT_EQ(w16_GlobalBlockCount(), live - 2);
+}
+
+TEST(GlobalHeap, AFullHeapDiscardsUnlockedDiscardableBlocksOldestFirst) {
+  w16_SetGlobalHeapLimit(1000);
+  HGLOBAL older = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 300);
+  HGLOBAL newer = GlobalAlloc(GMEM_MOVEABLE | GMEM_DISCARDABLE, 300);
+  HGLOBAL kept = GlobalAlloc(GMEM_MOVEABLE, 300);
+  ASSERT_NE(older, 0);
+  ASSERT_NE(newer, 0);
+  ASSERT_NE(kept, 0);
+  HGLOBAL more = GlobalAlloc(GMEM_MOVEABLE, 200);
+  ASSERT_NE(more, 0);
+  EXPECT_NE(GlobalFlags(older) & GMEM_DISCARDED, 0u);
+  EXPECT_EQ(GlobalSize(newer), 300u);
+  // A locked discardable block is kept, so a block that needs its room fails.
+  GlobalLock(newer);
+  EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, 400), 0);
+  EXPECT_EQ(GlobalSize(newer), 300u);
+  GlobalUnlock(newer);
+  // A block growing is never the one discarded to make room for itself.
+  EXPECT_EQ(GlobalReAlloc(newer, 600, GMEM_MOVEABLE), 0);
+  EXPECT_EQ(GlobalSize(newer), 300u);
+  // Restoring the discarded one makes room by discarding the other.
+  EXPECT_EQ(GlobalReAlloc(older, 300, GMEM_MOVEABLE), older);
+  EXPECT_EQ(GlobalSize(older), 300u);
+  EXPECT_NE(GlobalFlags(newer) & GMEM_DISCARDED, 0u);
+  for (HGLOBAL h : {older, newer, kept, more}) EXPECT_EQ(GlobalFree(h), 0);
+  w16_SetGlobalHeapLimit(0);
+}

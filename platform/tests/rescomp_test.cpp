@@ -2,6 +2,7 @@
 // same every time, dialog templates match a model of the Win16 layout
 // packed field by field, and a faulty description stops it with the
 // description's line, leaving the output as it was.
+#include "cvtest/command.h"
 #include "cvtest/needs.h"
 #include "plattest_fixture.h"
 
@@ -12,21 +13,6 @@
 #include <sstream>
 
 namespace {
-
-struct Outcome {
-  int status;
-  std::string output;  // standard output and error
-};
-
-Outcome run(const std::string &command) {
-  Outcome r{-1, {}};
-  FILE *p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char chunk[4096];
-  for (size_t n; (n = fread(chunk, 1, sizeof chunk, p)) > 0;) r.output.append(chunk, n);
-  r.status = pclose(p);
-  return r;
-}
 
 std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -62,8 +48,8 @@ std::string hex(const std::string &bytes) {
 TEST(ResourceCompiler, TheBuiltTableIsWhatTheDescriptionMakesEveryTime) {
   CVTEST_NEEDS(havePython(), "python3");
   std::string out = scratch() + "/plattest_res.cpp";
-  Outcome r = run(compiler() + " " + source("platform/tests/data/plattest.res") + " " + out +
-                  " w16_Resources");
+  cvtest_CommandOutcome r = cvtest_RunCommand(
+      compiler() + " " + source("platform/tests/data/plattest.res") + " " + out + " w16_Resources");
   ASSERT_EQ(r.status, 0) << r.output;
   std::string built =
       slurp(std::string(CV_BINARY_DIR) + "/platform/tests/data/plattest_plattest_res.cpp");
@@ -73,7 +59,7 @@ TEST(ResourceCompiler, TheBuiltTableIsWhatTheDescriptionMakesEveryTime) {
 
 TEST(ResourceCompiler, UsageNamesEveryType) {
   CVTEST_NEEDS(havePython(), "python3");
-  Outcome r = run(compiler());
+  cvtest_CommandOutcome r = cvtest_RunCommand(compiler());
   EXPECT_NE(r.status, 0);
   for (const char *type : {"rcdata", "bitmap", "group_icon", "group_cursor", "accelerators",
                            "string", "menu", "dialog", "version"})
@@ -84,7 +70,8 @@ TEST(ResourceCompiler, ADescriptionWrittenOnDosCompiles) {
   CVTEST_NEEDS(havePython(), "python3");
   std::string dir = scratch();
   spill(dir + "/dos.res", "\xEF\xBB\xBFstring 1 \"a\"\r\nrcdata 2 {\r\n  word 1\r\n}\r\n");
-  Outcome r = run(compiler() + " " + dir + "/dos.res " + dir + "/dos.cpp w16_Resources");
+  cvtest_CommandOutcome r =
+      cvtest_RunCommand(compiler() + " " + dir + "/dos.res " + dir + "/dos.cpp w16_Resources");
   ASSERT_EQ(r.status, 0) << r.output;
   std::string table = slurp(dir + "/dos.cpp");
   EXPECT_NE(table.find("{10, nullptr, 2, kData0, 2}"), std::string::npos) << table;
@@ -123,8 +110,8 @@ TEST(ResourceCompiler, AFaultyDescriptionStopsAtItsLineAndWritesNothing) {
   for (const Case &c : cases) {
     spill(dir + "/desc.res", c.description);
     spill(dir + "/out.cpp", "as it was");
-    Outcome r = run(compiler() + " " + dir + "/desc.res " + dir + "/out.cpp w16_Resources " + dir +
-                    "/out.d");
+    cvtest_CommandOutcome r = cvtest_RunCommand(compiler() + " " + dir + "/desc.res " + dir +
+                                                "/out.cpp w16_Resources " + dir + "/out.d");
     EXPECT_NE(r.status, 0) << c.description;
     EXPECT_NE(r.output.find("desc.res:" + c.message), std::string::npos)
         << c.description << " said: " << r.output;
@@ -137,7 +124,8 @@ TEST(ResourceCompiler, AFaultyDescriptionStopsAtItsLineAndWritesNothing) {
 TEST_F(PlattestTest, DialogTemplatesMatchAModelOfTheWin16Layout) {
   CVTEST_NEEDS(havePython(), "python3");
   for (const char *name : {"301", "OPTIONS"}) {
-    Outcome model = run("python3 " + source("platform/tests/data/dlgmodel.py") + " " + name);
+    cvtest_CommandOutcome model =
+        cvtest_RunCommand("python3 " + source("platform/tests/data/dlgmodel.py") + " " + name);
     ASSERT_EQ(model.status, 0) << model.output;
     const char *resource = name[0] == '3' ? MAKEINTRESOURCE(301) : name;
     EXPECT_EQ(hex(bytes(resource, RT_DIALOG)) + "\n", model.output) << name;

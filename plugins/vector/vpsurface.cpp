@@ -37,7 +37,9 @@ void DefaultColors(uint16_t bits, ColorList &list) {
   ColorCube(list);
 }
 
-BITMAPINFOHEADER *PaletteHeader(const Surface &s, uint16_t &bytes) {
+}  // namespace
+
+BITMAPINFOHEADER *SurfacePaletteHeader(const Surface &s, uint16_t &bytes) {
   uint16_t count = s.palette->list.count;
   bytes = static_cast<uint16_t>((count + 10) * 4);
   auto *h = static_cast<BITMAPINFOHEADER *>(MemAlloc(bytes));
@@ -55,7 +57,13 @@ BITMAPINFOHEADER *PaletteHeader(const Surface &s, uint16_t &bytes) {
   return h;
 }
 
-}  // namespace
+bool SurfaceAllocateBits(Surface &s) {
+  UINT flags = GMEM_MOVEABLE | (s.discardable ? GMEM_DISCARDABLE : 0);
+  s.bitsHandle = GlobalAlloc(flags, static_cast<DWORD>(s.rowBytes) * s.height);
+  if (s.bitsHandle != 0) return true;
+  SurfaceFree(s);
+  return false;
+}
 
 int32_t SurfaceRowBytes(uint16_t bitsPerPixel, uint32_t width) {
   uint64_t bytes = ((static_cast<uint64_t>(bitsPerPixel) * width + 31) & ~uint64_t{31}) >> 3;
@@ -86,18 +94,12 @@ bool SurfaceCreate(uint16_t bitsPerPixel, SharedPalette *palette, uint16_t width
     s.palette = SharedPaletteAcquire(list);
   }
   if (s.palette == nullptr) return false;
-  s.header = PaletteHeader(s, s.headerBytes);
+  s.header = SurfacePaletteHeader(s, s.headerBytes);
   if (s.header == nullptr) {
     SurfaceFree(s);
     return false;
   }
-  UINT flags = GMEM_MOVEABLE | (s.discardable ? GMEM_DISCARDABLE : 0);
-  s.bitsHandle = GlobalAlloc(flags, static_cast<DWORD>(rowBytes) * height);
-  if (s.bitsHandle == 0) {
-    SurfaceFree(s);
-    return false;
-  }
-  return true;
+  return SurfaceAllocateBits(s);
 }
 
 bool SurfaceLock(Surface &s) {

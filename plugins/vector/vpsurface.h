@@ -70,6 +70,13 @@ bool SurfaceIsValid(Surface &s);
 void SurfaceSetDiscardable(bool discardable, Surface &s);
 void SurfaceFree(Surface &s);
 
+// For the screen's surfaces (vpscreen): the header of a palette surface
+// whose fields and palette are set (null when memory is short), and the
+// bits block of a described surface (false, the surface freed, when memory
+// is short).
+BITMAPINFOHEADER *SurfacePaletteHeader(const Surface &s, uint16_t &bytes);
+bool SurfaceAllocateBits(Surface &s);
+
 }  // namespace vp
 
 #endif

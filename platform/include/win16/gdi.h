@@ -379,4 +379,26 @@ WIN16_API INT16 GetPolyFillMode(HDC hdc);
 #define CLR_INVALID 0xFFFFFFFFUL
 WIN16_API COLORREF GetNearestColor(HDC hdc, COLORREF color);
 
+/* ---- Escapes ------------------------------------------------------ */
+
+/* The display driver's escapes (every context answers for the display):
+ *  - QUERYESCSUPPORT: `input` holds a 16-bit escape number; 1 when the
+ *    driver offers that escape, else 0.
+ *  - QUERYDIBSUPPORT: `input` is a BITMAPINFO (gdibits.h); the DWORD at
+ *    `output` receives the QDI_ flags of what the driver does with DIBs of
+ *    that format (0 for one it refuses) and the escape answers 1.
+ * Any other escape, a bad context, missing buffers or an escape the driver
+ * does not offer answer 0. */
+#define QUERYESCSUPPORT 8
+#define QUERYDIBSUPPORT 3073
+#define QDI_SETDIBITS 0x0001
+#define QDI_GETDIBITS 0x0002
+#define QDI_DIBTOSCREEN 0x0004
+#define QDI_STRETCHDIB 0x0008
+WIN16_API INT16 Escape(HDC hdc, INT16 escape, INT16 inputBytes, const void *input, void *output);
+
+/* Test hook: whether the driver offers an escape (QUERYDIBSUPPORT at start;
+ * QUERYESCSUPPORT is always offered). */
+WIN16_API void w16_SetEscapeOffered(INT16 escape, BOOL offer);
+
 #endif

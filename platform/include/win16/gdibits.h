@@ -24,17 +24,35 @@
  * alone.  Source and destination may overlap (the source is read first).
  * Only the destination is clipped.  PatBlt is BitBlt without a source.
  *
- * Device-independent bitmaps (DIB_RGB_COLORS only): a BITMAPINFOHEADER of
- * biSize bytes (40 or more) followed by the colour table at 1, 4 and 8 bits
- * (biClrUsed entries, all 2^bits when 0); rows are stored bottom-up (scan 0
- * is the bitmap's bottom row), each padded to 4 bytes; 24-bit pixels are
- * blue, green, red.  SetDIBits shows each colour of the DIB as its nearest
+ * Device-independent bitmaps: a BITMAPINFOHEADER of biSize bytes (40 or
+ * more) followed by the colour table at 1, 4 and 8 bits (biClrUsed entries,
+ * all 2^bits when 0: RGBQUADs with DIB_RGB_COLORS, WORD indices into the
+ * palette selected into the context with DIB_PAL_COLORS, shown as
+ * PALETTEINDEX would be) or, with BI_BITFIELDS at 16 and 32 bits, by three
+ * DWORD masks of red, green and blue (each contiguous, 1 to 8 bits, not
+ * overlapping).  16-bit pixels are little-endian words, 5-5-5 (x, red,
+ * green, blue from the top bit) under BI_RGB, for example 5-6-5 under
+ * BI_BITFIELDS with 0xF800, 0x07E0, 0x001F; 32-bit pixels are 0x00RRGGBB
+ * under BI_RGB; a field is widened to 8 bits by repeating its bits (a full
+ * field is 255).  24-bit pixels are blue, green, red.  Rows are padded to 4
+ * bytes and stored bottom-up (scan 0 is the image's bottom row) or, with a
+ * negative height, top-down (scan 0 is its top row); either way coordinates
+ * in a DIB count from its bottom left.  DIB_PAL_COLORS is taken at 8 bits
+ * or fewer only.  SetDIBits shows each colour of the DIB as its nearest
  * device colour, at 8 bits through the palette selected into hdc, as
- * PALETTERGB would.  GetDIBits writes 1-bit DIBs with black and white,
+ * PALETTERGB would (so a 16- or 32-bit DIB on the 24-, 8- or 4-bit display
+ * shows its nearest device colours).  GetDIBits writes 1-bit DIBs with black and white,
  * 4-bit ones with the 16 VGA colours and 8-bit ones with the system palette
  * as its colour table (its static colours at 4 and 24 bits), each pixel the
  * nearest table entry (the pixel's own index when the bitmap has 8 bits).
- * Negative heights (top-down) and compressed DIBs are refused.
+ * GetDIBits writes bottom-up BI_RGB DIBs of 1, 4, 8 and 24 bits only;
+ * compressed (run-length) DIBs are refused everywhere.
+ *
+ * Tests stand in for the display driver's speed: a charge set for a DIB
+ * format (bit count, masks and orientation) moves a driven clock on by that
+ * many milliseconds at every StretchDIBits and SetDIBitsToDevice of it that
+ * draws, so timeGetTime sees it; without one the clock stands still inside
+ * them.
  */
 #ifndef WIN16_GDIBITS_H
 #define WIN16_GDIBITS_H
@@ -78,7 +96,9 @@ typedef struct BITMAPINFO {
 } BITMAPINFO;
 
 #define BI_RGB 0
+#define BI_BITFIELDS 3
 #define DIB_RGB_COLORS 0
+#define DIB_PAL_COLORS 1
 
 /* Raster operations. */
 #define SRCCOPY 0x00CC0020UL
@@ -125,6 +145,15 @@ WIN16_API INT16 SetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, const
 WIN16_API INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height, INT16 xSource,
                               INT16 ySource, INT16 sourceWidth, INT16 sourceHeight,
                               const void *bits, const BITMAPINFO *info, UINT usage, DWORD rop);
+/* Draws the DIB's area of width x height whose lower left corner is
+ * (xSource, ySource), counted from the DIB's bottom left, at (x, y) of the
+ * context, unscaled, as SRCCOPY.  `bits` holds only the `scans` stored rows
+ * from scan `startScan` (in the order the DIB stores its rows); pixels of
+ * other rows are left alone.  The rows handed over (scans, cut to the
+ * image), 0 on failure. */
+WIN16_API INT16 SetDIBitsToDevice(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 height,
+                                  INT16 xSource, INT16 ySource, UINT startScan, UINT scans,
+                                  const void *bits, const BITMAPINFO *info, UINT usage);
 /* Reads rows into a DIB of info's width and bit count (1, 4, 8 or 24; the
  * width must be the bitmap's) and writes its colour table.  With null
  * `bits` it only fills the header (a bit count of 0 becomes the bitmap's,
@@ -132,5 +161,16 @@ WIN16_API INT16 StretchDIBits(HDC hdc, INT16 x, INT16 y, INT16 width, INT16 heig
  * Otherwise the rows copied, 0 on failure. */
 WIN16_API INT16 GetDIBits(HDC hdc, HBITMAP bitmap, UINT start, UINT scans, void *bits,
                           BITMAPINFO *info, UINT usage);
+
+/* Test hooks standing in for the display driver.  From now on the format
+ * of `info`'s header (its bit count, masks and orientation) answers `flags`
+ * to the QUERYDIBSUPPORT escape (gdi.h), or costs `millis` of a driven
+ * clock per drawing call; FALSE for a header the stand-in refuses.  Formats
+ * nobody set answer QDI_SETDIBITS | QDI_DIBTOSCREEN | QDI_STRETCHDIB, and
+ * QDI_GETDIBITS too when GetDIBits writes them, and cost nothing.
+ * w16_ResetDibDriver restores every answer, charge and escape. */
+WIN16_API BOOL w16_SetDibSupport(const BITMAPINFO *info, DWORD flags);
+WIN16_API BOOL w16_SetDibCharge(const BITMAPINFO *info, DWORD millis);
+WIN16_API void w16_ResetDibDriver(void);
 
 #endif

@@ -8,6 +8,13 @@
  * enhanced-mode limit); a test may also cap the heap's total to make
  * allocations fail on purpose.
  *
+ * A movable block may be discarded (GlobalDiscard, or the system making room
+ * when the heap's cap is reached: then unlocked GMEM_DISCARDABLE blocks go,
+ * oldest handle first).  A discarded block keeps its handle: GlobalFlags
+ * shows GMEM_DISCARDED, GlobalSize answers 0, GlobalLock answers null, and
+ * GlobalReAlloc with a size gives it bytes again (filled as a new block's);
+ * GlobalFree releases the handle.  A locked block is never discarded.
+ *
  * GlobalHandle takes a flat pointer anywhere inside a block (the selector of
  * the 16-bit form has no meaning with 32-bit flat addresses).
  */
@@ -29,6 +36,7 @@
 
 /* GlobalFlags: the lock count is in the low byte. */
 #define GMEM_LOCKCOUNT 0x00FF
+#define GMEM_DISCARDED 0x4000
 
 /* The largest single block: 16 MB less 64 KB. */
 #define W16_GLOBAL_MAX_BLOCK 0x00FF0000UL
@@ -43,7 +51,12 @@ WIN16_API HGLOBAL GlobalAlloc(UINT flags, DWORD size);
  * which case the block is unchanged. */
 WIN16_API HGLOBAL GlobalReAlloc(HGLOBAL mem, DWORD size, UINT flags);
 
-/* The block's address with its lock count raised, or null for a bad handle. */
+/* Discards a movable, unlocked block (GlobalReAlloc to size 0 with
+ * GMEM_MOVEABLE): the handle, or 0 when the block is fixed or locked. */
+WIN16_API HGLOBAL GlobalDiscard(HGLOBAL mem);
+
+/* The block's address with its lock count raised, or null for a bad handle
+ * or a discarded block. */
 WIN16_API void *GlobalLock(HGLOBAL mem);
 
 /* Lowers the lock count; TRUE while the block stays locked. */
@@ -58,7 +71,8 @@ WIN16_API HGLOBAL GlobalHandle(const void *address);
 /* The block's size in bytes, 0 for a bad handle. */
 WIN16_API DWORD GlobalSize(HGLOBAL mem);
 
-/* The lock count (GMEM_LOCKCOUNT) and GMEM_DISCARDABLE of the block. */
+/* The lock count (GMEM_LOCKCOUNT), GMEM_DISCARDABLE and GMEM_DISCARDED of
+ * the block. */
 WIN16_API UINT GlobalFlags(HGLOBAL mem);
 
 /* Test hooks: the number of live blocks, a cap on the total bytes the
@@ -68,5 +82,8 @@ WIN16_API UINT GlobalFlags(HGLOBAL mem);
 WIN16_API DWORD w16_GlobalBlockCount(void);
 WIN16_API void w16_SetGlobalHeapLimit(DWORD total);
 WIN16_API void w16_SetGlobalAllocBudget(long count);
+/* Test hook: discards every unlocked GMEM_DISCARDABLE block, as the system
+ * does when memory runs short; the number discarded. */
+WIN16_API DWORD w16_DiscardGlobalBlocks(void);
 
 #endif

@@ -78,6 +78,10 @@ WIN16_API INT16 GetModuleFileName(HINSTANCE module, char *buffer, INT16 size);
  * names (null: C:\CORVANE again); FALSE for a folder of more than 200
  * characters or one that is not a "C:\" path. */
 WIN16_API BOOL w16_SetProgramFolder(const char *dosFolder);
+/* Names the program for module 0's file name ("BOOTHOOK" gives
+ * C:\CORVANE\BOOTHOOK.EXE; null: CORVANE again); FALSE for a name that is
+ * not a plain module name of at most 8 characters. */
+WIN16_API BOOL w16_SetProgramName(const char *name);
 
 /* Makes `name` loadable with the given exports (the table is not copied).
  * FALSE when the name is not a plain module name, is already registered, or

@@ -286,6 +286,10 @@ WIN16_API BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 WIN16_API BOOL EnumTaskWindows(HTASK task, WNDENUMPROC proc, LPARAM lParam);
 /* Every descendant of `parent`, parents before their children. */
 WIN16_API BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
+/* The first top-level window, in EnumWindows' order, of the class (null:
+ * any) whose text is `windowName` (null: any), both compared without regard
+ * to case; 0 when none is. */
+WIN16_API HWND FindWindow(const char *className, const char *windowName);
 
 /* ---- Window data ---- */
 

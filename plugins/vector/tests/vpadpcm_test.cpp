@@ -2,10 +2,15 @@
 // stereo, clamping, the end of the data, and skipping against decoding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "cvtest/folder.h"
+#include "cvtest/needs.h"
 #include "vpadpcm.h"
 #include "zrvwriter.h"
 
@@ -121,6 +126,113 @@ TEST(Adpcm, SkippingEqualsDecodingAndDropping) {
     EXPECT_TRUE(std::equal(tail.begin(), tail.end(), whole.begin() + c.skip * channels))
         << "skip " << c.skip << " at " << c.width << " bits, " << channels << " channels";
   }
+}
+
+// sox's raw IMA ADPCM of a tone and sox's own decoding of it.  Its codes
+// are 4 bits, the high nibble of each byte first, decoded from predictor 0
+// and step index 0 with no block headers.
+struct SoxTone {
+  std::vector<uint8_t> codes;  // one a frame
+  std::vector<int16_t> pcm;    // one a frame
+};
+
+bool HaveSox() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+
+// Without dither (-D), so that every run makes the same samples.
+SoxTone SoxEncodes(const std::string &synth, const std::string &name) {
+  std::string base = ::testing::TempDir() + "vpadpcm-" + name;
+  std::string commands =
+      "sox -D -n -r 11025 -c 1 -b 16 -e signed-integer " + base + ".wav synth 1.2 " + synth +
+      " && sox -D " + base + ".wav -t ima " + base + ".ima" +
+      " && sox -D -t ima -r 11025 -c 1 " + base + ".ima -t raw -e signed-integer -b 16 -L " +
+      base + ".raw";
+  SoxTone tone;
+  if (std::system(commands.c_str()) != 0) return tone;
+  for (unsigned char b : cvtest_ReadFile(base + ".ima")) {
+    tone.codes.push_back(b >> 4);
+    tone.codes.push_back(b & 15);
+  }
+  std::string raw = cvtest_ReadFile(base + ".raw");
+  for (size_t i = 0; i + 1 < raw.size(); i += 2)
+    tone.pcm.push_back(static_cast<int16_t>(static_cast<uint8_t>(raw[i]) |
+                                            static_cast<uint8_t>(raw[i + 1]) << 8));
+  tone.codes.resize(tone.pcm.size());
+  for (const char *ending : {".wav", ".ima", ".raw"}) std::remove((base + ending).c_str());
+  return tone;
+}
+
+// sox's codes repacked as this decoder's 4-bit stream of one or two
+// channels: every 4096th frame a header holding sox's sample there and the
+// step index after that frame's code (the index follows the codes alone).
+std::vector<uint8_t> Repack(const std::vector<const SoxTone *> &channels,
+                            bool swapNibbles = false) {
+  static const int kIndexStep[8] = {-1, -1, -1, -1, 2, 4, 6, 8};
+  Stream s(4);
+  std::vector<int> index(channels.size(), 0);
+  for (size_t f = 0; f < channels[0]->pcm.size(); ++f)
+    for (size_t c = 0; c < channels.size(); ++c) {
+      uint32_t code = channels[c]->codes[f];
+      if (swapNibbles && (f ^ 1) < channels[c]->codes.size()) code = channels[c]->codes[f ^ 1];
+      index[c] = std::clamp(index[c] + kIndexStep[code & 7], 0, 88);
+      if (f % kAdpcmBlockFrames == 0) s.header(channels[c]->pcm[f], index[c]);
+      else s.codes(4, {code});
+    }
+  return s.data();
+}
+
+// The largest and the mean distance of a decoded channel from sox's PCM.
+struct Distance {
+  int largest = 0;
+  double mean = 0;
+  bool headersExact = true;
+};
+Distance Compare(const std::vector<int16_t> &decoded, size_t channel, size_t channels,
+                 const SoxTone &tone) {
+  Distance d;
+  long total = 0;
+  for (size_t f = 0; f < tone.pcm.size(); ++f) {
+    int diff = std::abs(decoded[f * channels + channel] - tone.pcm[f]);
+    if (f % kAdpcmBlockFrames == 0 && diff != 0) d.headersExact = false;
+    d.largest = std::max(d.largest, diff);
+    total += diff;
+  }
+  d.mean = static_cast<double>(total) / static_cast<double>(tone.pcm.size());
+  return d;
+}
+
+// sox computes each difference as ((2c + 1) x step) >> 3 where this decoder
+// adds step >> 3, step >> 2, step >> 1 and step by the code's bits, which
+// rounds lower; between headers the two drift apart by a few tens at most
+// on these tones, while a stream read in a wrong order is thousands off.
+constexpr int kRoundingDrift = 40;
+constexpr double kMeanDrift = 16;
+
+TEST(Adpcm, SoxsCodesRepackedDecodeToSoxsPcmWithinTheRoundingDrift) {
+  CVTEST_NEEDS(HaveSox(), "sox");
+  // Quiet enough that the step index at every header fits its 6 bits.
+  SoxTone tone = SoxEncodes("sine 440 vol 0.15", "tone");
+  SoxTone sweep = SoxEncodes("sine 200-1200 vol 0.15", "sweep");
+  ASSERT_EQ(tone.pcm.size(), 13230u);
+  ASSERT_EQ(sweep.pcm.size(), tone.pcm.size());
+  auto frames = static_cast<int32_t>(tone.pcm.size());
+
+  std::vector<int16_t> mono = Decode(Repack({&tone}), kMono, frames);
+  Distance d = Compare(mono, 0, 1, tone);
+  EXPECT_TRUE(d.headersExact);
+  EXPECT_LE(d.largest, kRoundingDrift);
+  EXPECT_LE(d.mean, kMeanDrift);
+
+  std::vector<int16_t> stereo = Decode(Repack({&tone, &sweep}), kStereo, frames);
+  for (size_t c = 0; c < 2; ++c) {
+    Distance s = Compare(stereo, c, 2, c == 0 ? tone : sweep);
+    EXPECT_TRUE(s.headersExact) << "channel " << c;
+    EXPECT_LE(s.largest, kRoundingDrift) << "channel " << c;
+    EXPECT_LE(s.mean, kMeanDrift) << "channel " << c;
+  }
+  // The bound tells orders apart: nibbles taken low first, or the channels
+  // swapped, fall far outside it.
+  EXPECT_GT(Compare(Decode(Repack({&tone}, true), kMono, frames), 0, 1, tone).largest, 1000);
+  EXPECT_GT(Compare(stereo, 0, 2, sweep).largest, 1000);
 }
 
 }  // namespace
