@@ -2,6 +2,8 @@
 // read back pixel by pixel; the button bitmaps of the module's resources.
 #include "dlgbase/dlgbase.h"
 
+#include "dlgbtest_fixture.h"
+
 #include "win16/gdibits.h"
 #include "win16/gdidraw.h"
 #include "win16/harness.h"
@@ -14,8 +16,6 @@
 
 #include <string>
 
-extern "C" const W16Resource dlgbtest_Resources[];
-
 namespace {
 
 constexpr COLORREF kUntouched = RGB(0, 255, 0);
@@ -25,9 +25,8 @@ constexpr UINT kFaceBitmap = 300, kDeepBitmap = 301;
 
 COLORREF inverted(COLORREF c) { return c ^ 0xFFFFFF; }
 
-class DlgButton : public ::testing::Test {
+class DlgButton : public DlgbtestModule {
  protected:
-  HINSTANCE module = 0;
   HDC dc = 0, memory = 0;
   HBITMAP canvas = 0;
   HGDIOBJ oldCanvas = 0;
@@ -35,10 +34,7 @@ class DlgButton : public ::testing::Test {
   COLORREF face = 0, shadow = 0;
 
   void SetUp() override {
-    ASSERT_TRUE(w16h_Begin(24));
-    ASSERT_TRUE(w16_RegisterModule("dlgbtest", exports_));
-    module = LoadLibrary("DLGBTEST.DLL");
-    ASSERT_GE(module, 32);
+    DlgbtestModule::SetUp();
     objects = w16h_LiveGdiObjects();
     dc = CreateCompatibleDC(0);
     memory = CreateCompatibleDC(0);
@@ -59,11 +55,17 @@ class DlgButton : public ::testing::Test {
     DeleteDC(dc);
     DeleteDC(memory);
     EXPECT_EQ(w16h_LiveGdiObjects(), objects) << "every object painting made is gone";
-    FreeLibrary(module);
-    w16_UnregisterModule("dlgbtest");
+    DlgbtestModule::TearDown();
   }
   DRAWITEMSTRUCT record(INT16 width, INT16 height, UINT state, UINT action = ODA_DRAWENTIRE) {
     return DRAWITEMSTRUCT{ODT_BUTTON, 7, 0, action, state, 0, dc, RECT{0, 0, width, height}, 0};
+  }
+
+  void paintColour(UINT state, COLORREF colour, UINT action = ODA_DRAWENTIRE) {
+    DRAWITEMSTRUCT r = record(20, 16, state, action);
+    HBRUSH brush = CreateSolidBrush(colour);
+    DrawColorButton(&r, brush);
+    DeleteObject(brush);
   }
 
   struct Spot {
@@ -80,17 +82,10 @@ class DlgButton : public ::testing::Test {
     EXPECT_NE(b, 0);
     return b;
   }
-
- private:
-  const W16Export exports_[2] = {
-      {"w16_Resources", reinterpret_cast<FARPROC>(const_cast<W16Resource *>(dlgbtest_Resources))}, {}};
 };
 
 TEST_F(DlgButton, ARaisedColourButtonShowsItsFrameFaceAndSwatch) {
-  DRAWITEMSTRUCT r = record(20, 16, 0);
-  HBRUSH red = CreateSolidBrush(kRed);
-  DrawColorButton(&r, red);
-  DeleteObject(red);
+  paintColour(0, kRed);
   expectSpots({{0, 0, kWhite, "upper left of the frame"},
                {0, 14, kWhite, "left edge"},
                {18, 0, kWhite, "top edge"},
@@ -112,10 +107,7 @@ TEST_F(DlgButton, ARaisedColourButtonShowsItsFrameFaceAndSwatch) {
 }
 
 TEST_F(DlgButton, APressedColourButtonSinksAndAFocusedOneIsDotted) {
-  DRAWITEMSTRUCT r = record(20, 16, ODS_SELECTED | ODS_FOCUS);
-  HBRUSH red = CreateSolidBrush(kRed);
-  DrawColorButton(&r, red);
-  DeleteObject(red);
+  paintColour(ODS_SELECTED | ODS_FOCUS, kRed);
   expectSpots({{0, 0, kBlack, "pressed: black above and left"},
                {0, 14, kBlack, "left edge"},
                {19, 15, kWhite, "white below and right"},
@@ -130,18 +122,12 @@ TEST_F(DlgButton, APressedColourButtonSinksAndAFocusedOneIsDotted) {
                {5, 5, kRed, "the swatch"},
                {16, 12, kBlack, "the swatch's outline, lower right"}});
   // Focus alone also draws the rectangle.
-  DRAWITEMSTRUCT focusOnly = record(20, 16, 0, ODA_FOCUS);
-  HBRUSH blue = CreateSolidBrush(kBlue);
-  DrawColorButton(&focusOnly, blue);
-  DeleteObject(blue);
+  paintColour(0, kBlue, ODA_FOCUS);
   expectSpots({{2, 2, inverted(face), "the focus dots"}, {4, 4, kBlue, "the swatch"}});
 }
 
 TEST_F(DlgButton, ADisabledColourButtonShowsNoSwatch) {
-  DRAWITEMSTRUCT r = record(20, 16, ODS_DISABLED);
-  HBRUSH red = CreateSolidBrush(kRed);
-  DrawColorButton(&r, red);
-  DeleteObject(red);
+  paintColour(ODS_DISABLED, kRed);
   for (INT16 y = 2; y < 14; y++)
     for (INT16 x = 2; x < 18; x++) ASSERT_EQ(GetPixel(dc, x, y), face) << x << "," << y;
 }

@@ -3,6 +3,8 @@
 // list of the loaded library.
 #include "dlgbase/dlgbase.h"
 
+#include "dlgbtest_fixture.h"
+
 #include "win16/compobj.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -16,8 +18,6 @@
 
 #include <string>
 #include <vector>
-
-extern "C" const W16Resource dlgbtest_Resources[];
 
 namespace {
 
@@ -59,26 +59,8 @@ class ExchangeDialog : public CBaseDialog {
   }
 };
 
-class DlgDialog : public ::testing::Test {
+class DlgDialog : public DlgbtestModule {
  protected:
-  HINSTANCE module = 0;
-  DWORD live = 0;
-
-  void SetUp() override {
-    ASSERT_TRUE(w16h_Begin(24));
-    live = w16h_LiveComBlocks();
-    const W16Export *exports = exports_;
-    ASSERT_TRUE(w16_RegisterModule("dlgbtest", exports));
-    module = LoadLibrary("DLGBTEST.DLL");
-    ASSERT_GE(module, 32);
-  }
-  void TearDown() override {
-    w16h_SetDialogDriver(nullptr, nullptr);
-    FreeLibrary(module);
-    w16_UnregisterModule("dlgbtest");
-    EXPECT_EQ(w16h_LiveWindows(), 0u);
-    EXPECT_EQ(w16h_LiveComBlocks(), live);
-  }
   // Runs the exchange dialog modally; `steps` acts on it once shown.
   INT16 runModal(ExchangeDialog *dialog, void (*steps)(HWND)) {
     w16h_SetDialogDriver(
@@ -88,16 +70,6 @@ class DlgDialog : public ::testing::Test {
         reinterpret_cast<void *>(steps));
     return dialog->DoModal(0);
   }
-  static std::string itemText(HWND dialog, INT16 id) {
-    char text[64];
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-  }
-
- private:
-  const W16Export exports_[2] = {
-      {"w16_Resources", reinterpret_cast<FARPROC>(const_cast<W16Resource *>(dlgbtest_Resources))},
-      {}};
 };
 
 TEST_F(DlgDialog, MembersGoIntoTheControlsAndComeBackOnOK) {

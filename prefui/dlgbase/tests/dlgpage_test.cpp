@@ -3,6 +3,8 @@
 // references and write down what the page asks of them.
 #include "dlgbase/proppage.h"
 
+#include "dlgbtest_fixture.h"
+
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/harness.h"
@@ -15,8 +17,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-extern "C" const W16Resource dlgbtest_Resources[];
 
 namespace {
 
@@ -96,28 +96,15 @@ class TestPage : public CPropertyPageImpl {
   }
 };
 
-class DlgPage : public ::testing::Test {
+class DlgPage : public DlgbtestModule {
  protected:
-  HINSTANCE module = 0;
-  DWORD live = 0;
   Site site;
   Counted category;
 
-  void SetUp() override {
-    ASSERT_TRUE(w16h_Begin(24));
-    live = w16h_LiveComBlocks();
-    ASSERT_TRUE(w16_RegisterModule("dlgbtest", exports_));
-    module = LoadLibrary("DLGBTEST.DLL");
-    ASSERT_GE(module, 32);
-  }
   void TearDown() override {
-    w16h_SetDialogDriver(nullptr, nullptr);
-    FreeLibrary(module);
-    w16_UnregisterModule("dlgbtest");
     EXPECT_EQ(site.references, 1u) << "the page gave its site back";
     EXPECT_EQ(category.references, 1u) << "the page gave its object back";
-    EXPECT_EQ(w16h_LiveWindows(), 0u);
-    EXPECT_EQ(w16h_LiveComBlocks(), live) << "every page and text freed";
+    DlgbtestModule::TearDown();
   }
   TestPage *newPage(UINT id, const char *help = nullptr) {
     TestPage *page = new TestPage(module, id, help);
@@ -126,21 +113,13 @@ class DlgPage : public ::testing::Test {
   }
   // The size of a template's window, made without the page.
   SIZE templateSize(UINT id) {
-    HWND w = CreateDialog(module, MAKEINTRESOURCE(id), GetDesktopWindow(), [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
+    HWND w = CreateDialog(module, MAKEINTRESOURCE(id), GetDesktopWindow(),
+                          [](HWND, UINT, WPARAM, LPARAM) -> BOOL { return FALSE; });
     RECT r;
     GetWindowRect(w, &r);
     DestroyWindow(w);
     return SIZE{static_cast<INT16>(r.right - r.left), static_cast<INT16>(r.bottom - r.top)};
   }
-  static std::string itemText(HWND dialog, INT16 id) {
-    char text[64];
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-  }
-
- private:
-  const W16Export exports_[2] = {
-      {"w16_Resources", reinterpret_cast<FARPROC>(const_cast<W16Resource *>(dlgbtest_Resources))}, {}};
 };
 
 // Each row's identifier is the 16 bytes its text names, and the rows are
