@@ -41,14 +41,15 @@ WORD numberOf(HWND dialog, INT16 id) {
 
 // Sets the string to the `length` bytes `copy` puts into its buffer (copy
 // answers the count it put there); the string unchanged when the allocator
-// has no room for them.
+// has no room for them, or when they are more than a string holds.
 template <typename Copy>
-void takeText(CDlgString *text, INT16 length, Copy copy) {
-  if (length < 0) length = 0;
-  char *buffer = text->GetBufferSetLength(length);
+void takeText(CDlgString *text, LRESULT length, Copy copy) {
+  if (length > 0x7FFF) return;
+  auto n = static_cast<INT16>(std::max<LRESULT>(length, 0));
+  char *buffer = text->GetBufferSetLength(n);
   if (buffer == nullptr) return;
-  LRESULT copied = length > 0 ? copy(buffer, length) : 0;
-  text->GetBufferSetLength(static_cast<INT16>(std::clamp<LRESULT>(copied, 0, length)));
+  LRESULT copied = n > 0 ? copy(buffer, n) : 0;
+  text->GetBufferSetLength(static_cast<INT16>(std::clamp<LRESULT>(copied, 0, n)));
 }
 
 LPARAM textParam(const char *text) {
@@ -127,7 +128,7 @@ void CBaseDialog::ExchangeComboString(INT16 id, CDlgString *text, BOOL save) {
     return;
   }
   LRESULT length = SendMessage(combo, WM_GETTEXTLENGTH, 0, 0);
-  takeText(text, static_cast<INT16>(length == -1 ? 255 : length), [&](char *buffer, INT16 n) {
+  takeText(text, length == -1 ? 255 : length, [&](char *buffer, INT16 n) {
     return ::GetWindowText(combo, buffer, static_cast<INT16>(n + 1));
   });
 }
@@ -146,7 +147,7 @@ void CBaseDialog::ExchangeListString(INT16 id, CDlgString *text, BOOL save) {
     return;
   }
   WPARAM item = static_cast<WPARAM>(selected);
-  takeText(text, static_cast<INT16>(SendMessage(list, LB_GETTEXTLEN, item, 0)), [&](char *buffer, INT16) {
+  takeText(text, SendMessage(list, LB_GETTEXTLEN, item, 0), [&](char *buffer, INT16) {
     return SendMessage(list, LB_GETTEXT, item, textParam(buffer));
   });
 }

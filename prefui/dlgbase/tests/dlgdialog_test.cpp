@@ -207,6 +207,24 @@ TEST_F(DlgDialog, ListAndComboTextsSelectTheirEntryAndComeBack) {
   }
 }
 
+// An entry of 70,000 characters is more than a string holds: the member
+// stays as it was, never a part of the entry.
+TEST_F(DlgDialog, AListEntryPastAStringsLengthLeavesTheMember) {
+  StringDialog dialog(module, kExchange);
+  dialog.list = "A";
+  static std::string huge;
+  huge = "A" + std::string(70000, 'x');
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *report, void *) {
+        SendDlgItemMessage(report->dialog, 140, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(huge.c_str()));
+        SendDlgItemMessage(report->dialog, 140, LB_SETCURSEL, 0, 0);
+        w16h_DialogPress(report->dialog, IDOK);
+      },
+      nullptr);
+  EXPECT_EQ(dialog.DoModal(0), IDOK);
+  EXPECT_STREQ(dialog.list.Text(), "A");
+}
+
 // With the allocator out of room the texts stay as they were.
 TEST_F(DlgDialog, StringExchangeWithoutRoomKeepsTheMember) {
   StringDialog dialog(module, kExchange);
