@@ -8,6 +8,7 @@
 #include "win16/controls.h"
 #include "win16/dialog.h"
 #include "win16/harness.h"
+#include "win16/hook.h"
 #include "win16/keyboard.h"
 #include "win16/module.h"
 #include "win16/resource.h"
@@ -21,7 +22,7 @@
 namespace {
 
 constexpr UINT kPage = 400, kTitleOnly = 410, kNoEntry = 420, kFrame = 500;
-constexpr INT16 kType = 777;
+constexpr INT16 kType = 777, kWhere = 778;
 constexpr INT16 kName = 401, kRemember = 402, kLast = 403, kBefore = 501, kAfter = 503;
 
 class Counted : public IUnknown {
@@ -332,6 +333,10 @@ class FrameDialog : public CBaseDialog {
   }
   // The user's typing in the page, as a command of the test's own.
   BOOL OnCommand(UINT id, HWND control, UINT code) override {
+    if (id == kWhere) {
+      results.push_back("focus " + std::to_string(GetDlgCtrlID(GetFocus())));
+      return TRUE;
+    }
     if (id != kType) return CBaseDialog::OnCommand(id, control, code);
     SetDlgItemText(page_->Window(), kName, "Lin");
     return TRUE;
@@ -372,6 +377,54 @@ TEST_F(DlgPage, TheFrameShowsValidatesAndAppliesThePage) {
   EXPECT_EQ(page->remember, 0);
   EXPECT_EQ(page->applied, 1);
   EXPECT_EQ(page->Window(), 0);
+  page->SetPageSite(nullptr);
+  page->Release();
+}
+
+// The frame's loop hands the page the keys for it, and Tab from the
+// control before it (Shift+Tab from the one after it) as the focus enters.
+TEST_F(DlgPage, TabCrossesBetweenFrameAndPageInTheFramesLoop) {
+  TestPage *page = newPage(kPage);
+  ASSERT_EQ(page->SetPageSite(&site), S_OK);
+  FrameDialog frame(module, page);
+  static TestPage *shown;
+  static HWND frameWindow;
+  static Site *frameSite;
+  shown = page;
+  frameSite = &site;
+  HHOOK hook = SetWindowsHookEx(
+      WH_MSGFILTER,
+      [](INT16 code, WPARAM, LPARAM lParam) -> LRESULT {
+        auto *m = reinterpret_cast<MSG *>(static_cast<uintptr_t>(lParam));
+        if (code != MSGF_DIALOGBOX || shown->Window() == 0) return 0;
+        if (m->message != WM_KEYDOWN && m->message != WM_KEYUP && m->message != WM_CHAR) return 0;
+        HWND pageWindow = shown->Window();
+        bool inside = m->hwnd == pageWindow || IsChild(pageWindow, m->hwnd);
+        bool entering = m->message == WM_KEYDOWN && m->wParam == VK_TAB &&
+                        m->hwnd == GetDlgItem(frameWindow, GetKeyState(VK_SHIFT) < 0 ? kAfter : kBefore);
+        return (inside || entering) && shown->TranslateAccelerator(m) == S_OK;
+      },
+      module, 0);
+  ASSERT_NE(hook, 0u);
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *report, void *) {
+        if (report->templateId != kFrame) return;
+        frameWindow = report->dialog;
+        frameSite->frame = report->dialog;
+        for (int i = 0; i < 4; i++) {
+          w16h_DialogKey(report->dialog, VK_TAB, 0);
+          w16h_DialogPress(report->dialog, kWhere);
+        }
+        w16h_DialogKey(report->dialog, VK_TAB, W16H_SHIFT);
+        w16h_DialogPress(report->dialog, kWhere);
+        w16h_DialogPress(report->dialog, IDOK);
+      },
+      nullptr);
+  EXPECT_EQ(frame.DoModal(0), IDOK);
+  UnhookWindowsHookEx(hook);
+  EXPECT_EQ(frame.results, (std::vector<std::string>{"activate 0", "focus 401", "focus 402", "focus 403",
+                                                     "focus 503", "focus 403", "validate 0"}));
+  EXPECT_EQ(site.keys, (std::vector<std::string>{"key 9"})) << "only Tab out of the last tab stop";
   page->SetPageSite(nullptr);
   page->Release();
 }
