@@ -8,7 +8,6 @@
 #include "win16/resource.h"
 
 #include <cstring>
-#include <initializer_list>
 
 namespace {
 
@@ -24,11 +23,12 @@ char *copyText(const char *text, size_t n) {
   return copy;
 }
 
+// The record is packed, so its texts are reached by name, never by address.
 void clearTexts(PROPPAGEINFO *info) {
-  for (char **text : {&info->pszTitle, &info->pszDocString, &info->pszHelpFile}) {
-    DlgFree(*text);
-    *text = nullptr;
-  }
+  DlgFree(info->pszTitle);
+  DlgFree(info->pszDocString);
+  DlgFree(info->pszHelpFile);
+  info->pszTitle = info->pszDocString = info->pszHelpFile = nullptr;
 }
 
 BOOL measureProc(HWND, UINT, WPARAM, LPARAM) { return FALSE; }

@@ -293,9 +293,12 @@ TEST_F(DlgPage, PageInformationComesFromTheTemplatesStringEntry) {
     EXPECT_TRUE(same(info.pszTitle, c.title)) << c.id << " " << (info.pszTitle ? info.pszTitle : "(none)");
     EXPECT_TRUE(same(info.pszDocString, c.description)) << c.id;
     EXPECT_TRUE(same(info.pszHelpFile, c.helpFile)) << c.id;
-    EXPECT_EQ(info.dwHelpContext, 0u);
-    EXPECT_EQ(info.size.cx, page->PageSize().cx);
-    EXPECT_EQ(info.size.cy, page->PageSize().cy);
+    // The record is packed: its fields are read by value.
+    DWORD context = info.dwHelpContext;
+    SIZE size = info.size;
+    EXPECT_EQ(context, 0u);
+    EXPECT_EQ(size.cx, page->PageSize().cx);
+    EXPECT_EQ(size.cy, page->PageSize().cy);
     // The texts are the caller's.
     for (char *text : {info.pszTitle, info.pszDocString, info.pszHelpFile}) DlgFree(text);
     // An allocator failing at each of the page's copies gives no texts.
@@ -308,9 +311,8 @@ TEST_F(DlgPage, PageInformationComesFromTheTemplatesStringEntry) {
         continue;
       }
       EXPECT_EQ(r, E_OUTOFMEMORY);
-      EXPECT_EQ(info.pszTitle, nullptr);
-      EXPECT_EQ(info.pszDocString, nullptr);
-      EXPECT_EQ(info.pszHelpFile, nullptr);
+      EXPECT_TRUE(info.pszTitle == nullptr && info.pszDocString == nullptr && info.pszHelpFile == nullptr)
+          << "no text of a failed call is left to the caller";
     }
     EXPECT_EQ(page->GetPageInfo(nullptr), E_POINTER);
     page->SetPageSite(nullptr);
