@@ -9,10 +9,11 @@ import java.io.IOException;
 import java.io.InputStream;
 
 /*
- * The producer of a GIF file's or byte array's image: each consumer
- * added has the data decoded for it on the caller's thread, then is
- * forgotten.  A file that cannot be read or data that is not a GIF ends
- * the image with IMAGEERROR.
+ * The producer of a GIF or JPEG file's or byte array's image (a JPEG
+ * starts with the bytes FF D8, anything else is read as a GIF): each
+ * consumer added has the data decoded for it on the caller's thread, then
+ * is forgotten.  A file that cannot be read or data that neither decoder
+ * reads ends the image with IMAGEERROR.
  */
 public class GifImageSource implements ImageProducer {
     private final String filename;  // null: the bytes below
@@ -69,7 +70,7 @@ public class GifImageSource implements ImageProducer {
         InputStream in = null;
         try {
             in = open();
-            new GifImageDecoder(in, ic).produceImage();
+            decoderFor(in, ic).produceImage();
         } catch (IOException e) {
             ic.imageComplete(ImageConsumer.IMAGEERROR);
         } finally {
@@ -81,6 +82,15 @@ public class GifImageSource implements ImageProducer {
                 }
             }
         }
+    }
+
+    /* The stream (which supports mark) is left at its start. */
+    private static ImageDecoder decoderFor(InputStream in, ImageConsumer ic) throws IOException {
+        in.mark(2);
+        boolean jpeg = in.read() == 0xFF && in.read() == 0xD8;
+        in.reset();
+        if (jpeg) return new JPEGImageDecoder(in, ic);
+        return new GifImageDecoder(in, ic);
     }
 
     private InputStream open() throws IOException {

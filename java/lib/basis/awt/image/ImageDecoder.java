@@ -63,6 +63,15 @@ public abstract class ImageDecoder {
         return 1;
     }
 
+    protected synchronized int setPixels(int x, int y, int w, int h, ColorModel model, int pix[], int off,
+                                         int scansize) {
+        if (consumer == null) {
+            return 0;
+        }
+        consumer.setPixels(x, y, w, h, model, pix, off, scansize);
+        return 1;
+    }
+
     protected synchronized void imageComplete(int status) {
         if (consumer != null) {
             consumer.imageComplete(status);

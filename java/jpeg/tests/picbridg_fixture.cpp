@@ -1,0 +1,21 @@
+// The test program's main: the VM is created here, below every test
+// frame, so that the collector's stack scan covers the objects the tests
+// hold.
+#include <gtest/gtest.h>
+
+#include "jpegfuzz.h"
+#include "picbridg_fixture.h"
+
+namespace {
+
+ExecEnv g_env;
+
+}  // namespace
+
+ExecEnv *JpegEnv() { return &g_env; }
+
+int main(int argc, char **argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  jpeg_CreateVM(&g_env, "JPEG decoder tests");
+  return RUN_ALL_TESTS();
+}
