@@ -138,6 +138,8 @@ CTreeItem *nextShown(const Tree *tree, CTreeItem *item) {
 
 CTreeItem *previousShown(const Tree *tree, CTreeItem *item) {
   CTreeItem *parent = item->parent;
+  DLG_ASSERT(parent != nullptr);
+  if (parent == nullptr) return nullptr;
   CTreeItem *previous = nullptr;
   for (CTreeItem *c = parent->firstChild; c != item; c = c->nextSibling) previous = c;
   if (previous != nullptr) return lastShownDescendant(previous);

@@ -62,6 +62,27 @@ TEST_F(Tree, CreationReadsTheClassAndAsksForTheThreeDimensionalBorder) {
   EXPECT_EQ(send(TVM_GETVISIBLECOUNT, 0, 0), 5);
 }
 
+TEST_F(Tree, TheRowHeightIsTheFontsHeightAtLeastSixteenAndEven) {
+  makeTree(kStyle, 1);
+  SetWindowPos(tree_, 0, 0, 0, 176, 120, SWP_NOMOVE | SWP_NOZORDER);
+  for (INT16 height : {8, 16, 19, 20, 23, 40}) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    HFONT font = CreateFontIndirect(&lf);
+    HDC hdc = GetDC(tree_);
+    HGDIOBJ old = SelectObject(hdc, font);
+    TEXTMETRIC tm{};
+    GetTextMetrics(hdc, &tm);
+    SelectObject(hdc, old);
+    ReleaseDC(tree_, hdc);
+    int cy = tm.tmHeight < 16 ? 16 : tm.tmHeight + (tm.tmHeight & 1);
+    send(WM_SETFONT, font, MAKELONG(TRUE, 0));
+    EXPECT_EQ(send(TVM_GETVISIBLECOUNT, 0, 0), 120 / cy) << "font height " << tm.tmHeight;
+    send(WM_SETFONT, 0, 0);
+    DeleteObject(font);
+  }
+}
+
 TEST_F(Tree, InsertionFirstAndLastOrdersTheRowsAndCollapsedChildrenStayHidden) {
   makeTree(kStyle, 10);
   HTREEITEM two = insert(TVI_ROOT, "two");
