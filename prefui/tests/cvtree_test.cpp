@@ -208,8 +208,8 @@ TEST_F(Tree, HitTestingNamesWhereThePointLies) {
   };
   for (const Case &c : cases) {
     TV_HITTESTINFO info = hit(c.x, c.y);
-    EXPECT_EQ(info.flags, c.flags) << c.where;
-    EXPECT_EQ(info.hItem, c.item) << c.where;
+    EXPECT_EQ(+info.flags, c.flags) << c.where;
+    EXPECT_EQ(+info.hItem, c.item) << c.where;
   }
   EXPECT_EQ(label.left, 38);
 }
