@@ -176,6 +176,32 @@ TEST_F(Tree, WithAllItemsFittingCollapsingWhileScrolledBringsTheFirstItemBack) {
   EXPECT_EQ(rowItem(2), s.c);
 }
 
+TEST_F(Tree, ExpandingAHiddenItemLeavesTheShownRowsAlone) {
+  Sample s = sample(kStyle, 2);
+  HTREEITEM grandchild = insert(s.b1, "Deep");
+  ASSERT_NE(grandchild, 0u);
+  selectItem(s.a);  // without a selection the expanded item would be selected, and so shown
+  INT16 range = scrollMax();
+  EXPECT_TRUE(expand(s.b1, TVE_EXPAND)) << "its state changes while B stays shut";
+  EXPECT_EQ(scrollMax(), range);
+  send(WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(rowItem(0), s.b);
+  EXPECT_EQ(rowItem(1), s.c);
+  expand(s.b, TVE_EXPAND);  // B, its two children and the grandchild shown
+  EXPECT_EQ(scrollMax(), 4);
+}
+
+TEST_F(Tree, CollapsingTheBranchThatHoldsTheFirstRowPutsTheBranchThere) {
+  Sample s = sample(kStyle, 2);
+  expand(s.b, TVE_EXPAND);
+  send(WM_VSCROLL, SB_THUMBPOSITION, MAKELONG(2, 0));
+  ASSERT_EQ(rowItem(0), s.b1);
+  EXPECT_TRUE(expand(s.b, TVE_COLLAPSE));
+  EXPECT_EQ(rowItem(0), s.b);
+  EXPECT_EQ(rowItem(1), s.c);
+  EXPECT_EQ(GetScrollPos(tree_, SB_VERT), 1);
+}
+
 TEST_F(Tree, HitTestingNamesWhereThePointLies) {
   Sample s = sample();
   expand(s.b, TVE_EXPAND);
