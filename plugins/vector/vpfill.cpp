@@ -28,7 +28,7 @@ constexpr std::array<uint32_t, 32> EdgeMaskTable() {
 }
 constexpr auto kMasks = EdgeMaskTable();
 
-FillStyle &StyleOf(FillLayer &fill) { return *static_cast<FillStyle *>(fill.kindData); }
+FillData &StyleOf(FillLayer &fill) { return *static_cast<FillData *>(fill.kindData); }
 Rasterizer &RasterOf(FillLayer &fill) { return *fill.context; }
 int32_t CurrentRow(FillLayer &fill) { return RasterOf(fill).pixels.pixelRow; }
 
@@ -94,7 +94,7 @@ bool SubByte(uint16_t depthCode) { return depthCode <= kDepth4; }
 // Writes the four rows of the pattern: where the (phase-rotated) nibble's
 // bit is set the first value, else the second.
 void BuildSolidPattern(const uint8_t *first, const uint8_t *second, uint16_t pattern, int phase,
-                       uint16_t depthCode, FillStyle &style) {
+                       uint16_t depthCode, FillData &style) {
   int bits = kDepthBits[depthCode];
   int bytes = SubByte(depthCode) ? 1 : bits / 8;
   for (int r = 0; r < 4; ++r) {
@@ -160,7 +160,7 @@ void SolidSpanGeneric(FillLayer &fill, int32_t x0, int32_t x1) {
 void PrepareSolidPattern(FillLayer &fill) {
   Rasterizer &r = RasterOf(fill);
   const PixelRow &row = r.pixels;
-  FillStyle &style = StyleOf(fill);
+  FillData &style = StyleOf(fill);
   uint16_t mode = fill.specialMode <= 3 ? fill.specialMode : 0;
   WideColor c1 = fill.color, c2 = fill.color;
   if (mode == 1) c2 = {255, 0, 255, 255};
@@ -211,7 +211,7 @@ void PrepareSolid(FillLayer &fill) {
 // ---- Gradients ----
 
 void GradientIndexes(FillLayer &fill, int32_t x, int32_t y, int32_t n, uint16_t *out) {
-  FillStyle &style = StyleOf(fill);
+  FillData &style = StyleOf(fill);
   const FixedMatrix &m = style.toGradient;
   Point g = MatrixTransformPoint(m, {WrapShl(x, 8), WrapShl(y, 8)});
   Point step = {m.a >> 8, m.b >> 8};
@@ -341,12 +341,12 @@ struct BitmapCursor {
   int64_t u, v;
 };
 
-BitmapCursor CursorAt(const FillStyle &style, int32_t x, int32_t y) {
+BitmapCursor CursorAt(const FillData &style, int32_t x, int32_t y) {
   Point p = MatrixTransformPoint(style.toBitmap, {WrapShl(x, 16), WrapShl(y, 16)});
   return {p.x, p.y};
 }
 
-WideColor ClampedPixel(const FillStyle &style, const BitmapCursor &c) {
+WideColor ClampedPixel(const FillData &style, const BitmapCursor &c) {
   const BitmapImage &image = *style.image;
   int64_t u = std::clamp<int64_t>(c.u >> 16, 0, image.width - 1);
   int64_t v = std::clamp<int64_t>(c.v >> 16, 0, image.height - 1);
@@ -355,7 +355,7 @@ WideColor ClampedPixel(const FillStyle &style, const BitmapCursor &c) {
   return out;
 }
 
-bool InsideValidArea(const FillStyle &style, const BitmapCursor &c) {
+bool InsideValidArea(const FillData &style, const BitmapCursor &c) {
   int64_t w = style.image->width - (style.inset ? 1 : 0);
   int64_t h = style.image->height - (style.inset ? 1 : 0);
   int64_t u = c.u >> 16, v = c.v >> 16;
@@ -363,14 +363,14 @@ bool InsideValidArea(const FillStyle &style, const BitmapCursor &c) {
 }
 
 // Fetches n samples known to lie inside the image.
-void FetchRun(const FillStyle &style, BitmapCursor c, int32_t n, WideColor *out) {
+void FetchRun(const FillData &style, BitmapCursor c, int32_t n, WideColor *out) {
   const BitmapImage &image = *style.image;
   for (int32_t i = 0; i < n; ++i, c.u += style.du, c.v += style.dv)
     style.fetch(image, PixelAt(image, static_cast<int32_t>(c.u >> 16), static_cast<int32_t>(c.v >> 16)),
                 out[i]);
 }
 
-void ClippedColors(const FillStyle &style, BitmapCursor c, int32_t n, WideColor *out) {
+void ClippedColors(const FillData &style, BitmapCursor c, int32_t n, WideColor *out) {
   int32_t first = 0;
   while (first < n && !InsideValidArea(style, c)) {
     out[first++] = ClampedPixel(style, c);
@@ -387,7 +387,7 @@ void ClippedColors(const FillStyle &style, BitmapCursor c, int32_t n, WideColor 
   FetchRun(style, c, last - first, out + first);
 }
 
-void RepeatingColors(const FillStyle &style, BitmapCursor c, int32_t n, WideColor *out) {
+void RepeatingColors(const FillData &style, BitmapCursor c, int32_t n, WideColor *out) {
   int64_t width = int64_t{style.image->width} << 16, height = int64_t{style.image->height} << 16;
   while (n > 0) {
     c.u = WrapCoordinate(c.u, width);
@@ -404,7 +404,7 @@ void RepeatingColors(const FillStyle &style, BitmapCursor c, int32_t n, WideColo
 
 // The colours of [x0, x1) of row y, at most kChunk, transformed.
 void BitmapChunk(FillLayer &fill, int32_t x0, int32_t x1, int32_t y, WideColor *out) {
-  const FillStyle &style = StyleOf(fill);
+  const FillData &style = StyleOf(fill);
   BitmapCursor c = CursorAt(style, x0, y);
   if (style.type & 1)
     ClippedColors(style, c, x1 - x0, out);
@@ -429,7 +429,7 @@ void BitmapBlend(FillLayer &fill, int32_t x0, int32_t x1, WideColor *buffer) {
 
 void BitmapSpanDirect(FillLayer &fill, int32_t x0, int32_t x1) {
   Rasterizer &r = RasterOf(fill);
-  const FillStyle &style = StyleOf(fill);
+  const FillData &style = StyleOf(fill);
   WideColor buffer[kChunk];
   for (int32_t x = x0; x < x1; x += kChunk) {
     int32_t end = std::min(x1, x + kChunk);
@@ -446,7 +446,7 @@ void BitmapSpanDirect(FillLayer &fill, int32_t x0, int32_t x1) {
 void BitmapSample(FillLayer &fill, int32_t x, int32_t y) { BitmapChunk(fill, x, x + 1, y, &fill.color); }
 
 void PrepareGradient(FillLayer &fill) {
-  FillStyle &style = StyleOf(fill);
+  FillData &style = StyleOf(fill);
   style.ramp = static_cast<GradientRamp *>(TakeGradientRamp(RasterOf(fill)));
   if (style.ramp == nullptr) {
     PrepareSolid(fill);
@@ -460,7 +460,7 @@ void PrepareGradient(FillLayer &fill) {
 
 void PrepareBitmap(FillLayer &fill) {
   Rasterizer &r = RasterOf(fill);
-  FillStyle &style = StyleOf(fill);
+  FillData &style = StyleOf(fill);
   style.table = nullptr;
   style.blit = nullptr;
   BitmapImage *image = style.image;
@@ -571,7 +571,7 @@ void FillPrepare(FillLayer &fill) {
   if (fill.prepared) return;
   fill.special = ApplySpecial;
   if (fill.kind != kFillClip && fill.kindData != nullptr) {
-    FillStyle &style = StyleOf(fill);
+    FillData &style = StyleOf(fill);
     style.ramp = nullptr;
     style.table = nullptr;
     fill.kind = KindOfType(style.type);
@@ -589,7 +589,7 @@ void FillRelease(FillLayer &fill) {
   if (!fill.prepared) return;
   fill.prepared = 0;
   if (fill.kind == kFillClip || fill.kindData == nullptr) return;
-  FillStyle &style = StyleOf(fill);
+  FillData &style = StyleOf(fill);
   Rasterizer &r = RasterOf(fill);
   if (fill.kind == kFillBitmap) BitmapImageUnlock(*style.image);
   if (style.table != nullptr) GiveColorTable(r, style.table);

@@ -2,7 +2,7 @@
  * vpfill.h: the fill kinds a shape's fill layers paint with: solid colours,
  * linear and radial gradients and bitmaps.
  *
- * The fill's owner fills a FillStyle (what the movie's fill style says,
+ * The fill's owner fills a FillData (what the movie's fill style says,
  * already colour-transformed, plus the matrices from surface pixels into
  * gradient or bitmap space), points the layer's kindData at it and calls
  * FillPrepare before the pass; preparation chooses the layer's span
@@ -10,7 +10,7 @@
  * pattern of pixel values for solids, a 257-entry ramp for gradients,
  * channel tables for colour-transformed bitmaps.  FillRelease gives ramps,
  * tables and bitmap locks back after the pass.
- * Invariants: a prepared fill's routines only read its FillStyle, its
+ * Invariants: a prepared fill's routines only read its FillData, its
  * rasterizer's current row and what preparation built; a fill that cannot
  * have its ramp or bits draws as a solid of its stored colour.
  */
@@ -81,7 +81,7 @@ using BitmapFetch = void (*)(const BitmapImage &image, const uint8_t *pixel, Wid
 using BitmapBlit = void (*)(FillLayer &fill, const WideColor *colors, int32_t x0, int32_t x1);
 
 // What a fill's kind keeps: the layer's kindData.
-struct FillStyle {
+struct FillData {
   uint16_t type;            // kStyle*
   uint8_t pattern[4][16];   // solid: 4 rows of 4 pixels in the surface's format
   // Gradients.

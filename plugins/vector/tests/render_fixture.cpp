@@ -57,7 +57,7 @@ FillLayer *RenderScene::Solid(int red, int green, int blue, int alpha) {
   return &f;
 }
 
-FillLayer *RenderScene::Styled(FillStyle *style, WideColor color, bool transparent) {
+FillLayer *RenderScene::Styled(FillData *style, WideColor color, bool transparent) {
   FillLayer *f = Solid(0, 0, 0);
   f->color = color;
   f->transparent = transparent;

@@ -40,7 +40,7 @@ class RenderScene {
   // A fill of the style's kind (solid, gradient or bitmap), prepared by
   // Render for the surface and released after the pass; colour is the
   // premultiplied solid colour or fallback.
-  vp::FillLayer *Styled(vp::FillStyle *style, vp::WideColor color, bool transparent);
+  vp::FillLayer *Styled(vp::FillData *style, vp::WideColor color, bool transparent);
   // A clipping layer.
   vp::FillLayer *Clip();
   // A new shape (clipped as BeginShape) with one solid fill, that fill.

@@ -45,7 +45,7 @@ bool SameRgb(const WideColor &a, const WideColor &b) {
 }
 
 // One styled box over the whole canvas, rendered without anti-aliasing.
-void RenderStyled(Canvas &c, FillStyle &style, WideColor color, bool transparent = false,
+void RenderStyled(Canvas &c, FillData &style, WideColor color, bool transparent = false,
                   uint16_t specialMode = 0, int solidDither = 1) {
   RenderScene scene;
   scene.raster().solidDither = static_cast<uint16_t>(solidDither);
@@ -178,8 +178,8 @@ TEST(GradientSampling, RadialWalkEqualsTheSquareRootExceptAtTies) {
 
 // A gradient from red to blue across the canvas, its matrix mapping the
 // canvas's pixels (x 256) onto the ramp.
-FillStyle LinearStyle(int width, int type = kStyleLinear) {
-  FillStyle style{};
+FillData LinearStyle(int width, int type = kStyleLinear) {
+  FillData style{};
   style.type = static_cast<uint16_t>(type);
   style.gradient = Gradient({{0, {255, 0, 0, 255}}, {255, {0, 0, 255, 255}}});
   MatrixIdentity(style.toGradient);
@@ -191,7 +191,7 @@ FillStyle LinearStyle(int width, int type = kStyleLinear) {
 TEST(GradientFill, LinearRunsFromTheFirstColourToTheLastInEveryDepth) {
   for (uint16_t bits : {8, 16, 24, 32}) {
     Canvas c(64, 4, bits);
-    FillStyle style = LinearStyle(64);
+    FillData style = LinearStyle(64);
     RenderStyled(c, style, kRed);
     WideColor left = SurfacePixel(c.s, 0, 2), right = SurfacePixel(c.s, 63, 2);
     EXPECT_GT(left.red, 200) << bits;
@@ -207,7 +207,7 @@ TEST(GradientFill, LinearRunsFromTheFirstColourToTheLastInEveryDepth) {
 
 TEST(GradientFill, RadialIsBrightestAtItsCentreAndTranslucentStopsComposite) {
   Canvas c(64, 64, 32);
-  FillStyle style{};
+  FillData style{};
   style.type = kStyleRadial;
   style.gradient = Gradient({{0, {255, 255, 255, 255}}, {255, {0, 0, 0, 128}}});
   MatrixIdentity(style.toGradient);
@@ -233,7 +233,7 @@ TEST(SolidFill, PaletteSurfacesMixTwoIndexesInADensityPattern) {
   };
   for (const auto &t : cases) {
     Canvas c(16, 8, 8);
-    FillStyle style{};
+    FillData style{};
     RenderStyled(c, style, t.color, false, 0, t.dither);
     std::set<int> levels;
     for (int y = 0; y < 8; ++y)
@@ -249,7 +249,7 @@ TEST(SolidFill, PaletteSurfacesMixTwoIndexesInADensityPattern) {
 TEST(SolidFill, OneBitSurfacesShowGreyAsADensityOfWhite) {
   for (int grey : {0, 64, 128, 192, 255}) {
     Canvas c(32, 4, 1);
-    FillStyle style{};
+    FillData style{};
     RenderStyled(c, style, {static_cast<uint16_t>(grey), static_cast<uint16_t>(grey),
                             static_cast<uint16_t>(grey), 255});
     int white = 0;
@@ -268,7 +268,7 @@ TEST(SolidFill, SubByteSpansKeepTheirNeighbours) {
       for (int x1 : {x0 + 1, x0 + 5, 41, 64}) {
         Canvas c(72, 1, bits);
         RenderScene scene;
-        FillStyle style{};
+        FillData style{};
         scene.BeginShape();
         FillLayer *f = scene.Styled(&style, {0, 0, 0, 255}, false);
         scene.UseFill(f);
@@ -286,7 +286,7 @@ TEST(SolidFill, SpecialModesPaintTheirPatterns) {
   WideColor green = {0, 200, 0, 255};
   for (uint16_t bits : {16, 24, 32}) {
     Canvas c(8, 4, bits);
-    FillStyle style{};
+    FillData style{};
     RenderStyled(c, style, green, false, 1);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 8; ++x) {
@@ -434,7 +434,7 @@ TEST(BitmapFill, EveryFormatSamplesItsNearestPixelTiledAndClamped) {
     for (const Depth &d : depths) {
       for (uint16_t type : {kStyleBitmapRepeat, kStyleBitmapClipped}) {
         Canvas c(600, 6, d.bits, d.code);
-        FillStyle style{};
+        FillData style{};
         style.type = type;
         style.image = &bitmap.image;
         MatrixIdentity(style.toBitmap);
@@ -477,7 +477,7 @@ TEST(BitmapFill, EveryFormatSamplesItsNearestPixelTiledAndClamped) {
 TEST(BitmapFill, PaletteSurfacesTileWithoutSeams) {
   TestBitmap bitmap(kBitmap32, 8, 8);
   Canvas c(520, 8, 8);
-  FillStyle style{};
+  FillData style{};
   style.type = kStyleBitmapRepeat;
   style.image = &bitmap.image;
   MatrixIdentity(style.toBitmap);
@@ -492,7 +492,7 @@ TEST(BitmapFill, WithoutBitsOrCharacterTheFillIsRed) {
   for (BitmapImage *image : {static_cast<BitmapImage *>(nullptr), &empty}) {
     for (uint16_t bits : {8, 32}) {
       Canvas c(16, 4, bits);
-      FillStyle style{};
+      FillData style{};
       style.type = kStyleBitmapClipped;
       style.image = image;
       RenderStyled(c, style, kRed);
@@ -504,7 +504,7 @@ TEST(BitmapFill, WithoutBitsOrCharacterTheFillIsRed) {
 TEST(BitmapFill, AColourTransformOfZeroAlphaLeavesTheSurfaceShowing) {
   TestBitmap bitmap(kBitmap32, 4, 4);
   Canvas c(16, 4, 32);
-  FillStyle style{};
+  FillData style{};
   style.type = kStyleBitmapRepeat;
   style.image = &bitmap.image;
   style.cxform = {kCxformMultiplies, 0, 0, 256, 0, 256, 0, 256, 0};
@@ -523,7 +523,7 @@ TEST(BitmapFill, AColourTransformOfZeroAlphaLeavesTheSurfaceShowing) {
 TEST(BitmapFill, ARedAddedByTheColourTransformTintsEveryPixel) {
   TestBitmap bitmap(kBitmap555, 4, 4);
   Canvas c(16, 4, 24);
-  FillStyle style{};
+  FillData style{};
   style.type = kStyleBitmapRepeat;
   style.image = &bitmap.image;
   style.cxform = {kCxformAdds, 256, 0, 256, 255, 256, 0, 256, 0};
