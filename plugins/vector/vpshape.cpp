@@ -125,11 +125,11 @@ bool ReadFillArray(ShapeParser &p, bool morph) {
   uint16_t count = ReadStyleCount(p.reader);
   p.fillCount = 0;
   if (!ResizeTable(p.fillTable, p.fillInline, count)) return false;
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (int32_t i = 1; i <= count; ++i) {
     StyledFill *sf = NewFill(p, i + p.styleBase);
     if (sf == nullptr) return false;
     p.fillTable[i] = &sf->layer;
-    p.fillCount = i;
+    p.fillCount = static_cast<uint16_t>(i);
     if (!morph) {
       vp::FillStyle style;
       ReadFillStyle(p.reader, p.withAlpha, style);
@@ -167,7 +167,7 @@ bool ReadLineArray(ShapeParser &p, bool morph) {
   uint16_t count = ReadStyleCount(p.reader);
   p.lineCount = 0;
   if (!ResizeTable(p.lineTable, p.lineInline, count)) return false;
-  for (uint16_t i = 1; i <= count; ++i) {
+  for (int32_t i = 1; i <= count; ++i) {
     StyledFill *sf = NewFill(p, p.fillCount + i + p.styleBase);
     if (sf == nullptr) return false;
     int32_t width;
@@ -185,7 +185,7 @@ bool ReadLineArray(ShapeParser &p, bool morph) {
     }
     SetSolid(p, *sf, color);
     p.lineTable[i] = {&sf->layer, MatrixTransformWidth(p.matrix, width)};
-    p.lineCount = i;
+    p.lineCount = static_cast<uint16_t>(i);
     FillMatrixSetup(p, *sf);
   }
   return true;
@@ -285,7 +285,84 @@ void DrawSegment(const QuadCurve &s, bool strokeOpen, ShapeParser &p) {
 
 Point Blend(Point a, Point b, Fixed t) { return {Lerp(a.x, b.x, t), Lerp(a.y, b.y, t)}; }
 
+// Where glyph index's shape starts in its font's data, or -1 when the
+// font has no such glyph or its offset lies outside the font's tag.
+int32_t GlyphOffset(const Character &font, uint32_t index) {
+  int32_t size = static_cast<int32_t>(font.end - font.data);
+  bool wide = (font.font.flags & 0x08) != 0;
+  int entry = wide ? 4 : 2;
+  TagReader r;
+  ReaderInit(r, font.data, 0, size);
+  // The table's own size, its first offset, bounds the glyphs when the
+  // font gives no count.
+  uint32_t first = wide ? ReadU32(r) : ReadU16(r);
+  uint32_t glyphs = font.font.glyphCount != 0 ? font.font.glyphCount : first / entry;
+  if (index >= glyphs || (int64_t{index} + 1) * entry > size) return -1;
+  ReaderInit(r, font.data, static_cast<int32_t>(index * entry), size);
+  uint32_t offset = wide ? ReadU32(r) : ReadU16(r);
+  return offset < static_cast<uint32_t>(size) ? static_cast<int32_t>(offset) : -1;
+}
+
+void BuildGlyph(const Character &font, int32_t offset, const FixedMatrix &matrix, FillLayer *fill,
+                ShapeTarget &target, Rasterizer *raster, bool antialias) {
+  ShapeParser *p = static_cast<ShapeParser *>(MemAlloc(sizeof(ShapeParser)));
+  if (p == nullptr) return;
+  ShapeParserInit(font.data, offset, static_cast<int32_t>(font.end - font.data), matrix, target,
+                  raster, antialias, *p);
+  p->glyph = 1;
+  p->fillTable[1] = fill;
+  p->fillCount = 1;
+  BuildShape(false, nullptr, *p);
+  ShapeParserFree(*p);
+  MemFree(p);
+}
+
 }  // namespace
+
+void BuildText(const Character &text, const FixedMatrix &matrix, const ColorTransform &cxform,
+               FontLookup findFont, void *fontContext, ShapeTarget &target, Rasterizer *raster,
+               bool antialias) {
+  ShapeParser *p = static_cast<ShapeParser *>(MemAlloc(sizeof(ShapeParser)));
+  if (p == nullptr) return;
+  ShapeParserInit(text.data, 0, static_cast<int32_t>(text.end - text.data), matrix, target, raster,
+                  antialias, *p);
+  p->cxform = cxform;
+  TagReader &r = p->reader;
+  FixedMatrix transform = MatrixConcat(ReadMatrix(r), matrix);
+  int glyphBits = ReadU8(r), advanceBits = ReadU8(r);
+  bool withAlpha = text.tagCode == (kTagDefineText2 & 0xFF);
+  FillLayer *fill = target.isMask ? MaskFill(*p) : nullptr;
+  const Character *font = nullptr;
+  int colors = 0;
+  FixedMatrix glyph = kIdentityMatrix;
+  TextRecord record;
+  while (ReadTextRecord(r, withAlpha, record)) {
+    if (record.flags & kTextHasFont) {
+      font = findFont != nullptr ? findFont(fontContext, record.fontId) : nullptr;
+      if (font != nullptr && font->kind != kCharacterFont) font = nullptr;
+      glyph.a = glyph.d = WrapMul(record.height, 64);
+    }
+    if ((record.flags & kTextHasColor) && !target.isMask) {
+      StyledFill *sf = NewFill(*p, colors++);
+      if (sf != nullptr) {
+        SetSolid(*p, *sf, record.color);
+        FillMatrixSetup(*p, *sf);
+        fill = &sf->layer;
+      }
+    }
+    if (record.flags & kTextHasXOffset) glyph.tx = record.x;
+    if (record.flags & kTextHasYOffset) glyph.ty = record.y;
+    for (int i = 0; i < record.glyphCount; ++i) {
+      TextGlyph g = ReadTextGlyph(r, glyphBits, advanceBits);
+      int32_t offset = font != nullptr && fill != nullptr ? GlyphOffset(*font, g.index) : -1;
+      if (offset >= 0)
+        BuildGlyph(*font, offset, MatrixConcat(glyph, transform), fill, target, raster, antialias);
+      glyph.tx = WrapAdd(glyph.tx, g.advance);
+    }
+  }
+  ShapeParserFree(*p);
+  MemFree(p);
+}
 
 void ShapeParserInit(const uint8_t *buffer, int32_t offset, int32_t limit,
                      const FixedMatrix &matrix, ShapeTarget &target, Rasterizer *raster,

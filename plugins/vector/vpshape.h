@@ -20,6 +20,7 @@
 #include <cstdint>
 
 #include "vpfill.h"
+#include "vpmovie.h"
 #include "vppool.h"
 #include "vpstroke.h"
 #include "vptag.h"
@@ -101,6 +102,17 @@ bool BuildShape(bool withStyles, const FixedRect *objectBounds, ShapeParser &p);
 // A morph shape at the parser's ratio, from the U32 offset of its end
 // records on.
 void BuildMorph(const FixedRect *objectBounds, ShapeParser &p);
+// Finds a font character, or null when the id names none.
+using FontLookup = const Character *(*)(void *context, uint16_t id);
+
+// Lays out a text character (its data after the bounds): each glyph's
+// shape from its font, under the text's matrix followed by matrix, filled
+// with the colour of its record; a glyph the font does not have draws
+// nothing.
+void BuildText(const Character &text, const FixedMatrix &matrix, const ColorTransform &cxform,
+               FontLookup findFont, void *fontContext, ShapeTarget &target, Rasterizer *raster,
+               bool antialias);
+
 // A clipping layer linked into the target's fills.
 FillLayer *MaskFill(ShapeParser &p);
 // Gives back what the target holds: fills released, edges and fills to

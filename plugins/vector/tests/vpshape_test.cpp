@@ -336,6 +336,31 @@ TEST(MorphShape, AnEndShapeWithFewerEdgesLeavesTheStartsEdges) {
     EXPECT_TRUE(e->x0 == 0 || e->x0 == 100 || e->x0 == 300) << e->x0;
 }
 
+TEST(MorphShape, ARightFillAloneMovesLeftAsInShapes) {
+  zrv::MorphShape m = SquareMorph();
+  m.start[0].fill0.reset();
+  m.start[0].fill1 = 1;
+  Built b;
+  b.Build(MorphBytes(m), kIdentityMatrix, nullptr, true, 0);
+  ASSERT_EQ(b.Edges(), 2);
+  for (RasterEdge *e = b.target.edges; e != nullptr; e = e->next) {
+    EXPECT_NE(e->leftFill, nullptr);
+    EXPECT_EQ(e->rule, kCrossOneSided);
+  }
+}
+
+// Counts claiming more styles than the bytes hold read the rest as zeros:
+// black fills, the last of which the pool may refuse.
+TEST(ShapeParser, StyleCountsBeyondTheBytesReadAsZeros) {
+  zrv::ByteVector bytes = {0xFF, 0xFF, 0xFF};
+  Built b;
+  b.Build(bytes, kIdentityMatrix);
+  EXPECT_EQ(b.Edges(), 0);
+  EXPECT_LE(b.Fills(), 65535);
+  EXPECT_GT(b.Fills(), 0);
+  EXPECT_EQ(b.target.fills->color, (WideColor{0, 0, 0, 255}));
+}
+
 TEST(ShapeParser, RecordsRunningPastTheirBytesEndTheShape) {
   zrv::ByteVector bytes = ShapeBytes(Box(0, 0, 400, 400, 1, std::nullopt, {zrv::Fill::Solid({1, 1, 1, 255})}));
   for (size_t cut = 0; cut < bytes.size(); ++cut) {
@@ -344,6 +369,63 @@ TEST(ShapeParser, RecordsRunningPastTheirBytesEndTheShape) {
     Built b;
     b.Build(part, Twips());
     EXPECT_LE(b.Edges(), 2) << cut;
+  }
+}
+
+}  // namespace
+}  // namespace vp
+
+namespace vp {
+namespace {
+
+const Character *FindFontIn(void *movie, uint16_t id) {
+  return FindCharacter(*static_cast<MoviePlayer *>(movie), id);
+}
+
+// A square glyph of the 1024-unit em: [0, 512) both ways.
+std::vector<Record> SquareGlyph() {
+  std::vector<Record> g = {Record::Move(0, -512)};
+  g[0].fill0 = 1;
+  for (auto r : {Record::LineTo(512, 0), Record::LineTo(0, 512), Record::LineTo(-512, 0),
+                 Record::LineTo(0, -512)})
+    g.push_back(r);
+  return g;
+}
+
+// Two glyphs (an empty one and a square), a text of three squares and an
+// index the font lacks, 20 pixels high, in narrow and wide fonts.
+TEST(TextLayout, GlyphsComeFromTheFontAtTheTextsHeight) {
+  for (bool wide : {false, true}) {
+    zrv::Movie m;
+    m.tags.DefineFont2(1, "square", {{}, SquareGlyph()}, wide);
+    zrv::Text text;
+    zrv::TextRun run;
+    run.fontId = 1;
+    run.height = 400;  // 20 pixels
+    run.color = zrv::Rgba{0, 0, 255, 255};
+    run.x = 0;
+    run.y = 400;
+    run.glyphs = {{1, 400}, {1, 400}, {0, 400}, {7, 400}, {1, 400}};
+    text.runs = {run};
+    m.tags.DefineText(2, text).ShowFrame().End();
+    zrv::ByteVector file = m.bytes();
+    MoviePlayer movie;
+    InitMovie(movie, nullptr);
+    LoadData(movie, file.data(), static_cast<int32_t>(file.size()));
+    SeekFrame(movie, 0, false);
+    Character *t = FindCharacter(movie, 2);
+    ASSERT_NE(t, nullptr);
+    Built b;
+    b.Begin(120, 30);
+    FixedMatrix twips;
+    MatrixSetScale(twips, kFixedOne / 20, kFixedOne / 20);
+    BuildText(*t, twips, kIdentityCxform, FindFontIn, &movie, b.target, &b.raster, false);
+    b.Render();
+    std::string row;
+    for (int x = 0; x < 120; x += 5) row += SurfacePixel(b.surface, x, 15).red == 0 ? '#' : '.';
+    // Squares of 10 pixels at 0, 20 and 80: glyph 0 is empty, 7 is none.
+    EXPECT_EQ(row, "##..##..........##......") << (wide ? "wide" : "narrow");
+    DestroyMovie(movie);
   }
 }
 
