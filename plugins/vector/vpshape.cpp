@@ -121,78 +121,85 @@ bool ResizeTable(Entry *&table, Entry *inlineTable, uint16_t count) {
   return true;
 }
 
-bool ReadFillArray(ShapeParser &p, bool morph) {
+// Reads a style count and readies its table; style i then gets a fresh
+// fill of index base + i, which perStyle sets from the bytes.  False when
+// memory runs out (the styles so far stay).
+template <typename Entry, typename PerStyle>
+bool ReadStyleArray(ShapeParser &p, Entry *&table, Entry *inlineTable, uint16_t &kept, int32_t base,
+                    PerStyle perStyle) {
   uint16_t count = ReadStyleCount(p.reader);
-  p.fillCount = 0;
-  if (!ResizeTable(p.fillTable, p.fillInline, count)) return false;
+  kept = 0;
+  if (!ResizeTable(table, inlineTable, count)) return false;
   for (int32_t i = 1; i <= count; ++i) {
-    StyledFill *sf = NewFill(p, i + p.styleBase);
+    StyledFill *sf = NewFill(p, i + base);
     if (sf == nullptr) return false;
-    p.fillTable[i] = &sf->layer;
-    p.fillCount = static_cast<uint16_t>(i);
-    if (!morph) {
-      vp::FillStyle style;
-      ReadFillStyle(p.reader, p.withAlpha, style);
-      if (FillIsGradient(style.type))
-        SetGradient(p, *sf, style.type, style.matrix, style.gradient);
-      else if (FillIsBitmap(style.type))
-        SetBitmap(p, *sf, style.type, style.bitmapId, style.matrix);
-      else
-        SetSolid(p, *sf, style.color);
-    } else {
-      MorphFillStyle style;
-      ReadMorphFillStyle(p.reader, style);
-      if (FillIsGradient(style.type)) {
-        GradientRecord g{};
-        g.count = style.stopCount;
-        for (int k = 0; k < style.stopCount; ++k) {
-          const MorphGradientStop &s = style.stops[k];
-          g.ratios[k] = static_cast<uint8_t>(Lerp(s.startRatio, s.endRatio, p.ratio));
-          uint32_t c = PackedColorLerp(s.startColor, s.endColor, p.ratio);
-          for (int b = 0; b < 4; ++b) g.colors[k][b] = static_cast<uint8_t>(c >> (8 * b));
-        }
-        SetGradient(p, *sf, style.type, MatrixLerp(style.startMatrix, style.endMatrix, p.ratio), g);
-      } else if (FillIsBitmap(style.type)) {
-        SetBitmap(p, *sf, style.type, style.bitmapId, style.startMatrix);
-      } else {
-        SetSolid(p, *sf, ColorLerp(style.startColor, style.endColor, p.ratio));
-      }
-    }
+    perStyle(i, *sf);
+    kept = static_cast<uint16_t>(i);
     FillMatrixSetup(p, *sf);
   }
   return true;
 }
 
-bool ReadLineArray(ShapeParser &p, bool morph) {
-  uint16_t count = ReadStyleCount(p.reader);
-  p.lineCount = 0;
-  if (!ResizeTable(p.lineTable, p.lineInline, count)) return false;
-  for (int32_t i = 1; i <= count; ++i) {
-    StyledFill *sf = NewFill(p, p.fillCount + i + p.styleBase);
-    if (sf == nullptr) return false;
-    int32_t width;
-    WideColor color;
-    if (!morph) {
-      LineStyle style;
-      ReadLineStyle(p.reader, p.withAlpha, style);
-      width = style.width;
-      color = style.color;
-    } else {
-      MorphLineStyle style;
-      ReadMorphLineStyle(p.reader, style);
-      width = Lerp(style.startWidth, style.endWidth, p.ratio);
-      color = ColorLerp(style.startColor, style.endColor, p.ratio);
-    }
-    SetSolid(p, *sf, color);
-    p.lineTable[i] = {&sf->layer, MatrixTransformWidth(p.matrix, width)};
-    p.lineCount = static_cast<uint16_t>(i);
-    FillMatrixSetup(p, *sf);
+void ReadFill(ShapeParser &p, bool morph, StyledFill &sf) {
+  if (!morph) {
+    vp::FillStyle style;
+    ReadFillStyle(p.reader, p.withAlpha, style);
+    if (FillIsGradient(style.type))
+      SetGradient(p, sf, style.type, style.matrix, style.gradient);
+    else if (FillIsBitmap(style.type))
+      SetBitmap(p, sf, style.type, style.bitmapId, style.matrix);
+    else
+      SetSolid(p, sf, style.color);
+    return;
   }
-  return true;
+  MorphFillStyle style;
+  ReadMorphFillStyle(p.reader, style);
+  if (FillIsGradient(style.type)) {
+    GradientRecord g{};
+    g.count = style.stopCount;
+    for (int k = 0; k < style.stopCount; ++k) {
+      const MorphGradientStop &s = style.stops[k];
+      g.ratios[k] = static_cast<uint8_t>(Lerp(s.startRatio, s.endRatio, p.ratio));
+      uint32_t c = PackedColorLerp(s.startColor, s.endColor, p.ratio);
+      for (int b = 0; b < 4; ++b) g.colors[k][b] = static_cast<uint8_t>(c >> (8 * b));
+    }
+    SetGradient(p, sf, style.type, MatrixLerp(style.startMatrix, style.endMatrix, p.ratio), g);
+  } else if (FillIsBitmap(style.type)) {
+    SetBitmap(p, sf, style.type, style.bitmapId, style.startMatrix);
+  } else {
+    SetSolid(p, sf, ColorLerp(style.startColor, style.endColor, p.ratio));
+  }
+}
+
+// A line style: a solid fill and the width in raster units.
+LineEntry ReadLine(ShapeParser &p, bool morph, StyledFill &sf) {
+  int32_t width;
+  WideColor color;
+  if (!morph) {
+    LineStyle style;
+    ReadLineStyle(p.reader, p.withAlpha, style);
+    width = style.width;
+    color = style.color;
+  } else {
+    MorphLineStyle style;
+    ReadMorphLineStyle(p.reader, style);
+    width = Lerp(style.startWidth, style.endWidth, p.ratio);
+    color = ColorLerp(style.startColor, style.endColor, p.ratio);
+  }
+  SetSolid(p, sf, color);
+  return {&sf.layer, MatrixTransformWidth(p.matrix, width)};
 }
 
 bool ParseStyleArrays(ShapeParser &p, bool morph) {
-  if (!ReadFillArray(p, morph) || !ReadLineArray(p, morph)) return false;
+  bool ok = ReadStyleArray(p, p.fillTable, p.fillInline, p.fillCount, p.styleBase,
+                           [&](int32_t i, StyledFill &sf) {
+                             p.fillTable[i] = &sf.layer;
+                             ReadFill(p, morph, sf);
+                           });
+  if (!ok) return false;
+  ok = ReadStyleArray(p, p.lineTable, p.lineInline, p.lineCount, p.fillCount + p.styleBase,
+                      [&](int32_t i, StyledFill &sf) { p.lineTable[i] = ReadLine(p, morph, sf); });
+  if (!ok) return false;
   StyleIndexBits bits = ReadStyleIndexBits(p.reader);
   p.fillBits = bits.fill;
   p.lineBits = bits.line;

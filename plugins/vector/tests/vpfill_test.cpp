@@ -222,27 +222,34 @@ TEST(GradientFill, RadialIsBrightestAtItsCentreAndTranslucentStopsComposite) {
 }
 
 TEST(SolidFill, PaletteSurfacesMixTwoIndexesInADensityPattern) {
+  // Grey 90: the nearest cube grey 102 is 36 off in all; the second aims
+  // at 78 and gets 51, 117 off; density min(15, 16 * 36 / 153) = 3 leaves
+  // 13 of 16 pixels on the nearer grey.
   struct {
     WideColor color;
     int dither;
     std::set<int> levels;
+    int nearest;  // pixels of the first level, of 128
   } cases[] = {
-      {{102, 102, 102, 255}, 1, {102}},      // a cube grey: one index, no pattern
-      {{90, 90, 90, 255}, 1, {51, 102}},     // between two cube greys
-      {{90, 90, 90, 255}, 0, {102}},         // dithering off: the nearest alone
+      {{102, 102, 102, 255}, 1, {102}, 128},     // a cube grey: one index, no pattern
+      {{90, 90, 90, 255}, 1, {51, 102}, 104},    // between two cube greys
+      {{90, 90, 90, 255}, 0, {102}, 128},        // dithering off: the nearest alone
   };
   for (const auto &t : cases) {
     Canvas c(16, 8, 8);
     FillData style{};
     RenderStyled(c, style, t.color, false, 0, t.dither);
     std::set<int> levels;
+    int nearest = 0;
     for (int y = 0; y < 8; ++y)
       for (int x = 0; x < 16; ++x) {
         WideColor p = SurfacePixel(c.s, x, y);
         levels.insert(p.red);
+        nearest += p.red == 102;
         EXPECT_TRUE(SameRgb(p, SurfacePixel(c.s, x & 3, y & 3))) << "a 4x4 cycle at " << x << "," << y;
       }
     EXPECT_EQ(levels, t.levels) << t.color.red << " dither " << t.dither;
+    EXPECT_EQ(nearest, t.nearest) << t.color.red << " dither " << t.dither;
   }
 }
 
@@ -501,14 +508,20 @@ TEST(BitmapFill, WithoutBitsOrCharacterTheFillIsRed) {
   }
 }
 
+// A repeating bitmap, pixel for pixel, through the colour transform.
+FillData TransformedBitmap(BitmapImage &image, const ColorTransform &cx) {
+  FillData style{};
+  style.type = kStyleBitmapRepeat;
+  style.image = &image;
+  style.cxform = cx;
+  MatrixIdentity(style.toBitmap);
+  return style;
+}
+
 TEST(BitmapFill, AColourTransformOfZeroAlphaLeavesTheSurfaceShowing) {
   TestBitmap bitmap(kBitmap32, 4, 4);
   Canvas c(16, 4, 32);
-  FillData style{};
-  style.type = kStyleBitmapRepeat;
-  style.image = &bitmap.image;
-  style.cxform = {kCxformMultiplies, 0, 0, 256, 0, 256, 0, 256, 0};
-  MatrixIdentity(style.toBitmap);
+  FillData style = TransformedBitmap(bitmap.image, {kCxformMultiplies, 0, 0, 256, 0, 256, 0, 256, 0});
   RenderScene scene;
   scene.raster().readDestination = 1;
   scene.BeginShape();
@@ -523,11 +536,7 @@ TEST(BitmapFill, AColourTransformOfZeroAlphaLeavesTheSurfaceShowing) {
 TEST(BitmapFill, ARedAddedByTheColourTransformTintsEveryPixel) {
   TestBitmap bitmap(kBitmap555, 4, 4);
   Canvas c(16, 4, 24);
-  FillData style{};
-  style.type = kStyleBitmapRepeat;
-  style.image = &bitmap.image;
-  style.cxform = {kCxformAdds, 256, 0, 256, 255, 256, 0, 256, 0};
-  MatrixIdentity(style.toBitmap);
+  FillData style = TransformedBitmap(bitmap.image, {kCxformAdds, 256, 0, 256, 255, 256, 0, 256, 0});
   RenderStyled(c, style, kRed);
   for (int x = 0; x < 16; ++x) {
     WideColor p = SurfacePixel(c.s, x, 1);
