@@ -190,6 +190,12 @@ LineEntry ReadLine(ShapeParser &p, bool morph, StyledFill &sf) {
   return {&sf.layer, MatrixTransformWidth(p.matrix, width)};
 }
 
+void ReadIndexBits(ShapeParser &p) {
+  StyleIndexBits bits = ReadStyleIndexBits(p.reader);
+  p.fillBits = bits.fill;
+  p.lineBits = bits.line;
+}
+
 bool ParseStyleArrays(ShapeParser &p, bool morph) {
   bool ok = ReadStyleArray(p, p.fillTable, p.fillInline, p.fillCount, p.styleBase,
                            [&](int32_t i, StyledFill &sf) {
@@ -200,9 +206,7 @@ bool ParseStyleArrays(ShapeParser &p, bool morph) {
   ok = ReadStyleArray(p, p.lineTable, p.lineInline, p.lineCount, p.fillCount + p.styleBase,
                       [&](int32_t i, StyledFill &sf) { p.lineTable[i] = ReadLine(p, morph, sf); });
   if (!ok) return false;
-  StyleIndexBits bits = ReadStyleIndexBits(p.reader);
-  p.fillBits = bits.fill;
-  p.lineBits = bits.line;
+  ReadIndexBits(p);
   return true;
 }
 
@@ -495,9 +499,7 @@ bool BuildShape(bool withStyles, const FixedRect *objectBounds, ShapeParser &p) 
     if (!ParseStyles(p)) return false;
     ReplaceStylesForMask(p);
   } else {
-    StyleIndexBits bits = ReadStyleIndexBits(p.reader);
-    p.fillBits = bits.fill;
-    p.lineBits = bits.line;
+    ReadIndexBits(p);
   }
   bool strokeOpen = false;
   for (;;) {
@@ -524,9 +526,7 @@ void BuildMorph(const FixedRect *objectBounds, ShapeParser &p) {
   int64_t endStart = int64_t{p.reader.position} + offset;
   ShapeParserInit(p.reader.buffer, static_cast<int32_t>(std::min<int64_t>(endStart, limit)), limit,
                   p.matrix, *p.target, nullptr, p.antialias, *end);
-  StyleIndexBits endBits = ReadStyleIndexBits(end->reader);
-  end->fillBits = endBits.fill;
-  end->lineBits = endBits.line;
+  ReadIndexBits(*end);
   if (ParseMorphStyles(p)) {
     ReplaceStylesForMask(p);
     bool strokeOpen = false;
