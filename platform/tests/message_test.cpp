@@ -266,7 +266,10 @@ TEST(Clock, SteppingWallTimeLeavesTheTickCount) {
   EXPECT_EQ(GetTickCount(), 80u);
 }
 
-TEST(Clock, RealClockIsNotDriven) {
+TEST(Clock, AReleasedClockIsTheRealOneAgain) {
+  w16_DriveClock(5000000, 77, TRUE);
+  w16_ReleaseClock();
   EXPECT_FALSE(w16_ClockIsDriven());
+  EXPECT_FALSE(w16_ClockSkipsIdle());
   EXPECT_GT(w16_ClockMicros(), int64_t{1500000000} * 1000000);
 }
