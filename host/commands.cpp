@@ -1,6 +1,7 @@
 // commands.cpp: the subcommand table of the host program, the commands it
 // holds itself (info, threads) and help.
 #include "commands.h"
+#include "fontcmd.h"
 #include "javacmd.h"
 #include "jscommand.h"
 #include "mixcmd.h"
