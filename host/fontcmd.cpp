@@ -107,14 +107,6 @@ int readCommandLine(int argc, char **argv, FontOptions *o) {
   return -1;
 }
 
-__attribute__((format(printf, 2, 3))) int report(int status, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  corvane_ReportV(kName, status, format, args);
-  va_end(args);
-  return status;
-}
-
 // A host folder (in $TMPDIR, else /tmp) made the DOS root for the run (the streams' temporary
 // files land in its TEMP folder), removed at the end; the font's folder is
 // mounted in it as FONTS, its names used whole.
@@ -179,14 +171,14 @@ class Run {
   }
 
   int go(const std::string &bytes, const std::string &dosPath) {
-    if (!broker_.Open()) return report(1, "%s", broker_.error().c_str());
+    if (!broker_.Open()) return corvane_Report(kName, 1, "%s", broker_.error().c_str());
     void *opened = o_.stream ? fromStream(bytes) : fromFile(dosPath);
     if (opened == nullptr)
-      return report(1, "%s: the font displayer found no font in it (neither a PFR font nor one in the kit's container)",
+      return corvane_Report(kName, 1, "%s: the font displayer found no font in it (neither a PFR font nor one in the kit's container)",
                     o_.font.c_str());
     handles_.push_back(opened);
     DlmObject *font = renderable();
-    if (font == nullptr) return report(1, "the font displayer made no renderable font");
+    if (font == nullptr) return corvane_Report(kName, 1, "the font displayer made no renderable font");
     return measureAndDraw(font);
   }
 
@@ -215,7 +207,7 @@ class Run {
     for (size_t at = 0; at < bytes.size();) {
       const int32_t ready = dlm_Call<int32_t>(stream, DLM_CSTRM_ISWRITEREADY, &error_);
       if (ready <= 0) {
-        report(1, "the font stream can take no more bytes (its temporary file could not be written)");
+        corvane_Report(kName, 1, "the font stream can take no more bytes (its temporary file could not be written)");
         return false;
       }
       const size_t n = std::min<size_t>({static_cast<size_t>(o_.chunk), static_cast<size_t>(ready), bytes.size() - at});
@@ -227,7 +219,7 @@ class Run {
 
   bool write(DlmObject *stream, const char *data, int32_t count) {
     if (dlm_Call<int32_t>(stream, DLM_CSTRM_WRITE, static_cast<const void *>(data), count, &error_) == 0) return true;
-    report(1, "the font stream could not write its temporary file");
+    corvane_Report(kName, 1, "the font stream could not write its temporary file");
     return false;
   }
 
@@ -298,7 +290,7 @@ class Run {
     SelectObject(dc, old);
     DeleteObject(bitmap);
     DeleteDC(dc);
-    if (!saved) return report(1, "--png: cannot write %s", o_.png.c_str());
+    if (!saved) return corvane_Report(kName, 1, "--png: cannot write %s", o_.png.c_str());
     return 0;
   }
 
@@ -322,17 +314,17 @@ int corvane_RunFont(int argc, char **argv) {
     return corvane_BadUsage(kName, 2, "cannot read %s", o.font.c_str());
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Root root;
-  if (root.path().empty()) return report(1, "cannot make a folder for the run: %s", std::strerror(errno));
+  if (root.path().empty()) return corvane_Report(kName, 1, "cannot make a folder for the run: %s", std::strerror(errno));
   const size_t slash = o.font.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : o.font.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? o.font : o.font.substr(slash + 1);
   if (!w16dos_Mount("FONTS", folder.c_str(), W16DOS_MOUNT_READONLY | W16DOS_MOUNT_WHOLE_NAMES))
-    return report(1, "cannot reach the folder of %s", o.font.c_str());
+    return corvane_Report(kName, 1, "cannot reach the folder of %s", o.font.c_str());
   int status;
   {
     Run run(o);
     status = run.go(bytes, "C:\\FONTS\\" + name);
   }
-  if (int left = root.leftovers(); left != 0) status = report(1, "%d temporary file(s) left behind", left);
+  if (int left = root.leftovers(); left != 0) status = corvane_Report(kName, 1, "%d temporary file(s) left behind", left);
   return status;
 }

@@ -32,14 +32,6 @@ constexpr char kName[] = "mix";
 // The driven clock's wall time at the start: 1998-06-01 00:00:00 GMT.
 constexpr int64_t kStartWallMicros = 896659200LL * 1000000;
 
-__attribute__((format(printf, 2, 3))) int report(int status, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  corvane_ReportV(kName, status, format, args);
-  va_end(args);
-  return status;
-}
-
 struct Input {
   std::string path;
   long long channel = 0;
@@ -152,7 +144,7 @@ std::string parseWave(const std::string &path, const std::vector<BYTE> &file, Wa
     } else if (std::memcmp(chunk, "data", 4) == 0) {
       if (!haveFormat) return "its data comes before its format";
       if (size > left)
-        report(0, "%s: its data chunk claims %lu bytes; the %lu there are mixed", path.c_str(),
+        corvane_Report(kName, 0, "%s: its data chunk claims %lu bytes; the %lu there are mixed", path.c_str(),
                static_cast<unsigned long>(size), static_cast<unsigned long>(left));
       w->samples.assign(file.begin() + body, file.begin() + body + std::min<size_t>(size, left));
       return "";
@@ -259,15 +251,15 @@ int queueAll(const MixOptions &o, const Mixer &mx, MixerContext *m, Queued *q) {
   int registered = 0;
   for (const Input &in : o.inputs) {
     std::vector<BYTE> file;
-    if (!readFile(in.path, &file)) return report(2, "cannot read %s: %s", in.path.c_str(), std::strerror(errno));
+    if (!readFile(in.path, &file)) return corvane_Report(kName, 2, "cannot read %s: %s", in.path.c_str(), std::strerror(errno));
     Wave w;
     if (std::string why = parseWave(in.path, file, &w); !why.empty()) {
-      status = report(1, "%s: refused: %s", in.path.c_str(), why.c_str());
+      status = corvane_Report(kName, 1, "%s: refused: %s", in.path.c_str(), why.c_str());
       continue;
     }
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, w.samples.size() + 1);
     BYTE *data = block != 0 ? static_cast<BYTE *>(GlobalLock(block)) : nullptr;
-    if (data == nullptr) return report(1, "%s: no memory for its samples", in.path.c_str());
+    if (data == nullptr) return corvane_Report(kName, 1, "%s: no memory for its samples", in.path.c_str());
     q->blocks.push_back(block);
     std::memcpy(data, w.samples.data(), w.samples.size());
     MixSoundDesc d{};
@@ -281,14 +273,14 @@ int queueAll(const MixOptions &o, const Mixer &mx, MixerContext *m, Queued *q) {
     d.repeats = static_cast<DWORD>(in.repeats);
     MixSound *s = nullptr;
     if (mx.add(m, &d, &s) != 0) {
-      status = report(1, "%s: refused: the mixer plays 8- and 16-bit PCM of 1 or 2 channels, not %u bits of %u",
+      status = corvane_Report(kName, 1, "%s: refused: the mixer plays 8- and 16-bit PCM of 1 or 2 channels, not %u bits of %u",
                       in.path.c_str(), d.bitsPerSample, d.channels);
       continue;
     }
     if (++registered % 37 == 0)
-      report(0, "%s: the mixer's 36 sound slots were full: it released every sound to take one", in.path.c_str());
+      corvane_Report(kName, 0, "%s: the mixer's 36 sound slots were full: it released every sound to take one", in.path.c_str());
     if (mx.queue(m, s, static_cast<UINT>(in.channel), 0) != 0) {
-      status = report(1, "%s: refused: the mixer could not queue it on channel %lld", in.path.c_str(), in.channel);
+      status = corvane_Report(kName, 1, "%s: refused: the mixer could not queue it on channel %lld", in.path.c_str(), in.channel);
       continue;
     }
     q->sounds.push_back(s);
@@ -313,19 +305,19 @@ int corvane_RunMix(int argc, char **argv) {
   if (int status = readCommandLine(argc, argv, &o); status >= 0) return status;
   std::vector<BYTE> settings;
   if (!o.ini.empty() && !readFile(o.ini, &settings))
-    return report(2, "--ini: cannot read %s: %s", o.ini.c_str(), std::strerror(errno));
+    return corvane_Report(kName, 2, "--ini: cannot read %s: %s", o.ini.c_str(), std::strerror(errno));
   Drive drive;
-  if (!drive.make(settings)) return report(2, "cannot make a drive C: for the settings: %s", std::strerror(errno));
+  if (!drive.make(settings)) return corvane_Report(kName, 2, "cannot make a drive C: for the settings: %s", std::strerror(errno));
   w16_DriveClock(kStartWallMicros, 0, FALSE);
-  if (!setDevice(o)) return report(2, "the stand-in refuses the wave device");
+  if (!setDevice(o)) return corvane_Report(kName, 2, "the stand-in refuses the wave device");
 
   HINSTANCE module = LoadLibrary("CHANBLND");
   Mixer mx{};
-  if (module < 32 || !mx.load(module)) return report(1, "cannot load the mixer, CHANBLND");
+  if (module < 32 || !mx.load(module)) return corvane_Report(kName, 1, "cannot load the mixer, CHANBLND");
   mx.settingsModule(module);
   int status = 0;
   if (MixerContext *m = mx.open(); m == nullptr) {
-    status = report(1, "the mixer did not open: no wave device or no memory");
+    status = corvane_Report(kName, 1, "the mixer did not open: no wave device or no memory");
   } else {
     Queued q;
     for (const auto &[channel, volume] : o.volumes) mx.volume(m, static_cast<UINT>(channel), static_cast<DWORD>(volume));
@@ -344,14 +336,14 @@ int corvane_RunMix(int argc, char **argv) {
         mx.idle(m);
       }
       if (o.runMs < 0 && t == limit)
-        status = report(1, "the mixer had not played everything after %lu ms", static_cast<unsigned long>(t));
+        status = corvane_Report(kName, 1, "the mixer had not played everything after %lu ms", static_cast<unsigned long>(t));
     }
     mx.close(m);
   }
   FreeLibrary(module);
   if (status == 2) return status;
   const LONG files = w16_SaveWaveRecording(0, o.out.c_str());
-  if (files < 0) return report(1, "--out: cannot write %s", o.out.c_str());
-  if (files == 0) return report(1, "nothing was played; %s is not written", o.out.c_str());
+  if (files < 0) return corvane_Report(kName, 1, "--out: cannot write %s", o.out.c_str());
+  if (files == 0) return corvane_Report(kName, 1, "nothing was played; %s is not written", o.out.c_str());
   return status;
 }

@@ -213,15 +213,6 @@ int readCommandLine(int argc, char **argv, PlayOptions *o) {
 
 // ---- Before the play ----------------------------------------------------
 
-// One line on stderr: the status.
-__attribute__((format(printf, 2, 3))) int refuse(int status, const char *format, ...) {
-  va_list args;
-  va_start(args, format);
-  corvane_ReportV(kName, status, format, args);
-  va_end(args);
-  return status;
-}
-
 bool readFile(const std::string &path, std::vector<uint8_t> *data, std::string *why) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return *why = std::strerror(errno), false;
@@ -472,7 +463,7 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
   logEndedDialogs();
   if (!made) {
     host_->end();
-    return refuse(1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
+    return corvane_Report(kName, 1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
   }
   const uint32_t lastEvent = events_.empty() ? 0 : events_.back().ms;
   uint32_t nextTurn = 0, nextFrame = 0;
@@ -505,8 +496,8 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
   }
   if (o_.every == 0 && !host_->failed()) frame();
   host_->end();
-  if (host_->failed()) return refuse(1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
-  if (!unplayed_.empty()) return refuse(1, "%s: %s", o_.script.c_str(), unplayed_.c_str());
+  if (host_->failed()) return corvane_Report(kName, 1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
+  if (!unplayed_.empty()) return corvane_Report(kName, 1, "%s: %s", o_.script.c_str(), unplayed_.c_str());
   return 0;
 }
 
@@ -530,39 +521,39 @@ int prepare(PlayOptions &o, Prepared *p) {
       known = known || strcasecmp(info.module.c_str(), o.plugin.c_str()) == 0;
       names += (names.empty() ? "" : ", ") + info.module;
     }
-    if (!known) return refuse(2, "no plug-in %s (the plug-ins: %s)", o.plugin.c_str(), names.c_str());
+    if (!known) return corvane_Report(kName, 2, "no plug-in %s (the plug-ins: %s)", o.plugin.c_str(), names.c_str());
   }
   p->choice = corvane_ChoosePlugin(p->plugins, o.plugin, o.type, extensionOf(o.file), &why);
-  if (p->choice.plugin == nullptr) return refuse(2, "%s", why.c_str());
+  if (p->choice.plugin == nullptr) return corvane_Report(kName, 2, "%s", why.c_str());
   o.plugin = p->choice.plugin->module;
   if (!o.script.empty() && !corvane_ReadInputScriptFile(o.script, kInputPluginVerbs, &p->events, &why))
-    return refuse(2, "%s", why.c_str());
+    return corvane_Report(kName, 2, "%s", why.c_str());
   for (size_t i = 0; i + 1 < p->events.size(); ++i)
     if (p->events[i].verb == InputVerb::Destroy)
-      return refuse(2, "%s:%d: nothing can follow destroy", o.script.c_str(), p->events[i + 1].line);
+      return corvane_Report(kName, 2, "%s:%d: nothing can follow destroy", o.script.c_str(), p->events[i + 1].line);
   if (!p->events.empty() && p->events.back().ms > kLongestRunMs)
-    return refuse(2, "%s:%d: the time is past the longest run (%u ms)", o.script.c_str(), p->events.back().line,
+    return corvane_Report(kName, 2, "%s:%d: the time is past the longest run (%u ms)", o.script.c_str(), p->events.back().line,
                   kLongestRunMs);
   for (const auto &[url, file] : o.served) {
     std::vector<uint8_t> served;
     if (!readFile(file, &served, &why))
-      return refuse(2, "--serve %s: cannot read %s: %s", url.c_str(), file.c_str(), why.c_str());
+      return corvane_Report(kName, 2, "--serve %s: cannot read %s: %s", url.c_str(), file.c_str(), why.c_str());
     char real[PATH_MAX];
     o.host.served[url] = realpath(file.c_str(), real) != nullptr ? real : file;
   }
   if (!o.png.empty()) {
     struct stat st;
     if (stat(o.png.c_str(), &st) != 0 && mkdir(o.png.c_str(), 0777) != 0)
-      return refuse(2, "--png: cannot make the folder %s: %s", o.png.c_str(), std::strerror(errno));
-    if (stat(o.png.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return refuse(2, "--png: %s is not a folder", o.png.c_str());
+      return corvane_Report(kName, 2, "--png: cannot make the folder %s: %s", o.png.c_str(), std::strerror(errno));
+    if (stat(o.png.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return corvane_Report(kName, 2, "--png: %s is not a folder", o.png.c_str());
   }
-  if (!readFile(o.file, &p->data, &why)) return refuse(2, "cannot read %s: %s", o.file.c_str(), why.c_str());
-  if (p->data.empty()) return refuse(2, "%s is empty", o.file.c_str());
+  if (!readFile(o.file, &p->data, &why)) return corvane_Report(kName, 2, "cannot read %s: %s", o.file.c_str(), why.c_str());
+  if (p->data.empty()) return corvane_Report(kName, 2, "%s is empty", o.file.c_str());
   if (o.log == "-") {
     p->log = stdout;
   } else if (!o.log.empty()) {
     p->log = std::fopen(o.log.c_str(), "w");
-    if (p->log == nullptr) return refuse(2, "--log: cannot write %s: %s", o.log.c_str(), std::strerror(errno));
+    if (p->log == nullptr) return corvane_Report(kName, 2, "--log: cannot write %s: %s", o.log.c_str(), std::strerror(errno));
   }
   return -1;
 }
@@ -571,8 +562,8 @@ int prepare(PlayOptions &o, Prepared *p) {
 // status, 1 when a file could not be written.
 int saveSound(const std::string &path, int status) {
   const LONG files = w16_SaveWaveRecording(0, path.c_str());
-  if (files < 0) return refuse(1, "--wav: cannot write %s", path.c_str());
-  if (files == 0) refuse(status, "--wav: the plug-in played no sound; %s is not written", path.c_str());
+  if (files < 0) return corvane_Report(kName, 1, "--wav: cannot write %s", path.c_str());
+  if (files == 0) corvane_Report(kName, status, "--wav: the plug-in played no sound; %s is not written", path.c_str());
   return status;
 }
 
@@ -584,9 +575,9 @@ int corvane_RunPlay(int argc, char **argv) {
   Prepared p;
   if (int status = prepare(o, &p); status >= 0) return status;
   CacheFolder cache;
-  if (cache.path().empty()) return refuse(2, "cannot make a folder for the stream files: %s", std::strerror(errno));
+  if (cache.path().empty()) return corvane_Report(kName, 2, "cannot make a folder for the stream files: %s", std::strerror(errno));
   o.host.cacheFolder = cache.path();
-  if (!setScreen(o, p.events)) return refuse(2, "the stand-in cannot show a page of %dx%d", o.area.width, o.area.height);
+  if (!setScreen(o, p.events)) return corvane_Report(kName, 2, "the stand-in cannot show a page of %dx%d", o.area.width, o.area.height);
   w16_DriveClock(kStartWallMicros, 0, FALSE);
   w16_SetWaveOutDevices(1, nullptr);  // one device, its recording empty
   int status;
@@ -601,7 +592,7 @@ int corvane_RunPlay(int argc, char **argv) {
   }
   if (!o.wav.empty()) status = saveSound(o.wav, status);
   if (p.log != nullptr && p.log != stdout && std::fclose(p.log) != 0)
-    status = refuse(1, "--log: cannot write %s: %s", o.log.c_str(), std::strerror(errno));
+    status = corvane_Report(kName, 1, "--log: cannot write %s: %s", o.log.c_str(), std::strerror(errno));
   std::fflush(stdout);
   return status;
 }

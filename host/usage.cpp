@@ -60,6 +60,14 @@ int corvane_ReportV(const char *command, int status, const char *format, va_list
   return status;
 }
 
+int corvane_Report(const char *command, int status, const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  corvane_ReportV(command, status, format, args);
+  va_end(args);
+  return status;
+}
+
 int corvane_BadUsage(const char *command, int status, const char *format, ...) {
   va_list args;
   va_start(args, format);

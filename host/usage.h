@@ -33,5 +33,8 @@ __attribute__((format(printf, 3, 4))) int corvane_BadUsage(const char *command, 
  * status. */
 __attribute__((format(printf, 3, 0))) int corvane_ReportV(const char *command, int status, const char *format,
                                                           va_list args);
+/* corvane_ReportV with the arguments themselves. */
+__attribute__((format(printf, 3, 4))) int corvane_Report(const char *command, int status, const char *format,
+                                                         ...);
 
 #endif
