@@ -269,6 +269,13 @@ LONG resolve(Database *db, HKEY handle, const char *sub, bool make, int *key) {
   return *key < 0 ? ERROR_BADKEY : ERROR_SUCCESS;
 }
 
+// Reads the database and finds the key a handle and a subkey text name in
+// it (made when `make`): ERROR_SUCCESS and *key, or the error.
+LONG loadKey(Database *db, HKEY handle, const char *sub, bool make, int *key) {
+  LONG status = load(db);
+  return status == ERROR_SUCCESS ? resolve(db, handle, sub, make, key) : status;
+}
+
 LONG openKey(HKEY handle, const char *sub, HKEY *result, bool make) {
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
   *result = 0;
@@ -311,10 +318,8 @@ LONG RegCloseKey(HKEY key) {
 LONG RegDeleteKey(HKEY handle, const char *sub) {
   std::lock_guard<std::mutex> hold(g_mutex);
   Database db;
-  LONG status = load(&db);
   int key = 0;
-  if (status == ERROR_SUCCESS) status = resolve(&db, handle, sub, false, &key);
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG status = loadKey(&db, handle, sub, false, &key); status != ERROR_SUCCESS) return status;
   if (key == 0) return ERROR_ACCESS_DENIED;
   db.unlink(key);
   return store(db);
@@ -324,10 +329,8 @@ LONG RegQueryValue(HKEY handle, const char *sub, char *value, LONG *size) {
   if (size == nullptr || (value != nullptr && *size <= 0)) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> hold(g_mutex);
   Database db;
-  LONG status = load(&db);
   int key = 0;
-  if (status == ERROR_SUCCESS) status = resolve(&db, handle, sub, false, &key);
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG status = loadKey(&db, handle, sub, false, &key); status != ERROR_SUCCESS) return status;
   const std::string &text = db.keys[key].value;
   if (value == nullptr) {
     *size = static_cast<LONG>(text.size() + 1);
@@ -342,10 +345,8 @@ LONG RegSetValue(HKEY handle, const char *sub, DWORD type, const char *value, DW
   if (type != REG_SZ || value == nullptr) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> hold(g_mutex);
   Database db;
-  LONG status = load(&db);
   int key = 0;
-  if (status == ERROR_SUCCESS) status = resolve(&db, handle, sub, true, &key);
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG status = loadKey(&db, handle, sub, true, &key); status != ERROR_SUCCESS) return status;
   if (key == 0) return ERROR_ACCESS_DENIED;
   db.keys[key].value = value;
   db.keys[key].hasValue = true;
@@ -356,10 +357,9 @@ LONG RegEnumKey(HKEY handle, DWORD index, char *name, DWORD size) {
   if (name == nullptr || size == 0) return ERROR_INVALID_PARAMETER;
   std::lock_guard<std::mutex> hold(g_mutex);
   Database db;
-  LONG status = load(&db);
   int key = 0;
-  if (status == ERROR_SUCCESS) status = resolve(&db, handle, nullptr, false, &key);
-  if (status != ERROR_SUCCESS) return status;
+  if (LONG status = loadKey(&db, handle, nullptr, false, &key); status != ERROR_SUCCESS)
+    return status;
   const std::vector<int> &children = db.keys[key].children;
   if (index >= children.size()) return ERROR_NO_MORE_ITEMS;
   copyCut(db.keys[children[index]].name, name, size);
