@@ -60,6 +60,13 @@ AudioInstance *ControlGroup::Member(uint16_t index) const {
   return nullptr;
 }
 
+AudioInstance *ControlGroup::Earliest() const {
+  const MemberNode *earliest = nullptr;
+  for (const MemberNode *member = members_; member != nullptr; member = member->next)
+    if (earliest == nullptr || member->index < earliest->index) earliest = member;
+  return earliest != nullptr ? earliest->instance : nullptr;
+}
+
 void ControlGroup::ForEachMember(void (*action)(AudioInstance *, void *), void *argument) const {
   for (MemberNode *member = members_; member != nullptr; member = member->next)
     if (member->instance != nullptr) action(member->instance, argument);

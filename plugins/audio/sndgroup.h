@@ -43,6 +43,9 @@ class ControlGroup {
   uint16_t Join(AudioInstance *instance);
   // The member that joined with this index, null when none.
   AudioInstance *Member(uint16_t index) const;
+  // The member that stands for the group: member 0, or when it has left
+  // the earliest that remains; null for no members.
+  AudioInstance *Earliest() const;
   // The action for every member, from the newest to the oldest.
   void ForEachMember(void (*action)(AudioInstance *, void *), void *argument) const;
   // Removes the instance's membership; the last member leaving deletes the
@@ -62,6 +65,13 @@ class ControlGroup {
 // the plug-in's instance code.
 struct AudioInstance {
   ControlGroup *group = nullptr;
+  // The member whose sound is loaded; the players mark it stopped by user.
+  AudioInstance *masterInstance = nullptr;
+  // The last stop was asked for, so the end-of-play notice is ignored.
+  bool stoppedByUser = false;
+  // What a SoundScript player sets on its master before fetching the sound.
+  bool autostart = false;
+  uint32_t volume = 32767;
 };
 
 ControlGroup *FindGroup(GroupRegistry *registry, const char *name);
