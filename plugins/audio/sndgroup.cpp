@@ -1,5 +1,6 @@
 // sndgroup.cpp: the registry of sound groups and their members.
 #include "sndgroup.h"
+#include "sndinst.h"
 
 #include <cstddef>
 #include <new>

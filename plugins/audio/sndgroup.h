@@ -61,18 +61,6 @@ class ControlGroup {
   MemberNode *members_ = nullptr;
 };
 
-// What an instance keeps of its group; the rest of the instance belongs to
-// the plug-in's instance code.
-struct AudioInstance {
-  ControlGroup *group = nullptr;
-  // The member whose sound is loaded; the players mark it stopped by user.
-  AudioInstance *masterInstance = nullptr;
-  // The last stop was asked for, so the end-of-play notice is ignored.
-  bool stoppedByUser = false;
-  // What a SoundScript player sets on its master before fetching the sound.
-  bool autostart = false;
-  uint32_t volume = 32767;
-};
 
 ControlGroup *FindGroup(GroupRegistry *registry, const char *name);
 // A new group at the front of the registry, with a copy of the name; null

@@ -5,6 +5,7 @@
 #include "snddiag.h"
 #include "sndengine.h"
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "win16/mci.h"
 #include "win16/msgbox.h"
 

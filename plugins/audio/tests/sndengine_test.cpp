@@ -12,6 +12,7 @@
 #include "sndengine.h"
 #include "sndfile.h"
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "sndplayer.h"
 #include "sndplayers.h"
 #include "sndtest.h"

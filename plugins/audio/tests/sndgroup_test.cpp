@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "sndplayer.h"
 #include "sndplayers.h"
 

@@ -6,6 +6,7 @@
 #include "sndarrive.h"
 #include "sndengine.h"
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "sndplayers.h"
 #include "sndtest.h"
 #include "win16/harness.h"
