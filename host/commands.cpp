@@ -1,8 +1,10 @@
 // commands.cpp: the subcommand table of the host program, the commands it
 // holds itself (info, threads) and help.
 #include "commands.h"
+#include "fontcmd.h"
 #include "javacmd.h"
 #include "jscommand.h"
+#include "mixcmd.h"
 #include "playcmd.h"
 #include "runtime.h"
 #include "usage.h"

@@ -219,6 +219,12 @@ LRESULT comboMessage(HWND hwnd, Combo &c, UINT message, WPARAM wParam, LPARAM lP
       redraw(hwnd);
       return r;
     }
+    case CB_FINDSTRING: return toList(c, LB_FINDSTRING, wParam, lParam);
+    case CB_SELECTSTRING: {
+      LRESULT r = toList(c, LB_SELECTSTRING, wParam, lParam);
+      if (r >= 0) redraw(hwnd);
+      return r;
+    }
     case CB_GETLBTEXT: return toList(c, LB_GETTEXT, wParam, lParam);
     case CB_GETLBTEXTLEN: return toList(c, LB_GETTEXTLEN, wParam, 0);
     case CB_GETITEMDATA: return toList(c, LB_GETITEMDATA, wParam, 0);

@@ -11,7 +11,9 @@
 // one item (the current selection, -1 for none); LBS_MULTIPLESEL lists
 // toggle items and keep a caret item, which LB_GETCURSEL answers.  With
 // LBS_NOTIFY the user's selections send LBN_SELCHANGE and double clicks
-// LBN_DBLCLK; changes by message send nothing.  Owner-drawn lists report
+// LBN_DBLCLK; changes by message send nothing.  LB_FINDSTRING and
+// LB_SELECTSTRING look for a prefix, LB_FINDSTRINGEXACT for a whole text
+// (case ignored), each from the item after the one given round to it.  Owner-drawn lists report
 // each item that leaves them with WM_DELETEITEM, also when destroyed.
 //
 // A combo box's list speaks for the combo: its owner-drawing messages go to
@@ -129,6 +131,22 @@ LRESULT insert(List &l, int at, LPARAM lParam) {
   updateBars(l);
   redraw(l);
   return at;
+}
+
+// The first item after `after` (-1: from the top), wrapping round, whose
+// text begins with the prefix, case ignored; an owner-drawn list without
+// strings compares its values with `lParam` whole.  LB_ERR when none.
+LRESULT findPrefix(const List &l, INT16 after, LPARAM lParam) {
+  const char *want = lParam != 0 ? w16ctl::textOf(lParam) : "";
+  size_t n = std::strlen(want);
+  int from = valid(l, after) ? after + 1 : 0;
+  for (int k = 0; k < count(l); ++k) {
+    int at = (from + k) % count(l);
+    const Item &item = l.items[static_cast<size_t>(at)];
+    if (hasStrings(l) ? strncasecmp(item.text.c_str(), want, n) == 0 : item.data == static_cast<DWORD>(lParam))
+      return at;
+  }
+  return LB_ERR;
 }
 
 int sortedPlace(const List &l, const char *text) {
@@ -401,6 +419,16 @@ LRESULT listMessage(List &l, UINT message, WPARAM wParam, LPARAM lParam) {
           return at;
       }
       return LB_ERR;
+    }
+    case LB_FINDSTRING: return findPrefix(l, i, lParam);
+    case LB_SELECTSTRING: {
+      // The match becomes the selection; without one the selection stays.
+      LRESULT at = multiple(l) ? LB_ERR : findPrefix(l, i, lParam);
+      if (at < 0) return LB_ERR;
+      l.cur = static_cast<INT16>(at);
+      scrollIntoView(l, l.cur);
+      redraw(l);
+      return at;
     }
     case LB_GETSELCOUNT:
       if (!multiple(l)) return LB_ERR;

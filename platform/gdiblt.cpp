@@ -154,7 +154,7 @@ BOOL BitBlt(HDC dest, INT16 x, INT16 y, INT16 width, INT16 height, HDC source, I
   const Surface &s = *src->surface;
   int sx = xSource + src->origin.x, sy = ySource + src->origin.y;
   return transferPixels(*dst, x, y, width, height, rop, [&](int i, int j) -> int64_t {
-    return s.contains(sx + i, sy + j) ? convert(s.at(sx + i, sy + j)) : -1;
+    return s.contains(sx + i, sy + j) ? static_cast<int64_t>(convert(s.at(sx + i, sy + j))) : -1;
   });
 }
 

@@ -1,6 +1,8 @@
 // memory.cpp: the global heap behind 16-bit handles.
 #include "win16/memory.h"
 
+#include "w16pagelock.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -205,6 +207,7 @@ HGLOBAL GlobalFree(HGLOBAL mem) {
   Block *b = findHandle(mem);
   if (b == nullptr) return mem;
   Heap &h = heap();
+  pagelock::forget(mem);
   if (!b->discarded) {
     h.byAddress.erase(b->data);
     std::free(b->data);

@@ -50,6 +50,14 @@ TEST_F(ControlTest, ComboMessagesActOnItsList) {
   EXPECT_EQ(SendMessage(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 24), CB_OKAY);
   GetWindowRect(combo, &r);
   EXPECT_EQ(r.bottom - r.top, 24 + 4);
+  // A prefix picks the first item it begins; without a match nothing changes.
+  EXPECT_EQ(SendMessage(combo, CB_FINDSTRING, static_cast<WPARAM>(-1), ptr("T")), 0);
+  EXPECT_EQ(SendMessage(combo, CB_SELECTSTRING, 0, ptr("t")), 1);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
+  EXPECT_EQ(SendMessage(combo, WM_GETTEXT, sizeof buf, ptr(buf)), 5);
+  EXPECT_STREQ(buf, "three");
+  EXPECT_EQ(SendMessage(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), ptr("four")), CB_ERR);
+  EXPECT_EQ(SendMessage(combo, CB_GETCURSEL, 0, 0), 1);
   EXPECT_EQ(SendMessage(combo, CB_RESETCONTENT, 0, 0), CB_OKAY);
   EXPECT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 0);
   EXPECT_EQ(control("simple", "COMBOBOX", CBS_SIMPLE, 10, 10, 120, 100, 6), 0) << "only the drop-down list form";

@@ -163,6 +163,35 @@ TEST_F(ControlTest, StringsDataSortingAndSearch) {
   EXPECT_EQ(SendMessage(list, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), ptr("n999")), 999);
 }
 
+// A prefix selects the first item it begins, searched from the item after
+// the one given and round; without a match the selection stays.
+TEST_F(ControlTest, ListsFindAndSelectByPrefix) {
+  HWND list = control("list", "LISTBOX", LBS_NOINTEGRALHEIGHT, 10, 10, 120, 30, 3);
+  for (const char *s : {"Fig", "apple", "figure", "banana", "fig"}) SendMessage(list, LB_ADDSTRING, 0, ptr(s));
+  struct Case {
+    INT16 after;
+    const char *prefix;
+    LRESULT found;
+  } cases[] = {{-1, "FIG", 0}, {0, "fig", 2}, {2, "fig", 4}, {4, "fig", 0}, {-1, "figu", 2},
+               {-1, "", 0},    {3, "", 4},     {-1, "kiwi", LB_ERR},       {99, "b", 3}};
+  for (const Case &c : cases) {
+    EXPECT_EQ(SendMessage(list, LB_FINDSTRING, static_cast<WPARAM>(c.after), ptr(c.prefix)), c.found)
+        << c.after << " " << c.prefix;
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(c.after), ptr(c.prefix)), c.found);
+    EXPECT_EQ(cur(list), c.found == LB_ERR ? 1 : c.found) << c.prefix;
+  }
+  // The match is scrolled into view.
+  SendMessage(list, LB_SETTOPINDEX, 0, 0);
+  EXPECT_EQ(SendMessage(list, LB_SELECTSTRING, 2, ptr("fig")), 4);
+  EXPECT_GT(SendMessage(list, LB_GETTOPINDEX, 0, 0), 0);
+  HWND many = control("many", "LISTBOX", LBS_MULTIPLESEL, 150, 10, 120, 50, 4);
+  SendMessage(many, LB_ADDSTRING, 0, ptr("one"));
+  EXPECT_EQ(SendMessage(many, LB_FINDSTRING, static_cast<WPARAM>(-1), ptr("o")), 0);
+  EXPECT_EQ(SendMessage(many, LB_SELECTSTRING, static_cast<WPARAM>(-1), ptr("o")), LB_ERR)
+      << "a multiple-selection list has no one selection";
+}
+
 TEST_F(ControlTest, ListsAreAWholeNumberOfItemsHigh) {
   HWND fitted = control("fitted", "LISTBOX", 0, 10, 10, 120, 50, 3);
   HWND exact = control("exact", "LISTBOX", LBS_NOINTEGRALHEIGHT, 150, 10, 120, 50, 4);

@@ -115,8 +115,9 @@ TEST_F(BitmapTest, BitBltWithinOneContextReadsTheSourceBeforeWriting) {
   // Source pixels outside the source leave the destination alone.
   Canvas small(2, 2), dst(4, 4);
   SetPixel(small.dc(), 1, 1, 0);
+  SetPixel(dst.dc(), 3, 3, RGB(255, 0, 0));  // not white, as a source pixel's value past the edge would be
   ASSERT_TRUE(BitBlt(dst.dc(), 0, 0, 4, 4, small.dc(), 0, 0, SRCCOPY));
-  expectPixels(dst.bitmap(), {{1, 1, kBlack}, {0, 0, kWhite}, {3, 3, kWhite}, {2, 2, kWhite}},
+  expectPixels(dst.bitmap(), {{1, 1, kBlack}, {0, 0, kWhite}, {3, 3, 0xFF0000}, {2, 2, kWhite}},
                "source outside its bitmap");
 }
 

@@ -6,6 +6,8 @@
 #include "win16/dialog.h"
 #include "win16/wsprintf.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr INT16 kNumberText = 32;  // the first 31 characters of a number's text, and a zero
@@ -35,6 +37,23 @@ WORD numberOf(HWND dialog, INT16 id) {
   WORD value = 0;
   for (; *p >= '0' && *p <= '9'; p++) value = static_cast<WORD>(value * 10 + (*p - '0'));
   return negative ? static_cast<WORD>(0 - value) : value;
+}
+
+// Sets the string to the `length` bytes `copy` puts into its buffer (copy
+// answers the count it put there); the string unchanged when the allocator
+// has no room for them, or when they are more than a string holds.
+template <typename Copy>
+void takeText(CDlgString *text, LRESULT length, Copy copy) {
+  if (length > 0x7FFF) return;
+  auto n = static_cast<INT16>(std::max<LRESULT>(length, 0));
+  char *buffer = text->GetBufferSetLength(n);
+  if (buffer == nullptr) return;
+  LRESULT copied = n > 0 ? copy(buffer, n) : 0;
+  text->GetBufferSetLength(static_cast<INT16>(std::clamp<LRESULT>(copied, 0, n)));
+}
+
+LPARAM textParam(const char *text) {
+  return static_cast<LPARAM>(reinterpret_cast<uintptr_t>(text));
 }
 
 }  // namespace
@@ -97,4 +116,38 @@ void CBaseDialog::ExchangeComboIndex(INT16 id, INT16 *index, BOOL save) {
     *index = static_cast<INT16>(SendDlgItemMessage(window_, id, CB_GETCURSEL, 0, 0));
   else
     SendDlgItemMessage(window_, id, CB_SETCURSEL, static_cast<WPARAM>(*index), 0);
+}
+
+// Into the control: the first entry the text begins (case ignored), or,
+// when none does, the text itself.  Back: the control's text.
+void CBaseDialog::ExchangeComboString(INT16 id, CDlgString *text, BOOL save) {
+  HWND combo = GetDlgItem(window_, id);
+  if (!save) {
+    if (SendMessage(combo, CB_SELECTSTRING, static_cast<WPARAM>(-1), textParam(text->Text())) == CB_ERR)
+      SetWindowText(combo, text->Text());
+    return;
+  }
+  LRESULT length = SendMessage(combo, WM_GETTEXTLENGTH, 0, 0);
+  takeText(text, length == -1 ? 255 : length, [&](char *buffer, INT16 n) {
+    return ::GetWindowText(combo, buffer, static_cast<INT16>(n + 1));
+  });
+}
+
+// Into the control: the first entry the text begins selected.  Back: the
+// selected entry's text, empty when nothing is selected.
+void CBaseDialog::ExchangeListString(INT16 id, CDlgString *text, BOOL save) {
+  HWND list = GetDlgItem(window_, id);
+  if (!save) {
+    SendMessage(list, LB_SELECTSTRING, static_cast<WPARAM>(-1), textParam(text->Text()));
+    return;
+  }
+  LRESULT selected = SendMessage(list, LB_GETCURSEL, 0, 0);
+  if (selected < 0) {
+    *text = "";
+    return;
+  }
+  WPARAM item = static_cast<WPARAM>(selected);
+  takeText(text, SendMessage(list, LB_GETTEXTLEN, item, 0), [&](char *buffer, INT16) {
+    return SendMessage(list, LB_GETTEXT, item, textParam(buffer));
+  });
 }

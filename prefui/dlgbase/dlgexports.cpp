@@ -1,6 +1,7 @@
 // dlgexports.cpp: the export list, by ordinal only, and the C functions it
 // names, each handing its call to the member it stands for.
 #include "dlgbase/dlgbase.h"
+#include "dlgbase/proppage.h"
 
 #include "win16/module.h"
 
@@ -113,3 +114,51 @@ void DlgDialog_ExchangeListIndex(CBaseDialog *self, INT16 id, INT16 *index, BOOL
 void DlgDialog_ExchangeComboIndex(CBaseDialog *self, INT16 id, INT16 *index, BOOL save) {
   self->ExchangeComboIndex(id, index, save);
 }
+void DlgDialog_ExchangeComboString(CBaseDialog *self, INT16 id, CDlgString *text, BOOL save) {
+  self->ExchangeComboString(id, text, save);
+}
+void DlgDialog_ExchangeListString(CBaseDialog *self, INT16 id, CDlgString *text, BOOL save) {
+  self->ExchangeListString(id, text, save);
+}
+
+// Pages: the base class's own members, which a page's class falls back on.
+void DlgPage_Init(CPropertyPageImpl *self, HINSTANCE module, UINT templateId, const char *helpTopic) {
+  self->CBaseDialog::Init(module, templateId);
+  self->Init(helpTopic);
+}
+void DlgPage_Destruct(CPropertyPageImpl *self) { self->~CPropertyPageImpl(); }
+HRESULT DlgPage_QueryInterface(CPropertyPageImpl *self, const IID *iid, void **out) {
+  return self->CPropertyPageImpl::QueryInterface(*iid, out);
+}
+ULONG DlgPage_AddRef(CPropertyPageImpl *self) { return self->CPropertyPageImpl::AddRef(); }
+ULONG DlgPage_Release(CPropertyPageImpl *self) { return self->CPropertyPageImpl::Release(); }
+HRESULT DlgPage_SetPageSite(CPropertyPageImpl *self, IPropertyPageSite *site) {
+  return self->CPropertyPageImpl::SetPageSite(site);
+}
+HRESULT DlgPage_Activate(CPropertyPageImpl *self, HWND parent, const RECT *rect, BOOL modal) {
+  return self->CPropertyPageImpl::Activate(parent, rect, modal);
+}
+HRESULT DlgPage_Deactivate(CPropertyPageImpl *self) { return self->CPropertyPageImpl::Deactivate(); }
+HRESULT DlgPage_GetPageInfo(CPropertyPageImpl *self, PROPPAGEINFO *info) {
+  return self->CPropertyPageImpl::GetPageInfo(info);
+}
+HRESULT DlgPage_SetObjects(CPropertyPageImpl *self, ULONG count, IUnknown **objects) {
+  return self->CPropertyPageImpl::SetObjects(count, objects);
+}
+HRESULT DlgPage_Show(CPropertyPageImpl *self, UINT command) { return self->CPropertyPageImpl::Show(command); }
+HRESULT DlgPage_Move(CPropertyPageImpl *self, const RECT *rect) { return self->CPropertyPageImpl::Move(rect); }
+HRESULT DlgPage_IsPageDirty(CPropertyPageImpl *self) { return self->CPropertyPageImpl::IsPageDirty(); }
+HRESULT DlgPage_Apply(CPropertyPageImpl *self) { return self->CPropertyPageImpl::Apply(); }
+HRESULT DlgPage_Help(CPropertyPageImpl *self, const char *directory) {
+  return self->CPropertyPageImpl::Help(directory);
+}
+HRESULT DlgPage_TranslateAccelerator(CPropertyPageImpl *self, MSG *message) {
+  return self->CPropertyPageImpl::TranslateAccelerator(message);
+}
+HRESULT DlgPage_ValidatePage(CPropertyPageImpl *self, IPropertyPage *next) {
+  return self->CPropertyPageImpl::ValidatePage(next);
+}
+HRESULT DlgPage_MeasurePage(CPropertyPageImpl *self, SIZE *size) {
+  return self->CPropertyPageImpl::MeasurePage(size);
+}
+BOOL DlgPage_OnInitDialog(CPropertyPageImpl *self) { return self->CPropertyPageImpl::OnInitDialog(); }

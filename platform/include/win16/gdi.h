@@ -379,6 +379,11 @@ WIN16_API INT16 GetPolyFillMode(HDC hdc);
 #define CLR_INVALID 0xFFFFFFFFUL
 WIN16_API COLORREF GetNearestColor(HDC hdc, COLORREF color);
 
+/* ---- Coordinates ---------------------------------------------------- */
+
+/* Device points to logical ones (MM_TEXT: less the context's origin), in
+ * place; FALSE for a bad context, whose points are left alone. */
+WIN16_API BOOL DPtoLP(HDC hdc, POINT *points, INT16 count);
 /* ---- Escapes ------------------------------------------------------ */
 
 /* The display driver's escapes (every context answers for the display):

@@ -3,6 +3,8 @@
 // list of the loaded library.
 #include "dlgbase/dlgbase.h"
 
+#include "dlgbtest_fixture.h"
+
 #include "win16/compobj.h"
 #include "win16/controls.h"
 #include "win16/dialog.h"
@@ -16,8 +18,6 @@
 
 #include <string>
 #include <vector>
-
-extern "C" const W16Resource dlgbtest_Resources[];
 
 namespace {
 
@@ -59,26 +59,8 @@ class ExchangeDialog : public CBaseDialog {
   }
 };
 
-class DlgDialog : public ::testing::Test {
+class DlgDialog : public DlgbtestModule {
  protected:
-  HINSTANCE module = 0;
-  DWORD live = 0;
-
-  void SetUp() override {
-    ASSERT_TRUE(w16h_Begin(24));
-    live = w16h_LiveComBlocks();
-    const W16Export *exports = exports_;
-    ASSERT_TRUE(w16_RegisterModule("dlgbtest", exports));
-    module = LoadLibrary("DLGBTEST.DLL");
-    ASSERT_GE(module, 32);
-  }
-  void TearDown() override {
-    w16h_SetDialogDriver(nullptr, nullptr);
-    FreeLibrary(module);
-    w16_UnregisterModule("dlgbtest");
-    EXPECT_EQ(w16h_LiveWindows(), 0u);
-    EXPECT_EQ(w16h_LiveComBlocks(), live);
-  }
   // Runs the exchange dialog modally; `steps` acts on it once shown.
   INT16 runModal(ExchangeDialog *dialog, void (*steps)(HWND)) {
     w16h_SetDialogDriver(
@@ -88,16 +70,6 @@ class DlgDialog : public ::testing::Test {
         reinterpret_cast<void *>(steps));
     return dialog->DoModal(0);
   }
-  static std::string itemText(HWND dialog, INT16 id) {
-    char text[64];
-    GetDlgItemText(dialog, id, text, sizeof text);
-    return text;
-  }
-
- private:
-  const W16Export exports_[2] = {
-      {"w16_Resources", reinterpret_cast<FARPROC>(const_cast<W16Resource *>(dlgbtest_Resources))},
-      {}};
 };
 
 TEST_F(DlgDialog, MembersGoIntoTheControlsAndComeBackOnOK) {
@@ -183,6 +155,91 @@ TEST_F(DlgDialog, AModelessDialogIsMadeRoutedAndDestroyed) {
   ExchangeDialog missing(module, 999);
   EXPECT_FALSE(missing.Create(0));
   EXPECT_EQ(missing.DoModal(0), -1);
+}
+
+// The list and combo box of the exchange dialog, exchanged as texts.
+class StringDialog : public CBaseDialog {
+ public:
+  using CBaseDialog::CBaseDialog;
+  CDlgString list, combo;
+  BOOL DoDataExchange(BOOL save) override {
+    ExchangeListString(140, &list, save);
+    ExchangeComboString(150, &combo, save);
+    return TRUE;
+  }
+  BOOL OnInitDialog() override {
+    for (const char *item : {"Apple", "banana", "Blueberry"}) {
+      SendDlgItemMessage(window_, 140, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+      SendDlgItemMessage(window_, 150, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    }
+    return CBaseDialog::OnInitDialog();
+  }
+};
+
+TEST_F(DlgDialog, ListAndComboTextsSelectTheirEntryAndComeBack) {
+  struct Case {
+    const char *list, *combo;       // the members going in
+    INT16 listShown, comboShown;    // the entries selected then
+    const char *listBack, *comboBack;
+  } cases[] = {
+      {"blue", "BAN", 2, 1, "Blueberry", "banana"},  // a prefix, case ignored
+      {"b", "apple", 1, 0, "banana", "Apple"},       // the first entry it begins
+      {"cherry", "cherry", -1, -1, "", ""},          // no entry: nothing selected
+      {"", "", 0, 0, "Apple", "Apple"},              // the empty text begins every entry
+  };
+  for (const Case &c : cases) {
+    StringDialog dialog(module, kExchange);
+    dialog.list = c.list;
+    dialog.combo = c.combo;
+    static const Case *now;
+    now = &c;
+    w16h_SetDialogDriver(
+        [](const W16DialogReport *report, void *) {
+          HWND d = report->dialog;
+          EXPECT_EQ(SendDlgItemMessage(d, 140, LB_GETCURSEL, 0, 0), now->listShown) << now->list;
+          EXPECT_EQ(SendDlgItemMessage(d, 150, CB_GETCURSEL, 0, 0), now->comboShown) << now->combo;
+          w16h_DialogPress(d, IDOK);
+        },
+        nullptr);
+    EXPECT_EQ(dialog.DoModal(0), IDOK);
+    EXPECT_STREQ(dialog.list.Text(), c.listBack) << c.list;
+    EXPECT_STREQ(dialog.combo.Text(), c.comboBack) << c.combo;
+  }
+}
+
+// An entry of 70,000 characters is more than a string holds: the member
+// stays as it was, never a part of the entry.
+TEST_F(DlgDialog, AListEntryPastAStringsLengthLeavesTheMember) {
+  StringDialog dialog(module, kExchange);
+  dialog.list = "A";
+  static std::string huge;
+  huge = "A" + std::string(70000, 'x');
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *report, void *) {
+        SendDlgItemMessage(report->dialog, 140, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(huge.c_str()));
+        SendDlgItemMessage(report->dialog, 140, LB_SETCURSEL, 0, 0);
+        w16h_DialogPress(report->dialog, IDOK);
+      },
+      nullptr);
+  EXPECT_EQ(dialog.DoModal(0), IDOK);
+  EXPECT_STREQ(dialog.list.Text(), "A");
+}
+
+// With the allocator out of room the texts stay as they were.
+TEST_F(DlgDialog, StringExchangeWithoutRoomKeepsTheMember) {
+  StringDialog dialog(module, kExchange);
+  dialog.list = "b";
+  dialog.combo = "a";
+  w16h_SetDialogDriver(
+      [](const W16DialogReport *report, void *) {
+        w16_FailComAllocation(0);
+        w16h_DialogPress(report->dialog, IDOK);
+      },
+      nullptr);
+  EXPECT_EQ(dialog.DoModal(0), IDOK);
+  w16_FailComAllocation(0xFFFFFFFF);
+  EXPECT_STREQ(dialog.list.Text(), "b");
+  EXPECT_STREQ(dialog.combo.Text(), "a");
 }
 
 TEST_F(DlgDialog, AFailedAssertionShowsItsBoxAndEndsTheTask) {

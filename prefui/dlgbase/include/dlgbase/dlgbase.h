@@ -17,6 +17,8 @@
 #ifndef DLGBASE_DLGBASE_H
 #define DLGBASE_DLGBASE_H
 
+#include "win16/controls.h"
+#include "win16/gdi.h"
 #include "win16/window.h"
 
 /* A block of the task allocator, null when it cannot be had. */
@@ -28,6 +30,20 @@ extern "C" void DlgFree(void *block);
  * task ends through TerminateApp (NO_UAE_BOX). */
 extern "C" void DlgAssertFailed(const char *expression, const char *file, INT16 line);
 #define DLG_ASSERT(e) ((e) ? (void)0 : DlgAssertFailed(#e, __FILE__, (INT16)__LINE__))
+
+/* Owner-drawn buttons, painted from their WM_DRAWITEM record: a raised
+ * (or, selected, pressed) face with a rectangle of the brush's colour, or
+ * with the bitmap (embossed when disabled), which the memory context is
+ * lent to hold; the focus rectangle drawn when the button has the focus. */
+extern "C" void DrawColorButton(const DRAWITEMSTRUCT *record, HBRUSH brush);
+extern "C" void DrawBitmapButton(const DRAWITEMSTRUCT *record, HBITMAP bitmap, HDC memory);
+/* Sizes the button to the bitmap and its frame (4 pixels more each way),
+ * neither moving it nor changing its activation or Z order. */
+extern "C" void SizeButtonToBitmap(HWND button, HBITMAP bitmap);
+/* A 16-colour bitmap resource for the display, the colour of its
+ * background (the second pixel of its bottom row) made the button face's;
+ * null for a bitmap that is absent or not of 16 colours. */
+extern "C" HBITMAP LoadButtonBitmap(HINSTANCE module, UINT id);
 
 class CDlgString {
  public:
@@ -122,6 +138,8 @@ class CBaseDialog {
   void ExchangeText(INT16 id, CDlgString *text, BOOL save);
   void ExchangeListIndex(INT16 id, INT16 *index, BOOL save);
   void ExchangeComboIndex(INT16 id, INT16 *index, BOOL save);
+  void ExchangeComboString(INT16 id, CDlgString *text, BOOL save);
+  void ExchangeListString(INT16 id, CDlgString *text, BOOL save);
 
  protected:
   HINSTANCE module_;
