@@ -297,16 +297,20 @@ bool corvane_ReadInputScriptFile(const std::string &path, uint32_t verbs, std::v
 // ---- InputPlayer -------------------------------------------------------
 
 InputPlayer::InputPlayer(BoxShown shown) : shown_(std::move(shown)) {
-  previous_ = w16_SetMessageBoxAnswerer(answer, this);
+  previous_ = w16_MessageBoxAnswerer(&previousClosure_);
+  w16_SetMessageBoxAnswerer(answer, this);
 }
 
 InputPlayer::~InputPlayer() {
-  if (dialogShown_) w16h_SetDialogDriver(previousDriver_, nullptr);
-  w16_SetMessageBoxAnswerer(previous_, nullptr);
+  if (dialogShown_) w16h_SetDialogDriver(previousDriver_, previousDriverClosure_);
+  w16_SetMessageBoxAnswerer(previous_, previousClosure_);
 }
 
 void InputPlayer::tellDialogs(DialogShown shown) {
-  if (!dialogShown_) previousDriver_ = w16h_SetDialogDriver(dialogDriver, this);
+  if (!dialogShown_) {
+    previousDriver_ = w16h_DialogDriver(&previousDriverClosure_);
+    w16h_SetDialogDriver(dialogDriver, this);
+  }
   dialogShown_ = std::move(shown);
 }
 

@@ -145,11 +145,13 @@ class InputPlayer {
   static void dialogDriver(const W16DialogReport *report, void *self);
 
   BoxShown shown_;
-  W16MessageBoxAnswerer previous_ = nullptr;
+  W16MessageBoxAnswerer previous_ = nullptr;  // put back, with its closure, at the end
+  void *previousClosure_ = nullptr;
   std::vector<INT16> answers_;  // queued by `box`, the oldest first
   HWND menuFrame_ = 0;
   DialogShown dialogShown_;
   W16DialogDriver previousDriver_ = nullptr;
+  void *previousDriverClosure_ = nullptr;
 };
 
 #endif

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "win16/clock.h"
+#include "win16/dosfile.h"
 #include "win16/gdi.h"
 #include "win16/harness.h"
 #include "win16/input.h"
@@ -269,6 +270,26 @@ class CacheFolder {
 
  private:
   std::string path_;
+};
+
+// The shell's own folder, C:\CORVANE, where the shell INI file that WIN.INI's
+// [corvane] "ini" names by default lies.  The shell's folder always exists,
+// so the play makes it in drive C: when it is missing, and removes it at the
+// end when it made it and nothing was written into it.  A name it cannot
+// make (a file of that name, a drive that takes no writing) is left as it
+// is, so that what writes there fails as it would.
+class ShellFolder {
+ public:
+  ShellFolder() : made_(dos_mkdir(kShellFolder) == 0) {}
+  ~ShellFolder() {
+    if (made_) dos_rmdir(kShellFolder);
+  }
+  ShellFolder(const ShellFolder &) = delete;
+  ShellFolder &operator=(const ShellFolder &) = delete;
+
+ private:
+  static constexpr char kShellFolder[] = "C:\\CORVANE";
+  bool made_;
 };
 
 // ---- The play -----------------------------------------------------------
@@ -590,6 +611,7 @@ int corvane_RunPlay(int argc, char **argv) {
   w16_SetWaveOutDevices(1, nullptr);  // one device, its recording empty
   int status;
   {
+    ShellFolder shellFolder;
     PlugLog log(p.log);
     PlugHost host(o.host, &log);
     std::vector<std::pair<std::string, const char *>> attributes;

@@ -273,10 +273,12 @@ int corvane_PrefsCommand(int argc, char **argv) {
   Options o;
   if (int status = parseOptions(argc, argv, &o); status >= 0) return status;
   if (!mapFiles(&o)) return 1;
-  W16MessageBoxAnswerer previous = w16_SetMessageBoxAnswerer(printBox, nullptr);
+  void *previousClosure = nullptr;
+  W16MessageBoxAnswerer previous = w16_MessageBoxAnswerer(&previousClosure);
+  w16_SetMessageBoxAnswerer(printBox, nullptr);
   int status = runPrefs(o, argc, argv);
   PREF_Cleanup();
-  w16_SetMessageBoxAnswerer(previous, nullptr);
+  w16_SetMessageBoxAnswerer(previous, previousClosure);
   std::fflush(stdout);
   return status;
 }

@@ -1512,6 +1512,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
                 NEXT_OP(JSOP_SUB_LENGTH);
             }
+            /* An integer remainder, unless it is NaN (by 0) or -0 (a
+             * negative dividend divided exactly). */
+            if (op == JSOP_MOD && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+                jsint l = JSVAL_TO_INT(lval), r = JSVAL_TO_INT(rval);
+                if (r != 0 && (l >= 0 || l % r != 0)) {
+                    SET_INT_RESULT(2, l % r);
+                    NEXT_OP(JSOP_SUB_LENGTH);
+                }
+            }
             if (JSVAL_IS_NUMBER(lval) && JSVAL_IS_NUMBER(rval) && op != JSOP_MOD) {
                 jsdouble d1 = interp_number_of(lval), d2 = interp_number_of(rval);
                 if (op != JSOP_DIV || (d2 != 0 && !JSDOUBLE_IS_NaN(d2))) {

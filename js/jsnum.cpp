@@ -162,6 +162,15 @@ JSBool js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp)
  * (4294967295.5 is -1); the older ones reduce the fraction with it (0). */
 JSBool js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip)
 {
+    /* Within 32 bits the machine's truncation is the answer: for every
+     * number in the ECMA versions, for whole numbers in the older ones. */
+    if (d >= -2147483648.0 && d < 2147483648.0) {
+        int32 i = (int32)d;
+        if (JSVERSION_IS_ECMA(cx->version) || (jsdouble)i == d) {
+            *ip = i;
+            return JS_TRUE;
+        }
+    }
     if (!isfinite(d) || d == 0) {
         *ip = 0;
         return JS_TRUE;

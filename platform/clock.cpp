@@ -36,6 +36,8 @@ void w16_DriveClock(int64_t wallMicros, DWORD tickMillis, BOOL skipIdle) {
   g_clock = {true, skipIdle != FALSE, wallMicros, tickMillis};
 }
 
+void w16_ReleaseClock(void) { g_clock = {false, false, 0, 0}; }
+
 BOOL w16_ClockIsDriven(void) { return g_clock.driven ? TRUE : FALSE; }
 
 BOOL w16_ClockSkipsIdle(void) { return g_clock.driven && g_clock.skipIdle ? TRUE : FALSE; }

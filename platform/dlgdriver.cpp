@@ -241,6 +241,11 @@ W16DialogDriver w16h_SetDialogDriver(W16DialogDriver driver, void *closure) {
   return previous;
 }
 
+W16DialogDriver w16h_DialogDriver(void **closure) {
+  if (closure != nullptr) *closure = g_closure;
+  return g_driver;
+}
+
 BOOL w16h_DialogSetText(HWND dialog, INT16 id, const char *text) {
   return queue(dialog, {Kind::SetText, id, 0, 0, text != nullptr ? text : ""});
 }

@@ -73,6 +73,11 @@ W16MessageBoxAnswerer w16_SetMessageBoxAnswerer(W16MessageBoxAnswerer answerer, 
   return previous;
 }
 
+W16MessageBoxAnswerer w16_MessageBoxAnswerer(void **closure) {
+  if (closure != nullptr) *closure = g_closure;
+  return g_answerer;
+}
+
 W16MessageBoxRecord w16_MessageBoxRecord(void) {
   return {g_latest.calls, g_latest.owner, g_latest.text.c_str(), g_latest.caption.c_str(),
           g_latest.style, g_latest.answer};

@@ -4,11 +4,13 @@
 
 #include "basert16/prprf.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "win16/debug.h"
 #include "win16/memory.h"
@@ -25,16 +27,40 @@ constexpr size_t kMaxBlock = 0xFFFF;     // sizes are 16-bit
 constexpr uint32 kClampedSize = 61440;   // the collector's largest segment
 
 // The fallback heap: zero-filled, locked global blocks.
-// Blocks of the global heap that the runtime holds: while there are none,
-// a free needs not ask the global heap whether it owns the block.
-uint32 g_globalBlocks = 0;
+// Blocks of the global heap that the runtime holds, by address, in order:
+// a free asks this short list whether the block is huge, not the global
+// heap's map of every block (which also holds other modules' blocks and
+// costs a walk through scattered nodes on each of the many small frees).
+// Made on first use and never destroyed: blocks may be freed at exit.
+std::vector<const void *> *g_globalBlocks = nullptr;
+
+std::vector<const void *> &globalBlocks() {
+  if (g_globalBlocks == nullptr) g_globalBlocks = new std::vector<const void *>;
+  return *g_globalBlocks;
+}
+
+void holdBlock(const void *block) {
+  auto &held = globalBlocks();
+  held.insert(std::lower_bound(held.begin(), held.end(), block), block);
+}
+
+void releaseBlock(const void *block) {
+  auto &held = globalBlocks();
+  auto it = std::lower_bound(held.begin(), held.end(), block);
+  if (it != held.end() && *it == block) held.erase(it);
+}
+
+bool holdsBlock(const void *block) {
+  if (g_globalBlocks == nullptr || g_globalBlocks->empty()) return false;
+  return std::binary_search(g_globalBlocks->begin(), g_globalBlocks->end(), block);
+}
 
 void *globalAllocate(DWORD size) {
   HGLOBAL h = GlobalAlloc(GHND, size);
   if (h == 0) return nullptr;
   void *p = GlobalLock(h);
   if (p == nullptr) GlobalFree(h);
-  else g_globalBlocks++;
+  else holdBlock(p);
   return p;
 }
 
@@ -47,7 +73,12 @@ void *globalReallocate(void *block, DWORD size) {
     GlobalLock(h);  // the old block stays locked, so the caller's pointer holds
     return nullptr;
   }
-  return GlobalLock(moved);
+  void *p = GlobalLock(moved);
+  if (p != block) {
+    releaseBlock(block);
+    if (p != nullptr) holdBlock(p);
+  }
+  return p;
 }
 
 void globalFree(void *block) {
@@ -55,7 +86,7 @@ void globalFree(void *block) {
   if (h == 0) return;
   GlobalUnlock(h);
   GlobalFree(h);
-  g_globalBlocks--;
+  releaseBlock(block);
 }
 
 // Linked into a program or loaded by name, the runtime is entered the way
@@ -92,8 +123,8 @@ intn WEP(intn) {
 namespace {
 
 bool isHugeBlock(const void *block) {
-  return g_globalBlocks != 0 && _PR_HostSlot(&PRHostServices::release) != nullptr &&
-         block != nullptr && GlobalHandle(block) != 0;
+  return block != nullptr && _PR_HostSlot(&PRHostServices::release) != nullptr &&
+         holdsBlock(block);
 }
 
 // Moves a block between the two heaps, keeping min(old, new) bytes.  A

@@ -3,6 +3,7 @@
 // `dialog` lines answer the dialog, and hostile page text reaches the log
 // only percent-encoded while the play ends with status 0.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -65,6 +66,32 @@ TEST_F(DefaultPlugin, ContentOfAnUnknownTypePlaysInTheDefaultPlugin) {
   EXPECT_EQ(lines(again, "dialog").size(), 2u);
   const CorvaneRun third = play({});
   EXPECT_TRUE(lines(third, "dialog").empty()) << third.out;
+}
+
+// The shell's folder always exists: a play in a folder without CORVANE
+// makes it for the shell INI file, and takes it away again when nothing
+// was written there; a file in its place is no folder, and the plug-in
+// says that it cannot record the type.
+TEST_F(DefaultPlugin, TheShellsFolderIsThereWhenTheFolderHasNone) {
+  ASSERT_EQ(rmdir(HostPath("CORVANE").c_str()), 0);
+  const CorvaneRun r = play({"--type", "any/thing"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(lines(r, "box").empty()) << r.out;
+  EXPECT_EQ(ReadFile("CORVANE/corvane.ini"), "[Default Plugin]\r\nany/thing=1\r\n");
+
+  ASSERT_EQ(std::remove(HostPath("CORVANE/corvane.ini").c_str()), 0);
+  ASSERT_EQ(rmdir(HostPath("CORVANE").c_str()), 0);
+  const CorvaneRun other = play({"--plugin", "tpstub"});
+  ASSERT_EQ(other.status, 0) << other.err;
+  struct stat st;
+  EXPECT_NE(stat(HostPath("CORVANE").c_str(), &st), 0) << "an empty CORVANE was left behind";
+
+  WriteFile("CORVANE", "not a folder");
+  const CorvaneRun blocked = play({"--type", "any/thing"});
+  ASSERT_EQ(blocked.status, 0) << blocked.err;
+  EXPECT_EQ(lines(blocked, "box"),
+            std::vector<std::string>{"0 box [Default Plugin] Error adding MIME type value to INI file -> OK"});
+  EXPECT_EQ(ReadFile("CORVANE"), "not a folder");
 }
 
 TEST_F(DefaultPlugin, TheScriptAnswersTheDialog) {

@@ -293,6 +293,42 @@ TEST_F(InputPlayerTest, BoxesTakeTheQueuedAnswersThenTheirDefault) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"Editor|Save?|7", "Disk|Again?|1", "Quit|Sure?|7", "Info|Done|2"}));
 }
 
+// A player answers boxes and tells of dialogs while it lives, then puts
+// back the answerer and the driver it found, each with its own closure.
+TEST_F(InputPlayerTest, TheAnswererAndDriverBeforeItComeBackWithTheirClosures) {
+  struct Outer {
+    int boxes = 0;
+    int dialogs = 0;
+  } outer;
+  auto outerAnswer = [](HWND, const char *, const char *, UINT, void *self) -> INT16 {
+    static_cast<Outer *>(self)->boxes++;
+    return IDCANCEL;
+  };
+  auto outerDriver = [](const W16DialogReport *, void *self) { static_cast<Outer *>(self)->dialogs++; };
+  w16_SetMessageBoxAnswerer(outerAnswer, &outer);
+  w16h_SetDialogDriver(outerDriver, &outer);
+  {
+    int seen = 0;
+    InputPlayer player(nullptr);
+    player.tellDialogs([&](const W16DialogReport &) { seen++; });
+    void *closure = nullptr;
+    EXPECT_NE(w16h_DialogDriver(&closure), nullptr);
+    EXPECT_EQ(closure, &player);
+    EXPECT_EQ(MessageBox(window, "Sure?", "Quit", MB_OKCANCEL), IDOK);
+    EXPECT_EQ(outer.boxes, 0);
+  }
+  void *closure = nullptr;
+  EXPECT_EQ(w16_MessageBoxAnswerer(&closure), static_cast<W16MessageBoxAnswerer>(outerAnswer));
+  EXPECT_EQ(closure, &outer);
+  closure = nullptr;
+  EXPECT_EQ(w16h_DialogDriver(&closure), static_cast<W16DialogDriver>(outerDriver));
+  EXPECT_EQ(closure, &outer);
+  EXPECT_EQ(MessageBox(window, "Sure?", "Quit", MB_OKCANCEL), IDCANCEL);
+  EXPECT_EQ(outer.boxes, 1) << "the outer answerer reads its own closure again";
+  w16_SetMessageBoxAnswerer(nullptr, nullptr);
+  w16h_SetDialogDriver(nullptr, nullptr);
+}
+
 TEST_F(InputPlayerTest, AMenuLinePicksTheNextPopUpsCommand) {
   InputPlayer player(nullptr);
   play(player, "0 menu 202\n");

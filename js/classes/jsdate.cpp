@@ -59,9 +59,30 @@ static int32 date_ToInt32(jsdouble d)
     return (int32)d;
 }
 
-/* a modulo b with the sign of b (b > 0); never -0. */
+/* a modulo b with the sign of b (b a whole number from 1 to 2^31 - 1);
+ * never -0.  Whole numbers, which every time value is, take integer
+ * arithmetic: within 32 bits the machine's remainder; beyond them (and
+ * below 2^52) a - b * floor(a / b), whose product and difference are whole
+ * numbers below 2^53 and so exact, once the quotient's rounding is put
+ * right.  A fraction there leaves a fraction in r, and goes to fmod. */
 static jsdouble date_Mod(jsdouble a, jsdouble b)
 {
+    if (a >= -2147483648.0 && a < 2147483648.0) {
+        int32 i = (int32)a;
+        if ((jsdouble)i == a) {
+            int32 r = i % (int32)b;
+            return r < 0 ? r + b : r;
+        }
+    } else if (fabs(a) < 4503599627370496.0) {
+        jsdouble r = a - b * floor(a / b);
+        if ((jsdouble)(int32)r == r) {
+            if (r < 0)
+                r += b;
+            else if (r >= b)
+                r -= b;
+            return r + 0.0;
+        }
+    }
     jsdouble r = fmod(a, b);
     return r < 0 ? r + b : r + 0.0;
 }
@@ -116,15 +137,6 @@ static int32 YearFromTime(jsdouble t)
     return lo;
 }
 
-/* The day of t within its year (from 0), and the first days of the
- * months of that year: one search for the year serves both. */
-static intn DayWithinYear(jsdouble t, const jsdouble **first)
-{
-    int32 year = YearFromTime(t);
-    *first = firstDayOfMonth[DaysInYear(year) == 366 ? 1 : 0];
-    return (intn)(Day(t) - DayFromYear(year));
-}
-
 /* The month of the day of the year d: the last whose first day is at or
  * before d. */
 static intn MonthOfYearDay(intn d, const jsdouble *first)
@@ -135,18 +147,38 @@ static intn MonthOfYearDay(intn d, const jsdouble *first)
     return month;
 }
 
+/* The year, month and date of one time value.  The getters read a date's
+ * fields one call at a time, each needing the year's search, so the last
+ * time asked keeps its calendar: keyed on the exact value (NaN never
+ * matches), the answer is the one the search gives whatever the zone. */
+struct DateCalendar {
+    jsdouble time;
+    int32 year;
+    intn month;
+    intn date;
+};
+
+static const DateCalendar &date_CalendarOf(jsdouble t)
+{
+    static thread_local DateCalendar last = {__builtin_nan(""), 0, 0, 0};
+    if (t == last.time)
+        return last;
+    int32 year = YearFromTime(t);
+    const jsdouble *first = firstDayOfMonth[DaysInYear(year) == 366 ? 1 : 0];
+    intn d = (intn)(Day(t) - DayFromYear(year));
+    intn month = MonthOfYearDay(d, first);
+    last = {t, year, month, (intn)(d - first[month] + 1)};
+    return last;
+}
+
 static intn MonthFromTime(jsdouble t)
 {
-    const jsdouble *first;
-    intn d = DayWithinYear(t, &first);
-    return MonthOfYearDay(d, first);
+    return date_CalendarOf(t).month;
 }
 
 static intn DateFromTime(jsdouble t)
 {
-    const jsdouble *first;
-    intn d = DayWithinYear(t, &first);
-    return (intn)(d - first[MonthOfYearDay(d, first)] + 1);
+    return date_CalendarOf(t).date;
 }
 
 static intn WeekDay(jsdouble t)
@@ -197,6 +229,26 @@ static jsdouble date_msecFromDate(jsdouble year, jsdouble mon, jsdouble mday, js
  * in before they become a 64-bit count of microseconds. */
 static const jsdouble dstQueryLimit = 9e15;
 
+/* (int64)t, for |t| below 2^51 without the switch of the floating-point
+ * unit's rounding mode the compiler's conversion costs on this machine:
+ * adding 1.5 * 2^52 rounds t to a whole number held in the sum's low bits,
+ * moved one toward zero where the rounding went past t. */
+static int64 date_TruncateToInt64(jsdouble t)
+{
+    static const jsdouble shift = 6755399441055744.0;
+    if (!(fabs(t) < 2251799813685248.0))
+        return (int64)t;
+    jsdouble r = (t + shift) - shift;
+    if (t >= 0 && r > t)
+        r -= 1;
+    else if (t < 0 && r < t)
+        r += 1;
+    jsdouble biased = r + shift;
+    uint64 bits;
+    memcpy(&bits, &biased, sizeof bits);
+    return (int64)(bits & 0xFFFFFFFFFFFFFull) - 0x8000000000000ll;
+}
+
 static jsdouble DaylightSavingTA(jsdouble t)
 {
     if (JSDOUBLE_IS_NaN(t))
@@ -205,7 +257,7 @@ static jsdouble DaylightSavingTA(jsdouble t)
         t = dstQueryLimit;
     else if (t < -dstQueryLimit)
         t = -dstQueryLimit;
-    int64 us = (int64)t * 1000;
+    int64 us = date_TruncateToInt64(t) * 1000;
     /* The offset is whole seconds, so the division is exact. */
     return (jsdouble)PRMJ_DSTOffset(us) / 1000;
 }
@@ -233,9 +285,10 @@ enum DateField { FIELD_YEAR, FIELD_MONTH, FIELD_DATE, FIELD_HOURS, FIELD_MINUTES
 
 static void date_Fields(jsdouble t, jsdouble fields[FIELD_COUNT])
 {
-    fields[FIELD_YEAR] = YearFromTime(t);
-    fields[FIELD_MONTH] = MonthFromTime(t);
-    fields[FIELD_DATE] = DateFromTime(t);
+    const DateCalendar &calendar = date_CalendarOf(t);
+    fields[FIELD_YEAR] = calendar.year;
+    fields[FIELD_MONTH] = calendar.month;
+    fields[FIELD_DATE] = calendar.date;
     fields[FIELD_HOURS] = HourFromTime(t);
     fields[FIELD_MINUTES] = MinFromTime(t);
     fields[FIELD_SECONDS] = SecFromTime(t);
@@ -298,9 +351,9 @@ static JSBool date_NaNResult(JSContext *cx, jsval *rval)
 
 static jsdouble date_TimeValue(jsdouble t) { return t; }
 static jsdouble date_TimezoneOffset(jsdouble t) { return (t - LocalTime(t)) / msPerMinute; }
-static jsdouble date_Year(jsdouble t) { return YearFromTime(LocalTime(t)) - 1900; }
-static jsdouble date_LocalFullYear(jsdouble t) { return YearFromTime(LocalTime(t)); }
-static jsdouble date_FullYear(jsdouble t) { return YearFromTime(t); }
+static jsdouble date_Year(jsdouble t) { return date_CalendarOf(LocalTime(t)).year - 1900; }
+static jsdouble date_LocalFullYear(jsdouble t) { return date_CalendarOf(LocalTime(t)).year; }
+static jsdouble date_FullYear(jsdouble t) { return date_CalendarOf(t).year; }
 static jsdouble date_LocalMonth(jsdouble t) { return MonthFromTime(LocalTime(t)); }
 static jsdouble date_Month(jsdouble t) { return MonthFromTime(t); }
 static jsdouble date_LocalDate(jsdouble t) { return DateFromTime(LocalTime(t)); }

@@ -85,6 +85,7 @@ TEST_F(NumTest, ECMAIntegerConversions)
         {70000, 70000, 70000, 4464},        {-1, -1, 4294967295u, 65535},
         {2.5, 2, 2, 2},                     {-2.5, -2, 4294967294u, 65534},
         {65536.5, 65536, 65536, 0},
+        {-0.9999999999, 0, 0, 0},           {-2147483647.5, -2147483647, 2147483649u, 1},
     };
     for (auto &r : rows) {
         int32 i;
@@ -106,6 +107,7 @@ TEST_F(NumTest, OlderVersionsReduceTheFractionWithTheNumber)
     JS_SetVersion(cx, JSVERSION_1_2);
     const std::pair<jsdouble, int32> rows[] = {
         {4294967295.5, 0}, {2147483648.1, -2147483647}, {-1.5, -1}, {2.5, 2}, {1e10, 1410065408},
+        {-0.9999999999, -1},  // -1 + 2^32 + 1e-10 rounds to a whole number
     };
     for (auto [d, expected] : rows) {
         int32 i;

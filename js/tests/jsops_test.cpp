@@ -37,6 +37,7 @@ TEST_F(Operators, ArithmeticAndItsSpecialValues)
         {0, JSOP_DIV, 0, nan},     {nan, JSOP_DIV, 0, nan},   {-1, JSOP_DIV, -0.0, inf},
         {7, JSOP_DIV, 2, 3.5},     {5, JSOP_MOD, 0, nan},     {5, JSOP_MOD, inf, 5},
         {inf, JSOP_MOD, 5, nan},   {-7, JSOP_MOD, 3, -1},     {7.5, JSOP_MOD, -2, 1.5},
+        {7, JSOP_MOD, -3, 1},      {-7, JSOP_MOD, -3, -1},    {1073741823, JSOP_MOD, 1000, 823},
         {6, JSOP_MUL, 7, 42},      {1, JSOP_SUB, 3, -2},      {0.5, JSOP_ADD, 0.25, 0.75},
         {-1, JSOP_URSH, 0, 4294967295.0}, {-1, JSOP_RSH, 1, -1}, {1, JSOP_LSH, 33, 2},
         {-8, JSOP_URSH, 1, 2147483644.0}, {6, JSOP_BITAND, 3, 2}, {6, JSOP_BITOR, 3, 7},
@@ -75,6 +76,10 @@ TEST_F(Operators, IntegersStayIntegersOnlyInTheirRange)
     jsval rem = Eval(Num(-1), JSOP_MOD, JSVAL_ONE);
     ASSERT_TRUE(JSVAL_IS_DOUBLE(rem));
     EXPECT_TRUE(JSDOUBLE_IS_NEGZERO(*JSVAL_TO_DOUBLE(rem)));
+    jsval least = Eval(INT_TO_JSVAL(JSVAL_INT_MIN), JSOP_MOD, INT_TO_JSVAL(-1));
+    ASSERT_TRUE(JSVAL_IS_DOUBLE(least));
+    EXPECT_TRUE(JSDOUBLE_IS_NEGZERO(*JSVAL_TO_DOUBLE(least)));
+    EXPECT_EQ(Eval(INT_TO_JSVAL(6), JSOP_MOD, INT_TO_JSVAL(3)), JSVAL_ZERO);
     EXPECT_EQ(Eval(JSVAL_VOID, JSOP_NEG, INT_TO_JSVAL(5)), INT_TO_JSVAL(-5));
     EXPECT_EQ(Eval(JSVAL_VOID, JSOP_POS, Str("12")), INT_TO_JSVAL(12));
     EXPECT_EQ(Eval(JSVAL_VOID, JSOP_BITNOT, INT_TO_JSVAL(5)), INT_TO_JSVAL(-6));

@@ -21,6 +21,8 @@ def pack_rows(pixels, width, bits):
             while nbits >= 8:
                 nbits -= 8
                 line.append((acc >> nbits) & 0xFF)
+        if nbits:
+            line.append((acc << (8 - nbits)) & 0xFF)
         line += bytes(row_bytes(width, bits) - len(line))
         out += line
     return bytes(out)
@@ -36,13 +38,16 @@ def icon_image(size, bits, colours, pixels, mask):
     return head + table + xor + andm
 
 
-def ico_file(images):
-    """The file of (size, bits, image bytes) entries."""
-    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
+def ico_file(images, hot_spots=None):
+    """The file of (size, bits, image bytes) entries; with `hot_spots`, one
+    (x, y) an image, a cursor file, whose entries hold the hot spot where an
+    icon's hold the planes and the bits."""
+    out = bytearray(struct.pack("<HHH", 0, 2 if hot_spots else 1, len(images)))
     offset = 6 + 16 * len(images)
     blobs = b""
-    for size, bits, data in images:
-        out += struct.pack("<BBBBHHII", size, size, 1 << bits if bits < 8 else 0, 0, 1, bits,
+    for k, (size, bits, data) in enumerate(images):
+        a, b = hot_spots[k] if hot_spots else (1, bits)
+        out += struct.pack("<BBBBHHII", size, size, 1 << bits if bits < 8 else 0, 0, a, b,
                            len(data), offset + len(blobs))
         blobs += data
     return bytes(out + blobs)

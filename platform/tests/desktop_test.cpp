@@ -3,6 +3,7 @@
 // messages, talks to the server, and sees both go with the child.
 #include "dosroot_fixture.h"
 
+#include "win16/clock.h"
 #include "win16/ddeml.h"
 #include "win16/desktop.h"
 #include "win16/message.h"
@@ -88,7 +89,14 @@ HWND awaitWindow(const char *text) {
   return 0;
 }
 
-class DesktopTest : public DosRootTest {};
+// Processes meet on the real clock: a driven one stands still in the child.
+class DesktopTest : public DosRootTest {
+ protected:
+  void SetUp() override {
+    DosRootTest::SetUp();
+    w16_ReleaseClock();
+  }
+};
 
 TEST_F(DesktopTest, AnotherProcesssWindowsAndServersAreReachedAndGoWithIt) {
   pid_t child = fork();
@@ -99,7 +107,7 @@ TEST_F(DesktopTest, AnotherProcesssWindowsAndServersAreReachedAndGoWithIt) {
   wc.hInstance = 1;
   wc.lpszClassName = "Mine";
   RegisterClass(&wc);
-  CreateWindow("Mine", "Mine A", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 1, nullptr);
+  HWND mine = CreateWindow("Mine", "Mine A", WS_OVERLAPPED, 0, 0, 10, 10, 0, 0, 1, nullptr);
   ASSERT_TRUE(w16_JoinDesktop(FALSE));
   HWND peer = awaitWindow("peer b");
   ASSERT_NE(peer, 0);
@@ -144,6 +152,8 @@ TEST_F(DesktopTest, AnotherProcesssWindowsAndServersAreReachedAndGoWithIt) {
   DdeUninitialize(inst);
   w16_LeaveDesktop();
   EXPECT_NE(stat((root + "/.cvdesk").c_str(), &st), 0) << "the last one out removes the folder";
+  DestroyWindow(mine);
+  UnregisterClass("Mine", 1);
 }
 
 TEST_F(DesktopTest, ASocketLeftByAProcessThatDiedIsRemoved) {

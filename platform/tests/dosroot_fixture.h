@@ -26,6 +26,7 @@ class DosRootTest : public ::testing::Test {
     ASSERT_TRUE(w16dos_SetRoot(root.c_str()));
   }
   void TearDown() override {
+    for (INT16 h = 5; h <= 254; ++h) dos_close(h);  // what the test left open goes with its drive
     w16dos_SetRoot(nullptr);
     std::string command = "chmod -R u+w " + root + " && rm -rf " + root;
     ASSERT_EQ(std::system(command.c_str()), 0);

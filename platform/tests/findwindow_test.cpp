@@ -46,7 +46,11 @@ TEST(FindWindow, MatchesClassAndTextInEnumerationOrder) {
   EXPECT_EQ(FindWindow(nullptr, nullptr), longTitle);
   DestroyWindow(other);
   EXPECT_EQ(FindWindow(nullptr, "corvane's hidden frame"), older);
-  (void)child;
+  DestroyWindow(longTitle);
+  DestroyWindow(older);
+  EXPECT_FALSE(IsWindow(child)) << "a child goes with its parent";
+  UnregisterClass("Frame", 1);
+  UnregisterClass("Other", 1);
 }
 
 }  // namespace

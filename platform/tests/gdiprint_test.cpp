@@ -163,6 +163,7 @@ TEST_F(PrintTest, CallsOutOfTurnAreRefusedAndCounted) {
       {"page end after the abort", EndPage, &dc, false},
       {"a document again", +start, &dc, true},
   };
+  const W16PrintRecord before = w16_PrintRecord();  // counts since the program started
   DWORD errors = 0;
   for (const Step &s : steps) {
     const INT16 answer = s.call(*s.on);
@@ -173,11 +174,11 @@ TEST_F(PrintTest, CallsOutOfTurnAreRefusedAndCounted) {
       ++errors;
     }
   }
-  EXPECT_EQ(w16_PrintRecord().errors, errors);
-  EXPECT_EQ(w16_PrintRecord().docsAborted, 1u);
+  EXPECT_EQ(w16_PrintRecord().errors, before.errors + errors);
+  EXPECT_EQ(w16_PrintRecord().docsAborted, before.docsAborted + 1);
   DeleteDC(dc);
-  EXPECT_EQ(w16_PrintRecord().docsAborted, 2u) << "deleting the context abandons its open document";
-  EXPECT_EQ(w16_PrintRecord().docs, 2u);
+  EXPECT_EQ(w16_PrintRecord().docsAborted, before.docsAborted + 2) << "deleting the context abandons its open document";
+  EXPECT_EQ(w16_PrintRecord().docs, before.docs + 2);
   EXPECT_STREQ(w16_PrintRecord().lastDocName, "");
   DeleteDC(memory);
 }

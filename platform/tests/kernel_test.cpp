@@ -33,13 +33,14 @@ TEST(Kernel, TheErrorModeIsRecordedAndHandedBack) {
 }
 
 TEST(Kernel, YieldAndBeepsAreCounted) {
+  const DWORD yields = w16_KernelRecord().yields, beeps = w16_BeepRecord().calls,
+              boxes = w16_MessageBoxRecord().calls;
   for (int i = 0; i < 3; ++i) Yield();
-  EXPECT_EQ(w16_KernelRecord().yields, 3u);
-  EXPECT_EQ(w16_BeepRecord().calls, 0u);
+  EXPECT_EQ(w16_KernelRecord().yields, yields + 3);
   MessageBeep(MB_ICONHAND);
   MessageBeep(0xFFFF);
   W16BeepRecord b = w16_BeepRecord();
-  EXPECT_EQ(b.calls, 2u);
+  EXPECT_EQ(b.calls, beeps + 2);
   EXPECT_EQ(b.lastType, 0xFFFF);
-  EXPECT_EQ(w16_MessageBoxRecord().calls, 0u) << "a beep is no box";
+  EXPECT_EQ(w16_MessageBoxRecord().calls, boxes) << "a beep is no box";
 }

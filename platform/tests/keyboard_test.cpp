@@ -59,6 +59,8 @@ TEST_F(KeyboardTest, TypedTextBecomesCharacters) {
   for (const std::string &l : typed())
     if (l.find(" CHAR ") != std::string::npos) chars.push_back(l.substr(7, l.find(' ', 7) - 7));
   EXPECT_EQ(chars, (Lines{"3", "81", "49"}));
+  w16h_Key(VK_CAPITAL, FALSE);  // off again, as the keyboard was
+  typed();
 }
 
 TEST_F(KeyboardTest, AltWithKeypadDigitsComposesACharacter) {

@@ -51,7 +51,7 @@ TEST(MessageSource, AWaitWithoutTimersSleepsInTheSource) {
 
 TEST(MessageSource, WithADrivenClockTheSourceGetsABriefRealWaitBeforeTheTimer) {
   w16_DriveClock(0, 1000, FALSE);
-  SetTimer(0, 0, 100, timer_proc);
+  const UINT timer = SetTimer(0, 0, 100, timer_proc);
   Source s;
   w16_SetMessageSource(source, &s);
   MSG msg;
@@ -68,10 +68,12 @@ TEST(MessageSource, WithADrivenClockTheSourceGetsABriefRealWaitBeforeTheTimer) {
   EXPECT_EQ(GetTickCount(), 1200u);
   EXPECT_EQ(s.waits, (std::vector<DWORD>{0, 0, 0}));
   w16_SetMessageSource(nullptr, nullptr);
+  KillTimer(0, timer);
 }
 
 TEST(MessageSource, WithTheRealClockTheSourceWaitsUntilTheTimerIsDue) {
-  SetTimer(0, 0, 50, timer_proc);
+  w16_ReleaseClock();
+  const UINT timer = SetTimer(0, 0, 50, timer_proc);
   Source s;
   w16_SetMessageSource(source, &s);
   MSG msg;
@@ -80,6 +82,7 @@ TEST(MessageSource, WithTheRealClockTheSourceWaitsUntilTheTimerIsDue) {
   EXPECT_GT(s.waits[1], 0u);
   EXPECT_LE(s.waits[1], 50u);
   w16_SetMessageSource(nullptr, nullptr);
+  KillTimer(0, timer);
 }
 
 }  // namespace

@@ -118,6 +118,8 @@ TEST(MessageQueue, PostedMessagesComeOutInOrderThroughFilters) {
   pump();
   std::string sa = std::to_string(a), sb = std::to_string(b);
   EXPECT_EQ(g_log, (std::vector<std::string>{sa + ":1024:1:10", sb + ":1025:2:20"}));
+  DestroyWindow(a);
+  DestroyWindow(b);
 }
 
 TEST(MessageQueue, DestroyedWindowTakesItsMessagesAndTimers) {
@@ -133,6 +135,7 @@ TEST(MessageQueue, DestroyedWindowTakesItsMessagesAndTimers) {
   ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(m.hwnd, b);
   EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
+  DestroyWindow(b);
 }
 
 TEST(MessageQueue, QuitComesLastAndEndsGetMessage) {
@@ -186,7 +189,7 @@ TEST(Timers, DueEveryPeriodFoldedAndAfterPostedMessages) {
 
 TEST(Timers, WaitingSkipsToTheNextDueTimer) {
   w16_DriveClock(1000000, 0, TRUE);
-  SetTimer(0, 0, 100, timer_proc);
+  UINT early = SetTimer(0, 0, 100, timer_proc);
   UINT late = SetTimer(0, 0, 250, timer_proc);
   MSG m;
   ASSERT_TRUE(PeekMessage(&m, 0, 0, 0, PM_REMOVE)) << "an idle peek lets time pass";
@@ -197,16 +200,19 @@ TEST(Timers, WaitingSkipsToTheNextDueTimer) {
   ASSERT_TRUE(GetMessage(&m, 0, 0, 0));
   EXPECT_EQ(m.wParam, late);
   EXPECT_EQ(GetTickCount(), 250u);
+  KillTimer(0, early);
+  KillTimer(0, late);
 }
 
 TEST(Timers, ManualClockPeekDoesNotMoveTimeButGetMessageDoes) {
   w16_DriveClock(0, 0, FALSE);
-  SetTimer(0, 0, 100, timer_proc);
+  UINT id = SetTimer(0, 0, 100, timer_proc);
   MSG m;
   EXPECT_FALSE(PeekMessage(&m, 0, 0, 0, PM_REMOVE));
   EXPECT_EQ(GetTickCount(), 0u);
   EXPECT_TRUE(GetMessage(&m, 0, 0, 0));
   EXPECT_EQ(GetTickCount(), 100u);
+  KillTimer(0, id);
 }
 
 // A task that runs its timer's work itself takes the due period the
@@ -246,6 +252,7 @@ TEST(Timers, WindowTimerKeepsItsIdAndReplacesTheSameId) {
   EXPECT_EQ(m.wParam, 9);
   DispatchMessage(&m);  // no callback: goes to the window procedure
   EXPECT_EQ(g_log.size(), 1u);
+  DestroyWindow(w);
 }
 
 TEST(Timers, DispatchCallsOnlyLiveTimerCallbacks) {
@@ -266,7 +273,10 @@ TEST(Clock, SteppingWallTimeLeavesTheTickCount) {
   EXPECT_EQ(GetTickCount(), 80u);
 }
 
-TEST(Clock, RealClockIsNotDriven) {
+TEST(Clock, AReleasedClockIsTheRealOneAgain) {
+  w16_DriveClock(5000000, 77, TRUE);
+  w16_ReleaseClock();
   EXPECT_FALSE(w16_ClockIsDriven());
+  EXPECT_FALSE(w16_ClockSkipsIdle());
   EXPECT_GT(w16_ClockMicros(), int64_t{1500000000} * 1000000);
 }

@@ -38,6 +38,7 @@ class MmTime : public ::testing::Test {
     g_calls.clear();
     g_actions.clear();
     w16_ClearInterruptCalls();
+    w16_SetTimerMinPeriod(1);  // the machine's shortest, whatever a test before set
   }
   void TearDown() override { EXPECT_EQ(w16h_LiveMmTimers(), 0u); }
 
@@ -217,11 +218,12 @@ TEST_F(MmTime, CallsMadeAtInterruptTimeAreRecordedExceptTheAllowedOnes) {
     timeKillEvent(timeSetEvent(10, 0, noteCall, 0, TIME_ONESHOT));
     OutputDebugString("at interrupt time\n");
   };
+  static UINT timer;  // what the event's SetTimer made, killed at the end
   g_actions[kForbiddenCalls] = [](UINT) {
     GetTickCount();
     HGLOBAL block = GlobalAlloc(GMEM_FIXED, 16);
     GlobalFree(block);
-    SetTimer(0, 0, 100, nullptr);
+    timer = SetTimer(0, 0, 100, nullptr);
     timeGetTime();
   };
   w16_SetDebugSink(quietDebug, nullptr);
@@ -247,7 +249,7 @@ TEST_F(MmTime, CallsMadeAtInterruptTimeAreRecordedExceptTheAllowedOnes) {
   EXPECT_EQ(w16_InterruptCallCount(), 0u);
   w16_SetDebugSink(nullptr, nullptr);
   w16h_Pump();
-  KillTimer(0, 1);
+  EXPECT_TRUE(KillTimer(0, timer));
 }
 
 TEST_F(MmTime, ARetrievalInsideACallbackRunsNoOtherEvent) {

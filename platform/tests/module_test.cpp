@@ -47,6 +47,7 @@ TEST(ModuleRegistry, NamesMatchWithOrWithoutPathExtensionAndCase) {
   EXPECT_EQ(GetModuleUsage(h), 7);
   for (int i = 0; i < 7; i++) FreeLibrary(h);
   EXPECT_EQ(GetModuleHandle("warden16"), 0);
+  EXPECT_TRUE(w16_UnregisterModule("warden16"));
 }
 
 TEST(ModuleRegistry, UnknownOrMalformedNamesAreNotFound) {
@@ -79,12 +80,14 @@ TEST(ModuleRegistry, LoadsCountAndEntryAndExitRunOnce) {
   FreeLibrary(0);
   FreeLibrary(0x1234);
   EXPECT_EQ(GetProcAddress(h, "_PREF_Answer"), nullptr);
+  EXPECT_TRUE(w16_UnregisterModule("warden16"));
 }
 
 TEST(ModuleRegistry, RefusingLibMainFailsTheLoad) {
   ASSERT_TRUE(w16_RegisterModule("refuses", kRefuses));
   EXPECT_EQ(LoadLibrary("refuses"), W16_LOAD_INIT_FAILED);
   EXPECT_EQ(GetModuleHandle("refuses"), 0);
+  EXPECT_TRUE(w16_UnregisterModule("refuses"));
 }
 
 TEST(ModuleRegistry, SymbolsFollowTheUnderscoreRule) {
@@ -99,6 +102,7 @@ TEST(ModuleRegistry, SymbolsFollowTheUnderscoreRule) {
   EXPECT_EQ(GetProcAddress(h, reinterpret_cast<const char *>(3)), nullptr);  // an ordinal
   EXPECT_EQ(GetProcAddress(0x0999, "_PREF_Answer"), nullptr);
   FreeLibrary(h);
+  EXPECT_TRUE(w16_UnregisterModule("warden16"));
 }
 
 TEST(ModuleRegistry, ModuleZeroIsTheProgram) {
@@ -226,4 +230,5 @@ TEST(ModuleFileNames, AreDosPathsInTheProgramsFolder) {
   EXPECT_EQ(GetModuleFileName(h, name, sizeof name), 15);
   EXPECT_STREQ(name, "C:\\CORVANE\\WARD") << "a refused folder changes nothing";
   FreeLibrary(h);
+  EXPECT_TRUE(w16_UnregisterModule("warden16"));
 }

@@ -44,9 +44,7 @@ TEST(MessageBox, WithoutAnswererTheDefaultButtonIsPressed) {
 TEST(MessageBox, AnswererSeesEveryBoxAndTheLatestIsRecorded) {
   std::vector<Shown> shown;
   EXPECT_EQ(w16_SetMessageBoxAnswerer(collect, &shown), nullptr);
-  W16MessageBoxRecord before = w16_MessageBoxRecord();
-  EXPECT_EQ(before.calls, 0u);
-  EXPECT_STREQ(before.lastText, "");
+  const DWORD before = w16_MessageBoxRecord().calls;  // boxes since the program started
 
   EXPECT_EQ(MessageBox(0x20, "first text", "First", MB_OK), IDCANCEL);
   EXPECT_EQ(MessageBox(0, nullptr, nullptr, MB_YESNO | MB_ICONQUESTION), IDCANCEL);
@@ -58,7 +56,7 @@ TEST(MessageBox, AnswererSeesEveryBoxAndTheLatestIsRecorded) {
   EXPECT_EQ(shown[1].style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
 
   W16MessageBoxRecord r = w16_MessageBoxRecord();
-  EXPECT_EQ(r.calls, 2u);
+  EXPECT_EQ(r.calls, before + 2);
   EXPECT_EQ(r.lastOwner, 0);
   EXPECT_STREQ(r.lastText, "");
   EXPECT_STREQ(r.lastCaption, "");
@@ -67,7 +65,7 @@ TEST(MessageBox, AnswererSeesEveryBoxAndTheLatestIsRecorded) {
   EXPECT_EQ(w16_SetMessageBoxAnswerer(nullptr, nullptr), &collect);
   EXPECT_EQ(MessageBox(0, "again", "Box", MB_OKCANCEL), IDOK);
   r = w16_MessageBoxRecord();
-  EXPECT_EQ(r.calls, 3u);
+  EXPECT_EQ(r.calls, before + 3);
   EXPECT_STREQ(r.lastText, "again");
   EXPECT_STREQ(r.lastCaption, "Box");
   EXPECT_EQ(r.lastStyle, static_cast<UINT>(MB_OKCANCEL));

@@ -91,6 +91,7 @@ TEST_F(PopupTest, TracksWithoutAPickableCommandSendNone) {
 }
 
 TEST_F(PopupTest, PicksQueueOnePerTrack) {
+  const DWORD tracks = w16_PopupRecord().tracks;  // since the program started
   w16h_PickNextPopupCommand(401);
   w16h_PickNextPopupCommand(0);
   w16h_PickNextPopupCommand(403);
@@ -99,7 +100,7 @@ TEST_F(PopupTest, PicksQueueOnePerTrack) {
   for (int i = 0; i < 4; ++i)
     for (const std::string &line : rightClick(50, 40)) seen.push_back(line);
   EXPECT_EQ(seen, (Lines{"owner 0x0111 401 0", "owner 0x0111 403 0"}));
-  EXPECT_EQ(w16_PopupRecord().tracks, 4u);
+  EXPECT_EQ(w16_PopupRecord().tracks, tracks + 4);
 }
 
 TEST_F(PopupTest, TheMenuOpensWhereTheFlagsPutItAndStaysOnTheScreen) {
@@ -131,6 +132,7 @@ TEST_F(PopupTest, TheMenuOpensWhereTheFlagsPutItAndStaysOnTheScreen) {
 }
 
 TEST_F(PopupTest, ABadMenuOrOwnerIsNotTracked) {
+  const DWORD tracks = w16_PopupRecord().tracks;
   HMENU m = CreatePopupMenu();
   AppendMenu(m, MF_STRING, 1, "one");
   EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, 0x7777, nullptr));
@@ -140,6 +142,6 @@ TEST_F(PopupTest, ABadMenuOrOwnerIsNotTracked) {
     return 0;
   });
   EXPECT_FALSE(TrackPopupMenu(m, 0, 0, 0, 0, owner, nullptr)) << "destroyed while it was set up";
-  EXPECT_EQ(w16_PopupRecord().tracks, 0u);
+  EXPECT_EQ(w16_PopupRecord().tracks, tracks);
   EXPECT_FALSE(IsMenu(m));
 }

@@ -50,6 +50,8 @@ class WaveTest : public ::testing::Test {
  public:
   void SetUp() override {
     ASSERT_TRUE(w16h_Begin(24));
+    ASSERT_TRUE(w16_SetWaveOutDevices(1, nullptr));  // the one device of the start, its recording empty
+    w16_ClearWaveCalls();
     self_ = this;
     WNDCLASS wc{};
     wc.lpfnWndProc = windowProc;

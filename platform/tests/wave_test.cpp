@@ -685,6 +685,8 @@ TEST_F(WaveDevices, InjectedFailuresHitTheChosenUsesAndChangeNothing) {
   HWAVEOUT again = 0;
   EXPECT_EQ(waveOutOpen(&again, 0, formatOf(pcm(22050, 1, 8)), 0, 0, WAVE_FORMAT_QUERY), MMSYSERR_NOTSUPPORTED);
   EXPECT_EQ(waveOutClose(h), MMSYSERR_NOERROR);
+  w16_FailWaveCall(W16_WAVECALL_waveOutGetNumDevs, 0, 0, 0);
+  EXPECT_EQ(waveOutGetNumDevs(), 1u);
 }
 
 TEST_F(WaveDevices, EveryCallIsRecordedWithItsTickTargetResultAndValue) {

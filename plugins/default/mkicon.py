@@ -3,7 +3,11 @@
 folder).  One image, 32 x 32 at 4 bits, opaque all over: a black edge one
 pixel wide around a yellow field holding a blue puzzle piece, so that a
 picture of it shows where its corners lie."""
-import struct
+import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "platform", "gen"))
+from icofile import icon_image, ico_file  # noqa: E402
 
 W = H = 32
 BLACK, YELLOW, BLUE, WHITE = 0, 1, 2, 3
@@ -20,32 +24,11 @@ def pixel(x, y):
     return YELLOW
 
 
-def rows(values, bits):
-    out = bytearray()
-    stride = ((W * bits + 31) // 32) * 4
-    for row in reversed(values):
-        acc = nbits = 0
-        line = bytearray()
-        for v in row:
-            acc = (acc << bits) | v
-            nbits += bits
-            while nbits >= 8:
-                nbits -= 8
-                line.append((acc >> nbits) & 0xFF)
-        line += bytes(stride - len(line))
-        out += line
-    return out
-
-
 def main():
-    colour = rows([[pixel(x, y) for x in range(W)] for y in range(H)], 4)
-    mask = rows([[0] * W for _ in range(H)], 1)
-    table = b"".join(struct.pack("<BBBB", b, g, r, 0) for (r, g, b) in COLOURS) + bytes(4 * 12)
-    header = struct.pack("<IiiHHIIiiII", 40, W, 2 * H, 1, 4, 0, len(colour) + len(mask), 0, 0, 0, 0)
-    image = header + table + colour + mask
-    directory = struct.pack("<HHH", 0, 1, 1) + struct.pack("<BBBBHHII", W, H, 16, 0, 1, 4, len(image), 22)
+    pixels = [[pixel(x, y) for x in range(W)] for y in range(H)]
+    mask = [[0] * W for _ in range(H)]
     with open("stubplay.ico", "wb") as f:
-        f.write(directory + image)
+        f.write(ico_file([(W, 4, icon_image(W, 4, COLOURS, pixels, mask))]))
 
 
 main()

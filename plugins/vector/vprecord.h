@@ -26,7 +26,7 @@ namespace vp {
 uint16_t ReadStyleCount(TagReader &r);
 
 // Fill style types; the whole byte goes to the fill layer.
-constexpr uint8_t kFillSolid = 0x00;
+constexpr uint8_t kFillSolidType = 0x00;
 constexpr uint8_t kFillLinearGradient = 0x10;
 constexpr uint8_t kFillRadialGradient = 0x12;
 constexpr uint8_t kFillTiledBitmap = 0x40;

@@ -238,6 +238,53 @@ TEST_F(DateTest, UTCGettersAndTheSharedSecondAndMillisecondGetters)
     EXPECT_EQ(v, INT_TO_JSVAL(0));
 }
 
+// The clock fields of times over the whole range, on both sides of 32 and
+// 51 bits of milliseconds, against integer arithmetic; fractions of a
+// millisecond (which only a time written into the object directly has)
+// keep their fraction; a time half a millisecond before a change to
+// daylight saving is still before it.
+TEST_F(DateTest, ClockFieldsOfFarAndFractionalTimes)
+{
+    Zone(kUTC);
+    JSObject *d;
+    jsdouble *value = Writable(&d);
+    auto floorDiv = [](long long a, long long b) { return a / b - (a % b < 0 ? 1 : 0); };
+    const struct {
+        const char *getter;
+        long long unit, range;
+    } fields[] = {{"getUTCMilliseconds", 1, 1000}, {"getUTCSeconds", 1000, 60},
+                  {"getUTCMinutes", 60000, 60}, {"getUTCHours", 3600000, 24}};
+    const long long times[] = {-8640000000000000LL, -2251799813685249LL, -2147483648007LL, -1,
+                               0, 2147483647, 2147483648LL, 2251799813685247LL,
+                               2251799813685248LL, 4503599627370497LL, 8639999999999999LL};
+    for (const auto &f : fields) {
+        Method getter = GetMethod(f.getter);
+        for (long long t : times) {
+            *value = (jsdouble)t;
+            long long count = floorDiv(t, f.unit);
+            EXPECT_EQ(CallMethod(getter, d), ((count % f.range) + f.range) % f.range)
+                << f.getter << " " << t;
+        }
+    }
+    Method ms = GetMethod("getUTCMilliseconds");
+    const std::pair<jsdouble, jsdouble> fractions[] = {
+        {1.5, 1.5}, {-0.25, 999.75}, {4294967296.5, 296.5}, {-4294967296.5, 703.5}};
+    for (auto [t, expected] : fractions) {
+        *value = t;
+        EXPECT_EQ(CallMethod(ms, d), expected) << t;
+    }
+
+    Zone(kPacific);
+    jsdouble change = Gmt(2004, 3, 14, 10);  // 2 a.m. local, to daylight saving
+    Method offset = GetMethod("getTimezoneOffset"), localHours = GetMethod("getHours");
+    *value = change - 0.5;
+    EXPECT_EQ(CallMethod(offset, d), 480);
+    EXPECT_EQ(CallMethod(localHours, d), 1);
+    *value = change;
+    EXPECT_EQ(CallMethod(offset, d), 420);
+    EXPECT_EQ(CallMethod(localHours, d), 3);
+}
+
 // Year, month, day and weekday of every day of a 400-year cycle, and the
 // first and last moment of years over the whole range, against an
 // independent calendar.
@@ -246,8 +293,8 @@ TEST_F(DateTest, CalendarAgreesWithTheProlepticGregorianCalendar)
     Zone(kUTC);
     Method year = GetMethod("getUTCFullYear"), month = GetMethod("getUTCMonth"),
            date = GetMethod("getUTCDate"), day = GetMethod("getUTCDay");
-    JSObject *d = At(0);
-    jsdouble *value = JSVAL_TO_DOUBLE(OBJ_GET_SLOT(d, JSSLOT_PRIVATE));
+    JSObject *d;
+    jsdouble *value = Writable(&d);
     for (long long days = DaysFromCivil(1600, 1, 1); days < DaysFromCivil(2000, 1, 1); days++) {
         long long y;
         int m, dd;
@@ -282,8 +329,8 @@ TEST_F(DateTest, LocalFieldsAgreeWithTheCLibrary)
                date = GetMethod("getDate"), day = GetMethod("getDay"),
                hours = GetMethod("getHours"), minutes = GetMethod("getMinutes"),
                offset = GetMethod("getTimezoneOffset");
-        JSObject *d = At(0);
-        jsdouble *value = JSVAL_TO_DOUBLE(OBJ_GET_SLOT(d, JSSLOT_PRIVATE));
+        JSObject *d;
+        jsdouble *value = Writable(&d);
         uint32 lcg = 12345;
         for (int i = 0; i < 4000; i++) {
             lcg = lcg * 1103515245u + 12345u;

@@ -37,6 +37,13 @@ protected:
     /* new Date(args...), kept for the test's life; null when it failed. */
     JSObject *New(std::vector<jsval> args);
     JSObject *At(jsdouble t) { return New({N(t)}); }
+    /* A date whose private double the test then writes directly, to walk
+     * many times (or times no constructor makes) through one object. */
+    jsdouble *Writable(JSObject **obj)
+    {
+        *obj = At(0);
+        return JSVAL_TO_DOUBLE(OBJ_GET_SLOT(*obj, JSSLOT_PRIVATE));
+    }
     /* The time value in the object's private double. */
     jsdouble Value(JSObject *obj);
     /* A method's number result (NaN when the call failed: see ok). */

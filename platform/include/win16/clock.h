@@ -28,7 +28,10 @@ WIN16_API int64_t w16_ClockMicros(void);
  * `tickMillis`.  With `skipIdle` set, idle retrievals jump to the next timer. */
 WIN16_API void w16_DriveClock(int64_t wallMicros, DWORD tickMillis, BOOL skipIdle);
 
-/* True once a test has taken the clock over. */
+/* Gives the clock back to the machine: real wall time and ticks again. */
+WIN16_API void w16_ReleaseClock(void);
+
+/* True once a test has taken the clock over (and not given it back). */
 WIN16_API BOOL w16_ClockIsDriven(void);
 
 /* True when a driven clock skips idle time. */

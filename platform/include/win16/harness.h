@@ -149,6 +149,9 @@ typedef void (*W16DialogDriver)(const W16DialogReport *report, void *closure);
 
 /* Installs the driver (null: none); returns the previous one. */
 WIN16_API W16DialogDriver w16h_SetDialogDriver(W16DialogDriver driver, void *closure);
+/* The driver installed, and its closure into *closure (unless null): what
+ * one who installs a driver for a while puts back after. */
+WIN16_API W16DialogDriver w16h_DialogDriver(void **closure);
 
 /* Steps for a dialog, queued after its others; FALSE (nothing queued) for
  * a window the dialog manager did not make.  SetText sets a control's text

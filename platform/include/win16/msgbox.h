@@ -61,6 +61,9 @@ typedef INT16 (*W16MessageBoxAnswerer)(HWND owner, const char *text, const char 
  * previous one. */
 WIN16_API W16MessageBoxAnswerer w16_SetMessageBoxAnswerer(W16MessageBoxAnswerer answerer,
                                                           void *closure);
+/* The answerer installed, and its closure into *closure (unless null):
+ * what one who answers boxes for a while puts back after. */
+WIN16_API W16MessageBoxAnswerer w16_MessageBoxAnswerer(void **closure);
 
 /* What an answerer needs of a box's style: the button pressed when nobody
  * answers (0 for a style without it), and whether the box has a button. */

@@ -86,4 +86,17 @@ WIN16_API BOOL ScrollDC(HDC hdc, INT16 dx, INT16 dy, const RECT *scroll, const R
  * erasing. */
 WIN16_API void ScrollWindow(HWND hwnd, INT16 dx, INT16 dy, const RECT *scroll, const RECT *clip);
 
+/* ScrollWindowEx's flags: SW_INVALIDATE invalidates what the move leaves
+ * behind, SW_ERASE asks for WM_ERASEBKGND with it (children do not move
+ * here: SW_SCROLLCHILDREN is accepted and has no effect). */
+#define SW_SCROLLCHILDREN 0x0001
+#define SW_INVALIDATE 0x0002
+#define SW_ERASE 0x0004
+/* ScrollDC on the window's client area: what the move leaves behind goes
+ * into `update` and `updateRect` (either may be null) and, with
+ * SW_INVALIDATE, into the update region.  The region's type, ERROR for a
+ * bad window. */
+WIN16_API INT16 ScrollWindowEx(HWND hwnd, INT16 dx, INT16 dy, const RECT *scroll, const RECT *clip,
+                               HRGN update, RECT *updateRect, UINT flags);
+
 #endif

@@ -430,4 +430,20 @@ WIN16_API UINT GlobalGetAtomName(ATOM atom, char *buffer, INT16 size);
 /* The number of windows alive, the desktop not counted. */
 WIN16_API UINT w16_WindowCount(void);
 
+
+/* ---- Notifications of the newer controls ---- */
+
+/* WM_NOTIFY: a control tells its parent of an event; wParam the control's
+ * id, lParam the record, which starts with an NMHDR.  The parent's answer
+ * is the message's result (what it means depends on the code). */
+#define WM_NOTIFY 0x004E
+/* Each field is a 32-bit slot holding the 16-bit value in its low half and
+ * 0 in its high half; codes are negative numbers, so a code is compared as
+ * (UINT)code with the low half. */
+typedef struct NMHDR {
+  DWORD hwndFrom;
+  DWORD idFrom;
+  DWORD code;
+} NMHDR;
+
 #endif

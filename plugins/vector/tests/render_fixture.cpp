@@ -57,6 +57,15 @@ FillLayer *RenderScene::Solid(int red, int green, int blue, int alpha) {
   return &f;
 }
 
+FillLayer *RenderScene::Styled(FillData *style, WideColor color, bool transparent) {
+  FillLayer *f = Solid(0, 0, 0);
+  f->color = color;
+  f->transparent = transparent;
+  f->kindData = style;
+  f->prepared = 0;
+  return f;
+}
+
 FillLayer *RenderScene::Clip() {
   FillLayer *f = Solid(0, 0, 0);
   f->kind = kFillClip;
@@ -171,8 +180,12 @@ void RenderScene::Render(Surface &surface, const FixedRect *dirty, bool antialia
     sides[1].x0 = sides[1].cx = sides[1].x1 = static_cast<int16_t>(r.xmax);
     RasterizerAddShape(&sides[0], ground, nullptr, raster_);
   }
+  for (FillLayer &f : fills_)
+    if (f.kindData != nullptr) FillPrepare(f);
   for (Shape &s : shapes_) RasterizerAddShape(s.edges, s.fills, s.clip, raster_);
   RasterizerRender(raster_);
+  for (FillLayer &f : fills_)
+    if (f.kindData != nullptr) FillRelease(f);
   SurfaceUnlock(surface);
   if (ground != nullptr) fills_.pop_back();
 }

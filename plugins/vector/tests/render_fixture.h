@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "vpfill.h"
 #include "vpraster.h"
 #include "vpstroke.h"
 
@@ -36,6 +37,10 @@ class RenderScene {
 
   // A solid fill of the colour (alpha below 255 makes it transparent).
   vp::FillLayer *Solid(int red, int green, int blue, int alpha = 255);
+  // A fill of the style's kind (solid, gradient or bitmap), prepared by
+  // Render for the surface and released after the pass; colour is the
+  // premultiplied solid colour or fallback.
+  vp::FillLayer *Styled(vp::FillData *style, vp::WideColor color, bool transparent);
   // A clipping layer.
   vp::FillLayer *Clip();
   // A new shape (clipped as BeginShape) with one solid fill, that fill.

@@ -84,7 +84,7 @@ TEST(Records, FillAndLineStylesOfEveryKind) {
     ReadShape s = ReadShapeHead(b.r, alpha);
     EXPECT_EQ(s.id, 5);
     ASSERT_EQ(s.fills.size(), 5u);
-    EXPECT_EQ(s.fills[0].type, kFillSolid);
+    EXPECT_EQ(s.fills[0].type, kFillSolidType);
     EXPECT_EQ(s.fills[0].color, (WideColor{30, 20, 10, uint16_t(alpha ? 40 : 255)}));
     EXPECT_EQ(s.fills[0].matrix, kIdentityMatrix);
     EXPECT_EQ(s.fills[1].type, kFillLinearGradient);
