@@ -29,6 +29,7 @@
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/keyboard.h"
+#include "win16/mci.h"
 #include "win16/msgbox.h"
 #include "win16/waverec.h"
 
@@ -313,6 +314,7 @@ class Play {
   void box(const char *caption, const char *text, INT16 answer);
   void dialogShown(const W16DialogReport &report);
   void logEndedDialogs();
+  void logMciCommands();
   size_t queueOpeningAnswers();
   void playEvent(const InputEvent &e);
   void playWindowless(const InputEvent &e);
@@ -328,7 +330,23 @@ class Play {
   bool destroyed_ = false;
   std::string unplayed_;  // why an event could not be played
   std::vector<bool> endLogged_;  // per dialog shown, whether its end is in the log
+  DWORD mciLogged_ = 0;           // the MCI commands already in the log
 };
+
+// The MCI commands the plug-in sent since the last look, one a line:
+// "MCI MCI_PLAY device=1 flags=0x0005 from=500 -> 0".
+void Play::logMciCommands() {
+  W16MciCommandRecord r;
+  for (; w16_MciCommand(mciLogged_, &r); ++mciLogged_) {
+    char line[160];
+    std::snprintf(line, sizeof line, "MCI %s device=%u flags=0x%04lX", w16_MciCommandName(r.message),
+                  static_cast<unsigned>(r.device), static_cast<unsigned long>(r.flags));
+    std::string text = line;
+    if (r.message == MCI_PLAY && (r.flags & MCI_FROM) != 0) text += " from=" + std::to_string(r.from);
+    if (r.message == MCI_PLAY && (r.flags & MCI_TO) != 0) text += " to=" + std::to_string(r.to);
+    log_->line(text + " -> " + std::to_string(r.result));
+  }
+}
 
 void Play::box(const char *caption, const char *text, INT16 answer) {
   const std::string line = std::string("box [") + caption + "] " + text;
@@ -482,6 +500,7 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
     w16h_Pump();
     host_->paintPending();
     logEndedDialogs();
+    logMciCommands();
     if (o_.every > 0 && now >= nextFrame) {
       frame();
       nextFrame += o_.every;
@@ -496,6 +515,7 @@ int Play::run(const std::vector<std::pair<std::string, const char *>> &attribute
   }
   if (o_.every == 0 && !host_->failed()) frame();
   host_->end();
+  logMciCommands();
   if (host_->failed()) return corvane_Report(kName, 1, "%s: %s", o_.plugin.c_str(), host_->failure().c_str());
   if (!unplayed_.empty()) return corvane_Report(kName, 1, "%s: %s", o_.script.c_str(), unplayed_.c_str());
   return 0;

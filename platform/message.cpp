@@ -1,6 +1,7 @@
 // message.cpp: the task's message queue, registered messages and dispatch.
 #include "w16user.h"
 #include "w16desk.h"
+#include "w16mci.h"
 #include "w16wave.h"
 #include "win16/clock.h"
 
@@ -79,6 +80,7 @@ bool takeFrom(std::deque<MSG> &queue, MSG *msg, HWND filter, UINT first, UINT la
 
 bool takeReady(MSG *msg, HWND filter, UINT first, UINT last, bool remove) {
   w16wave::runDue();
+  w16mci::runDue();
   w16mmtime_RunDue();
   pollSource(0);
   if (takeFrom(g_queue, msg, filter, first, last, remove)) return true;
@@ -114,6 +116,7 @@ bool waitForTimer(HWND filter, UINT first, UINT last) {
   };
   consider(w16mmtime_NextDue);
   consider(w16wave::nextDue);
+  consider(w16mci::nextDue);
   bool source = g_source != nullptr && g_sourceWatches;
   if (!timer && !source) return false;
   if (timer && w16_TickReached(now, due)) return true;
@@ -216,7 +219,8 @@ W16MessageSource w16_SetMessageSource(W16MessageSource source, void *closure) {
 
 bool w16msg_WaitCouldEnd(void) {
   DWORD due = 0;
-  return w16timer_NextDue(0, &due) || w16mmtime_NextDue(&due) || (g_source != nullptr && g_sourceWatches);
+  return w16timer_NextDue(0, &due) || w16mmtime_NextDue(&due) || w16mci::nextDue(&due) ||
+         (g_source != nullptr && g_sourceWatches);
 }
 
 UINT w16_QueuedMessageCount(void) { return static_cast<UINT>(g_queue.size()); }

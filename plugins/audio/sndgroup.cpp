@@ -1,5 +1,6 @@
 // sndgroup.cpp: the registry of sound groups and their members.
 #include "sndgroup.h"
+#include "sndinst.h"
 
 #include <cstddef>
 #include <new>
@@ -58,6 +59,13 @@ AudioInstance *ControlGroup::Member(uint16_t index) const {
   for (MemberNode *member = members_; member != nullptr; member = member->next)
     if (member->index == index) return member->instance;
   return nullptr;
+}
+
+AudioInstance *ControlGroup::Earliest() const {
+  const MemberNode *earliest = nullptr;
+  for (const MemberNode *member = members_; member != nullptr; member = member->next)
+    if (earliest == nullptr || member->index < earliest->index) earliest = member;
+  return earliest != nullptr ? earliest->instance : nullptr;
 }
 
 void ControlGroup::ForEachMember(void (*action)(AudioInstance *, void *), void *argument) const {

@@ -43,6 +43,9 @@ class ControlGroup {
   uint16_t Join(AudioInstance *instance);
   // The member that joined with this index, null when none.
   AudioInstance *Member(uint16_t index) const;
+  // The member that stands for the group: member 0, or when it has left
+  // the earliest that remains; null for no members.
+  AudioInstance *Earliest() const;
   // The action for every member, from the newest to the oldest.
   void ForEachMember(void (*action)(AudioInstance *, void *), void *argument) const;
   // Removes the instance's membership; the last member leaving deletes the
@@ -58,11 +61,6 @@ class ControlGroup {
   MemberNode *members_ = nullptr;
 };
 
-// What an instance keeps of its group; the rest of the instance belongs to
-// the plug-in's instance code.
-struct AudioInstance {
-  ControlGroup *group = nullptr;
-};
 
 ControlGroup *FindGroup(GroupRegistry *registry, const char *name);
 // A new group at the front of the registry, with a copy of the name; null

@@ -12,7 +12,9 @@
 #include "sndengine.h"
 #include "sndfile.h"
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "sndplayer.h"
+#include "sndplayers.h"
 #include "sndtest.h"
 #include "win16/dosfile.h"
 #include "win16/harness.h"
@@ -616,21 +618,15 @@ TEST_F(Engine, FailingWaveCallsAreTracedAndTheEngineCarriesOn) {
 }
 
 // A player as a group holds it: its engine goes with it.
-struct EnginePlayer : CTovSoundPlayer {
-  CTovAudioPlayer engine;
-};
-
 TEST_F(Engine, DeletingAPlayingEngineClosesItsDeviceAndFreesItsBuffers) {
   root_.Write("D.AU", AuFile(24, 24000, 2, 8000, 1, Ramp(24000)));
   GroupRegistry registry;
   ControlGroup *group = CreateGroup(&registry, "Song");
   AudioInstance member;
   group->Join(&member);
-  auto *player = new EnginePlayer;
-  player->engine.SetNotifyWindow(window_);
+  auto *player = new CTovAuAiffPlayer("D.AU", group, window_, 32767, 32767);
   group->SetPlayer(player);
-  ASSERT_TRUE(player->engine.Open("D.AU"));
-  player->engine.Start();
+  ASSERT_EQ(player->Play(), 1);
   Play(300);
   EXPECT_EQ(w16h_LiveWaveDevices(), 1u);
   group->Leave(&member);  // the last member: the group, its player and its sound go

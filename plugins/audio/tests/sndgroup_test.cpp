@@ -6,15 +6,18 @@
 #include <vector>
 
 #include "sndgroup.h"
+#include "sndinst.h"
 #include "sndplayer.h"
+#include "sndplayers.h"
 
 using namespace snd;
 
 namespace {
 
 // A player that says when it is deleted.
-struct CountedPlayer : CTovSoundPlayer {
-  explicit CountedPlayer(int *deleted) : deleted_(deleted) {}
+struct CountedPlayer : CTovScriptPlayer {
+  explicit CountedPlayer(int *deleted)
+      : CTovScriptPlayer("", nullptr, 0, 0, 0, nullptr, nullptr, nullptr), deleted_(deleted) {}
   ~CountedPlayer() override { ++*deleted_; }
   int *deleted_;
 };
