@@ -129,6 +129,29 @@ bool IsWaveName(const CTovString &name) {
 
 void Box(HWND window, const CTovString &text, const char *caption) { MessageBox(window, text.Text(), caption, MB_OK); }
 
+const char *WaveDeviceType(const CTovString &file) { return IsWaveName(file) ? "waveaudio" : "SonivelFile"; }
+const char *WaveStartFailure(const CTovString &file) {
+  return IsWaveName(file) ? "Unable to start playing WAV sound" : "Unable to start playing LA sound";
+}
+const char *MidiDeviceType(const CTovString &) { return "sequencer"; }
+const char *MidiStartFailure(const CTovString &) { return "Unable to start playing MIDI"; }
+
+}  // namespace
+
+// One device kind: its MCI state, its current player, and what its boxes say.
+struct MciKind {
+  MciState &state;
+  CTovSoundPlayer *&current;
+  const char *caption;
+  const char *(*deviceType)(const CTovString &file);
+  const char *(*startFailure)(const CTovString &file);
+};
+
+namespace {
+
+MciKind g_waveKind{g_wave, g_currentWave, "Wave Error", WaveDeviceType, WaveStartFailure};
+MciKind g_midiKind{g_midi, g_currentMidi, "MIDI Error", MidiDeviceType, MidiStartFailure};
+
 }  // namespace
 
 void SetConsoleHooks(const ConsoleHooks &hooks) { g_hooks = hooks; }
@@ -171,31 +194,32 @@ void CTovSoundPlayer::MarkStoppedByUser() const {
   if (member != nullptr && member->masterInstance != nullptr) member->masterInstance->stoppedByUser = true;
 }
 
-// ---- WAV and LA/LMA ----
+// ---- WAV and LA/LMA, MIDI: the MCI players ----
 
-const char *CTovWavePlayer::DeviceType() const { return IsWaveName(fileName_) ? "waveaudio" : "SonivelFile"; }
+CTovMciPlayer::CTovMciPlayer(MciKind *kind, const CTovString &fileName, ControlGroup *group, HWND window,
+                             uint32_t volume1, uint32_t volume2)
+    : CTovSoundPlayer(fileName, group, window, volume1, volume2), kind_(kind) {}
 
-bool CTovWavePlayer::StartDevice() {
-  return StartMci(g_wave, DeviceType(), fileName_, window_, noStartTime_ ? nullptr : &startTime_,
-                  noEndTime_ ? nullptr : &endTime_);
+CTovMciPlayer::~CTovMciPlayer() { CTovMciPlayer::Stop(); }
+
+bool CTovMciPlayer::StartDevice() {
+  return StartMci(kind_->state, kind_->deviceType(fileName_), fileName_, window_,
+                  noStartTime_ ? nullptr : &startTime_, noEndTime_ ? nullptr : &endTime_);
 }
 
-CTovWavePlayer::~CTovWavePlayer() { CTovWavePlayer::Stop(); }
+int16_t CTovMciPlayer::IsCurrent() { return kind_->current == this ? 1 : 0; }
 
-int16_t CTovWavePlayer::IsCurrent() { return g_currentWave == this ? 1 : 0; }
-
-int16_t CTovWavePlayer::Play() {
-  if (g_currentWave == this) return paused_ ? Resume() : 0;
-  if (g_currentWave != nullptr) g_currentWave->Stop();
+int16_t CTovMciPlayer::Play() {
+  if (kind_->current == this) return paused_ ? Resume() : 0;
+  if (kind_->current != nullptr) kind_->current->Stop();
   if (!FileExists(fileName_)) {
-    Box(window_, "Unable to find " + fileName_, "Wave Error");
+    Box(window_, "Unable to find " + fileName_, kind_->caption);
     return 0;
   }
-  g_currentWave = this;
+  kind_->current = this;
   paused_ = false;
   if (!StartDevice()) {
-    Box(window_, IsWaveName(fileName_) ? "Unable to start playing WAV sound" : "Unable to start playing LA sound",
-        "Wave Error");
+    Box(window_, kind_->startFailure(fileName_), kind_->caption);
     return 0;
   }
   SetVolume(volume1_, volume2_);
@@ -203,34 +227,40 @@ int16_t CTovWavePlayer::Play() {
   return 1;
 }
 
-int16_t CTovWavePlayer::Replay() { return StartDevice() ? 1 : 0; }
+int16_t CTovMciPlayer::Replay() { return StartDevice() ? 1 : 0; }
 
-int16_t CTovWavePlayer::Stop() {
-  if (g_currentWave != this) return 0;
+int16_t CTovMciPlayer::Stop() {
+  if (kind_->current != this) return 0;
   paused_ = false;
   MarkStoppedByUser();
-  StopDevice(g_wave);
+  StopDevice(kind_->state);
   ShowConsoles(group_, ConsoleState::kStopped);
-  g_currentWave = nullptr;
+  kind_->current = nullptr;
   return 1;
 }
 
-int16_t CTovWavePlayer::SetVolume(uint32_t volume1, uint32_t volume2) {
+int16_t CTovMciPlayer::SetVolume(uint32_t volume1, uint32_t volume2) {
   volume1_ = volume1;
   volume2_ = volume2;
-  if (g_currentWave != this) return 0;
-  ApplyVolume(g_wave, VolumeWord(volume1, volume2));
+  if (kind_->current != this) return 0;
+  ApplyVolume(kind_->state, VolumeWord(volume1, volume2));
   return 1;
 }
 
-int16_t CTovWavePlayer::Pause() {
-  if (g_currentWave != this || paused_) return 0;
+int16_t CTovMciPlayer::Pause() {
+  if (kind_->current != this || paused_) return 0;
   paused_ = true;
   MCI_GENERIC_PARMS none{};
-  mciSendCommand(g_wave.id, MCI_PAUSE, 0, Param(&none));
+  mciSendCommand(kind_->state.id, MCI_PAUSE, 0, Param(&none));
   ShowConsoles(group_, ConsoleState::kPaused);
   return 1;
 }
+
+CTovWavePlayer::CTovWavePlayer(const CTovString &fileName, ControlGroup *group, HWND window, uint32_t volume1,
+                               uint32_t volume2)
+    : CTovMciPlayer(&g_waveKind, fileName, group, window, volume1, volume2) {}
+
+const char *CTovWavePlayer::DeviceType() const { return WaveDeviceType(fileName_); }
 
 int16_t CTovWavePlayer::Resume() {
   if (g_currentWave != this || !paused_) return 0;
@@ -320,61 +350,9 @@ void CTovAuAiffPlayer::OnWOMDone(UINT, HWAVEOUT device, WAVEHDR *header) {
 
 // ---- MIDI ----
 
-bool CTovMidiPlayer::StartDevice() {
-  return StartMci(g_midi, "sequencer", fileName_, window_, noStartTime_ ? nullptr : &startTime_,
-                  noEndTime_ ? nullptr : &endTime_);
-}
-
-CTovMidiPlayer::~CTovMidiPlayer() { CTovMidiPlayer::Stop(); }
-
-int16_t CTovMidiPlayer::IsCurrent() { return g_currentMidi == this ? 1 : 0; }
-
-int16_t CTovMidiPlayer::Play() {
-  if (g_currentMidi == this) return paused_ ? Resume() : 0;
-  if (g_currentMidi != nullptr) g_currentMidi->Stop();
-  if (!FileExists(fileName_)) {
-    Box(window_, "Unable to find " + fileName_, "MIDI Error");
-    return 0;
-  }
-  g_currentMidi = this;
-  paused_ = false;
-  if (!StartDevice()) {
-    Box(window_, "Unable to start playing MIDI", "MIDI Error");
-    return 0;
-  }
-  SetVolume(volume1_, volume2_);
-  ShowConsoles(group_, ConsoleState::kPlaying);
-  return 1;
-}
-
-int16_t CTovMidiPlayer::Replay() { return StartDevice() ? 1 : 0; }
-
-int16_t CTovMidiPlayer::Stop() {
-  if (g_currentMidi != this) return 0;
-  paused_ = false;
-  MarkStoppedByUser();
-  StopDevice(g_midi);
-  ShowConsoles(group_, ConsoleState::kStopped);
-  g_currentMidi = nullptr;
-  return 1;
-}
-
-int16_t CTovMidiPlayer::SetVolume(uint32_t volume1, uint32_t volume2) {
-  volume1_ = volume1;
-  volume2_ = volume2;
-  if (g_currentMidi != this) return 0;
-  ApplyVolume(g_midi, VolumeWord(volume1, volume2));
-  return 1;
-}
-
-int16_t CTovMidiPlayer::Pause() {
-  if (g_currentMidi != this || paused_) return 0;
-  paused_ = true;
-  MCI_GENERIC_PARMS none{};
-  mciSendCommand(g_midi.id, MCI_PAUSE, 0, Param(&none));
-  ShowConsoles(group_, ConsoleState::kPaused);
-  return 1;
-}
+CTovMidiPlayer::CTovMidiPlayer(const CTovString &fileName, ControlGroup *group, HWND window, uint32_t volume1,
+                               uint32_t volume2)
+    : CTovMciPlayer(&g_midiKind, fileName, group, window, volume1, volume2) {}
 
 int16_t CTovMidiPlayer::Resume() {
   if (g_currentMidi != this || !paused_) return 0;

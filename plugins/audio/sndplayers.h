@@ -18,24 +18,38 @@ namespace snd {
 class CTovAudioPlayer;
 struct AudioInstance;
 
-class CTovWavePlayer : public CTovSoundPlayer {
+// The module's MCI state of one device kind (sndplayers.cpp).
+struct MciKind;
+
+// What the WAV/LA and MIDI players share: the one current player of their
+// kind, started, stopped, paused and given its volume on the kind's MCI
+// device.  It adds no virtual slot to the base's sixteen.
+class CTovMciPlayer : public CTovSoundPlayer {
  public:
-  using CTovSoundPlayer::CTovSoundPlayer;
-  ~CTovWavePlayer() override;
+  CTovMciPlayer(MciKind *kind, const CTovString &fileName, ControlGroup *group, HWND window, uint32_t volume1,
+                uint32_t volume2);
+  ~CTovMciPlayer() override;
   int16_t Play() override;
   int16_t Replay() override;
   int16_t Stop() override;
   int16_t SetVolume(uint32_t volume1, uint32_t volume2) override;
   int16_t Pause() override;
-  int16_t Resume() override;
   int16_t IsCurrent() override;
   void TogglePause() override { ToggleIfCurrent(); }
 
+ protected:
+  bool StartDevice();
+
+  MciKind *kind_;
+};
+
+class CTovWavePlayer : public CTovMciPlayer {
+ public:
+  CTovWavePlayer(const CTovString &fileName, ControlGroup *group, HWND window, uint32_t volume1, uint32_t volume2);
+  int16_t Resume() override;
+
   // "waveaudio" for a ".WAV" extension or none, else "SonivelFile".
   const char *DeviceType() const;
-
- private:
-  bool StartDevice();
 };
 
 class CTovAuAiffPlayer : public CTovWavePlayer {
@@ -55,21 +69,10 @@ class CTovAuAiffPlayer : public CTovWavePlayer {
   CTovAudioPlayer *engine_ = nullptr;  // null when not playing
 };
 
-class CTovMidiPlayer : public CTovSoundPlayer {
+class CTovMidiPlayer : public CTovMciPlayer {
  public:
-  using CTovSoundPlayer::CTovSoundPlayer;
-  ~CTovMidiPlayer() override;
-  int16_t Play() override;
-  int16_t Replay() override;
-  int16_t Stop() override;
-  int16_t SetVolume(uint32_t volume1, uint32_t volume2) override;
-  int16_t Pause() override;
+  CTovMidiPlayer(const CTovString &fileName, ControlGroup *group, HWND window, uint32_t volume1, uint32_t volume2);
   int16_t Resume() override;
-  int16_t IsCurrent() override;
-  void TogglePause() override { ToggleIfCurrent(); }
-
- private:
-  bool StartDevice();
 };
 
 // How the script player asks the host for a URL for an instance (the
