@@ -495,6 +495,12 @@ BOOL w16_MciCommand(DWORD index, W16MciCommandRecord *record) {
 
 void w16_ClearMciCommands(void) { g_log.clear(); }
 
+void w16_ResetMciSettings(void) {
+  g_lengths.clear();
+  g_failures.clear();
+  g_log.clear();
+}
+
 const char *w16_MciCommandName(UINT message) {
   for (const CommandName &c : kCommandNames)
     if (c.message == message) return c.name;

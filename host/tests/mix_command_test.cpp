@@ -11,6 +11,7 @@
 
 #include "commandfolder.h"
 #include "corvanerun.h"
+#include "cvtest/command.h"
 #include "cvtest/needs.h"
 
 namespace {
@@ -43,12 +44,7 @@ class MixCommand : public CommandFolder {
   std::string check(const std::string &out, const std::vector<std::string> &sounds) {
     std::string command = std::string("cd ") + root + " && " + kPython + " " CV_SOURCE_DIR "/host/tests/mixcheck.py " + out;
     for (const std::string &s : sounds) command += " " + s;
-    FILE *p = popen((command + " 2>&1").c_str(), "r");
-    std::string text;
-    char buf[512];
-    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) text.append(buf, n);
-    pclose(p);
-    return text;
+    return cvtest_RunCommand(command).output;
   }
 };
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "mxconvert.h"
+#include "cvtest/command.h"
 
 namespace {
 
@@ -69,15 +70,6 @@ std::vector<BYTE> source(UINT bytes, size_t samples, int pattern, std::mt19937 &
   return out;
 }
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buf[4096];
-  for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-  pclose(p);
-  return out;
-}
 
 TEST(MixRoutines, EveryRoutineWritesAndAddsAsTheModelDoes) {
   const std::string dir = testing::TempDir();
@@ -115,7 +107,7 @@ TEST(MixRoutines, EveryRoutineWritesAndAddsAsTheModelDoes) {
     }
   }
   lines.close();
-  const std::string err = run("/usr/bin/python3 '" CV_SOURCE_DIR "/mixer/tests/mixmodel.py' routines '" + cases +
+  const std::string err = cvtest_CommandOutput("/usr/bin/python3 '" CV_SOURCE_DIR "/mixer/tests/mixmodel.py' routines '" + cases +
                               "' '" + expected + "' 2>&1");
   ASSERT_EQ(err, "");
   std::ifstream in(expected);

@@ -1,6 +1,7 @@
 #include "dosroot_fixture.h"
 
 #include "cvtest/needs.h"
+#include "cvtest/command.h"
 #include "win16/clock.h"
 #include "win16/harness.h"
 #include "win16/mci.h"
@@ -47,6 +48,9 @@ class Mci : public DosRootTest {
   void SetUp() override {
     DosRootTest::SetUp();
     ASSERT_TRUE(w16h_Begin(24));
+    w16_ResetMciSettings();
+    ASSERT_TRUE(w16_SetWaveOutDevices(1, nullptr));  // the one device of the start, its recording empty
+    w16_ClearWaveCalls();
     self_ = this;
     WNDCLASS wc{};
     wc.lpfnWndProc = windowProc;
@@ -323,12 +327,8 @@ TEST_F(Mci, WaveaudioPlaysExactlyTheSliceFromToThroughTheWaveDevice) {
     ASSERT_EQ(w16_SaveWaveRecording(0, wav.c_str()), 1);
     std::string raw = wav + ".raw";
     std::string command = "/usr/bin/python3 '" CV_SOURCE_DIR "/platform/tests/wavread.py' '" + wav + "' '" + raw + "'";
-    FILE *p = popen(command.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    char line[128] = {};
-    ASSERT_NE(std::fgets(line, sizeof line, p), nullptr);
-    pclose(p);
-    EXPECT_STREQ(line, "2 2 8000 6000 NONE\n");
+    const std::string printed = cvtest_CommandOutput(command);
+    EXPECT_EQ(printed.substr(0, printed.find('\n') + 1), "2 2 8000 6000 NONE\n");
     std::ifstream in(raw, std::ios::binary);
     std::string frames((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(frames, data.substr(16000, 24000));

@@ -184,6 +184,9 @@ typedef struct W16MciCommandRecord {
 WIN16_API DWORD w16_MciCommandCount(void);
 WIN16_API BOOL w16_MciCommand(DWORD index, W16MciCommandRecord *record);
 WIN16_API void w16_ClearMciCommands(void);
+/* Puts the settings above back as at the start: no lengths set, no
+ * failures, an empty record; for a test to start from. */
+WIN16_API void w16_ResetMciSettings(void);
 /* The command's name ("MCI_PLAY"), "?" for one it does not know. */
 WIN16_API const char *w16_MciCommandName(UINT message);
 

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "cvtest/folder.h"
+#include "cvtest/command.h"
 #include "win16/debug.h"
 #include "win16/dosfile.h"
 #include "win16/msgbox.h"
@@ -74,18 +75,9 @@ std::vector<unsigned> Boxes::TakeStyles() {
 }
 
 std::string RunCommand(const std::string &command, bool *ok) {
-  std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) {
-    if (ok != nullptr) *ok = false;
-    return out;
-  }
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  int status = pclose(pipe);
-  if (ok != nullptr) *ok = status == 0;
-  return out;
+  cvtest_CommandOutcome run = cvtest_RunPipe(command);
+  if (ok != nullptr) *ok = run.status == 0;
+  return run.output;
 }
 
 bool HaveTool(const char *path) { return access(path, X_OK) == 0; }

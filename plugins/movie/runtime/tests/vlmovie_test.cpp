@@ -3,6 +3,7 @@
 #include "vlruntime.h"
 
 #include "cvtest/needs.h"
+#include "cvtest/command.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,15 +99,6 @@ TEST_F(Movies, SampleLocationsAreTheWritersOffsetsWhereverTheFramesLie) {
   }
 }
 
-std::string run(const std::string &command) {
-  std::string out;
-  FILE *p = popen(command.c_str(), "r");
-  if (p == nullptr) return out;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, p) != nullptr) out += buffer;
-  pclose(p);
-  return out;
-}
 
 TEST_F(Movies, FfprobeReadsTheSameDurationScaleSizeAndFrames) {
   CVTEST_NEEDS(std::system("ffprobe -version >/dev/null 2>&1") == 0, "ffprobe (Debian's ffmpeg)");
@@ -121,7 +113,7 @@ TEST_F(Movies, FfprobeReadsTheSameDurationScaleSizeAndFrames) {
   const std::string path = save("PROBE.MOV", vlw_Write(spec).bytes);
   DWORD movie = 0;
   ASSERT_EQ(open(path, &movie), 0);
-  const std::string out = run("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
+  const std::string out = cvtest_CommandOutput("ffprobe -v error -select_streams v:0 -count_packets -show_entries "
                               "stream=width,height,time_base,duration_ts,nb_read_packets:format=duration "
                               "-of default=nw=1 " + root + "/PROBE.MOV");
   std::map<std::string, std::string> field;
