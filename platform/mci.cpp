@@ -11,9 +11,11 @@
 #include "win16/mci.h"
 
 #include "w16mci.h"
+#include "w16mciavi.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/intrtime.h"
+#include "win16/mciavi.h"
 #include "win16/message.h"
 #include "win16/mmwave.h"
 
@@ -39,6 +41,15 @@ constexpr DeviceType kTypes[] = {
     {"sequencer", Kind::Sequencer},
     {"SonivelFile", Kind::Sonivel},
 };
+constexpr const char *kVideoType = "avivideo";
+
+// The device an element's extension names when the open gives no type.
+struct Extension {
+  const char *extension;
+  const char *type;
+};
+constexpr Extension kExtensions[] = {
+    {".avi", kVideoType}, {".wav", "waveaudio"}, {".mid", "sequencer"}, {".rmi", "sequencer"}};
 
 // A waveaudio element: its format and the bytes of its data chunk.
 struct WaveData {
@@ -209,19 +220,39 @@ T *block(DWORD param) {
   return reinterpret_cast<T *>(static_cast<uintptr_t>(param));
 }
 
+const char *typeOfElement(const char *element) {
+  const char *dot = element != nullptr ? std::strrchr(element, '.') : nullptr;
+  for (const Extension &e : kExtensions)
+    if (dot != nullptr && sameText(dot, e.extension)) return e.type;
+  return nullptr;
+}
+
+MCIDEVICEID nextId() {
+  while (g_nextId == 0 || find(g_nextId) != nullptr || w16avi::owns(g_nextId)) ++g_nextId;
+  return g_nextId++;
+}
+
 MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
   if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  if ((flags & MCI_OPEN_TYPE) == 0 || p->lpstrDeviceType == nullptr) return MCIERR_INVALID_DEVICE_NAME;
+  const char *typeName = (flags & MCI_OPEN_TYPE) != 0 ? p->lpstrDeviceType : typeOfElement(p->lpstrElementName);
+  if (typeName == nullptr) return MCIERR_INVALID_DEVICE_NAME;
   const DeviceType *type = nullptr;
   for (const DeviceType &t : kTypes)
-    if (sameText(t.name, p->lpstrDeviceType)) type = &t;
-  if (type == nullptr) return MCIERR_INVALID_DEVICE_NAME;
+    if (sameText(t.name, typeName)) type = &t;
+  if (type == nullptr && !sameText(typeName, kVideoType)) return MCIERR_INVALID_DEVICE_NAME;
   if ((flags & MCI_OPEN_ELEMENT) == 0 || p->lpstrElementName == nullptr) return MCIERR_MISSING_PARAMETER;
+  std::vector<BYTE> file;
+  if (!readFile(p->lpstrElementName, &file)) return MCIERR_FILE_NOT_FOUND;
+  if (type == nullptr) {
+    MCIDEVICEID id = nextId();
+    if (MCIERROR e = w16avi::open(id, flags, static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)), file)) return e;
+    p->wDeviceID = id;
+    *made = id;
+    return 0;
+  }
   Device d{};
   d.kind = type->kind;
   d.element = p->lpstrElementName;
-  std::vector<BYTE> file;
-  if (!readFile(p->lpstrElementName, &file)) return MCIERR_FILE_NOT_FOUND;
   if (d.kind == Kind::Wave) {
     if (MCIERROR e = parseWave(file, &d.wave)) return e;
     d.length = waveLength(d.wave);
@@ -229,8 +260,7 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
     auto it = g_lengths.find(upper(p->lpstrElementName));
     d.length = it == g_lengths.end() ? kDefaultLength : it->second;
   }
-  while (g_nextId == 0 || find(g_nextId) != nullptr) ++g_nextId;
-  d.id = g_nextId++;
+  d.id = nextId();
   p->wDeviceID = d.id;
   *made = d.id;
   g_devices.push_back(std::move(d));
@@ -335,6 +365,7 @@ MCIERROR close(MCIDEVICEID id) {
 
 MCIERROR command(MCIDEVICEID id, UINT message, DWORD flags, DWORD param, MCIDEVICEID *made) {
   if (message == MCI_OPEN) return open(flags, block<MCI_OPEN_PARMS>(param), made);
+  if (w16avi::owns(id)) return w16avi::command(id, message, flags, param);
   Device *d = find(id);
   if (d == nullptr) return MCIERR_INVALID_DEVICE_ID;
   switch (message) {
@@ -395,6 +426,8 @@ constexpr ErrorText kErrorTexts[] = {
     {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter."},
     {MCIERR_WAVE_OUTPUTSINUSE, "All wave devices that can play files in the current format are in use."},
     {MCIERR_SEQ_PORT_NONEXISTENT, "The specified MIDI device is not installed on your system."},
+    {MCIERR_NO_WINDOW, "There is no display window."},
+    {MCIERR_CREATEWINDOW, "Could not create or use the display window."},
 };
 
 struct CommandName {
@@ -405,6 +438,8 @@ constexpr CommandName kCommandNames[] = {
     {MCI_OPEN, "MCI_OPEN"},   {MCI_CLOSE, "MCI_CLOSE"}, {MCI_PLAY, "MCI_PLAY"},     {MCI_SEEK, "MCI_SEEK"},
     {MCI_STOP, "MCI_STOP"},   {MCI_PAUSE, "MCI_PAUSE"}, {MCI_SET, "MCI_SET"},       {MCI_STATUS, "MCI_STATUS"},
     {MCI_RESUME, "MCI_RESUME"},
+    {MCI_STEP, "MCI_STEP"},   {MCI_REALIZE, "MCI_REALIZE"}, {MCI_WINDOW, "MCI_WINDOW"}, {MCI_WHERE, "MCI_WHERE"},
+    {MCI_UPDATE, "MCI_UPDATE"},
 };
 
 }  // namespace
@@ -413,6 +448,7 @@ constexpr CommandName kCommandNames[] = {
 
 void w16mci::runDue() {
   if (w16_AtInterruptTime()) return;
+  w16avi::runDue();
   DWORD now = GetTickCount();
   for (Device &d : g_devices) {
     if (!d.playing || d.paused) continue;
@@ -435,6 +471,11 @@ bool w16mci::nextDue(DWORD *due) {
     // A wave buffer may come back a tick after the last millisecond.
     if (static_cast<int32_t>(at - now) <= 0 && d.out != 0 && (d.header.dwFlags & WHDR_DONE) == 0) at = now + 1;
     if (!found || static_cast<int32_t>(at - now) < static_cast<int32_t>(*due - now)) *due = at;
+    found = true;
+  }
+  DWORD video;
+  if (w16avi::nextDue(&video) && (!found || static_cast<int32_t>(video - now) < static_cast<int32_t>(*due - now))) {
+    *due = video;
     found = true;
   }
   return found;
@@ -507,4 +548,4 @@ const char *w16_MciCommandName(UINT message) {
   return "?";
 }
 
-UINT w16h_LiveMciDevices(void) { return static_cast<UINT>(g_devices.size()); }
+UINT w16h_LiveMciDevices(void) { return static_cast<UINT>(g_devices.size() + w16avi::live()); }
