@@ -26,7 +26,7 @@ CacheRegistry::CacheRegistry(DWORD blockSize, DWORD blockLimit, DWORD readPoolSi
 CacheRegistry::~CacheRegistry() {
   while (!m_files.empty()) {
     DownloadCache *file = m_files.front().get();
-    while (!file->references.empty()) closeReference(file, file->references.front().get());
+    closeReference(file, file->references.front().get());  // the last one takes the file along
   }
 }
 

@@ -135,7 +135,9 @@ struct Run {
     if (op % 8 == 7) {
       DWORD read = 99;
       uint8_t byte;
-      WORD stranger = WORD(0xF000 | op);
+      WORD stranger = WORD(0xF000 | op);  // open nowhere (the counter runs on across runs)
+      while (std::any_of(refs.begin(), refs.end(), [&](const OpenRef &r) { return r.number == stranger; }))
+        ++stranger;
       return cache.Read(stranger, &byte, 1, &read) == MC_NO_REFERENCE && read == 0 &&
              cache.Write(stranger, &byte, 1, &read) == MC_NO_REFERENCE && cache.Size(stranger) == 0;
     }
