@@ -268,11 +268,8 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
 }
 
 MCIERROR play(Device &d, DWORD flags, MCI_PLAY_PARMS *p) {
-  if ((flags & (MCI_FROM | MCI_TO | MCI_NOTIFY)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  DWORD from = (flags & MCI_FROM) != 0 ? p->dwFrom : currentPosition(d);
-  DWORD to = (flags & MCI_TO) != 0 ? p->dwTo : d.length;
-  if (from > d.length || to > d.length) return MCIERR_OUTOFRANGE;
-  if (from > to) return MCIERR_OUTOFRANGE;
+  DWORD from, to;
+  if (MCIERROR e = w16mci::playRange(flags, p, currentPosition(d), d.length, &from, &to)) return e;
   notify(d, (flags & MCI_NOTIFY) != 0 ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED);
   halt(d);
   if (d.kind == Kind::Wave)
@@ -305,16 +302,7 @@ MCIERROR resume(Device &d) {
 
 MCIERROR seek(Device &d, DWORD flags, MCI_SEEK_PARMS *p) {
   DWORD to;
-  if ((flags & MCI_SEEK_TO_START) != 0) {
-    to = 0;
-  } else if ((flags & MCI_SEEK_TO_END) != 0) {
-    to = d.length;
-  } else {
-    if ((flags & MCI_TO) == 0) return MCIERR_MISSING_PARAMETER;
-    if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (p->dwTo > d.length) return MCIERR_OUTOFRANGE;
-    to = p->dwTo;
-  }
+  if (MCIERROR e = w16mci::seekTarget(flags, p, d.length, &to)) return e;
   notify(d, MCI_NOTIFY_ABORTED);
   halt(d);
   d.position = to;
@@ -443,6 +431,31 @@ constexpr CommandName kCommandNames[] = {
 };
 
 }  // namespace
+
+// ---- What the devices share ----
+
+MCIERROR w16mci::playRange(DWORD flags, const MCI_PLAY_PARMS *p, DWORD position, DWORD length, DWORD *from,
+                           DWORD *to) {
+  if ((flags & (MCI_FROM | MCI_TO | MCI_NOTIFY)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+  *from = (flags & MCI_FROM) != 0 ? p->dwFrom : position;
+  *to = (flags & MCI_TO) != 0 ? p->dwTo : length;
+  if (*from > length || *to > length || *from > *to) return MCIERR_OUTOFRANGE;
+  return 0;
+}
+
+MCIERROR w16mci::seekTarget(DWORD flags, const MCI_SEEK_PARMS *p, DWORD length, DWORD *to) {
+  if ((flags & MCI_SEEK_TO_START) != 0) {
+    *to = 0;
+  } else if ((flags & MCI_SEEK_TO_END) != 0) {
+    *to = length;
+  } else {
+    if ((flags & MCI_TO) == 0) return MCIERR_MISSING_PARAMETER;
+    if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (p->dwTo > length) return MCIERR_OUTOFRANGE;
+    *to = p->dwTo;
+  }
+  return 0;
+}
 
 // ---- What the queue calls ----
 

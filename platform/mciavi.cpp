@@ -9,6 +9,8 @@
 // message retrieval draws only when the frame due has changed.
 #include "w16mciavi.h"
 
+#include "w16mci.h"
+
 #include "win16/gdibits.h"
 #include "win16/intrtime.h"
 #include "win16/mciavi.h"
@@ -273,10 +275,8 @@ T *block(DWORD param) {
 // ---- The commands ----
 
 MCIERROR play(Device &d, DWORD flags, MCI_PLAY_PARMS *p) {
-  if ((flags & (MCI_FROM | MCI_TO | MCI_NOTIFY)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  DWORD from = (flags & MCI_FROM) != 0 ? p->dwFrom : currentPosition(d);
-  DWORD to = (flags & MCI_TO) != 0 ? p->dwTo : length(d);
-  if (from > length(d) || to > length(d) || from > to) return MCIERR_OUTOFRANGE;
+  DWORD from, to;
+  if (MCIERROR e = w16mci::playRange(flags, p, currentPosition(d), length(d), &from, &to)) return e;
   notify(d, (flags & MCI_NOTIFY) != 0 ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED);
   halt(d);
   d.position = from;
@@ -290,16 +290,7 @@ MCIERROR play(Device &d, DWORD flags, MCI_PLAY_PARMS *p) {
 
 MCIERROR seek(Device &d, DWORD flags, MCI_SEEK_PARMS *p) {
   DWORD to;
-  if ((flags & MCI_SEEK_TO_START) != 0) {
-    to = 0;
-  } else if ((flags & MCI_SEEK_TO_END) != 0) {
-    to = length(d);
-  } else {
-    if ((flags & MCI_TO) == 0) return MCIERR_MISSING_PARAMETER;
-    if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (p->dwTo > length(d)) return MCIERR_OUTOFRANGE;
-    to = p->dwTo;
-  }
+  if (MCIERROR e = w16mci::seekTarget(flags, p, length(d), &to)) return e;
   notify(d, MCI_NOTIFY_ABORTED);
   halt(d);
   d.position = to;
