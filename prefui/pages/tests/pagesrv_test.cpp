@@ -291,3 +291,19 @@ TEST_F(PageServerTest, ACategoryAloneAnswersForItself) {
   EXPECT_EQ(unknown->Release(), 1u);
   EXPECT_EQ(category->Release(), 0u);
 }
+
+// A server reaches DLGBASE by ordinal only: a DLGBASE that lacks them
+// stops the server's start, and nothing of it stays loaded.
+TEST_F(PageServerTest, AServerDoesNotStartWithoutDlgbasesOrdinals) {
+  static const W16Export kNoOrdinals[] = {{nullptr, nullptr, 0}};
+  ASSERT_TRUE(w16_RegisterModule("DLGBASE", kNoOrdinals));
+  EXPECT_EQ(LoadLibrary("WEBOPTS"), HINSTANCE(W16_LOAD_INIT_FAILED));
+  EXPECT_EQ(GetModuleHandle("DLGBASE"), 0);
+  EXPECT_EQ(GetModuleHandle("WEBOPTS"), 0);
+  ASSERT_TRUE(w16_UnregisterModule("DLGBASE"));
+  HINSTANCE web = LoadLibrary("WEBOPTS");
+  ASSERT_GE(web, HINSTANCE(32));
+  EXPECT_NE(GetModuleHandle("DLGBASE"), 0);
+  FreeLibrary(web);
+  EXPECT_EQ(GetModuleHandle("DLGBASE"), 0) << "the server's end lets DLGBASE go";
+}
