@@ -5,8 +5,8 @@
 
 #include <new>
 
-CCategoryFactory::CCategoryFactory(const PrefCategoryKind *kind, CComDll *server)
-    : server_(server), references_(0), id_(*kind->id), kind_(kind) {
+CCategoryFactory::CCategoryFactory(const CLSID &id, CComDll *server)
+    : server_(server), references_(0), id_(id) {
   server_->AddRef();
 }
 
@@ -38,7 +38,7 @@ HRESULT CCategoryFactory::CreateInstance(IUnknown *outer, const IID &iid, void *
   if (out == nullptr) return E_POINTER;
   *out = nullptr;
   if (outer != nullptr && !IsEqualGUID(iid, IID_IUnknown)) return CLASS_E_NOAGGREGATION;
-  CPrefCategory *category = CPrefCategory::Make(kind_, outer);
+  CPrefCategory *category = CPrefCategory::Make(PageSrvCategoryOf(id_), outer);
   if (category == nullptr) return E_OUTOFMEMORY;
   IUnknown *own = category->NonDelegating();
   own->AddRef();

@@ -145,7 +145,7 @@ HRESULT CPageServerDll::GetClassObject(const CLSID &id, const IID &iid, void **o
   *out = nullptr;
   const PrefCategoryKind *kind = PageSrvCategoryOf(id);
   if (kind == nullptr) return CLASS_E_CLASSNOTAVAILABLE;
-  auto *factory = new CCategoryFactory(kind, this);
+  auto *factory = new CCategoryFactory(*kind->id, this);
   if (factory == nullptr) return E_OUTOFMEMORY;
   factory->AddRef();
   HRESULT result = factory->QueryInterface(iid, out);

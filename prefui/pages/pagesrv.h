@@ -117,7 +117,7 @@ const PrefCategoryKind *PageSrvCategoryOf(const CLSID &id);
 /* Makes the categories of one class id; holds the task's server object. */
 class CCategoryFactory : public IClassFactory {
  public:
-  explicit CCategoryFactory(const PrefCategoryKind *kind, CComDll *server);
+  CCategoryFactory(const CLSID &id, CComDll *server);
 
   HRESULT QueryInterface(const IID &iid, void **out) override;
   ULONG AddRef() override;
@@ -132,8 +132,7 @@ class CCategoryFactory : public IClassFactory {
  private:
   CComDll *server_;  // the reference that keeps the server loaded while the factory lives
   ULONG references_;
-  CLSID id_;
-  const PrefCategoryKind *kind_;
+  CLSID id_;  // the class it makes, one of the server's
 };
 
 /* A category: an outer part, the non-delegating IUnknown that owns the

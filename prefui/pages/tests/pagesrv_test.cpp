@@ -166,13 +166,28 @@ TEST_F(PageServerTest, TheServerIsInUseUntilTheLastObjectGoes) {
   EXPECT_EQ(w16h_ComServerLibraries(), 0u);
 }
 
-// A lock on the server keeps it in use through the external lock.
+// A lock on the server keeps it in use through the external lock; the
+// server object answers its members by name too.
 TEST_F(PageServerTest, LockServerHoldsTheServerObject) {
   ASSERT_EQ(Register("MAILOPTS"), S_OK);
   IClassFactory *factory = Factory(CLSID_OfflineCategory);
   ASSERT_NE(factory, nullptr);
   ASSERT_EQ(factory->LockServer(TRUE), S_OK);
   EXPECT_EQ(w16_ComLockRecord().lastLock, TRUE);
+  IUnknown *server = w16_ComLockRecord().lastObject;
+  ASSERT_NE(server, nullptr);
+  HINSTANCE mail = Load("MAILOPTS");
+  auto query = Export<HRESULT (*)(IUnknown *, const IID *, void **)>(mail, "CComDll::QueryInterface");
+  auto addRef = Export<ULONG (*)(IUnknown *)>(mail, "CComDll::AddRef");
+  auto release = Export<ULONG (*)(IUnknown *)>(mail, "CComDll::Release");
+  EXPECT_EQ(addRef(server), 3u) << "the factory's and the lock's, and this one";
+  void *out = nullptr;
+  EXPECT_EQ(query(server, &IID_IUnknown, &out), S_OK);
+  EXPECT_EQ(out, server);
+  EXPECT_EQ(query(server, &IID_IClassFactory, &out), E_NOINTERFACE);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(release(server), 3u);
+  EXPECT_EQ(release(server), 2u);
   EXPECT_EQ(factory->Release(), 0u);
   EXPECT_EQ(CanUnload("MAILOPTS"), S_FALSE);
   factory = Factory(CLSID_OfflineCategory);
@@ -190,8 +205,6 @@ TEST_F(PageServerTest, EachTaskHasItsOwnServerObject) {
   IClassFactory *second = Factory(CLSID_VeldroCategory);
   ASSERT_NE(first, nullptr);
   ASSERT_NE(second, nullptr);
-  auto release = Export<ULONG (*)(IUnknown *)>(Load("WEBOPTS"), "CComDll::Release");
-  EXPECT_NE(release, nullptr);
   w16_SetComProcess(0);
   EXPECT_EQ(first->Release(), 0u);
   EXPECT_EQ(CanUnload("WEBOPTS"), S_FALSE) << "the other task's object lives";
