@@ -31,18 +31,6 @@
 inline constexpr CLSID kTestCategory = prefids::guidOf("{7E57CA70-0001-11D0-B099-00805F8A1DB7}");
 inline constexpr CLSID kUnmeasurableCategory = prefids::guidOf("{7E57CA70-0002-11D0-B099-00805F8A1DB7}");
 
-/* An object that only counts its references. */
-class Counted : public IUnknown {
- public:
-  ULONG references = 1;
-  HRESULT QueryInterface(const IID &, void **out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return ++references; }
-  ULONG Release() override { return --references; }
-};
-
 class PageServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -112,48 +100,38 @@ class PageServerTest : public ::testing::Test {
     return category;
   }
 
-  /* The value registered for the class, "" when there is none. */
-  static std::string Registered(const CLSID &id) {
+  /* Frees a block of the task allocator. */
+  static void Free(void *block) {
+    IMalloc *allocator = nullptr;
+    CoGetMalloc(MEMCTX_TASK, &allocator);
+    allocator->Free(block);
+  }
+  /* The class's registration key. */
+  static std::string KeyOf(const CLSID &id) {
     char *text = nullptr;
     EXPECT_EQ(StringFromCLSID(id, &text), S_OK);
     std::string key = std::string("CLSID\\") + text + "\\InprocServer";
-    IMalloc *allocator = nullptr;
-    CoGetMalloc(MEMCTX_TASK, &allocator);
-    allocator->Free(text);
+    Free(text);
+    return key;
+  }
+  /* The value registered for the class, "" when there is none. */
+  static std::string Registered(const CLSID &id) {
     char value[300] = "";
     LONG size = sizeof value;
-    if (RegQueryValue(HKEY_CLASSES_ROOT, key.c_str(), value, &size) != ERROR_SUCCESS) return "";
+    if (RegQueryValue(HKEY_CLASSES_ROOT, KeyOf(id).c_str(), value, &size) != ERROR_SUCCESS) return "";
     return value;
   }
   static void SetRegistered(const CLSID &id, const char *module) {
-    char *text = nullptr;
-    ASSERT_EQ(StringFromCLSID(id, &text), S_OK);
-    std::string key = std::string("CLSID\\") + text + "\\InprocServer";
-    IMalloc *allocator = nullptr;
-    CoGetMalloc(MEMCTX_TASK, &allocator);
-    allocator->Free(text);
-    ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, module, 0), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValue(HKEY_CLASSES_ROOT, KeyOf(id).c_str(), REG_SZ, module, 0), ERROR_SUCCESS);
   }
 
-  /* The title of a page, from its information. */
-  static std::string Title(IPropertyPage *page) {
-    PROPPAGEINFO info{};
-    info.cb = sizeof info;
-    if (page->GetPageInfo(&info) != S_OK) return "(no information)";
-    std::string title = info.pszTitle != nullptr ? info.pszTitle : "";
-    IMalloc *allocator = nullptr;
-    CoGetMalloc(MEMCTX_TASK, &allocator);
-    allocator->Free(info.pszTitle);
-    allocator->Free(info.pszDocString);
-    allocator->Free(info.pszHelpFile);
-    return title;
-  }
+  /* A page's title and size, from its information. */
+  static std::string Title(IPropertyPage *page) { return Info(page).title; }
+  static SIZE PageSize(IPropertyPage *page) { return Info(page).size; }
 
   static void ReleasePages(CAPAGES &pages) {
     for (ULONG i = 0; i < pages.cElems; i++) pages.pElems[i]->Release();
-    IMalloc *allocator = nullptr;
-    CoGetMalloc(MEMCTX_TASK, &allocator);
-    allocator->Free(pages.pElems);
+    Free(pages.pElems);
     pages = {};
   }
 
@@ -162,6 +140,21 @@ class PageServerTest : public ::testing::Test {
   std::vector<std::string> boxes;
 
  private:
+  struct PageFacts {
+    std::string title;
+    SIZE size;
+  };
+  static PageFacts Info(IPropertyPage *page) {
+    PROPPAGEINFO info{};
+    info.cb = sizeof info;
+    if (page->GetPageInfo(&info) != S_OK) return {"(no information)", {0, 0}};
+    PageFacts facts{info.pszTitle != nullptr ? info.pszTitle : "", info.size};
+    Free(info.pszTitle);
+    Free(info.pszDocString);
+    Free(info.pszHelpFile);
+    return facts;
+  }
+
   static INT16 recordBox(HWND, const char *text, const char *, UINT, void *closure) {
     static_cast<std::vector<std::string> *>(closure)->push_back(text);
     return IDOK;

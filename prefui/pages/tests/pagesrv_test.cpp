@@ -159,9 +159,7 @@ TEST_F(PageServerTest, TheServerIsInUseUntilTheLastObjectGoes) {
     EXPECT_EQ(pages.pElems[i]->Release(), 0u);
   }
   EXPECT_EQ(CanUnload("WEBOPTS"), S_OK);
-  IMalloc *allocator = nullptr;
-  CoGetMalloc(MEMCTX_TASK, &allocator);
-  allocator->Free(pages.pElems);
+  Free(pages.pElems);
   CoFreeUnusedLibraries();
   EXPECT_EQ(w16h_ComServerLibraries(), 0u);
 }

@@ -49,18 +49,6 @@ class Site : public IPropertyPageSite {
   HRESULT TranslateAccelerator(MSG *) override { return S_FALSE; }
 };
 
-SIZE pageSize(IPropertyPage *page) {
-  PROPPAGEINFO info{};
-  info.cb = sizeof info;
-  EXPECT_EQ(page->GetPageInfo(&info), S_OK);
-  IMalloc *allocator = nullptr;
-  CoGetMalloc(MEMCTX_TASK, &allocator);
-  allocator->Free(info.pszTitle);
-  allocator->Free(info.pszDocString);
-  allocator->Free(info.pszHelpFile);
-  SIZE size = info.size;
-  return size;
-}
 
 class PrefPageTest : public PageServerTest {
  protected:
@@ -139,16 +127,16 @@ TEST_F(PrefPageTest, AServersPagesAllReportTheFirstSizeMeasured) {
   ASSERT_EQ(identity.cElems, 1u);
   Site site;
   ASSERT_EQ(veldro.pElems[0]->SetPageSite(&site), S_OK);
-  const SIZE first = pageSize(veldro.pElems[0]);
+  const SIZE first = PageSize(veldro.pElems[0]);
   EXPECT_GT(first.cy, 0);
   for (IPropertyPage *page : {appearance.pElems[0], veldro.pElems[1], appearance.pElems[2]}) {
     ASSERT_EQ(page->SetPageSite(&site), S_OK);
-    EXPECT_EQ(pageSize(page).cx, first.cx);
-    EXPECT_EQ(pageSize(page).cy, first.cy);
+    EXPECT_EQ(PageSize(page).cx, first.cx);
+    EXPECT_EQ(PageSize(page).cy, first.cy);
   }
   // 213 and 200 units of the 8-point face are different heights.
   ASSERT_EQ(identity.pElems[0]->SetPageSite(&site), S_OK);
-  const SIZE mail = pageSize(identity.pElems[0]);
+  const SIZE mail = PageSize(identity.pElems[0]);
   EXPECT_EQ(mail.cx, first.cx);
   EXPECT_LT(mail.cy, first.cy);
   for (CAPAGES *pages : {&veldro, &appearance, &identity}) {
@@ -166,7 +154,7 @@ TEST_F(PrefPageTest, AFailedMeasurementIsNotKept) {
   Site site;
   EXPECT_EQ(pages.pElems[0]->SetPageSite(&site), E_FAIL);
   ASSERT_EQ(pages.pElems[1]->SetPageSite(&site), S_OK);
-  const SIZE wide = pageSize(pages.pElems[1]);
+  const SIZE wide = PageSize(pages.pElems[1]);
   EXPECT_GT(wide.cx, 0);
   EXPECT_GT(wide.cy, 0);
   for (ULONG i = 0; i < pages.cElems; i++) pages.pElems[i]->SetPageSite(nullptr);
