@@ -166,7 +166,7 @@ TEST_F(PrefPageTest, AFailedMeasurementIsNotKept) {
 TEST_F(PrefPageTest, ReadCharPrefTakesTheWholeValueOrLeavesTheString) {
   ASSERT_EQ(PREF_SetCharPref("pagetest.short", "abc"), 1);
   ASSERT_EQ(PREF_SetCharPref("pagetest.empty", ""), 1);
-  const std::string longText(3000, 'x');
+  const std::string longText(32766, 'x');  // the longest text the store keeps
   ASSERT_EQ(PREF_SetCharPref("pagetest.long", longText.c_str()), 1);
   struct Case {
     const char *name;
@@ -181,7 +181,7 @@ TEST_F(PrefPageTest, ReadCharPrefTakesTheWholeValueOrLeavesTheString) {
   auto read = Export<INT16 (*)(const char *, const char *, char *, INT16)>(Load("PAGETEST"), "PAGETEST_READCHARPREF");
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
-    std::vector<char> out(4000, '?');
+    std::vector<char> out(32767, '?');
     EXPECT_EQ(read(c.name, "before", out.data(), static_cast<INT16>(out.size())), c.result);
     EXPECT_EQ(std::string(out.data()), c.text);
   }
