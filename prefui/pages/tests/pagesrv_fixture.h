@@ -136,6 +136,8 @@ class PageServerTest : public ::testing::Test {
   }
 
   DWORD ComBlocksAtStart() const { return comBlocks_; }
+  /* The host's path of a file of drive C: ("WINDOWS/REG.TXT"). */
+  std::string HostPath(const std::string &name) const { return root_ + "/" + name; }
 
   std::vector<std::string> boxes;
 

@@ -4,6 +4,8 @@
 // that keeps a server loaded while anything of it lives.
 #include "pagesrv_fixture.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 namespace {
@@ -101,6 +103,21 @@ TEST_F(PageServerTest, UnregisteringWithoutRoomForTheValueLeavesTheKey) {
   EXPECT_EQ(Registered(CLSID_IdentityCategory), "MAILOPTS.DLL");
   EXPECT_EQ(unreg(), S_OK);
   EXPECT_EQ(Registered(CLSID_IdentityCategory), "");
+}
+
+// A registration database that cannot be written fails the walk at its
+// first class, and the keys stay as they were.
+TEST_F(PageServerTest, ARegistryThatCannotBeWrittenFailsTheRegistration) {
+  ASSERT_EQ(Register("MAILOPTS"), S_OK);
+  ASSERT_EQ(mkdir(HostPath("WINDOWS/REG.NEW").c_str(), 0755), 0);  // the new file cannot be made
+  EXPECT_EQ(Registered(CLSID_IdentityCategory), "MAILOPTS.DLL");
+  EXPECT_EQ(Register("MAILOPTS"), E_UNEXPECTED);
+  EXPECT_EQ(Unregister("MAILOPTS"), E_UNEXPECTED);
+  EXPECT_EQ(Registered(CLSID_IdentityCategory), "MAILOPTS.DLL");
+  EXPECT_EQ(Registered(CLSID_OfflineCategory), "MAILOPTS.DLL");
+  ASSERT_EQ(rmdir(HostPath("WINDOWS/REG.NEW").c_str()), 0);
+  EXPECT_EQ(Unregister("MAILOPTS"), S_OK);
+  EXPECT_EQ(Registered(CLSID_OfflineCategory), "");
 }
 
 // What the shell is told for classes it cannot have.
