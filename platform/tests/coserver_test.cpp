@@ -144,6 +144,11 @@ TEST_F(CoServer, ClassesWithoutAServer) {
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(GetModuleHandle("NOSERVE"), 0);
   }
+  // Without room for the class's text the class is not looked up at all.
+  Register(kClass, "COSRVT");
+  w16_FailComAllocation(0);
+  EXPECT_EQ(Get(kClass, &out), E_OUTOFMEMORY);
+  w16_FailComAllocation(0xFFFFFFFFu);
   EXPECT_EQ(CoGetClassObject(kClass, 4, nullptr, IID_IClassFactory, &out), E_INVALIDARG);
   EXPECT_EQ(CoGetClassObject(kClass, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, nullptr), E_POINTER);
   EXPECT_EQ(g_server.gets, 0);
