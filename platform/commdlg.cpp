@@ -45,13 +45,14 @@ bool nameCharacter(unsigned char c) {
   return c > ' ' && std::strchr("\"*+,/:;<=>?[\\]|", c) == nullptr && c != 0x7F;
 }
 
-// One name of a path: "." or "..", or up to 8 letters, a dot and up to 3.
+// One name of a path: "." or "..", or letters, at most one dot and more
+// letters (DOS keeps 8 and 3 of them, as it does of every name).
 bool validName(const std::string &name, bool wildcards) {
   if (name == "." || name == "..") return true;
   const size_t dot = name.find('.');
   const std::string base = name.substr(0, dot);
   const std::string ext = dot == std::string::npos ? "" : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3 || ext.find('.') != std::string::npos) return false;
+  if (base.empty() || ext.find('.') != std::string::npos) return false;
   for (unsigned char c : base + ext)
     if (!nameCharacter(c) && !(wildcards && (c == '*' || c == '?'))) return false;
   return true;

@@ -72,8 +72,8 @@ TEST_F(CommDlgTest, AProposedNameThatIsNoDosNameFailsBeforeAsking) {
       {"sounds\\clip.au", true},
       {"C:\\clip.au", true},
       {"untitled.", true},
-      {"averylongname.mov", false},
-      {"untitled.aiff", false},
+      {"averylongname.mov", true},
+      {"untitled.aiff", true},
       {"a.b.mov", false},
       {"a b.wav", false},
       {"a|b.wav", false},
@@ -142,6 +142,13 @@ TEST_F(CommDlgTest, TheChosenNameComesBackAsItsFullPathWithWhatGoesWithIt) {
   EXPECT_EQ(ofn.nFilterIndex, 2u);
   EXPECT_NE(ofn.Flags & OFN_EXTENSIONDIFFERENT, 0u);
   EXPECT_TRUE(boxes.empty());
+
+  // A long name is cut as DOS cuts it.
+  w16_SetCommonDialogDriver(nullptr, nullptr);
+  w16h_AnswerFileDialog("averylongname.aiff");
+  ASSERT_TRUE(GetSaveFileName(&ofn));
+  EXPECT_STREQ(file, "C:\\sounds\\averylon.aif");
+  EXPECT_STREQ(fileTitle, "averylon.aif");
 }
 
 TEST_F(CommDlgTest, APathTooLongForTheBufferTellsTheSizeItNeeds) {
@@ -210,7 +217,8 @@ TEST_F(CommDlgTest, NamesTheDialogCannotTakeAreWarnedOfAndAskedAgain) {
       {W16CD_SAVE, OFN_PATHMUSTEXIST, "nodir\\a.wav", "C:\\nodir\\a.wav\nPath does not exist."},
       {W16CD_OPEN, OFN_FILEMUSTEXIST, "gone.exe", "C:\\gone.exe\nFile not found."},
       {W16CD_OPEN, OFN_FILEMUSTEXIST, "nodir\\here.exe", "C:\\nodir\\here.exe\nPath does not exist."},
-      {W16CD_SAVE, 0, "averylongname.wav", "averylongname.wav\nThe above file name is invalid."},
+      {W16CD_SAVE, 0, "a.b.wav", "a.b.wav\nThe above file name is invalid."},
+      {W16CD_SAVE, 0, "sub\\", "sub\\\nThe above file name is invalid."},
       {W16CD_SAVE, 0, "*.wav", "*.wav\nThe above file name is invalid."},
   };
   for (const Case &c : cases) {

@@ -9,10 +9,12 @@
  * w16h_AnswerColorDialog), else nobody does and the dialog is cancelled.
  *
  * File dialogs: the buffer's text on entry is the proposed name; one that
- * is not a valid DOS name (a path of names of at most 8 letters, a dot and
- * at most 3 letters, none of DOS's forbidden characters, drive C: only;
+ * is not a valid DOS name (a path of names each of letters, at most one
+ * dot and more letters, none of DOS's forbidden characters, drive C: only;
  * wildcards may stand in a proposed name, as a pattern, never in a chosen
- * one) ends the call at once with FNERR_INVALIDFILENAME.  A name the
+ * one) ends the call at once with FNERR_INVALIDFILENAME.  Longer names
+ * than 8 letters and a 3-letter extension are DOS's to cut (dosfile.h), so
+ * the path given back holds the cut names.  A name the
  * user chooses is read against the initial directory (the root without
  * one); without an extension it takes the default extension.  One that is
  * not a valid DOS name, a folder that does not exist under
