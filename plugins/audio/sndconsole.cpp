@@ -310,10 +310,13 @@ bool Command(AudioInstance *instance, Console *c, WPARAM id) {
 }
 
 // The end of a play: another pass while loops are left, unless the sound
-// paused (the engine's own notice) or the user stopped it.
-void EndOfPlay(AudioInstance *instance) {
+// paused (the engine's own notice) or the user stopped it.  The notice of
+// a play another play replaced (a resume that plays on from the pause) is
+// no end.
+void EndOfPlay(AudioInstance *instance, WPARAM how) {
   CTovSoundPlayer *player = GroupPlayer(instance);
   AudioInstance *master = MasterOf(instance);
+  if (how == MCI_NOTIFY_SUPERSEDED) return;
   if (player == nullptr || player->IsPaused() || master->stoppedByUser) return;
   master->loopsLeft = static_cast<uint16_t>(master->loopsLeft - 1);
   if (master->loopsLeft == 0) player->Stop();
@@ -349,7 +352,7 @@ bool ConsoleMessage(AudioInstance *instance, UINT message, WPARAM wParam, LPARAM
       InvalidateRect(instance->window, nullptr, TRUE);
       UpdateWindow(instance->window);
       return true;
-    case MM_MCINOTIFY: EndOfPlay(instance); return true;
+    case MM_MCINOTIFY: EndOfPlay(instance, wParam); return true;
     default: return false;
   }
 }
