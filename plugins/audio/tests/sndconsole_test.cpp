@@ -65,6 +65,7 @@ class ConsoleWindow : public SndPlay {
       w16h_Pump();
     }
   }
+  static CTovSoundPlayer *GroupPlayerOf(QXP *qxp) { return Of(qxp).group->Player(); }
   void Command(UINT id) {
     SendMessage(window_, WM_COMMAND, id, 0);
     Settle();
@@ -140,17 +141,27 @@ TEST_F(ConsoleWindow, EveryKindPaintsItsBitmapsByState) {
 
   struct Case {
     const char *controls;
-    std::vector<Placed> stopped;
+    std::vector<Placed> stopped, playing, paused;
   } cases[] = {
-      {"SmallConsole", {{139, 0, 0}, {142, 3, 2}, {144, 28, 2}, {115, 91, 1}}},
-      {"PlayButton", {{149, 0, 0}}},
-      {"PauseButton", {{107, 0, 0}}},
-      {"StopButton", {{112, 0, 0}}},
-      {"VolumeLever", {{103, 0, 0}, {115, 32, 3}}},
+      {"SmallConsole",
+       {{139, 0, 0}, {142, 3, 2}, {144, 28, 2}, {115, 91, 1}},
+       {{139, 0, 0}, {140, 3, 2}, {146, 28, 2}, {115, 91, 1}},
+       {{139, 0, 0}, {140, 3, 2}, {146, 28, 2}, {115, 91, 1}}},
+      {"PlayButton", {{149, 0, 0}}, {{111, 0, 0}}, {{111, 0, 0}}},
+      {"PauseButton", {{107, 0, 0}}, {{107, 0, 0}}, {{105, 0, 0}}},
+      {"StopButton", {{112, 0, 0}}, {{114, 0, 0}}, {{114, 0, 0}}},
+      {"VolumeLever", {{103, 0, 0}, {115, 32, 3}}, {{103, 0, 0}, {115, 32, 3}}, {{103, 0, 0}, {115, 32, 3}}},
   };
   for (const Case &c : cases) {
     QXP *qxp = Ready({{"CONTROLS", c.controls}});
     EXPECT_EQ(Differences(c.stopped), 0) << firstDifference_ << c.controls;
+    GroupPlayerOf(qxp)->Play();
+    Settle();
+    EXPECT_EQ(Differences(c.playing), 0) << firstDifference_ << c.controls << " playing";
+    GroupPlayerOf(qxp)->Pause();
+    Settle();
+    EXPECT_EQ(Differences(c.paused), 0) << firstDifference_ << c.controls << " paused";
+    GroupPlayerOf(qxp)->Stop();
     Destroy(qxp);
   }
 }
