@@ -12,10 +12,12 @@
 #include "commandfolder.h"
 #include "corvanerun.h"
 #include "cvtest/needs.h"
+#include "readmesession.h"
 
 namespace {
 
 bool SoxThere() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+bool PilThere() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 
 class SoundPlugin : public CommandFolder {
  protected:
@@ -94,9 +96,10 @@ TEST_F(SoundPlugin, ASoundScriptFileServedByTheHostBringsTheRealSound) {
 }
 
 // The console in frames: the same run gives the same pictures, for an
-// embedded console and a full page.
+// embedded console and a full page, and PIL reads them at the area's size.
 TEST_F(SoundPlugin, TheConsoleShowsInStableFrames) {
   CVTEST_NEEDS(SoxThere(), "sox");
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
   ASSERT_TRUE(sox("-n -r 8000 -c 1 -e mu-law song.au synth 0.5 sine 440"));
   struct Case {
     const char *mode, *size;
@@ -119,6 +122,12 @@ TEST_F(SoundPlugin, TheConsoleShowsInStableFrames) {
         frames[run] += frame;
       }
       EXPECT_GE(count, 4) << c.mode;
+      int status = 0;
+      const std::string sizes = RunInShell(HostPath(folder),
+                                           "/usr/bin/python3 -c 'import glob; from PIL import Image; "
+                                           "print(sorted(set(\"%dx%d\" % Image.open(n).size for n in glob.glob(\"*.png\"))))'",
+                                           &status);
+      EXPECT_EQ(sizes, "['" + std::string(c.size) + "']\n") << c.mode;
     }
     EXPECT_EQ(frames[0], frames[1]) << c.mode;
   }
