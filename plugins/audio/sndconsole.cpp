@@ -243,7 +243,7 @@ void Copy(const char *source, const char *target) {
     wsprintf(text, "Unable to open %.255s for writing!", target);
     return DebugBox(text, kDebugOk);
   }
-  static char block[kCopyBlock];
+  char block[kCopyBlock];
   LONG read = 0, written = 0;
   do {
     read = dos_read(in, block, kCopyBlock);
@@ -255,9 +255,7 @@ void Copy(const char *source, const char *target) {
 }
 
 void SaveAs(AudioInstance *instance) {
-  static char name[kNameRoom];
-  std::memset(name, 0, sizeof name);
-  std::strcpy(name, "untitled.");
+  char name[kNameRoom] = "untitled.";
   AudioInstance *master = MasterOf(instance);
   master->sourceFile.LowerCase();
   const SaveKind *kind = nullptr;
