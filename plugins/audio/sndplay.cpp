@@ -16,7 +16,6 @@
 #include "win16/gdi.h"
 #include "win16/gdidraw.h"
 #include "win16/message.h"
-#include "win16/mmnotify.h"
 #include "win16/msgbox.h"
 #include "win16/paint.h"
 
