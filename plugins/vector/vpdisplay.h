@@ -203,6 +203,12 @@ DisplayObject *FindChildAtDepth(DisplayObject &parent, uint16_t depth);
 // Dirty areas and drawing (rectangles in raster units).
 void AddDirtyRect(const FixedRect &r, DisplayList &dl);
 void InvalidateAll(DisplayList &dl);
+// Merges the pair of pending rectangles whose union wastes least, when that
+// is below nothing (forced: below anything); true when a pair merged.
+bool MergeDirtyRects(bool forced, DisplayList &dl);
+// Cuts overlapping pending rectangles into disjoint ones covering the same
+// area, so that no pixel is drawn twice.
+void SeparateDirtyRects(DisplayList &dl);
 // Updates the geometry, redraws every dirty rectangle, empties the list.
 void RedrawDirty(DisplayList &dl);
 
