@@ -111,8 +111,18 @@ DisplayObject **LinkAtDepth(DisplayObject &parent, uint16_t depth) {
   return link;
 }
 
-// A sprite object's own timeline, built to its first frame.
+// Whether the object shows a sprite inside an object of the same sprite,
+// which would place itself without end.
+bool InsideItself(const DisplayObject &o) {
+  for (const DisplayObject *a = o.parent; a != nullptr; a = a->parent)
+    if (a->character == o.character) return true;
+  return false;
+}
+
+// A sprite object's own timeline, built to its first frame; a sprite
+// inside itself shows nothing of its own.
 void StartSprite(DisplayObject &o, DisplayList &dl) {
+  if (InsideItself(o)) return;
   auto *t = static_cast<Timeline *>(MemAlloc(sizeof(Timeline)));
   if (t == nullptr) return;
   InitTimeline(*t);
