@@ -598,6 +598,50 @@ TEST(DisplayList, TheBackgroundCoversSurfacesWiderThanAnEdgeReaches) {
   }
 }
 
+// The button hook writes down the states it is asked for.
+std::vector<int> gStates;
+void RecordState(void *, DisplayObject &button, uint8_t state, DisplayList &) {
+  gStates.push_back(state);
+  button.buttonState = state;
+}
+
+TEST(DisplayList, AButtonStartsUpUnlessItTakesThePlaceOfTheHotButton) {
+  zrv::Movie m = NewMovie();
+  m.tags.DefineShape(1, Box(0, 0, 20, 20, kRed))
+      .DefineButton2(2, {{0x0F, 1, 1}}, {})
+      .PlaceObject2({.depth = 1, .characterId = 2})
+      .PlaceObject2({.depth = 2, .characterId = 2})
+      .ShowFrame()
+      .RemoveObject2(1)
+      .ShowFrame()
+      .PlaceObject2({.depth = 1, .characterId = 2})
+      .ShowFrame()
+      .End();
+  Stage s(m);
+  DisplayList &dl = s.stage.list();
+  gStates.clear();
+  dl.hooks.setButtonState = RecordState;
+  s.Frame(0);
+  DisplayObject *first = FindChildAtDepth(s.Level(), 1);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->buttonState, kButtonUp);
+  EXPECT_EQ(gStates, (std::vector<int>{kButtonUp, kButtonUp}));
+  // The mouse is down over it.
+  dl.buttons = {first, kButtonDown, first->parent, first->character, 1, 0};
+  s.Frame(1);
+  EXPECT_EQ(dl.buttons.hot, nullptr) << "a removed button is no longer hot";
+  s.Frame(2);
+  DisplayObject *again = FindChildAtDepth(s.Level(), 1);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(dl.buttons.hot, again) << "the same button at the same place takes over";
+  EXPECT_EQ(again->buttonState, kButtonDown);
+  EXPECT_EQ(FindChildAtDepth(s.Level(), 2)->buttonState, kButtonUp);
+  // Without the hook the state is only stored.
+  Stage plain(m);
+  plain.Frame(0);
+  EXPECT_EQ(FindChildAtDepth(plain.Level(), 1)->buttonState, kButtonUp);
+}
+
 TEST(DisplayList, DestroyingTheListLeavesTheTimelinesWithoutIt) {
   DisplayList dl;
   InitDisplayList(dl);
