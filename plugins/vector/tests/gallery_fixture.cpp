@@ -111,15 +111,7 @@ vp::FixedMatrix Translate(double x, double y) {
 void AddExtras(const Options &o, zrv::TagStream &t) {
   double sx = o.width / 160.0, sy = o.height / 120.0;
   int w = Twips(30 * sx), h = Twips(20 * sy);
-  auto box = [&](zrv::Fill fill) {
-    zrv::Shape s;
-    s.styles.fills = {fill};
-    Record r = Record::Move(0, 0);
-    r.fill1 = 1;
-    s.records = {r, Record::LineTo(w, 0), Record::LineTo(0, h), Record::LineTo(-w, 0),
-                 Record::LineTo(0, -h)};
-    return s;
-  };
+  auto box = [&](const zrv::Fill &fill) { return zrv::BoxShape({0, w, 0, h}, fill); };
   vp::FixedMatrix ramp = {w * 65536 / 32768, 0, 0, h * 65536 / 32768, w / 2, h / 2};
   t.DefineShape(40, box(zrv::Fill::Linear(ramp, {{0, {255, 0, 0, 255}}, {128, {255, 255, 0, 255}},
                                                  {255, {0, 0, 255, 255}}})),

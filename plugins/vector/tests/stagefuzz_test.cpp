@@ -27,15 +27,7 @@ using zrv::Rgba;
 
 constexpr Rgba kWhite{255, 255, 255, 255};
 
-zrv::Shape Box(int w, int h, zrv::Fill fill) {
-  zrv::Shape s;
-  s.styles.fills = {fill};
-  Record r = Record::Move(0, 0);
-  r.fill1 = 1;
-  s.records = {r, Record::LineTo(w, 0), Record::LineTo(0, h), Record::LineTo(-w, 0),
-               Record::LineTo(0, -h)};
-  return s;
-}
+zrv::Shape Box(int w, int h, const zrv::Fill &fill) { return zrv::BoxShape({0, w, 0, h}, fill); }
 
 FixedMatrix At(int x, int y) { return {kFixedOne, 0, 0, kFixedOne, x, y}; }
 

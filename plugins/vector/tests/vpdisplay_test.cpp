@@ -33,13 +33,7 @@ constexpr uint16_t kWidth = 200, kHeight = 150;
 
 // A box in pixels of the stage, filled with fill style 1.
 zrv::Shape Box(int x0, int y0, int x1, int y1, Rgba color) {
-  zrv::Shape s;
-  s.styles.fills = {zrv::Fill::Solid(color)};
-  Record start = Record::Move(x0 * 20, y0 * 20);
-  start.fill1 = 1;
-  s.records = {start, Record::LineTo((x1 - x0) * 20, 0), Record::LineTo(0, (y1 - y0) * 20),
-               Record::LineTo((x0 - x1) * 20, 0), Record::LineTo(0, (y0 - y1) * 20)};
-  return s;
+  return zrv::BoxShape({x0 * 20, x1 * 20, y0 * 20, y1 * 20}, zrv::Fill::Solid(color));
 }
 
 zrv::Movie NewMovie() {

@@ -95,12 +95,7 @@ TEST(Gallery, TheFullGalleryShowsItsGradientsBitmapFallbackTextAndMask) {
   EXPECT_EQ(at(152, 22), (WideColor{255, 255, 255, 255})) << "and nothing outside it";
 }
 
-struct Agreement {
-  int width = -1, height = -1, worst = -1, over = -1;
-  double mean = -1;
-};
-
-Agreement CompareWithCairo(uint16_t bits, const vpgallery::Options &o, const std::string &name) {
+vptest::OracleReport CompareWithCairo(uint16_t bits, const vpgallery::Options &o, const std::string &name) {
   std::string stem = vptest::TempPath(name);
   std::string png = stem + ".png", scene = stem + ".scene", report = stem + ".report";
   EXPECT_EQ(vprender::RenderMovieFrame(vpgallery::GalleryMovie(o).bytes(), 0, bits,
@@ -111,19 +106,7 @@ Agreement CompareWithCairo(uint16_t bits, const vpgallery::Options &o, const std
   std::string command = std::string(kPython) + " " + vptest::SourcePath("tests/rasteroracle.py") +
                         " " + scene + " " + png + " 40 " + report + " " + stem + "_cairo.png";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  Agreement a;
-  std::ifstream in(report);
-  for (std::string key; in >> key;) {
-    if (key == "size")
-      in >> a.width >> a.height;
-    else if (key == "max")
-      in >> a.worst;
-    else if (key == "over")
-      in >> a.over;
-    else if (key == "mean")
-      in >> a.mean;
-  }
-  return a;
+  return vptest::ReadOracleReport(report);
 }
 
 // Edge pixels may differ beyond the tolerance where the two sample
@@ -134,7 +117,7 @@ TEST(Gallery, AntialiasedItMatchesCairoDrawingTheSameScene) {
   vpgallery::Options o;
   o.full = false;
   for (uint16_t bits : {24, 32}) {
-    Agreement a = CompareWithCairo(bits, o, "gallery_cairo_" + std::to_string(bits));
+    vptest::OracleReport a = CompareWithCairo(bits, o, "gallery_cairo_" + std::to_string(bits));
     EXPECT_EQ(a.width, o.width) << bits;
     EXPECT_EQ(a.height, o.height) << bits;
     EXPECT_GE(a.worst, 0) << bits;
