@@ -132,10 +132,12 @@ void StartSprite(DisplayObject &o, DisplayList &dl) {
   SeekFrame(*t, 0, false);
 }
 
+// A button starts up; one placed where the hot button stood (a rewind
+// rebuilds it so) becomes the hot button in its state.
 void StartButton(DisplayObject &o, DisplayList &dl) {
   ButtonTracking &b = dl.buttons;
   uint8_t state = kButtonUp;
-  if (b.hot == nullptr && b.parent == o.parent && b.character == o.character &&
+  if (b.parent == o.parent && b.character == o.character &&
       b.depth == o.depth && b.ratio == o.ratio && b.state != 0) {
     b.hot = &o;
     state = static_cast<uint8_t>(b.state);

@@ -610,6 +610,8 @@ TEST(DisplayList, AButtonStartsUpUnlessItTakesThePlaceOfTheHotButton) {
       .ShowFrame()
       .PlaceObject2({.depth = 1, .characterId = 2})
       .ShowFrame()
+      .PlaceObject2({.depth = 1, .move = true, .matrix = Translate(50, 0)})
+      .ShowFrame()
       .End();
   Stage s(m);
   DisplayList &dl = s.stage.list();
@@ -630,6 +632,17 @@ TEST(DisplayList, AButtonStartsUpUnlessItTakesThePlaceOfTheHotButton) {
   EXPECT_EQ(dl.buttons.hot, again) << "the same button at the same place takes over";
   EXPECT_EQ(again->buttonState, kButtonDown);
   EXPECT_EQ(FindChildAtDepth(s.Level(), 2)->buttonState, kButtonUp);
+  // Pressed after it moved, then rewound: the rebuilt button, in its first
+  // place, stays pressed.
+  s.Frame(3);
+  DisplayObject *moved = FindChildAtDepth(s.Level(), 1);
+  dl.buttons = {moved, kButtonDown, moved->parent, moved->character, 1, 0};
+  s.Frame(2);
+  DisplayObject *rebuilt = FindChildAtDepth(s.Level(), 1);
+  ASSERT_NE(rebuilt, nullptr);
+  EXPECT_EQ(rebuilt->placement.matrix.tx, 0);
+  EXPECT_EQ(dl.buttons.hot, rebuilt);
+  EXPECT_EQ(rebuilt->buttonState, kButtonDown);
   // Without the hook the state is only stored.
   Stage plain(m);
   plain.Frame(0);
