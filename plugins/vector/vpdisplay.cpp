@@ -164,7 +164,7 @@ bool MayReplace(const Character &old, const Character &replacement) {
 
 int64_t Area(const FixedRect &r) {
   if (RectIsEmpty(r)) return 0;
-  return static_cast<int64_t>(r.xmax - r.xmin) * (r.ymax - r.ymin);
+  return (int64_t{r.xmax} - r.xmin) * (int64_t{r.ymax} - r.ymin);
 }
 
 int32_t StoredArea(const FixedRect &r) {
