@@ -167,6 +167,8 @@ struct DisplayList {
 // Lifetime and surface.
 void InitDisplayList(DisplayList &dl);
 void DestroyDisplayList(DisplayList &dl);
+// The surface to draw into (null: none); another surface than before has
+// every object's fills prepared again for its format.
 void SetSurface(Surface *surface, DisplayList &dl);
 void UpdateVisibleRect(DisplayList &dl);
 // The view from the movie's frame (twips) into the window (pixels) by the
