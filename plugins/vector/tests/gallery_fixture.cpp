@@ -1,6 +1,7 @@
 // gallery_fixture.cpp: the gallery movie and its scene for cairo.
 #include "gallery_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
@@ -53,6 +54,12 @@ std::vector<Piece> PlainPieces(const Options &o) {
   pieces.push_back({true, {0, 0, 0, 255}, 2.5,
                     {{'M', {0, 0}}, {'L', {24, 0}}, {'L', {24, 16}}, {'L', {0, 16}}, {'Z', {}}},
                     0, 0, true});
+  // The pieces grow with the frame, as their places do.
+  for (Piece &p : pieces) {
+    for (PathStep &st : p.path)
+      for (int i = 0; i < 4; ++i) st.a[i] *= i % 2 == 0 ? sx : sy;
+    p.width *= std::min(sx, sy);
+  }
   return pieces;
 }
 
