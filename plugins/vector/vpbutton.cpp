@@ -17,9 +17,9 @@ struct TransitionRow {
 
 // Indexed by transition: the new state and the sound entry played.
 constexpr TransitionRow kTransitions[kButtonTransitions] = {
-    {kButtonOverUp, 1},   {kButtonIdle, 0},      {kButtonOverDown, 2},
-    {kButtonOverUp, 3},   {kButtonOutDown, -1},  {kButtonOverDown, -1},
-    {kButtonIdle, 0},     {kButtonOverDown, 1},  {kButtonIdle, 0},
+    {kButtonOver, 1}, {kButtonUp, 0},       {kButtonDown, 2},
+    {kButtonOver, 3}, {kButtonOutDown, -1}, {kButtonDown, -1},
+    {kButtonUp, 0},   {kButtonDown, 1},     {kButtonUp, 0},
 };
 
 bool IsButton2(const Character &button) { return button.tagCode == kTagDefineButton2; }
@@ -27,7 +27,7 @@ bool IsButton2(const Character &button) { return button.tagCode == kTagDefineBut
 }  // namespace
 
 uint8_t ButtonLayer(uint16_t state) {
-  constexpr uint8_t kLayers[] = {0, kButtonUp, kButtonOver, kButtonDown, kButtonOver};
+  constexpr uint8_t kLayers[] = {0, kButtonLayerUp, kButtonLayerOver, kButtonLayerDown, kButtonLayerOver};
   return state < 5 ? kLayers[state] : 0;
 }
 
@@ -124,31 +124,33 @@ Character *ButtonSound(const Character &button, int transition, TagReader &info)
 
 namespace {
 
-void Transition(ButtonTracker &tracker, void *button, int transition, const ButtonTrackOps &ops) {
+void Transition(ButtonTracking &tracking, DisplayObject *button, int transition,
+                const ButtonTrackOps &ops) {
   uint16_t state = TransitionTarget(transition);
+  tracking.state = state;
+  tracking.hot = state == kButtonUp ? nullptr : button;
   ops.transition(ops.context, button, transition, state);
-  tracker.state = state;
-  tracker.hot = state == kButtonIdle ? nullptr : button;
 }
 
-bool TracksAsMenu(const ButtonTrackOps &ops, void *button) {
+bool TracksAsMenu(const ButtonTrackOps &ops, DisplayObject *button) {
   return ops.tracksAsMenu != nullptr && ops.tracksAsMenu(ops.context, button);
 }
 
 // One step of the machine: the transition it makes, or -1.
-int Step(const ButtonTracker &tracker, void *hit, bool down, const ButtonTrackOps &ops) {
-  bool onHot = hit != nullptr && hit == tracker.hot;
-  switch (tracker.state) {
-    case kButtonIdle:
+int Step(const ButtonTracking &tracking, DisplayObject *hit, bool down,
+         const ButtonTrackOps &ops) {
+  bool onHot = hit != nullptr && hit == tracking.hot;
+  switch (tracking.state) {
+    case kButtonUp:
       if (hit == nullptr) return -1;
       if (!down) return kIdleToOverUp;
       return TracksAsMenu(ops, hit) ? kIdleToOverDown : -1;
-    case kButtonOverUp:
+    case kButtonOver:
       if (onHot) return down ? kOverUpToOverDown : -1;
       return kOverUpToIdle;
-    case kButtonOverDown:
+    case kButtonDown:
       if (onHot) return down ? -1 : kOverDownToOverUp;
-      return TracksAsMenu(ops, tracker.hot) ? kOverDownToIdle : kOverDownToOutDown;
+      return TracksAsMenu(ops, tracking.hot) ? kOverDownToIdle : kOverDownToOutDown;
     case kButtonOutDown:
       if (onHot) return kOutDownToOverDown;
       return down ? -1 : kOutDownToIdle;
@@ -159,14 +161,102 @@ int Step(const ButtonTracker &tracker, void *hit, bool down, const ButtonTrackOp
 
 }  // namespace
 
-bool TrackButtons(ButtonTracker &tracker, void *hit, bool down, const ButtonTrackOps &ops) {
-  if (tracker.hot == nullptr) tracker.state = kButtonIdle;
-  int transition = Step(tracker, hit, down, ops);
+bool TrackButtons(ButtonTracking &tracking, DisplayObject *hit, bool down,
+                  const ButtonTrackOps &ops) {
+  if (tracking.hot == nullptr) {
+    tracking.state = kButtonUp;
+    tracking.parent = nullptr;
+    tracking.character = nullptr;
+  }
+  int transition = Step(tracking, hit, down, ops);
   if (transition < 0) return false;
-  void *button = tracker.state == kButtonIdle ? hit : tracker.hot;
-  Transition(tracker, button, transition, ops);
-  if (tracker.hot == nullptr && hit != nullptr) TrackButtons(tracker, hit, down, ops);
+  DisplayObject *button = tracking.state == kButtonUp ? hit : tracking.hot;
+  Transition(tracking, button, transition, ops);
+  if (tracking.hot == nullptr && hit != nullptr) TrackButtons(tracking, hit, down, ops);
   return true;
+}
+
+// Placed buttons.
+
+namespace {
+
+struct Rebuild {
+  DisplayObject &button;
+  DisplayList &dl;
+};
+
+void RemoveChild(void *context, uint16_t depth) {
+  auto &r = *static_cast<Rebuild *>(context);
+  RemoveObjectAtDepth(r.button, depth, r.dl);
+}
+
+void PlaceChild(void *context, Character &character, uint16_t depth, const FixedMatrix &matrix,
+                const ColorTransform &cxform) {
+  auto &r = *static_cast<Rebuild *>(context);
+  PlaceParameters place{};
+  place.flags = kPlaceCharacter | kPlaceMatrix | kPlaceCxform;
+  place.character = &character;
+  place.depth = depth;
+  place.matrix = matrix;
+  place.cxform = cxform;
+  PlaceObjectAt(r.button, place, r.dl);
+}
+
+struct Tracking {
+  DisplayList &dl;
+  const ButtonSoundHook *sounds;
+};
+
+}  // namespace
+
+void SetButtonState(DisplayObject &button, uint8_t state, DisplayList &dl) {
+  if (button.character == nullptr || button.character->kind != kCharacterButton ||
+      button.buttonState == state)
+    return;
+  Rebuild r{button, dl};
+  RebuildButtonChildren(*button.character, button.depth, button.buttonState, state,
+                        ButtonChildOps{&r, RemoveChild, PlaceChild});
+  button.buttonState = state;
+}
+
+void ButtonTransition(DisplayObject &button, int transition, DisplayList &dl,
+                      const ButtonSoundHook *sounds) {
+  uint16_t state = TransitionTarget(transition);
+  SetButtonState(button, static_cast<uint8_t>(state), dl);
+  Character &c = *button.character;
+  QueueButtonActions(dl.actions, button.timeline, c, transition);
+  TagReader info;
+  Character *sound = ButtonSound(c, transition, info);
+  if (sound != nullptr && sounds != nullptr && sounds->play != nullptr)
+    sounds->play(sounds->context, dl, *sound, info);
+  ButtonTracking &b = dl.buttons;
+  if (state == kButtonUp) {
+    b.hot = nullptr;
+    b.parent = nullptr;
+    b.character = nullptr;
+    b.depth = b.ratio = 0;
+  } else {
+    b.hot = &button;
+    b.parent = button.parent;
+    b.character = button.character;
+    b.depth = button.depth;
+    b.ratio = button.ratio;
+  }
+  b.state = state;
+}
+
+bool TrackDisplayButtons(DisplayList &dl, DisplayObject *hit, bool down,
+                         const ButtonSoundHook *sounds) {
+  Tracking t{dl, sounds};
+  ButtonTrackOps ops{&t,
+                     [](void *, DisplayObject *button) {
+                       return button->character->button.trackAsMenu != 0;
+                     },
+                     [](void *context, DisplayObject *button, int transition, uint16_t) {
+                       auto &t = *static_cast<Tracking *>(context);
+                       ButtonTransition(*button, transition, t.dl, t.sounds);
+                     }};
+  return TrackButtons(dl.buttons, hit, down, ops);
 }
 
 // Hit tests.
@@ -199,5 +289,92 @@ bool HitTestEdges(const RasterEdge *edges, FillLayer *fills, Point p) {
   }
   return inside;
 }
+
+bool HitTestShape(const Placement &context, Point p, DisplayObject &object) {
+  const FixedRect &b = object.bounds;
+  if (RectIsEmpty(b) || p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax) return false;
+  if (object.edges == nullptr) BuildObjectGeometry(context, object);
+  return HitTestEdges(object.edges, object.fills, p);
+}
+
+namespace {
+
+// What a walk of the tree looks for: buttons by their hit areas, or any
+// shape.
+struct HitWalk {
+  DisplayList &dl;
+  Point p;
+  bool buttons;
+  DisplayObject *found;
+};
+
+void HitTree(HitWalk &w, DisplayObject &object, const Placement &outer);
+
+// A button's hit-area records, each as a temporary object under the button.
+bool HitButtonArea(HitWalk &w, DisplayObject &button, const Placement &context) {
+  bool hit = false;
+  ForEachButtonRecord(*button.character, [&](const ButtonChild &c) {
+    if (!(c.record.states & kButtonLayerHit)) return true;
+    Character *character = FindCharacter(*button.character->owner, c.record.characterId);
+    if (character == nullptr) return true;
+    DisplayObject area{};
+    area.displayList = &w.dl;
+    area.parent = &button;
+    area.character = character;
+    area.depth = static_cast<uint16_t>(c.record.depth + button.depth);
+    area.placement = {c.record.matrix, kIdentityCxform};
+    Placement chain = PlacementConcat(area.placement, context);
+    area.bounds = ObjectBounds(chain.matrix, area);
+    hit = HitTestShape(chain, w.p, area);
+    FreeGeometry(area);
+    return !hit;
+  });
+  return hit;
+}
+
+// The children in depth order: a mask decides whether the siblings it
+// clips are looked at.
+void HitChildren(HitWalk &w, DisplayObject &parent, const Placement &context) {
+  for (DisplayObject *child = parent.children; child != nullptr;) {
+    if (child->clipDepth == 0) {
+      HitTree(w, *child, context);
+      child = child->next;
+      continue;
+    }
+    Placement mask = PlacementConcat(child->placement, context);
+    uint16_t clip = child->clipDepth;
+    bool inside = HitTestShape(mask, w.p, *child);
+    child = child->next;
+    if (!inside)
+      while (child != nullptr && child->depth <= clip) child = child->next;
+  }
+}
+
+void HitTree(HitWalk &w, DisplayObject &object, const Placement &outer) {
+  Placement context = PlacementConcat(object.placement, outer);
+  bool isButton = object.character != nullptr && object.character->kind == kCharacterButton;
+  if (w.buttons) {
+    if (isButton && HitButtonArea(w, object, context)) w.found = &object;
+  } else if (object.character != nullptr && HitTestShape(context, w.p, object)) {
+    w.found = &object;
+  }
+  HitChildren(w, object, context);
+}
+
+DisplayObject *Walk(Point pixel, DisplayList &dl, bool buttons) {
+  Point p = pixel;
+  if (dl.antialias) p = {pixel.x * 4, pixel.y * 4};
+  const FixedRect &v = dl.visible;
+  if (p.x < v.xmin || p.x > v.xmax || p.y < v.ymin || p.y > v.ymax) return nullptr;
+  HitWalk w{dl, p, buttons, nullptr};
+  HitTree(w, dl.root, dl.view);
+  return w.found;
+}
+
+}  // namespace
+
+DisplayObject *FindButtonAt(Point pixel, DisplayList &dl) { return Walk(pixel, dl, true); }
+
+DisplayObject *HitTestAny(Point pixel, DisplayList &dl) { return Walk(pixel, dl, false); }
 
 }  // namespace vp

@@ -18,24 +18,12 @@
 #include <cstdint>
 
 #include "vpcolor.h"
+#include "vpdisplay.h"
 #include "vpgeom.h"
 #include "vprecord.h"
 
 namespace vp {
 
-struct ActionQueue;
-struct Character;
-struct FillLayer;
-struct RasterEdge;
-struct Timeline;
-
-enum ButtonState : uint16_t {
-  kButtonNotSetUp = 0,
-  kButtonIdle = 1,
-  kButtonOverUp = 2,
-  kButtonOverDown = 3,
-  kButtonOutDown = 4,
-};
 
 // The transitions, numbered as the condition bits of a button's actions.
 enum ButtonTransitionCode : uint8_t {
@@ -107,24 +95,49 @@ void QueueButtonActions(ActionQueue &queue, Timeline *placer, const Character &b
 // null when there is none.
 Character *ButtonSound(const Character &button, int transition, TagReader &info);
 
-// The mouse's hold on the buttons: the hot button (the one the mouse is
-// over or pressed on) and its state.
-struct ButtonTracker {
-  void *hot;       // a button object of the display list, or null
-  uint16_t state;  // 1..4: the hot button's state (1 when there is none)
-};
-
+// Button tracking over the display list's ButtonTracking (the hot button
+// and its state).  The ops say which buttons track as menus and carry out
+// a transition; the display list's own are DisplayButtonOps.
 struct ButtonTrackOps {
   void *context;
-  bool (*tracksAsMenu)(void *context, void *button);
+  bool (*tracksAsMenu)(void *context, DisplayObject *button);
   // The button changes state (its children, actions and sound follow).
-  void (*transition)(void *context, void *button, int transition, uint16_t state);
+  void (*transition)(void *context, DisplayObject *button, int transition, uint16_t state);
 };
 
-// Moves the tracker for the button under the mouse (or null) and the
+// Moves the tracking for the button under the mouse (or null) and the
 // mouse button; true when a transition happened.  Leaving one button and
 // entering another happen in one call.
-bool TrackButtons(ButtonTracker &tracker, void *hit, bool down, const ButtonTrackOps &ops);
+bool TrackButtons(ButtonTracking &tracking, DisplayObject *hit, bool down,
+                  const ButtonTrackOps &ops);
+
+// Where the sounds of button transitions go (the sound output); null
+// plays nothing.
+struct ButtonSoundHook {
+  void *context;
+  void (*play)(void *context, DisplayList &dl, Character &sound, TagReader &info);
+};
+
+// Rebuilds a placed button's children for the state and stores it (the
+// display list's setButtonState hook).
+void SetButtonState(DisplayObject &button, uint8_t state, DisplayList &dl);
+// A transition of a placed button: its new state, the actions it queues,
+// its sound, and the tracking's hot button and its identity.
+void ButtonTransition(DisplayObject &button, int transition, DisplayList &dl,
+                      const ButtonSoundHook *sounds);
+// TrackButtons over the display list's buttons; sounds may be null.
+bool TrackDisplayButtons(DisplayList &dl, DisplayObject *hit, bool down,
+                         const ButtonSoundHook *sounds);
+
+// The topmost button whose hit area holds the point (window pixels), or
+// null; nothing outside the visible rectangle.
+DisplayObject *FindButtonAt(Point pixel, DisplayList &dl);
+// The topmost object whose shape holds the point (window pixels), or null.
+DisplayObject *HitTestAny(Point pixel, DisplayList &dl);
+// True when the point (raster units) lies inside one of the object's
+// fills under the placement of its whole chain; builds its geometry when
+// it has none.
+bool HitTestShape(const Placement &context, Point p, DisplayObject &object);
 
 // True when the point (raster units) lies inside one of the fills of a
 // shape's edges, by the crossings of the ray towards +x.  Every fill's

@@ -1,28 +1,36 @@
-// vpqueue.cpp: the action queue's ring, its growth and cancelling.
+// vpqueue.cpp: the action queue's growth, appending and taking.
 #include "vpqueue.h"
 
 #include "vpmem.h"
 
 namespace vp {
 
-void QueueInit(ActionQueue &q) { q = ActionQueue{}; }
-
-void QueueFree(ActionQueue &q) {
-  MemFree(q.entries);
-  q = ActionQueue{};
-}
-
 namespace {
 
-// Moves the live entries into a ring of the new capacity; false (and the
-// old ring kept) when memory runs out.
+// Moves the live entries into rings of the new capacity; false (the old
+// rings kept) when memory runs out.
 bool Regrow(ActionQueue &q, uint32_t capacity) {
-  auto *entries = static_cast<QueuedActions *>(MemAlloc(capacity * sizeof(QueuedActions)));
-  if (!entries) return false;
+  auto *timelines = static_cast<Timeline **>(MemAlloc(capacity * sizeof(Timeline *)));
+  auto *actions = static_cast<const uint8_t **>(MemAlloc(capacity * sizeof(uint8_t *)));
+  auto *ends = static_cast<const uint8_t **>(MemAlloc(capacity * sizeof(uint8_t *)));
+  if (timelines == nullptr || actions == nullptr || ends == nullptr) {
+    MemFree(timelines);
+    MemFree(actions);
+    MemFree(ends);
+    return false;
+  }
   uint32_t mask = capacity - 1;
-  for (uint32_t i = q.head; i != q.tail; i++) entries[i & mask] = q.entries[i & q.mask];
-  MemFree(q.entries);
-  q.entries = entries;
+  for (uint32_t i = q.head; i != q.tail; i++) {
+    timelines[i & mask] = q.timelines[i & q.mask];
+    actions[i & mask] = q.actions[i & q.mask];
+    ends[i & mask] = q.ends[i & q.mask];
+  }
+  MemFree(q.timelines);
+  MemFree(q.actions);
+  MemFree(q.ends);
+  q.timelines = timelines;
+  q.actions = actions;
+  q.ends = ends;
   q.capacity = capacity;
   q.mask = mask;
   return true;
@@ -32,26 +40,30 @@ bool Regrow(ActionQueue &q, uint32_t capacity) {
 
 bool QueueActions(ActionQueue &q, Timeline *t, const uint8_t *actions, const uint8_t *end) {
   if (q.tail - q.head >= q.capacity) {
-    uint32_t grown = q.capacity ? q.capacity * 2 : kQueueStartCapacity;
-    if (grown > kQueueMaxCapacity || !Regrow(q, grown)) return false;
+    uint32_t grown = q.capacity != 0 ? q.capacity * 2 : kActionQueueStart;
+    if (grown > kActionQueueMax || !Regrow(q, grown)) return false;
   }
-  q.entries[q.tail & q.mask] = QueuedActions{t, actions, end};
+  uint32_t k = q.tail & q.mask;
+  q.timelines[k] = t;
+  q.actions[k] = actions;
+  q.ends[k] = end;
   q.tail++;
   return true;
 }
 
-void QueueCancelTimeline(ActionQueue &q, const Timeline *t) {
-  for (uint32_t i = q.head; i != q.tail; i++) {
-    QueuedActions &e = q.entries[i & q.mask];
-    if (e.timeline == t) e = QueuedActions{};
-  }
-}
-
 bool QueueTake(ActionQueue &q, QueuedActions &out) {
   if (q.head == q.tail) return false;
-  out = q.entries[q.head & q.mask];
+  uint32_t k = q.head & q.mask;
+  out = QueuedActions{q.timelines[k], q.actions[k], q.ends[k]};
   q.head++;
   return true;
+}
+
+void SetActionQueueHook(MovieHooks &hooks) {
+  hooks.queueActions = [](void *, Timeline &t, const uint8_t *actions, const uint8_t *end) {
+    if (t.displayList != nullptr)
+      QueueActions(static_cast<DisplayList *>(t.displayList)->actions, &t, actions, end);
+  };
 }
 
 }  // namespace vp

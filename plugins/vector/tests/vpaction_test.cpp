@@ -3,12 +3,15 @@
 // URL requests of a pass.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "vpaction.h"
+#include "vpdisplay.h"
 #include "vpmovie.h"
+#include "vpqueue.h"
 #include "win16/memory.h"
 #include "zrvwriter.h"
 
@@ -19,56 +22,60 @@ using zrv::ByteVector;
 
 const uint8_t kList[] = {0};
 
+// A display list, for its action queue.
+struct Stage {
+  DisplayList dl;
+  Stage() { InitDisplayList(dl); }
+  ~Stage() { DestroyDisplayList(dl); }
+};
+
 TEST(ActionQueue, GrowsInOrderAcrossTheWrapAndDropsThe4097thEntry) {
-  ActionQueue q;
-  QueueInit(q);
+  auto stage = std::make_unique<Stage>();
+  ActionQueue &q = stage->dl.actions;
   Timeline t{};
   QueuedActions e;
   // Move the counters so the live entries wrap round the ring when it grows.
   for (int i = 0; i < 20; i++) ASSERT_TRUE(QueueActions(q, &t, kList + 0, kList + 1));
   for (int i = 0; i < 20; i++) ASSERT_TRUE(QueueTake(q, e));
-  std::vector<Timeline> marks(kQueueMaxCapacity + 1);
-  for (uint32_t i = 0; i < kQueueMaxCapacity; i++)
+  std::vector<Timeline> marks(kActionQueueMax + 1);
+  for (uint32_t i = 0; i < kActionQueueMax; i++)
     ASSERT_TRUE(QueueActions(q, &marks[i], kList, kList + 1)) << i;
-  EXPECT_EQ(q.capacity, kQueueMaxCapacity);
-  EXPECT_FALSE(QueueActions(q, &marks[kQueueMaxCapacity], kList, kList + 1));
-  for (uint32_t i = 0; i < kQueueMaxCapacity; i++) {
+  EXPECT_EQ(q.capacity, kActionQueueMax);
+  EXPECT_FALSE(QueueActions(q, &marks[kActionQueueMax], kList, kList + 1));
+  for (uint32_t i = 0; i < kActionQueueMax; i++) {
     ASSERT_TRUE(QueueTake(q, e));
     ASSERT_EQ(e.timeline, &marks[i]) << i;
   }
   EXPECT_FALSE(QueueTake(q, e));
-  QueueFree(q);
 }
 
 TEST(ActionQueue, CancellingClearsOnlyTheTimelinesEntries) {
-  ActionQueue q;
-  QueueInit(q);
+  auto stage = std::make_unique<Stage>();
+  ActionQueue &q = stage->dl.actions;
   Timeline a{}, b{};
   QueueActions(q, &a, kList, kList + 1);
   QueueActions(q, &b, kList, kList + 1);
   QueueActions(q, &a, kList, kList + 1);
-  QueueCancelTimeline(q, &a);
+  CancelTimeline(a, stage->dl);
   std::vector<Timeline *> seen;
   QueuedActions e;
   while (QueueTake(q, e)) seen.push_back(e.actions ? e.timeline : nullptr);
   EXPECT_EQ(seen, (std::vector<Timeline *>{nullptr, &b, nullptr}));
-  QueueFree(q);
 }
 
 TEST(ActionQueue, AFailedGrowthKeepsTheEntriesAndTheCapacity) {
-  ActionQueue q;
-  QueueInit(q);
+  auto stage = std::make_unique<Stage>();
+  ActionQueue &q = stage->dl.actions;
   Timeline t{};
-  for (uint32_t i = 0; i < kQueueStartCapacity; i++) QueueActions(q, &t, kList, kList + 1);
+  for (uint32_t i = 0; i < kActionQueueStart; i++) QueueActions(q, &t, kList, kList + 1);
   w16_SetGlobalAllocBudget(0);
   bool grew = QueueActions(q, &t, kList, kList + 1);
   w16_SetGlobalAllocBudget(-1);
   EXPECT_FALSE(grew);
-  EXPECT_EQ(q.capacity, kQueueStartCapacity);
-  EXPECT_EQ(q.tail - q.head, kQueueStartCapacity);
+  EXPECT_EQ(q.capacity, kActionQueueStart);
+  EXPECT_EQ(q.tail - q.head, kActionQueueStart);
   EXPECT_TRUE(QueueActions(q, &t, kList, kList + 1));
-  EXPECT_EQ(q.capacity, 2 * kQueueStartCapacity);
-  QueueFree(q);
+  EXPECT_EQ(q.capacity, 2 * kActionQueueStart);
 }
 
 // A tree of named sprites for target paths: each node shows a timeline.
@@ -164,7 +171,8 @@ TEST(TargetPath, LevelTargetsAndDecimals) {
 // A loaded movie whose DoAction lists go to an interpreter's queue, with
 // hooks that write down what the actions ask beyond the timelines.
 struct Player {
-  ActionQueue queue;
+  std::unique_ptr<Stage> stage = std::make_unique<Stage>();
+  ActionQueue &queue = stage->dl.actions;
   ActionInterpreter interp{};
   ActionHooks hooks{};
   MovieHooks movieHooks{};
@@ -173,7 +181,6 @@ struct Player {
   Tree tree;
 
   explicit Player(const zrv::Movie &m, size_t loaded = 0) {
-    QueueInit(queue);
     hooks.context = this;
     hooks.tree = &tree.tree;
     hooks.toggleQuality = [](void *c) { Self(c).events.push_back("quality"); };
@@ -196,7 +203,6 @@ struct Player {
   }
   ~Player() {
     DestroyMovie(movie);
-    QueueFree(queue);
   }
   static Player &Self(void *c) { return *static_cast<Player *>(c); }
   // Queues a list for the movie's own timeline, kept alive by the player.

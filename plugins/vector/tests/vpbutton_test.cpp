@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "vpbutton.h"
+#include "vpdisplay.h"
 #include "vpmovie.h"
 #include "vpqueue.h"
 #include "vpraster.h"
@@ -22,25 +23,25 @@ using zrv::Record;
 // Two push buttons and a menu button, as tokens, and what the tracker does
 // to them.
 struct Mouse {
-  int a = 0, b = 0, menu = 0, menu2 = 0;
-  ButtonTracker tracker{nullptr, kButtonIdle};
+  DisplayObject a{}, b{}, menu{}, menu2{};
+  ButtonTracking tracker{};
   ButtonTrackOps ops{};
   std::vector<std::string> log;
   Mouse() {
     ops.context = this;
-    ops.tracksAsMenu = [](void *c, void *button) {
+    ops.tracksAsMenu = [](void *c, DisplayObject *button) {
       Mouse &m = *static_cast<Mouse *>(c);
       return button == &m.menu || button == &m.menu2;
     };
-    ops.transition = [](void *c, void *button, int transition, uint16_t state) {
+    ops.transition = [](void *c, DisplayObject *button, int transition, uint16_t state) {
       Mouse &m = *static_cast<Mouse *>(c);
       m.log.push_back(m.Name(button) + std::to_string(transition) + ">" + std::to_string(state));
     };
   }
-  std::string Name(void *button) {
+  std::string Name(DisplayObject *button) {
     return button == &a ? "a" : button == &b ? "b" : button == &menu ? "m" : "n";
   }
-  void *Button(char name) {
+  DisplayObject *Button(char name) {
     switch (name) {
       case 'a': return &a;
       case 'b': return &b;
@@ -95,7 +96,7 @@ TEST(ButtonTracking, TheTransitionTableLeadsWhereItsNamesSay) {
     EXPECT_EQ(TransitionTarget(t), targets[t]) << t;
     EXPECT_EQ(TransitionSoundEntry(t), sounds[t]) << t;
   }
-  const uint8_t layers[] = {0, kButtonUp, kButtonOver, kButtonDown, kButtonOver};
+  const uint8_t layers[] = {0, kButtonLayerUp, kButtonLayerOver, kButtonLayerDown, kButtonLayerOver};
   for (uint16_t s = 0; s < 5; s++) EXPECT_EQ(ButtonLayer(s), layers[s]) << s;
 }
 
@@ -163,11 +164,11 @@ TEST(ButtonChildren, AStateChangeRemovesWhatLeavesAndPlacesWhatEnters) {
   FixedMatrix moved = kIdentityMatrix;
   moved.tx = 40;
   std::vector<zrv::ButtonPart> parts = {
-      {kButtonUp, 1, 1, kIdentityMatrix, Adding(5)},
-      {kButtonOver | kButtonDown, 2, 2, moved, Adding(6)},
-      {kButtonHitArea, 1, 3},
-      {kButtonUp | kButtonOver | kButtonDown, 1, 4},
-      {kButtonOver, 99, 5},  // not defined
+      {kButtonLayerUp, 1, 1, kIdentityMatrix, Adding(5)},
+      {kButtonLayerOver | kButtonLayerDown, 2, 2, moved, Adding(6)},
+      {kButtonLayerHit, 1, 3},
+      {kButtonLayerUp | kButtonLayerOver | kButtonLayerDown, 1, 4},
+      {kButtonLayerOver, 99, 5},  // not defined
   };
   bm.m.tags.DefineButton2(20, parts, {});
   bm.m.tags.DefineButton(21, parts, zrv::Actions());
@@ -204,7 +205,7 @@ std::vector<int> Markers(ActionQueue &q) {
 
 TEST(ButtonEffects, ATransitionQueuesTheListsOfItsConditions) {
   ButtonMovie bm;
-  std::vector<zrv::ButtonPart> parts = {{kButtonUp, 1, 1}};
+  std::vector<zrv::ButtonPart> parts = {{kButtonLayerUp, 1, 1}};
   bm.m.tags.DefineButton2(20, parts,
                           {{1u << kOverDownToOverUp, zrv::Actions().GotoFrame(1)},
                            {1u << kIdleToOverUp | 1u << kOverDownToOverUp, zrv::Actions().GotoFrame(2)},
@@ -212,8 +213,9 @@ TEST(ButtonEffects, ATransitionQueuesTheListsOfItsConditions) {
   bm.m.tags.DefineButton2(22, parts, {});
   bm.m.tags.DefineButton(21, parts, zrv::Actions().GotoFrame(9));
   bm.Load();
-  ActionQueue q;
-  QueueInit(q);
+  DisplayList *dl = new DisplayList;
+  InitDisplayList(*dl);
+  ActionQueue &q = dl->actions;
   Timeline placer{};
   struct Case {
     uint16_t id;
@@ -228,19 +230,20 @@ TEST(ButtonEffects, ATransitionQueuesTheListsOfItsConditions) {
     QueueButtonActions(q, &placer, bm.Get(c.id), c.transition);
     EXPECT_EQ(Markers(q), c.want) << c.id << " " << c.transition;
   }
-  QueueFree(q);
+  DestroyDisplayList(*dl);
+  delete dl;
 }
 
 TEST(ButtonEffects, ATransitionPlaysItsSoundEntry) {
   ButtonMovie bm;
-  bm.m.tags.DefineButton2(20, {{kButtonUp, 1, 1}}, {});
+  bm.m.tags.DefineButton2(20, {{kButtonLayerUp, 1, 1}}, {});
   zrv::SoundInfo infos[4];
   infos[0].loops = 3;
   infos[3].loops = 7;
   infos[3].envelope = std::vector<zrv::EnvelopePoint>{{0, 1, 2}};
   const uint16_t ids[4] = {10, 0, 1, 11};  // entry 2 names a shape
   bm.m.tags.DefineButtonSound(20, ids, infos);
-  bm.m.tags.DefineButton2(21, {{kButtonUp, 1, 1}}, {});
+  bm.m.tags.DefineButton2(21, {{kButtonLayerUp, 1, 1}}, {});
   bm.Load();
   struct Case {
     int transition;
