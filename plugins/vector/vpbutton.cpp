@@ -290,11 +290,32 @@ bool HitTestEdges(const RasterEdge *edges, FillLayer *fills, Point p) {
   return inside;
 }
 
+namespace {
+
+// Geometry built for a hit test alone: with no surface, so its fills are
+// not prepared for drawing (no pass has begun); it is freed afterwards.
+bool HitTestBuilt(const Placement &context, Point p, DisplayObject &probe) {
+  DisplayList &dl = *probe.displayList;
+  Surface *surface = dl.surface;
+  dl.surface = nullptr;
+  BuildObjectGeometry(context, probe);
+  dl.surface = surface;
+  bool hit = HitTestEdges(probe.edges, probe.fills, p);
+  FreeGeometry(probe);
+  return hit;
+}
+
+}  // namespace
+
 bool HitTestShape(const Placement &context, Point p, DisplayObject &object) {
-  const FixedRect &b = object.bounds;
+  // An object not drawn yet has no bounds kept: they come from its chain.
+  FixedRect b = RectIsEmpty(object.bounds) ? ObjectBounds(context.matrix, object) : object.bounds;
   if (RectIsEmpty(b) || p.x < b.xmin || p.x > b.xmax || p.y < b.ymin || p.y > b.ymax) return false;
-  if (object.edges == nullptr) BuildObjectGeometry(context, object);
-  return HitTestEdges(object.edges, object.fills, p);
+  if (object.edges != nullptr) return HitTestEdges(object.edges, object.fills, p);
+  DisplayObject probe = object;
+  probe.edges = nullptr;
+  probe.fills = nullptr;
+  return HitTestBuilt(context, p, probe);
 }
 
 namespace {
@@ -326,7 +347,6 @@ bool HitButtonArea(HitWalk &w, DisplayObject &button, const Placement &context) 
     Placement chain = PlacementConcat(area.placement, context);
     area.bounds = ObjectBounds(chain.matrix, area);
     hit = HitTestShape(chain, w.p, area);
-    FreeGeometry(area);
     return !hit;
   });
   return hit;
