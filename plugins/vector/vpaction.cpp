@@ -130,7 +130,9 @@ void RunActions(ActionInterpreter &interpreter) {
   interpreter.running++;
   Pass pass{interpreter, {}, 0};
   QueuedActions entry;
-  while (interpreter.queue != nullptr && QueueTake(*interpreter.queue, entry)) {
+  for (uint32_t run = 0; run < kMaxListsPerPass && interpreter.queue != nullptr &&
+                         QueueTake(*interpreter.queue, entry);
+       run++) {
     if (entry.actions != nullptr) RunList(pass, entry);
   }
   interpreter.running--;

@@ -8,10 +8,10 @@
  * interpreter reads no byte past the end the queue gives with each list,
  * nor any action's fields past its own body.  A pass runs every entry the
  * queue holds, the ones its own actions queue included, and is never
- * re-entered; the URL requests of a pass (at most 32) go out after it in
- * the order they were met.  What lies beyond the timelines (the tree of
- * display objects, quality, sounds, URL requests, redrawing) is reached
- * through ActionHooks.
+ * re-entered; it runs at most 4096 lists.  The URL requests of a pass (at
+ * most 32) go out after it in the order they were met.  What lies beyond
+ * the timelines (the tree of display objects, quality, sounds, URL
+ * requests, redrawing) is reached through ActionHooks.
  */
 #ifndef VECPLAY_VPACTION_H
 #define VECPLAY_VPACTION_H
@@ -25,6 +25,10 @@ namespace vp {
 struct Timeline;
 
 constexpr int kMaxPendingRequests = 32;
+// A pass runs at most this many lists; the rest wait for the next pass.  A
+// frame whose actions seek to that frame queues them again as they run,
+// which would otherwise hold the pass for ever.
+constexpr uint32_t kMaxListsPerPass = 4096;
 // A path segment longer than this is cut to it.
 constexpr int kMaxTargetSegment = 127;
 

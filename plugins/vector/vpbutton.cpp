@@ -190,9 +190,18 @@ void RemoveChild(void *context, uint16_t depth) {
   RemoveObjectAtDepth(r.button, depth, r.dl);
 }
 
+// A record that names the button itself, or a button it lies in, would
+// place buttons inside each other without end: it is passed by.
+bool ShowsItsOwnAncestor(const DisplayObject &button, const Character &character) {
+  for (const DisplayObject *o = &button; o != nullptr; o = o->parent)
+    if (o->character == &character) return true;
+  return false;
+}
+
 void PlaceChild(void *context, Character &character, uint16_t depth, const FixedMatrix &matrix,
                 const ColorTransform &cxform) {
   auto &r = *static_cast<Rebuild *>(context);
+  if (ShowsItsOwnAncestor(r.button, character)) return;
   PlaceParameters place{};
   place.flags = kPlaceCharacter | kPlaceMatrix | kPlaceCxform;
   place.character = &character;

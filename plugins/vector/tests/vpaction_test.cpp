@@ -345,6 +345,19 @@ TEST(ActionInterpreter, ListsQueuedDuringAPassRunInItAndAPassIsNotReentered) {
   EXPECT_EQ(q.queue.head, q.queue.tail);
 }
 
+TEST(ActionInterpreter, FramesThatSeekToEachOtherEndThePassAfter4096Lists) {
+  zrv::Movie m;
+  m.tags.DoAction(zrv::Actions().ToggleQuality().GotoFrame(1)).ShowFrame();
+  m.tags.DoAction(zrv::Actions().GotoFrame(0)).ShowFrame().End();
+  Player p(m);
+  RunToFrame(p.movie, 0);  // queues frame 0's list
+  RunActions(p.interp);
+  EXPECT_EQ(p.events.size(), kMaxListsPerPass / 2 + 1);
+  EXPECT_EQ(p.events.back(), "invalidate");
+  EXPECT_EQ(p.queue.tail - p.queue.head, 1u);  // the next list waits for the next pass
+  EXPECT_EQ(p.movie.currentFrame, 0);
+}
+
 TEST(ActionInterpreter, DamagedListsStopAtTheirEnd) {
   struct Case {
     ByteVector bytes;

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "render_fixture.h"
 #include "vpbutton.h"
 #include "vpplayer.h"
+#include "vptest.h"
 #include "win16/clock.h"
 #include "zrvwriter.h"
 
@@ -355,6 +357,63 @@ TEST(PlayerButtons, TheTopmostButtonIsFoundAndHitAreasAreNeverDrawn) {
   EXPECT_EQ(HitTestAny({20, 20}, dl), a->children);
   EXPECT_EQ(HitTestAny({70, 20}, dl), b->children);
   EXPECT_EQ(HitTestAny({420, 20}, dl), nullptr);
+}
+
+}  // namespace
+}  // namespace vp
+
+namespace vp {
+namespace {
+
+// A square 20 pixels wide moving 10 pixels a frame, drawn by the display
+// list on each tick, against the render harness's picture of each frame.
+TEST(PlayerFrames, TicksDrawEachFrameAsTheHarnessDoes) {
+  Player pl;
+  pl.hooks.viewRect = [](PlayerInstance &) { return FixedRect{0, 110, 0, 80}; };
+  pl.hooks.drawNow = [](PlayerInstance &p) {
+    if (SurfaceIsValid(p.surface)) RedrawDirty(p.displayList);
+  };
+  const WideColor white{255, 255, 255, 255};
+  ASSERT_TRUE(vprender::MakeSurface(32, 110, 80, white, pl.p->surface));
+  SetSurface(&pl.p->surface, pl.p->displayList);
+  zrv::Movie m;
+  m.frame = {0, 2200, 0, 1600};
+  m.tags.SetBackgroundColor({255, 255, 255, 255}).DefineShape(1, Square(0, 0, 400));
+  for (int i = 0; i < 5; i++) {
+    FixedMatrix at = kIdentityMatrix;
+    at.tx = at.ty = 200 * i;
+    if (i == 0)
+      m.tags.PlaceObject2({.depth = 1, .characterId = 1, .matrix = at});
+    else
+      m.tags.PlaceObject2({.depth = 1, .move = true, .matrix = at});
+    m.tags.ShowFrame();
+  }
+  m.tags.End();
+  pl.p->autoQuality = 0;
+  pl.Load(m);
+  for (int frame = 0; frame < 5; frame++) {
+    if (frame > 0) FrameTick(*pl.p, false);
+    ASSERT_EQ(pl.p->movie.currentFrame, frame);
+    Surface expected{};
+    ASSERT_TRUE(vprender::MakeSurface(32, 110, 80, white, expected));
+    vprender::RenderScene scene;
+    int x = 10 * frame;
+    scene.Polygon({{x, x}, {x + 20, x}, {x + 20, x + 20}, {x, x + 20}}, scene.SolidShape(255, 0, 0),
+                  kCrossOneSided);
+    scene.Render(expected, nullptr, false);
+    std::string stem = "frame" + std::to_string(frame);
+    vprender::SaveSurfacePNG(pl.p->surface, vptest::TempPath(stem + "-player") + ".png");
+    vprender::SaveSurfacePNG(expected, vptest::TempPath(stem + "-harness") + ".png");
+    int differing = 0;
+    for (int y = 0; y < 80; y++)
+      for (int xx = 0; xx < 110; xx++) {
+        WideColor a = vprender::SurfacePixel(pl.p->surface, xx, y);
+        WideColor b = vprender::SurfacePixel(expected, xx, y);
+        if (a.red != b.red || a.green != b.green || a.blue != b.blue) differing++;
+      }
+    EXPECT_EQ(differing, 0) << "frame " << frame;
+    SurfaceFree(expected);
+  }
 }
 
 }  // namespace
