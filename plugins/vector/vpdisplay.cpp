@@ -111,8 +111,18 @@ DisplayObject **LinkAtDepth(DisplayObject &parent, uint16_t depth) {
   return link;
 }
 
-// A sprite object's own timeline, built to its first frame.
+// Whether the object shows a sprite inside an object of the same sprite,
+// which would place itself without end.
+bool InsideItself(const DisplayObject &o) {
+  for (const DisplayObject *a = o.parent; a != nullptr; a = a->parent)
+    if (a->character == o.character) return true;
+  return false;
+}
+
+// A sprite object's own timeline, built to its first frame; a sprite
+// inside itself shows nothing of its own.
 void StartSprite(DisplayObject &o, DisplayList &dl) {
+  if (InsideItself(o)) return;
   auto *t = static_cast<Timeline *>(MemAlloc(sizeof(Timeline)));
   if (t == nullptr) return;
   InitTimeline(*t);
@@ -122,10 +132,12 @@ void StartSprite(DisplayObject &o, DisplayList &dl) {
   SeekFrame(*t, 0, false);
 }
 
+// A button starts up; one placed where the hot button stood (a rewind
+// rebuilds it so) becomes the hot button in its state.
 void StartButton(DisplayObject &o, DisplayList &dl) {
   ButtonTracking &b = dl.buttons;
   uint8_t state = kButtonUp;
-  if (b.hot == nullptr && b.parent == o.parent && b.character == o.character &&
+  if (b.parent == o.parent && b.character == o.character &&
       b.depth == o.depth && b.ratio == o.ratio && b.state != 0) {
     b.hot = &o;
     state = static_cast<uint8_t>(b.state);
@@ -152,7 +164,7 @@ bool MayReplace(const Character &old, const Character &replacement) {
 
 int64_t Area(const FixedRect &r) {
   if (RectIsEmpty(r)) return 0;
-  return static_cast<int64_t>(r.xmax - r.xmin) * (r.ymax - r.ymin);
+  return (int64_t{r.xmax} - r.xmin) * (int64_t{r.ymax} - r.ymin);
 }
 
 int32_t StoredArea(const FixedRect &r) {

@@ -209,6 +209,10 @@ bool MergeDirtyRects(bool forced, DisplayList &dl);
 // Cuts overlapping pending rectangles into disjoint ones covering the same
 // area, so that no pixel is drawn twice.
 void SeparateDirtyRects(DisplayList &dl);
+// The geometry update that starts a redraw: every object whose transform
+// chain changed drops its geometry and takes new bounds, the old and the
+// new area dirtied.
+void UpdateGeometry(DisplayList &dl);
 // Updates the geometry, redraws every dirty rectangle, empties the list.
 void RedrawDirty(DisplayList &dl);
 

@@ -188,11 +188,14 @@ FixedRect ToPixels(const FixedRect &r, bool antialias) {
 
 }  // namespace
 
+void UpdateGeometry(DisplayList &dl) {
+  if (!dl.geometryChanged) return;
+  UpdateObjectGeometry(dl.view.matrix, false, dl.root);
+  dl.geometryChanged = 0;
+}
+
 void RedrawDirty(DisplayList &dl) {
-  if (dl.geometryChanged) {
-    UpdateObjectGeometry(dl.view.matrix, false, dl.root);
-    dl.geometryChanged = 0;
-  }
+  UpdateGeometry(dl);
   if (dl.dirtyCount > 0 && dl.surface != nullptr) {
     while (MergeDirtyRects(false, dl)) {
     }
