@@ -234,6 +234,21 @@ TEST_F(VecPlay, StreamsFeedTheLevelTheHostNotifiesFromVersion9) {
   }
 }
 
+TEST_F(VecPlay, EachInstanceHoldsATimerPeriodOfAtLeast10Milliseconds) {
+  Load();
+  for (UINT least : {1u, 25u}) {
+    w16_SetTimerMinPeriod(least);
+    UINT want = least < 10 ? 10 : least;
+    UINT before = w16_TimerPeriodsHeld(want);
+    QXP *qxp = New({});
+    EXPECT_EQ(Of(qxp).timerResolution, want);
+    EXPECT_EQ(w16_TimerPeriodsHeld(want), before + 1);
+    Destroy(qxp);
+    EXPECT_EQ(w16_TimerPeriodsHeld(want), before);
+  }
+  w16_SetTimerMinPeriod(1);
+}
+
 TEST_F(VecPlay, MissingRecordsAndStrangeInstances) {
   Load();
   QXP *qxp = New({});
