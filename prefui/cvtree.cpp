@@ -874,3 +874,7 @@ extern "C" ATOM CVTreeRegister(HINSTANCE instance) {
 }
 
 extern "C" BOOL CVTreeUnregister(HINSTANCE instance) { return UnregisterClass(CVTREE_CLASS, instance); }
+
+extern "C" LRESULT TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return treeProc(hwnd, message, wParam, lParam);
+}

@@ -1,0 +1,24 @@
+/*
+ * prefcat.h: the preference category, the COM object that hands the
+ * frame the pages of one branch of its tree.
+ */
+#ifndef OPTSHEET_PREFCAT_H
+#define OPTSHEET_PREFCAT_H
+
+#include "dlgbase/proppage.h"
+
+/* The pages of a category: the array comes from the task allocator and
+ * belongs to the receiver, which frees it; each pointer carries one
+ * reference for the receiver. */
+struct CAPAGES {
+  ULONG cElems;
+  IPropertyPage **pElems;
+};
+
+inline constexpr IID IID_IPreferenceCategory = prefids::guidOf("{8259BA70-83DA-11D0-BF97-00A02468FAB6}");
+
+struct IPreferenceCategory : IUnknown {
+  virtual HRESULT GetPages(CAPAGES *pages) = 0;
+};
+
+#endif
