@@ -154,6 +154,9 @@ TEST_F(FrameTest, ARefusedOrFailedSwitchKeepsTheShownPageAndItsItem) {
   EXPECT_EQ(runFrame([](HWND d) {
               select(d, 1);
               call(d, [](HWND d) {
+                EXPECT_EQ(SendDlgItemMessage(d, OPTSHEET_TREE_ID, TVM_GETNEXTITEM, TVGN_CARET, 0),
+                          SendDlgItemMessage(d, OPTSHEET_TREE_ID, TVM_GETNEXTITEM, TVGN_ROOT, 0))
+                    << "the tree is back on the shown page";
                 first->validate = S_OK;
                 SetFocus(GetDlgItem(d, OPTSHEET_TREE_ID));
               });

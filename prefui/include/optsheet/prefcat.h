@@ -15,8 +15,6 @@ struct CAPAGES {
   IPropertyPage **pElems;
 };
 
-inline constexpr IID IID_IPreferenceCategory = prefids::guidOf("{8259BA70-83DA-11D0-BF97-00A02468FAB6}");
-
 struct IPreferenceCategory : IUnknown {
   virtual HRESULT GetPages(CAPAGES *pages) = 0;
 };
