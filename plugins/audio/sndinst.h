@@ -75,8 +75,14 @@ struct InstanceHooks {
   bool (*paint)(AudioInstance *instance) = nullptr;
   // Decides what an end notice does; false leaves it to the plain ending.
   bool (*endOfPlay)(AudioInstance *instance, WPARAM how) = nullptr;
+  // Sees every message of an instance's window first; true with *result
+  // when it handled the message.
+  bool (*message)(AudioInstance *instance, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) = nullptr;
 };
 void SetInstanceHooks(const InstanceHooks &hooks);
+
+// The plug-in's module, where its resources are.
+HINSTANCE ModuleInstance();
 
 // The instance whose window this is, null when none.
 AudioInstance *InstanceOfWindow(HWND window);

@@ -8,6 +8,7 @@
 // counter.  Instance records come from the host's allocator.
 #include "plugglue/qxglue.h"
 #include "sndarrive.h"
+#include "sndconsole.h"
 #include "snddiag.h"
 #include "sndgroup.h"
 #include "sndinst.h"
@@ -81,6 +82,8 @@ void EndOfPlay(AudioInstance *instance, WPARAM how) {
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   AudioInstance *instance = InstanceOfWindow(hwnd);
   if (instance == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
+  if (LRESULT result = 0; g_hooks.message != nullptr && g_hooks.message(instance, message, wParam, lParam, &result))
+    return result;
   switch (message) {
     case MM_MCINOTIFY: EndOfPlay(instance, wParam); return 0;
     case MM_WOM_DONE:
@@ -213,6 +216,8 @@ void MakePlayer(AudioInstance *instance, const char *fileName) {
 
 void SetInstanceHooks(const InstanceHooks &hooks) { g_hooks = hooks; }
 
+HINSTANCE ModuleInstance() { return g_module; }
+
 AudioInstance *InstanceOfWindow(HWND window) {
   for (AudioInstance *i = g_windowList; i != nullptr; i = i->nextInWindowList)
     if (i->window == window) return i;
@@ -256,6 +261,7 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
 
 QXError QXP_Initialize(void) {
   g_registry = new (std::nothrow) GroupRegistry;
+  InstallConsole();
   return QXERR_NO_ERROR;
 }
 
