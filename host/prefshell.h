@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "dlgbase/shellprefs.h"  // layers: the shell answers the pages' interfaces, loading the servers by name
-#include "optsheet/prefcat.h"    // layers: the shell hands OPTSHEET, which it loads by name, its categories
+#include "dlgbase/prefcat.h"    // layers: the shell hands OPTSHEET, which it loads by name, the servers' categories
 
 class PrefShell {
  public:

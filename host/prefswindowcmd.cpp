@@ -185,7 +185,9 @@ class ScriptRun {
 
   // The driver: the frame and every modal dialog over it get their step.
   void Shown(const W16DialogReport *report) {
-    if (!report->modal && report->templateId == OPTSHEET_FRAME_TEMPLATE && frame_ == 0) {
+    // A page is a child dialog and may share the frame's template number.
+    bool child = (GetWindowLong(report->dialog, GWL_STYLE) & WS_CHILD) != 0;
+    if (!report->modal && !child && report->templateId == OPTSHEET_FRAME_TEMPLATE && frame_ == 0) {
       frame_ = report->dialog;
       queue(frame_);
     } else if (report->modal) {

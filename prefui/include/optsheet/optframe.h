@@ -12,7 +12,7 @@
 #ifndef OPTSHEET_OPTFRAME_H
 #define OPTSHEET_OPTFRAME_H
 
-#include "optsheet/prefcat.h"
+#include "dlgbase/prefcat.h"
 
 /* The shell's help: called with the shown page's help topic. */
 typedef void (*OPTHELPPROC)(const char *topic);

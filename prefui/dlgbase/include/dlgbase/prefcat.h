@@ -2,8 +2,8 @@
  * prefcat.h: the preference category, the COM object that hands the
  * frame the pages of one branch of its tree.
  */
-#ifndef OPTSHEET_PREFCAT_H
-#define OPTSHEET_PREFCAT_H
+#ifndef DLGBASE_PREFCAT_H
+#define DLGBASE_PREFCAT_H
 
 #include "dlgbase/proppage.h"
 
