@@ -71,7 +71,9 @@ class Factory final : public IClassFactory {
 };
 
 std::string writeFixture(const std::string &text) {
-  std::string path = ::testing::TempDir() + "shell-fixture.txt";
+  // A file of each test's own: the tests may run side by side.
+  std::string path = ::testing::TempDir() + "shell-fixture-" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
   std::ofstream(path, std::ios::binary) << text;
   return path;
 }
