@@ -1,6 +1,6 @@
 // prefshell.cpp: the shell's objects round the preference categories, the
 // interfaces they answer and the fixture they answer from.
-#include "prefshell.h"
+#include "prefshellobj.h"
 
 #include <cstdio>
 #include <cstdlib>

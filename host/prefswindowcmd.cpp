@@ -9,7 +9,7 @@
 // innermost dialog.
 #include "prefswindowcmd.h"
 #include "prefscmd.h"
-#include "prefshell.h"
+#include "prefshellobj.h"
 #include "usage.h"
 
 #include <cstdarg>
@@ -27,6 +27,7 @@
 #include "optstore/prefapi.h"
 #include "win16/commdlg.h"
 #include "win16/controls.h"
+#include "win16/coserver.h"
 #include "win16/dialog.h"
 #include "win16/harness.h"
 #include "win16/input.h"
@@ -52,9 +53,6 @@ struct Options : PrefsFiles {
 
 // ---- The page servers ----
 
-typedef HRESULT (*ClassObjectProc)(const CLSID *id, const IID *iid, void **out);
-typedef HRESULT (*RegisterProc)(void);
-
 struct Server {
   const char *module;
   const CLSID *classes[3];
@@ -64,21 +62,22 @@ const Server kServers[] = {
     {"MAILOPTS", {&CLSID_IdentityCategory, &CLSID_OfflineCategory, nullptr}},
 };
 
-// The categories of every server, each inside a shell object; false after
-// the report of what failed.
+// The categories of every server, each inside a shell object: the server
+// registers its classes, and COMPOBJ finds each class's factory through
+// the registration; false after the report of what failed.
 bool loadCategories(PrefShell *shell, std::vector<HINSTANCE> *modules, std::vector<IPreferenceCategory *> *out) {
   for (const Server &s : kServers) {
     HINSTANCE module = LoadLibrary(s.module);
     if (module < 32) return report("%s cannot be loaded", s.module), false;
     modules->push_back(module);
-    auto reg = reinterpret_cast<RegisterProc>(GetProcAddress(module, "DLLREGISTERSERVER"));
-    auto get = reinterpret_cast<ClassObjectProc>(GetProcAddress(module, "DLLGETCLASSOBJECT"));
-    if (reg == nullptr || get == nullptr) return report("%s is no page server", s.module), false;
+    auto reg = reinterpret_cast<LPFNREGISTERSERVER>(GetProcAddress(module, "DLLREGISTERSERVER"));
+    if (reg == nullptr) return report("%s is no page server", s.module), false;
     if (HRESULT r = reg(); FAILED(r)) return report("%s does not register: 0x%08lX", s.module, static_cast<unsigned long>(r)), false;
     for (const CLSID *id : s.classes) {
       if (id == nullptr) continue;
       IClassFactory *factory = nullptr;
-      HRESULT r = get(id, &IID_IClassFactory, reinterpret_cast<void **>(&factory));
+      HRESULT r = CoGetClassObject(*id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                   reinterpret_cast<void **>(&factory));
       IPreferenceCategory *category = nullptr;
       if (SUCCEEDED(r)) {
         r = shell->Aggregate(factory, &category);
@@ -510,6 +509,7 @@ int runWindow(const Options &o, std::vector<Line> lines, PrefShell *shell) {
     else if (run.accepted() && o.user != nullptr) status = corvane_SavePrefs(o.user);
   }
   for (IPreferenceCategory *c : categories) c->Release();
+  CoFreeUnusedLibraries();
   for (HINSTANCE m : modules) FreeLibrary(m);
   if (optsheet >= 32) FreeLibrary(optsheet);
   return status;

@@ -1,6 +1,6 @@
 // The shell's side of the preference window: its fixture, the objects it
 // makes round a category, and what they answer and write down.
-#include "prefshell.h"
+#include "prefshellobj.h"
 
 #include <cstdio>
 #include <fstream>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dlgbase/prefids.h"
+#include "dlgbase/prefids.h"  // layers: the identifiers the shell and the servers share
 #include "win16/compobj.h"
 
 namespace {

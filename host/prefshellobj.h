@@ -1,5 +1,5 @@
 /*
- * prefshell.h: the browser shell's side of the preference window: objects
+ * prefshellobj.h: the browser shell's side of the preference window: objects
  * that aggregate each category a page server makes and answer the shell's
  * preference interfaces (shellprefs.h) from a small fixture file, writing
  * down every call.  Nothing here acts on a handler, a font or a cache: a
@@ -13,8 +13,8 @@
  *   discussion NAME
  * The log's lines begin with "shell ", one per call.
  */
-#ifndef CORVANE_PREFSHELL_H
-#define CORVANE_PREFSHELL_H
+#ifndef CORVANE_PREFSHELLOBJ_H
+#define CORVANE_PREFSHELLOBJ_H
 
 #include <memory>
 #include <string>
