@@ -685,11 +685,14 @@ TEST_F(Tree, ItemsAreWalkedAndRead) {
   item.cchTextMax = sizeof text;
   EXPECT_TRUE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
   EXPECT_STREQ(text, "Appe") << "cut to the room given";
-  EXPECT_EQ(item.lParam, 11);
-  EXPECT_EQ(item.state, 0u);
+  LPARAM param = item.lParam;  // the record is packed: its fields are read by copy
+  UINT state = item.state;
+  EXPECT_EQ(param, 11);
+  EXPECT_EQ(state, 0u);
   item.hItem = c;
   EXPECT_TRUE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
-  EXPECT_EQ(item.state, static_cast<UINT>(TVIS_SELECTED));
+  state = item.state;
+  EXPECT_EQ(state, static_cast<UINT>(TVIS_SELECTED));
   item.hItem = 0x7777;
   EXPECT_FALSE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
 }
