@@ -223,3 +223,16 @@ TEST_F(PrefsWindow, HostileInputFailsWithItsLineAndSavesNothing) {
   EXPECT_EQ(get("nobody.knows.999"), "999") << "the preferences no page knows are kept";
   EXPECT_EQ(get("browser.link_expiration"), "4");
 }
+
+// Browse puts the chosen file in the location; a cancelled dialog leaves
+// the location alone.
+TEST_F(PrefsWindow, BrowseChoosesTheHomePageFile) {
+  user("user_pref(\"browser.startup.homepage\", \"http://old.example/\");\n");
+  WriteFile("HOME.HTM", "<html>\n");
+  run("select Veldro\nfile cancel\nclick 1033\nok\n");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(get("browser.startup.homepage"), "http://old.example/");
+  run("select Veldro\nfile HOME.HTM\nclick 1033\nok\n");
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_EQ(get("browser.startup.homepage"), "C:\\HOME.HTM");
+}
