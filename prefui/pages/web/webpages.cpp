@@ -113,9 +113,13 @@ class CVeldroPage : public CPrefPage {
     filter.LoadString(module_, kBrowseFilter);
     // The filter's line feeds are its zeros; a double-byte character is
     // stepped over whole.
-    char *text = filter.GetBufferSetLength(filter.Length());
-    for (char *p = text; p != nullptr && *p != '\0'; p = AnsiNext(p))
+    INT16 length = filter.Length();
+    char *text = filter.GetBufferSetLength(length);
+    for (char *p = text, *end = text + (text != nullptr ? length : 0); p < end;) {
+      char *next = AnsiNext(p);  // found before the line feed becomes the end of a text
       if (*p == '\n') *p = '\0';
+      p = next;
+    }
     char file[260] = "";
     OPENFILENAME ofn{};
     ofn.lStructSize = sizeof ofn;
