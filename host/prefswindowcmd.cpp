@@ -220,7 +220,8 @@ class ScriptRun {
   void Step(HWND dialog) {
     if (done_ || dialog != target()) return;
     if (next_ >= lines_.size()) {
-      fail(lines_.empty() ? 0 : lines_.back().number, "the script ends with the window open");
+      fail(lines_.empty() ? 0 : lines_.back().number,
+           lines_.empty() ? "no script steps: the window is cancelled" : "the script ends with the window open");
       return;
     }
     const Line &line = lines_[next_++];
@@ -233,7 +234,8 @@ class ScriptRun {
   }
 
   void fail(int number, const std::string &why) {
-    report("script line %d: %s", number, why.c_str());
+    if (number > 0) report("script line %d: %s", number, why.c_str());
+    else report("%s", why.c_str());
     failed_ = true;
     done_ = true;
     for (auto it = modals_.rbegin(); it != modals_.rend(); ++it)
