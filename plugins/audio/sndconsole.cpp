@@ -243,7 +243,7 @@ void Copy(const char *source, const char *target) {
     wsprintf(text, "Unable to open %.255s for writing!", target);
     return DebugBox(text, kDebugOk);
   }
-  static char block[kCopyBlock];
+  char block[kCopyBlock];
   LONG read = 0, written = 0;
   do {
     read = dos_read(in, block, kCopyBlock);
@@ -255,9 +255,7 @@ void Copy(const char *source, const char *target) {
 }
 
 void SaveAs(AudioInstance *instance) {
-  static char name[kNameRoom];
-  std::memset(name, 0, sizeof name);
-  std::strcpy(name, "untitled.");
+  char name[kNameRoom] = "untitled.";
   AudioInstance *master = MasterOf(instance);
   master->sourceFile.LowerCase();
   const SaveKind *kind = nullptr;
@@ -310,10 +308,13 @@ bool Command(AudioInstance *instance, Console *c, WPARAM id) {
 }
 
 // The end of a play: another pass while loops are left, unless the sound
-// paused (the engine's own notice) or the user stopped it.
-void EndOfPlay(AudioInstance *instance) {
+// paused (the engine's own notice) or the user stopped it.  The notice of
+// a play another play replaced (a resume that plays on from the pause) is
+// no end.
+void EndOfPlay(AudioInstance *instance, WPARAM how) {
   CTovSoundPlayer *player = GroupPlayer(instance);
   AudioInstance *master = MasterOf(instance);
+  if (how == MCI_NOTIFY_SUPERSEDED) return;
   if (player == nullptr || player->IsPaused() || master->stoppedByUser) return;
   master->loopsLeft = static_cast<uint16_t>(master->loopsLeft - 1);
   if (master->loopsLeft == 0) player->Stop();
@@ -349,7 +350,7 @@ bool ConsoleMessage(AudioInstance *instance, UINT message, WPARAM wParam, LPARAM
       InvalidateRect(instance->window, nullptr, TRUE);
       UpdateWindow(instance->window);
       return true;
-    case MM_MCINOTIFY: EndOfPlay(instance); return true;
+    case MM_MCINOTIFY: EndOfPlay(instance, wParam); return true;
     default: return false;
   }
 }
