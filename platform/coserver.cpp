@@ -17,16 +17,18 @@ std::vector<HINSTANCE> &held() {
   return libraries;
 }
 
-// The module name registered for the class; false without one.
-bool registeredModule(const CLSID &id, char (&module)[261]) {
+// The module name registered for the class: S_OK, REGDB_E_CLASSNOTREG
+// without one, E_OUTOFMEMORY when the class's text cannot be had.
+HRESULT registeredModule(const CLSID &id, char (&module)[261]) {
   char *text = nullptr;
-  if (FAILED(StringFromCLSID(id, &text))) return false;
+  if (FAILED(StringFromCLSID(id, &text))) return E_OUTOFMEMORY;
   char key[80];
   wsprintf(key, "CLSID\\%s\\InprocServer", text);
   IMalloc *allocator = nullptr;
   if (SUCCEEDED(CoGetMalloc(MEMCTX_TASK, &allocator))) allocator->Free(text);
   LONG size = sizeof module;
-  return RegQueryValue(HKEY_CLASSES_ROOT, key, module, &size) == ERROR_SUCCESS && module[0] != '\0';
+  bool found = RegQueryValue(HKEY_CLASSES_ROOT, key, module, &size) == ERROR_SUCCESS && module[0] != '\0';
+  return found ? S_OK : REGDB_E_CLASSNOTREG;
 }
 
 // Keeps one load of the library, letting a second one go.
@@ -45,7 +47,7 @@ HRESULT CoGetClassObject(const CLSID &id, DWORD context, void *, const IID &iid,
   *out = nullptr;
   if (context != CLSCTX_INPROC_SERVER) return E_INVALIDARG;
   char module[261];
-  if (!cosrv::registeredModule(id, module)) return REGDB_E_CLASSNOTREG;
+  if (HRESULT found = cosrv::registeredModule(id, module); FAILED(found)) return found;
   HINSTANCE library = LoadLibrary(module);
   if (library < HINSTANCE(32)) return CLASS_E_CLASSNOTAVAILABLE;
   auto get = reinterpret_cast<LPFNGETCLASSOBJECT>(GetProcAddress(library, "DLLGETCLASSOBJECT"));

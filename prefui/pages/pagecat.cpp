@@ -56,15 +56,20 @@ HRESULT CCategoryFactory::LockServer(BOOL lock) {
 }
 
 CPrefCategory *CPrefCategory::Make(const PrefCategoryKind *kind, IUnknown *outer) {
+  CComDll *server = PageSrvServerObject();
+  if (server == nullptr) return nullptr;
   void *block = DlgAlloc(sizeof(CPrefCategory));
-  if (block == nullptr) return nullptr;
+  if (block == nullptr) {
+    server->Release();
+    return nullptr;
+  }
   auto *category = new (block) CPrefCategory;
   category->outer_.self = category;
   category->inner_.self = category;
   category->inner_.controlling = outer != nullptr ? outer : &category->outer_;
   category->references_ = 0;
   category->kind_ = kind;
-  category->server_ = PageSrvServerObject();
+  category->server_ = server;
   return category;
 }
 
@@ -88,7 +93,7 @@ ULONG CPrefCategory::Outer::Release() {
   if (left == 0) {
     CComDll *server = self->server_;
     DlgFree(self);
-    if (server != nullptr) server->Release();
+    server->Release();
   }
   return left;
 }
@@ -108,14 +113,16 @@ HRESULT CPrefCategory::Inner::GetPages(CAPAGES *pages) {
   if (made == nullptr) return E_OUTOFMEMORY;
   for (ULONG i = 0; i < kind.count; i++) {
     CPrefPage *page = kind.pages[i]();
-    if (page == nullptr) {
-      // Nothing half made reaches the caller: the pages go with the array.
+    if (page != nullptr) page->AddRef();
+    if (page == nullptr || !page->HoldsServer()) {
+      // Nothing half made reaches the caller, and no page lives without
+      // keeping its server: the pages go with the array.
+      if (page != nullptr) page->Release();
       for (ULONG j = 0; j < i; j++) made[j]->Release();
       DlgFree(made);
       return E_OUTOFMEMORY;
     }
     made[i] = page;
-    page->AddRef();
   }
   pages->cElems = kind.count;
   pages->pElems = made;

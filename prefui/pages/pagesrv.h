@@ -129,8 +129,8 @@ class CCategoryFactory : public IClassFactory {
  * part when there is none). */
 class CPrefCategory {
  public:
-  /* A new category with no reference yet, or null when there is no room;
-   * it holds the server object (null without one). */
+  /* A new category with no reference yet, holding the task's server
+   * object; null when there is no room for either. */
   static CPrefCategory *Make(const PrefCategoryKind *kind, IUnknown *outer);
 
   IUnknown *NonDelegating() { return &outer_; }

@@ -35,6 +35,10 @@ class CPrefPage : public CPropertyPageImpl {
   /* Disables the radio buttons of the group that starts at `firstId`. */
   void DisableRadioGroup(INT16 firstId);
 
+  /* Whether the page could take its reference on the server object (a
+   * page without one is not handed out). */
+  bool HoldsServer() const { return server_ != nullptr; }
+
  private:
   CComDll *server_;  // keeps the server loaded while the page lives
 };

@@ -27,7 +27,8 @@ typedef HRESULT (*LPFNREGISTERSERVER)(void);
 /* The factory of the class for the interface: the server's answer;
  * REGDB_E_CLASSNOTREG when the class has no registration,
  * CLASS_E_CLASSNOTAVAILABLE when the library it names does not load or has
- * no DLLGETCLASSOBJECT, E_INVALIDARG for a context other than
+ * no DLLGETCLASSOBJECT, E_OUTOFMEMORY when the task allocator has no room
+ * for the class's text, E_INVALIDARG for a context other than
  * CLSCTX_INPROC_SERVER, E_POINTER for a null out pointer. */
 WIN16_API HRESULT CoGetClassObject(const CLSID &id, DWORD context, void *reserved, const IID &iid,
                                    void **out);

@@ -6,7 +6,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -334,4 +336,120 @@ TEST_F(PageServerTest, AServerDoesNotStartWithoutDlgbasesOrdinals) {
   EXPECT_NE(GetModuleHandle("DLGBASE"), 0);
   FreeLibrary(web);
   EXPECT_EQ(GetModuleHandle("DLGBASE"), 0) << "the server's end lets DLGBASE go";
+}
+
+namespace {
+
+// One object a random run holds: what it is, which server made it, and
+// the reference the run owns.
+struct Held {
+  enum Kind { kFactory, kCategory, kAggregate, kPage, kLock } kind;
+  int server;  // index into kServers
+  IUnknown *object;
+  std::unique_ptr<Outer> outer;  // the shell's object around an aggregated category
+};
+
+// A small deterministic generator, so a failing run can be replayed.
+struct Random {
+  uint32_t state;
+  uint32_t next(uint32_t below) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % below;
+  }
+};
+
+}  // namespace
+
+// A long random run of the shell's calls, some with the allocator failing
+// part way and some from another task: after every call a server is in use
+// exactly while the run holds something of it, and at the end nothing is
+// left.
+TEST_F(PageServerTest, ARandomRunOfCallsKeepsTheServersCountsStraight) {
+  ASSERT_EQ(Register("WEBOPTS"), S_OK);
+  ASSERT_EQ(Register("MAILOPTS"), S_OK);
+  std::vector<std::pair<int, const CLSID *>> classes;
+  for (int s = 0; s < 2; s++)
+    for (const CLSID *id : kServers[s].ids) classes.push_back({s, id});
+  std::vector<Held> held;
+  Random random{20261228};
+  for (int step = 0; step < 3000; step++) {
+    SCOPED_TRACE(step);
+    w16_SetComProcess(random.next(4) == 0 ? 0x77 : 0);
+    const bool failing = random.next(8) == 0;
+    if (failing) w16_FailComAllocation(random.next(4));
+    const uint32_t pick = held.empty() ? 0 : random.next(static_cast<uint32_t>(held.size()));
+    switch (random.next(6)) {
+      case 0: {  // a factory
+        auto [server, id] = classes[random.next(static_cast<uint32_t>(classes.size()))];
+        IUnknown *factory = nullptr;
+        HRESULT hr = CoGetClassObject(*id, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                      reinterpret_cast<void **>(&factory));
+        EXPECT_TRUE(hr == S_OK || (failing && hr == E_OUTOFMEMORY)) << hr;
+        if (hr == S_OK) held.push_back({Held::kFactory, server, factory, nullptr});
+        break;
+      }
+      case 1: {  // a category, alone or inside an object of the shell's
+        if (held.empty() || held[pick].kind != Held::kFactory) break;
+        auto *factory = static_cast<IClassFactory *>(held[pick].object);
+        if (random.next(2) == 0) {
+          IUnknown *category = nullptr;
+          HRESULT hr = factory->CreateInstance(nullptr, IID_IPreferenceCategory, reinterpret_cast<void **>(&category));
+          EXPECT_TRUE(hr == S_OK || (failing && hr == E_OUTOFMEMORY)) << hr;
+          if (hr == S_OK) held.push_back({Held::kCategory, held[pick].server, category, nullptr});
+        } else {
+          auto outer = std::make_unique<Outer>();
+          HRESULT hr = factory->CreateInstance(outer.get(), IID_IUnknown, reinterpret_cast<void **>(&outer->inner));
+          EXPECT_TRUE(hr == S_OK || (failing && hr == E_OUTOFMEMORY)) << hr;
+          if (hr == S_OK) held.push_back({Held::kAggregate, held[pick].server, outer->inner, std::move(outer)});
+        }
+        break;
+      }
+      case 2: {  // the pages of a category
+        if (held.empty() || (held[pick].kind != Held::kCategory && held[pick].kind != Held::kAggregate)) break;
+        IPreferenceCategory *category = nullptr;
+        ASSERT_EQ(held[pick].object->QueryInterface(IID_IPreferenceCategory, reinterpret_cast<void **>(&category)),
+                  S_OK);
+        CAPAGES pages{};
+        HRESULT hr = category->GetPages(&pages);
+        category->Release();
+        EXPECT_TRUE(hr == S_OK || (failing && hr == E_OUTOFMEMORY)) << hr;
+        for (ULONG i = 0; i < pages.cElems; i++) held.push_back({Held::kPage, held[pick].server, pages.pElems[i], nullptr});
+        Free(pages.pElems);
+        break;
+      }
+      case 3: {  // a lock on the server through a factory
+        if (held.empty() || held[pick].kind != Held::kFactory) break;
+        HRESULT hr = static_cast<IClassFactory *>(held[pick].object)->LockServer(TRUE);
+        EXPECT_TRUE(hr == S_OK || (failing && hr == E_OUTOFMEMORY)) << hr;
+        if (hr == S_OK) held.push_back({Held::kLock, held[pick].server, w16_ComLockRecord().lastObject, nullptr});
+        break;
+      }
+      default: {  // something let go
+        if (held.empty()) break;
+        Held &h = held[pick];
+        if (h.kind == Held::kLock)
+          EXPECT_EQ(CoLockObjectExternal(h.object, FALSE, TRUE), S_OK);
+        else
+          h.object->Release();
+        held.erase(held.begin() + pick);
+        break;
+      }
+    }
+    w16_FailComAllocation(0xFFFFFFFFu);
+    w16_SetComProcess(0);
+    for (int s = 0; s < 2; s++) {
+      bool inUse = std::any_of(held.begin(), held.end(), [&](const Held &h) { return h.server == s; });
+      ASSERT_EQ(CanUnload(kServers[s].module), inUse ? S_FALSE : S_OK) << kServers[s].module;
+    }
+  }
+  while (!held.empty()) {
+    Held &h = held.back();
+    if (h.kind == Held::kLock)
+      CoLockObjectExternal(h.object, FALSE, TRUE);
+    else
+      h.object->Release();
+    held.pop_back();
+  }
+  EXPECT_EQ(CanUnload("WEBOPTS"), S_OK);
+  EXPECT_EQ(CanUnload("MAILOPTS"), S_OK);
 }
