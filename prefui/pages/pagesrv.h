@@ -18,6 +18,7 @@
 #ifndef PAGESRV_PAGESRV_H
 #define PAGESRV_PAGESRV_H
 
+#include "dlgbase/prefcat.h"
 #include "dlgbase/prefids.h"
 #include "dlgbase/proppage.h"
 #include "win16/compobj.h"
@@ -25,19 +26,6 @@
 #include <cstddef>
 
 class CPrefPage;
-
-/* What a category fills: `cElems` pages, each pointer carrying a
- * reference for the receiver, in an array of the task allocator that the
- * receiver frees. */
-struct CAPAGES {
-  ULONG cElems;
-  IPropertyPage **pElems;
-};
-
-/* A branch of the frame's tree: the pages it shows. */
-struct IPreferenceCategory : IUnknown {
-  virtual HRESULT GetPages(CAPAGES *pages) = 0;
-};
 
 /* A page of a category, made in a block of the task allocator; null when
  * there is no room. */

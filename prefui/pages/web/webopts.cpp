@@ -2,6 +2,7 @@
 // categories and their pages, in the order the frame shows them.
 #include "pagesrv.h"
 #include "prefshell.h"
+#include "webpages.h"
 
 namespace {
 
@@ -12,10 +13,10 @@ constexpr PrefPageMaker kAppearancePages[] = {
 };
 
 constexpr PrefPageMaker kVeldroPages[] = {
-    [] { return ShellPage<103>("veldrane:PREFERENCES_VELDRO"); },
-    [] { return ShellPage<109>("veldrane:PREFERENCES_VELDRO_LANGUAGES"); },
+    NewVeldroPage,
+    NewLanguagesPage,
     [] { return ShellPage<126>("veldrane:PREFERENCES_VELDRO_APPLICATIONS"); },
-    [] { return ShellPage<143>("veldrane:PREFERENCES_VELDRO"); },
+    NewWaymarkPage,
 };
 
 constexpr PrefPageMaker kAdvancedPages[] = {
