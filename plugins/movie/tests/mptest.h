@@ -5,7 +5,7 @@
 #define MPTEST_H
 
 #include "mpview.h"
-#include "vlwriter.h"
+#include "vlwriter.h"  // layers: the movies the view plays are those of the runtime tests' writer
 
 #include <gtest/gtest.h>
 
