@@ -341,26 +341,18 @@ INT16 MovieView::SetControllerVisible(INT16 visible) {
   return previous;
 }
 
-INT16 MovieView::SetLooping(INT16 on) {
-  const INT16 previous = looping;
-  looping = on;
-  if (controller != 0) act(kActLooping, DWORD(on));
+// A setting the controller takes as an action: stored, and sent when a
+// controller exists.
+INT16 MovieView::setFlag(INT16 &field, WORD action, INT16 on) {
+  const INT16 previous = field;
+  field = on;
+  if (controller != 0) act(action, DWORD(on));
   return previous;
 }
 
-INT16 MovieView::SetPalindrome(INT16 on) {
-  const INT16 previous = palindrome;
-  palindrome = on;
-  if (controller != 0) act(kActPalindrome, DWORD(on));
-  return previous;
-}
-
-INT16 MovieView::SetPlayEveryFrame(INT16 on) {
-  const INT16 previous = playEveryFrame;
-  playEveryFrame = on;
-  if (controller != 0) act(kActEveryFrame, DWORD(on));
-  return previous;
-}
+INT16 MovieView::SetLooping(INT16 on) { return setFlag(looping, kActLooping, on); }
+INT16 MovieView::SetPalindrome(INT16 on) { return setFlag(palindrome, kActPalindrome, on); }
+INT16 MovieView::SetPlayEveryFrame(INT16 on) { return setFlag(playEveryFrame, kActEveryFrame, on); }
 
 INT16 MovieView::SetScaleToRect(INT16 on) {
   const INT16 previous = INT16((controllerFlags & MP_CTL_SCALE) != 0);
@@ -368,52 +360,25 @@ INT16 MovieView::SetScaleToRect(INT16 on) {
   return previous;
 }
 
-// Sent to a panorama controller only; "stna" panoramas take the other
-// pan and tilt actions.
-LONG MovieView::sendPanorama(WORD action, WORD altAction, LONG value) {
+// A panorama property: stored, marked as given, and sent to a panorama
+// controller only ("stna" panoramas take the other pan and tilt actions).
+LONG MovieView::setPanorama(LONG &field, INT16 &given, WORD action, WORD altAction, LONG value) {
+  const LONG previous = field;
+  field = value;
+  given = 0;
   if (panoramaController()) act(panoramaSubtype == kStna ? altAction : action, DWORD(value));
-  return value;
+  return previous;
 }
 
 LONG MovieView::SetCorrection(LONG value) {
-  const LONG previous = correction;
-  correction = value;
-  correctionGiven = 0;
-  sendPanorama(kActCorrection, kActCorrection, value);
-  return previous;
+  return setPanorama(correction, correctionGiven, kActCorrection, kActCorrection, value);
 }
-
-LONG MovieView::SetPan(LONG value) {
-  const LONG previous = pan;
-  pan = value;
-  panGiven = 0;
-  sendPanorama(kActPan, kActPanAlt, value);
-  return previous;
-}
-
-LONG MovieView::SetTilt(LONG value) {
-  const LONG previous = tilt;
-  tilt = value;
-  tiltGiven = 0;
-  sendPanorama(kActTilt, kActTiltAlt, value);
-  return previous;
-}
-
+LONG MovieView::SetPan(LONG value) { return setPanorama(pan, panGiven, kActPan, kActPanAlt, value); }
+LONG MovieView::SetTilt(LONG value) { return setPanorama(tilt, tiltGiven, kActTilt, kActTiltAlt, value); }
 LONG MovieView::SetFieldOfView(LONG value) {
-  const LONG previous = fieldOfView;
-  fieldOfView = value;
-  fieldOfViewGiven = 0;
-  sendPanorama(kActFieldOfView, kActFieldOfView, value);
-  return previous;
+  return setPanorama(fieldOfView, fieldOfViewGiven, kActFieldOfView, kActFieldOfView, value);
 }
-
-LONG MovieView::SetNode(LONG value) {
-  const LONG previous = node;
-  node = value;
-  nodeGiven = 0;
-  sendPanorama(kActNode, kActNode, value);
-  return previous;
-}
+LONG MovieView::SetNode(LONG value) { return setPanorama(node, nodeGiven, kActNode, kActNode, value); }
 
 BOOL MovieView::Play() {
   if (Movie() == 0) return 0;

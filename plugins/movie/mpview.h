@@ -152,7 +152,8 @@ class MovieView {
   void post(MpViewCommand command);
   void centreVertically(const RECT &rect);
   BOOL buildMap(DWORD bytes, DWORD total);
-  LONG sendPanorama(WORD action, WORD altAction, LONG value);
+  INT16 setFlag(INT16 &field, WORD action, INT16 on);
+  LONG setPanorama(LONG &field, INT16 &given, WORD action, WORD altAction, LONG value);
 
   char filePath_[144] = {};  // of the file reference, for its length
 };
