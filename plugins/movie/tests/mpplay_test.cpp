@@ -7,6 +7,7 @@
 #include "cvtest/needs.h"
 #include "win16/harness.h"
 
+#include <ostream>
 #include <sstream>
 
 namespace {
@@ -24,7 +25,9 @@ struct MapCase {
   uint32_t frames, movieScale, mediaScale, frameDuration;
   bool samplesFirst;
   DWORD entries;
+  uint16_t width = 8, height = 4;
 };
+void PrintTo(const MapCase &c, std::ostream *out) { *out << c.name; }
 
 const MapCase kMapCases[] = {
     {"ThreeSecondsTakeTwentySamples", 12, 600, 600, 150, false, 21},
@@ -33,6 +36,7 @@ const MapCase kMapCases[] = {
     {"TenSecondsInAnotherMediaScale", 25, 600, 25, 10, false, 41},
     {"TwentySecondsSamplesFirstOtherScale", 50, 90, 30, 12, true, 81},
     {"OneFrame", 1, 600, 600, 150, false, 21},
+    {"AMinuteAt320By240", 60, 600, 600, 600, false, 101, 320, 240},  // 13.8 MB
 };
 
 class ProgressMap : public ViewTest, public ::testing::WithParamInterface<MapCase> {};
@@ -42,8 +46,8 @@ TEST_P(ProgressMap, MapAgreesWithTheModelOfTheFile) {
   const std::string py = python();
   CVTEST_NEEDS(!py.empty(), "python3");
   VlMovieSpec spec = mpt_Spec(c.frames, c.samplesFirst);
-  spec.width = 8;
-  spec.height = 4;
+  spec.width = c.width;
+  spec.height = c.height;
   spec.movieScale = c.movieScale;
   spec.mediaScale = c.mediaScale;
   spec.frameDuration = c.frameDuration;
@@ -104,6 +108,7 @@ struct FilterCase {
   DWORD timeAfter;  // after the filter alone
   INT16 autoplayAfter;
 };
+void PrintTo(const FilterCase &c, std::ostream *out) { *out << c.name; }
 
 const FilterCase kFilterCases[] = {
     {"PlayWithNothingPlayable", 8, 65536, 1, 0, 1, 0, 1, 0, 10},

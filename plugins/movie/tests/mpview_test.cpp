@@ -12,6 +12,7 @@
 #include "win16/module.h"
 
 #include <algorithm>
+#include <ostream>
 
 namespace {
 
@@ -75,6 +76,7 @@ struct PanoramaCase {
   bool opens;        // OpenMovie keeps the movie
   BOOL progresses;   // UpdateProgress's answer on a fresh view
 };
+void PrintTo(const PanoramaCase &c, std::ostream *out) { *out << c.name; }
 
 const PanoramaCase kPanoramaCases[] = {
     {"Missing", "STpn", 0, {MP_CMD_PANORAMA_MISSING}, false, 1},
@@ -131,6 +133,7 @@ struct LayoutCase {
   bool emptyDisplay, bar, scaleToRect;
   RECT bounds;  // the controller's bounds afterwards (the movie's box with its bar)
 };
+void PrintTo(const LayoutCase &c, std::ostream *out) { *out << c.name; }
 
 // A 200 x 150 window, a 40 x 20 movie, a 16-pixel bar.
 const LayoutCase kLayoutCases[] = {
