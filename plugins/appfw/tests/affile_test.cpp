@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -88,6 +89,7 @@ struct OpenFailure {
   UINT flags;
   int cause;
 };
+void PrintTo(const OpenFailure &c, std::ostream *out) { *out << c.name; }
 
 const OpenFailure kOpenFailures[] = {
     {"Missing", "C:\\NONE.TMP", CFile::modeRead, CFileException::fileNotFound},
