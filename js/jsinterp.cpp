@@ -1213,6 +1213,9 @@ INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_DECNAME);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEINC);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
 #undef INTERP_SAME_LENGTH
 
 /* Stands in the object register for a frame's unmade Call object; only its
@@ -1872,6 +1875,28 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             uint32 format = js_OpcodeInfoTable[op].format;
             uint32 mode = format & OPFMT_MODEMASK;
             uintn n = mode == OPFMT_NAME ? 0 : mode == OPFMT_PROP ? 1 : 2;
+            if (mode == OPFMT_NAME) {
+                /* A name the scope chain's head holds with the stub getter
+                 * and setter, stepped as an integer that stays one: the
+                 * slot is read and written as the search, get and set
+                 * would. */
+                JSScopeProperty *sprop =
+                    interp_head_property(rt, fp, script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+                if (sprop && sprop->getter == JS_PropertyStub &&
+                    sprop->setter == JS_PropertyStub &&
+                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                    obj = fp->scopeChain;
+                    jsval v = OBJ_GET_SLOT(obj, sprop->slot);
+                    JSBool inc = (format & OPFMT_INC) != 0;
+                    if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
+                        jsval newv = inc ? v + 2 : v - 2;
+                        rt->gcPoke = JS_TRUE;
+                        OBJ_SET_SLOT(obj, sprop->slot, newv);
+                        PUSH_OPND((format & OPFMT_POST) ? v : newv);
+                        NEXT_OP(JSOP_INCNAME_LENGTH);
+                    }
+                }
+            }
             jsid id;
             InterpKeepAtoms keep(rt);
             SAVE_SP();
