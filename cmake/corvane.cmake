@@ -174,7 +174,9 @@ function(cv_tests name)
   if(NOT srcs)
     return()
   endif()
-  add_executable(${name} ${srcs})
+  # testing/cvtest/main.cpp starts each case in a process of its own when
+  # the program is run whole by hand, as CTest does.
+  add_executable(${name} ${srcs} ${CMAKE_SOURCE_DIR}/testing/cvtest/main.cpp)
   cv_common(${name})
   # The test's own code is compiled for a quick build (the code under test
   # keeps its tree's flags): in the optimised tree at -O1, which keeps the
@@ -192,7 +194,7 @@ function(cv_tests name)
     target_include_directories(${name} PRIVATE ${shared_dirs})
   endif()
   target_link_libraries(${name} PRIVATE ${A_LINKS} ${CV_TESTS_${folder}_LINKS}
-                        GTest::gtest GTest::gtest_main)
+                        GTest::gtest)
   target_compile_definitions(${name} PRIVATE
     CV_SOURCE_DIR="${CMAKE_SOURCE_DIR}" CV_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

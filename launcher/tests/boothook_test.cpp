@@ -104,6 +104,27 @@ class BootHook : public ::testing::Test {
     g_shell = &shell;
   }
 
+  // Each case starts from the state the first one found: no windows,
+  // classes, DDE instance, answerers or records of the case before.
+  void TearDown() override {
+    if (IsWindow(LauncherWindow())) DestroyWindow(LauncherWindow());
+    if (IsWindow(frame)) DestroyWindow(frame);
+    if (shell.instance != 0) DdeUninitialize(shell.instance);
+    UnregisterClass("HIDDEN:1", 0);
+    UnregisterClass("FakeShellFrame", 0x0F00);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    }
+    w16_SetProgramFolder("C:\\CORVANE");
+    w16_SetMessageBoxAnswerer(nullptr, nullptr);
+    w16_SetWinExecRecorder(nullptr, nullptr);
+    w16_ReleaseClock();
+    g_boxes.clear();
+    g_starts.clear();
+    g_startResult = W16_EXEC_STARTED;
+    g_shell = nullptr;
+  }
+
   // The fake shell's window (titled `title`) and, when it serves, its DDE
   // server.
   void runShell(const char *title = "Corvane's Hidden Frame") {

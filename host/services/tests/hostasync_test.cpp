@@ -60,6 +60,18 @@ class Async : public ::testing::Test {
     ASSERT_NE(window, 0);
   }
 
+  // Notices a case left posted must not reach the next case's window,
+  // which may get the same handle.
+  void TearDown() override {
+    DestroyWindow(window);
+    MSG msg;
+    while (PeekMessage(&msg, 0, 0, 0, PM_REMOVE)) {
+    }
+    UnregisterClass("AsyncTest", 9);
+    g_notes.clear();
+    w16_ReleaseClock();
+  }
+
   // Dispatches messages until `count` notifications have come or `ticks`
   // ticks of the driven clock have passed; the notifications.  Each wait
   // for the next tick gives the sockets the platform's real-time look

@@ -95,6 +95,7 @@ void ticker(void *, void *) {
 
 __attribute__((noinline)) void runRuntime(void (*body)()) {
   cvtest_StartRuntime("loopback tests", HostStart);
+  g = Shared{};  // each case waits on its own threads' flags
   body();
 }
 

@@ -5,6 +5,7 @@
 
 #include "jpegfuzz.h"
 #include "picbridg_fixture.h"
+#include "cvtest/main.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ ExecEnv *JpegEnv() { return &g_env; }
 
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   jpeg_CreateVM(&g_env, "JPEG decoder tests");
   return RUN_ALL_TESTS();
 }

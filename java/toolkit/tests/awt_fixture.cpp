@@ -26,6 +26,7 @@
 #include "win16/input.h"
 #include "win16/keyboard.h"
 #include "win16/module.h"
+#include "cvtest/main.h"
 
 extern "C" char __data_start[], _end[];
 
@@ -256,6 +257,7 @@ HWND WindowOf(HObject *component) {
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   tk::startRuntime();
   tk::g_result = tk::create();
   return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "jvhooks_fixture.h"
+#include "cvtest/main.h"
 
 namespace jvt {
 
@@ -30,5 +31,6 @@ std::vector<uint8> Fixture(const std::string &name) {
 int main(int argc, char **argv) {
   jvt::StartVM();
   testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   return RUN_ALL_TESTS();
 }

@@ -14,6 +14,7 @@
 #include "beanvm16/jvinit.h"  // layers: the tests drive the VM as a shell does
 #include "beanvm16/jvstring.h"  // layers: the tests drive the VM as a shell does
 #include "cvtest/startup.h"
+#include "cvtest/main.h"
 
 TestShell g_shell;
 
@@ -104,6 +105,7 @@ std::string BridgeTest::Eval(const std::string &source, const char *file) {
 int main(int argc, char **argv) {
   const bool child = argc == 2 && std::strcmp(argv[1], kMissingClassFlag) == 0;
   ::testing::InitGoogleTest(&argc, argv);
+  if (!child && cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   cvtest_StartRuntime("bridge tests");
   cvtest_UseRoot(kFixtures.c_str());
   setCLASSPATH(rt_strdup(child ? "C:\\bridge.zip;C:\\nojs.zip" : "C:\\bridge.zip;C:\\lib.zip"));

@@ -24,6 +24,7 @@
 #include "beanvm16/jvsys.h"
 #include "cvtest/startvm.h"
 #include "win16/module.h"
+#include "cvtest/main.h"
 
 namespace ct {
 namespace {
@@ -157,6 +158,7 @@ int main(int argc, char **argv) {
   if (argc == 2 && std::strncmp(argv[1], kChildFlag, sizeof kChildFlag - 1) == 0)
     return runChild(argv[1] + sizeof kChildFlag - 1);
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   startRuntime();
   g_result = create(g_classPath, false);
   return RUN_ALL_TESTS();

@@ -115,8 +115,12 @@ TEST(Creation, CollectionsCountAsCallsOfTheCollectorWhileProfiling) {
     if (profileTable[i].callee == PROFILE_COLLECTOR) runs += profileTable[i].count;
   }
   EXPECT_EQ(runs, 2u);
+  // Threads of earlier cases may have made calls of their own meanwhile:
+  // what counts is that nothing more is recorded once profiling is off.
+  const int32 entries = profileEntryCount;
+  EXPECT_GE(entries, 1);
   CollectGarbage();
-  EXPECT_EQ(profileEntryCount, 1) << "nothing is recorded with profiling off";
+  EXPECT_EQ(profileEntryCount, entries) << "nothing is recorded with profiling off";
 }
 
 TEST(Creation, KeepsACopyOfTheCallersClassPath) {

@@ -24,6 +24,7 @@
 #include "beanvm16/jvstring.h"
 #include "jvutf.h"
 #include "cvtest/startvm.h"
+#include "cvtest/main.h"
 
 extern const PRStaticSymbol interpNatives[];
 
@@ -190,6 +191,7 @@ extern "C" int32 sysThreadCheckStack(void) {
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   it::Start();
   return RUN_ALL_TESTS();
 }

@@ -16,6 +16,7 @@
 #include "beanvm16/jvsys.h"
 #include "beanvm16/jvcallin.h"
 #include "cvtest/startvm.h"
+#include "cvtest/main.h"
 
 namespace iot {
 namespace {
@@ -59,6 +60,7 @@ using namespace iot;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   cvtest_StartRuntime("java.io tests");
   g_root = cvtest_RootWithArchives(kFixtures.string(), "cvio");
   SetConsoleOutputHook(dropConsole);

@@ -11,6 +11,7 @@
 #include "beanvm16/jvconsole.h"
 #include "beanvm16/jvsys.h"
 #include "cvtest/startvm.h"
+#include "cvtest/main.h"
 
 namespace jl {
 namespace {
@@ -57,6 +58,7 @@ using namespace jl;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   cvtest_StartRuntime("JNI library tests");
   cvtest_UseRoot(kFixtures.c_str());
   const int16 created = cvtest_CreateVM(&g_env, g_classPath, false, [](JavaVMInitArgs *args) {

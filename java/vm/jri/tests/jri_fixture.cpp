@@ -20,6 +20,7 @@
 #include "beanvm16/jvthread.h"
 #include "cvtest/startup.h"
 #include "jri_fixture.h"
+#include "cvtest/main.h"
 
 namespace {
 
@@ -152,6 +153,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   startRuntime();
   g_runtime = newRuntime();
   if (g_runtime == nullptr) {

@@ -219,6 +219,14 @@ class JriDefine : public JriChars {
     std::ifstream in(std::string(CV_BINARY_DIR) + "/java/jrifix/classes/jr/Defined.class", std::ios::binary);
     bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     ASSERT_GT(bytes_.size(), 100u);
+    // Defined under a name of its own: a name once given to a loader's
+    // class (even one that failed to link) cannot come from the class path
+    // again, and other cases find jr/Defined there.
+    renameAll(&bytes_, "jr/Defined", "jr/Derived");
+  }
+  static void renameAll(std::string *b, const char *from, const char *to) {
+    const size_t n = std::strlen(from);
+    for (size_t at = b->find(from); at != std::string::npos; at = b->find(from, at)) b->replace(at, n, to);
   }
   jref define(jref loader, const std::string &bytes) {
     return f()->DefineClass(env_, 0, loader, reinterpret_cast<const jbyte *>(bytes.data()),
@@ -227,7 +235,7 @@ class JriDefine : public JriChars {
   // The class bytes with every "jr/Base" renamed (same length).
   std::string withSuperclass(const char *name) const {
     std::string b = bytes_;
-    for (size_t at = b.find("jr/Base"); at != std::string::npos; at = b.find("jr/Base", at)) b.replace(at, 7, name);
+    renameAll(&b, "jr/Base", name);
     return b;
   }
 
@@ -241,7 +249,7 @@ TEST_F(JriDefine, AClassOfTheLoaderIsDefinedAndLinked) {
   jref cls = define(loader_, bytes_);
   ASSERT_NE(cls, nullptr) << TakePending();
   ClassBlock *cb = unhand_class(reinterpret_cast<ClassHandle *>(cls));
-  EXPECT_STREQ(cb->name, "jr/Defined");
+  EXPECT_STREQ(cb->name, "jr/Derived");
   EXPECT_EQ(cb->loader, H(loader_));
   EXPECT_STREQ(unhand_class(cb->superclass)->name, "jr/Base");
   jref obj = f()->NewObject(env_, 0, cls, f()->GetMethodID(env_, 0, cls, "<init>", "()V"));

@@ -288,7 +288,7 @@ TEST_F(JriReflection, AClassIsDescribedByNameSuperclassInterfacesAndFlags) {
 
 TEST_F(JriReflection, FieldsIncludeTheSuperclassesAndMethodsOnlyTheClasssOwn) {
   jref defined = (*env_)->FindClass(env_, 0, "jr/Defined");
-  ASSERT_NE(defined, nullptr);
+  ASSERT_NE(defined, nullptr) << TakePending();
   // Target declares 14 fields; Defined's come from Base, which has none.
   ASSERT_EQ((*refl_)->GetClassFieldCount(refl_, target_), 14);
   std::string names;

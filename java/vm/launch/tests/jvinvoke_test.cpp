@@ -25,6 +25,7 @@
 #include "cvtest/startup.h"
 #include "jvtest_common.h"
 #include "win16/dosfile.h"
+#include "cvtest/main.h"
 
 namespace {
 
@@ -376,6 +377,7 @@ int main(int argc, char **argv) {
   if (argc == 2 && std::strncmp(argv[1], kLaunchFlag, sizeof kLaunchFlag - 1) == 0)
     return runLauncher(argv[1] + sizeof kLaunchFlag - 1);
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   startRuntime();
   JavaVMInitArgs args;
   JNI_GetDefaultJavaVMInitArgs(&args);

@@ -26,6 +26,7 @@
 #include "beanvm16/jvstring.h"
 #include "jvutf.h"
 #include "cvtest/startvm.h"
+#include "cvtest/main.h"
 
 extern const PRStaticSymbol shapesTable[];
 
@@ -200,6 +201,7 @@ extern "C" void lk_Lines_called(void *, HObject *method) {
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   lt::Start();
   return RUN_ALL_TESTS();
 }

@@ -12,6 +12,7 @@
 #include "hostsvc/hostsockets.h"
 #include "beanvm16/jvcallin.h"
 #include "cvtest/startvm.h"
+#include "cvtest/main.h"
 
 namespace nett {
 namespace {
@@ -92,6 +93,7 @@ using namespace nett;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   cvtest_StartRuntime("java.net tests", [] {
     HostFillSocketSlots(&g_services);
     PR_MDInit(&g_services);

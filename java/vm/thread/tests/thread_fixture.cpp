@@ -23,6 +23,7 @@
 #include "cvtest/startup.h"
 #include "win16/clock.h"
 #include "win16/debug.h"
+#include "cvtest/main.h"
 
 extern const PRStaticSymbol threadNatives[];
 
@@ -149,6 +150,7 @@ using namespace tt;
 // stack scan covers the objects the tests hold.
 int main(int argc, char **argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (cvtest_EachCaseAlone()) return cvtest_RunEachCaseAlone(argv[0]);
   cvtest_StartRuntime("thread tests");
   w16_SetDebugSink(debugSink, nullptr);
   InitThreadStartLock();
