@@ -15,6 +15,7 @@
 #include "hostintl/hostintl.h"
 #include "hostsvc/hostservices.h"
 #include "prefscmd.h"
+#include "prefswindowcmd.h"
 #include "shellcmd.h"
 
 #include <cstdio>

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "win16/commdlg.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/keyboard.h"
@@ -59,8 +60,9 @@ constexpr VerbRow kVerbs[] = {
     {"dblclick", "X Y"},    {"rclick", "X Y"},      {"key", "VK"},          {"char", "C"},
     {"type", "TEXT"},       {"menu", "ID"},         {"box", "BUTTON"},      {"dialog", "ID BUTTON"},
     {"file", "DOSNAME|cancel"}, {"print", "embed|full"}, {"setwindow", "none|WxH"}, {"destroy", ""},
+    {"color", "RRGGBB|cancel"},
 };
-static_assert(sizeof kVerbs / sizeof kVerbs[0] == static_cast<size_t>(InputVerb::Destroy) + 1,
+static_assert(sizeof kVerbs / sizeof kVerbs[0] == static_cast<size_t>(InputVerb::Color) + 1,
               "a row per verb");
 
 // The buttons by name, for box and dialog.
@@ -132,6 +134,7 @@ class Reader {
   bool point(InputEvent *e, const std::vector<std::string> &w);
   bool key(InputEvent *e, const std::vector<std::string> &w);
   bool size(InputEvent *e, const std::vector<std::string> &w);
+  bool color(InputEvent *e, const std::vector<std::string> &w);
 
   uint32_t verbs_;
   std::string *error_;
@@ -207,6 +210,17 @@ bool Reader::size(InputEvent *e, const std::vector<std::string> &w) {
   return true;
 }
 
+bool Reader::color(InputEvent *e, const std::vector<std::string> &w) {
+  if (w.size() == 1 && strcasecmp(w[0].c_str(), "cancel") == 0) return true;
+  const bool hex = w.size() == 1 && w[0].size() == 6 &&
+                   w[0].find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+  if (!hex) return fail("color takes RRGGBB, six hexadecimal digits of red, green and blue, or cancel");
+  const unsigned long rgb = std::strtoul(w[0].c_str(), nullptr, 16);
+  e->chosen = true;
+  e->color = ((rgb >> 16) & 0xFF) | (rgb & 0xFF00) | ((rgb & 0xFF) << 16);
+  return true;
+}
+
 bool Reader::arguments(InputEvent *e, const std::string &rest) {
   const std::vector<std::string> w = words(rest);
   long id;
@@ -254,6 +268,7 @@ bool Reader::arguments(InputEvent *e, const std::string &rest) {
     case InputVerb::Destroy:
       if (!w.empty()) return fail("destroy takes nothing");
       return true;
+    case InputVerb::Color: return color(e, w);
   }
   return fail("unknown verb");
 }
@@ -362,9 +377,8 @@ InputPlayer::Outcome InputPlayer::play(const InputEvent &e, INT16 originX, INT16
       break;
     case InputVerb::Box: answers_.push_back(static_cast<INT16>(e.code)); break;
     case InputVerb::Dialog: w16h_AnswerDialog(e.code, static_cast<INT16>(e.button)); break;
-    case InputVerb::File:
-      *message = "line " + std::to_string(e.line) + ": file cannot be played yet: the stand-in has no common dialogs";
-      return Outcome::NotPlayed;
+    case InputVerb::File: w16h_AnswerFileDialog(e.text.empty() ? nullptr : e.text.c_str()); break;
+    case InputVerb::Color: w16h_AnswerColorDialog(e.chosen, e.color); break;
     case InputVerb::Print:
     case InputVerb::SetWindow:
     case InputVerb::Destroy: return Outcome::NotShared;

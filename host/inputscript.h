@@ -24,14 +24,17 @@
  *                     the next dialog of template ID to be shown presses
  *                     (harness.h's w16h_AnswerDialog)
  *   file DOSNAME      the file the next open or save dialog chooses;
- *                     `file cancel` cancels it
+ *                     `file cancel` cancels it (commdlg.h)
+ *   color RRGGBB      the colour (hexadecimal red, green, blue) the next
+ *                     colour dialog chooses; `color cancel` cancels it
  *   print embed|full  a print of the plug-in, embedded or full-page
  *   setwindow WxH     the plug-in's area resized; `setwindow none` takes
  *                     its window away
  *   destroy           the plug-in instance ends
  *
- * The first list (move ... menu) is every command's; the rest are the
- * plug-in host's.  The reader refuses a bad line with its number and what
+ * The first list (move ... menu) is every command's; the rest (but color)
+ * are the plug-in host's; file and color are the common dialogs' answers,
+ * for the commands that show them (kInputCommonDialogVerbs).  The reader refuses a bad line with its number and what
  * is wrong with it, before anything runs.
  */
 #ifndef CORVANE_INPUTSCRIPT_H
@@ -62,12 +65,14 @@ enum class InputVerb : uint8_t {
   Print,
   SetWindow,
   Destroy,
+  Color,
 };
 
 /* Sets of verbs, one bit per InputVerb. */
 constexpr uint32_t inputVerbBit(InputVerb v) { return 1u << static_cast<unsigned>(v); }
 constexpr uint32_t kInputWindowVerbs = (inputVerbBit(InputVerb::Menu) << 1) - 1;  // move ... menu
 constexpr uint32_t kInputPluginVerbs = (inputVerbBit(InputVerb::Destroy) << 1) - 1;
+constexpr uint32_t kInputCommonDialogVerbs = inputVerbBit(InputVerb::File) | inputVerbBit(InputVerb::Color);
 
 /* One line of a script. */
 struct InputEvent {
@@ -81,6 +86,8 @@ struct InputEvent {
   uint16_t button = 0; // dialog: the button's id (IDOK ... or a control's)
   bool extended = false; // key: one of the grey block's (arrows, Insert, Home ...)
   std::string text;    // type: the text; file: the DOS name ("" for cancel); print: embed or full
+  bool chosen = false; // color: a colour chosen (false: cancel)
+  uint32_t color = 0;  // color: the colour as a COLORREF (red in the low byte)
 };
 
 /* A key name of the scripts and the key it names. */
@@ -125,8 +132,8 @@ class InputPlayer {
   enum class Outcome {
     Played,       // done through the harness
     NotShared,    // a verb of the command's own (print, setwindow, destroy)
-    NotPlayed,    // it could not be played (no such menu command, no common
-                  // dialogs in the stand-in yet): *message says why
+    NotPlayed,    // it could not be played (no such menu command): *message
+                  // says why
   };
 
   /* Plays one event; (originX, originY) is the screen point the mouse

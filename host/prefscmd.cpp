@@ -29,11 +29,14 @@ INT16 printBox(HWND, const char *text, const char *caption, UINT, void *) {
   return IDOK;
 }
 
+// The command whose store this is, for its reports.
+const char *g_command = "prefs";
+
 // Reports a failed step (or a warning): 1.
 __attribute__((format(printf, 1, 2))) int report(const char *format, ...) {
   va_list args;
   va_start(args, format);
-  corvane_ReportV("prefs", 1, format, args);
+  corvane_ReportV(g_command, 1, format, args);
   va_end(args);
   return 1;
 }
@@ -121,15 +124,8 @@ int list() {
   return 0;
 }
 
-// The files as the user named them (for messages) and as the store
-// reaches them (whole, through a mapped folder: hostnames.h).
-struct Options {
-  const char *user = nullptr;
-  std::vector<const char *> configs;
-  const char *lock = nullptr;
+struct Options : PrefsFiles {
   int firstAction = 0;
-  std::string userPath, lockPath;
-  std::vector<std::string> configPaths;
 };
 
 // The DOS path of a file the user named for `option`; false after the
@@ -141,7 +137,7 @@ bool storePath(const char *option, const char *file, HostNameUse use, std::strin
   return false;
 }
 
-bool mapFiles(Options *o) {
+bool mapFiles(PrefsFiles *o) {
   if (o->user != nullptr && !storePath("--user", o->user, HostNameUse::Write, &o->userPath)) return false;
   if (o->lock != nullptr && !storePath("--lock", o->lock, HostNameUse::Read, &o->lockPath)) return false;
   for (const char *config : o->configs) {
@@ -215,15 +211,10 @@ int checkActions(const Options &o, int argc, char **argv, int first) {
 int parseOptions(int argc, char **argv, Options *o) {
   int i = 1;
   for (; i < argc && argv[i][0] == '-'; i += 2) {
-    const std::string option = argv[i];
     if (corvane_IsHelp(argv[i])) return corvane_Help("prefs");
-    if (option != "--user" && option != "--config" && option != "--lock")
-      return corvane_BadUsage("prefs", 2, "unknown option %s", argv[i]);
-    if (i + 1 >= argc) return corvane_BadUsage("prefs", 2, "%s needs a FILE", argv[i]);
-    const char *file = argv[i + 1];
-    if (option == "--user") o->user = file;
-    else if (option == "--lock") o->lock = file;
-    else o->configs.push_back(file);
+    int taken = corvane_PrefsFileOption(argc, argv, i, o);
+    if (taken < 0) return 2;
+    if (taken == 0) return corvane_BadUsage("prefs", 2, "unknown option %s", argv[i]);
   }
   o->firstAction = i;
   return checkActions(*o, argc, argv, i);
@@ -246,19 +237,6 @@ int reportFileFailure(const char *role, const char *fileName, const std::string 
 
 int runPrefs(const Options &o, int argc, char **argv) {
   int status = 0;
-  // A missing user file is a first start: the store begins empty.
-  PREF_Init(o.user != nullptr ? o.userPath.c_str() : nullptr);
-  JSContext *cx = nullptr;
-  PREF_GetConfigContext(&cx);
-  if (cx == nullptr) return report("the store cannot start");
-  for (size_t i = 0; i < o.configs.size(); ++i)
-    if (PREF_ReadUserJSFile(o.configPaths[i].c_str()) != PrefOK)
-      status = reportFileFailure("config script", o.configs[i], o.configPaths[i]);
-  if (o.lock != nullptr) {
-    PrefResult r = PREF_ReadLockFile(o.lockPath.c_str());
-    if (r == PrefBadLockFile) status = report("lock file %s does not match its digest", o.lock);
-    else if (r != PrefOK) status = reportFileFailure("lock file", o.lock, o.lockPath);
-  }
   for (int i = o.firstAction; i < argc;) {
     const Action *a = findAction(argv[i]);
     if (a->run(o, argv + i + 1) != 0) status = 1;
@@ -269,14 +247,51 @@ int runPrefs(const Options &o, int argc, char **argv) {
 
 }  // namespace
 
+int corvane_PrefsFileOption(int argc, char **argv, int i, PrefsFiles *files) {
+  const std::string option = argv[i];
+  if (option != "--user" && option != "--config" && option != "--lock") return 0;
+  if (i + 1 >= argc) return corvane_BadUsage(argv[0], 2, "%s needs a FILE", argv[i]), -1;
+  const char *file = argv[i + 1];
+  if (option == "--user") files->user = file;
+  else if (option == "--lock") files->lock = file;
+  else files->configs.push_back(file);
+  return 1;
+}
+
+int corvane_StartPrefStore(const char *command, PrefsFiles *o) {
+  g_command = command;
+  if (!mapFiles(o)) return -1;
+  int status = 0;
+  // A missing user file is a first start: the store begins empty.
+  PREF_Init(o->user != nullptr ? o->userPath.c_str() : nullptr);
+  JSContext *cx = nullptr;
+  PREF_GetConfigContext(&cx);
+  if (cx == nullptr) return report("the store cannot start");
+  for (size_t i = 0; i < o->configs.size(); ++i)
+    if (PREF_ReadUserJSFile(o->configPaths[i].c_str()) != PrefOK)
+      status = reportFileFailure("config script", o->configs[i], o->configPaths[i]);
+  if (o->lock != nullptr) {
+    PrefResult r = PREF_ReadLockFile(o->lockPath.c_str());
+    if (r == PrefBadLockFile) status = report("lock file %s does not match its digest", o->lock);
+    else if (r != PrefOK) status = reportFileFailure("lock file", o->lock, o->lockPath);
+  }
+  return status;
+}
+
+int corvane_SavePrefs(const char *fileName) { return save(fileName, true); }
+
 int corvane_PrefsCommand(int argc, char **argv) {
   Options o;
   if (int status = parseOptions(argc, argv, &o); status >= 0) return status;
-  if (!mapFiles(&o)) return 1;
   void *previousClosure = nullptr;
   W16MessageBoxAnswerer previous = w16_MessageBoxAnswerer(&previousClosure);
   w16_SetMessageBoxAnswerer(printBox, nullptr);
-  int status = runPrefs(o, argc, argv);
+  int status = corvane_StartPrefStore("prefs", &o);
+  if (status < 0) {
+    w16_SetMessageBoxAnswerer(previous, previousClosure);
+    return 1;
+  }
+  if (runPrefs(o, argc, argv) != 0) status = 1;
   PREF_Cleanup();
   w16_SetMessageBoxAnswerer(previous, previousClosure);
   std::fflush(stdout);

@@ -15,7 +15,32 @@
 #ifndef CORVANE_PREFSCMD_H
 #define CORVANE_PREFSCMD_H
 
+#include <string>
+#include <vector>
+
 /* argv[0] is "prefs". */
 int corvane_PrefsCommand(int argc, char **argv);
+
+/* The store's files as the user named them (for messages) and as the
+ * store reaches them (whole, through a mapped folder: hostnames.h). */
+struct PrefsFiles {
+  const char *user = nullptr;
+  std::vector<const char *> configs;
+  const char *lock = nullptr;
+  std::string userPath, lockPath;
+  std::vector<std::string> configPaths;
+};
+
+/* Takes --user, --config or --lock FILE at argv[i]: 1 when it did, 0 for
+ * another argument, -1 after printing the bad command line (argv[0] the
+ * command). */
+int corvane_PrefsFileOption(int argc, char **argv, int i, PrefsFiles *files);
+/* Starts the store as `corvane prefs` does, its reports naming the
+ * command: the user file, each config script, the lock file.  0 when all
+ * ran, 1 when one failed (reported) and the store started all the same,
+ * -1 when a file name was refused (reported) and nothing started. */
+int corvane_StartPrefStore(const char *command, PrefsFiles *files);
+/* Writes the user file: 0, or 1 after reporting why not. */
+int corvane_SavePrefs(const char *fileName);
 
 #endif

@@ -15,7 +15,7 @@
 
 namespace {
 
-enum class Kind { SetText, Press, Click, Key, End, SavePng };
+enum class Kind { SetText, Press, Click, Key, End, SavePng, Call };
 
 struct Step {
   Kind kind;
@@ -23,6 +23,8 @@ struct Step {
   UINT key = 0;         // Key's virtual key
   UINT modifiers = 0;   // Key's W16H_ flags
   std::string text;     // SetText's text, SavePng's path
+  W16DialogCallback call = nullptr;  // Call's function and its closure
+  void *closure = nullptr;
 };
 
 // The steps waiting for one dialog.
@@ -120,6 +122,7 @@ void run(HWND dialog, const Step &s) {
     case Kind::SavePng:
       if (!w16h_SaveWindowPNG(dialog, s.text.c_str())) leftOut(dialog, "cannot write " + s.text);
       return;
+    case Kind::Call: s.call(dialog, s.closure); return;
   }
 }
 
@@ -257,6 +260,14 @@ BOOL w16h_DialogClick(HWND dialog, INT16 id) { return queue(dialog, {Kind::Click
 BOOL w16h_DialogKey(HWND dialog, UINT vk, UINT modifiers) { return queue(dialog, {Kind::Key, 0, vk, modifiers}); }
 
 BOOL w16h_DialogEnd(HWND dialog, INT16 result) { return queue(dialog, {Kind::End, result}); }
+
+BOOL w16h_DialogCall(HWND dialog, W16DialogCallback call, void *closure) {
+  if (call == nullptr) return FALSE;
+  Step step{Kind::Call};
+  step.call = call;
+  step.closure = closure;
+  return queue(dialog, std::move(step));
+}
 
 BOOL w16h_DialogSavePNG(HWND dialog, const char *path) {
   if (path == nullptr) return FALSE;

@@ -534,6 +534,38 @@ LRESULT selectItem(Tree *tree, WPARAM code, HTREEITEM handle) {
   return FALSE;
 }
 
+// TVM_GETNEXTITEM: 0 when there is no such item.
+HTREEITEM nextItem(Tree *tree, WPARAM code, HTREEITEM handle) {
+  if (code == TVGN_ROOT) return handleOf(tree->root->firstChild);
+  if (code == TVGN_CARET) return handleOf(tree->selection);
+  CTreeItem *item = itemOf(tree, handle);
+  if (item == nullptr) return 0;
+  switch (code) {
+    case TVGN_NEXT: return handleOf(item->nextSibling);
+    case TVGN_PARENT: return item->parent == tree->root ? 0 : handleOf(item->parent);
+    case TVGN_CHILD: return handleOf(item->firstChild);
+    default: return 0;
+  }
+}
+
+// TVM_GETITEM: the label (cut to the caller's room) and the parameter,
+// as the mask asks; FALSE for an item of no tree of this control.
+BOOL getItem(Tree *tree, TV_ITEM *out) {
+  if (out == nullptr) return FALSE;
+  CTreeItem *item = itemOf(tree, out->hItem);
+  if (item == nullptr) return FALSE;
+  if ((out->mask & TVIF_PARAM) != 0) out->lParam = item->param;
+  if ((out->mask & TVIF_STATE) != 0)
+    out->state = (item == tree->selection ? TVIS_SELECTED : 0) | (item->expanded ? TVIS_EXPANDED : 0);
+  if ((out->mask & TVIF_TEXT) != 0 && out->pszText != nullptr && out->cchTextMax > 0) {
+    size_t n = std::strlen(item->text);
+    if (n >= static_cast<size_t>(out->cchTextMax)) n = static_cast<size_t>(out->cchTextMax - 1);
+    std::memcpy(out->pszText, item->text, n);
+    out->pszText[n] = '\0';
+  }
+  return TRUE;
+}
+
 void setFont(Tree *tree, HFONT font, BOOL redraw) {
   tree->font = font;
   HDC hdc = GetDC(tree->hwnd);
@@ -836,6 +868,8 @@ LRESULT treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return expand(tree, itemOf(tree, static_cast<HTREEITEM>(lParam)), wParam, false, false);
     case TVM_GETITEMRECT: return getItemRect(tree, wParam, static_cast<RECT *>(record));
     case TVM_SELECTITEM: return selectItem(tree, wParam, static_cast<HTREEITEM>(lParam));
+    case TVM_GETNEXTITEM: return static_cast<LRESULT>(nextItem(tree, wParam, static_cast<HTREEITEM>(lParam)));
+    case TVM_GETITEM: return getItem(tree, static_cast<TV_ITEM *>(record));
     case TVM_GETVISIBLECOUNT: return fullRows(tree);
     case TVM_HITTEST: return static_cast<LRESULT>(hitTest(tree, static_cast<TV_HITTESTINFO *>(record)));
     case TVM_ENSUREVISIBLE: {
@@ -874,3 +908,7 @@ extern "C" ATOM CVTreeRegister(HINSTANCE instance) {
 }
 
 extern "C" BOOL CVTreeUnregister(HINSTANCE instance) { return UnregisterClass(CVTREE_CLASS, instance); }
+
+extern "C" LRESULT TreeViewWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return treeProc(hwnd, message, wParam, lParam);
+}

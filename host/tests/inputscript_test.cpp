@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "win16/commdlg.h"
 #include "win16/harness.h"
 #include "win16/input.h"
 #include "win16/keyboard.h"
@@ -341,22 +342,59 @@ TEST_F(InputPlayerTest, AMenuLinePicksTheNextPopUpsCommand) {
   EXPECT_EQ(g_seen, (std::vector<std::string>{"command 202"}));
 }
 
-TEST_F(InputPlayerTest, VerbsWithoutTheirStandInSayWhy) {
+TEST_F(InputPlayerTest, FileAndColorLinesAnswerTheCommonDialogs) {
   InputPlayer player(nullptr);
   std::vector<InputEvent> events;
   std::string error;
-  ASSERT_TRUE(corvane_ReadInputScript("1 dialog 300 OK\n2 file A.TXT\n3 print embed\n4 setwindow none\n5 destroy\n",
-                                      kInputPluginVerbs, &events, &error));
-  const InputPlayer::Outcome outcomes[] = {InputPlayer::Outcome::Played, InputPlayer::Outcome::NotPlayed,
-                                           InputPlayer::Outcome::NotShared, InputPlayer::Outcome::NotShared,
-                                           InputPlayer::Outcome::NotShared};
-  const char *messages[] = {"", "line 2: file cannot be played yet: the stand-in has no common dialogs", "", "", ""};
+  ASSERT_TRUE(corvane_ReadInputScript("1 dialog 300 OK\n2 file A.TXT\n3 file cancel\n4 color 102030\n"
+                                      "5 color cancel\n6 print embed\n7 setwindow none\n8 destroy\n",
+                                      kInputPluginVerbs | kInputCommonDialogVerbs, &events, &error))
+      << error;
+  const InputPlayer::Outcome outcomes[] = {
+      InputPlayer::Outcome::Played,    InputPlayer::Outcome::Played,    InputPlayer::Outcome::Played,
+      InputPlayer::Outcome::Played,    InputPlayer::Outcome::Played,    InputPlayer::Outcome::NotShared,
+      InputPlayer::Outcome::NotShared, InputPlayer::Outcome::NotShared};
+  ASSERT_EQ(events.size(), std::size(outcomes));
   for (size_t i = 0; i < events.size(); ++i) {
     std::string message;
     EXPECT_EQ(player.play(events[i], 0, 0, &message), outcomes[i]) << i;
-    EXPECT_EQ(message, messages[i]);
+    EXPECT_EQ(message, "");
   }
+  char file[64] = "";
+  OPENFILENAME ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = sizeof file;
+  EXPECT_TRUE(GetSaveFileName(&ofn));
+  EXPECT_STREQ(file, "C:\\A.TXT");
+  EXPECT_FALSE(GetSaveFileName(&ofn));
+  COLORREF custom[16] = {};
+  CHOOSECOLOR cc{};
+  cc.lStructSize = sizeof cc;
+  cc.lpCustColors = custom;
+  EXPECT_TRUE(ChooseColor(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(0x10, 0x20, 0x30));
+  EXPECT_FALSE(ChooseColor(&cc));
+  EXPECT_EQ(cc.rgbResult, RGB(0x10, 0x20, 0x30));
   EXPECT_TRUE(g_seen.empty());
+  w16h_ForgetCommonDialogCalls();
+}
+
+TEST(InputScript, ColorTakesSixHexDigitsOrCancel) {
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(corvane_ReadInputScript("1 color ff8001\n2 color CANCEL\n", kInputCommonDialogVerbs, &events, &error))
+      << error;
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_TRUE(events[0].chosen);
+  EXPECT_EQ(events[0].color, 0x000180FFu);
+  EXPECT_FALSE(events[1].chosen);
+  for (const char *bad : {"1 color\n", "1 color 12345\n", "1 color 1234567\n", "1 color 12345g\n", "1 color 1 2\n"}) {
+    EXPECT_FALSE(corvane_ReadInputScript(bad, kInputCommonDialogVerbs, &events, &error)) << bad;
+    EXPECT_EQ(error, "line 1: color takes RRGGBB, six hexadecimal digits of red, green and blue, or cancel") << bad;
+  }
+  EXPECT_FALSE(corvane_ReadInputScript("1 color 000000\n", kInputPluginVerbs, &events, &error));
+  EXPECT_EQ(error, "line 1: color is not a verb of this command");
 }
 
 }  // namespace

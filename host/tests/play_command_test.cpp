@@ -228,7 +228,7 @@ TEST_F(PlayCommand, TheSoundPlayedIsSavedAsWav) {
 
 // Without a log a message box still shows, on stderr as prefs prints one;
 // a script line the stand-in cannot play yet says so and gives status 1.
-TEST_F(PlayCommand, BoxesAndUnplayableLinesAreTold) {
+TEST_F(PlayCommand, BoxesAreToldAndFileLinesAnswerTheSaveDialog) {
   WriteFile("a.tps", "x");
   WriteFile("box.txt", "5 box CANCEL\n10 click 3 3\n");
   CorvaneRun r = play({"--attr", "box=Go on?", "--script", "box.txt", "a.tps"});
@@ -236,8 +236,8 @@ TEST_F(PlayCommand, BoxesAndUnplayableLinesAreTold) {
   EXPECT_EQ(r.err, "box [TPSTUB] Go on?\n");
   WriteFile("file.txt", "5 file C:\\A.TXT\n10 click 3 3\n");
   r = play({"--script", "file.txt", "--log", "-", "a.tps"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "corvane play: file.txt: line 1: file cannot be played yet: the stand-in has no common dialogs\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
   EXPECT_NE(r.out.find("\n10 Status \"click at 3,3\"\n"), std::string::npos) << "the rest of the script is played";
 }
 

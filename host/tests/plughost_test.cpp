@@ -116,6 +116,10 @@ TEST_F(PlugHostTest, EachTestPluginDeclaresItsTypesInItsVersionBlock) {
       {"tpsnd", {"audio/x-tpsnd"}, {{"tpa"}}, {"Test sound (*.tpa)"}},
       {"tpmov", {"video/x-tpmov"}, {{"tpm"}}, {"Test movie (*.tpm)"}},
       {"tpclip", {"video/x-tpclip"}, {{"tpc"}}, {"Test clip (*.tpc)"}},
+      {"vecplay",
+       {"application/x-zephyron-vimbrel", "application/pondrake"},
+       {{"zrv"}, {"kzt"}},
+       {"Zephyron Vimbrel (*.zrv)", "Pondrake Player (*.kzt)"}},
   };
   const std::vector<PlugInfo> found = corvane_PluginLibraries();
   for (const Declared &d : declared) {

@@ -12,10 +12,12 @@
 #include "commandfolder.h"
 #include "corvanerun.h"
 #include "cvtest/needs.h"
+#include "readmesession.h"
 
 namespace {
 
 bool SoxThere() { return std::system("sox --version >/dev/null 2>&1") == 0; }
+bool PilThere() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 
 class SoundPlugin : public CommandFolder {
  protected:
@@ -91,6 +93,63 @@ TEST_F(SoundPlugin, ASoundScriptFileServedByTheHostBringsTheRealSound) {
   EXPECT_NE(r.out.find("GetURL \"http://h/real.wav\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("MCI MCI_OPEN device=1"), std::string::npos) << r.out;
   EXPECT_TRUE(heardAsSoxReads("heard.wav", "real.wav"));
+}
+
+// The console in frames: the same run gives the same pictures, for an
+// embedded console and a full page, and PIL reads them at the area's size.
+TEST_F(SoundPlugin, TheConsoleShowsInStableFrames) {
+  CVTEST_NEEDS(SoxThere(), "sox");
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
+  ASSERT_TRUE(sox("-n -r 8000 -c 1 -e mu-law song.au synth 0.5 sine 440"));
+  struct Case {
+    const char *mode, *size;
+  } cases[] = {{"embed", "144x60"}, {"full", "320x200"}};
+  for (const Case &c : cases) {
+    std::string frames[2];
+    for (int run = 0; run < 2; ++run) {
+      const std::string folder = std::string(c.mode) + std::to_string(run);
+      const CorvaneRun r = RunCorvaneIn(root,
+                                        {"play", "--mode", c.mode, "--size", c.size, "--every", "200", "--run", "800",
+                                         "--png", folder, "song.au"},
+                                        CorvaneEnvironment({}));
+      ASSERT_EQ(r.status, 0) << r.err;
+      int count = 0;
+      for (char name[16];; ++count) {
+        std::snprintf(name, sizeof name, "/%05d.png", count);
+        const std::string frame = ReadFile(folder + name);
+        if (frame.empty()) break;
+        EXPECT_EQ(frame.substr(0, 8), "\x89PNG\r\n\x1a\n") << c.mode << name;
+        frames[run] += frame;
+      }
+      EXPECT_GE(count, 4) << c.mode;
+      int status = 0;
+      const std::string sizes = RunInShell(HostPath(folder),
+                                           "/usr/bin/python3 -c 'import glob; from PIL import Image; "
+                                           "print(sorted(set(\"%dx%d\" % Image.open(n).size for n in glob.glob(\"*.png\"))))'",
+                                           &status);
+      EXPECT_EQ(sizes, "['" + std::string(c.size) + "']\n") << c.mode;
+    }
+    EXPECT_EQ(frames[0], frames[1]) << c.mode;
+  }
+}
+
+// A script presses the console's Play, then picks Save As from its menu
+// and answers the save dialog: the copy is the sound, byte for byte.
+TEST_F(SoundPlugin, AScriptPlaysTheSoundAndSavesACopy) {
+  CVTEST_NEEDS(SoxThere(), "sox");
+  ASSERT_TRUE(sox("-n -r 8000 -c 1 -e mu-law song.au synth 0.3 sine 440"));
+  WriteFile("save.txt",
+            "10 click 60 10\n"
+            "500 menu 40005\n"
+            "500 file KEPT.AU\n"
+            "600 rclick 20 50\n");
+  const CorvaneRun r = RunCorvaneIn(root,
+                                    {"play", "--mode", "embed", "--size", "144x60", "--attr", "AUTOSTART=FALSE",
+                                     "--script", "save.txt", "--run", "1000", "--wav", "heard.wav", "song.au"},
+                                    CorvaneEnvironment({}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(ReadFile("KEPT.AU"), ReadFile("song.au"));
+  EXPECT_TRUE(heardAsSoxReads("heard.wav", "song.au")) << "the click played it";
 }
 
 }  // namespace

@@ -279,6 +279,31 @@ TEST_F(DialogDriver, AStepThatCannotBeTakenIsLeftOutWithAMessage) {
     EXPECT_NE(said.find(line), std::string::npos) << line << " in: " << said;
 }
 
+// A call step runs in its turn, after the steps before it have had their
+// messages, with the dialog and its closure; a null function is refused.
+TEST_F(DialogDriver, ACallStepRunsItsFunctionInItsTurn) {
+  static std::vector<std::string> seen;
+  seen.clear();
+  drive([](HWND d) {
+    EXPECT_FALSE(w16h_DialogCall(d, nullptr, nullptr));
+    w16h_DialogSetText(d, 201, "typed");
+    static int closure = 7;
+    EXPECT_TRUE(w16h_DialogCall(
+        d,
+        [](HWND dialog, void *c) {
+          char text[16] = "";
+          GetDlgItemText(dialog, 201, text, sizeof text);
+          seen.push_back(std::string(text) + " " + std::to_string(*static_cast<int *>(c)));
+          EndDialog(dialog, 5);
+        },
+        &closure));
+    w16h_DialogEnd(d, 3);  // never reached: the call ended the dialog
+  });
+  EXPECT_EQ(run("#110"), 5);
+  EXPECT_EQ(seen, std::vector<std::string>{"typed 7"});
+  EXPECT_FALSE(w16h_DialogCall(0, [](HWND, void *) {}, nullptr)) << "no dialog";
+}
+
 TEST_F(DialogDriver, AtRealSizesEveryControlIsReportedAndALongTextGoesIn) {
   // 255 controls (a template's most): labels and edits by turns.
   TemplateWriter t;

@@ -9,9 +9,8 @@
  * module's window list, where the window procedure finds it.
  *
  * The console (its controls, their painting and the decision at the end
- * of a play) belongs to the console code, which installs InstanceHooks;
- * without them an instance shows nothing and a play ends at its first end
- * notice.
+ * of a play) belongs to the console code (sndconsole.h), which installs
+ * InstanceHooks when the plug-in starts.
  */
 #ifndef SNDPLAY_SNDINST_H
 #define SNDPLAY_SNDINST_H
@@ -71,12 +70,14 @@ struct InstanceHooks {
   void (*createControls)(AudioInstance *instance) = nullptr;
   void (*deleteControls)(AudioInstance *instance) = nullptr;
   void (*moveControls)(AudioInstance *instance, int16_t dx, int16_t dy) = nullptr;
-  // Paints the window; false leaves it to the previous procedure.
-  bool (*paint)(AudioInstance *instance) = nullptr;
-  // Decides what an end notice does; false leaves it to the plain ending.
-  bool (*endOfPlay)(AudioInstance *instance, WPARAM how) = nullptr;
+  // Sees every message of an instance's window first; true with *result
+  // when it handled the message.
+  bool (*message)(AudioInstance *instance, UINT message, WPARAM wParam, LPARAM lParam, LRESULT *result) = nullptr;
 };
 void SetInstanceHooks(const InstanceHooks &hooks);
+
+// The plug-in's module, where its resources are.
+HINSTANCE ModuleInstance();
 
 // The instance whose window this is, null when none.
 AudioInstance *InstanceOfWindow(HWND window);

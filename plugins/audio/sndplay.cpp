@@ -8,6 +8,7 @@
 // counter.  Instance records come from the host's allocator.
 #include "plugglue/qxglue.h"
 #include "sndarrive.h"
+#include "sndconsole.h"
 #include "snddiag.h"
 #include "sndgroup.h"
 #include "sndinst.h"
@@ -15,7 +16,6 @@
 #include "win16/gdi.h"
 #include "win16/gdidraw.h"
 #include "win16/message.h"
-#include "win16/mmnotify.h"
 #include "win16/msgbox.h"
 #include "win16/paint.h"
 
@@ -62,35 +62,14 @@ CTovSoundPlayer *PlayerOf(const AudioInstance *instance) {
   return instance->group != nullptr ? instance->group->Player() : nullptr;
 }
 
-// A play has ended: a stop asked for is ignored, else the player stops
-// (the console code's hook decides on loops).
-void EndOfPlay(AudioInstance *instance, WPARAM how) {
-  if (g_hooks.endOfPlay != nullptr && g_hooks.endOfPlay(instance, how)) return;
-  AudioInstance *master = instance->masterInstance != nullptr ? instance->masterInstance : instance;
-  if (master->stoppedByUser) {
-    master->stoppedByUser = false;
-    return;
-  }
-  CTovSoundPlayer *player = PlayerOf(instance);
-  if (player != nullptr && player->IsCurrent() && !player->IsPaused()) {
-    player->Stop();
-    master->stoppedByUser = false;
-  }
-}
-
 LRESULT WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   AudioInstance *instance = InstanceOfWindow(hwnd);
   if (instance == nullptr) return DefWindowProc(hwnd, message, wParam, lParam);
-  switch (message) {
-    case MM_MCINOTIFY: EndOfPlay(instance, wParam); return 0;
-    case MM_WOM_DONE:
-      if (CTovSoundPlayer *player = PlayerOf(instance))
-        player->OnWOMDone(message, wParam, reinterpret_cast<WAVEHDR *>(static_cast<uintptr_t>(lParam)));
-      return 0;
-    case WM_PAINT:
-      if (g_hooks.paint != nullptr && g_hooks.paint(instance)) return 0;
-      break;
-    default: break;
+  if (LRESULT result = 0; g_hooks.message != nullptr && g_hooks.message(instance, message, wParam, lParam, &result))
+    return result;
+  if (message == MM_WOM_DONE) {
+    if (CTovSoundPlayer *player = PlayerOf(instance))
+      player->OnWOMDone(message, wParam, reinterpret_cast<WAVEHDR *>(static_cast<uintptr_t>(lParam)));
   }
   return CallWindowProc(instance->previousProc, hwnd, message, wParam, lParam);
 }
@@ -213,6 +192,8 @@ void MakePlayer(AudioInstance *instance, const char *fileName) {
 
 void SetInstanceHooks(const InstanceHooks &hooks) { g_hooks = hooks; }
 
+HINSTANCE ModuleInstance() { return g_module; }
+
 AudioInstance *InstanceOfWindow(HWND window) {
   for (AudioInstance *i = g_windowList; i != nullptr; i = i->nextInWindowList)
     if (i->window == window) return i;
@@ -256,6 +237,7 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
 
 QXError QXP_Initialize(void) {
   g_registry = new (std::nothrow) GroupRegistry;
+  InstallConsole();
   return QXERR_NO_ERROR;
 }
 

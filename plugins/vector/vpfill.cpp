@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "vpmem.h"
 #include "win16/memory.h"
@@ -139,9 +140,22 @@ void SolidPatternSpan(FillLayer &fill, int32_t x0, int32_t x1) {
     return;
   }
   int bytes = BytesPerPixel(row.depthCode);
-  uint8_t *p = row.row + (x0 + row.xOffset) * bytes;
-  for (int32_t x = x0; x < x1; ++x, p += bytes)
-    std::memcpy(p, pattern + ((x + row.xOffset) & 3) * bytes, bytes);
+  int32_t xOffset = row.xOffset;
+  uint8_t *p = row.row + (x0 + xOffset) * bytes;
+  // The row's bytes may alias anything: the pattern is read into locals
+  // first, so the loop stores without reloading it.
+  uint8_t cycle[16];
+  std::memcpy(cycle, pattern, sizeof cycle);
+  auto repeat = [&](auto width) {
+    for (int32_t x = x0; x < x1; ++x, p += width)
+      std::memcpy(p, cycle + ((x + xOffset) & 3) * width, width);
+  };
+  switch (bytes) {
+    case 1: repeat(std::integral_constant<int, 1>{}); break;
+    case 2: repeat(std::integral_constant<int, 2>{}); break;
+    case 3: repeat(std::integral_constant<int, 3>{}); break;
+    default: repeat(std::integral_constant<int, 4>{}); break;
+  }
 }
 
 void SolidSpanGeneric(FillLayer &fill, int32_t x0, int32_t x1) {

@@ -122,13 +122,13 @@ void ReadMorphLineStyle(TagReader &r, MorphLineStyle &style);
 
 // Buttons.
 
-constexpr uint8_t kButtonUp = 0x01;
-constexpr uint8_t kButtonOver = 0x02;
-constexpr uint8_t kButtonDown = 0x04;
-constexpr uint8_t kButtonHitArea = 0x08;
+constexpr uint8_t kButtonLayerUp = 0x01;
+constexpr uint8_t kButtonLayerOver = 0x02;
+constexpr uint8_t kButtonLayerDown = 0x04;
+constexpr uint8_t kButtonLayerHit = 0x08;
 
 struct ButtonRecord {
-  uint8_t states;  // the kButton states the character shows in
+  uint8_t states;  // the kButtonLayer flags: the states it shows in, or its hit area
   uint16_t characterId;
   uint16_t depth;
   FixedMatrix matrix;

@@ -657,3 +657,42 @@ TEST_F(Tree, TheLibraryRegistersTheClassWhenItStarts) {
   FreeLibrary(module);
   EXPECT_FALSE(GetClassInfo(module, CVTREE_CLASS, &wc));
 }
+
+// The walk over the items and what an item tells of itself.
+TEST_F(Tree, ItemsAreWalkedAndRead) {
+  makeTree(TVS_HASBUTTONS, 8);
+  HTREEITEM a = insert(TVI_ROOT, "Appearance", TVI_LAST, 11), b = insert(a, "Fonts", TVI_LAST, 12),
+            c = insert(TVI_ROOT, "Veldro", TVI_LAST, 13);
+  auto next = [&](WPARAM code, HTREEITEM item) {
+    return static_cast<HTREEITEM>(SendMessage(tree_, TVM_GETNEXTITEM, code, static_cast<LPARAM>(item)));
+  };
+  EXPECT_EQ(next(TVGN_ROOT, 0), a);
+  EXPECT_EQ(next(TVGN_NEXT, a), c);
+  EXPECT_EQ(next(TVGN_NEXT, c), 0u);
+  EXPECT_EQ(next(TVGN_CHILD, a), b);
+  EXPECT_EQ(next(TVGN_CHILD, b), 0u);
+  EXPECT_EQ(next(TVGN_PARENT, b), a);
+  EXPECT_EQ(next(TVGN_PARENT, a), 0u) << "a top-level item has no parent";
+  EXPECT_EQ(next(TVGN_CARET, 0), 0u);
+  SendMessage(tree_, TVM_SELECTITEM, TVGN_CARET, static_cast<LPARAM>(c));
+  EXPECT_EQ(next(TVGN_CARET, 0), c);
+  EXPECT_EQ(next(TVGN_NEXT, 0x7777), 0u) << "a handle of no item";
+  char text[5];
+  TV_ITEM item{};
+  item.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+  item.hItem = a;
+  item.pszText = text;
+  item.cchTextMax = sizeof text;
+  EXPECT_TRUE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
+  EXPECT_STREQ(text, "Appe") << "cut to the room given";
+  LPARAM param = item.lParam;  // the record is packed: its fields are read by copy
+  UINT state = item.state;
+  EXPECT_EQ(param, 11);
+  EXPECT_EQ(state, 0u);
+  item.hItem = c;
+  EXPECT_TRUE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
+  state = item.state;
+  EXPECT_EQ(state, static_cast<UINT>(TVIS_SELECTED));
+  item.hItem = 0x7777;
+  EXPECT_FALSE(SendMessage(tree_, TVM_GETITEM, 0, static_cast<LPARAM>(reinterpret_cast<uintptr_t>(&item))));
+}

@@ -173,6 +173,11 @@ WIN16_API BOOL w16h_DialogClick(HWND dialog, INT16 id);
 WIN16_API BOOL w16h_DialogKey(HWND dialog, UINT vk, UINT modifiers);
 WIN16_API BOOL w16h_DialogEnd(HWND dialog, INT16 result);
 WIN16_API BOOL w16h_DialogSavePNG(HWND dialog, const char *path);
+/* A step that calls the function with the dialog and the closure, for a
+ * user's act no other step stands for; FALSE as above and for a null
+ * function. */
+typedef void (*W16DialogCallback)(HWND dialog, void *closure);
+WIN16_API BOOL w16h_DialogCall(HWND dialog, W16DialogCallback call, void *closure);
 
 /* The answer of the next dialog of a template id to be shown: a Press of
  * the control (a button's id, or IDOK, IDCANCEL ... for the command), after

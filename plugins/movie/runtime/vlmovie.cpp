@@ -134,7 +134,7 @@ LONG buildSamples(const TrackTables &t, DWORD fileSize, VlTrack *track) {
     if (chunk > 0 && t.chunkOffsets[chunk] < t.chunkOffsets[chunk - 1]) return VLERR_BAD_MOVIE;
     for (DWORD k = 0; k < perChunk && index < count; ++k, ++index) {
       const DWORD size = t.uniformSize != 0 ? t.uniformSize : t.sizes[index];
-      if (size != frameBytes || at + size > fileSize) return VLERR_BAD_MOVIE;
+      if (size != frameBytes || at + size > 0xFFFFFFFFu) return VLERR_BAD_MOVIE;
       track->samples[index].offset = DWORD(at);
       track->samples[index].size = size;
       at += size;

@@ -13,8 +13,10 @@
  *
  * Reading checks every size against its atom and the file, so a file that
  * lies answers VLERR_BAD_MOVIE and never reads out of bounds: every sample
- * must lie inside the file and be a whole frame, the tables must agree on
- * the sample count, and time scales must be non-zero.
+ * must be a whole frame within 32-bit offsets, the tables must agree on
+ * the sample count, and time scales must be non-zero.  A sample may lie
+ * past the end of the file, which is still arriving: reading that frame
+ * fails until its bytes are there.
  */
 #ifndef VLMOVIE_H
 #define VLMOVIE_H

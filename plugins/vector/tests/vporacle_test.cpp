@@ -95,23 +95,10 @@ Agreement Compare(const Scene &scene, bool aa, int tolerance, const std::string 
                         " " + text + " " + png + " " + std::to_string(tolerance) + " " + report +
                         " " + stem + "_cairo.png";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  Agreement a;
-  std::ifstream in(report);
-  std::string key;
-  int w = 0, h = 0;
-  while (in >> key) {
-    if (key == "size")
-      in >> w >> h;
-    else if (key == "max")
-      in >> a.worst;
-    else if (key == "over")
-      in >> a.over;
-    else if (key == "mean")
-      in >> a.mean;
-  }
-  EXPECT_EQ(w, scene.width) << name << ": our PNG decodes at its size";
-  EXPECT_EQ(h, scene.height) << name;
-  return a;
+  vptest::OracleReport r = vptest::ReadOracleReport(report);
+  EXPECT_EQ(r.width, scene.width) << name << ": our PNG decodes at its size";
+  EXPECT_EQ(r.height, scene.height) << name;
+  return {r.worst, r.over, r.mean};
 }
 
 Shape Fill(std::vector<Step> path, bool evenOdd, std::vector<int> rgba = {20, 30, 160, 255}) {

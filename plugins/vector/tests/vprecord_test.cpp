@@ -293,21 +293,21 @@ TEST(Records, MorphStyles) {
 
 TEST(Records, ButtonsAndTheirConditionActions) {
   std::vector<zrv::ButtonPart> parts = {
-      {kButtonUp | kButtonOver, 10, 1, {0x10000, 0, 0, 0x10000, 5, 6}, {0, 128, 0, 256, 0, 256, 0, 256, -5}},
-      {kButtonHitArea, 11, 2}};
+      {kButtonLayerUp | kButtonLayerOver, 10, 1, {0x10000, 0, 0, 0x10000, 5, 6}, {0, 128, 0, 256, 0, 256, 0, 256, -5}},
+      {kButtonLayerHit, 11, 2}};
   zrv::TagStream one;
   one.DefineButton(4, parts, zrv::Actions().Play().GotoFrame(3));
   Body b(one);
   EXPECT_EQ(ReadU16(b.r), 4);
   ButtonRecord rec;
   ASSERT_TRUE(ReadButtonRecord(b.r, false, rec));
-  EXPECT_EQ(rec.states, kButtonUp | kButtonOver);
+  EXPECT_EQ(rec.states, kButtonLayerUp | kButtonLayerOver);
   EXPECT_EQ(rec.characterId, 10);
   EXPECT_EQ(rec.depth, 1);
   EXPECT_EQ(rec.matrix.tx, 5);
   EXPECT_EQ(rec.cxform, kIdentityCxform);  // DefineButton has no transforms
   ASSERT_TRUE(ReadButtonRecord(b.r, false, rec));
-  EXPECT_EQ(rec.states, kButtonHitArea);
+  EXPECT_EQ(rec.states, kButtonLayerHit);
   EXPECT_FALSE(ReadButtonRecord(b.r, false, rec));
   ActionRecord a;
   ASSERT_TRUE(ReadAction(b.r, a));

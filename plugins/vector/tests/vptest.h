@@ -21,6 +21,17 @@ bool Run(const std::string &command, const std::string &out);
 // The results of tests/fixedmodel.py for the requests, one each.
 std::vector<int64_t> FixedModel(const std::vector<std::string> &requests);
 
+// What tests/rasteroracle.py found comparing our picture with cairo's:
+// the size it decoded, the largest channel difference, the pixels beyond
+// the tolerance and the mean difference; -1 where the report says nothing.
+struct OracleReport {
+  int width = -1, height = -1;
+  int worst = -1;
+  int over = -1;
+  double mean = -1;
+};
+OracleReport ReadOracleReport(const std::string &path);
+
 }  // namespace vptest
 
 #endif

@@ -44,4 +44,20 @@ std::vector<int64_t> FixedModel(const std::vector<std::string> &requests) {
   return results;
 }
 
+OracleReport ReadOracleReport(const std::string &path) {
+  OracleReport r;
+  std::ifstream in(path);
+  for (std::string key; in >> key;) {
+    if (key == "size")
+      in >> r.width >> r.height;
+    else if (key == "max")
+      in >> r.worst;
+    else if (key == "over")
+      in >> r.over;
+    else if (key == "mean")
+      in >> r.mean;
+  }
+  return r;
+}
+
 }  // namespace vptest

@@ -129,6 +129,8 @@ struct Shape {
   std::vector<Record> records;  // the end record follows by itself
 };
 
+// A rectangle (twips) filled with the one fill style given, as fill 1.
+Shape BoxShape(const vp::FixedRect &box, const Fill &fill);
 // The control-polygon bounds of a shape's records, from (0, 0).
 vp::FixedRect ShapeBounds(const std::vector<Record> &records);
 // The records and the end record, for index widths of fillBits and lineBits.

@@ -337,6 +337,17 @@ Record Record::CurveTo(int32_t cdx, int32_t cdy, int32_t adx, int32_t ady) {
   return r;
 }
 
+Shape BoxShape(const vp::FixedRect &box, const Fill &fill) {
+  Shape s;
+  s.styles.fills = {fill};
+  Record start = Record::Move(box.xmin, box.ymin);
+  start.fill1 = 1;
+  int32_t w = box.xmax - box.xmin, h = box.ymax - box.ymin;
+  s.records = {start, Record::LineTo(w, 0), Record::LineTo(0, h), Record::LineTo(-w, 0),
+               Record::LineTo(0, -h)};
+  return s;
+}
+
 vp::FixedRect ShapeBounds(const std::vector<Record> &records) {
   int32_t x = 0;
   int32_t y = 0;

@@ -134,7 +134,7 @@ TEST(PrefIds, EveryRowsIdentifierReadsBackAsItsText) {
     EXPECT_STREQ(text, row.text) << row.name;
     DlgFree(text);
   }
-  EXPECT_EQ(expectedRow, 4) << "the page base's three interfaces";
+  EXPECT_EQ(expectedRow, 16) << "the fifteen rows every library of the dialogs shares";
   EXPECT_EQ(IID_IPreferencePage.Data1, 0x508C78E0u);
   EXPECT_EQ(IID_IPropertyPage.Data4[7], 0x07);
   EXPECT_FALSE(IsEqualGUID(IID_IPropertyPage, IID_IPropertyPageSite));

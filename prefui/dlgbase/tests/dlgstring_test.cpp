@@ -194,3 +194,19 @@ TEST_F(DlgString, TextsPastTheSixteenBitLengthAreRefused) {
 }
 
 }  // namespace
+
+// The members the page servers compile in themselves: upper case by the
+// code page's rules, in place, and the empty string left as it is.
+TEST_F(DlgString, UpperCaseInPlaceAndTheInlineReaders) {
+  CDlgString s("caf\xE9 \xFF-x");
+  EXPECT_FALSE(s.IsEmpty());
+  const char *buffer = s;
+  s.MakeUpper();
+  EXPECT_STREQ(s, "CAF\xC9 \x9F-X");
+  EXPECT_EQ(static_cast<const char *>(s), buffer) << "changed in its own buffer";
+  EXPECT_EQ(s.GetAt(1), 'A');
+  CDlgString empty;
+  EXPECT_TRUE(empty.IsEmpty());
+  empty.MakeUpper();
+  EXPECT_STREQ(empty, "");
+}

@@ -34,7 +34,9 @@
 #define TVM_INSERTITEM (TV_FIRST + 0)
 #define TVM_EXPAND (TV_FIRST + 2)
 #define TVM_GETITEMRECT (TV_FIRST + 4)
+#define TVM_GETNEXTITEM (TV_FIRST + 10)
 #define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_GETITEM (TV_FIRST + 12)
 #define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
 #define TVM_HITTEST (TV_FIRST + 17)
 #define TVM_ENSUREVISIBLE (TV_FIRST + 20)
@@ -44,7 +46,13 @@
 #define TVE_EXPAND 0x0002
 #define TVE_TOGGLE 0x0003
 
-/* TVM_SELECTITEM's codes. */
+/* TVM_SELECTITEM's codes, and TVM_GETNEXTITEM's: the first item at the
+ * top, the item after one among its siblings, its parent, its first
+ * child, the selection (lParam unused for the first and the last). */
+#define TVGN_ROOT 0x0000
+#define TVGN_NEXT 0x0001
+#define TVGN_PARENT 0x0003
+#define TVGN_CHILD 0x0004
 #define TVGN_FIRSTVISIBLE 0x0005
 #define TVGN_CARET 0x0009
 
@@ -77,6 +85,7 @@
 #define TVN_KEYDOWN (-412)
 
 /* TV_ITEM's mask bits and state bits as the notifications fill them. */
+#define TVIF_TEXT 0x0001
 #define TVIF_STATE 0x0008
 #define TVIF_HANDLE 0x0010
 #define TVIF_PARAM 0x0004

@@ -7,10 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 
 namespace {
+
+// Where the "moov" atom ends in a writer movie.
+size_t moovEnd(const std::vector<uint8_t> &b) {
+  for (size_t at = 0; at + 8 <= b.size();) {
+    const size_t size = size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3];
+    if (std::equal(b.begin() + long(at + 4), b.begin() + long(at + 8), "moov")) return at + size;
+    at += size;
+  }
+  return b.size();
+}
 
 std::vector<VlMovieSpec> seeds() {
   std::vector<VlMovieSpec> all;
@@ -36,8 +47,11 @@ TEST(MovieFuzz, WriterMoviesOpenAndTheirCutsAreRefused) {
     std::vector<uint8_t> bytes = vlw_Write(spec).bytes;
     bytes.back() ^= uint8_t(0x25 * n);  // the play mode
     EXPECT_TRUE(vl_FuzzOne(bytes.data(), bytes.size())) << n;
+    // A cut inside the header is refused; once the header is whole, the
+    // movie opens with the frames that are there.
+    const size_t moov = moovEnd(bytes);
     for (size_t cut = 0; cut + 1 < bytes.size(); cut += 13)
-      EXPECT_FALSE(vl_FuzzOne(bytes.data(), cut)) << n << " cut at " << cut;
+      EXPECT_EQ(vl_FuzzOne(bytes.data(), cut), cut >= moov) << n << " cut at " << cut;
     if (out != nullptr) {
       std::ofstream file(std::string(out) + "/seed-" + std::to_string(n), std::ios::binary);
       file.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));

@@ -165,10 +165,27 @@ const Hostile kHostile[] = {
        put32(b, stco + 20, 0x40);
      }},
     {"times and sizes disagree", [](std::vector<uint8_t> &b) { put32(b, find(b, "stts") + 16, 3); }},
-    {"frame past the end", [](std::vector<uint8_t> &b) { put32(b, find(b, "stco") + 16, uint32_t(b.size() - 10)); }},
-    {"truncated", [](std::vector<uint8_t> &b) { b.resize(b.size() - 30); }},
+    {"frame past 32-bit offsets", [](std::vector<uint8_t> &b) { put32(b, find(b, "stco") + 28, 0xFFFFFFF0u); }},
+    {"truncated header", [](std::vector<uint8_t> &b) { b.resize(find(b, "stco") + 12); }},
     {"size under 8", [](std::vector<uint8_t> &b) { put32(b, find(b, "trak"), 4); }},
 };
+
+// A file whose header has arrived and whose frames are still arriving
+// opens; the frames not there yet cannot be read.
+TEST_F(Movies, FileStillArrivingOpensAndReadsOnlyTheFramesThere) {
+  VlMovieSpec spec;
+  spec.samplesFirst = false;
+  VlWrittenMovie written = vlw_Write(spec);
+  std::vector<uint8_t> bytes(written.bytes.begin(), written.bytes.begin() + long(written.offsets[2]));
+  DWORD movie = 0;
+  ASSERT_EQ(open(save("PART.MOV", bytes), &movie), 0);
+  const DWORD arrived = im(VL_SEL_ImPictureAt, movie, 150);
+  EXPECT_NE(arrived, 0u);
+  EXPECT_EQ(im(VL_SEL_ImPictureAt, movie, 300), 0u);
+  EXPECT_NE(LONG(im(VL_SEL_ImLastError)), 0);
+  im(VL_SEL_ImDisposePicture, arrived);
+  im(VL_SEL_ImDisposeMovie, movie);
+}
 
 TEST_F(Movies, FilesThatLieOpenWithTheRuntimesError) {
   VlMovieSpec spec;

@@ -17,6 +17,7 @@
 #ifndef DLGBASE_DLGBASE_H
 #define DLGBASE_DLGBASE_H
 
+#include "win16/ansi.h"
 #include "win16/controls.h"
 #include "win16/gdi.h"
 #include "win16/window.h"
@@ -94,6 +95,11 @@ class CDlgString {
   const char *Text() const { return text_; }
   INT16 Length() const { return length_; }
   operator const char *() const { return text_; }
+  /* Members compiled into the page servers themselves. */
+  BOOL IsEmpty() const { return length_ == 0; }
+  char GetAt(INT16 index) const { return text_[index]; }
+  /* The text in upper case, in place (AnsiUpper). */
+  void MakeUpper() { AnsiUpper(text_); }
 
  private:
   bool Assign(const char *text, INT16 n);

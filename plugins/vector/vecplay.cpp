@@ -1,0 +1,138 @@
+// vecplay.cpp: VECPLAY's entry points: the module start, initialise and
+// shutdown, instances made from their page attributes, their windows,
+// printing and windowless events, and the streams that feed the movies of
+// their levels.  Instance records come from the player's own heap.
+#include <cstdint>
+#include <cstring>
+
+#include "plugglue/qxglue.h"
+#include "vpmem.h"
+#include "vpplayer.h"
+
+namespace {
+
+using vp::Module;
+using vp::PlayerInstance;
+
+constexpr char kPlaceholderClass[] = "ZRVimbrel_PlaceholderX";
+constexpr int32_t kNoLimit = 0x0FFFFFFF;
+
+PlayerInstance *InstanceOf(QXP *qxp) {
+  return qxp != nullptr ? static_cast<PlayerInstance *>(qxp->pdata) : nullptr;
+}
+
+int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
+  Module().instance = instance;
+  return 1;
+}
+
+}  // namespace
+
+QXError QXP_Initialize(void) {
+  uint16_t pluginMajor, pluginMinor, hostMajor, hostMinor;
+  QXH_Version(&pluginMajor, &pluginMinor, &hostMajor, &hostMinor);
+  Module().hostMinor = hostMinor;
+  vp::InitSoundOutput();
+  Module().initialised = 1;
+  Module().placeholderClass = 0;
+  return QXERR_NO_ERROR;
+}
+
+void QXP_Shutdown(void) {
+  vp::CloseSoundOutput();
+  vp::ReleaseScreenPalette();
+  if (Module().placeholderClass) UnregisterClass(kPlaceholderClass, Module().instance);
+  Module().placeholderClass = 0;
+  Module().initialised = 0;
+}
+
+QXError QXP_New(const char *, QXP *qxp, uint16_t mode, int16_t argc, char **argn, char **argv,
+                QXSavedData *) {
+  if (!Module().initialised) QXP_Initialize();
+  if (qxp == nullptr) return QXERR_INVALID_INSTANCE_ERROR;
+  auto *p = static_cast<PlayerInstance *>(vp::MemAlloc(sizeof(PlayerInstance)));
+  if (p == nullptr) return QXERR_OUT_OF_MEMORY_ERROR;
+  std::memset(static_cast<void *>(p), 0, sizeof *p);
+  vp::InitPlayerInstance(*p);
+  qxp->pdata = p;
+  p->qxp = qxp;
+  p->mode = mode;
+  p->module = Module().instance;
+  if (mode != QX_EMBED) return QXERR_NO_ERROR;
+  for (int16_t i = 0; i < argc; i++) {
+    if (argn == nullptr || argv == nullptr) break;
+    if (argn[i] != nullptr && argv[i] != nullptr) vp::ApplyPageAttribute(*p, argn[i], argv[i]);
+  }
+  return QXERR_NO_ERROR;
+}
+
+QXError QXP_Destroy(QXP *qxp, QXSavedData **) {
+  PlayerInstance *p = InstanceOf(qxp);
+  if (p != nullptr && vp::InInstanceList(p)) {
+    vp::DestroyPlayerInstance(*p);
+    vp::MemFree(p);
+  }
+  if (qxp != nullptr) qxp->pdata = nullptr;
+  return QXERR_NO_ERROR;
+}
+
+QXError QXP_SetWindow(QXP *qxp, QXWindow *window) {
+  if (window == nullptr) return QXERR_GENERIC_ERROR;
+  if (qxp == nullptr) return QXERR_INVALID_INSTANCE_ERROR;
+  PlayerInstance *p = InstanceOf(qxp);
+  if (p == nullptr) return QXERR_GENERIC_ERROR;
+  auto *record = reinterpret_cast<QXGlueWindow *>(window);
+  if (record->window == 0 && p->window == nullptr) return QXERR_NO_ERROR;
+  return vp::PlayerSetWindow(*p, window);
+}
+
+QXError QXP_NewStream(QXP *qxp, const char *, QXStream *stream, uint16_t, uint16_t *stype) {
+  PlayerInstance *p = InstanceOf(qxp);
+  if (p == nullptr || stream == nullptr) return QXERR_INVALID_INSTANCE_ERROR;
+  auto notified = static_cast<int16_t>(reinterpret_cast<uintptr_t>(stream->notifyData) & 0xFFFF);
+  int16_t level = Module().hostMinor >= 9 ? notified : p->pendingLoadLevel;
+  if (vp::StreamMovie(*p, level, stream) == nullptr) return QXERR_OUT_OF_MEMORY_ERROR;
+  if (stype != nullptr) *stype = QX_ASFILE;
+  return QXERR_NO_ERROR;
+}
+
+int32_t QXP_WriteReady(QXP *qxp, QXStream *) {
+  PlayerInstance *p = InstanceOf(qxp);
+  return p != nullptr ? vp::PlayerWriteReady(p) : kNoLimit;
+}
+
+int32_t QXP_Write(QXP *, QXStream *stream, int32_t, int32_t length, void *buffer) {
+  auto *movie = stream != nullptr ? static_cast<vp::MoviePlayer *>(stream->pdata) : nullptr;
+  if (movie == nullptr) return -1;
+  if (buffer != nullptr && length > 0) vp::LoadData(*movie, static_cast<const uint8_t *>(buffer), length);
+  return length;
+}
+
+QXError QXP_DestroyStream(QXP *, QXStream *stream, QXReason) {
+  if (stream != nullptr && stream->pdata != nullptr)
+    static_cast<vp::MoviePlayer *>(stream->pdata)->stream = nullptr;
+  return QXERR_NO_ERROR;
+}
+
+void QXP_StreamAsFile(QXP *, QXStream *, const char *) {}
+
+void QXP_Print(QXP *qxp, QXPrint *print) {
+  if (print == nullptr) return;
+  auto *record = reinterpret_cast<QXGluePrint *>(print);
+  if (record->mode == QX_FULL) {
+    record->print.fullPrint.pluginPrinted = 0;
+    return;
+  }
+  if (PlayerInstance *p = InstanceOf(qxp)) vp::PrintPlayer(*p, print);
+}
+
+int16_t QXP_HandleEvent(QXP *qxp, QXEvent *event) {
+  PlayerInstance *p = InstanceOf(qxp);
+  if (p == nullptr || !p->windowless || event == nullptr) return 0;
+  return vp::WindowlessEvent(*p, event->event, static_cast<uint16_t>(event->wParam & 0xFFFF),
+                             event->lParam);
+}
+
+void QXP_URLNotify(QXP *, const char *, QXReason, void *) {}
+
+W16_EXPORT_TABLE = {QXGLUE_EXPORTS, {"LibMain", reinterpret_cast<FARPROC>(LibMain), 0}, {}};
