@@ -2,6 +2,7 @@
 // categories and their pages, in the order the frame shows them.
 #include "pagesrv.h"
 #include "prefshell.h"
+#include "advpages.h"
 #include "webpages.h"
 
 namespace {
@@ -20,9 +21,9 @@ constexpr PrefPageMaker kVeldroPages[] = {
 };
 
 constexpr PrefPageMaker kAdvancedPages[] = {
-    [] { return ShellPage<106>("veldrane:PREFERENCES_ADVANCED"); },
-    [] { return ShellPage<117>("veldrane:PREFERENCES_ADVANCED_CACHE"); },
-    [] { return ShellPage<108>("veldrane:PREFERENCES_ADVANCED_PROXIES"); },
+    NewAdvancedPage,
+    NewCachePage,
+    NewProxiesPage,
 };
 
 }  // namespace
