@@ -32,11 +32,22 @@ class PrefsWindow : public CommandFolder {
   }
   void user(const std::string &lines) { WriteFile("prefs.js", kPrefsHeader + lines); }
   // The user_pref lines of the user file, in its order.
-  std::vector<std::string> saved() {
+  std::vector<std::string> savedAll() {
     std::vector<std::string> lines;
     std::istringstream in(ReadFile("prefs.js"));
     for (std::string line; std::getline(in, line);)
       if (line.rfind("user_pref(", 0) == 0) lines.push_back(line.substr(0, line.find_last_not_of("\r") + 1));
+    return lines;
+  }
+  // The same without the three the Appearance page, shown first in every
+  // window, writes at each OK.
+  std::vector<std::string> saved() {
+    std::vector<std::string> lines;
+    for (const std::string &line : savedAll())
+      if (line.find("\"browser.chrome.button_style\"") == std::string::npos &&
+          line.find("\"general.startup.browser\"") == std::string::npos &&
+          line.find("\"general.startup.driftmere\"") == std::string::npos)
+        lines.push_back(line);
     return lines;
   }
   std::string get(const std::string &name) {

@@ -3,14 +3,15 @@
 #include "pagesrv.h"
 #include "prefshell.h"
 #include "advpages.h"
+#include "looks.h"
 #include "webpages.h"
 
 namespace {
 
 constexpr PrefPageMaker kAppearancePages[] = {
-    [] { return ShellPage<101>("veldrane:PREFERENCES_APPEARANCE"); },
+    NewAppearancePage,
     [] { return ShellPage<104>("veldrane:PREFERENCES_APPEARANCE_FONTS"); },
-    [] { return ShellPage<105>("veldrane:PREFERENCES_APPEARANCE_COLORS"); },
+    NewColorsPage,
 };
 
 constexpr PrefPageMaker kVeldroPages[] = {
