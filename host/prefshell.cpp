@@ -309,9 +309,10 @@ bool PrefShell::ReadLine(const std::string &line, std::string *why) {
   if (word == "encoding") {
     Encoding e{f.empty() ? "" : f[0], {}};
     long fixed = 0;
-    if (f.size() != 5 || !face(f[1], e.fonts.variableFace) || !number(f[2], 1, 0x7FFF, &v) ||
-        !face(f[3], e.fonts.fixedFace) || !number(f[4], 1, 0x7FFF, &fixed))
-      return *why = "encoding takes NAME|FACE|SIZE|FACE|SIZE, faces of at most 31 characters", false;
+    if ((f.size() != 5 && !(f.size() == 6 && f[5] == "all")) || !face(f[1], e.fonts.variableFace) ||
+        !number(f[2], 1, 0x7FFF, &v) || !face(f[3], e.fonts.fixedFace) || !number(f[4], 1, 0x7FFF, &fixed))
+      return *why = "encoding takes NAME|FACE|SIZE|FACE|SIZE[|all], faces of at most 31 characters", false;
+    e.fonts.showAllFonts = f.size() == 6 ? 1 : 0;
     e.fonts.variableSize = static_cast<WORD>(v);
     e.fonts.fixedSize = static_cast<WORD>(fixed);
     encodings.push_back(e);

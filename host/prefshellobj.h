@@ -8,7 +8,7 @@
  * The fixture, one entry a line ('#' starts a comment line):
  *   current-page ADDRESS
  *   type DESCRIPTION|MIME|EXT[,EXT]...|CODE|COMMAND
- *   encoding NAME|VARIABLE-FACE|SIZE|FIXED-FACE|SIZE
+ *   encoding NAME|VARIABLE-FACE|SIZE|FIXED-FACE|SIZE[|all]  (all: both lists show every font)
  *   current-encoding INDEX
  *   discussion NAME
  *   watch PREFIX

@@ -141,13 +141,13 @@ TEST_F(PrefsWindow, PicturesDecodeAndRepeat) {
                              "select Advanced/Cache\npng cache\nselect Advanced/Proxies\ncheck 1001 1\npng proxies\n"
                              "click 1032\npng manualproxy\ncancel\nselect Identity\npng identity\n"
                              "select Offline\npng offline\nselect Offline/Download\ncheck 1003 1\npng download\n"
-                             "select Appearance\npng appearance\nselect Appearance/Colors\ncolor 336699\nclick 1033\npng colors\n";
+                             "select Appearance\npng appearance\nselect Appearance/Fonts\npng fonts\nselect Appearance/Colors\ncolor 336699\nclick 1033\npng colors\n";
   for (const char *folder : {"a", "b"}) {
     run(script + "cancel\n", std::string("--png ") + folder);
     ASSERT_EQ(status, 0) << out;
   }
   for (const char *name : {"veldro", "languages", "waymark", "advanced", "cache", "proxies", "manualproxy", "identity",
-                           "offline", "download", "appearance", "colors"}) {
+                           "offline", "download", "appearance", "fonts", "colors"}) {
     const std::string a = ReadFile(std::string("a/") + name + ".png"), b = ReadFile(std::string("b/") + name + ".png");
     EXPECT_GT(a.size(), 100u) << name;
     EXPECT_EQ(a, b) << name << " draws the same twice";

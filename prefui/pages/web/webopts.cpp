@@ -3,6 +3,7 @@
 #include "pagesrv.h"
 #include "prefshell.h"
 #include "advpages.h"
+#include "fontspage.h"
 #include "looks.h"
 #include "webpages.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 constexpr PrefPageMaker kAppearancePages[] = {
     NewAppearancePage,
-    [] { return ShellPage<104>("veldrane:PREFERENCES_APPEARANCE_FONTS"); },
+    NewFontsPage,
     NewColorsPage,
 };
 
