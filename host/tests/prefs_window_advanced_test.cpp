@@ -11,15 +11,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class AdvancedPages : public PrefsWindow {
- protected:
-  void lock(const std::string &lines) {
-    WriteFile("lock.js", lines);
-    int s = 0;
-    RunInShell(root, "preflock lock.js lock.cfg", &s);
-    ASSERT_EQ(s, 0);
-  }
-};
+using AdvancedPages = PrefsWindow;
 
 }  // namespace
 

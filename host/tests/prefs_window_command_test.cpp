@@ -99,11 +99,8 @@ TEST_F(PrefsWindow, TheWaymarkPageFollowsTanglewise) {
 // A lock file's preferences disable their controls.
 TEST_F(PrefsWindow, LockedPreferencesDisableTheirControls) {
   user("");
-  WriteFile("lock.js", "PrefConfig.lockPref(\"browser.startup.homepage\", \"http://intranet.example/\");\n"
-                       "PrefConfig.lockPref(\"intl.accept_languages\", \"en\");\n");
-  int s = 0;
-  RunInShell(root, "preflock lock.js lock.cfg", &s);
-  ASSERT_EQ(s, 0);
+  lock("PrefConfig.lockPref(\"browser.startup.homepage\", \"http://intranet.example/\");\n"
+       "PrefConfig.lockPref(\"intl.accept_languages\", \"en\");\n");
   const struct {
     const char *script;
     const char *why;

@@ -69,10 +69,7 @@ TEST_F(FontsPage, SwitchingEncodingsDropsChoicesNotApplied) {
 
 // A locked document-fonts mode disables its three buttons.
 TEST_F(FontsPage, ALockedModeDisablesItsButtons) {
-  WriteFile("lock.js", "PrefConfig.lockPref(\"browser.use_document_fonts\", 1);\n");
-  int s = 0;
-  RunInShell(root, "preflock lock.js lock.cfg", &s);
-  ASSERT_EQ(s, 0);
+  lock("PrefConfig.lockPref(\"browser.use_document_fonts\", 1);\n");
   run("select Appearance/Fonts\ncheck 1000 1\n", "--lock lock.cfg");
   EXPECT_EQ(status, 1);
   EXPECT_NE(out.find("control 1000 is hidden or disabled"), std::string::npos) << out;

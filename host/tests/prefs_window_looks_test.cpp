@@ -10,15 +10,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class LooksPages : public PrefsWindow {
- protected:
-  void lock(const std::string &lines) {
-    WriteFile("lock.js", lines);
-    int s = 0;
-    RunInShell(root, "preflock lock.js lock.cfg", &s);
-    ASSERT_EQ(s, 0);
-  }
-};
+using LooksPages = PrefsWindow;
 
 }  // namespace
 

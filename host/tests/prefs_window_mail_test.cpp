@@ -10,16 +10,7 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-class MailPages : public PrefsWindow {
- protected:
-  // Seals the lock file's preferences for --lock lock.cfg.
-  void lock(const std::string &lines) {
-    WriteFile("lock.js", lines);
-    int s = 0;
-    RunInShell(root, "preflock lock.js lock.cfg", &s);
-    ASSERT_EQ(s, 0);
-  }
-};
+using MailPages = PrefsWindow;
 
 }  // namespace
 

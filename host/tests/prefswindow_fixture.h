@@ -50,6 +50,13 @@ class PrefsWindow : public CommandFolder {
         lines.push_back(line);
     return lines;
   }
+  // Seals the lock file's lines into lock.cfg, for --lock lock.cfg.
+  void lock(const std::string &lines) {
+    WriteFile("lock.js", lines);
+    int s = 0;
+    RunInShell(root, "preflock lock.js lock.cfg", &s);
+    ASSERT_EQ(s, 0);
+  }
   std::string get(const std::string &name) {
     int s = 0;
     std::string value = RunInShell(root, "corvane prefs --user prefs.js get " + name, &s);

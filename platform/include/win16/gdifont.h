@@ -147,7 +147,8 @@ WIN16_API UINT GetTextAlign(HDC hdc);
 WIN16_API INT16 DrawText(HDC hdc, const char *text, INT16 length, RECT *rect, UINT format);
 
 /* The callback gets each family's LOGFONT (height 14 by the rule above),
- * TEXTMETRIC and font type; a 0 answer stops the enumeration. */
+ * TEXTMETRIC (a TrueType family's with TMPF_VECTOR and TMPF_TRUETYPE set)
+ * and font type; a 0 answer stops the enumeration. */
 typedef INT16 (*FONTENUMPROC)(const LOGFONT *font, const TEXTMETRIC *metrics, INT16 fontType,
                               LPARAM data);
 /* Every family the display was configured with, in its order, or (family
