@@ -3,7 +3,10 @@
 // and damaged data that leaves an image without bits or partly cleared.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "movie_fixture.h"
 #include "render_fixture.h"
 #include "vpbitmap.h"
+#include "vptest.h"
 #include "win16/memory.h"
 #include "zrvwriter.h"
 
@@ -318,6 +322,101 @@ TEST(JpegBitmaps, DamagedStreamsFinishAndBrokenOnesHaveNoBits) {
   Loaded movie(tags);
   ByteVector bits = Bits(*movie.Decode(1));
   EXPECT_EQ(bits, ByteVector(16 * 16 * 4, 0));
+}
+
+// ---- Against cjpeg and djpeg ----
+
+ByteVector ReadFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return ByteVector(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A binary PNM's pixels as RGB (grey repeated), with its size.
+ByteVector PnmPixels(const ByteVector &pnm, int &width, int &height) {
+  std::string head(pnm.begin(), pnm.begin() + static_cast<long>(std::min<size_t>(pnm.size(), 64)));
+  char kind = 0;
+  int maxval = 0, used = 0;
+  if (std::sscanf(head.c_str(), "P%c %d %d %d%n", &kind, &width, &height, &maxval, &used) != 4) return {};
+  const uint8_t *p = pnm.data() + used + 1;
+  ByteVector rgb;
+  for (int i = 0; i < width * height; ++i) {
+    for (int k = 0; k < 3; ++k) rgb.push_back(kind == '5' ? p[i] : p[i * 3 + k]);
+  }
+  return rgb;
+}
+
+// The stream's quantisation and Huffman tables as a tables-only stream,
+// and the rest as an abbreviated image.
+void SplitTables(const ByteVector &jpeg, ByteVector &tables, ByteVector &image) {
+  tables = {0xFF, 0xD8};
+  image = {0xFF, 0xD8};
+  size_t at = 2;
+  while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+    size_t length = 2 + (jpeg[at + 2] << 8 | jpeg[at + 3]);
+    bool table = jpeg[at + 1] == 0xDB || jpeg[at + 1] == 0xC4;
+    ByteVector &to = table ? tables : image;
+    to.insert(to.end(), jpeg.begin() + static_cast<long>(at), jpeg.begin() + static_cast<long>(at + length));
+    at += length;
+  }
+  image.insert(image.end(), jpeg.begin() + static_cast<long>(at), jpeg.end());
+  tables.push_back(0xFF);
+  tables.push_back(0xD9);
+}
+
+TEST(JpegBitmaps, CjpegFilesDecodeToDjpegsPixels) {
+  const int width = 45, height = 33;
+  std::string ppm = vptest::TempPath("in.ppm");
+  {
+    std::ofstream out(ppm, std::ios::binary);
+    out << "P6\n" << width << ' ' << height << "\n255\n";
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        out << static_cast<char>(x * 5) << static_cast<char>(y * 7) << static_cast<char>((x * y) & 255);
+  }
+  struct Case {
+    const char *name;
+    const char *options;
+  } cases[] = {
+      {"baseline", "-quality 85"},
+      {"progressive", "-quality 85 -progressive"},
+      {"greyscale", "-quality 85 -grayscale"},
+      {"restart markers", "-quality 85 -restart 1"},
+  };
+  for (const Case &c : cases) {
+    std::string jpg = vptest::TempPath("out.jpg"), ref = vptest::TempPath("ref.pnm");
+    ASSERT_TRUE(vptest::Run(std::string("cjpeg ") + c.options + " " + ppm, jpg)) << c.name;
+    ASSERT_TRUE(vptest::Run("djpeg -pnm " + jpg, ref)) << c.name;
+    ByteVector jpeg = ReadFile(jpg);
+    int w = 0, h = 0;
+    ByteVector rgb = PnmPixels(ReadFile(ref), w, h);
+    ASSERT_EQ(w, width) << c.name;
+    ByteVector tables, abbreviated;
+    SplitTables(jpeg, tables, abbreviated);
+    zrv::TagStream tags;
+    tags.DefineBitsJPEG2(1, jpeg).JPEGTables(tables).DefineBits(2, abbreviated);
+    tags.DefineBitsJPEG2(3, Cut(jpeg, jpeg.size() * 2 / 3));
+    Loaded movie(tags);
+    for (uint16_t id : {1, 2}) {
+      BitmapImage *image = movie.Decode(id);
+      ASSERT_NE(image, nullptr);
+      ByteVector bits = Bits(*image);
+      ASSERT_EQ(image->width, width) << c.name << " " << id;
+      ASSERT_FALSE(bits.empty()) << c.name << " " << id;
+      int wrong = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+          const uint8_t *p = &bits[y * image->rowBytes + static_cast<uint32_t>(x) * 2];
+          const uint8_t *q = &rgb[static_cast<size_t>((y * width + x) * 3)];
+          wrong += (p[0] | p[1] << 8) != ((q[0] & 0xF8) << 7 | (q[1] & 0xF8) << 2 | q[2] >> 3);
+        }
+      }
+      EXPECT_EQ(wrong, 0) << c.name << " " << id;
+    }
+    // Cut short: the decoding finishes, what arrived decoded.
+    BitmapImage *cut = movie.Decode(3);
+    ASSERT_NE(cut, nullptr);
+    EXPECT_NE(cut->bitsHandle, 0u) << c.name;
+  }
 }
 
 // ---- On the stage ----
