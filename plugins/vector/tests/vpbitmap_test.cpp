@@ -51,6 +51,30 @@ ByteVector Bits(BitmapImage &image) {
   return out;
 }
 
+// A movie whose bitmap is damaged, and whether its image keeps bits.
+struct Damaged {
+  const char *name;
+  zrv::TagStream tags;
+  bool hasBits;
+};
+
+// Decodes the bitmap id of each case, holds its bits to the case, hands
+// images with bits to check, and finds every global block given back.
+template <typename Check>
+void ExpectDamaged(const std::vector<Damaged> &cases, uint16_t id, Check check) {
+  DWORD blocks = w16_GlobalBlockCount();
+  for (const Damaged &c : cases) {
+    {
+      Loaded movie(c.tags);
+      BitmapImage *image = movie.Decode(id);
+      ASSERT_NE(image, nullptr) << c.name;
+      EXPECT_EQ(image->bitsHandle != 0, c.hasBits) << c.name;
+      if (c.hasBits && image->bitsHandle != 0) check(c, *image);
+    }
+    EXPECT_EQ(w16_GlobalBlockCount(), blocks) << c.name;
+  }
+}
+
 // ---- Lossless ----
 
 struct LosslessCase {
@@ -126,11 +150,7 @@ TEST(LosslessBitmaps, DamagedOrHugeDataLeavesNoBitsOrTheRestCleared) {
   };
   ByteVector table = noise(256 * 3);
   ByteVector pixels = noise(64 * 64 * 4);
-  struct Case {
-    const char *name;
-    zrv::TagStream tags;
-    bool hasBits;
-  } cases[] = {
+  std::vector<Damaged> cases = {
       {"a colour table cut short", RawLossless(3, 4, 4, 256, Cut(zrv::Deflate(table), 20)), false},
       {"a colour table of nothing", RawLossless(3, 4, 4, 2, {}), false},
       {"30000 x 30000 at 32 bits", RawLossless(5, 30000, 30000, 0, zrv::Deflate(pixels)), false},
@@ -140,21 +160,11 @@ TEST(LosslessBitmaps, DamagedOrHugeDataLeavesNoBitsOrTheRestCleared) {
       {"an unknown format", RawLossless(7, 4, 4, 0, zrv::Deflate(pixels)), false},
       {"pixels cut short", RawLossless(5, 64, 64, 0, Cut(zrv::Deflate(pixels), 400)), true},
   };
-  DWORD blocks = w16_GlobalBlockCount();
-  for (Case &c : cases) {
-    {
-      Loaded movie(c.tags);
-      BitmapImage *image = movie.Decode(5);
-      ASSERT_NE(image, nullptr) << c.name;
-      EXPECT_EQ(image->bitsHandle != 0, c.hasBits) << c.name;
-      if (c.hasBits) {
-        ByteVector bits = Bits(*image);
-        EXPECT_EQ(bits[0], pixels[3]) << c.name;  // swapped from a, r, g, b
-        EXPECT_EQ(bits.back(), 0) << c.name;  // never arrived: cleared
-      }
-    }
-    EXPECT_EQ(w16_GlobalBlockCount(), blocks) << c.name;
-  }
+  ExpectDamaged(cases, 5, [&](const Damaged &c, BitmapImage &image) {
+    ByteVector bits = Bits(image);
+    EXPECT_EQ(bits[0], pixels[3]) << c.name;  // swapped from a, r, g, b
+    EXPECT_EQ(bits.back(), 0) << c.name;      // never arrived: cleared
+  });
 }
 
 TEST(LosslessBitmaps, ByteSwapTakesWholeGroupsOfFour) {
@@ -280,11 +290,7 @@ TEST(JpegBitmaps, DamagedStreamsFinishAndBrokenOnesHaveNoBits) {
   ByteVector corrupt = good;
   for (size_t i = 20; i < 200; ++i) corrupt[i] = static_cast<uint8_t>(i * 31);
   ByteVector alphaZero(16 * 16, 0);
-  struct Case {
-    const char *name;
-    zrv::TagStream tags;
-    bool hasBits;
-  } cases[] = {
+  std::vector<Damaged> cases = {
       {"cut in the middle of its scan", {}, true},
       {"cut in its header", {}, false},
       {"header overwritten", {}, false},
@@ -306,16 +312,13 @@ TEST(JpegBitmaps, DamagedStreamsFinishAndBrokenOnesHaveNoBits) {
     }
   }
   cases[5].tags.DefineBitsJPEG2(1, huge);
-  DWORD blocks = w16_GlobalBlockCount();
-  for (Case &c : cases) {
-    {
-      Loaded movie(c.tags);
-      BitmapImage *image = movie.Decode(1);
-      ASSERT_NE(image, nullptr) << c.name;
-      EXPECT_EQ(image->bitsHandle != 0, c.hasBits) << c.name;
-    }
-    EXPECT_EQ(w16_GlobalBlockCount(), blocks) << c.name;
-  }
+  // What arrived of a cut stream is decoded: its first pixel is libjpeg's.
+  ExpectDamaged(cases, 1, [&](const Damaged &c, BitmapImage &image) {
+    int width = 0, height = 0;
+    ByteVector rgb = LibjpegPixels(good, width, height);
+    ByteVector bits = Bits(image);
+    EXPECT_EQ(bits[0] | bits[1] << 8, (rgb[0] & 0xF8) << 7 | (rgb[1] & 0xF8) << 2 | rgb[2] >> 3) << c.name;
+  });
   // An alpha of 0 turns its pixel to all zero bytes.
   zrv::TagStream tags;
   tags.DefineBitsJPEG3(1, jpegfix::Encode(16, 16, 80), alphaZero);
