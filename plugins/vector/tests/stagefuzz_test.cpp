@@ -170,6 +170,12 @@ std::vector<Hostile> HostileCases() {
     }
   }
   {
+    // A FreeCharacter naming the level root's own id.
+    zrv::Movie m = Small();
+    m.tags.FreeCharacter(kLevelRootId).ShowFrame().End();
+    cases.push_back({"the level root's id freed", m, 10, 10, kBlank});
+  }
+  {
     // The end shape has two edges fewer: those keep the start's.
     zrv::Movie m = Small();
     zrv::MorphShape morph;
