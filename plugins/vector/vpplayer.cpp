@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vpbitmap.h"
 #include "vpbutton.h"
 #include "vpfixed.h"
 #include "vpmem.h"
@@ -61,6 +62,7 @@ const MovieHooks &PlayerMovieHooks() {
     MovieHooks h{};
     SetDisplayListHooks(h);
     SetActionQueueHook(h);
+    SetBitmapHooks(h);
     h.dataArrived = StartWhenReady;
     h.detachStream = DetachHook;
     return h;
@@ -325,6 +327,7 @@ void InitPlayerControl(PlayerInstance &p) {
   SetSurface(&p.surface, p.displayList);
   p.displayList.hooks.context = &p;
   p.displayList.hooks.setButtonState = ButtonStateHook;
+  p.displayList.hooks.bitmapImage = BitmapImageHook;
   p.highQuality = 0;
   p.autoQuality = 1;
   p.framesSinceSwitch = 1000;
