@@ -28,6 +28,13 @@ constexpr int64 kLastDSTSecond = 2145859200;
 
 constexpr int64 floorDiv(int64 a, int64 b) { return a / b - (a % b < 0 ? 1 : 0); }
 constexpr int64 floorMod(int64 a, int64 b) { return a - floorDiv(a, b) * b; }
+// The same in 32 bits, which this target divides in one instruction instead
+// of a library call: the daylight-saving answer works on seconds clamped to
+// the C library's range, which 32 bits hold with room for any zone's offset.
+constexpr int32 floorDiv32(int32 a, int32 b) { return a / b - (a % b < 0 ? 1 : 0); }
+constexpr int32 floorMod32(int32 a, int32 b) { return a - floorDiv32(a, b) * b; }
+constexpr int32 kSecPerDay32 = 86400;
+static_assert(2145859200 + 2 * kSecPerDay32 < 2147483647, "clamped seconds and an offset fit");
 
 // The own calendar's rule: year 0 is a common year.
 constexpr bool ownLeap(int64 year) { return year != 0 && mjcal_IsGregorianLeap(year); }
@@ -215,8 +222,8 @@ DSTDay findDSTDay(int32 day) {
   return {zoneCache.generation, day, uniform, uniform ? static_cast<int32>(first.tm_gmtoff) : 0};
 }
 
-const DSTDay &dstDayOf(int64 s) {
-  int32 day = static_cast<int32>(floorDiv(s, kSecPerDay));
+const DSTDay &dstDayOf(int32 s) {
+  int32 day = floorDiv32(s, kSecPerDay32);
   DSTDay *set = dstDays[static_cast<uint32>(day) % kDSTDaySets];
   auto holds = [day](const DSTDay &e) { return e.generation == zoneCache.generation && e.day == day; };
   if (holds(set[0])) return set[0];
@@ -228,10 +235,10 @@ const DSTDay &dstDayOf(int64 s) {
 
 // The local clock's hours and minutes at `s`: from the day's offset where it
 // holds all day, else from the C library.
-bool localClock(int64 s, int64 *hour, int64 *minute) {
+bool localClock(int32 s, int32 *hour, int32 *minute) {
   const DSTDay &day = dstDayOf(s);
   if (day.uniform) {
-    int64 clock = floorMod(s + day.gmtoff, kSecPerDay);
+    int32 clock = floorMod32(s + day.gmtoff, kSecPerDay32);
     *hour = clock / 3600;
     *minute = clock % 3600 / 60;
     return true;
@@ -323,18 +330,17 @@ int64 mjcal_DSTOffset(int64 time) {
   DSTAnswer &last = lastDSTAnswer;
   if (last.valid && last.time == time && last.generation == zoneCache.generation)
     return last.offset;
-  int64 s = time / kUsPerSec;
-  if (s > kLastDSTSecond)
-    s = kLastDSTSecond;
-  else if (s < 0)
-    s = kSecPerDay;
+  int64 whole = time / kUsPerSec;
+  int32 s = whole > kLastDSTSecond ? static_cast<int32>(kLastDSTSecond)
+            : whole < 0            ? kSecPerDay32
+                                   : static_cast<int32>(whole);
   // The own calendar's local standard clock: its days begin D seconds after
   // each GMT midnight (1 January 1970 is a whole day from year 0).
-  int64 standard = floorMod(s - difference, kSecPerDay);
-  int64 hour, minute;
+  int32 standard = floorMod32(s - difference, kSecPerDay32);
+  int32 hour, minute;
   if (!localClock(s, &hour, &minute)) return 0;
-  int64 o = (hour - standard / 3600) * 3600 + (minute - standard % 3600 / 60) * 60;
-  if (o < 0) o += kSecPerDay;
+  int32 o = (hour - standard / 3600) * 3600 + (minute - standard % 3600 / 60) * 60;
+  if (o < 0) o += kSecPerDay32;
   last = {true, zoneCache.generation, time, o * kUsPerSec};
   return last.offset;
 }
