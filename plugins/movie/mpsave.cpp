@@ -3,7 +3,10 @@
 
 #include "appfw/affile.h"
 #include "win16/commdlg.h"
+#include "win16/kfile.h"
 #include "win16/msgbox.h"
+
+#include <strings.h>
 
 #include <cstring>
 #include <vector>
@@ -44,11 +47,20 @@ CString askDestination(HWND owner, const CString &proposed, UINT size) {
   }
 }
 
+// Whether two DOS names name one file: then there is nothing to copy, and
+// creating the destination would empty the movie before it is read.
+bool sameFile(const char *a, const char *b) {
+  OFSTRUCT first{}, second{};
+  return OpenFile(a, &first, OF_PARSE) != HFILE_ERROR && OpenFile(b, &second, OF_PARSE) != HFILE_ERROR &&
+         strcasecmp(first.szPathName, second.szPathName) == 0;
+}
+
 // Copies in blocks; FALSE when an open, a read or a write failed.  The
 // destination is removed only once its open created or emptied it.
 BOOL copyFile(const char *source, const char *destination) {
   CFile from;
   if (!from.Open(source, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  if (sameFile(source, destination)) return TRUE;
   CFile to;
   if (!to.Open(destination, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return FALSE;
   try {

@@ -68,9 +68,11 @@ class SaveMovie : public ::testing::Test {
     ASSERT_TRUE(w16h_Begin(24));
     for (size_t i = 0; i < movie.size(); ++i) movie[i] = char(i * 7 + i / 251);
     put("movie.tmp", movie);
+    boxesAtStart = w16_MessageBoxRecord().calls;
   }
   void TearDown() override {
     w16h_ForgetCommonDialogAnswers();
+    w16h_ForgetCommonDialogCalls();
     w16dos_SetRoot(nullptr);
     std::system(("rm -rf " + root).c_str());
   }
@@ -90,9 +92,10 @@ class SaveMovie : public ::testing::Test {
     EXPECT_TRUE(w16h_CommonDialogCall(index, &c));
     return c;
   }
-  DWORD boxes() { return w16_MessageBoxRecord().calls; }
+  DWORD boxes() { return w16_MessageBoxRecord().calls - boxesAtStart; }
 
   std::string root;
+  DWORD boxesAtStart = 0;
   std::string movie = std::string(5000, '\0');  // several blocks and a part of one
   static constexpr HWND kOwner = 0;
 };
@@ -174,11 +177,20 @@ TEST_F(SaveMovie, ADestinationThatCannotBeOpenedIsStillThereAfterwards) {
   EXPECT_FALSE(SaveMovieCopy(kOwner, "http://h/a.mov", "C:\\movie.tmp"));
   holder.Close();
   const W16MessageBoxRecord box = w16_MessageBoxRecord();
-  EXPECT_EQ(box.calls, before + 2);  // the overwrite question, then the error
+  EXPECT_EQ(boxes(), before + 2);  // the overwrite question, then the error
   EXPECT_STREQ(box.lastText, "An Error occurred while trying to save your file");
   EXPECT_STREQ(box.lastCaption, "Save Error");
   EXPECT_EQ(box.lastStyle, UINT(MB_TASKMODAL | MB_ICONEXCLAMATION));
   EXPECT_EQ(read("LOCKED.MOV"), "someone else's");
+}
+
+TEST_F(SaveMovie, TheMovieFileChosenAsItsOwnDestinationIsLeftWhole) {
+  for (const char *chosen : {"MOVIE.TMP", "c:\\Movie.Tmp"}) {
+    w16h_AnswerFileDialog(chosen);
+    EXPECT_TRUE(SaveMovieCopy(kOwner, "http://h/a.mov", "C:\\movie.tmp")) << chosen;
+    EXPECT_EQ(read("movie.tmp"), movie) << chosen;
+  }
+  EXPECT_STRNE(w16_MessageBoxRecord().lastCaption, "Save Error");
 }
 
 TEST_F(SaveMovie, AFailedWriteDeletesTheDestinationItMade) {
