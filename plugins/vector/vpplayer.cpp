@@ -9,6 +9,7 @@
 #include "vpfixed.h"
 #include "vpmem.h"
 #include "vpqueue.h"
+#include "vpsound.h"
 #include "win16/mmtime.h"
 
 namespace vp {
@@ -61,6 +62,7 @@ const MovieHooks &PlayerMovieHooks() {
     MovieHooks h{};
     SetDisplayListHooks(h);
     SetActionQueueHook(h);
+    SetSoundMovieHooks(h);
     h.dataArrived = StartWhenReady;
     h.detachStream = DetachHook;
     return h;
@@ -325,6 +327,8 @@ void InitPlayerControl(PlayerInstance &p) {
   SetSurface(&p.surface, p.displayList);
   p.displayList.hooks.context = &p;
   p.displayList.hooks.setButtonState = ButtonStateHook;
+  // Long frames keep the sound device fed.
+  p.displayList.raster.serviceSound = [](void *) { ServiceSound(); };
   p.highQuality = 0;
   p.autoQuality = 1;
   p.framesSinceSwitch = 1000;
