@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "cvtest/folder.h"
+#include "soundfuzz.h"
 #include "vpsound.h"
 #include "vptest.h"
 #include "win16/clock.h"
@@ -445,6 +447,19 @@ TEST(SoundConversion, MatchesTheModelSampleForSample) {
     ASSERT_TRUE(std::getline(f, line)) << i;
     ASSERT_EQ(line, results[i]) << requests[i].substr(0, 40);
   }
+}
+
+TEST(SoundFuzzCorpus, EveryInputMixesCleanly) {
+  std::vector<std::string> files = cvtest_FilesIn(vptest::SourcePath("fuzz/sound-corpus"));
+  ASSERT_GE(files.size(), 4u);
+  int64_t sum = 0;
+  for (const std::string &path : files) {
+    std::string data = cvtest_ReadFile(path);
+    SCOPED_TRACE(path);
+    sum += sound_FuzzOne(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+    EXPECT_EQ(w16h_LiveWaveDevices(), 0u);
+  }
+  EXPECT_NE(sum, 0) << "the seeds mix to sound";
 }
 
 }  // namespace
