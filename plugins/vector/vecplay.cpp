@@ -35,7 +35,13 @@ const vp::UrlHost kUrlHost = {QXH_GetURL, QXH_GetURLNotify};
 vp::PlayerHooks &InstanceHooks() {
   static vp::PlayerHooks hooks = [] {
     vp::PlayerHooks h{};
-    vp::SetSoundPlayerHooks(h);
+    h.initSoundOutput = [] { vp::InitSoundOutput(vp::ModuleSoundOutput()); };
+    h.closeSoundOutput = [] { vp::CloseSoundOutput(vp::ModuleSoundOutput()); };
+    h.stopAllSounds = [] { vp::StopAllSounds(vp::ModuleSoundOutput()); };
+    h.stopTimelineSounds = [](vp::Timeline &t) { vp::StopTimelineSounds(t, vp::ModuleSoundOutput()); };
+    h.buttonSound = [](vp::DisplayList &, vp::Character &sound, vp::TagReader &info) {
+      vp::StartEventSound(vp::ModuleSoundOutput(), nullptr, sound, info);
+    };
     vp::SetUrlPlayerHook(h);
     return h;
   }();

@@ -8,7 +8,6 @@
 
 #include "vpfixed.h"
 #include "vpmem.h"
-#include "vpplayer.h"
 #include "win16/debug.h"
 #include "win16/kernel.h"
 #include "win16/timer.h"
@@ -726,16 +725,6 @@ void SetSoundMovieHooks(MovieHooks &hooks) {
   hooks.streamBlock = StreamBlockHook;
   if (hooks.releaseCharacter != ReleaseHook) g_previousRelease = hooks.releaseCharacter;
   hooks.releaseCharacter = ReleaseHook;
-}
-
-void SetSoundPlayerHooks(PlayerHooks &hooks) {
-  hooks.initSoundOutput = [] { InitSoundOutput(g_output); };
-  hooks.closeSoundOutput = [] { CloseSoundOutput(g_output); };
-  hooks.stopAllSounds = [] { StopAllSounds(g_output); };
-  hooks.stopTimelineSounds = [](Timeline &t) { StopTimelineSounds(t, g_output); };
-  hooks.buttonSound = [](DisplayList &, Character &sound, TagReader &info) {
-    StartEventSound(g_output, nullptr, sound, info);
-  };
 }
 
 }  // namespace vp

@@ -29,8 +29,6 @@
 
 namespace vp {
 
-struct PlayerHooks;
-struct DisplayList;
 
 constexpr int kMaxSoundBuffers = 32;
 constexpr int kStartSoundBuffers = 4;
@@ -142,9 +140,8 @@ void ApplyEnvelope(uint8_t format, uint8_t *data, int32_t count, uint32_t start,
 void ScaleSamples(bool sixteenBit, uint8_t *data, int32_t count, int stride, int32_t gain, int32_t slope);
 
 // Points the movies' sound hooks (event sounds, streams, a sound
-// character's release) and the player's sound hooks at the module output.
+// character's release) at the module output.
 void SetSoundMovieHooks(MovieHooks &hooks);
-void SetSoundPlayerHooks(PlayerHooks &hooks);
 
 }  // namespace vp
 
