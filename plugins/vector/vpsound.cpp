@@ -689,8 +689,11 @@ StreamChannel *OpenStreamHook(void *, Timeline &t) {
   return c;
 }
 
+// A stream started before its timeline's first frame counts from -1,
+// which the loader would take for a channel that has ended.
 int32_t StreamFrameHook(void *, StreamChannel *c) {
-  return c == nullptr || c->output == nullptr || c->stop ? -1 : c->frame;
+  if (c == nullptr || c->output == nullptr || c->stop) return -1;
+  return std::max<int32_t>(c->frame, 0);
 }
 
 void CloseStreamHook(void *, StreamChannel *c) {
