@@ -5,6 +5,8 @@
 
 #include <string.h>
 
+#include <sanitizer/asan_interface.h>
+
 #include <basert16/prhost.h>
 
 #include <basert16/prarena.h>
@@ -94,13 +96,36 @@ static void js_free_atom_list(JSAtomVector *list)
     list->count = list->capacity = 0;
 }
 
+/* A slot for a new atom: a swept atom's, else the next of the newest
+ * chunk, else the first of a new chunk; null when the C heap is out. */
+static JSAtom *js_take_atom_slot(JSAtomState *state)
+{
+    JSAtom *atom = state->freeAtoms;
+    if (atom) {
+        ASAN_UNPOISON_MEMORY_REGION(atom, sizeof *atom);
+        state->freeAtoms = (JSAtom *)atom->entry.next;
+        return atom;
+    }
+    JSAtomChunk *chunk = state->chunks;
+    if (!chunk || chunk->used == ATOM_CHUNK_ATOMS) {
+        chunk = (JSAtomChunk *)rt_malloc(sizeof(JSAtomChunk));
+        if (!chunk)
+            return NULL;
+        chunk->next = state->chunks;
+        chunk->used = 0;
+        state->chunks = chunk;
+        state->chunkCount++;
+    }
+    return &chunk->atoms[chunk->used++];
+}
+
 static PRHashEntry *js_alloc_atom(void *priv, const void *key)
 {
     JSAtomState *state = (JSAtomState *)priv;
     JSBool thing = js_is_thing_key((jsval)(prword)key);
     if (thing && !js_reserve_atom_room(&state->thingAtoms))
         return NULL;
-    JSAtom *atom = (JSAtom *)rt_malloc(sizeof(JSAtom));
+    JSAtom *atom = js_take_atom_slot(state);
     if (!atom)
         return NULL;
     memset(atom, 0, sizeof *atom);
@@ -112,9 +137,61 @@ static PRHashEntry *js_alloc_atom(void *priv, const void *key)
     return &atom->entry;
 }
 
-static void js_free_atom(void *, PRHashEntry *he)
+/* The slot goes on the free list; all but the link and the flags stay
+ * unreadable to the address checker until it is handed out again. */
+static void js_free_atom(void *priv, PRHashEntry *he)
 {
-    rt_free(he);
+    JSAtomState *state = (JSAtomState *)priv;
+    JSAtom *atom = (JSAtom *)he;
+    atom->flags = ATOM_FREE;
+    atom->entry.next = (PRHashEntry *)state->freeAtoms;
+    state->freeAtoms = atom;
+    ASAN_POISON_MEMORY_REGION(&atom->entry.key, sizeof atom->entry.key + sizeof atom->entry.value);
+}
+
+static void js_free_atom_chunks(JSAtomState *state)
+{
+    JSAtomChunk *next;
+    for (JSAtomChunk *chunk = state->chunks; chunk; chunk = next) {
+        next = chunk->next;
+        ASAN_UNPOISON_MEMORY_REGION(chunk, sizeof *chunk);
+        rt_free(chunk);
+    }
+    state->chunks = NULL;
+    state->chunkCount = 0;
+    state->freeAtoms = NULL;
+}
+
+/* After a sweep that left most slots free: the chunks no atom is left in
+ * go back to the C heap, and the free list is made again of the others'
+ * free slots, in order. */
+static void js_release_empty_atom_chunks(JSAtomState *state)
+{
+    JSAtom *freeAtoms = NULL;
+    JSAtomChunk **link = &state->chunks;
+    for (JSAtomChunk *chunk; (chunk = *link) != NULL;) {
+        JSAtom *chunkFree = freeAtoms;
+        uint32 live = 0;
+        for (uint32 i = chunk->used; i-- > 0;) {
+            JSAtom *atom = &chunk->atoms[i];
+            if (atom->flags & ATOM_FREE) {
+                atom->entry.next = (PRHashEntry *)chunkFree;
+                chunkFree = atom;
+            } else {
+                live++;
+            }
+        }
+        if (live == 0) {
+            *link = chunk->next;
+            ASAN_UNPOISON_MEMORY_REGION(chunk, sizeof *chunk);
+            rt_free(chunk);
+            state->chunkCount--;
+        } else {
+            freeAtoms = chunkFree;
+            link = &chunk->next;
+        }
+    }
+    state->freeAtoms = freeAtoms;
 }
 
 static const JSHashEntryOps atom_entry_ops = {js_alloc_atom, js_free_atom};
@@ -123,6 +200,10 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
 {
     state->runtime = cx->runtime;
     state->tablegen = 0;
+    state->chunks = NULL;
+    state->chunkCount = 0;
+    state->freeAtoms = NULL;
+    state->markedAtoms = 0;
     state->pinsReleased = JS_FALSE;
     state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
                                    &atom_entry_ops, state, JS_FALSE);
@@ -171,8 +252,9 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
 {
     state->runtime = NULL;
     if (state->table)
-        js_HashTableDestroy(state->table);
+        js_HashTableFreeBare(state->table);
     state->table = NULL;
+    js_free_atom_chunks(state);
     state->tablegen = 0;
     js_free_atom_list(&state->thingAtoms);
     js_free_atom_list(&state->pinnedAtoms);
@@ -181,7 +263,10 @@ void js_DestroyAtomState(JSContext *, JSAtomState *state)
 
 static void js_mark_atom_key(JSRuntime *rt, JSAtom *atom, JSGCThingMarker mark)
 {
-    atom->marked = ATOM_MARK_PASS(rt);
+    if (atom->marked != ATOM_MARK_PASS(rt)) {
+        atom->marked = ATOM_MARK_PASS(rt);
+        rt->atomState.markedAtoms++;
+    }
     jsval key = ATOM_KEY(atom);
     if (JSVAL_IS_GCTHING(key) && key != JSVAL_NULL)
         mark(rt, JSVAL_TO_GCTHING(key));
@@ -240,12 +325,36 @@ static intn js_atom_sweeper(PRHashEntry *he, void *arg)
     return HT_ENUMERATE_REMOVE;
 }
 
+/* The sweep of a pass that marked no atom: the keys are let go in the
+ * order the atoms were made, then every chunk goes at once. */
+static void js_sweep_every_atom(JSAtomState *state)
+{
+    for (JSAtomChunk *chunk = state->chunks; chunk; chunk = chunk->next) {
+        for (uint32 i = 0; i < chunk->used; i++) {
+            JSAtom *atom = &chunk->atoms[i];
+            if (atom->flags & ATOM_FREE)
+                continue;
+            jsval key = ATOM_KEY(atom);
+            if (JSVAL_IS_STRING(key))
+                JSVAL_TO_STRING(key)->flags &= ~JSSTRING_ATOMIZED;
+        }
+    }
+    js_HashTableForgetEntries(state->table);
+    js_free_atom_chunks(state);
+}
+
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
     if (!state->table)
         return;
     state->thingAtoms.count = 0;
+    if (state->markedAtoms == 0) {
+        js_sweep_every_atom(state);
+        return;
+    }
     js_HashTableEnumerateEntries(state->table, js_atom_sweeper, state);
+    if (state->table->nentries < state->chunkCount * (ATOM_CHUNK_ATOMS / 2))
+        js_release_empty_atom_chunks(state);
 }
 
 void js_UnpinAllAtoms(JSAtomState *state)

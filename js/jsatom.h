@@ -20,6 +20,7 @@
 #define ATOM_TMPSTR 0x02   /* request: the string record is temporary */
 #define ATOM_PINNED 0x08   /* never collected */
 #define ATOM_NOINDEX 0x40  /* found once not to be the string of an array index */
+#define ATOM_FREE 0x80     /* a slot of the atom chunks that no atom holds */
 
 #define ATOM_NOT_KEYWORD 255
 
@@ -63,11 +64,28 @@ struct JSAtomVector {
     uint32 capacity;
 };
 
+/* A block of atom slots.  Atoms are made in chunks, not one C-heap block
+ * each, so that the sweep that removes them all (the runtime's last) walks
+ * them in the order they were made and frees whole chunks. */
+#define ATOM_CHUNK_ATOMS 1024
+
+struct JSAtomChunk {
+    JSAtomChunk *next;
+    uint32 used;        /* slots handed out so far, from the first on */
+    JSAtom atoms[ATOM_CHUNK_ATOMS];
+};
+
 /* The runtime's table and its common atoms (inside JSRuntime). */
 struct JSAtomState {
     JSRuntime *runtime;
     JSHashTable *table;
     uint32 tablegen;    /* creation counter: each new atom's number */
+    JSAtomChunk *chunks;         /* every chunk, the one handing out slots first */
+    uint32 chunkCount;
+    JSAtom *freeAtoms;           /* slots swept atoms left (ATOM_FREE), linked
+                                    through entry.next */
+    uint32 markedAtoms;          /* atoms the running pass has marked: with
+                                    none, its sweep removes every atom */
     JSAtomVector thingAtoms;     /* the atoms of doubles and objects, which a
                                     collection that keeps every atom marks:
                                     string atoms keep their keys themselves

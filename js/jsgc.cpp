@@ -361,6 +361,7 @@ void js_MarkAtom(JSRuntime *rt, JSAtom *atom)
     if (!atom || atom->marked == ATOM_MARK_PASS(rt))
         return;
     atom->marked = ATOM_MARK_PASS(rt);
+    rt->atomState.markedAtoms++;
     jsval key = ATOM_KEY(atom);
     GC_MARK_VALUE(rt, key);
 }
@@ -590,6 +591,7 @@ static void gc_mark_locked(JSRuntime *rt)
 static void gc_mark(JSRuntime *rt)
 {
     rt->gcNumber++;
+    rt->atomState.markedAtoms = 0;
     PR_HashTableEnumerateEntries(rt->gcRootsHash, gc_root_marker, rt);
     /* A locked thing is a root: what it reaches must stay alive with it. */
     gc_mark_locked(rt);

@@ -117,6 +117,19 @@ void js_HashTableFreeBare(JSHashTable *table)
     rt_free(table);
 }
 
+void js_HashTableForgetEntries(JSHashTable *table)
+{
+    PRHashEntry **fewest = hash_new_buckets(HASH_MIN_LOG2);
+    if (fewest) {
+        rt_free(table->buckets);
+        table->buckets = fewest;
+        table->shift = (uint16)(32 - HASH_MIN_LOG2);
+    } else {
+        memset(table->buckets, 0, sizeof(PRHashEntry *) * hash_bucket_count(table));
+    }
+    table->nentries = 0;
+}
+
 PRHashEntry **js_HashTableRawLookup(JSHashTable *table, PRHashNumber keyHash, const void *key)
 {
     PRHashEntry **head = js_HashBucket(table, keyHash);

@@ -65,6 +65,9 @@ JSHashTable *js_NewHashTable(uint32 sizeHint, PRHashFunction keyHash,
 void js_HashTableDestroy(JSHashTable *table);
 /* Frees the table alone: its owner has freed every entry itself. */
 void js_HashTableFreeBare(JSHashTable *table);
+/* Empties the table, down to its fewest buckets, without a walk: its owner
+ * takes every entry back itself. */
+void js_HashTableForgetEntries(JSHashTable *table);
 
 /* The link to the key's entry (moved to the front of its chain), or the
  * null link ending its chain when the key is absent. */

@@ -618,6 +618,32 @@ interp_head_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom)
     return entry && !(entry & 1) ? (JSScopeProperty *)entry : NULL;
 }
 
+/* The next common case of js_FindProperty inline, in a function's call
+ * without a Call object (its function object heads the scope chain): the
+ * property the cache holds for a name on the head's parent, when the cache
+ * knows the head lacks it and the parent is no Call object (which a search
+ * would expose); else null.  The parent is the object the search answers. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_parent_property(JSRuntime *rt, JSStackFrame *fp, JSAtom *atom, JSObject **objp)
+{
+    JSObject *head = fp->scopeChain;
+    if ((fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)) || !head ||
+        !(atom->flags & ATOM_NOINDEX))
+        return NULL;
+    jsid id = ATOM_TO_JSID(atom);
+    prword lacks = js_PropertyCacheProbe(&rt->propertyCache, head, id);
+    if (!(lacks & 1))
+        return NULL;
+    JSObject *parent = OBJ_GET_PARENT(head);
+    if (!parent || !OBJ_IS_NATIVE(parent) || OBJ_GET_CLASS(parent) == &js_CallClass)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(&rt->propertyCache, parent, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    *objp = parent;
+    return (JSScopeProperty *)entry;
+}
+
 /* The other common case of js_FindProperty inline, in a closure's call
  * whose Call object is unmade: the property the cache holds for a name on
  * the closure's parent, when the unmade Call object is known to lack the
@@ -1213,6 +1239,9 @@ INTERP_SAME_LENGTH(JSOP_SETPROP, JSOP_SETNAME2);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_IFNE);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_OR);
 INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_DECNAME);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEINC);
+INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
 #undef INTERP_SAME_LENGTH
 
 /* Stands in the object register for a frame's unmade Call object; only its
@@ -1630,6 +1659,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     PUSH_OPND(v);
                     NEXT_OP(JSOP_NAME_LENGTH);
                 }
+                JSObject *parent;
+                sprop = interp_parent_property(rt, fp, atom, &parent);
+                if (sprop && sprop->getter == JS_PropertyStub) {
+                    obj = parent;
+                    v = OBJ_GET_SLOT(obj, sprop->slot);
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_NAME_LENGTH);
+                }
             }
             SAVE_SP();
             prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
@@ -1676,8 +1713,11 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
+            JSObject *parent;
             if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
                 obj = fp->scopeChain;  /* js_FindVariable's answer then */
+            } else if (interp_parent_property(rt, fp, atom, &parent)) {
+                obj = parent;
             } else {
                 JSObject *obj2;
                 JSProperty *prop;
@@ -1872,6 +1912,31 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             uint32 format = js_OpcodeInfoTable[op].format;
             uint32 mode = format & OPFMT_MODEMASK;
             uintn n = mode == OPFMT_NAME ? 0 : mode == OPFMT_PROP ? 1 : 2;
+            if (mode == OPFMT_NAME) {
+                /* A name the scope chain's head (or, past a head known to
+                 * lack it, its parent) holds with the stub getter and
+                 * setter, stepped as an integer that stays one: the slot is
+                 * read and written as the search, get and set would. */
+                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+                JSObject *holder = fp->scopeChain;
+                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                if (!sprop)
+                    sprop = interp_parent_property(rt, fp, atom, &holder);
+                if (sprop && sprop->getter == JS_PropertyStub &&
+                    sprop->setter == JS_PropertyStub &&
+                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                    obj = holder;
+                    jsval v = OBJ_GET_SLOT(obj, sprop->slot);
+                    JSBool inc = (format & OPFMT_INC) != 0;
+                    if (JSVAL_IS_INT(v) && v != INT_TO_JSVAL(inc ? JSVAL_INT_MAX : JSVAL_INT_MIN)) {
+                        jsval newv = inc ? v + 2 : v - 2;
+                        rt->gcPoke = JS_TRUE;
+                        OBJ_SET_SLOT(obj, sprop->slot, newv);
+                        PUSH_OPND((format & OPFMT_POST) ? v : newv);
+                        NEXT_OP(JSOP_INCNAME_LENGTH);
+                    }
+                }
+            }
             jsid id;
             InterpKeepAtoms keep(rt);
             SAVE_SP();

@@ -160,6 +160,36 @@ JSBool js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp)
 
 /* The ECMA versions truncate toward zero before reducing modulo 2^32
  * (4294967295.5 is -1); the older ones reduce the fraction with it (0). */
+/* Adding 1.5 * 2^52 rounds d to a whole number held in the sum's low bits,
+ * moved one toward zero where the rounding went past d. */
+int64 js_DoubleTruncateToInt64(jsdouble d)
+{
+    static const jsdouble shift = 6755399441055744.0;
+    if (!(fabs(d) < 2251799813685248.0))
+        return (int64)d;
+    jsdouble r = (d + shift) - shift;
+    if (d >= 0 && r > d)
+        r -= 1;
+    else if (d < 0 && r < d)
+        r += 1;
+    jsdouble biased = r + shift;
+    uint64 bits;
+    memcpy(&bits, &biased, sizeof bits);
+    return (int64)(bits & 0xFFFFFFFFFFFFFull) - 0x8000000000000ll;
+}
+
+/* Below 2^51 the low 32 bits of the truncated number are its remainder by
+ * 2^32; true when d is in that range and the conversion may truncate it (a
+ * fraction is the older versions' to reduce with the number). */
+static JSBool num_low_word(JSContext *cx, jsdouble d, uint32 *wp)
+{
+    if (!(fabs(d) < 2251799813685248.0) ||
+        (!JSVERSION_IS_ECMA(cx->version) && d != trunc(d)))
+        return JS_FALSE;
+    *wp = (uint32)(uint64)js_DoubleTruncateToInt64(d);
+    return JS_TRUE;
+}
+
 JSBool js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip)
 {
     /* Within 32 bits the machine's truncation is the answer: for every
@@ -170,6 +200,11 @@ JSBool js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip)
             *ip = i;
             return JS_TRUE;
         }
+    }
+    uint32 w;
+    if (num_low_word(cx, d, &w)) {
+        *ip = (int32)w;
+        return JS_TRUE;
     }
     if (!isfinite(d) || d == 0) {
         *ip = 0;
@@ -186,6 +221,10 @@ JSBool js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip)
 
 JSBool js_DoubleToECMAUint32(JSContext *, jsdouble d, uint32 *ip)
 {
+    if (fabs(d) < 2251799813685248.0) {
+        *ip = (uint32)(uint64)js_DoubleTruncateToInt64(d);
+        return JS_TRUE;
+    }
     if (!isfinite(d) || d == 0) {
         *ip = 0;
         return JS_TRUE;

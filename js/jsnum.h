@@ -40,6 +40,10 @@ JS_FRIEND_API(JSBool) js_DoubleToECMAUint32(JSContext *cx, jsdouble d, uint32 *i
 JS_FRIEND_API(JSBool) js_ValueToInt32(JSContext *cx, jsval v, int32 *ip);
 JS_FRIEND_API(JSBool) js_ValueToUint16(JSContext *cx, jsval v, uint16 *ip);
 JS_FRIEND_API(jsdouble) js_DoubleToInteger(jsdouble d);
+/* (int64)d, truncated toward zero; for |d| below 2^51 without the switch of
+ * the floating-point unit's rounding mode the compiler's conversion costs
+ * on this machine. */
+JS_FRIEND_API(int64) js_DoubleTruncateToInt64(jsdouble d);
 JS_FRIEND_API(JSBool) js_strtod(JSContext *cx, const jschar *s, const jschar **ep,
                                 jsdouble *dp);
 JS_FRIEND_API(JSBool) js_ParseInteger(JSContext *cx, const jschar *s, const jschar **ep,

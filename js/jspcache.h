@@ -45,7 +45,11 @@ struct JSPropertyCache {
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
 
-#define PROPERTY_CACHE_HASH(obj, id) ((((prword)(obj) >> 3) ^ (prword)(id)) & PROPERTY_CACHE_MASK)
+/* An atom's id is its address, a multiple of 8: its bits from the third on
+ * are spread over the low bits too, so that one object's many names take
+ * every entry and not one in eight. */
+#define PROPERTY_CACHE_HASH(obj, id) \
+    ((((prword)(obj) >> 3) ^ (prword)(id) ^ ((prword)(id) >> 3)) & PROPERTY_CACHE_MASK)
 #define PROPERTY_CACHE_BUCKET(id) \
     ((((prword)(id) >> 3) ^ ((prword)(id) >> 11)) & (PROPERTY_CACHE_NEGATIVE_BUCKETS - 1))
 

@@ -18,6 +18,7 @@ typedef struct JSAtom JSAtom;
 typedef struct JSAtomState JSAtomState;
 typedef struct JSAtomList JSAtomList;
 typedef struct JSAtomVector JSAtomVector;
+typedef struct JSAtomChunk JSAtomChunk;
 typedef struct JSAtomListEntry JSAtomListEntry;
 typedef struct JSAtomMap JSAtomMap;
 typedef struct JSScope JSScope;

@@ -165,7 +165,9 @@ FARPROC tableOrdinal(const W16Export *exports, WORD ordinal) {
 
 // A library's export list (W16_EXPORT_TABLE), or null.
 const W16Export *libraryList(void *library) {
-  return static_cast<const W16Export *>(ownSymbol(library, "w16_Exports"));
+  using ListFunction = const W16Export *(*)(void);
+  auto list = reinterpret_cast<ListFunction>(ownSymbol(library, "w16_ExportList"));
+  return list != nullptr ? list() : nullptr;
 }
 
 FARPROC moduleSymbol(const Module &m, const char *symbol) {

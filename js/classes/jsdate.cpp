@@ -229,26 +229,6 @@ static jsdouble date_msecFromDate(jsdouble year, jsdouble mon, jsdouble mday, js
  * in before they become a 64-bit count of microseconds. */
 static const jsdouble dstQueryLimit = 9e15;
 
-/* (int64)t, for |t| below 2^51 without the switch of the floating-point
- * unit's rounding mode the compiler's conversion costs on this machine:
- * adding 1.5 * 2^52 rounds t to a whole number held in the sum's low bits,
- * moved one toward zero where the rounding went past t. */
-static int64 date_TruncateToInt64(jsdouble t)
-{
-    static const jsdouble shift = 6755399441055744.0;
-    if (!(fabs(t) < 2251799813685248.0))
-        return (int64)t;
-    jsdouble r = (t + shift) - shift;
-    if (t >= 0 && r > t)
-        r -= 1;
-    else if (t < 0 && r < t)
-        r += 1;
-    jsdouble biased = r + shift;
-    uint64 bits;
-    memcpy(&bits, &biased, sizeof bits);
-    return (int64)(bits & 0xFFFFFFFFFFFFFull) - 0x8000000000000ll;
-}
-
 static jsdouble DaylightSavingTA(jsdouble t)
 {
     if (JSDOUBLE_IS_NaN(t))
@@ -257,7 +237,7 @@ static jsdouble DaylightSavingTA(jsdouble t)
         t = dstQueryLimit;
     else if (t < -dstQueryLimit)
         t = -dstQueryLimit;
-    int64 us = date_TruncateToInt64(t) * 1000;
+    int64 us = js_DoubleTruncateToInt64(t) * 1000;
     /* The offset is whole seconds, so the division is exact. */
     return (jsdouble)PRMJ_DSTOffset(us) / 1000;
 }

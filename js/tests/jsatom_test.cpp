@@ -143,6 +143,68 @@ TEST_F(AtomTest, UnusedAtomsGoAtCollectionPinnedOnesStay)
     EXPECT_EQ(v, INT_TO_JSVAL(1));
 }
 
+TEST_F(AtomTest, SweptAtomsLeaveSlotsForNewOnesAndEmptiedChunksGoBack)
+{
+    JS_GC(cx);
+    const uint32 chunks = rt->atomState.chunkCount;
+    const int n = 4 * ATOM_CHUNK_ATOMS;
+    for (int i = 0; i < n; i++) {
+        std::string name = "loose" + std::to_string(i);
+        ASSERT_NE(js_Atomize(cx, name.c_str(), (uint16)name.size(), 0), nullptr);
+    }
+    ASSERT_TRUE(JS_DefineProperty(cx, global, "kept-after-loose", INT_TO_JSVAL(5), nullptr,
+                                  nullptr, 0));
+    JSAtom *kept = js_Atomize(cx, "kept-after-loose", 16, 0);
+    EXPECT_GE(rt->atomState.chunkCount, chunks + 3);
+
+    JS_GC(cx);
+    EXPECT_LE(rt->atomState.chunkCount, chunks + 1);  // the loose atoms' chunks went back
+    EXPECT_EQ(js_Atomize(cx, "kept-after-loose", 16, 0), kept);
+    EXPECT_EQ(js_test_text(cx, ATOM_KEY(kept)), "kept-after-loose");
+
+    // New atoms take the slots the sweep left before any new chunk.
+    const uint32 left = rt->atomState.chunkCount;
+    JSAtom *fresh[64];
+    for (int i = 0; i < 64; i++) {
+        std::string name = "fresh" + std::to_string(i);
+        fresh[i] = js_Atomize(cx, name.c_str(), (uint16)name.size(), 0);
+        ASSERT_NE(fresh[i], nullptr);
+    }
+    EXPECT_EQ(rt->atomState.chunkCount, left);
+    for (int i = 0; i < 64; i++) {
+        std::string name = "fresh" + std::to_string(i);
+        EXPECT_EQ(js_Atomize(cx, name.c_str(), (uint16)name.size(), 0), fresh[i]);
+        EXPECT_EQ(js_test_text(cx, ATOM_KEY(fresh[i])), name);
+    }
+    jsval v;
+    ASSERT_TRUE(JS_GetProperty(cx, global, "kept-after-loose", &v));
+    EXPECT_EQ(v, INT_TO_JSVAL(5));
+}
+
+/* The last context's collection marks no atom and drops the whole table at
+ * once: a string that outlives it is no atom's key any more. */
+TEST(AtomEnd, AStringOutlivingTheAtomsIsNoLongerAKey)
+{
+    JSRuntime *rt = JS_Init(0xFFFFFFFFu);
+    JSContext *cx = JS_NewContext(rt, 8192);
+    ASSERT_NE(cx, nullptr);
+    JSString *str = JS_NewStringCopyZ(cx, "outlives-its-atom");
+    ASSERT_NE(str, nullptr);
+    ASSERT_TRUE(JS_LockGCThing(cx, str));
+    JSAtom *atom = js_AtomizeString(cx, str, 0);
+    ASSERT_NE(atom, nullptr);
+    ASSERT_EQ(ATOM_TO_STRING(atom), str);
+    EXPECT_TRUE(str->flags & JSSTRING_ATOMIZED);
+    JS_DestroyContext(cx);
+    EXPECT_EQ(rt->atomState.table, nullptr);
+    EXPECT_EQ(rt->atomState.chunks, nullptr);
+    EXPECT_FALSE(str->flags & JSSTRING_ATOMIZED);
+    ASSERT_EQ(str->length, 17);
+    EXPECT_EQ(str->chars[0], 'o');
+    JS_Finish(rt);
+    JS_ShutDown();
+}
+
 /* Code that comes and goes: the literals of evaluated scripts and of
  * functions made by the Function constructor. */
 using EvaluatedAtomTest = StdTest;

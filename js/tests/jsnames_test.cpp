@@ -182,6 +182,50 @@ TEST_F(Names, IncrementsOfNamesPropertiesAndElements)
     }
 }
 
+/* A setter that keeps ten times what it is given. */
+static JSBool names_tenfold_setter(JSContext *, JSObject *, jsval, jsval *vp)
+{
+    if (JSVAL_IS_INT(*vp))
+        *vp = INT_TO_JSVAL(JSVAL_TO_INT(*vp) * 10);
+    return JS_TRUE;
+}
+
+TEST_F(Names, RepeatedIncrementsOfAGlobalName)
+{
+    // From the second step on the property cache holds the name: the steps
+    // must stay those of the search, get and set, across the integer range
+    // and past a read-only attribute or a setter.
+    ASSERT_TRUE(JS_DefineProperty(cx, global, "ro", INT_TO_JSVAL(1), nullptr, nullptr,
+                                  JSPROP_READONLY));
+    ASSERT_TRUE(JS_DefineProperty(cx, global, "tenfold", INT_TO_JSVAL(1), nullptr,
+                                  names_tenfold_setter, 0));
+    const struct {
+        JSOp op;
+        const char *name;
+        jsval before;
+        std::string last, after;  /* the last step's result, the name's value */
+    } cases[] = {
+        {JSOP_INCNAME, "v", INT_TO_JSVAL(JSVAL_INT_MAX - 2), "1073741825", "1073741825"},
+        {JSOP_NAMEINC, "v", INT_TO_JSVAL(41), "44", "45"},
+        {JSOP_DECNAME, "v", INT_TO_JSVAL(JSVAL_INT_MIN + 1), "-1073741826", "-1073741826"},
+        {JSOP_NAMEDEC, "v", INT_TO_JSVAL(0), "-3", "-4"},
+        {JSOP_NAMEINC, "v", Str("7"), "10", "11"},
+        {JSOP_INCNAME, "ro", INT_TO_JSVAL(1), "2", "1"},
+        {JSOP_INCNAME, "tenfold", INT_TO_JSVAL(1), "21110", "21110"},
+    };
+    for (const auto &c : cases) {
+        if (c.name == std::string("v"))
+            Set(global, "v", c.before);
+        JSAsm a(cx);
+        for (int i = 0; i < 3; i++)
+            a.Name(c.op, c.name).Op(JSOP_POP);
+        a.Name(c.op, c.name).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(a.Finish()), c.last) << js_OpcodeInfoTable[c.op].name << " " << c.name;
+        EXPECT_EQ(js_test_text(cx, Get(global, c.name)), c.after)
+            << js_OpcodeInfoTable[c.op].name << " " << c.name;
+    }
+}
+
 TEST_F(Names, ArgumentsAndVariables)
 {
     // function f(a, b) { var v; v = a; v++; b += v; return b + --a; }

@@ -86,6 +86,12 @@ TEST_F(NumTest, ECMAIntegerConversions)
         {2.5, 2, 2, 2},                     {-2.5, -2, 4294967294u, 65534},
         {65536.5, 65536, 65536, 0},
         {-0.9999999999, 0, 0, 0},           {-2147483647.5, -2147483647, 2147483649u, 1},
+        // On both sides of 2^51, where the low word of the truncation stops
+        // serving and the remainder by 2^32 is taken.
+        {2251799813685247.0, -1, 4294967295u, 65535}, {-2251799813685247.0, 1, 1, 1},
+        {2251799813685248.0, 0, 0, 0},      {2251804108652549.0, 5, 5, 5},
+        {1000000000000.75, -727379968, 3567587328u, 4096},
+        {-1000000000000.75, 727379968, 727379968u, 61440},
     };
     for (auto &r : rows) {
         int32 i;
@@ -108,6 +114,7 @@ TEST_F(NumTest, OlderVersionsReduceTheFractionWithTheNumber)
     const std::pair<jsdouble, int32> rows[] = {
         {4294967295.5, 0}, {2147483648.1, -2147483647}, {-1.5, -1}, {2.5, 2}, {1e10, 1410065408},
         {-0.9999999999, -1},  // -1 + 2^32 + 1e-10 rounds to a whole number
+        {1000000000000.75, -727379967}, {2251799813685247.0, -1},
     };
     for (auto [d, expected] : rows) {
         int32 i;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -167,11 +170,31 @@ TEST(ModuleOrdinals, ALibrarysListGivesNamesAndOrdinals) {
   EXPECT_EQ(thrice(5), 15);
   EXPECT_EQ(GetProcAddress(h, "thrice"), nullptr) << "exported by ordinal only";
   EXPECT_NE(GetProcAddress(h, "plattest_Plain"), nullptr) << "a C symbol the list does not name";
-  for (const char *none : {"#1", "#4", "#0", "#65536", "#-2", "#2x", "#", "# 2"})
+  for (const char *none : {"#1", "#5", "#0", "#65536", "#-2", "#2x", "#", "# 2"})
     EXPECT_EQ(GetProcAddress(h, none), nullptr) << none;
   EXPECT_EQ(GetProcAddress(h, MAKEINTRESOURCE(9)), nullptr);
   EXPECT_EQ(GetProcAddress(h, nullptr), nullptr);
   FreeLibrary(h);
+}
+
+TEST(ModuleOrdinals, ALibrarysStartFillsItsOwnListWhateverListsAreLoadedBefore) {
+  // A copy of PLATTEST under another file name, opened into the program's
+  // global scope, as a library the program links is: its list has the same
+  // name as every library's.
+  const std::string dir = testing::TempDir() + "lists";
+  const std::string copy = dir + "/libearlier.so";
+  ASSERT_EQ(std::system(("mkdir -p " + dir + " && cp " + CV_BINARY_DIR + "/bin/libplattest.so " + copy).c_str()), 0);
+  void *earlier = dlopen(copy.c_str(), RTLD_NOW | RTLD_GLOBAL);
+  ASSERT_NE(earlier, nullptr) << dlerror();
+  HINSTANCE h = LoadLibrary("PLATTEST.DLL");
+  ASSERT_GE(h, 32);
+  auto fourfold = reinterpret_cast<int (*)(int)>(GetProcAddress(h, "Fourfold"));
+  ASSERT_NE(fourfold, nullptr) << "the row written at load time is in the library's own list";
+  EXPECT_EQ(fourfold(5), 20);
+  EXPECT_EQ(GetProcAddress(h, "#4"), proc(fourfold));
+  EXPECT_NE(GetProcAddress(h, "Twice"), nullptr);
+  FreeLibrary(h);
+  dlclose(earlier);
 }
 
 TEST(ModuleOrdinals, InProcessTablesAndTheProgramGiveThemToo) {

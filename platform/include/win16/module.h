@@ -64,11 +64,17 @@ typedef struct W16Export {
 } W16Export;
 
 /* Defines a library's export list: W16_EXPORT_TABLE = {{...}, ..., {}};
- * (a section of its own, as every library's list has the same name; a
- * writable one, as the functions' casts fill the table at load time). */
-#define W16_EXPORT_TABLE                                                          \
-  extern "C" __attribute__((visibility("default"), section(".data.w16_exports"))) \
-  const W16Export w16_Exports[]
+ * The functions' casts fill the table at load time, so the table itself is
+ * hidden: the library's start-up writes its own list even when a library
+ * loaded earlier (or linked into the program) has a list of the same name,
+ * which it would otherwise overwrite in that library's place.  The loader
+ * reads the list through the library's own w16_ExportList. */
+#define W16_EXPORT_TABLE                                                         \
+  extern "C" __attribute__((visibility("hidden"))) const W16Export w16_Exports[]; \
+  extern "C" __attribute__((visibility("default"))) const W16Export *w16_ExportList(void) { \
+    return w16_Exports;                                                          \
+  }                                                                              \
+  extern "C" __attribute__((visibility("hidden"))) const W16Export w16_Exports[]
 
 /* Copies the module's file name, cut to size - 1 characters and
  * terminated; the characters copied, 0 for a module that is not loaded or
