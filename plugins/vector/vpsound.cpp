@@ -601,18 +601,19 @@ void ConvertSamples(uint8_t *data, int32_t count, uint8_t from, uint8_t to) {
 
 void ScaleSamples(bool sixteenBit, uint8_t *data, int32_t count, int stride, int32_t gain, int32_t slope) {
   auto *wide = reinterpret_cast<int16_t *>(data);
+  int64_t g = gain;  // a full level plus a steep slope passes 2^31 after the last sample
   for (int32_t k = 0; k < count; ++k) {
     int32_t i = k * stride;
     if (slope == 0 && gain == 0) {
       if (sixteenBit) wide[i] = 0; else data[i] = 128;
       continue;
     }
-    int32_t level = gain >> 15;
+    auto level = static_cast<int32_t>(g >> 15);
     if (sixteenBit)
       wide[i] = static_cast<int16_t>((wide[i] * level) >> 15);
     else
       data[i] = static_cast<uint8_t>((((data[i] - 128) * level) >> 15) + 128);
-    gain += slope;
+    g += slope;
   }
 }
 
