@@ -40,6 +40,11 @@ uint8_t PcmFormat(uint8_t format) {
 }
 uint8_t SilentByte(uint8_t format) { return SoundIs16Bit(format) ? 0 : 128; }
 
+// An in or out point in the sound's own samples, held to 31 bits.
+int32_t SamplePoint(uint32_t point, int shift) {
+  return static_cast<int32_t>(std::min<uint32_t>(point >> shift, 0x7FFFFFFF));
+}
+
 void FillSilence(uint8_t *data, int32_t frames, uint8_t format) {
   std::memset(data, SilentByte(format), static_cast<size_t>(frames) * FrameBytes(format));
 }
@@ -160,7 +165,7 @@ void ReadFrames(SoundChannel &c, uint8_t *out, int32_t chunk) {
 
 void RewindEventSound(SoundChannel &c) {
   uint8_t format = static_cast<uint8_t>(c.sound.format);
-  c.position = static_cast<int32_t>(c.inPoint >> RateShift(format));
+  c.position = SamplePoint(c.inPoint, RateShift(format));
   if (IsAdpcm(format)) {
     InitAdpcmDecoder(c.adpcm, format, c.sound.data, c.sound.end);
     SkipAdpcm(c.adpcm, c.position);
@@ -384,8 +389,8 @@ void StartSoundChannel(SoundOutput &o, SoundChannel &c) {
     if ((c.sync & kSoundSyncNoMultiple) && IsSoundPlaying(c.definition, o)) return;
     uint8_t format = static_cast<uint8_t>(c.sound.format);
     int shift = RateShift(format);
-    c.position = static_cast<int32_t>(c.inPoint >> shift);
-    int32_t end = std::min<int32_t>(static_cast<int32_t>(c.outPoint >> shift), c.sound.samples);
+    c.position = SamplePoint(c.inPoint, shift);
+    int32_t end = std::min<int32_t>(SamplePoint(c.outPoint, shift), c.sound.samples);
     if (!IsAdpcm(format)) end = std::min(end, FramesHeld(c, format) + c.position);
     c.end = end;
     c.envelopePosition = 0;
