@@ -14,6 +14,7 @@
 
 #include "cvtest/folder.h"
 #include "soundfuzz.h"
+#include "soundheard.h"
 #include "vpsound.h"
 #include "vptest.h"
 #include "win16/clock.h"
@@ -84,19 +85,6 @@ class SoundTest : public ::testing::Test {
     }
   }
   // The 16-bit samples the device played in a take, gaps as silence.
-  static std::vector<int16_t> Heard(DWORD take = 0) {
-    std::vector<int16_t> out;
-    W16WaveTake t{};
-    if (!w16_WaveTake(0, take, &t)) return out;
-    for (DWORD i = 0; i < t.pieces; ++i) {
-      W16WavePiece p{};
-      w16_WavePiece(0, take, i, &p);
-      size_t at = out.size();
-      out.resize(at + p.bytes / 2);
-      if (p.data != nullptr) std::memcpy(&out[at], p.data, p.bytes / 2 * 2);
-    }
-    return out;
-  }
   int Live() const {
     int n = 0;
     for (SoundChannel *c = o.channels; c != nullptr; c = c->next) n += !c->stop;
@@ -114,7 +102,7 @@ TEST_F(SoundTest, OpensPrimesPlaysClosesWhenIdleAndReopensWithTwoSilentBuffers) 
   EXPECT_NE(o.timer, 0u);
   Play(2000);
   EXPECT_FALSE(o.deviceOpen) << "more idle buffers than there are buffers close the device";
-  std::vector<int16_t> heard = Heard(0);
+  std::vector<int16_t> heard = HeardSamples(0);
   size_t first = 0;
   while (first < heard.size() && heard[first] == 0) ++first;
   EXPECT_EQ(first, 4u * 1024) << "four silent buffers ahead at the first open";
@@ -126,7 +114,7 @@ TEST_F(SoundTest, OpensPrimesPlaysClosesWhenIdleAndReopensWithTwoSilentBuffers) 
   Start(s);
   ASSERT_TRUE(o.deviceOpen);
   Play(1000);
-  heard = Heard(1);
+  heard = HeardSamples(1);
   first = 0;
   while (first < heard.size() && heard[first] == 0) ++first;
   EXPECT_EQ(first, 2u * 1024) << "two silent buffers ahead at later opens";
@@ -311,7 +299,7 @@ TEST_F(SoundTest, ADeviceThatRefusesEveryThirdBufferKeepsPlaying) {
   w16_FailWaveCall(W16_WAVECALL_waveOutWrite, 3, 3, MMSYSERR_NOMEM);
   Start(Sound(k22Mono16, 20000, Constant16(20000, 300)));
   Play(1500);
-  std::vector<int16_t> heard = Heard(0);
+  std::vector<int16_t> heard = HeardSamples(0);
   size_t loud = 0;
   for (int16_t v : heard) {
     ASSERT_TRUE(v == 0 || v == 300);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "vpplayer.h"
+#include "soundheard.h"
 #include "vpsound.h"
 #include "win16/harness.h"
 #include "win16/mmwave.h"
@@ -53,19 +54,6 @@ class SoundPlay : public ::testing::Test {
       FrameTick(*p, true);
     }
   }
-  static std::vector<int16_t> Heard() {
-    std::vector<int16_t> out;
-    W16WaveTake t{};
-    for (DWORD take = 0; w16_WaveTake(0, take, &t); ++take)
-      for (DWORD i = 0; i < t.pieces; ++i) {
-        W16WavePiece piece{};
-        w16_WavePiece(0, take, i, &piece);
-        size_t at = out.size();
-        out.resize(at + piece.bytes / 2);
-        if (piece.data != nullptr) std::memcpy(&out[at], piece.data, piece.bytes / 2 * 2);
-      }
-    return out;
-  }
 };
 
 TEST_F(SoundPlay, AStreamPacesTheFramesAndEveryBlockIsHeardInOrder) {
@@ -85,7 +73,7 @@ TEST_F(SoundPlay, AStreamPacesTheFramesAndEveryBlockIsHeardInOrder) {
   EXPECT_LT(p->movie.currentFrame, 16) << "the movie waits for the sound: 10 blocks a second";
   EXPECT_GE(p->movie.currentFrame, 5);
   Run(3000);
-  std::vector<int16_t> heard = Heard();
+  std::vector<int16_t> heard = HeardSamples();
   std::vector<int16_t> values;
   for (int16_t v : heard)
     if (v != 0 && (values.empty() || values.back() != v)) values.push_back(v);
@@ -117,7 +105,7 @@ TEST_F(SoundPlay, AnEventSoundPlaysAndStopSoundsEndsIt) {
   EXPECT_EQ(ModuleSoundOutput().channels, nullptr);
   Run(1000);
   size_t loud = 0;
-  for (int16_t v : Heard()) loud += v == 700;
+  for (int16_t v : HeardSamples()) loud += v == 700;
   EXPECT_GT(loud, 0u);
   EXPECT_LT(loud, 22050u / 2) << "stopped well before its end";
 }
