@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "optstore/prefapi.h"
 #include "dlgbase/prefids.h"  // layers: the identifiers the shell and the servers share
 
 // A file type as the shell keeps it: the record it hands out and the texts
@@ -282,6 +283,10 @@ bool PrefShell::ReadLine(const std::string &line, std::string *why) {
     discussions.push_back(rest);
     return true;
   }
+  if (word == "watch" && !rest.empty()) {
+    watched.push_back(rest);
+    return true;
+  }
   if (word == "current-encoding") {
     if (!number(rest, 0, 0x7FFFFFFF, &v)) return *why = "current-encoding takes an index", false;
     currentEncoding = static_cast<DWORD>(v);
@@ -304,9 +309,10 @@ bool PrefShell::ReadLine(const std::string &line, std::string *why) {
   if (word == "encoding") {
     Encoding e{f.empty() ? "" : f[0], {}};
     long fixed = 0;
-    if (f.size() != 5 || !face(f[1], e.fonts.variableFace) || !number(f[2], 1, 0x7FFF, &v) ||
-        !face(f[3], e.fonts.fixedFace) || !number(f[4], 1, 0x7FFF, &fixed))
-      return *why = "encoding takes NAME|FACE|SIZE|FACE|SIZE, faces of at most 31 characters", false;
+    if ((f.size() != 5 && !(f.size() == 6 && f[5] == "all")) || !face(f[1], e.fonts.variableFace) ||
+        !number(f[2], 1, 0x7FFF, &v) || !face(f[3], e.fonts.fixedFace) || !number(f[4], 1, 0x7FFF, &fixed))
+      return *why = "encoding takes NAME|FACE|SIZE|FACE|SIZE[|all], faces of at most 31 characters", false;
+    e.fonts.showAllFonts = f.size() == 6 ? 1 : 0;
     e.fonts.variableSize = static_cast<WORD>(v);
     e.fonts.fixedSize = static_cast<WORD>(fixed);
     encodings.push_back(e);
@@ -337,6 +343,35 @@ HRESULT PrefShell::Aggregate(IClassFactory *factory, IPreferenceCategory **categ
   if (SUCCEEDED(r)) r = outer->QueryInterface(IID_IPreferenceCategory, reinterpret_cast<void **>(category));
   outer->Release();  // the category's reference keeps it
   return r;
+}
+
+namespace {
+
+// A watched preference changed: its name and new value, as the store
+// holds it (a number, true or false, or the text).
+int16 notePref(const char *name, void *data) {
+  std::string value;
+  int32 number = 0;
+  PRBool flag = 0;
+  if (PREF_GetIntPref(name, &number) == PrefOK) {
+    value = std::to_string(number);
+  } else if (PREF_GetBoolPref(name, &flag) == PrefOK) {
+    value = flag != 0 ? "true" : "false";
+  } else {
+    intn length = 0;
+    if (PREF_GetCharPref(name, nullptr, &length) == PrefOK && length > 0) {
+      std::string text(static_cast<size_t>(length), '\0');
+      if (PREF_GetCharPref(name, text.data(), &length) == PrefOK) value = "\"" + std::string(text.c_str()) + "\"";
+    }
+  }
+  static_cast<PrefShell *>(data)->Note(std::string("pref ") + name + " " + value);
+  return 0;
+}
+
+}  // namespace
+
+void PrefShell::WatchPrefs() {
+  for (const std::string &prefix : watched) PREF_RegisterCallback(prefix.c_str(), notePref, this);
 }
 
 void PrefShell::Help(const char *topic) { Note(std::string("help ") + (topic != nullptr ? topic : "")); }

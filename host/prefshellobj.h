@@ -8,10 +8,14 @@
  * The fixture, one entry a line ('#' starts a comment line):
  *   current-page ADDRESS
  *   type DESCRIPTION|MIME|EXT[,EXT]...|CODE|COMMAND
- *   encoding NAME|VARIABLE-FACE|SIZE|FIXED-FACE|SIZE
+ *   encoding NAME|VARIABLE-FACE|SIZE|FIXED-FACE|SIZE[|all]  (all: both lists show every font)
  *   current-encoding INDEX
  *   discussion NAME
- * The log's lines begin with "shell ", one per call.
+ *   watch PREFIX
+ * The log's lines begin with "shell ", one per call; a watched preference
+ * (one whose name begins with a watched prefix) adds "shell pref NAME
+ * VALUE" at every change, as the shell acts on a cache's size or a proxy
+ * configuration's address when they change.
  */
 #ifndef CORVANE_PREFSHELLOBJ_H
 #define CORVANE_PREFSHELLOBJ_H
@@ -37,6 +41,8 @@ class PrefShell {
    * shell's interfaces: its IPreferenceCategory (one reference, the
    * caller's), or the failure. */
   HRESULT Aggregate(IClassFactory *factory, IPreferenceCategory **category);
+  /* Starts watching the fixture's prefixes in the store (once it runs). */
+  void WatchPrefs();
   /* The shell's help for a page's topic, written down. */
   void Help(const char *topic);
 
@@ -53,6 +59,7 @@ class PrefShell {
   std::vector<Encoding> encodings;
   DWORD currentEncoding = 0;
   std::vector<std::string> discussions;
+  std::vector<std::string> watched;  // prefixes of the preferences whose changes are logged
 
  private:
   bool ReadLine(const std::string &line, std::string *why);

@@ -126,13 +126,14 @@ std::string className(HWND w) {
   return name;
 }
 
-// The control of that id in the dialog or in a dialog inside it (a page).
+// The control of that id in the shown page (a dialog inside the dialog),
+// else in the dialog itself: a page's ids may repeat the frame's own, and
+// a page once shown and hidden again is not acted in.
 HWND findControl(HWND dialog, INT16 id) {
-  if (HWND c = GetDlgItem(dialog, id)) return c;
   for (HWND w = GetWindow(dialog, GW_CHILD); w != 0; w = GetWindow(w, GW_HWNDNEXT))
-    if (className(w) == WC_DIALOG)
+    if (className(w) == WC_DIALOG && IsWindowVisible(w))
       if (HWND c = findControl(w, id)) return c;
-  return 0;
+  return GetDlgItem(dialog, id);
 }
 
 bool isGreyKey(UINT vk) { return (vk >= VK_PRIOR && vk <= VK_DOWN) || vk == VK_INSERT || vk == VK_DELETE; }
@@ -195,9 +196,13 @@ class ScriptRun {
     }
   }
 
-  // A message box: the queued answer, else its default button.
+  // A message box: the queued answer, else its default button.  A beep
+  // since the last box is shown before it.
   INT16 Box(const char *text, const char *caption, UINT style) {
     std::fflush(stdout);
+    W16BeepRecord beeps = w16_BeepRecord();
+    if (beeps.calls != beepsSeen_) std::fprintf(stderr, "beep 0x%04X\n", beeps.lastType);
+    beepsSeen_ = beeps.calls;
     std::fprintf(stderr, "box [%s] %s\n", caption != nullptr ? caption : "", text != nullptr ? text : "");
     INT16 answer = w16_MessageBoxDefault(style);
     if (!boxes_.empty()) {
@@ -434,6 +439,7 @@ class ScriptRun {
   HWND frame_ = 0;
   std::vector<HWND> modals_;
   std::deque<INT16> boxes_;
+  DWORD beepsSeen_ = w16_BeepRecord().calls;  // the beeps before the last box shown
   bool done_ = false, failed_ = false, accepted_ = false;
 };
 
@@ -530,7 +536,10 @@ int corvane_PrefsWindowCommand(int argc, char **argv) {
   int status = corvane_StartPrefStore(kCommand, &o);
   if (status < 0) return 1;
   // A store that did not start whole opens no window and saves nothing.
-  if (status == 0) status = runWindow(o, std::move(lines), &shell);
+  if (status == 0) {
+    shell.WatchPrefs();
+    status = runWindow(o, std::move(lines), &shell);
+  }
   PREF_Cleanup();
   if (o.log != nullptr && !writeLog(o.log, shell)) status = 1;
   std::fflush(stdout);

@@ -311,6 +311,8 @@ INT16 EnumFontFamilies(HDC hdc, const char *family, FONTENUMPROC proc, LPARAM da
     std::strncpy(log.lfFaceName, f.faceName, LF_FACESIZE - 1);
     log.lfPitchAndFamily = strcasecmp(f.faceName, "Courier New") == 0 ? FIXED_PITCH : VARIABLE_PITCH;
     TEXTMETRIC tm = fontMetrics(log, f.charSet).tm;
+    // A TrueType family is scalable: its metrics say so, as a raster one's do not.
+    if ((f.fontType & TRUETYPE_FONTTYPE) != 0) tm.tmPitchAndFamily |= TMPF_VECTOR | TMPF_TRUETYPE;
     answer = proc(&log, &tm, f.fontType, data);
     if (answer == 0) break;
   }

@@ -11,9 +11,11 @@
 #include "win16/mci.h"
 
 #include "w16mci.h"
+#include "w16mciavi.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/intrtime.h"
+#include "win16/mciavi.h"
 #include "win16/message.h"
 #include "win16/mmwave.h"
 
@@ -39,6 +41,15 @@ constexpr DeviceType kTypes[] = {
     {"sequencer", Kind::Sequencer},
     {"SonivelFile", Kind::Sonivel},
 };
+constexpr const char *kVideoType = "avivideo";
+
+// The device an element's extension names when the open gives no type.
+struct Extension {
+  const char *extension;
+  const char *type;
+};
+constexpr Extension kExtensions[] = {
+    {".avi", kVideoType}, {".wav", "waveaudio"}, {".mid", "sequencer"}, {".rmi", "sequencer"}};
 
 // A waveaudio element: its format and the bytes of its data chunk.
 struct WaveData {
@@ -209,19 +220,39 @@ T *block(DWORD param) {
   return reinterpret_cast<T *>(static_cast<uintptr_t>(param));
 }
 
+const char *typeOfElement(const char *element) {
+  const char *dot = element != nullptr ? std::strrchr(element, '.') : nullptr;
+  for (const Extension &e : kExtensions)
+    if (dot != nullptr && sameText(dot, e.extension)) return e.type;
+  return nullptr;
+}
+
+MCIDEVICEID nextId() {
+  while (g_nextId == 0 || find(g_nextId) != nullptr || w16avi::owns(g_nextId)) ++g_nextId;
+  return g_nextId++;
+}
+
 MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
   if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  if ((flags & MCI_OPEN_TYPE) == 0 || p->lpstrDeviceType == nullptr) return MCIERR_INVALID_DEVICE_NAME;
+  const char *typeName = (flags & MCI_OPEN_TYPE) != 0 ? p->lpstrDeviceType : typeOfElement(p->lpstrElementName);
+  if (typeName == nullptr) return MCIERR_INVALID_DEVICE_NAME;
   const DeviceType *type = nullptr;
   for (const DeviceType &t : kTypes)
-    if (sameText(t.name, p->lpstrDeviceType)) type = &t;
-  if (type == nullptr) return MCIERR_INVALID_DEVICE_NAME;
+    if (sameText(t.name, typeName)) type = &t;
+  if (type == nullptr && !sameText(typeName, kVideoType)) return MCIERR_INVALID_DEVICE_NAME;
   if ((flags & MCI_OPEN_ELEMENT) == 0 || p->lpstrElementName == nullptr) return MCIERR_MISSING_PARAMETER;
+  std::vector<BYTE> file;
+  if (!readFile(p->lpstrElementName, &file)) return MCIERR_FILE_NOT_FOUND;
+  if (type == nullptr) {
+    MCIDEVICEID id = nextId();
+    if (MCIERROR e = w16avi::open(id, flags, static_cast<DWORD>(reinterpret_cast<uintptr_t>(p)), file)) return e;
+    p->wDeviceID = id;
+    *made = id;
+    return 0;
+  }
   Device d{};
   d.kind = type->kind;
   d.element = p->lpstrElementName;
-  std::vector<BYTE> file;
-  if (!readFile(p->lpstrElementName, &file)) return MCIERR_FILE_NOT_FOUND;
   if (d.kind == Kind::Wave) {
     if (MCIERROR e = parseWave(file, &d.wave)) return e;
     d.length = waveLength(d.wave);
@@ -229,8 +260,7 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
     auto it = g_lengths.find(upper(p->lpstrElementName));
     d.length = it == g_lengths.end() ? kDefaultLength : it->second;
   }
-  while (g_nextId == 0 || find(g_nextId) != nullptr) ++g_nextId;
-  d.id = g_nextId++;
+  d.id = nextId();
   p->wDeviceID = d.id;
   *made = d.id;
   g_devices.push_back(std::move(d));
@@ -238,11 +268,8 @@ MCIERROR open(DWORD flags, MCI_OPEN_PARMS *p, MCIDEVICEID *made) {
 }
 
 MCIERROR play(Device &d, DWORD flags, MCI_PLAY_PARMS *p) {
-  if ((flags & (MCI_FROM | MCI_TO | MCI_NOTIFY)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-  DWORD from = (flags & MCI_FROM) != 0 ? p->dwFrom : currentPosition(d);
-  DWORD to = (flags & MCI_TO) != 0 ? p->dwTo : d.length;
-  if (from > d.length || to > d.length) return MCIERR_OUTOFRANGE;
-  if (from > to) return MCIERR_OUTOFRANGE;
+  DWORD from, to;
+  if (MCIERROR e = w16mci::playRange(flags, p, currentPosition(d), d.length, &from, &to)) return e;
   notify(d, (flags & MCI_NOTIFY) != 0 ? MCI_NOTIFY_SUPERSEDED : MCI_NOTIFY_ABORTED);
   halt(d);
   if (d.kind == Kind::Wave)
@@ -275,16 +302,7 @@ MCIERROR resume(Device &d) {
 
 MCIERROR seek(Device &d, DWORD flags, MCI_SEEK_PARMS *p) {
   DWORD to;
-  if ((flags & MCI_SEEK_TO_START) != 0) {
-    to = 0;
-  } else if ((flags & MCI_SEEK_TO_END) != 0) {
-    to = d.length;
-  } else {
-    if ((flags & MCI_TO) == 0) return MCIERR_MISSING_PARAMETER;
-    if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
-    if (p->dwTo > d.length) return MCIERR_OUTOFRANGE;
-    to = p->dwTo;
-  }
+  if (MCIERROR e = w16mci::seekTarget(flags, p, d.length, &to)) return e;
   notify(d, MCI_NOTIFY_ABORTED);
   halt(d);
   d.position = to;
@@ -335,6 +353,7 @@ MCIERROR close(MCIDEVICEID id) {
 
 MCIERROR command(MCIDEVICEID id, UINT message, DWORD flags, DWORD param, MCIDEVICEID *made) {
   if (message == MCI_OPEN) return open(flags, block<MCI_OPEN_PARMS>(param), made);
+  if (w16avi::owns(id)) return w16avi::command(id, message, flags, param);
   Device *d = find(id);
   if (d == nullptr) return MCIERR_INVALID_DEVICE_ID;
   switch (message) {
@@ -395,6 +414,8 @@ constexpr ErrorText kErrorTexts[] = {
     {MCIERR_MISSING_PARAMETER, "The specified command requires a parameter."},
     {MCIERR_WAVE_OUTPUTSINUSE, "All wave devices that can play files in the current format are in use."},
     {MCIERR_SEQ_PORT_NONEXISTENT, "The specified MIDI device is not installed on your system."},
+    {MCIERR_NO_WINDOW, "There is no display window."},
+    {MCIERR_CREATEWINDOW, "Could not create or use the display window."},
 };
 
 struct CommandName {
@@ -405,14 +426,42 @@ constexpr CommandName kCommandNames[] = {
     {MCI_OPEN, "MCI_OPEN"},   {MCI_CLOSE, "MCI_CLOSE"}, {MCI_PLAY, "MCI_PLAY"},     {MCI_SEEK, "MCI_SEEK"},
     {MCI_STOP, "MCI_STOP"},   {MCI_PAUSE, "MCI_PAUSE"}, {MCI_SET, "MCI_SET"},       {MCI_STATUS, "MCI_STATUS"},
     {MCI_RESUME, "MCI_RESUME"},
+    {MCI_STEP, "MCI_STEP"},   {MCI_REALIZE, "MCI_REALIZE"}, {MCI_WINDOW, "MCI_WINDOW"}, {MCI_WHERE, "MCI_WHERE"},
+    {MCI_UPDATE, "MCI_UPDATE"},
 };
 
 }  // namespace
+
+// ---- What the devices share ----
+
+MCIERROR w16mci::playRange(DWORD flags, const MCI_PLAY_PARMS *p, DWORD position, DWORD length, DWORD *from,
+                           DWORD *to) {
+  if ((flags & (MCI_FROM | MCI_TO | MCI_NOTIFY)) != 0 && p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+  *from = (flags & MCI_FROM) != 0 ? p->dwFrom : position;
+  *to = (flags & MCI_TO) != 0 ? p->dwTo : length;
+  if (*from > length || *to > length || *from > *to) return MCIERR_OUTOFRANGE;
+  return 0;
+}
+
+MCIERROR w16mci::seekTarget(DWORD flags, const MCI_SEEK_PARMS *p, DWORD length, DWORD *to) {
+  if ((flags & MCI_SEEK_TO_START) != 0) {
+    *to = 0;
+  } else if ((flags & MCI_SEEK_TO_END) != 0) {
+    *to = length;
+  } else {
+    if ((flags & MCI_TO) == 0) return MCIERR_MISSING_PARAMETER;
+    if (p == nullptr) return MCIERR_NULL_PARAMETER_BLOCK;
+    if (p->dwTo > length) return MCIERR_OUTOFRANGE;
+    *to = p->dwTo;
+  }
+  return 0;
+}
 
 // ---- What the queue calls ----
 
 void w16mci::runDue() {
   if (w16_AtInterruptTime()) return;
+  w16avi::runDue();
   DWORD now = GetTickCount();
   for (Device &d : g_devices) {
     if (!d.playing || d.paused) continue;
@@ -435,6 +484,11 @@ bool w16mci::nextDue(DWORD *due) {
     // A wave buffer may come back a tick after the last millisecond.
     if (static_cast<int32_t>(at - now) <= 0 && d.out != 0 && (d.header.dwFlags & WHDR_DONE) == 0) at = now + 1;
     if (!found || static_cast<int32_t>(at - now) < static_cast<int32_t>(*due - now)) *due = at;
+    found = true;
+  }
+  DWORD video;
+  if (w16avi::nextDue(&video) && (!found || static_cast<int32_t>(video - now) < static_cast<int32_t>(*due - now))) {
+    *due = video;
     found = true;
   }
   return found;
@@ -507,4 +561,4 @@ const char *w16_MciCommandName(UINT message) {
   return "?";
 }
 
-UINT w16h_LiveMciDevices(void) { return static_cast<UINT>(g_devices.size()); }
+UINT w16h_LiveMciDevices(void) { return static_cast<UINT>(g_devices.size() + w16avi::live()); }

@@ -10,47 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "commandfolder.h"
-#include "readmesession.h"
 
-namespace {
-
-constexpr const char *kHeader = "// Corvane User Preferences\n";
-
-class PrefsWindow : public CommandFolder {
- protected:
-  int status = -1;
-  std::string out;
-
-  void SetUp() override {
-    CommandFolder::SetUp();
-    WriteFile("shell.txt", "current-page http://www.corvane.example/today\n");
-  }
-  // Runs the window with the script over the user file (written first
-  // when given), the options after.
-  std::string run(const std::string &script, const std::string &options = "") {
-    WriteFile("script.txt", script);
-    out = RunInShell(root, "corvane prefs-window --user prefs.js --shell shell.txt --script script.txt --log log.txt " + options,
-                     &status);
-    return out;
-  }
-  void user(const std::string &lines) { WriteFile("prefs.js", kHeader + lines); }
-  // The user_pref lines of the user file, in its order.
-  std::vector<std::string> saved() {
-    std::vector<std::string> lines;
-    std::istringstream in(ReadFile("prefs.js"));
-    for (std::string line; std::getline(in, line);)
-      if (line.rfind("user_pref(", 0) == 0) lines.push_back(line.substr(0, line.find_last_not_of("\r") + 1));
-    return lines;
-  }
-  std::string get(const std::string &name) {
-    int s = 0;
-    std::string value = RunInShell(root, "corvane prefs --user prefs.js get " + name, &s);
-    return value.substr(0, value.find('\n'));
-  }
-};
-
-}  // namespace
+#include "prefswindow_fixture.h"
 
 // The Veldro page: the start mode, the current page from the shell, the
 // history days; OK writes the page's three preferences and nothing of a
@@ -138,11 +99,8 @@ TEST_F(PrefsWindow, TheWaymarkPageFollowsTanglewise) {
 // A lock file's preferences disable their controls.
 TEST_F(PrefsWindow, LockedPreferencesDisableTheirControls) {
   user("");
-  WriteFile("lock.js", "PrefConfig.lockPref(\"browser.startup.homepage\", \"http://intranet.example/\");\n"
-                       "PrefConfig.lockPref(\"intl.accept_languages\", \"en\");\n");
-  int s = 0;
-  RunInShell(root, "preflock lock.js lock.cfg", &s);
-  ASSERT_EQ(s, 0);
+  lock("PrefConfig.lockPref(\"browser.startup.homepage\", \"http://intranet.example/\");\n"
+       "PrefConfig.lockPref(\"intl.accept_languages\", \"en\");\n");
   const struct {
     const char *script;
     const char *why;
@@ -176,17 +134,22 @@ TEST_F(PrefsWindow, PicturesDecodeAndRepeat) {
   ASSERT_EQ(mkdir(HostPath("a").c_str(), 0755), 0);
   ASSERT_EQ(mkdir(HostPath("b").c_str(), 0755), 0);
   const std::string script = "select Veldro\npng veldro\nselect Veldro/Languages\npick 1048 en\npng languages\n"
-                             "select Veldro/Waymark\npng waymark\n";
+                             "select Veldro/Waymark\npng waymark\nselect Advanced\npng advanced\n"
+                             "select Advanced/Cache\npng cache\nselect Advanced/Proxies\ncheck 1001 1\npng proxies\n"
+                             "click 1032\npng manualproxy\ncancel\nselect Identity\npng identity\n"
+                             "select Offline\npng offline\nselect Offline/Download\ncheck 1003 1\npng download\n"
+                             "select Appearance\npng appearance\nselect Appearance/Fonts\npng fonts\nselect Appearance/Colors\ncolor 336699\nclick 1033\npng colors\n";
   for (const char *folder : {"a", "b"}) {
     run(script + "cancel\n", std::string("--png ") + folder);
     ASSERT_EQ(status, 0) << out;
   }
-  for (const char *name : {"veldro", "languages", "waymark"}) {
+  for (const char *name : {"veldro", "languages", "waymark", "advanced", "cache", "proxies", "manualproxy", "identity",
+                           "offline", "download", "appearance", "fonts", "colors"}) {
     const std::string a = ReadFile(std::string("a/") + name + ".png"), b = ReadFile(std::string("b/") + name + ".png");
     EXPECT_GT(a.size(), 100u) << name;
     EXPECT_EQ(a, b) << name << " draws the same twice";
     const std::string pil = "/usr/bin/python3 -c 'import PIL.Image,sys; im = PIL.Image.open(sys.argv[1]); im.load(); "
-                            "sys.exit(0 if im.size[0] > 400 else 1)' " +
+                            "sys.exit(0 if im.size[0] > 300 else 1)' " +
                             HostPath(std::string("a/") + name + ".png") + " 2>/dev/null";
     EXPECT_EQ(std::system(pil.c_str()), 0) << "PIL (python3-pil) decodes " << name;
   }

@@ -109,9 +109,9 @@ TEST(PrefShell, TheFixtureIsReadOrRefusedWithItsLine) {
   } bad[] = {
       {"colour red\n", "line 1: unknown entry colour"},
       {"\ntype A|b/c|d|x|E.EXE\n", "line 2: type takes DESCRIPTION|MIME|EXTENSIONS|CODE|COMMAND"},
-      {"encoding W|Times|0|Courier|10\n", "line 1: encoding takes NAME|FACE|SIZE|FACE|SIZE, faces of at most 31 characters"},
+      {"encoding W|Times|0|Courier|10\n", "line 1: encoding takes NAME|FACE|SIZE|FACE|SIZE[|all], faces of at most 31 characters"},
       {"encoding W|A face name longer than thirty-one|10|Courier|10\n",
-       "line 1: encoding takes NAME|FACE|SIZE|FACE|SIZE, faces of at most 31 characters"},
+       "line 1: encoding takes NAME|FACE|SIZE|FACE|SIZE[|all], faces of at most 31 characters"},
       {"encoding W|Times|10|Courier|10\ncurrent-encoding 3\n", "current-encoding past the last"},
   };
   for (const auto &b : bad) {

@@ -137,12 +137,13 @@ struct Seen {
   std::string face;
   BYTE charSet;
   INT16 type;
+  BYTE pitchAndFamily;  // the metrics' pitch and scalable bits
 };
 
 INT16 collectFamily(const LOGFONT *log, const TEXTMETRIC *tm, INT16 type, LPARAM data) {
   auto *seen = reinterpret_cast<std::vector<Seen> *>(data);
   EXPECT_EQ(log->lfCharSet, tm->tmCharSet);
-  seen->push_back({log->lfFaceName, log->lfCharSet, type});
+  seen->push_back({log->lfFaceName, log->lfCharSet, type, tm->tmPitchAndFamily});
   return static_cast<INT16>(seen->size() < 100 ? 7 : 0);
 }
 
@@ -177,6 +178,9 @@ TEST_F(FontTest, EnumFontFamiliesListsExactlyTheConfiguredFamilies) {
     EXPECT_EQ(all[i].face, families[i].faceName);
     EXPECT_EQ(all[i].charSet, families[i].charSet);
     EXPECT_EQ(all[i].type, families[i].fontType);
+    // A TrueType family's metrics say it scales; a raster one's do not.
+    BYTE scalable = families[i].fontType == TRUETYPE_FONTTYPE ? TMPF_VECTOR | TMPF_TRUETYPE : 0;
+    EXPECT_EQ(all[i].pitchAndFamily & (TMPF_VECTOR | TMPF_TRUETYPE), scalable) << all[i].face;
   }
   std::vector<Seen> arial = listed("ARIAL");
   ASSERT_EQ(arial.size(), 2u);

@@ -534,9 +534,15 @@ uint32_t BitmapRowBytes(uint16_t format, uint16_t width) {
   }
 }
 
+bool BitmapBitsFit(uint16_t format, uint32_t width, uint32_t height) {
+  uint64_t size = uint64_t{BitmapRowBytes(format, static_cast<uint16_t>(std::min<uint32_t>(width, 0xFFFF)))} * height;
+  return width <= 0xFFFF && height <= 0xFFFF && size != 0 && size <= W16_GLOBAL_MAX_BLOCK;
+}
+
 bool BitmapImageCreate(uint16_t format, uint16_t width, uint16_t height, const uint8_t *palette,
                        uint16_t count, BitmapImage &image) {
   image = {};
+  if (!BitmapBitsFit(format, width, height)) return false;
   image.format = format;
   image.width = width;
   image.height = height;

@@ -55,8 +55,12 @@ struct BitmapImage {
 
 // Row bytes of a bitmap row; 0 for an unknown format.
 uint32_t BitmapRowBytes(uint16_t format, uint16_t width);
+// Whether the bits of an image of that size fit one global block (and
+// the format is known); the size is formed without wrapping.
+bool BitmapBitsFit(uint16_t format, uint32_t width, uint32_t height);
 // palette (formats 0..3) holds count colours of four bytes b, g, r, a; the
-// rest of the 256 are transparent black.  False when memory is short.
+// rest of the 256 are transparent black.  False when memory is short or
+// the bits do not fit one global block.
 bool BitmapImageCreate(uint16_t format, uint16_t width, uint16_t height, const uint8_t *palette,
                        uint16_t count, BitmapImage &image);
 void BitmapImageLock(BitmapImage &image);

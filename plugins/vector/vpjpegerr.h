@@ -19,7 +19,7 @@ namespace vp {
 
 // A libjpeg error manager that says nothing and, on a fatal error, jumps
 // to recovery.  The decoding that uses it sets recovery with setjmp before
-// calling into libjpeg; after the jump it must only destroy the
+// calling into libjpeg; after the jump it must only abort or destroy the
 // decompression object.  No object with a destructor may live in the
 // frames between the setjmp and the libjpeg call.
 struct JpegErrorManager {

@@ -258,6 +258,13 @@ void RemoveObject(Timeline &t) {
   CALL_HOOK(t, removeObject, t, ReadU16(t.reader));
 }
 
+// The level's root record is the player's own: a file that names its id
+// cannot free it from under the placed root object.
+void FreeCharacter(Timeline &t) {
+  uint16_t id = ReadU16(t.reader);
+  if (id != kLevelRootId) RemoveCharacter(*t.rootMovie, id);
+}
+
 void JpegTables(Timeline &t) {
   MoviePlayer &m = *t.rootMovie;
   const MovieHooks *h = m.hooks;
@@ -294,7 +301,7 @@ void RunTag(Timeline &t) {
     case kTagDefineShape2:
     case kTagDefineShape3: DefineWithBounds(t, kCharacterShape); break;
     case kTagDefineMorphShape: DefineMorphShape(t); break;
-    case kTagFreeCharacter: RemoveCharacter(*t.rootMovie, ReadU16(t.reader)); break;
+    case kTagFreeCharacter: FreeCharacter(t); break;
     case kTagPlaceObject: PlaceObject(t); break;
     case kTagPlaceObject2: PlaceObject2(t); break;
     case kTagRemoveObject:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "vpbitmap.h"
 #include "vpbutton.h"
 #include "vpfixed.h"
 #include "vpmem.h"
@@ -62,7 +63,8 @@ const MovieHooks &PlayerMovieHooks() {
     MovieHooks h{};
     SetDisplayListHooks(h);
     SetActionQueueHook(h);
-    SetSoundMovieHooks(h);
+    SetBitmapHooks(h);
+    SetSoundMovieHooks(h);  // after the bitmaps: it chains their release
     h.dataArrived = StartWhenReady;
     h.detachStream = DetachHook;
     return h;
@@ -327,6 +329,7 @@ void InitPlayerControl(PlayerInstance &p) {
   SetSurface(&p.surface, p.displayList);
   p.displayList.hooks.context = &p;
   p.displayList.hooks.setButtonState = ButtonStateHook;
+  p.displayList.hooks.bitmapImage = BitmapImageHook;
   // Long frames keep the sound device fed.
   p.displayList.raster.serviceSound = [](void *) { ServiceSound(); };
   p.highQuality = 0;

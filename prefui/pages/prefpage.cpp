@@ -45,6 +45,18 @@ INT16 CPrefPage::ReadCharPref(const char *name, CDlgString &text) {
   return static_cast<INT16>(result);
 }
 
+INT16 CPrefPage::ReadIntPref(const char *name) {
+  int32 value = 0;
+  PREF_GetIntPref(name, &value);
+  return static_cast<INT16>(value);
+}
+
+INT16 CPrefPage::ReadBoolPref(const char *name) {
+  PRBool value = 0;
+  PREF_GetBoolPref(name, &value);
+  return value != 0 ? 1 : 0;
+}
+
 BOOL CPrefPage::DisableIfLocked(const char *name, INT16 id) {
   if (!PREF_PrefIsLocked(name)) return FALSE;
   EnableDlgItem(id, FALSE);

@@ -30,6 +30,10 @@ class CPrefPage : public CPropertyPageImpl {
    * the string as it was; an empty value (or no room for the text) leaves
    * it empty. */
   INT16 ReadCharPref(const char *name, CDlgString &text);
+  /* An integer preference, 0 when the store has none (cut to 16 bits). */
+  static INT16 ReadIntPref(const char *name);
+  /* A boolean preference as 1 for any nonzero value, else 0. */
+  static INT16 ReadBoolPref(const char *name);
   /* Disables the control when the preference is locked; TRUE then. */
   BOOL DisableIfLocked(const char *name, INT16 id);
   /* Disables the radio buttons of the group that starts at `firstId`. */

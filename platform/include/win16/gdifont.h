@@ -94,6 +94,8 @@ typedef struct TEXTMETRIC {
 #define FIXED_PITCH 1
 #define VARIABLE_PITCH 2
 #define TMPF_FIXED_PITCH 0x01
+#define TMPF_VECTOR 0x02
+#define TMPF_TRUETYPE 0x04
 #define RASTER_FONTTYPE 0x0001
 #define TRUETYPE_FONTTYPE 0x0004
 
@@ -145,7 +147,8 @@ WIN16_API UINT GetTextAlign(HDC hdc);
 WIN16_API INT16 DrawText(HDC hdc, const char *text, INT16 length, RECT *rect, UINT format);
 
 /* The callback gets each family's LOGFONT (height 14 by the rule above),
- * TEXTMETRIC and font type; a 0 answer stops the enumeration. */
+ * TEXTMETRIC (a TrueType family's with TMPF_VECTOR and TMPF_TRUETYPE set)
+ * and font type; a 0 answer stops the enumeration. */
 typedef INT16 (*FONTENUMPROC)(const LOGFONT *font, const TEXTMETRIC *metrics, INT16 fontType,
                               LPARAM data);
 /* Every family the display was configured with, in its order, or (family

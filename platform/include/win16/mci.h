@@ -13,6 +13,7 @@
  *   "SonivelFile"  a packetized LA/LMA file: both play for the length a test
  *                  sets per file (w16_SetMciMediaLength; one second when
  *                  none is set) on the machine clock, making no sound.
+ * The digital-video device "avivideo" is mciavi.h's.
  * A play runs on the machine clock from its start (MCI_FROM, else the
  * current position) to its end (MCI_TO, else the length); a pause keeps its
  * place and its pending notice, MCI_RESUME goes on.  The end is found at

@@ -109,7 +109,13 @@ LONG movieFromRef(DWORD *out, WORD ref) {
       return LONG(VLERR_NONE);
     };
   }
-  if (LONG e = vl_ReadMovieFile(movie->read, movie->file.fileSize, &movie->file); e != VLERR_NONE) return e;
+  // A movie read through the data handler may still be arriving: its
+  // samples may lie past the bytes written so far, which the handler
+  // answers for when they are read.
+  const DWORD size = movie->file.fileSize;
+  const DWORD bound = movie->throughHandler ? 0xFFFFFFFFu : size;
+  if (LONG e = vl_ReadMovieFile(movie->read, bound, &movie->file); e != VLERR_NONE) return e;
+  movie->file.fileSize = size;
   const VlTrack *t = movie->file.videoTrack();
   movie->box = {0, 0, INT16(t->width), INT16(t->height)};
   *out = vl_AddMovie(std::move(movie));

@@ -15,6 +15,16 @@ namespace jpegfix {
 // 8y, blue = 128, both mod 256, at the given quality.
 std::vector<uint8_t> Encode(int width, int height, int quality);
 
+// How EncodeWith encodes: 1 component (grey 8x + 8y), 3 (the colour image)
+// or 4 (CMYK: the colour image's three and 50); progressive scans; a
+// restart marker every so many rows of blocks (0: none).
+struct Options {
+  int components = 3;
+  bool progressive = false;
+  int restartRows = 0;
+};
+std::vector<uint8_t> EncodeWith(int width, int height, int quality, const Options &options);
+
 // The same image as a tables-only stream and an image stream without
 // tables.
 void EncodeSplit(int width, int height, int quality, std::vector<uint8_t> &tables,

@@ -13,15 +13,19 @@ namespace {
 // A compression of the test image into memory; each destination it opens
 // is handed back as a vector.
 struct Compression {
-  Compression(int width, int height, int quality) {
+  Compression(int width, int height, int quality, const Options &options = {}) {
     c.err = jpeg_std_error(&errors);
     jpeg_create_compress(&c);
     c.image_width = static_cast<JDIMENSION>(width);
     c.image_height = static_cast<JDIMENSION>(height);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
+    c.input_components = options.components;
+    c.in_color_space = options.components == 1 ? JCS_GRAYSCALE
+                       : options.components == 4 ? JCS_CMYK
+                                                  : JCS_RGB;
     jpeg_set_defaults(&c);
     jpeg_set_quality(&c, quality, TRUE);
+    if (options.progressive) jpeg_simple_progression(&c);
+    c.restart_in_rows = options.restartRows;
   }
   ~Compression() { jpeg_destroy_compress(&c); }
 
@@ -42,13 +46,17 @@ struct Compression {
   void writeImage(bool withTables) {
     jpeg_start_compress(&c, withTables ? TRUE : FALSE);
     int width = static_cast<int>(c.image_width);
-    std::vector<JSAMPLE> row(static_cast<size_t>(width) * 3);
+    int n = c.input_components;
+    std::vector<JSAMPLE> row(static_cast<size_t>(width) * n);
     while (c.next_scanline < c.image_height) {
       int y = static_cast<int>(c.next_scanline);
       for (int x = 0; x < width; ++x) {
-        row[3 * x] = static_cast<JSAMPLE>(8 * x);
-        row[3 * x + 1] = static_cast<JSAMPLE>(8 * y);
-        row[3 * x + 2] = 128;
+        JSAMPLE *p = &row[static_cast<size_t>(n * x)];
+        p[0] = static_cast<JSAMPLE>(8 * x + (n == 1 ? 8 * y : 0));
+        if (n == 1) continue;
+        p[1] = static_cast<JSAMPLE>(8 * y);
+        p[2] = 128;
+        if (n == 4) p[3] = 50;
       }
       JSAMPROW rows[1] = {row.data()};
       jpeg_write_scanlines(&c, rows, 1);
@@ -66,6 +74,13 @@ struct Compression {
 
 std::vector<uint8_t> Encode(int width, int height, int quality) {
   Compression z(width, height, quality);
+  z.open();
+  z.writeImage(true);
+  return z.take();
+}
+
+std::vector<uint8_t> EncodeWith(int width, int height, int quality, const Options &options) {
+  Compression z(width, height, quality, options);
   z.open();
   z.writeImage(true);
   return z.take();

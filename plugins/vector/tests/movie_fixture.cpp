@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "render_fixture.h"
+#include "vpbitmap.h"
 
 namespace vprender {
 
@@ -13,6 +14,8 @@ using namespace vp;
 MovieStage::MovieStage() {
   InitDisplayList(list_);
   SetDisplayListHooks(hooks_);
+  SetBitmapHooks(hooks_);
+  list_.hooks.bitmapImage = BitmapImageHook;
   InitMovie(movie_, &hooks_);
   AddTimeline(movie_, list_);
 }

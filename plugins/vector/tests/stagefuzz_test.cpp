@@ -12,6 +12,7 @@
 
 #include "cvtest/folder.h"
 #include "gallery_fixture.h"
+#include "jpegfix.h"
 #include "movie_fixture.h"
 #include "render_fixture.h"
 #include "stagefuzz.h"
@@ -145,6 +146,36 @@ std::vector<Hostile> HostileCases() {
     cases.push_back({"a bitmap fill naming no character", m, 10, 10, kRed});
   }
   {
+    // Bitmaps without bits draw red: a JPEG that is not one, a lossless
+    // image too big for any block, a colour table whose stream ends early.
+    const FixedMatrix scale20{20 * kFixedOne, 0, 0, 20 * kFixedOne, 0, 0};
+    zrv::Bytes huge, cut;
+    huge.u16(2).u8(5).u16(30000).u16(30000).raw(zrv::Deflate(zrv::ByteVector(4096, 1)));
+    zrv::ByteVector table = zrv::Deflate(zrv::ByteVector(3 * 200, 9));
+    table.resize(table.size() / 2);
+    cut.u16(3).u8(3).u16(4).u16(4).u8(199).raw(table);
+    for (int k = 0; k < 3; ++k) {
+      zrv::Movie m = Small();
+      if (k == 0) m.tags.DefineBitsJPEG2(1, zrv::ByteVector(200, 0x5A));
+      if (k == 1) m.tags.Tag(kTagDefineBitsLossless, huge);
+      if (k == 2) m.tags.Tag(kTagDefineBitsLossless, cut);
+      uint16_t id = static_cast<uint16_t>(k + 1);
+      m.tags.DefineShape(9, Box(400, 400, zrv::Fill::Bitmap(id, scale20)))
+          .PlaceObject2({.depth = 1, .characterId = 9})
+          .ShowFrame()
+          .End();
+      const char *names[] = {"a corrupt JPEG", "a 30000 x 30000 lossless bitmap",
+                             "a colour table cut short"};
+      cases.push_back({names[k], m, 10, 10, kRed});
+    }
+  }
+  {
+    // A FreeCharacter naming the level root's own id.
+    zrv::Movie m = Small();
+    m.tags.FreeCharacter(kLevelRootId).ShowFrame().End();
+    cases.push_back({"the level root's id freed", m, 10, 10, kBlank});
+  }
+  {
     // The end shape has two edges fewer: those keep the start's.
     zrv::Movie m = Small();
     zrv::MorphShape morph;
@@ -194,6 +225,30 @@ TEST(HostileMovies, TheLoadersErrorsReachTheStage) {
             kMovieBadHeader);
 }
 
+// Every kind of bitmap, each filling a box, so that the stage decodes them.
+zrv::Movie BitmapMovie() {
+  zrv::Movie m = Small();
+  zrv::ByteVector tables, image;
+  jpegfix::EncodeSplit(8, 8, 50, tables, image);
+  zrv::ByteVector alpha(64);
+  for (int i = 0; i < 64; ++i) alpha[i] = static_cast<uint8_t>(i * 4);
+  m.tags.JPEGTables(tables)
+      .DefineBits(1, image)
+      .DefineBitsJPEG2(2, jpegfix::Encode(8, 8, 50))
+      .DefineBitsJPEG3(3, jpegfix::Encode(8, 8, 50), alpha)
+      .DefineBitsLossless(4, {3, 5, 2, {{255, 0, 0, 255}, {0, 0, 255, 128}}, {{0, 1, 0, 1, 0}, {1, 1, 1, 1, 1}}})
+      .DefineBitsLossless(5, {4, 2, 2, {}, {{0x7C, 0x00, 0x03, 0xE0}, {0x00, 0x1F, 0x7F, 0xFF}}})
+      .DefineBitsLossless(6, {5, 1, 2, {}, {{0x80, 0x40, 0x20, 0x10}, {0xFF, 0xFF, 0x00, 0x00}}}, true);
+  for (uint16_t id = 1; id <= 6; ++id) {
+    m.tags.DefineShape(static_cast<uint16_t>(10 + id),
+                       Box(160, 160, zrv::Fill::Bitmap(id, {20 * kFixedOne, 0, 0, 20 * kFixedOne, 0, 0})))
+        .PlaceObject2({.depth = id, .characterId = static_cast<uint16_t>(10 + id),
+                       .matrix = At(160 * (id - 1), 160 * (id % 2))});
+  }
+  m.tags.ShowFrame().End();
+  return m;
+}
+
 std::vector<zrv::ByteVector> Movies() {
   std::vector<zrv::ByteVector> movies;
   vpgallery::Options o;
@@ -205,6 +260,7 @@ std::vector<zrv::ByteVector> Movies() {
   o.frames = 3;
   movies.push_back(vpgallery::GalleryMovie(o).bytes());
   movies.push_back(SelfPlacingSprites().bytes());
+  movies.push_back(BitmapMovie().bytes());
   for (const Hostile &c : HostileCases()) movies.push_back(c.movie.bytes());
   return movies;
 }

@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "jpegfix.h"
 #include "render_fixture.h"
 #include "vpbutton.h"
 #include "vpplayer.h"
 #include "vptest.h"
 #include "win16/clock.h"
+#include "win16/memory.h"
 #include "zrvwriter.h"
 
 namespace vp {
@@ -414,6 +416,48 @@ TEST(PlayerFrames, TicksDrawEachFrameAsTheHarnessDoes) {
     EXPECT_EQ(differing, 0) << "frame " << frame;
     SurfaceFree(expected);
   }
+}
+
+// The instance decodes its movie's bitmaps as it draws them, the DefineBits
+// through the movie's JPEGTables, and gives every block back when it goes.
+TEST(PlayerFrames, BitmapsAreDecodedForTheInstanceAndFreedWithIt) {
+  DWORD blocks = w16_GlobalBlockCount();
+  {
+    Player pl;
+    pl.hooks.viewRect = [](PlayerInstance &) { return FixedRect{0, 48, 0, 32}; };
+    pl.hooks.drawNow = [](PlayerInstance &p) {
+      if (SurfaceIsValid(p.surface)) RedrawDirty(p.displayList);
+    };
+    const WideColor white{255, 255, 255, 255};
+    ASSERT_TRUE(vprender::MakeSurface(32, 48, 32, white, pl.p->surface));
+    SetSurface(&pl.p->surface, pl.p->displayList);
+    zrv::Lossless blue{5, 2, 2, {}, std::vector<ByteVector>(2, ByteVector{0xFF, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF})};
+    ByteVector tables, image;
+    jpegfix::EncodeSplit(8, 8, 90, tables, image);
+    const FixedMatrix scale20{20 * kFixedOne, 0, 0, 20 * kFixedOne, 0, 0};
+    zrv::Movie m;
+    m.frame = {0, 960, 0, 640};
+    m.tags.SetBackgroundColor({255, 255, 255, 255})
+        .JPEGTables(tables)
+        .DefineBits(1, image)
+        .DefineBitsLossless(2, blue)
+        .DefineShape(3, zrv::BoxShape({0, 160, 0, 160}, zrv::Fill::Bitmap(1, scale20)))
+        .DefineShape(4, zrv::BoxShape({0, 40, 0, 40}, zrv::Fill::Bitmap(2, scale20)))
+        .PlaceObject2({.depth = 1, .characterId = 3})
+        .PlaceObject2({.depth = 2, .characterId = 4, .matrix = FixedMatrix{kFixedOne, 0, 0, kFixedOne, 400, 0}})
+        .ShowFrame()
+        .End();
+    pl.Load(m);
+    ASSERT_EQ(pl.p->movie.currentFrame, 0);
+    // The JPEG's pixel (0, 0) is red 0, green 0, blue 128, within its loss.
+    WideColor jpeg = vprender::SurfacePixel(pl.p->surface, 0, 0);
+    EXPECT_NEAR(jpeg.blue, 128, 12);
+    EXPECT_LT(jpeg.red, 16);
+    EXPECT_EQ(vprender::SurfacePixel(pl.p->surface, 20, 0), (WideColor{255, 0, 0, 255}));
+    SetSurface(nullptr, pl.p->displayList);
+    SurfaceFree(pl.p->surface);
+  }
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
 }
 
 }  // namespace

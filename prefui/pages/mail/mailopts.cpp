@@ -1,17 +1,17 @@
 // mailopts.cpp: MAILOPTS, the mail and discussion preference pages: its
 // two categories and their pages, in the order the frame shows them.
 #include "pagesrv.h"
-#include "prefshell.h"
+#include "mailpages.h"
 
 namespace {
 
 constexpr PrefPageMaker kIdentityPages[] = {
-    [] { return ShellPage<102>("veldrane:PREFERENCES_IDENTITY"); },
+    NewIdentityPage,
 };
 
 constexpr PrefPageMaker kOfflinePages[] = {
-    [] { return ShellPage<109>("veldrane:PREFERENCES_OFFLINE"); },
-    [] { return ShellPage<111>("veldrane:PREFERENCES_OFFLINE_GROUPS"); },
+    NewOfflinePage,
+    NewDownloadPage,
 };
 
 }  // namespace

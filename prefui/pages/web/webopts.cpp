@@ -2,14 +2,17 @@
 // categories and their pages, in the order the frame shows them.
 #include "pagesrv.h"
 #include "prefshell.h"
+#include "advpages.h"
+#include "fontspage.h"
+#include "looks.h"
 #include "webpages.h"
 
 namespace {
 
 constexpr PrefPageMaker kAppearancePages[] = {
-    [] { return ShellPage<101>("veldrane:PREFERENCES_APPEARANCE"); },
-    [] { return ShellPage<104>("veldrane:PREFERENCES_APPEARANCE_FONTS"); },
-    [] { return ShellPage<105>("veldrane:PREFERENCES_APPEARANCE_COLORS"); },
+    NewAppearancePage,
+    NewFontsPage,
+    NewColorsPage,
 };
 
 constexpr PrefPageMaker kVeldroPages[] = {
@@ -20,9 +23,9 @@ constexpr PrefPageMaker kVeldroPages[] = {
 };
 
 constexpr PrefPageMaker kAdvancedPages[] = {
-    [] { return ShellPage<106>("veldrane:PREFERENCES_ADVANCED"); },
-    [] { return ShellPage<117>("veldrane:PREFERENCES_ADVANCED_CACHE"); },
-    [] { return ShellPage<108>("veldrane:PREFERENCES_ADVANCED_PROXIES"); },
+    NewAdvancedPage,
+    NewCachePage,
+    NewProxiesPage,
 };
 
 }  // namespace

@@ -21,18 +21,6 @@ namespace {
 
 constexpr INT16 kFirstRadio = 1000, kLastRadio = 1002;
 
-INT16 intPref(const char *name, INT16 fallback = 0) {
-  int32 value = fallback;
-  PREF_GetIntPref(name, &value);
-  return static_cast<INT16>(value);
-}
-
-INT16 boolPref(const char *name) {
-  PRBool value = 0;
-  PREF_GetBoolPref(name, &value);
-  return value != 0 ? 1 : 0;
-}
-
 bool clicked(UINT code) { return code == BN_CLICKED; }
 
 // ---- Veldro ----
@@ -50,9 +38,9 @@ class CVeldroPage : public CPrefPage {
   HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
     if (!read_) {
       read_ = true;
-      startMode_ = intPref("browser.startup.page");
+      startMode_ = ReadIntPref("browser.startup.page");
       ReadCharPref("browser.startup.homepage", homePage_);
-      historyDays_ = intPref("browser.link_expiration");
+      historyDays_ = ReadIntPref("browser.link_expiration");
       readCurrentPage();
     }
     return CPrefPage::Activate(parent, rect, modal);
@@ -420,10 +408,10 @@ class CWaymarkPage : public CPrefPage {
   HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
     if (!read_) {
       read_ = true;
-      tanglewise_ = boolPref("browser.related.enabled");
-      autoload_ = intPref("browser.related.autoload");
+      tanglewise_ = ReadBoolPref("browser.related.enabled");
+      autoload_ = ReadIntPref("browser.related.autoload");
       ReadCharPref("browser.related.disabledForDomains", domains_);
-      zinquary_ = boolPref("browser.goBrowsing.enabled");
+      zinquary_ = ReadBoolPref("browser.goBrowsing.enabled");
     }
     return CPrefPage::Activate(parent, rect, modal);
   }
