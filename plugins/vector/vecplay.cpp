@@ -8,6 +8,8 @@
 #include "plugglue/qxglue.h"
 #include "vpmem.h"
 #include "vpplayer.h"
+#include "vpsound.h"
+#include "vpurl.h"
 
 namespace {
 
@@ -26,9 +28,31 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
   return 1;
 }
 
+// The host's URL calls for the movies' requests.
+const vp::UrlHost kUrlHost = {QXH_GetURL, QXH_GetURLNotify};
+
+// The sound output's and the URL requests' player hooks.
+vp::PlayerHooks &InstanceHooks() {
+  static vp::PlayerHooks hooks = [] {
+    vp::PlayerHooks h{};
+    h.initSoundOutput = [] { vp::InitSoundOutput(vp::ModuleSoundOutput()); };
+    h.closeSoundOutput = [] { vp::CloseSoundOutput(vp::ModuleSoundOutput()); };
+    h.stopAllSounds = [] { vp::StopAllSounds(vp::ModuleSoundOutput()); };
+    h.stopTimelineSounds = [](vp::Timeline &t) { vp::StopTimelineSounds(t, vp::ModuleSoundOutput()); };
+    h.buttonSound = [](vp::DisplayList &, vp::Character &sound, vp::TagReader &info) {
+      vp::StartEventSound(vp::ModuleSoundOutput(), nullptr, sound, info);
+    };
+    vp::SetUrlPlayerHook(h);
+    return h;
+  }();
+  return hooks;
+}
+
 }  // namespace
 
 QXError QXP_Initialize(void) {
+  vp::SetUrlHost(&kUrlHost);
+  vp::SetPlayerHooks(&InstanceHooks());
   uint16_t pluginMajor, pluginMinor, hostMajor, hostMinor;
   QXH_Version(&pluginMajor, &pluginMinor, &hostMajor, &hostMinor);
   Module().hostMinor = hostMinor;

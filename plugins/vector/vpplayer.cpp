@@ -10,6 +10,7 @@
 #include "vpfixed.h"
 #include "vpmem.h"
 #include "vpqueue.h"
+#include "vpsound.h"
 #include "win16/mmtime.h"
 
 namespace vp {
@@ -63,6 +64,7 @@ const MovieHooks &PlayerMovieHooks() {
     SetDisplayListHooks(h);
     SetActionQueueHook(h);
     SetBitmapHooks(h);
+    SetSoundMovieHooks(h);  // after the bitmaps: it chains their release
     h.dataArrived = StartWhenReady;
     h.detachStream = DetachHook;
     return h;
@@ -328,6 +330,8 @@ void InitPlayerControl(PlayerInstance &p) {
   p.displayList.hooks.context = &p;
   p.displayList.hooks.setButtonState = ButtonStateHook;
   p.displayList.hooks.bitmapImage = BitmapImageHook;
+  // Long frames keep the sound device fed.
+  p.displayList.raster.serviceSound = [](void *) { ServiceSound(); };
   p.highQuality = 0;
   p.autoQuality = 1;
   p.framesSinceSwitch = 1000;

@@ -1,0 +1,65 @@
+// corvane play on vector movies: the sound the player mixed, written with
+// --wav, as Python's wave module and ffprobe read it; a level load the
+// movie asks for, answered by a stream the host serves.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "commandfolder.h"
+#include "corvanerun.h"
+#include "cvtest/needs.h"
+
+namespace {
+
+bool FfprobeThere() { return std::system("ffprobe -version >/dev/null 2>&1") == 0; }
+
+class VectorSound : public CommandFolder {
+ protected:
+  CorvaneRun play(const std::string &file, const std::vector<std::string> &args = {}) {
+    std::vector<std::string> all = {"play", "--log", "-", "--run", "3000"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(file);
+    return RunCorvaneIn(root, all, CorvaneEnvironment({}));
+  }
+  bool shell(const std::string &command) { return std::system(("cd '" + root + "' && " + command).c_str()) == 0; }
+  bool make(const std::string &kind, const std::string &file) {
+    return shell("python3 '" CV_SOURCE_DIR "/host/tests/vecsoundmovies.py' " + kind + " " + file);
+  }
+};
+
+TEST_F(VectorSound, ALoopedEventSoundIsHeardTwiceAfterThePrimingSilence) {
+  ASSERT_TRUE(make("tone", "tone.zrv"));
+  const CorvaneRun r = play("tone.zrv", {"--wav", "heard.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // 22050 Hz 16-bit mono as opened; four silent buffers of 1024 samples,
+  // the sound twice, silence until the device closes.
+  EXPECT_TRUE(shell("python3 -c \"import wave,sys\n"
+                    "w = wave.open('heard.wav')\n"
+                    "assert (w.getframerate(), w.getsampwidth(), w.getnchannels()) == (22050, 2, 1)\n"
+                    "d = w.readframes(w.getnframes()); s = open('tone.zrv.raw','rb').read()\n"
+                    "assert d[:8192] == bytes(8192), 'priming'\n"
+                    "assert d[8192:8192 + 2 * len(s)] == s + s, 'the sound twice'\n"
+                    "assert d[8192 + 2 * len(s):] == bytes(len(d) - 8192 - 2 * len(s)), 'silence after'\n\""));
+  CVTEST_NEEDS(FfprobeThere(), "ffprobe (Debian ffmpeg)");
+  EXPECT_TRUE(shell("python3 -c \"import wave,subprocess\n"
+                    "w = wave.open('heard.wav'); seconds = w.getnframes() / 22050\n"
+                    "out = subprocess.run(['ffprobe', '-v', 'error', '-show_entries', 'stream=codec_name,duration',"
+                    " '-of', 'default=nw=1', 'heard.wav'], capture_output=True, text=True).stdout\n"
+                    "f = dict(l.split('=') for l in out.split())\n"
+                    "assert f['codec_name'] == 'pcm_s16le', out\n"
+                    "assert abs(float(f['duration']) - seconds) < 0.001, out\n\""));
+}
+
+TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStream) {
+  ASSERT_TRUE(make("tone", "tone.zrv"));
+  ASSERT_TRUE(make("loader", "main.zrv"));
+  const CorvaneRun r = play("main.zrv", {"--attr", "base=http://h/movies/", "--serve", "http://h/tone.zrv=tone.zrv"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The base loses its last segment; the level goes in the notify data.
+  EXPECT_NE(r.out.find("GetURLNotify \"http://h/tone.zrv\" target=null notify=1 -> 0 (served as stream 2)"),
+            std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("NewStream stream=2 \"application/x-zephyron-vimbrel\" url=\"http://h/tone.zrv\""),
+            std::string::npos) << r.out;
+}
+
+}  // namespace
