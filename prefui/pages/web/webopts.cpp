@@ -3,6 +3,7 @@
 #include "pagesrv.h"
 #include "prefshell.h"
 #include "webpages.h"
+#include "apppage.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ constexpr PrefPageMaker kAppearancePages[] = {
 constexpr PrefPageMaker kVeldroPages[] = {
     NewVeldroPage,
     NewLanguagesPage,
-    [] { return ShellPage<126>("veldrane:PREFERENCES_VELDRO_APPLICATIONS"); },
+    NewApplicationsPage,
     NewWaymarkPage,
 };
 
