@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "plugglue/qxexports.h"
 #include "win16/clock.h"
 #include "win16/dosfile.h"
 #include "win16/gdibits.h"
@@ -517,9 +518,10 @@ bool PlugHost::load(const std::string &module) {
     return false;
   }
   log("load " + module);
-  auto getEntryPoints = reinterpret_cast<QXError (*)(QXPluginFuncs *)>(GetProcAddress(library_, "QX_GETENTRYPOINTS"));
-  auto initialize = reinterpret_cast<QXError (*)(QXHostFuncs *)>(GetProcAddress(library_, "QX_INITIALIZE"));
-  if (getEntryPoints == nullptr || initialize == nullptr || GetProcAddress(library_, "QX_SHUTDOWN") == nullptr) {
+  const QXPluginExports exports = QX_FindPluginExports(library_);
+  auto getEntryPoints = exports.getEntryPoints;
+  auto initialize = exports.initialize;
+  if (!exports.complete()) {
     fail(module + " lacks the plug-in exports");
     return false;
   }
@@ -1060,8 +1062,7 @@ void PlugHost::end() {
   ended_ = true;
   destroy();
   if (initialized_) {
-    auto shutdown = reinterpret_cast<QXError (*)()>(GetProcAddress(library_, "QX_SHUTDOWN"));
-    const QXError r = shutdown();
+    const QXError r = QX_FindPluginExports(library_).shutdown();
     log(format("QX_SHUTDOWN -> %u", r));
     initialized_ = false;
   }

@@ -23,6 +23,7 @@
 #include "win16/message.h"
 #include "win16/module.h"
 #include "win16/window.h"
+#include "plugglue/qxexports.h"
 
 namespace sndplaytest {
 
@@ -40,12 +41,12 @@ class SndPlay : public ::testing::Test {
     self_ = this;
     library_ = LoadLibrary("sndplay");
     ASSERT_GE(library_, 32);
-    auto entries = reinterpret_cast<QXError (*)(QXPluginFuncs *)>(GetProcAddress(library_, "QX_GETENTRYPOINTS"));
-    auto initialize = reinterpret_cast<QXError (*)(QXHostFuncs *)>(GetProcAddress(library_, "QX_INITIALIZE"));
-    shutdown_ = reinterpret_cast<QXError (*)()>(GetProcAddress(library_, "QX_SHUTDOWN"));
-    ASSERT_TRUE(entries != nullptr && initialize != nullptr && shutdown_ != nullptr);
+    const QXPluginExports exports = QX_FindPluginExports(library_);
+    ASSERT_TRUE(exports.complete());
+    auto initialize = exports.initialize;
+    shutdown_ = exports.shutdown;
     funcs_.size = sizeof funcs_;
-    ASSERT_EQ(entries(&funcs_), QXERR_NO_ERROR);
+    ASSERT_EQ(exports.getEntryPoints(&funcs_), QXERR_NO_ERROR);
     table_.size = sizeof table_;
     table_.version = 11;
     table_.memalloc = [](uint32_t size) -> void * {

@@ -26,6 +26,7 @@
 #include "win16/input.h"
 #include "win16/memory.h"
 #include "win16/module.h"
+#include "plugglue/qxexports.h"
 
 namespace {
 
@@ -437,12 +438,12 @@ class StubPlayEntries : public StubPlay {
   void open(uint16_t minor) {
     library = LoadLibrary("stubplay");
     ASSERT_GE(library, 32);
-    auto entries = reinterpret_cast<QXError (*)(QXPluginFuncs *)>(GetProcAddress(library, "QX_GETENTRYPOINTS"));
-    auto initialize = reinterpret_cast<QXError (*)(QXHostFuncs *)>(GetProcAddress(library, "QX_INITIALIZE"));
-    shutdown = reinterpret_cast<QXError (*)()>(GetProcAddress(library, "QX_SHUTDOWN"));
-    ASSERT_TRUE(entries != nullptr && initialize != nullptr && shutdown != nullptr);
+    const QXPluginExports exports = QX_FindPluginExports(library);
+    ASSERT_TRUE(exports.complete());
+    auto initialize = exports.initialize;
+    shutdown = exports.shutdown;
     funcs.size = sizeof funcs;
-    ASSERT_EQ(entries(&funcs), QXERR_NO_ERROR);
+    ASSERT_EQ(exports.getEntryPoints(&funcs), QXERR_NO_ERROR);
     table.size = sizeof table;
     table.version = minor;
     table.newstream = recordNewStream;

@@ -13,6 +13,7 @@
 
 #include "plugglue/qxapi.h"
 #include "win16/module.h"
+#include "plugglue/qxexports.h"
 
 namespace {
 
@@ -163,9 +164,10 @@ Plugin load(const char *name) {
   Plugin p;
   p.module = LoadLibrary(name);
   EXPECT_GE(p.module, 32) << name;
-  p.getEntryPoints = reinterpret_cast<QXError (*)(QXPluginFuncs *)>(GetProcAddress(p.module, "QX_GETENTRYPOINTS"));
-  p.initialize = reinterpret_cast<QXError (*)(QXHostFuncs *)>(GetProcAddress(p.module, "QX_INITIALIZE"));
-  p.shutdown = reinterpret_cast<QXError (*)()>(GetProcAddress(p.module, "QX_SHUTDOWN"));
+  const QXPluginExports exports = QX_FindPluginExports(p.module);
+  p.getEntryPoints = exports.getEntryPoints;
+  p.initialize = exports.initialize;
+  p.shutdown = exports.shutdown;
   p.probe = reinterpret_cast<int32_t (*)(const char *)>(GetProcAddress(p.module, "TP_PROBE"));
   EXPECT_TRUE(p.getEntryPoints && p.initialize && p.shutdown && p.probe) << name;
   return p;

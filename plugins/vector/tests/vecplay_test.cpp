@@ -15,6 +15,7 @@
 #include "win16/mmtime.h"
 #include "win16/module.h"
 #include "zrvwriter.h"
+#include "plugglue/qxexports.h"
 
 namespace vp {
 namespace {
@@ -26,15 +27,14 @@ class VecPlay : public ::testing::Test {
   void Load(uint16_t hostVersion = 11) {
     library_ = LoadLibrary("vecplay");
     ASSERT_GE(library_, 32);
-    auto entries = reinterpret_cast<QXError (*)(QXPluginFuncs *)>(GetProcAddress(library_, "QX_GETENTRYPOINTS"));
-    auto initialize = reinterpret_cast<QXError (*)(QXHostFuncs *)>(GetProcAddress(library_, "QX_INITIALIZE"));
-    shutdown_ = reinterpret_cast<QXError (*)()>(GetProcAddress(library_, "QX_SHUTDOWN"));
-    ASSERT_TRUE(entries != nullptr && initialize != nullptr && shutdown_ != nullptr);
+    const QXPluginExports exports = QX_FindPluginExports(library_);
+    ASSERT_TRUE(exports.complete());
+    shutdown_ = exports.shutdown;
     funcs_.size = sizeof funcs_;
-    ASSERT_EQ(entries(&funcs_), QXERR_NO_ERROR);
+    ASSERT_EQ(exports.getEntryPoints(&funcs_), QXERR_NO_ERROR);
     table_.size = sizeof table_;
     table_.version = hostVersion;
-    ASSERT_EQ(initialize(&table_), QXERR_NO_ERROR);
+    ASSERT_EQ(exports.initialize(&table_), QXERR_NO_ERROR);
   }
   void SetUp() override {
     w16_DriveClock(0, 1000, FALSE);
