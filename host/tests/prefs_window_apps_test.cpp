@@ -196,13 +196,18 @@ TEST_F(PrefsApplications, NewTypeChecksItsFieldsAndAddsTheType) {
 }
 
 // Leaving the extension of a registered type fills in its command and
-// description.
-TEST_F(PrefsApplications, ARegisteredExtensionFillsInItsTypeInNewType) {
-  run("click 1032\nset 1009 .txt\nkey TAB\nshow 1009\nshow 1008\nshow 1011\ncancel\n");
+// description; Browse puts the chosen program in the application's field,
+// in New Type and in Edit Type.
+TEST_F(PrefsApplications, ARegisteredExtensionOrBrowseFillsInTheApplication) {
+  WriteFile("VIEW.EXE", "");
+  run("click 1032\nset 1009 .txt\nkey TAB\nshow 1009\nshow 1008\nshow 1011\nfile C:\\VIEW.EXE\nclick 1032\nshow 1011\n"
+      "cancel\npick 1048 Text Document\nclick 1033\nfile C:\\VIEW.EXE\nclick 1032\nshow 1009\ncancel\n");
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(shown(), (std::vector<std::string>{"show 1009 EDIT text \"txt\" sel 0,0",
                                                "show 1008 EDIT text \"Text File\" sel 0,0",
-                                               "show 1011 EDIT text \"notepad %1\" sel 0,0"}));
+                                               "show 1011 EDIT text \"notepad %1\" sel 0,0",
+                                               "show 1011 EDIT text \"C:\\VIEW.EXE\" sel 0,0",
+                                               "show 1009 EDIT text \"C:\\VIEW.EXE\" sel 0,0"}));
 }
 
 // Remove asks first; No keeps the type; Yes removes it through the shell

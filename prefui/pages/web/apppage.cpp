@@ -3,6 +3,8 @@
 // read and write.
 #include "apppage.h"
 
+#include "pagebrowse.h"
+
 #include "dlgbase/shellprefs.h"
 #include "win16/ansi.h"
 #include "win16/commdlg.h"
@@ -94,31 +96,13 @@ HICON LoadTypeIcon(HINSTANCE instance, const char *type) {
   return moduleIcon(instance, value, index);
 }
 
-// The open dialog over programs; the chosen file in *program.
+// The open dialog over programs, the chosen one put in a dialog's edit.
 constexpr UINT kProgramsFilter = 138;
 constexpr DWORD kBrowseFlags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_NONETWORKBUTTON;
 
-BOOL BrowseForProgram(HINSTANCE module, HWND owner, CDlgString *program) {
-  CDlgString filter;
-  filter.LoadString(module, kProgramsFilter);
-  INT16 length = filter.Length();
-  char *text = filter.GetBufferSetLength(length);
-  for (char *p = text, *end = text + (text != nullptr ? length : 0); p < end;) {
-    char *next = AnsiNext(p);
-    if (*p == '\n') *p = '\0';
-    p = next;
-  }
-  char file[260] = "";
-  OPENFILENAME ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = owner;
-  ofn.lpstrFilter = text;
-  ofn.lpstrFile = file;
-  ofn.nMaxFile = sizeof file;
-  ofn.Flags = kBrowseFlags;
-  if (!GetOpenFileName(&ofn)) return FALSE;
-  *program = file;
-  return TRUE;
+void BrowseForProgram(HINSTANCE module, HWND dialog, INT16 edit) {
+  CDlgString program;
+  if (PageBrowseForFile(module, dialog, kProgramsFilter, nullptr, kBrowseFlags, &program)) SetDlgItemText(dialog, edit, program);
 }
 
 // ---- Commands and their programs ----
@@ -230,11 +214,7 @@ class CEditTypeDialog : public CBaseDialog {
     return TRUE;
   }
   BOOL OnCommand(UINT id, HWND control, UINT code) override {
-    if (code == BN_CLICKED && id == static_cast<UINT>(kBrowse)) {
-      CDlgString program;
-      if (BrowseForProgram(module_, window_, &program)) SetDlgItemText(window_, kApplicationEdit, program);
-      return TRUE;
-    }
+    if (code == BN_CLICKED && id == static_cast<UINT>(kBrowse)) return BrowseForProgram(module_, window_, kApplicationEdit), TRUE;
     if (code == BN_CLICKED && id >= static_cast<UINT>(kFirstHandler) && id <= static_cast<UINT>(kApplicationHandler)) {
       EnableDlgItem(kBrowse, IsDlgItemChecked(kApplicationHandler));
       return TRUE;
@@ -279,11 +259,7 @@ class CNewTypeDialog : public CBaseDialog {
     return TRUE;
   }
   BOOL OnCommand(UINT id, HWND control, UINT code) override {
-    if (code == BN_CLICKED && id == static_cast<UINT>(kBrowse)) {
-      CDlgString program;
-      if (BrowseForProgram(module_, window_, &program)) SetDlgItemText(window_, kNewApplication, program);
-      return TRUE;
-    }
+    if (code == BN_CLICKED && id == static_cast<UINT>(kBrowse)) return BrowseForProgram(module_, window_, kNewApplication), TRUE;
     if (code == EN_KILLFOCUS && id == static_cast<UINT>(kNewExtension)) {
       extensionLeft();
       return TRUE;
