@@ -4,6 +4,7 @@
 #include "apppage.h"
 
 #include "pagebrowse.h"
+#include "pagefont.h"
 
 #include "dlgbase/shellprefs.h"
 #include "win16/ansi.h"
@@ -370,14 +371,7 @@ class CApplicationsPage : public CPrefPage {
 
   // Rows three pixels taller than the list font.
   void measureList() {
-    HWND listWindow = GetDlgItem(window_, kList);
-    HDC hdc = GetDC(listWindow);
-    auto font = static_cast<HFONT>(SendMessage(listWindow, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != 0 ? SelectObject(hdc, font) : 0;
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    if (old != 0) SelectObject(hdc, old);
-    ReleaseDC(listWindow, hdc);
+    TEXTMETRIC tm = PageControlFontMetrics(GetDlgItem(window_, kList));
     list(LB_SETITEMHEIGHT, 0, MAKELONG(tm.tmHeight + 3, 0));
   }
   INT16 addEntry(FileTypeInfo *type) {

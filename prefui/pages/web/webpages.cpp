@@ -3,6 +3,7 @@
 #include "webpages.h"
 
 #include "pagebrowse.h"
+#include "pagefont.h"
 
 #include "dlgbase/shellprefs.h"
 #include "optstore/prefapi.h"
@@ -283,13 +284,7 @@ class CLanguagesPage : public CPrefPage {
   // average characters in, the text under the "Language" header.
   void measureList() {
     HWND listWindow = item(kList);
-    HDC hdc = GetDC(listWindow);
-    auto font = static_cast<HFONT>(SendMessage(listWindow, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != 0 ? SelectObject(hdc, font) : 0;
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    if (old != 0) SelectObject(hdc, old);
-    ReleaseDC(listWindow, hdc);
+    TEXTMETRIC tm = PageControlFontMetrics(listWindow);
     list(LB_SETITEMHEIGHT, 0, MAKELONG(tm.tmHeight, 0));
     numberX_ = static_cast<INT16>(2 * tm.tmAveCharWidth);
     RECT header{};
