@@ -265,6 +265,18 @@ class ScriptRun {
     return c;
   }
 
+  // A control's state on standard output, "disabled" added for one that
+  // takes no input.
+  bool show(HWND dialog, const std::string &idText, std::string *why) {
+    HWND c = control(dialog, idText, why);
+    if (c == 0) return false;
+    char state[512] = "";
+    w16h_ControlState(c, state, sizeof state);
+    std::printf("show %s %s%s\n", idText.c_str(), state, IsWindowEnabled(c) ? "" : " disabled");
+    std::fflush(stdout);
+    return true;
+  }
+
   static void split(const std::string &rest, std::string *first, std::string *second) {
     size_t space = rest.find(' ');
     *first = rest.substr(0, space);
@@ -305,6 +317,7 @@ class ScriptRun {
     }
     if (l.verb == "color") return color(l.rest, why);
     if (l.verb == "png") return png(dialog, l.rest, why);
+    if (l.verb == "show") return show(dialog, a, why);
     return *why = "unknown step " + l.verb, false;
   }
 

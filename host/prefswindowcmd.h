@@ -22,6 +22,8 @@
  *   file DOSNAME|cancel    the answer of the next file dialog
  *   color RRGGBB|cancel    the answer of the next colour dialog
  *   png NAME               the dialog's window as DIR/NAME.png
+ *   show ID                a control's state on standard output, as
+ *                          "show ID STATE" ("disabled" after it when so)
  *   ok, cancel             the dialog's OK or Cancel
  * '#' starts a comment line.  After OK the user file is saved.  Message
  * boxes print to standard error as "box [CAPTION] TEXT"; the --log file

@@ -6,6 +6,7 @@
 #include "fontspage.h"
 #include "looks.h"
 #include "webpages.h"
+#include "apppage.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ constexpr PrefPageMaker kAppearancePages[] = {
 constexpr PrefPageMaker kVeldroPages[] = {
     NewVeldroPage,
     NewLanguagesPage,
-    [] { return ShellPage<126>("veldrane:PREFERENCES_VELDRO_APPLICATIONS"); },
+    NewApplicationsPage,
     NewWaymarkPage,
 };
 

@@ -2,6 +2,9 @@
 // Languages" dialog.
 #include "webpages.h"
 
+#include "pagebrowse.h"
+#include "pagefont.h"
+
 #include "dlgbase/shellprefs.h"
 #include "optstore/prefapi.h"
 #include "win16/ansi.h"
@@ -96,28 +99,9 @@ class CVeldroPage : public CPrefPage {
     browser->Release();
   }
   void browse() {
-    CDlgString title, filter;
+    CDlgString title, file;
     title.LoadString(module_, kBrowseTitle);
-    filter.LoadString(module_, kBrowseFilter);
-    // The filter's line feeds are its zeros; a double-byte character is
-    // stepped over whole.
-    INT16 length = filter.Length();
-    char *text = filter.GetBufferSetLength(length);
-    for (char *p = text, *end = text + (text != nullptr ? length : 0); p < end;) {
-      char *next = AnsiNext(p);  // found before the line feed becomes the end of a text
-      if (*p == '\n') *p = '\0';
-      p = next;
-    }
-    char file[260] = "";
-    OPENFILENAME ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window_;
-    ofn.lpstrFilter = text;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = title;
-    ofn.Flags = kBrowseFlags;
-    if (GetOpenFileName(&ofn)) SetDlgItemText(window_, kLocation, file);
+    if (PageBrowseForFile(module_, window_, kBrowseFilter, title, kBrowseFlags, &file)) SetDlgItemText(window_, kLocation, file);
   }
   bool confirmed(UINT textId, UINT captionId) {
     CDlgString text, caption;
@@ -288,13 +272,7 @@ class CLanguagesPage : public CPrefPage {
   // average characters in, the text under the "Language" header.
   void measureList() {
     HWND listWindow = item(kList);
-    HDC hdc = GetDC(listWindow);
-    auto font = static_cast<HFONT>(SendMessage(listWindow, WM_GETFONT, 0, 0));
-    HGDIOBJ old = font != 0 ? SelectObject(hdc, font) : 0;
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    if (old != 0) SelectObject(hdc, old);
-    ReleaseDC(listWindow, hdc);
+    TEXTMETRIC tm = PageControlFontMetrics(listWindow);
     list(LB_SETITEMHEIGHT, 0, MAKELONG(tm.tmHeight, 0));
     numberX_ = static_cast<INT16>(2 * tm.tmAveCharWidth);
     RECT header{};
