@@ -4,13 +4,16 @@
 #include "win16/controls.h"
 #include "win16/paint.h"
 
-TEXTMETRIC PageControlFontMetrics(HWND control) {
-  HDC hdc = GetDC(control);
-  auto font = static_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0));
+TEXTMETRIC PageFontMetrics(HWND window, HFONT font) {
+  HDC hdc = GetDC(window);
   HGDIOBJ old = font != 0 ? SelectObject(hdc, font) : 0;
   TEXTMETRIC tm{};
   GetTextMetrics(hdc, &tm);
   if (old != 0) SelectObject(hdc, old);
-  ReleaseDC(control, hdc);
+  ReleaseDC(window, hdc);
   return tm;
+}
+
+TEXTMETRIC PageControlFontMetrics(HWND control) {
+  return PageFontMetrics(control, static_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0)));
 }

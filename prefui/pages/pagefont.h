@@ -8,6 +8,9 @@
 #include "win16/gdifont.h"
 #include "win16/window.h"
 
+/* The metrics of `font` (the system font when 0) on the window's context. */
+TEXTMETRIC PageFontMetrics(HWND window, HFONT font);
+
 /* The metrics of the control's font (WM_GETFONT; the system font without
  * one) on the control's own context. */
 TEXTMETRIC PageControlFontMetrics(HWND control);

@@ -1,6 +1,8 @@
 // fontspage.cpp: the Fonts page.
 #include "fontspage.h"
 
+#include "pagefont.h"
+
 #include "dlgbase/shellprefs.h"
 #include "optstore/prefapi.h"
 #include "win16/dialog.h"
@@ -217,12 +219,7 @@ class CFontsPage : public CPrefPage {
     CDlgString face = faceOf(id, item);
     bool own = false;
     HFONT font = faceFont(id, face, &own);
-    HDC hdc = GetDC(window_);
-    HGDIOBJ old = font != 0 ? SelectObject(hdc, font) : 0;
-    TEXTMETRIC tm{};
-    GetTextMetrics(hdc, &tm);
-    if (old != 0) SelectObject(hdc, old);
-    ReleaseDC(window_, hdc);
+    const TEXTMETRIC tm = PageFontMetrics(window_, font);
     if (own && font != 0) DeleteObject(font);
     if (tm.tmHeight > tallest_) tallest_ = tm.tmHeight;
     return tm.tmHeight;
