@@ -58,13 +58,20 @@ void StartWhenReady(void *, MoviePlayer &movie) {
 
 void DetachHook(void *, MoviePlayer &movie) { DetachMovieStream(movie); }
 
+// A character about to be freed: its decoded image and the sounds playing it go.
+void ReleaseCharacterHook(void *, Character &c) {
+  ReleaseBitmap(c);
+  ReleaseSoundCharacter(c);
+}
+
 const MovieHooks &PlayerMovieHooks() {
   static MovieHooks hooks = [] {
     MovieHooks h{};
     SetDisplayListHooks(h);
     SetActionQueueHook(h);
     SetBitmapHooks(h);
-    SetSoundMovieHooks(h);  // after the bitmaps: it chains their release
+    SetSoundMovieHooks(h);
+    h.releaseCharacter = ReleaseCharacterHook;
     h.dataArrived = StartWhenReady;
     h.detachStream = DetachHook;
     return h;

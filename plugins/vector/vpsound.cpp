@@ -674,9 +674,6 @@ void ApplyEnvelope(uint8_t format, uint8_t *data, int32_t count, uint32_t start,
 
 namespace {
 
-// What released a character before the sound output took the hook.
-void (*g_previousRelease)(void *context, Character &c) = nullptr;
-
 void StartSoundHook(void *, Timeline &t, Character &sound, TagReader &info) {
   StartEventSound(g_output, &t, sound, info);
 }
@@ -719,12 +716,11 @@ void StreamBlockHook(void *, StreamChannel *c, const uint8_t *data, const uint8_
   if (resetDecoder) InitAdpcmDecoder(c->adpcm, static_cast<uint8_t>(c->sound.format), data, end);
 }
 
-void ReleaseHook(void *context, Character &c) {
-  if (c.kind == kCharacterSound) StopSoundDefinition(&c.sound, g_output);
-  if (g_previousRelease != nullptr) g_previousRelease(context, c);
-}
-
 }  // namespace
+
+void ReleaseSoundCharacter(Character &c) {
+  if (c.kind == kCharacterSound) StopSoundDefinition(&c.sound, g_output);
+}
 
 void SetSoundMovieHooks(MovieHooks &hooks) {
   hooks.startSound = StartSoundHook;
@@ -732,8 +728,6 @@ void SetSoundMovieHooks(MovieHooks &hooks) {
   hooks.streamFrame = StreamFrameHook;
   hooks.closeStream = CloseStreamHook;
   hooks.streamBlock = StreamBlockHook;
-  if (hooks.releaseCharacter != ReleaseHook) g_previousRelease = hooks.releaseCharacter;
-  hooks.releaseCharacter = ReleaseHook;
 }
 
 }  // namespace vp

@@ -139,9 +139,13 @@ void ApplyEnvelope(uint8_t format, uint8_t *data, int32_t count, uint32_t start,
                    int pointCount, const SoundEnvelopePoint *points);
 void ScaleSamples(bool sixteenBit, uint8_t *data, int32_t count, int stride, int32_t gain, int32_t slope);
 
-// Points the movies' sound hooks (event sounds, streams, a sound
-// character's release) at the module output.
+// Points the movies' sound hooks (event sounds, streams) at the module
+// output.
 void SetSoundMovieHooks(MovieHooks &hooks);
+
+// Stops the channels playing a sound character about to be freed (any
+// other character: nothing); the player's character release calls it.
+void ReleaseSoundCharacter(Character &c);
 
 }  // namespace vp
 

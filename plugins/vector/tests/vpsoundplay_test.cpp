@@ -110,5 +110,19 @@ TEST_F(SoundPlay, AnEventSoundPlaysAndStopSoundsEndsIt) {
   EXPECT_LT(loud, 22050u / 2) << "stopped well before its end";
 }
 
+TEST_F(SoundPlay, AFreedSoundCharacterStopsItsChannels) {
+  zrv::Movie m;
+  uint8_t format = zrv::SoundFormat(0, 22050, true, false);
+  m.tags.DefineSound(1, format, 22050, Block(22050, 700)).StartSound(1, zrv::SoundInfo{}).ShowFrame();
+  m.tags.FreeCharacter(1).ShowFrame();
+  m.tags.DoAction(zrv::Actions().Stop()).ShowFrame().End();
+  Load(m);
+  Run(1000);
+  EXPECT_EQ(ModuleSoundOutput().channels, nullptr) << "no channel plays a freed sound";
+  size_t loud = 0;
+  for (int16_t v : HeardSamples()) loud += v == 700;
+  EXPECT_LT(loud, 22050u / 2) << "stopped when its character went";
+}
+
 }  // namespace
 }  // namespace vp
