@@ -541,6 +541,37 @@ TEST(StreamedSound, StartsOnTheFirstBlockAndRefillsFrameByFrame) {
   EXPECT_EQ(t.stream.frame, 2);
 }
 
+// A block read while the timeline is stopped (frame 0 shows before
+// playback starts, a goto while stopped) starts the stream when the
+// timeline runs again, from the block of the frame it shows.
+TEST(StreamedSound, ABlockReadWhileStoppedStartsTheStreamOnResuming) {
+  struct Case {
+    int16_t frame;
+    const char *opened;
+    const char *firstBlock;
+  };
+  for (const Case &c : {Case{0, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},
+                        Case{2, "stream at frame 1", "block 2 bytes=3 samples=512 reset"}}) {
+    Loaded l(StreamedMovie(4).bytes());
+    Timeline &t = l.movie;
+    ASSERT_TRUE(t.stopped);
+    ASSERT_EQ(SeekFrame(t, 0, true), kTagDone);
+    if (c.frame != 0) {
+      ASSERT_EQ(SeekFrame(t, c.frame, true), kTagDone);
+    }
+    EXPECT_EQ(t.stream.channel, nullptr) << "a stopped timeline plays no sound";
+    l.rec.Take();
+    TimelineResume(t);
+    ASSERT_NE(t.stream.channel, nullptr) << c.frame;
+    ASSERT_TRUE(StreamRefill(t));
+    EXPECT_EQ(l.rec.Take(), (std::vector<std::string>{c.opened, c.firstBlock}));
+    TimelineStop(t);
+    l.rec.Take();
+    TimelineResume(t);
+    EXPECT_EQ(t.stream.channel, nullptr) << "the kept block starts the stream once";
+  }
+}
+
 TEST(StreamedSound, WaitsForThirtyFramesBeyondTheStream) {
   ByteVector file = StreamedMovie(40).bytes();
   size_t cut = StreamedMovie(10).bytes().size() - 2;  // ten frames and the End's header
