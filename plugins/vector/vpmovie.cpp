@@ -329,11 +329,12 @@ void OpenStreamAt(Timeline &t, int32_t position, int16_t frame) {
   t.stream.channel = h->openStream(h->context, t);
 }
 
-// A stopped timeline keeps its frame's block for when it runs again.
+// A stopped timeline keeps its frame's first block for when it runs
+// again (one kept for another frame, before a rewind, is dropped).
 void StartStream(Timeline &t) {
   if (!t.stopped) {
     OpenStreamAt(t, t.reader.tagStart, t.currentFrame);
-  } else if (t.stream.pendingBlock < 0) {
+  } else if (t.stream.pendingBlock < 0 || t.stream.pendingFrame != t.currentFrame) {
     t.stream.pendingBlock = t.reader.tagStart;
     t.stream.pendingFrame = t.currentFrame;
   }

@@ -546,23 +546,25 @@ TEST(StreamedSound, StartsOnTheFirstBlockAndRefillsFrameByFrame) {
 // timeline runs again, from the block of the frame it shows.
 TEST(StreamedSound, ABlockReadWhileStoppedStartsTheStreamOnResuming) {
   struct Case {
-    int16_t frame;
+    std::vector<int16_t> gotos;  // jumps while stopped, the last one shown
     const char *opened;
     const char *firstBlock;
   };
-  for (const Case &c : {Case{0, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},
-                        Case{2, "stream at frame 1", "block 2 bytes=3 samples=512 reset"}}) {
+  const Case cases[] = {
+      {{0}, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},
+      {{0, 2}, "stream at frame 1", "block 2 bytes=3 samples=512 reset"},
+      {{0, 2, 0}, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},  // a rewind
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gotos.size() << " jumps to frame " << c.gotos.back());
     Loaded l(StreamedMovie(4).bytes());
     Timeline &t = l.movie;
     ASSERT_TRUE(t.stopped);
-    ASSERT_EQ(SeekFrame(t, 0, true), kTagDone);
-    if (c.frame != 0) {
-      ASSERT_EQ(SeekFrame(t, c.frame, true), kTagDone);
-    }
+    for (int16_t frame : c.gotos) ASSERT_EQ(SeekFrame(t, frame, true), kTagDone);
     EXPECT_EQ(t.stream.channel, nullptr) << "a stopped timeline plays no sound";
     l.rec.Take();
     TimelineResume(t);
-    ASSERT_NE(t.stream.channel, nullptr) << c.frame;
+    ASSERT_NE(t.stream.channel, nullptr);
     ASSERT_TRUE(StreamRefill(t));
     EXPECT_EQ(l.rec.Take(), (std::vector<std::string>{c.opened, c.firstBlock}));
     TimelineStop(t);
