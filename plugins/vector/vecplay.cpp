@@ -10,13 +10,13 @@
 #include "vpplayer.h"
 #include "vpsound.h"
 #include "vpurl.h"
+#include "vpwindow.h"
 
 namespace {
 
 using vp::Module;
 using vp::PlayerInstance;
 
-constexpr char kPlaceholderClass[] = "ZRVimbrel_PlaceholderX";
 constexpr int32_t kNoLimit = 0x0FFFFFFF;
 
 PlayerInstance *InstanceOf(QXP *qxp) {
@@ -30,8 +30,10 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
 
 // The host's URL calls for the movies' requests.
 const vp::UrlHost kUrlHost = {QXH_GetURL, QXH_GetURLNotify};
+// The host's calls of the window side.
+const vp::WindowHost kWindowHost = {QXH_GetValue, QXH_InvalidateRect, QXH_ForceRedraw};
 
-// The sound output's and the URL requests' player hooks.
+// The window's, the sound output's and the URL requests' player hooks.
 vp::PlayerHooks &InstanceHooks() {
   static vp::PlayerHooks hooks = [] {
     vp::PlayerHooks h{};
@@ -43,6 +45,7 @@ vp::PlayerHooks &InstanceHooks() {
       vp::StartEventSound(vp::ModuleSoundOutput(), nullptr, sound, info);
     };
     vp::SetUrlPlayerHook(h);
+    vp::SetWindowHooks(h);
     return h;
   }();
   return hooks;
@@ -52,6 +55,7 @@ vp::PlayerHooks &InstanceHooks() {
 
 QXError QXP_Initialize(void) {
   vp::SetUrlHost(&kUrlHost);
+  vp::SetWindowHost(&kWindowHost);
   vp::SetPlayerHooks(&InstanceHooks());
   uint16_t pluginMajor, pluginMinor, hostMajor, hostMinor;
   QXH_Version(&pluginMajor, &pluginMinor, &hostMajor, &hostMinor);
@@ -65,7 +69,7 @@ QXError QXP_Initialize(void) {
 void QXP_Shutdown(void) {
   vp::CloseSoundOutput();
   vp::ReleaseScreenPalette();
-  if (Module().placeholderClass) UnregisterClass(kPlaceholderClass, Module().instance);
+  if (Module().placeholderClass) UnregisterClass(vp::kPlaceholderClass, Module().instance);
   Module().placeholderClass = 0;
   Module().initialised = 0;
 }
@@ -159,4 +163,8 @@ int16_t QXP_HandleEvent(QXP *qxp, QXEvent *event) {
 
 void QXP_URLNotify(QXP *, const char *, QXReason, void *) {}
 
-W16_EXPORT_TABLE = {QXGLUE_EXPORTS, {"LibMain", reinterpret_cast<FARPROC>(LibMain), 0}, {}};
+W16_EXPORT_TABLE = {QXGLUE_EXPORTS,
+                    {"PLAYERWNDPROC", reinterpret_cast<FARPROC>(vp::PLAYERWNDPROC), 4},
+                    {"DUMMYWNDPROC", reinterpret_cast<FARPROC>(vp::DUMMYWNDPROC), 6},
+                    {"LibMain", reinterpret_cast<FARPROC>(LibMain), 0},
+                    {}};
