@@ -253,14 +253,14 @@ void LeaveCheck(PlayerInstance &p, HWND window) {
   if (outside) ResetMouseTracking(p, true);
 }
 
+void ReleaseMouse(PlayerInstance &) { ReleaseCapture(); }
+
 void CaptureMouse(PlayerInstance &p) {
   HWND window = PlayerWindowHandle(p);
   if (GetCapture() == window && window != 0) return;
   SetCapture(window);
   if (GetCapture() != window || window == 0) ResetMouseTracking(p, false);
 }
-
-void ReleaseMouse(PlayerInstance &) { ReleaseCapture(); }
 
 // ---- The palette messages ----
 

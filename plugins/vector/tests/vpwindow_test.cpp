@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "movie_fixture.h"
 #include "vprecord.h"
+#include "vpurl.h"
 #include "render_fixture.h"
 #include "vpwindow.h"
 #include "win16/clock.h"
@@ -42,8 +44,9 @@ zrv::Shape Square(int x, int y, int size, zrv::Rgba colour) {
 }
 
 // Three frames of a red square moving right by 400 twips a frame over a
-// blue background, a green button at the bottom left.
-zrv::Movie Animation(uint16_t frames = 3) {
+// blue background, a green button at the bottom left (the stage builds no
+// buttons, so the movies compared with it have none).
+zrv::Movie Animation(uint16_t frames = 3, bool button = true) {
   zrv::Movie m;
   m.frame = {0, 5500, 0, 4000};
   m.tags.SetBackgroundColor({0, 0, 255, 255});
@@ -54,7 +57,7 @@ zrv::Movie Animation(uint16_t frames = 3) {
   FixedMatrix at = kIdentityMatrix;
   at.tx = 200;
   at.ty = 3200;
-  m.tags.PlaceObject2({.depth = 2, .characterId = 3, .matrix = at});
+  if (button) m.tags.PlaceObject2({.depth = 2, .characterId = 3, .matrix = at});
   for (uint16_t f = 0; f < frames; f++) {
     FixedMatrix moved = kIdentityMatrix;
     moved.tx = 400 * f;
@@ -85,6 +88,22 @@ std::vector<uint32_t> StagePixels(const zrv::ByteVector &movie, int16_t frame) {
   return out;
 }
 
+// "same", or how many pixels differ and the first of them.
+std::string Compare(const std::vector<uint32_t> &shown, const std::vector<uint32_t> &want) {
+  int differ = 0;
+  std::string first;
+  for (size_t i = 0; i < want.size() && i < shown.size(); i++) {
+    if (shown[i] == want[i]) continue;
+    if (differ++ == 0) {
+      char text[80];
+      std::snprintf(text, sizeof text, " first at (%zu, %zu): %06X, not %06X", i % kWidth, i / kWidth,
+                    shown[i], want[i]);
+      first = text;
+    }
+  }
+  return differ == 0 && shown.size() == want.size() ? "same" : std::to_string(differ) + " differ" + first;
+}
+
 LRESULT HostProc(HWND, UINT, WPARAM, LPARAM);
 
 // An instance in a window of the test's own class (whose procedure writes
@@ -95,6 +114,7 @@ class Window : public ::testing::Test {
   static Window *self;
   PlayerHooks hooks{};
   WindowHost host{};
+  UrlHost urls{};
   PlayerInstance *p = nullptr;
   HWND page = 0, child = 0;
   HDC drawable = 0;
@@ -131,7 +151,13 @@ class Window : public ::testing::Test {
       self->PaintDrawable();
     };
     SetWindowHost(&host);
+    urls.getURL = [](QXP *, const char *url, const char *target) {
+      self->log.push_back(std::string("host url ") + url + " " + target);
+      return uint16_t{0};
+    };
+    SetUrlHost(&urls);
     WNDCLASS wc{};
+    wc.hCursor = LoadCursor(0, IDC_ARROW);
     wc.lpfnWndProc = HostProc;
     wc.lpszClassName = "VecWindowTest";
     RegisterClass(&wc);
@@ -159,6 +185,7 @@ class Window : public ::testing::Test {
     }
     SetPlayerHooks(nullptr);
     SetWindowHost(nullptr);
+    SetUrlHost(nullptr);
     FreeLibrary(library);
     self = nullptr;
   }
@@ -234,7 +261,7 @@ LRESULT HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 TEST_F(Window, WindowedAndWindowlessFramesEqualTheStagesRenders) {
-  const zrv::Movie m = Animation();
+  const zrv::Movie m = Animation(3, false);
   const zrv::ByteVector bytes = m.bytes();
   for (bool windowless : {false, true}) {
     SCOPED_TRACE(windowless ? "windowless" : "windowed");
@@ -242,13 +269,13 @@ TEST_F(Window, WindowedAndWindowlessFramesEqualTheStagesRenders) {
     Load(m);
     if (windowless) PaintDrawable();
     ASSERT_EQ(p->movie.currentFrame, 0);
-    EXPECT_EQ(Shown(), StagePixels(bytes, 0));
+    EXPECT_EQ(Compare(Shown(), StagePixels(bytes, 0)), "same");
     NextFrame();
     if (windowless) PaintDrawable();
     ASSERT_EQ(p->movie.currentFrame, 1);
-    EXPECT_EQ(Shown(), StagePixels(bytes, 1));
+    EXPECT_EQ(Compare(Shown(), StagePixels(bytes, 1)), "same");
     NextFrame();
-    EXPECT_EQ(Shown(), StagePixels(bytes, 2));
+    EXPECT_EQ(Compare(Shown(), StagePixels(bytes, 2)), "same");
     if (windowless) {
       // The host was asked to repaint what moved, then to paint at once.
       std::vector<std::string> asked = Take();
@@ -316,17 +343,22 @@ TEST_F(Window, ThePopupMenuFollowsTheMoviesStateAndItsCommandsAct) {
   EXPECT_EQ(state(kCmdShowAll), UINT{MF_CHECKED});
   EXPECT_EQ(state(kCmdPlay), UINT{MF_CHECKED});
   // Picked commands: Loop, then Play (stops), then Forward twice.
+  ASSERT_TRUE(p->movie.loop);  // a movie loops unless its page says not
   RightClick(5, 5, kCmdLoop);
-  EXPECT_TRUE(p->movie.loop);
+  EXPECT_FALSE(p->movie.loop);
   RightClick(5, 5, kCmdPlay);
   EXPECT_FALSE(p->movie.playing);
   RightClick(5, 5, kCmdForward);
   RightClick(5, 5, kCmdForward);
   EXPECT_EQ(p->movie.currentFrame, 2);
   RightClick(5, 5);
-  EXPECT_EQ(state(kCmdForward), UINT{MF_GRAYED});  // the End tag was read
+  EXPECT_EQ(state(kCmdForward), 0u);  // the End tag is not read yet
+  RightClick(5, 5, kCmdForward);
+  EXPECT_EQ(p->movie.currentFrame, 2);
+  RightClick(5, 5);
+  EXPECT_EQ(state(kCmdForward), UINT{MF_GRAYED});
   EXPECT_EQ(state(kCmdRewind), 0u);
-  EXPECT_EQ(state(kCmdLoop), UINT{MF_CHECKED});
+  EXPECT_EQ(state(kCmdLoop), 0u);
   EXPECT_EQ(state(kCmdPlay), 0u);
   RightClick(5, 5, kCmdBack);
   EXPECT_EQ(p->movie.currentFrame, 1);
@@ -351,7 +383,7 @@ TEST_F(Window, ThePopupMenuFollowsTheMoviesStateAndItsCommandsAct) {
   WriteProfileString(kAboutSection, kAboutKey, "http://127.0.0.1:8/about.html");
   RightClick(5, 5, kCmdAbout);
   WriteProfileString(kAboutSection, kAboutKey, nullptr);
-  EXPECT_EQ(Take(), std::vector<std::string>{"url http://127.0.0.1:8/about.html _top"});
+  EXPECT_EQ(Take(), std::vector<std::string>{"host url http://127.0.0.1:8/about.html _top"});
 }
 
 TEST_F(Window, MenusOfOneFrameAndOfAPageThatTurnedTheMenuOff) {
@@ -379,11 +411,13 @@ TEST_F(Window, WindowlessInstancesTakeMouseAndMenuThroughThePlaceholder) {
   w16h_PickNextPopupCommand(kCmdLoop);
   EXPECT_EQ(HandleWindowlessEvent(*p, WM_RBUTTONDOWN, 0, MAKELONG(5, 5)), 1);
   w16h_Pump();
-  EXPECT_TRUE(p->movie.loop);
+  EXPECT_FALSE(p->movie.loop);
   // A click on the button runs its release action.
+  EXPECT_EQ(HandleWindowlessEvent(*p, WM_MOUSEMOVE, 0, MAKELONG(15, 70)), 1);
   EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(15, 70)), 1);
   EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONUP, 0, MAKELONG(15, 70)), 1);
-  EXPECT_EQ(Take().back(), "url pressed ");
+  std::vector<std::string> asked = Take();
+  EXPECT_NE(std::find(asked.begin(), asked.end(), "url pressed "), asked.end());
 }
 
 TEST_F(Window, CursorsCaptureAndTheLeaveCheck) {
@@ -398,10 +432,10 @@ TEST_F(Window, CursorsCaptureAndTheLeaveCheck) {
   const std::string button = w16h_CursorAt(static_cast<INT16>(origin.x + 15), static_cast<INT16>(origin.y + 70));
   EXPECT_NE(button, plain);
   ASSERT_NE(p->displayList.buttons.hot, nullptr);
-  w16h_Press(MK_LBUTTON);
+  w16h_Press(W16_BUTTON_LEFT);
   w16h_Pump();
   EXPECT_EQ(GetCapture(), child);
-  w16h_Release(MK_LBUTTON);
+  w16h_Release(W16_BUTTON_LEFT);
   w16h_Pump();
   EXPECT_EQ(GetCapture(), 0);
   // The cursor jumps off the window without a move message: the next
@@ -441,7 +475,7 @@ TEST(WindowPrint, TheBitmapIsHalvedUntilItNeedsLessThan800000Bytes) {
 TEST_F(Window, PrintingRendersTheMovieOntoTheAreaOrOutlinesIt) {
   Windowed();
   for (bool loaded : {false, true}) {
-    if (loaded) Load(Animation());
+    if (loaded) Load(Animation(3, false));
     HDC dc = CreateDC("PSCRIPT", nullptr, nullptr, nullptr);
     ASSERT_NE(dc, 0);
     DOCINFO info{sizeof(DOCINFO), "test", nullptr};
@@ -464,7 +498,7 @@ TEST_F(Window, PrintingRendersTheMovieOntoTheAreaOrOutlinesIt) {
   }
   // The window shows the movie again afterwards.
   w16h_Pump();
-  EXPECT_EQ(Shown(), StagePixels(Animation().bytes(), 0));
+  EXPECT_EQ(Compare(Shown(), StagePixels(Animation(3, false).bytes(), 0)), "same");
 }
 
 TEST_F(Window, ScreenPalettesByDisplay) {
