@@ -155,10 +155,12 @@ FixedRect ChangedArea(PlayerInstance &p) {
   return r;
 }
 
-// The host is asked to repaint the changed area of a windowless instance.
+// The host is asked to repaint the changed area of a windowless instance,
+// in the drawable's coordinates, where the area lies at the record's x, y.
 void InvalidateWindowless(PlayerInstance &p, const FixedRect &r) {
-  QXRect q{static_cast<uint16_t>(std::max(r.xmin, 0)), static_cast<uint16_t>(std::max(r.ymin, 0)),
-           static_cast<uint16_t>(std::max(r.xmax, 0)), static_cast<uint16_t>(std::max(r.ymax, 0))};
+  const int32_t x = p.window != nullptr ? p.window->x : 0, y = p.window != nullptr ? p.window->y : 0;
+  auto at = [](int32_t v, int32_t origin) { return static_cast<uint16_t>(std::max(v, 0) + origin); };
+  QXRect q{at(r.xmin, x), at(r.ymin, y), at(r.xmax, x), at(r.ymax, y)};
   if (g_host != nullptr && g_host->invalidateRect != nullptr) g_host->invalidateRect(p.qxp, &q);
 }
 
@@ -378,7 +380,9 @@ void SetWindowHooks(PlayerHooks &h) {
 
 QXError SetPlayerWindow(PlayerInstance &p, QXWindow *window) {
   InvalidateSurface(p);
-  p.window = window;
+  // A copy: the host may give a record that lives only for the call.
+  p.windowRecord = *window;
+  p.window = window = &p.windowRecord;
   if (Module().hostMinor >= QX_MINOR_WINDOWLESS && window->type == QXWindowTypeDrawable) {
     StopPlayback(p);
     p.windowless = 1;
@@ -485,6 +489,9 @@ LRESULT PlayerWindowMessage(PlayerInstance &p, HWND window, UINT message, WPARAM
 int16_t HandleWindowlessEvent(PlayerInstance &p, uint16_t message, uint16_t wParam, uint32_t lParam) {
   if (message == WM_LBUTTONDBLCLK) return 1;
   if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK) {
+    // The host's points are the drawable's; the player's are the area's.
+    if (p.window != nullptr)
+      lParam = static_cast<uint32_t>(MAKELONG(LowSigned(lParam) - p.window->x, HighSigned(lParam) - p.window->y));
     PlayerWindowMessage(p, 0, message, wParam, static_cast<LPARAM>(lParam));
     return 1;
   }

@@ -412,10 +412,11 @@ TEST_F(Window, WindowlessInstancesTakeMouseAndMenuThroughThePlaceholder) {
   EXPECT_EQ(HandleWindowlessEvent(*p, WM_RBUTTONDOWN, 0, MAKELONG(5, 5)), 1);
   w16h_Pump();
   EXPECT_FALSE(p->movie.loop);
-  // A click on the button runs its release action.
-  EXPECT_EQ(HandleWindowlessEvent(*p, WM_MOUSEMOVE, 0, MAKELONG(15, 70)), 1);
-  EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(15, 70)), 1);
-  EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONUP, 0, MAKELONG(15, 70)), 1);
+  // A click on the button runs its release action; the host's points are
+  // the drawable's, where the area lies at (10, 20).
+  EXPECT_EQ(HandleWindowlessEvent(*p, WM_MOUSEMOVE, 0, MAKELONG(25, 90)), 1);
+  EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(25, 90)), 1);
+  EXPECT_EQ(HandleWindowlessEvent(*p, WM_LBUTTONUP, 0, MAKELONG(25, 90)), 1);
   std::vector<std::string> asked = Take();
   EXPECT_NE(std::find(asked.begin(), asked.end(), "url pressed "), asked.end());
 }
