@@ -7,6 +7,8 @@
                                  pixels wide at (4, 64) whose release asks
                                  for the URL "pressed"
     vecmovies.py truncated OUT   the animation cut in its third frame
+    vecmovies.py geturls OUT     one frame whose actions ask for the URLs
+                                 u1 ... u33 in the window "w"
 """
 import struct, sys
 
@@ -114,8 +116,18 @@ def animation():
     return movie(t, 5)
 
 
+def geturl(url, target):
+    body = url.encode() + b'\0' + target.encode() + b'\0'
+    return bytes([0x83]) + struct.pack('<H', len(body)) + body
+
+
+def geturls():
+    actions = b''.join(geturl('u%d' % i, 'w') for i in range(1, 34)) + b'\0'
+    return movie([tag(12, actions), tag(1, b''), tag(0, b'')], 1)
+
+
 if __name__ == '__main__':
-    data = animation()
+    data = geturls() if sys.argv[1] == 'geturls' else animation()
     if sys.argv[1] == 'truncated':
         data = data[:len(data) * 2 // 3]
     open(sys.argv[2], 'wb').write(data)

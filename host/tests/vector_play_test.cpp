@@ -1,7 +1,7 @@
 // corvane play on vector movies: frames at the movie's rate in a window and
 // windowless, the same pixels both ways and on a second run; a script that
 // clicks a button and picks a popup command; a print through the printer;
-// damaged and foreign files.
+// damaged and foreign files; the limit on the URLs one frame asks for.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -107,15 +107,29 @@ TEST_F(VectorPlay, APrintRendersTheMovieOntoThePrintersPage) {
   EXPECT_EQ(page.at(75 + 171, 75 + 125), 0xFFFFFFu);
 }
 
-TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileShowsNothing) {
+TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileIsReportedAndShowsNothing) {
   ASSERT_TRUE(make("truncated", "cut.zrv"));
   CorvaneRun r = play("cut.zrv", {"--run", "400", "--png", "cut"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(frame("cut", 0).at(100, 70), kBlue);
   WriteFile("text.zrv", "this is not a movie at all, only words\n");
   r = play("text.zrv", {"--run", "100", "--png", "text"});
+  EXPECT_NE(r.err.find("VECPLAY: file:text.zrv: not a movie (its header is damaged); nothing is shown"),
+            std::string::npos) << r.err;
   // No movie: nothing is drawn over the page's white.
   EXPECT_EQ(frame("text", 0).at(50, 40), 0xFFFFFFu);
+}
+
+TEST_F(VectorPlay, AFrameAsksTheHostForAtMost32URLsInOrder) {
+  ASSERT_TRUE(make("geturls", "g.zrv"));
+  const CorvaneRun r = play("g.zrv", {"--run", "100"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string asked;
+  for (size_t at = r.out.find("GetURL \""); at != std::string::npos; at = r.out.find("GetURL \"", at + 1))
+    asked += r.out.substr(at + 8, r.out.find('"', at + 8) - at - 8) + " ";
+  std::string want;
+  for (int i = 1; i <= 32; i++) want += "u" + std::to_string(i) + " ";
+  EXPECT_EQ(asked, want) << r.out;
 }
 
 }  // namespace

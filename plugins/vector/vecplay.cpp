@@ -4,8 +4,10 @@
 // their levels.  Instance records come from the player's own heap.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "plugglue/qxglue.h"
+#include "win16/debug.h"
 #include "vpmem.h"
 #include "vpplayer.h"
 #include "vpsound.h"
@@ -129,10 +131,24 @@ int32_t QXP_WriteReady(QXP *qxp, QXStream *) {
   return p != nullptr ? vp::PlayerWriteReady(p) : kNoLimit;
 }
 
+namespace {
+
+// The loader's error, once, when a write brought it.
+void LogMovieError(const QXStream &stream, int16_t error) {
+  std::string line = std::string("VECPLAY: ") + (stream.url != nullptr ? stream.url : "a stream") +
+                     (error == vp::kMovieBadHeader ? ": not a movie (its header is damaged); nothing is shown\n"
+                                                   : ": no memory for the movie; nothing is shown\n");
+  OutputDebugString(line.c_str());
+}
+
+}  // namespace
+
 int32_t QXP_Write(QXP *, QXStream *stream, int32_t, int32_t length, void *buffer) {
   auto *movie = stream != nullptr ? static_cast<vp::MoviePlayer *>(stream->pdata) : nullptr;
   if (movie == nullptr) return -1;
+  const int16_t before = movie->error;
   if (buffer != nullptr && length > 0) vp::LoadData(*movie, static_cast<const uint8_t *>(buffer), length);
+  if (before == 0 && movie->error != 0) LogMovieError(*stream, movie->error);
   return length;
 }
 

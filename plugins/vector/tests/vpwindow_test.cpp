@@ -33,6 +33,7 @@ namespace {
 using zrv::Record;
 
 constexpr int kWidth = 110, kHeight = 80;  // the movie's 5500 x 4000 twips
+constexpr DWORD kRedShown = 0xFF0000, kBlueShown = 0x0000FF;
 
 zrv::Shape Square(int x, int y, int size, zrv::Rgba colour) {
   zrv::Shape s;
@@ -214,6 +215,14 @@ class Window : public ::testing::Test {
     SelectClipRgn(drawable, 0);
     DeleteObject(clip);
   }
+  // A fresh instance in place of the one the test used.
+  void Renew() {
+    DestroyPlayerInstance(*p);
+    std::memset(static_cast<void *>(p), 0, sizeof *p);
+    InitPlayerInstance(*p);
+    p->qxp = &qxp;
+    p->module = library;
+  }
   void Load(const zrv::Movie &m) {
     file = m.bytes();
     LoadData(p->movie, file.data(), static_cast<int32_t>(file.size()));
@@ -282,11 +291,7 @@ TEST_F(Window, WindowedAndWindowlessFramesEqualTheStagesRenders) {
       EXPECT_NE(std::find(asked.begin(), asked.end(), "invalidate 10,20,120,100"), asked.end());
       EXPECT_NE(std::find(asked.begin(), asked.end(), "redraw"), asked.end());
     }
-    DestroyPlayerInstance(*p);
-    std::memset(static_cast<void *>(p), 0, sizeof *p);
-    InitPlayerInstance(*p);
-    p->qxp = &qxp;
-    p->module = library;
+    Renew();
   }
 }
 
@@ -539,6 +544,27 @@ TEST_F(Window, ScreenPalettesByDisplay) {
   ReleaseModuleScreenPalette();
   ASSERT_TRUE(w16h_Begin(24));
   EXPECT_EQ(GetScreenPaletteRecord(), nullptr);
+}
+
+TEST_F(Window, AtEightBitsTheWindowPaintsThroughTheScreenPalette) {
+  for (UINT entries : {20u, 256u}) {
+    SCOPED_TRACE(entries);
+    W16DisplayConfig eight = w16_DefaultDisplay(8);
+    eight.systemPaletteEntries = entries;
+    ASSERT_TRUE(w16_SetDisplay(&eight));
+    Windowed();
+    Load(Animation(3, false));
+    ASSERT_NE(GetScreenPaletteRecord(), nullptr);
+    EXPECT_EQ(p->surface.bitsPerPixel, 8);
+    EXPECT_EQ(p->surface.palette, GetScreenPaletteRecord());
+    // The static colours hold the movie's pure red and blue.
+    EXPECT_EQ(w16h_WindowPixel(child, 5, 15), kRedShown);
+    EXPECT_EQ(w16h_WindowPixel(child, 100, 70), kBlueShown);
+    Renew();
+    DestroyWindow(child);
+    child = 0;
+    ReleaseModuleScreenPalette();
+  }
 }
 
 TEST_F(Window, AWindowOfNoWidthHasNoSurfaceAndPaintsNothing) {
