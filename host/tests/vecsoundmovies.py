@@ -4,6 +4,10 @@
                                     mono, started in frame 0 with two loops
     vecsoundmovies.py loader OUT    a movie whose first frame loads tone.zrv
                                     into level 1
+    vecsoundmovies.py stream OUT    20 frames at 16 a second, each with a
+                                    streamed block of 2205 samples (22050 Hz
+                                    16-bit mono) all of the value 100 + the
+                                    frame number; the last frame stops
 Also writes OUT.raw: the samples the tone movie's sound plays, once."""
 import struct, sys, math
 def tag(code, body):
@@ -35,7 +39,22 @@ def getter(path, url, target):
       open(path, 'wb').write(movie([tag(12, act), tag(1, b''), tag(0, b'')], 1))
 
 
+def stream(path):
+    fmt = (0 << 4) | (2 << 2) | 2  # PCM 22050 16-bit mono
+    t = [tag(18, struct.pack('<BBH', fmt, fmt, 2205))]
+    for f in range(20):
+        if f == 19:
+            t.append(tag(12, bytes([0x07, 0])))  # Stop
+        t.append(tag(19, struct.pack('<h', 100 + f) * 2205))
+        t.append(tag(1, b''))
+    t.append(tag(0, b''))
+    body = rect() + struct.pack('<HH', 16 << 8, 20) + b''.join(t)
+    open(path, 'wb').write(b'VRZ' + bytes([4]) + struct.pack('<I', 8 + len(body)) + body)
+
+
 if sys.argv[1] == 'tone':
       tone(sys.argv[2])
+elif sys.argv[1] == 'stream':
+      stream(sys.argv[2])
 else:
       getter(sys.argv[2], 'tone.zrv', '_level1')

@@ -1,6 +1,7 @@
 // corvane play on vector movies: the sound the player mixed, written with
-// --wav, as Python's wave module and ffprobe read it; a level load the
-// movie asks for, answered by a stream the host serves.
+// --wav, as Python's wave module and ffprobe read it (an event sound with
+// loops, a streamed sound paced by the frames); a level load the movie
+// asks for, answered by a stream the host serves.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -60,6 +61,24 @@ TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStream) {
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("NewStream stream=2 \"application/x-zephyron-vimbrel\" url=\"http://h/tone.zrv\""),
             std::string::npos) << r.out;
+}
+
+TEST_F(VectorSound, AStreamedSoundIsHeardBlockByBlockAsTheFramesPlay) {
+  ASSERT_TRUE(make("stream", "stream.zrv"));
+  const CorvaneRun r = play("stream.zrv", {"--wav", "heard.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Frame 0 shows before playback starts, so the stream begins with frame
+  // 1's block, faded in over the first buffer; then every block whole and
+  // in order, and nothing after the movie stopped.
+  EXPECT_TRUE(shell("python3 -c \"import wave,struct\n"
+                    "w = wave.open('heard.wav'); d = w.readframes(w.getnframes())\n"
+                    "s = struct.unpack('<%dh' % (len(d) // 2), d)\n"
+                    "runs = []\n"
+                    "for v in s:\n"
+                    "  if v >= 102 and runs and runs[-1][0] == v: runs[-1][1] += 1\n"
+                    "  elif v >= 102: runs.append([v, 1])\n"
+                    "assert runs == [[v, 2205] for v in range(102, 120)], runs\n"
+                    "assert max(s) == 119 and min(s) >= 0\n\""));
 }
 
 }  // namespace
