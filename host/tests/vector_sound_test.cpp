@@ -1,6 +1,6 @@
 // corvane play on vector movies: the sound the player mixed, written with
 // --wav, as Python's wave module and ffprobe read it (an event sound with
-// loops, a streamed sound paced by the frames); a level load the movie
+// loops, one with an envelope, a streamed sound paced by the frames); a level load the movie
 // asks for, answered by a stream the host serves.
 #include <cstdlib>
 #include <string>
@@ -51,16 +51,38 @@ TEST_F(VectorSound, ALoopedEventSoundIsHeardTwiceAfterThePrimingSilence) {
                     "assert abs(float(f['duration']) - seconds) < 0.001, out\n\""));
 }
 
-TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStream) {
+TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStreamAndItsSoundIsHeard) {
   ASSERT_TRUE(make("tone", "tone.zrv"));
   ASSERT_TRUE(make("loader", "main.zrv"));
-  const CorvaneRun r = play("main.zrv", {"--attr", "base=http://h/movies/", "--serve", "http://h/tone.zrv=tone.zrv"});
+  const CorvaneRun r = play("main.zrv", {"--attr", "base=http://h/movies/", "--serve", "http://h/tone.zrv=tone.zrv",
+                                         "--wav", "heard.wav"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The base loses its last segment; the level goes in the notify data.
   EXPECT_NE(r.out.find("GetURLNotify \"http://h/tone.zrv\" target=null notify=1 -> 0 (served as stream 2)"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("NewStream stream=2 \"application/x-zephyron-vimbrel\" url=\"http://h/tone.zrv\""),
             std::string::npos) << r.out;
+  // The level's frames play: its sound is heard with both loops.
+  EXPECT_TRUE(shell("python3 -c \"import wave\n"
+                    "w = wave.open('heard.wav'); d = w.readframes(w.getnframes())\n"
+                    "s = open('tone.zrv.raw', 'rb').read()\n"
+                    "assert d.find(s + s) > 0\n\""));
+}
+
+TEST_F(VectorSound, AnEnvelopedSoundRisesAsItsEnvelopeSays) {
+  ASSERT_TRUE(make("envelope", "env.zrv"));
+  const CorvaneRun r = play("env.zrv", {"--wav", "heard.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // After the four silent buffers, sample i is the tone's scaled by
+  // i / 22050 (within the mix's rounding), then silence.
+  EXPECT_TRUE(shell("python3 -c \"import wave,struct\n"
+                    "w = wave.open('heard.wav'); d = w.readframes(w.getnframes())\n"
+                    "s = struct.unpack('<%dh' % (len(d) // 2), d)\n"
+                    "t = struct.unpack('<22050h', open('env.zrv.raw', 'rb').read())\n"
+                    "assert not any(s[:4096]), 'priming'\n"
+                    "worst = max(abs(s[4096 + i] - t[i] * i / 22050) for i in range(22050))\n"
+                    "assert worst < 2, worst\n"
+                    "assert not any(s[4096 + 22050:]), 'silence after'\n\""));
 }
 
 TEST_F(VectorSound, AStreamedSoundIsHeardBlockByBlockAsTheFramesPlay) {
