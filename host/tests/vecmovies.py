@@ -7,6 +7,11 @@
                                  pixels wide at (4, 64) whose release asks
                                  for the URL "pressed"
     vecmovies.py truncated OUT   the animation cut in its third frame
+    vecmovies.py hostile OUT     one frame over a blue background: two
+                                 squares 40 pixels wide at (0, 0) and
+                                 (60, 0), filled with a 30000 x 30000
+                                 lossless bitmap whose zlib stream ends
+                                 early and with a JPEG that is not one
     vecmovies.py geturls OUT     one frame whose actions ask for the URLs
                                  u1 ... u33 in the window "w"
 """
@@ -59,10 +64,12 @@ def tag(code, body):
     return struct.pack('<HI', code << 6 | 63, len(body)) + body
 
 
-def square(ident, size, rgb):
-    """DefineShape of a square of size twips at the origin, one solid fill."""
+def square(ident, size, rgb=None, bitmap=None):
+    """DefineShape of a square of size twips at the origin, one solid fill
+    (or a clipped bitmap fill of the bitmap id)."""
     body = struct.pack('<H', ident) + rect(0, size, 0, size)
-    body += bytes([1, 0x00]) + bytes(rgb) + bytes([0])  # one fill, no lines
+    fill = bytes([0x00]) + bytes(rgb) if bitmap is None else bytes([0x41]) + struct.pack('<H', bitmap) + matrix(0, 0)
+    body += bytes([1]) + fill + bytes([0])  # one fill, no lines
     b = Bits()
     b.u(4, 1)
     b.u(4, 0)
@@ -116,6 +123,20 @@ def animation():
     return movie(t, 5)
 
 
+def long_tag(code, body):
+    return struct.pack('<HI', code << 6 | 63, len(body)) + body
+
+
+def hostile():
+    import zlib
+    pixels = zlib.compress(bytes(4 * 30000 * 64))[:40]  # ends early
+    lossless = long_tag(20, struct.pack('<HBHH', 4, 5, 30000, 30000) + pixels)
+    jpeg = long_tag(21, struct.pack('<H', 5) + b'\xff\xd8\xff\xe0 this is no JPEG at all')
+    t = [tag(9, bytes([0, 0, 255])), lossless, jpeg, square(1, 800, bitmap=4), square(2, 800, bitmap=5),
+         place(1, 1, 0, 0), place(2, 2, 1200, 0), tag(1, b''), tag(0, b'')]
+    return movie(t, 1)
+
+
 def geturl(url, target):
     body = url.encode() + b'\0' + target.encode() + b'\0'
     return bytes([0x83]) + struct.pack('<H', len(body)) + body
@@ -127,7 +148,7 @@ def geturls():
 
 
 if __name__ == '__main__':
-    data = geturls() if sys.argv[1] == 'geturls' else animation()
+    data = {'geturls': geturls, 'hostile': hostile}.get(sys.argv[1], animation)()
     if sys.argv[1] == 'truncated':
         data = data[:len(data) * 2 // 3]
     open(sys.argv[2], 'wb').write(data)

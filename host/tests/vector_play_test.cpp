@@ -1,7 +1,7 @@
 // corvane play on vector movies: frames at the movie's rate in a window and
 // windowless, the same pixels both ways and on a second run; a script that
 // clicks a button and picks a popup command; a print through the printer;
-// damaged and foreign files; the limit on the URLs one frame asks for.
+// damaged and foreign files, bitmaps that do not decode; the limit on the URLs one frame asks for.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -118,6 +118,18 @@ TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileIsReportedAndSh
             std::string::npos) << r.err;
   // No movie: nothing is drawn over the page's white.
   EXPECT_EQ(frame("text", 0).at(50, 40), 0xFFFFFFu);
+}
+
+TEST_F(VectorPlay, BitmapsThatCannotBeDecodedDrawRedAndThePlayGoesOn) {
+  ASSERT_TRUE(make("hostile", "h.zrv"));
+  const CorvaneRun r = play("h.zrv", {"--run", "300", "--png", "out", "--windowless"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const Picture p = frame("out", 0);
+  ASSERT_EQ(p.width, 110u);
+  EXPECT_EQ(p.at(20, 20), kRed);  // the 30000 x 30000 bitmap cut short
+  EXPECT_EQ(p.at(80, 20), kRed);  // the JPEG that is not one
+  EXPECT_EQ(p.at(50, 20), kBlue);
+  EXPECT_EQ(p.at(20, 60), kBlue);
 }
 
 TEST_F(VectorPlay, AFrameAsksTheHostForAtMost32URLsInOrder) {
