@@ -431,11 +431,8 @@ LRESULT PLAYERWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 
 LRESULT DUMMYWNDPROC(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_COMMAND || message == WM_TIMER) {
-    for (PlayerInstance *p = Module().instances; p != nullptr;) {
-      PlayerInstance *next = p->next;  // a command may not end the instance, but be safe
+    for (PlayerInstance *p = Module().instances; p != nullptr; p = p->next)
       if (p->placeholder == window) PlayerWindowMessage(*p, window, message, wParam, lParam);
-      p = next;
-    }
   }
   return DefWindowProc(window, message, wParam, lParam);
 }
