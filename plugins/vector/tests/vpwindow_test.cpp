@@ -546,6 +546,52 @@ TEST_F(Window, ScreenPalettesByDisplay) {
   EXPECT_EQ(GetScreenPaletteRecord(), nullptr);
 }
 
+TEST_F(Window, AnotherWindowsPaletteChangeMakesTheScreenPaletteAgain) {
+  W16DisplayConfig eight = w16_DefaultDisplay(8);
+  ASSERT_TRUE(w16_SetDisplay(&eight));
+  Windowed();
+  ASSERT_NE(GetScreenPaletteRecord(), nullptr);
+  const ColorList before = GetScreenPaletteRecord()->list;
+  // The page realizes a palette of its own in the foreground.
+  LOGPALETTE *lp = static_cast<LOGPALETTE *>(std::calloc(1, sizeof(LOGPALETTE) + 4 * sizeof(PALETTEENTRY)));
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 4;
+  for (int i = 0; i < 4; i++) lp->palPalEntry[i] = {static_cast<BYTE>(10 + i), 20, 30, 0};
+  HPALETTE own = CreatePalette(lp);
+  std::free(lp);
+  HDC dc = GetDC(page);
+  HPALETTE old = SelectPalette(dc, own, FALSE);
+  RealizePalette(dc);
+  EXPECT_EQ(PlayerWindowMessage(*p, child, WM_PALETTECHANGED, page, 0), 0);
+  SelectPalette(dc, old, TRUE);
+  ReleaseDC(page, dc);
+  DeleteObject(own);
+  // The screen palette now holds the page's colours.
+  const ColorList &after = GetScreenPaletteRecord()->list;
+  bool holds = false;
+  for (int i = 0; i < after.count; i++)
+    holds = holds || (after.colors[i][2] == 10 && after.colors[i][1] == 20 && after.colors[i][0] == 30);
+  EXPECT_TRUE(holds);
+  EXPECT_NE(std::memcmp(before.colors, after.colors, sizeof before.colors), 0);
+}
+
+TEST_F(Window, AWindowlessHotButtonIsLetGoWhenTheCursorLeavesItsArea) {
+  Windowless();
+  Load(Animation());
+  POINT origin{0, 0};
+  ClientToScreen(page, &origin);
+  // The button lies at (4, 64) of the area, the area at (10, 20) of the page.
+  SetCursorPos(static_cast<INT16>(origin.x + 20), static_cast<INT16>(origin.y + 90));
+  HandleWindowlessEvent(*p, WM_MOUSEMOVE, 0, MAKELONG(20, 90));
+  ASSERT_NE(p->displayList.buttons.hot, nullptr);
+  // A tick with the cursor still there keeps it; outside the area lets go.
+  NextFrame();
+  EXPECT_NE(p->displayList.buttons.hot, nullptr);
+  SetCursorPos(static_cast<INT16>(origin.x + 200), static_cast<INT16>(origin.y + 150));
+  NextFrame();
+  EXPECT_EQ(p->displayList.buttons.hot, nullptr);
+}
+
 TEST_F(Window, AtEightBitsTheWindowPaintsThroughTheScreenPalette) {
   for (UINT entries : {20u, 256u}) {
     SCOPED_TRACE(entries);
