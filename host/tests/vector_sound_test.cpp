@@ -90,15 +90,17 @@ TEST_F(VectorSound, AStreamedSoundIsHeardBlockByBlockAsTheFramesPlay) {
   ASSERT_TRUE(make("stream", "stream.zrv"));
   const CorvaneRun r = play("stream.zrv", {"--wav", "heard.wav"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // Frame 0 shows before playback starts, so the stream begins with frame
-  // 1's block, faded in over the first buffer; then every block whole and
-  // in order, and nothing after the movie stopped.
+  // The stream begins with frame 0's block, kept while the timeline was
+  // stopped and faded in over the first buffer; then every block whole and
+  // in order, the last one until the movie's Stop in its frame, and nothing
+  // after.
   EXPECT_TRUE(heard("runs = []\n"
                     "for v in s:\n"
-                    "  if v >= 102 and runs and runs[-1][0] == v: runs[-1][1] += 1\n"
-                    "  elif v >= 102: runs.append([v, 1])\n"
-                    "assert runs == [[v, 2205] for v in range(102, 120)], runs\n"
-                    "assert max(s) == 119 and min(s) >= 0\n"));
+                    "  if v >= 101 and runs and runs[-1][0] == v: runs[-1][1] += 1\n"
+                    "  elif v >= 101: runs.append([v, 1])\n"
+                    "assert runs[:-1] == [[v, 2205] for v in range(101, 119)], runs\n"
+                    "assert runs[-1][0] == 119 and 0 < runs[-1][1] <= 2205, runs\n"
+                    "assert max(s) == 119 and min(s) >= 0 and 100 in s\n"));
 }
 
 }  // namespace
