@@ -111,6 +111,8 @@ class MovieView {
 
   // The controller's movie (0 without one).
   DWORD Movie() const;
+  // Whether the controller is playing the movie.
+  BOOL playing();
 
   INT16 volume = 500;       // 0..256; 500: the page gave none
   LONG scaleFactor = 0;     // for scale mode 2
@@ -148,7 +150,6 @@ class MovieView {
   LONG act(WORD action, DWORD parameter);
   LONG goToTime(DWORD value, DWORD scale);
   BOOL panoramaController() const;
-  BOOL playing();
   void post(MpViewCommand command);
   void centreVertically(const RECT &rect);
   BOOL buildMap(DWORD bytes, DWORD total);
