@@ -7,6 +7,7 @@
 // download's, fileIsOurs set) or the host's own file (StreamAsFile): only
 // the first kind is ever deleted.
 #include "mpattr.h"
+#include "mpwin.h"
 
 #include "plugglue/qxglue.h"
 #include "win16/clock.h"
@@ -149,7 +150,7 @@ void progressAfterWrite(MovieInstanceData &d, DWORD offset, DWORD length) {
     showState(d, kShowNothing);
     d.movieWindow->Relayout();
   }
-  if (offset == 0 || v.autoplayPercent == 0 || v.playing()) return;
+  if (offset == 0 || v.autoplayPercent == 0 || v.IsPlaying()) return;
   startTest(d, received, end);
 }
 
@@ -199,7 +200,11 @@ void parkMovieWindow(MovieInstanceData &d) {
 
 }  // namespace
 
-QXError QXP_Initialize(void) { return QXERR_NO_ERROR; }
+// The windows' link and hotspot clicks reach the host through the glue.
+QXError QXP_Initialize(void) {
+  mp_SetLinkHost({QXH_Status, QXH_GetURL});
+  return QXERR_NO_ERROR;
+}
 
 void QXP_Shutdown(void) {}
 

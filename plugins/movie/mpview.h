@@ -111,8 +111,10 @@ class MovieView {
 
   // The controller's movie (0 without one).
   DWORD Movie() const;
-  // Whether the controller is playing the movie.
-  BOOL playing();
+  // Whether the controller is a panorama controller, and whether it plays
+  // (for the window's clicks and its pop-up menu).
+  BOOL IsPanoramaController() const { return panoramaController(); }
+  BOOL IsPlaying() { return playing(); }
 
   INT16 volume = 500;       // 0..256; 500: the page gave none
   LONG scaleFactor = 0;     // for scale mode 2
@@ -150,6 +152,7 @@ class MovieView {
   LONG act(WORD action, DWORD parameter);
   LONG goToTime(DWORD value, DWORD scale);
   BOOL panoramaController() const;
+  BOOL playing();
   void post(MpViewCommand command);
   void centreVertically(const RECT &rect);
   BOOL buildMap(DWORD bytes, DWORD total);
