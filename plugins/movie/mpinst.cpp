@@ -188,16 +188,6 @@ void takeOverWindow(MovieInstanceData &d, HWND host) {
   UpdateWindow(host);
 }
 
-// No host window: the movie window hidden under the parking window, the
-// host's window given back.
-void parkMovieWindow(MovieInstanceData &d) {
-  if (d.movieWindow != nullptr && IsWindow(d.movieWindow->m_hWnd)) {
-    ShowWindow(d.movieWindow->m_hWnd, SW_HIDE);
-    SetParent(d.movieWindow->m_hWnd, d.parkingWindow != nullptr ? d.parkingWindow->m_hWnd : HWND(0));
-  }
-  if (d.frameWindow != nullptr) mp_ReleaseFrameWindow(&d);
-}
-
 }  // namespace
 
 // The windows' link and hotspot clicks reach the host through the glue.
@@ -246,7 +236,8 @@ QXError QXP_SetWindow(QXP *instance, QXWindow *window) {
   if (d == nullptr) return QXERR_GENERIC_ERROR;
   const HWND host = LOWORD(reinterpret_cast<QXGlueWindow *>(window)->window);
   if (host == 0) {
-    parkMovieWindow(*d);
+    // The movie window goes back under the parking window, hidden.
+    mp_ReleaseFrameWindow(d);
     return QXERR_NO_ERROR;
   }
   if (!IsWindow(host)) return QXERR_GENERIC_ERROR;
