@@ -413,12 +413,16 @@ TEST_F(MovieInstance, TheDownloadGoesToAVlwTemporaryFileAndTheMovieOpensAtItsEnd
   const struct {
     uint16_t hostVersion;
     const char *cache;
+    bool sharing;  // SHARE loaded: the download goes through the cache from hosts above 0.8
     uint16_t stype;
-  } cases[] = {{0x000B, "true", QX_ASFILE}, {0x0009, nullptr, QX_ASFILE}, {0x000B, "false", QX_NORMAL},
-               {0x0008, "true", QX_NORMAL}, {0x000B, nullptr, QX_ASFILE}};
+  } cases[] = {{0x000B, "true", true, QX_ASFILE},  {0x0009, nullptr, true, QX_ASFILE},
+               {0x000B, "false", true, QX_NORMAL}, {0x0008, "true", true, QX_NORMAL},
+               {0x000B, nullptr, false, QX_ASFILE}, {0x0009, "false", false, QX_NORMAL}};
   for (const auto &c : cases) {
-    SCOPED_TRACE(std::to_string(c.hostVersion) + (c.cache != nullptr ? c.cache : "(null)"));
+    SCOPED_TRACE(std::to_string(c.hostVersion) + (c.cache != nullptr ? c.cache : "(null)") +
+                 (c.sharing ? " sharing" : " no sharing"));
     table.version = c.hostVersion;
+    w16dos_SetShareLoaded(c.sharing);
     ASSERT_EQ(create({{"CACHE", c.cache}}), QXERR_NO_ERROR);
     const HWND host = area();
     ASSERT_EQ(give(host), QXERR_NO_ERROR);
@@ -428,6 +432,7 @@ TEST_F(MovieInstance, TheDownloadGoesToAVlwTemporaryFileAndTheMovieOpensAtItsEnd
     EXPECT_EQ(name.rfind("C:\\TEMP\\~VLW", 0), 0u) << name;
     EXPECT_TRUE(data()->fileIsOurs);
     EXPECT_EQ(funcs.writeready(&qxp, &record), 65534);
+    EXPECT_EQ(data()->streamFile->cacheMode, c.sharing && c.hostVersion > 0x0008);
     EXPECT_EQ(*data()->movieUrl, "http://example.test/movies/a.mov");
     EXPECT_EQ(funcs.destroystream(&qxp, &record, QXRES_DONE), QXERR_NO_ERROR) << data()->view->lastError;
     EXPECT_EQ(data()->streamFile, nullptr);
@@ -448,6 +453,7 @@ TEST_F(MovieInstance, TheDownloadGoesToAVlwTemporaryFileAndTheMovieOpensAtItsEnd
     funcs.destroy(&qxp, nullptr);
     EXPECT_FALSE(exists(name)) << "Destroy deletes our temporary file";
     DestroyWindow(host);
+    w16dos_SetShareLoaded(TRUE);
   }
 }
 
