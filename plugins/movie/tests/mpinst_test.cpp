@@ -645,4 +645,53 @@ TEST_F(MovieInstance, PlaybackStartsBeforeTheDownloadEndsOnlyWhenTheRateAllows) 
   }
 }
 
+// A stream whose length is unknown (0) or told short starts playing as
+// soon as a second of measurement shows any rate (nothing is left to
+// wait for), and one told long waits: it plays once it has ended.  None
+// shows a frame that has not arrived, and each ends with the whole movie.
+TEST_F(MovieInstance, AStreamWhoseLengthLiesStillPlaysOnlyWhatArrived) {
+  VlMovieSpec spec = mpt_Spec(80);
+  spec.samplesFirst = false;
+  const VlWrittenMovie movie = vlw_Write(spec);
+  const uint32_t size = uint32_t(movie.bytes.size());
+  const struct {
+    uint32_t end;
+    bool startsEarly;
+  } cases[] = {{0, true}, {size / 3, true}, {size * 100, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.end);
+    ASSERT_EQ(create({{"autostart", "true"}}), QXERR_NO_ERROR);
+    const HWND host = area();
+    ASSERT_EQ(give(host), QXERR_NO_ERROR);
+    record = {};
+    record.url = "http://example.test/a.mov";
+    record.end = c.end;
+    uint16_t stype = 0;
+    ASSERT_EQ(funcs.newstream(&qxp, "video/vistrel", &record, 0, &stype), QXERR_NO_ERROR);
+    const uint32_t block = size / 40;
+    bool early = false, pastArrived = false;
+    for (uint32_t at = 0; at < size;) {
+      const uint32_t n = std::min(block, size - at);
+      ASSERT_EQ(funcs.write(&qxp, &record, int32_t(at), int32_t(n), const_cast<uint8_t *>(movie.bytes.data() + at)),
+                int32_t(n));
+      at += n;
+      early = early || (at < size && data()->autoplayStarted);
+      for (int t = 0; t < 10; ++t) {
+        w16h_Advance(10);
+        w16h_Pump();
+        if (data()->view->Movie() == 0) continue;
+        const uint32_t frame = std::min<uint32_t>(ImCurrentTime(data()->view->Movie(), nullptr) / 150, spec.frames - 1);
+        if (movie.offsets[frame] + movie.frameBytes > at) pastArrived = true;
+      }
+    }
+    EXPECT_EQ(funcs.destroystream(&qxp, &record, QXRES_DONE), QXERR_NO_ERROR);
+    EXPECT_EQ(early, c.startsEarly);
+    EXPECT_FALSE(pastArrived);
+    EXPECT_TRUE(data()->autoplayStarted);
+    EXPECT_TRUE(data()->view->ready);
+    funcs.destroy(&qxp, nullptr);
+    DestroyWindow(host);
+  }
+}
+
 }  // namespace
