@@ -147,20 +147,23 @@ LRESULT MovieWindow::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return view != nullptr && view->controller != 0 &&
            CtlEvent(view->controller, m_hWnd, static_cast<WORD>(message), wParam, static_cast<DWORD>(lParam)) != 0;
   };
-  const bool hotspots = data != nullptr && data->links != nullptr &&
-                        std::any_of(data->links->hotspots.begin(), data->links->hotspots.end(),
-                                    [](const CString &url) { return !url.IsEmpty(); });
+  // Whether the page gave hotspot URLs (asked only of the left button's messages).
+  auto hotspots = [&] {
+    return data != nullptr && data->links != nullptr &&
+           std::any_of(data->links->hotspots.begin(), data->links->hotspots.end(),
+                       [](const CString &url) { return !url.IsEmpty(); });
+  };
   switch (message) {
     case WM_SETCURSOR:
       if (panorama) return 0;
       break;
     case WM_LBUTTONDOWN:
       if (!panorama) break;
-      if (hotspots) lastLeftDown = pointOf(lParam);
+      if (hotspots()) lastLeftDown = pointOf(lParam);
       if (offered()) return 0;
       break;
     case WM_LBUTTONUP:
-      if (panorama && hotspots && followHotspotAt(pointOf(lParam))) return 0;
+      if (panorama && hotspots() && followHotspotAt(pointOf(lParam))) return 0;
       break;
     case WM_RBUTTONDOWN:
       if (view == nullptr || view->Movie() == 0) break;

@@ -279,14 +279,16 @@ LONG vl_ControllerAction(VlController *c, WORD action, DWORD parameter) {
   return VLERR_NONE;
 }
 
-// A paint it takes is a paint done: the window is validated.  A panorama
-// controller takes the left button and the mouse's moves (its drag).
+// A paint it takes it does whole, between BeginPaint and EndPaint.  A
+// panorama controller takes the left button and the mouse's moves (its drag).
 LONG vl_ControllerEvent(VlController *c, HWND window, UINT message) {
   if (vl_Movie(c->movie) == nullptr || window != c->window) return 0;
   if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
     vl_UpdateController(c, false);
     vl_DrawController(c);
-    ValidateRect(window, nullptr);
+    EndPaint(window, &ps);
     return 1;
   }
   vl_UpdateController(c, true);

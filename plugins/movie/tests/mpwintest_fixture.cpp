@@ -75,6 +75,7 @@ void WindowTest::TearDown() {
   instance.reset();
   mp_App().module = 0;
   FreeLibrary(module);
+  w16_UnregisterModule("MPRES");
   ViewTest::TearDown();
 }
 
