@@ -593,66 +593,87 @@ TEST_F(MovieInstance, AFullPagePrintIsTheHostsAndAnEmbeddedOneDrawsTheCurrentFra
   DestroyWindow(host);
 }
 
-// A movie of 20 seconds whose header comes first, delivered in 40 blocks
-// at a rate: playback starts during the download once the rest (with a
-// margin) arrives within the play time left.  At 50 ms a block the first
-// whole second of measurement shows it; at 4 s a block only the last four
-// blocks arrive in less than 20 seconds minus the margin.
-TEST_F(MovieInstance, PlaybackStartsBeforeTheDownloadEndsOnlyWhenTheRateAllows) {
-  VlMovieSpec spec = mpt_Spec(80);  // 20 seconds
+// A movie of 20 seconds (80 frames of 150 units at 600 a second) whose
+// header comes first.
+VlWrittenMovie fastStartMovie() {
+  VlMovieSpec spec = mpt_Spec(80);
   spec.samplesFirst = false;
-  const VlWrittenMovie movie = vlw_Write(spec);
+  return vlw_Write(spec);
+}
+
+// What a delivery in 40 blocks showed: the block after which playback had
+// started (0: not before the end), and whether a frame was shown before
+// its bytes had arrived.
+struct Delivery {
+  uint32_t startBlock = 0;
+  bool pastArrived = false;
+};
+
+class FastStart : public MovieInstance {
+ protected:
+  // A new autostarting instance in a window, given the movie in 40 blocks
+  // with the clock moved `millisPerBlock` after each, its stream telling
+  // `end` as its length; the stream ends done.
+  Delivery deliver(const VlWrittenMovie &movie, uint32_t end, DWORD millisPerBlock) {
+    Delivery d;
+    EXPECT_EQ(create({{"autostart", "true"}}), QXERR_NO_ERROR);
+    const HWND host = area();
+    EXPECT_EQ(give(host), QXERR_NO_ERROR);
+    const uint32_t size = uint32_t(movie.bytes.size()), block = size / 40;
+    const uint32_t frames = uint32_t(movie.offsets.size());
+    record = {};
+    record.url = "http://example.test/a.mov";
+    record.end = end;
+    uint16_t stype = 0;
+    EXPECT_EQ(funcs.newstream(&qxp, "video/vistrel", &record, 0, &stype), QXERR_NO_ERROR);
+    for (uint32_t at = 0; at < size;) {
+      const uint32_t n = std::min(block, size - at);
+      EXPECT_EQ(funcs.write(&qxp, &record, int32_t(at), int32_t(n), const_cast<uint8_t *>(movie.bytes.data() + at)),
+                int32_t(n));
+      at += n;
+      if (d.startBlock == 0 && at < size && data()->autoplayStarted) d.startBlock = at / block;
+      for (DWORD t = 0; t < millisPerBlock; t += 10) {
+        w16h_Advance(10);
+        w16h_Pump();
+        if (data()->view->Movie() == 0) continue;
+        const uint32_t frame = std::min(ImCurrentTime(data()->view->Movie(), nullptr) / 150, frames - 1);
+        d.pastArrived = d.pastArrived || movie.offsets[frame] + movie.frameBytes > at;
+      }
+    }
+    EXPECT_EQ(funcs.destroystream(&qxp, &record, QXRES_DONE), QXERR_NO_ERROR);
+    EXPECT_TRUE(data()->autoplayStarted) << "started at the end at the latest";
+    EXPECT_TRUE(data()->view->ready);
+    funcs.destroy(&qxp, nullptr);
+    DestroyWindow(host);
+    return d;
+  }
+};
+
+// Playback starts during the download once the rest (with a margin)
+// arrives within the play time left.  At 50 ms a block the first whole
+// second of measurement shows it; at 4 s a block only the last four blocks
+// arrive in less than 20 seconds minus the margin.
+TEST_F(FastStart, PlaybackStartsBeforeTheDownloadEndsOnlyWhenTheRateAllows) {
+  const VlWrittenMovie movie = fastStartMovie();
   const struct {
     DWORD millisPerBlock;
     uint32_t firstBlock, lastBlock;  // the block after which playback starts
   } cases[] = {{50, 19, 22}, {4000, 35, 37}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.millisPerBlock);
-    ASSERT_EQ(create({{"autostart", "true"}}), QXERR_NO_ERROR);
-    const HWND host = area();
-    ASSERT_EQ(give(host), QXERR_NO_ERROR);
-    const uint32_t block = uint32_t(movie.bytes.size() / 40);
-    uint32_t startBlock = 0;
-    bool pastArrived = false;
-    record = {};
-    record.url = "http://example.test/a.mov";
-    record.end = uint32_t(movie.bytes.size());
-    uint16_t stype = 0;
-    ASSERT_EQ(funcs.newstream(&qxp, "video/vistrel", &record, 0, &stype), QXERR_NO_ERROR);
-    for (uint32_t at = 0; at < movie.bytes.size();) {
-      const uint32_t n = std::min<uint32_t>(block, uint32_t(movie.bytes.size()) - at);
-      ASSERT_EQ(funcs.write(&qxp, &record, int32_t(at), int32_t(n), const_cast<uint8_t *>(movie.bytes.data() + at)),
-                int32_t(n));
-      at += n;
-      if (startBlock == 0 && data()->autoplayStarted) startBlock = at / block;
-      for (DWORD t = 0; t < c.millisPerBlock; t += 10) {
-        w16h_Advance(10);
-        w16h_Pump();
-        if (data()->view->Movie() == 0) continue;
-        // The frame shown never lies past the bytes that have arrived.
-        const DWORD time = ImCurrentTime(data()->view->Movie(), nullptr);
-        const uint32_t frame = std::min<uint32_t>(time / 150, spec.frames - 1);
-        if (movie.offsets[frame] + movie.frameBytes > at) pastArrived = true;
-      }
-    }
-    EXPECT_EQ(funcs.destroystream(&qxp, &record, QXRES_DONE), QXERR_NO_ERROR);
-    EXPECT_GE(startBlock, c.firstBlock);
-    EXPECT_LE(startBlock, c.lastBlock);
-    EXPECT_FALSE(pastArrived);
-    EXPECT_TRUE(data()->autoplayStarted) << "started at the end at the latest";
-    funcs.destroy(&qxp, nullptr);
-    DestroyWindow(host);
+    const Delivery d = deliver(movie, uint32_t(movie.bytes.size()), c.millisPerBlock);
+    EXPECT_GE(d.startBlock, c.firstBlock);
+    EXPECT_LE(d.startBlock, c.lastBlock);
+    EXPECT_FALSE(d.pastArrived) << "a frame shown before it arrived";
   }
 }
 
 // A stream whose length is unknown (0) or told short starts playing as
-// soon as a second of measurement shows any rate (nothing is left to
-// wait for), and one told long waits: it plays once it has ended.  None
-// shows a frame that has not arrived, and each ends with the whole movie.
-TEST_F(MovieInstance, AStreamWhoseLengthLiesStillPlaysOnlyWhatArrived) {
-  VlMovieSpec spec = mpt_Spec(80);
-  spec.samplesFirst = false;
-  const VlWrittenMovie movie = vlw_Write(spec);
+// soon as a second of measurement shows any rate (nothing is left to wait
+// for); one told long waits and plays once it has ended.  None shows a
+// frame that has not arrived.
+TEST_F(FastStart, AStreamWhoseLengthLiesStillPlaysOnlyWhatArrived) {
+  const VlWrittenMovie movie = fastStartMovie();
   const uint32_t size = uint32_t(movie.bytes.size());
   const struct {
     uint32_t end;
@@ -660,37 +681,9 @@ TEST_F(MovieInstance, AStreamWhoseLengthLiesStillPlaysOnlyWhatArrived) {
   } cases[] = {{0, true}, {size / 3, true}, {size * 100, false}};
   for (const auto &c : cases) {
     SCOPED_TRACE(c.end);
-    ASSERT_EQ(create({{"autostart", "true"}}), QXERR_NO_ERROR);
-    const HWND host = area();
-    ASSERT_EQ(give(host), QXERR_NO_ERROR);
-    record = {};
-    record.url = "http://example.test/a.mov";
-    record.end = c.end;
-    uint16_t stype = 0;
-    ASSERT_EQ(funcs.newstream(&qxp, "video/vistrel", &record, 0, &stype), QXERR_NO_ERROR);
-    const uint32_t block = size / 40;
-    bool early = false, pastArrived = false;
-    for (uint32_t at = 0; at < size;) {
-      const uint32_t n = std::min(block, size - at);
-      ASSERT_EQ(funcs.write(&qxp, &record, int32_t(at), int32_t(n), const_cast<uint8_t *>(movie.bytes.data() + at)),
-                int32_t(n));
-      at += n;
-      early = early || (at < size && data()->autoplayStarted);
-      for (int t = 0; t < 10; ++t) {
-        w16h_Advance(10);
-        w16h_Pump();
-        if (data()->view->Movie() == 0) continue;
-        const uint32_t frame = std::min<uint32_t>(ImCurrentTime(data()->view->Movie(), nullptr) / 150, spec.frames - 1);
-        if (movie.offsets[frame] + movie.frameBytes > at) pastArrived = true;
-      }
-    }
-    EXPECT_EQ(funcs.destroystream(&qxp, &record, QXRES_DONE), QXERR_NO_ERROR);
-    EXPECT_EQ(early, c.startsEarly);
-    EXPECT_FALSE(pastArrived);
-    EXPECT_TRUE(data()->autoplayStarted);
-    EXPECT_TRUE(data()->view->ready);
-    funcs.destroy(&qxp, nullptr);
-    DestroyWindow(host);
+    const Delivery d = deliver(movie, c.end, 100);
+    EXPECT_EQ(d.startBlock != 0, c.startsEarly);
+    EXPECT_FALSE(d.pastArrived) << "a frame shown before it arrived";
   }
 }
 
