@@ -535,6 +535,29 @@ TEST_F(MovieInstance, AShortWriteShowsTheWriteErrorBoxAndTheErrorPicture) {
   }
 }
 
+// Once the movie is up, the box belongs to the movie window.
+TEST_F(MovieInstance, TheWriteErrorBoxIsTheMovieWindowsOnceTheMovieShows) {
+  VlMovieSpec spec = mpt_Spec(40);
+  spec.samplesFirst = false;
+  const VlWrittenMovie movie = vlw_Write(spec);
+  ASSERT_EQ(create(), QXERR_NO_ERROR);
+  const HWND host = area();
+  ASSERT_EQ(give(host), QXERR_NO_ERROR);
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit was{};
+  getrlimit(RLIMIT_FSIZE, &was);
+  const rlimit cap{movie.bytes.size() / 2, was.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cap), 0);
+  stream(movie.bytes, 2048, 0, 0xFFFF);
+  setrlimit(RLIMIT_FSIZE, &was);
+  EXPECT_EQ(lastWrite, -1);
+  EXPECT_STREQ(w16_MessageBoxRecord().lastCaption, "Write Error");
+  EXPECT_EQ(w16_MessageBoxRecord().lastOwner, data()->movieWindow->m_hWnd);
+  EXPECT_EQ(data()->frameWindow->displayState, kShowError);
+  funcs.destroy(&qxp, nullptr);
+  DestroyWindow(host);
+}
+
 TEST_F(MovieInstance, AStreamCutOffHalfWayShowsTheErrorPictureAndOpensNoMovie) {
   const VlWrittenMovie movie = vlw_Write(mpt_Spec(20));
   ASSERT_EQ(create(), QXERR_NO_ERROR);
