@@ -25,7 +25,7 @@ enum : WORD {
 
 class MovieAboutDialog {
  public:
-  MovieAboutDialog(HWND parent) : parent(parent) {}
+  explicit MovieAboutDialog(HWND parent) : parent(parent) {}
   virtual ~MovieAboutDialog() = default;
   MovieAboutDialog(const MovieAboutDialog &) = delete;
   MovieAboutDialog &operator=(const MovieAboutDialog &) = delete;
