@@ -20,7 +20,9 @@
 
 #include "commandfolder.h"
 #include "corvanerun.h"
+#include "cvtest/needs.h"
 #include "picture.h"
+#include "readmesession.h"
 #include "vlwriter.h"  // layers: the movies played are those of the movie runtime tests' writer
 
 namespace {
@@ -122,6 +124,15 @@ TEST_F(MovieCommand, PlayStartsDuringASlowDownloadAndShowsOnlyFramesThatArrived)
   }
   EXPECT_GE(shownBeforeTheEnd, 2) << "playback started before the download ended at " << lastWrite << " ms";
   EXPECT_EQ(last, int(frames) - 1) << "it plays to the end";
+  // Every frame saved is a PNG PIL reads at the area's size.
+  CVTEST_NEEDS(std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0,
+               "PIL for the Debian interpreter (python3-pil)");
+  int status = 0;
+  EXPECT_EQ(RunInShell(root,
+                       "/usr/bin/python3 -c 'import glob; from PIL import Image; "
+                       "print(len(glob.glob(\"*.png\")), sorted(set(\"%dx%d\" % Image.open(n).size for n in glob.glob(\"*.png\"))))'",
+                       &status),
+            std::to_string(saved.size()) + " ['64x48']\n");
 }
 
 TEST_F(MovieCommand, AFullDiskShowsTheWriteErrorAndLeavesNoTemporaryFile) {

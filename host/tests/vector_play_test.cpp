@@ -4,16 +4,21 @@
 // damaged and foreign files, bitmaps that do not decode; the limit on the URLs one frame asks for.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "commandfolder.h"
 #include "corvanerun.h"
+#include "cvtest/needs.h"
 #include "picture.h"
+#include "readmesession.h"
 
 namespace {
 
 constexpr uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
+
+bool PilThere() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 
 class VectorPlay : public CommandFolder {
  protected:
@@ -26,6 +31,14 @@ class VectorPlay : public CommandFolder {
   bool shell(const std::string &command) { return std::system(("cd '" + root + "' && " + command).c_str()) == 0; }
   bool make(const std::string &kind, const std::string &file) {
     return shell("python3 '" CV_SOURCE_DIR "/host/tests/vecmovies.py' " + kind + " " + file);
+  }
+  // The sizes PIL reads from a folder's PNGs, as "['WxH', ...]".
+  std::string pilSizes(const std::string &folder) {
+    int status = 0;
+    return RunInShell(root + "/" + folder,
+                      "/usr/bin/python3 -c 'import glob; from PIL import Image; "
+                      "print(sorted(set(\"%dx%d\" % Image.open(n).size for n in glob.glob(\"*.png\"))))'",
+                      &status);
   }
   Picture frame(const std::string &folder, int n) {
     char name[32];
@@ -69,6 +82,8 @@ TEST_F(VectorPlay, FramesAtTheMoviesRateAreTheSameWindowedWindowlessAndOnASecond
     EXPECT_EQ(w.pixels, frame("win2", n).pixels);
     EXPECT_EQ(w.pixels, frame("less", n).pixels);
   }
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
+  for (const char *folder : {"win", "win2", "less"}) EXPECT_EQ(pilSizes(folder), "['110x80']\n") << folder;
 }
 
 TEST_F(VectorPlay, AScriptClicksTheButtonAndStopsTheMovieFromThePopupMenu) {
@@ -105,9 +120,12 @@ TEST_F(VectorPlay, APrintRendersTheMovieOntoThePrintersPage) {
   EXPECT_EQ(page.at(75 + 12, 75 + 112), kGreen);
   EXPECT_EQ(page.at(74, 74), 0xFFFFFFu);
   EXPECT_EQ(page.at(75 + 171, 75 + 125), 0xFFFFFFu);
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
+  // The page and the area's last frame.
+  EXPECT_EQ(pilSizes("out"), "['110x80', '" + std::to_string(page.width) + "x" + std::to_string(page.height) + "']\n");
 }
 
-TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileIsReportedAndShowsNothing) {
+TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileFailsThePlayWithTheLoadersError) {
   ASSERT_TRUE(make("truncated", "cut.zrv"));
   CorvaneRun r = play("cut.zrv", {"--run", "400", "--png", "cut"});
   EXPECT_EQ(r.status, 0) << r.err;
@@ -116,8 +134,11 @@ TEST_F(VectorPlay, ATruncatedMoviePlaysWhatArrivedAndAForeignFileIsReportedAndSh
   r = play("text.zrv", {"--run", "100", "--png", "text"});
   EXPECT_NE(r.err.find("VECPLAY: file:text.zrv: not a movie (its header is damaged); nothing is shown"),
             std::string::npos) << r.err;
-  // No movie: nothing is drawn over the page's white.
-  EXPECT_EQ(frame("text", 0).at(50, 40), 0xFFFFFFu);
+  // A file that is no movie is a failed play, and a failed play saves no
+  // frame.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("DestroyStream answered 1"), std::string::npos) << r.err;
+  EXPECT_FALSE(std::ifstream(root + "/text/00000.png").good());
 }
 
 TEST_F(VectorPlay, BitmapsThatCannotBeDecodedDrawRedAndThePlayGoesOn) {

@@ -152,10 +152,13 @@ int32_t QXP_Write(QXP *, QXStream *stream, int32_t, int32_t length, void *buffer
   return length;
 }
 
+// A stream whose data the loader refused (not a movie, or no memory for
+// it) ends with an error, so the host does not take it for a movie shown.
 QXError QXP_DestroyStream(QXP *, QXStream *stream, QXReason) {
-  if (stream != nullptr && stream->pdata != nullptr)
-    static_cast<vp::MoviePlayer *>(stream->pdata)->stream = nullptr;
-  return QXERR_NO_ERROR;
+  auto *movie = stream != nullptr ? static_cast<vp::MoviePlayer *>(stream->pdata) : nullptr;
+  if (movie == nullptr) return QXERR_NO_ERROR;
+  movie->stream = nullptr;
+  return movie->error != 0 ? QXERR_GENERIC_ERROR : QXERR_NO_ERROR;
 }
 
 void QXP_StreamAsFile(QXP *, QXStream *, const char *) {}
