@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -357,10 +358,11 @@ void PluginFrameWindow::OnPaint() {
 // ---- Making and tearing down ----
 
 BOOL mp_CreateWindows(MovieInstanceData *data) {
-  auto *movie = new MovieWindow(data);
-  auto *parking = new ParkingWindow;
+  auto *movie = new (std::nothrow) MovieWindow(data);
+  auto *parking = new (std::nothrow) ParkingWindow;
   const RECT none{};
-  if (!parking->Create(nullptr, nullptr, 0, none, CWnd::FromHandle(GetDesktopWindow()), 0) ||
+  if (movie == nullptr || parking == nullptr ||
+      !parking->Create(nullptr, nullptr, 0, none, CWnd::FromHandle(GetDesktopWindow()), 0) ||
       !movie->Create(nullptr, nullptr, WS_CHILD | WS_CLIPCHILDREN, none, parking, kMovieWindowId)) {
     delete movie;
     delete parking;
