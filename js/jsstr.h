@@ -27,7 +27,7 @@
 
 struct JSString {
     uint16 length;
-    uint16 flags;     /* JSSTRING_ATOMIZED or 0 */
+    uint16 flags;     /* JSSTRING_ATOMIZED, JSSTRING_BUFFERED */
     jschar *chars;
 };
 static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
