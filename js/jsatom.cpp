@@ -442,6 +442,7 @@ JSAtom *js_AtomizeChars(JSContext *cx, const jschar *chars, uint16 length, uintn
 {
     JSTempString tmp;
     tmp.str.length = length;
+    tmp.str.flags = 0;
     tmp.str.chars = (jschar *)chars;
     return js_AtomizeString(cx, &tmp.str, flags | ATOM_TMPSTR);
 }
