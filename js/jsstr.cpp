@@ -132,6 +132,25 @@ static void str_drop_view(JSStringBuffer *buf)
     }
 }
 
+/* left + right in chars of its own, exactly as long: the first step of
+ * what may become a string grown by +=, and a name made of two parts. */
+static JSString *str_concat_once(JSContext *cx, JSString *left, JSString *right, size_t n)
+{
+    jschar *chars = (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
+    if (!chars)
+        return NULL;
+    memcpy(chars, left->chars, left->length * sizeof(jschar));
+    memcpy(chars + left->length, right->chars, right->length * sizeof(jschar));
+    chars[n] = 0;
+    JSString *str = js_NewString(cx, chars, n, 0);
+    if (!str) {
+        JS_free(cx, chars);
+        return NULL;
+    }
+    str->flags = JSSTRING_CONCATENATED;
+    return str;
+}
+
 JSString *js_ConcatStrings(JSContext *cx, JSString *left, JSString *right)
 {
     size_t leftlen = left->length, rightlen = right->length;
@@ -142,6 +161,8 @@ JSString *js_ConcatStrings(JSContext *cx, JSString *left, JSString *right)
     size_t n = leftlen + rightlen;
     if (!str_length_fits(cx, n))
         return NULL;
+    if (!(left->flags & (JSSTRING_BUFFERED | JSSTRING_CONCATENATED)))
+        return str_concat_once(cx, left, right, n);
     JSStringBuffer *buf = NULL;
     if (left->flags & JSSTRING_BUFFERED) {
         buf = str_buffer_of(left);
@@ -156,10 +177,10 @@ JSString *js_ConcatStrings(JSContext *cx, JSString *left, JSString *right)
         if (!str)
             return NULL;
     } else {
-        /* A left side that was itself concatenated is being grown: room
-         * for as much again, so that growing copies each unit a few times. */
-        size_t room = (left->flags & JSSTRING_BUFFERED) ? 2 * n : n;
-        buf = str_new_buffer(cx, leftlen, room < JSSTRING_MAX ? room : JSSTRING_MAX);
+        /* A string being grown: room for as much again, so that growing
+         * copies each unit a few times at most. */
+        size_t room = 2 * n < JSSTRING_MAX ? 2 * n : JSSTRING_MAX;
+        buf = str_new_buffer(cx, leftlen, room);
         if (!buf)
             return NULL;
         memcpy(str_buffer_chars(buf), left->chars, leftlen * sizeof(jschar));

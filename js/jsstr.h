@@ -10,10 +10,11 @@
  * "out of memory" rather than wrapped.  The byte cache maps a string record
  * to its 8-bit copy for the whole library.
  *
- * Concatenation shares buffers (JSSTRING_BUFFERED): the result's buffer has
- * room at its end, and a later concatenation whose left side ends where the
- * buffer's used part ends writes the right side after it, so that a string
- * grown by += is copied only when its buffer fills.  Every string sharing a
+ * Concatenation shares buffers (JSSTRING_BUFFERED): once a concatenated
+ * string is concatenated again, the result's buffer has room at its end,
+ * and a later concatenation whose left side ends where the buffer's used
+ * part ends writes the right side after it, so that a string grown by +=
+ * is copied only when its buffer fills.  Every string sharing a
  * buffer starts at its first unit and is never written below its length;
  * the buffer goes when the last of them is finalized.  A string's unit at
  * its length is 0 except for one shared buffer that a longer string has
@@ -27,7 +28,7 @@
 
 struct JSString {
     uint16 length;
-    uint16 flags;     /* JSSTRING_ATOMIZED, JSSTRING_BUFFERED */
+    uint16 flags;     /* JSSTRING_ATOMIZED, _BUFFERED, _CONCATENATED */
     jschar *chars;
 };
 static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
@@ -38,6 +39,9 @@ static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
 #define JSSTRING_ATOMIZED 1
 /* The chars are those of a shared buffer (jsstr.cpp's JSStringBuffer). */
 #define JSSTRING_BUFFERED 2
+/* Made by concatenation into chars of its own: a concatenation with it on
+ * the left is growing a string, and its result gets a buffer with room. */
+#define JSSTRING_CONCATENATED 4
 
 #define JSSTRING_MAX 65535
 

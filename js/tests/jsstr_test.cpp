@@ -168,11 +168,12 @@ protected:
 TEST_F(StrConcatTest, AppendsAfterTheEndOfItsLeftSideWhileEveryStringKeepsItsText)
 {
     JSString *a = S("ab"), *tail = S("cd");
-    JSString *b = Cat(a, tail);     // a buffer of its own
-    JSString *c = Cat(b, tail);     // grown: room to spare
+    JSString *b = Cat(a, tail);     // chars of its own, no room: a name, perhaps
+    JSString *c = Cat(b, tail);     // grown: a buffer with room to spare
     JSString *d = Cat(c, tail);     // written after c's end
     JSString *e = Cat(c, a);        // c no longer ends the buffer: copied
     JSString *f = Cat(d, a);        // still within the room
+    EXPECT_FALSE(b->flags & JSSTRING_BUFFERED);
     EXPECT_EQ(d->chars, c->chars);
     EXPECT_NE(e->chars, c->chars);
     EXPECT_EQ(f->chars, d->chars);
