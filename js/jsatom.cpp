@@ -514,8 +514,52 @@ JSAtom *js_StringAtomOfValue(JSContext *cx, jsval value)
     return js_AtomizeString(cx, str, 0);
 }
 
-JSAtomListEntry *js_AtomListIndex(JSContext *cx, JSAtom *atom, JSAtomList *al)
+/* Lists up to this long are searched along their links (moving the entry
+ * found to the front); a longer one gets a table. */
+#define ATOM_LIST_SEARCHED 32
+
+static uint32 AtomListSlot(const JSAtom *atom, uint32 tableSize)
 {
+    return (uint32)(((uintptr_t)atom >> 3) * 0x9E3779B1u) & (tableSize - 1);
+}
+
+static void AtomListTableInsert(JSAtomList *al, JSAtomListEntry *ale)
+{
+    uint32 i = AtomListSlot(ale->atom, al->tableSize);
+    while (al->table[i])
+        i = (i + 1) & (al->tableSize - 1);
+    al->table[i] = ale;
+}
+
+/* A table of twice the slots the list needs at half load, filled from
+ * the list; false (reported) when the pool has no room. */
+static JSBool AtomListGrowTable(JSContext *cx, JSAtomList *al)
+{
+    uint32 size = al->tableSize ? al->tableSize * 2 : 4 * ATOM_LIST_SEARCHED;
+    size_t bytes = (size_t)size * sizeof(JSAtomListEntry *);
+    void *p = js_malloc(cx, bytes);
+    if (!p)
+        return JS_FALSE;
+    memset(p, 0, bytes);
+    if (al->table)
+        rt_free(al->table);
+    al->table = (JSAtomListEntry **)p;
+    al->tableSize = size;
+    for (JSAtomListEntry *ale = al->list; ale; ale = ale->next)
+        AtomListTableInsert(al, ale);
+    return JS_TRUE;
+}
+
+static JSAtomListEntry *AtomListFind(JSAtomList *al, JSAtom *atom)
+{
+    if (al->table) {
+        for (uint32 i = AtomListSlot(atom, al->tableSize); al->table[i];
+             i = (i + 1) & (al->tableSize - 1)) {
+            if (al->table[i]->atom == atom)
+                return al->table[i];
+        }
+        return NULL;
+    }
     JSAtomListEntry *ale, **alep;
     for (alep = &al->list; (ale = *alep) != NULL; alep = &ale->next) {
         if (ale->atom == atom) {
@@ -525,6 +569,24 @@ JSAtomListEntry *js_AtomListIndex(JSContext *cx, JSAtom *atom, JSAtomList *al)
             return ale;
         }
     }
+    return NULL;
+}
+
+void js_ClearAtomList(JSAtomList *al)
+{
+    if (al->table)
+        rt_free(al->table);
+    al->list = NULL;
+    al->count = 0;
+    al->table = NULL;
+    al->tableSize = 0;
+}
+
+JSAtomListEntry *js_AtomListIndex(JSContext *cx, JSAtom *atom, JSAtomList *al)
+{
+    JSAtomListEntry *ale = AtomListFind(al, atom);
+    if (ale)
+        return ale;
     ale = (JSAtomListEntry *)PR_ARENA_ALLOCATE(&cx->tempPool, sizeof(JSAtomListEntry));
     if (!ale) {
         JS_ReportOutOfMemory(cx);
@@ -534,6 +596,11 @@ JSAtomListEntry *js_AtomListIndex(JSContext *cx, JSAtom *atom, JSAtomList *al)
     ale->index = al->count++;
     ale->next = al->list;
     al->list = ale;
+    if (al->table && 2 * al->count <= al->tableSize) {
+        AtomListTableInsert(al, ale);
+    } else if (al->count > ATOM_LIST_SEARCHED && !AtomListGrowTable(cx, al)) {
+        return NULL;
+    }
     return ale;
 }
 
@@ -559,8 +626,7 @@ JSBool js_InitAtomMap(JSContext *cx, JSAtomMap *map, JSAtomList *al)
         ale->next = NULL;
         ale = next;
     }
-    al->list = NULL;
-    al->count = 0;
+    js_ClearAtomList(al);
     map->vector = vector;
     map->length = count;
     return JS_TRUE;

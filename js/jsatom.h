@@ -136,6 +136,12 @@ struct JSAtomListEntry {
 struct JSAtomList {
     JSAtomListEntry *list;
     uint32 count;
+    /* Past a few literals the entries are also found by atom here: open
+     * addressing over tableSize (a power of two, 0 while there is none)
+     * slots on the C heap, so a script of many thousand names compiles
+     * in time linear in its length. */
+    JSAtomListEntry **table;
+    uint32 tableSize;
 };
 
 /* A script's vector of atoms (C heap). */
@@ -174,6 +180,8 @@ JS_FRIEND_API(JSAtom *) js_StringAtomOfValue(JSContext *cx, jsval value);
 JS_FRIEND_API(JSAtomListEntry *) js_AtomListIndex(JSContext *cx, JSAtom *atom,
                                                   JSAtomList *al);
 JS_FRIEND_API(JSBool) js_InitAtomMap(JSContext *cx, JSAtomMap *map, JSAtomList *al);
+/* Empties the list, freeing its table (its entries live in the temp pool). */
+void js_ClearAtomList(JSAtomList *al);
 JS_FRIEND_API(JSAtom *) js_GetAtom(JSContext *cx, JSAtomMap *map, uint32 index);
 JS_FRIEND_API(void) js_FreeAtomMap(JSContext *cx, JSAtomMap *map);
 

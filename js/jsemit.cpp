@@ -49,8 +49,7 @@ void js_ResetCodeGenerator(JSContext *cx, JSCodeGenerator *cg)
     PR_ARENA_RELEASE(&cx->codePool, (char *)cg->codeMark);
     PR_ARENA_RELEASE(&cx->tempPool, (char *)cg->tempMark);
     cg->base = cg->limit = cg->next = NULL;
-    cg->atomList.list = NULL;
-    cg->atomList.count = 0;
+    js_ClearAtomList(&cg->atomList);
     cg->stackDepth = cg->maxStackDepth = 0;
     cg->currentLine = cg->firstLine;
     memset(&cg->treeContext, 0, sizeof cg->treeContext);

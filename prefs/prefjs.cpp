@@ -1,11 +1,15 @@
 // prefjs.cpp: the store's script runtime: start-up and clean-up, the
 // PrefConfig object and its script functions, reading preference files,
 // evaluating buffers and the administrator's error reporter.
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "basert16/prhost.h"
+#include "ecmavm16/jsfriend.h"
 #include "basert16/prprf.h"
 #include "optstore/prefapi.h"
 #include "basert16/prsystem.h"
@@ -296,12 +300,22 @@ bool makeContext() {
   return true;
 }
 
+// Makes `v` hold `n` elements; false when memory runs out.
+template <typename T>
+bool resized(std::vector<T> &v, size_t n) {
+  try {
+    v.resize(n);
+    return true;
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+}
+
 // Length of the first line with its line end (LF, CR, or CR LF).
-uint16 firstLineLength(const char *text, uint16 length) {
-  for (uint16 i = 0; i < length; ++i) {
-    if (text[i] == '\n') return static_cast<uint16>(i + 1);
-    if (text[i] == '\r')
-      return static_cast<uint16>(i + 1 < length && text[i + 1] == '\n' ? i + 2 : i + 1);
+uint32 firstLineLength(const char *text, uint32 length) {
+  for (uint32 i = 0; i < length; ++i) {
+    if (text[i] == '\n') return i + 1;
+    if (text[i] == '\r') return i + 1 < length && text[i + 1] == '\n' ? i + 2 : i + 1;
   }
   return length;
 }
@@ -309,17 +323,43 @@ uint16 firstLineLength(const char *text, uint16 length) {
 // Every evaluation starts with the whole branch budget.  A file's text is
 // numbered from `firstLine`, the file's own number of its first line, so a
 // report names the line the administrator sees; texts that come from no
-// file are numbered from 0, and their reports name no line.
-JSBool evaluate(JSObject *scope, const char *text, uint16 length, const char *fileName,
+// file are numbered from 0, and their reports name no line.  A file's text
+// may pass the 16-bit lengths of the embedding interface, so each byte is
+// widened to one character here (as the interface does) and the text run
+// whole.
+JSBool evaluate(JSObject *scope, const char *text, uint32 length, const char *fileName,
                 uint16 firstLine) {
   pref_state.scriptBranches = 0;
+  JSContext *cx = pref_state.context;
+  std::vector<jschar> chars;
+  if (!resized(chars, length + 1u)) {
+    JS_ReportOutOfMemory(cx);
+    return JS_FALSE;
+  }
+  for (uint32 i = 0; i < length; ++i) chars[i] = static_cast<unsigned char>(text[i]);
+  chars[length] = 0;
   jsval result;
-  return JS_EvaluateScript(pref_state.context, scope, text, length, fileName, firstLine, &result);
+  return js_EvaluateLongUCScript(cx, scope, chars.data(), length, fileName, firstLine, &result);
 }
 
 PrefResult evaluateQuietly(JSObject *scope, const char *text, uint16 length) {
   if (pref_state.context == nullptr || scope == nullptr) return PrefNotStarted;
   return evaluate(scope, text, length, nullptr, 0) ? 1 : 0;
+}
+
+// Reads up to `size` bytes of an open file in reads the 16-bit count of a
+// read can carry: the bytes read (fewer in text mode, where CR LF arrives
+// as LF), or -1 when a read fails.
+LONG readWhole(INT16 handle, char *buffer, LONG size) {
+  constexpr LONG kPiece = 32768;
+  LONG count = 0;
+  while (count < size) {
+    LONG got = dos_read(handle, buffer + count, static_cast<UINT>(std::min(kPiece, size - count)));
+    if (got < 0) return -1;
+    if (got == 0) break;
+    count += got;
+  }
+  return count;
 }
 
 // Reads a whole file of `size` bytes and runs it (after the lock file's
@@ -330,17 +370,19 @@ PrefResult readAndRun(const char *fileName, LONG size, PRBool check, PRBool glob
   INT16 handle = dos_open(fileName, DOS_O_RDONLY, 0);  // text mode: CR LF arrives as LF
   if (handle < 0) return PrefFailed;
   PrefResult result = PrefFailed;
-  auto *buffer = static_cast<char *>(rt_malloc(static_cast<size_t>(size)));
-  LONG count = buffer != nullptr ? dos_read(handle, buffer, static_cast<UINT>(size)) : -1;
+  // A file may pass the largest block of the global heap: it is read into
+  // the C++ heap's memory.
+  std::vector<char> bytes;
+  char *buffer = resized(bytes, static_cast<size_t>(size)) ? bytes.data() : nullptr;
+  LONG count = buffer != nullptr ? readWhole(handle, buffer, size) : -1;
   dos_close(handle);
   if (count >= 0) {
     if (check && !pref_VerifyLockFile(buffer, count))
       result = PrefBadLockFile;
-    else if (PREF_EvaluateConfigScript(buffer, static_cast<uint16>(count), fileName, globalScope,
-                                       PR_FALSE, takeHeader))
+    else if (pref_EvaluateConfigText(buffer, static_cast<uint32>(count), fileName, globalScope,
+                                     PR_FALSE, takeHeader))
       result = PrefOK;
   }
-  rt_free(buffer);
   return result;
 }
 
@@ -414,6 +456,11 @@ PrefResult PREF_ReadLockFile(const char *fileName) {
 
 PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fileName,
                                  PRBool globalScope, PRBool callbacks, PRBool takeHeader) {
+  return pref_EvaluateConfigText(text, length, fileName, globalScope, callbacks, takeHeader);
+}
+
+PRBool pref_EvaluateConfigText(const char *text, uint32 length, const char *fileName,
+                               PRBool globalScope, PRBool callbacks, PRBool takeHeader) {
   JSContext *cx = pref_state.context;
   JSObject *scope = globalScope ? pref_state.global : pref_state.prefConfig;
   if (cx == nullptr || scope == nullptr) return PR_FALSE;
@@ -422,7 +469,7 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
   uint16 firstLine = fileName != nullptr ? 1 : 0;
   if (takeHeader) {
     // The first line is kept for the next save and never run.
-    uint16 lineLength = firstLineLength(text, length);
+    uint32 lineLength = firstLineLength(text, length);
     auto *line = static_cast<char *>(rt_malloc(lineLength + 1u));
     if (line == nullptr) {
       JS_SetErrorReporter(cx, previous);
@@ -434,7 +481,7 @@ PRBool PREF_EvaluateConfigScript(const char *text, uint16 length, const char *fi
     rt_free(pref_state.headerLine);
     pref_state.headerLine = line;
     text += lineLength;
-    length = static_cast<uint16>(length - lineLength);
+    length -= lineLength;
     if (firstLine != 0) ++firstLine;
   }
   JSBool ok = evaluate(scope, text, length, fileName, firstLine);

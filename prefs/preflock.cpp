@@ -75,7 +75,7 @@ PRBool pref_VerifyLockFile(char *buffer, int32 length) {
 int16 pref_SealLockFile(const char *script, uint16 length, char **sealed,
                         uint16 *sealedLength) {
   uint32 total = PREF_LOCK_HEADER_LENGTH + static_cast<uint32>(length);
-  if (total > kPrefMaxFileSize) return PrefFailed;
+  if (total > kPrefMaxLockFileSize) return PrefFailed;
   auto *file = static_cast<char *>(rt_malloc(total));
   if (file == nullptr) return PrefOutOfMemory;
   char text[kDigestTextLength + 1];

@@ -59,9 +59,11 @@ typedef struct PrefState {
 
 extern PrefState pref_state;
 
-/* The store reads a file whole, its length one 16-bit count: files of
- * 65,535 bytes or more are beyond it, so none is written. */
-static const uint32 kPrefMaxFileSize = 65534;
+/* The longest file the store reads (read whole, in pieces) and so the
+ * longest it writes: the longest script text the host runs too. */
+static const uint32 kPrefMaxFileSize = 16777216;
+/* A lock file's sealed length is one 16-bit count. */
+static const uint32 kPrefMaxLockFileSize = 65534;
 /* The longest text a script string holds: a saved name or value must read
  * back as one. */
 static const uint32 kPrefMaxTextLength = 32766;
@@ -117,6 +119,10 @@ char *pref_BackupName(const char *fileName);
 /* Keeps the file's bytes under the backup name, replacing an older backup:
  * a copy, or the file itself moved when it cannot be copied.  1 when kept. */
 PRBool pref_KeepBackup(const char *fileName, const char *backup);
+
+/* PREF_EvaluateConfigScript for a text of any length (a file's). */
+PRBool pref_EvaluateConfigText(const char *text, uint32 length, const char *fileName,
+                               PRBool globalScope, PRBool callbacks, PRBool takeHeader);
 
 /* The file reader shared by the user file, script files and the lock file. */
 PrefResult pref_ReadFile(const char *fileName, PRBool warn, PRBool check, PRBool globalScope,

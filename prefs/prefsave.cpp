@@ -7,6 +7,7 @@
 #include <strings.h>
 
 #include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -143,9 +144,15 @@ int16 writeFile(const char *fileName, char **lines, uint16 count) {
                           DOS_S_IREAD | DOS_S_IWRITE);
   if (handle < 0) return lastError();
   bool ok = true;
+  // A line may pass what one write's 16-bit count carries.
   auto put = [&](const char *text) {
-    UINT length = static_cast<UINT>(std::strlen(text));
-    ok = ok && dos_write(handle, text, length) == static_cast<LONG>(length);
+    constexpr size_t kPiece = 32768;
+    for (size_t left = std::strlen(text); ok && left > 0;) {
+      UINT length = static_cast<UINT>(std::min(kPiece, left));
+      ok = dos_write(handle, text, length) == static_cast<LONG>(length);
+      text += length;
+      left -= length;
+    }
   };
   put(headerLine());
   put(kSecondHeader);

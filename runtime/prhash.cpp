@@ -11,7 +11,10 @@ namespace {
 constexpr PRHashNumber kGoldenRatio = 0x9E3779B9u;
 constexpr intn kMinLog2 = 4;             // 16 buckets
 constexpr uint32 kMaxNewBuckets = 16000;  // creation limit
-constexpr uint32 kMaxGrowBuckets = 8000;  // a table this large no longer grows
+// The most buckets a table grows to: past 7/8 of them its 16-bit count
+// is nearly full, so more would only stand empty.
+constexpr uint32 kMaxBuckets = 65536;
+constexpr uint32 kMaxEntries = 0xFFFF;  // what the 16-bit count holds
 constexpr uint32 kMinShrinkBuckets = 16;
 
 void *defaultAllocTable(void *, size_t size) { return rt_malloc(size); }
@@ -128,9 +131,10 @@ PRHashEntry **PR_HashTableRawLookup(PRHashTable *t, PRHashNumber keyHash, const 
 PRHashEntry *PR_HashTableRawAdd(PRHashTable *t, PRHashEntry **link, PRHashNumber keyHash,
                                 const void *key, void *value) {
   if (t == nullptr || link == nullptr) return nullptr;
+  if (t->nentries >= kMaxEntries) return nullptr;
   uint32 n = bucketCount(t);
-  if (t->nentries >= n - n / 8) {
-    if (n > kMaxGrowBuckets || !rehash(t, static_cast<uint16>(t->shift - 1))) return nullptr;
+  if (t->nentries >= n - n / 8 && n < kMaxBuckets) {
+    if (!rehash(t, static_cast<uint16>(t->shift - 1))) return nullptr;
     link = PR_HashTableRawLookup(t, keyHash, key);
   }
   PRHashEntry *e = t->allocOps->allocEntry(t->allocPriv, key);

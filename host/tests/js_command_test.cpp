@@ -270,6 +270,33 @@ std::string Repeat(const std::string &s, size_t n)
     return out;
 }
 
+/* A script's literals are numbered with 16 bits: a file of 60,000
+ * different names compiles and runs, each name keeping its own value; past
+ * 65,536 literals it is "script too large". */
+TEST(JsCommand, AScriptNamesAsManyLiteralsAsSixteenBitsNumber)
+{
+    struct Case {
+        int names;  // distinct variable names
+        const char *out;
+        const char *err;
+        int status;
+    };
+    const Case cases[] = {{32000, "ok\n", "", 0}, {60000, "ok\n", "", 0}, {70000, "", "script too large", 1}};
+    for (const Case &c : cases) {
+        std::string text;
+        for (int i = 0; i < c.names; i++)
+            text += "var n" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+        text += "print(n0 + n" + std::to_string(c.names - 1) + " == " + std::to_string(c.names - 1) +
+                " && n12345 == 12345 ? 'ok' : 'wrong');\n";
+        std::string f = WriteTemp("names.js", text);
+        Result r = RunCorvane({"js", f}, true);
+        EXPECT_EQ(r.out, c.out) << c.names;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << c.names << ": " << r.err;
+        EXPECT_EQ(r.status, c.status) << c.names;
+        unlink(f.c_str());
+    }
+}
+
 }  // namespace
 
 /* Whatever a file is, reading it ends with a report and status 2, or with

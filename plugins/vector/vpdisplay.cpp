@@ -578,6 +578,32 @@ void HookCancel(void *, Timeline &t) {
   if (ListOf(t) != nullptr) CancelTimeline(t, *ListOf(t));
 }
 
+bool UsesImage(const DisplayObject &o, const void *image) {
+  for (const FillLayer *f = o.fills; f != nullptr; f = f->shapeNext)
+    if (f->kind == kFillBitmap && static_cast<const FillData *>(f->kindData)->image == image)
+      return true;
+  return false;
+}
+
+// Whether an object of the list, or one of their children, shows c.
+bool ShownAmong(const DisplayObject *o, const Character &c) {
+  for (; o != nullptr; o = o->next) {
+    if (o->character == &c || (c.kind == kCharacterBitmap && c.bitmapImage != nullptr &&
+                               UsesImage(*o, c.bitmapImage)))
+      return true;
+    if (ShownAmong(o->children, c)) return true;
+  }
+  return false;
+}
+
+// The stage, the children a rewind put aside, and the button tracking's
+// record of who the hot button was.
+bool HookCharacterInUse(void *, Timeline &t, const Character &c) {
+  const DisplayList *dl = ListOf(t);
+  return dl != nullptr && (ShownAmong(dl->root.children, c) ||
+                           ShownAmong(dl->rebuildChildren, c) || dl->buttons.character == &c);
+}
+
 }  // namespace
 
 void SetDisplayListHooks(MovieHooks &hooks) {
@@ -590,6 +616,7 @@ void SetDisplayListHooks(MovieHooks &hooks) {
   hooks.detachChildren = HookDetach;
   hooks.reconcileChildren = HookReconcile;
   hooks.cancelTimeline = HookCancel;
+  hooks.characterInUse = HookCharacterInUse;
 }
 
 }  // namespace vp

@@ -14,7 +14,8 @@
  *
  * Invariants: the list owns every object under its root and each object
  * its edges, fills and (a sprite) its timeline; characters and names point
- * into the movie, which outlives its objects.  An object's geometry is
+ * into the movie, which outlives its objects and keeps a freed character
+ * while an object or a fill shows it.  An object's geometry is
  * built for its whole transform chain and dropped when that changes; its
  * bounds are in raster units and were added to the dirty area when it was
  * drawn.  After each AddDirtyRect at most three rectangles are pending;
@@ -229,7 +230,8 @@ void BuildObjectGeometry(const Placement &context, DisplayObject &object);
 void FreeGeometry(DisplayObject &object);
 
 // Sets the display-list hooks of a movie (placing, modifying, removing,
-// backgrounds, level roots, rewinds, cancelling): each finds its display
+// backgrounds, level roots, rewinds, cancelling, whether a character is
+// still shown): each finds its display
 // list through the timeline's, so any context serves.
 void SetDisplayListHooks(MovieHooks &hooks);
 

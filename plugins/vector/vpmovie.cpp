@@ -37,14 +37,17 @@ void DestroyCharacter(MoviePlayer &movie, Character *c) {
   BlockPoolFree(c, movie.characterPool);
 }
 
-void DestroyAllCharacters(MoviePlayer &movie) {
-  for (Character *&head : movie.buckets) {
-    while (head != nullptr) {
-      Character *next = head->next;
-      DestroyCharacter(movie, head);
-      head = next;
-    }
+void DestroyChain(MoviePlayer &movie, Character *&head) {
+  while (head != nullptr) {
+    Character *next = head->next;
+    DestroyCharacter(movie, head);
+    head = next;
   }
+}
+
+void DestroyAllCharacters(MoviePlayer &movie) {
+  for (Character *&head : movie.buckets) DestroyChain(movie, head);
+  DestroyChain(movie, movie.freedCharacters);
 }
 
 // Parses the movie header once all of it is present: the RECT's width
@@ -258,11 +261,42 @@ void RemoveObject(Timeline &t) {
   CALL_HOOK(t, removeObject, t, ReadU16(t.reader));
 }
 
-// The level's root record is the player's own: a file that names its id
-// cannot free it from under the placed root object.
+bool InUse(Timeline &t, const Character &c) {
+  const MovieHooks *h = HooksOf(t);
+  return h != nullptr && h->characterInUse != nullptr && h->characterInUse(h->context, t, c);
+}
+
+// Destroys the freed characters that nothing on the stage shows any more.
+void SweepFreedCharacters(Timeline &t) {
+  MoviePlayer &m = *t.rootMovie;
+  for (Character **link = &m.freedCharacters; *link != nullptr;) {
+    Character *c = *link;
+    if (InUse(t, *c)) {
+      link = &c->next;
+    } else {
+      *link = c->next;
+      DestroyCharacter(m, c);
+    }
+  }
+}
+
+// The record leaves the dictionary at once; one that the stage still shows
+// (a placed shape, a button, a sprite, a bitmap in a fill) is destroyed
+// only when nothing does.  The level's root record is the player's own: a
+// file that names its id cannot free it from under the placed root object.
 void FreeCharacter(Timeline &t) {
   uint16_t id = ReadU16(t.reader);
-  if (id != kLevelRootId) RemoveCharacter(*t.rootMovie, id);
+  if (id == kLevelRootId) return;
+  MoviePlayer &m = *t.rootMovie;
+  Character *c = UnlinkCharacter(m, id);
+  SweepFreedCharacters(t);
+  if (c == nullptr) return;
+  if (InUse(t, *c)) {
+    c->next = m.freedCharacters;
+    m.freedCharacters = c;
+  } else {
+    DestroyCharacter(m, c);
+  }
 }
 
 void JpegTables(Timeline &t) {
@@ -283,20 +317,39 @@ bool StreamPlayable(const Timeline &t) {
   return compression == kSoundUncompressed || compression == kSoundAdpcm;
 }
 
-void StartStream(Timeline &t) {
-  if (t.stopped || !StreamPlayable(t)) return;
+// Opens the stream with the block at position, read in the frame after
+// frame.
+void OpenStreamAt(Timeline &t, int32_t position, int16_t frame) {
+  if (!StreamPlayable(t)) return;
   t.stream.ended = false;
-  t.stream.frame = t.currentFrame;
-  t.stream.scanPosition = t.reader.tagStart;
+  t.stream.frame = frame;
+  t.stream.scanPosition = position;
   const MovieHooks *h = HooksOf(t);
   if (h == nullptr || h->openStream == nullptr) return;
   t.stream.channel = h->openStream(h->context, t);
 }
 
+// A stopped timeline keeps its frame's first block for when it runs
+// again (one kept for another frame, before a rewind, is dropped).
+void StartStream(Timeline &t) {
+  if (!t.stopped) {
+    OpenStreamAt(t, t.reader.tagStart, t.currentFrame);
+  } else if (t.stream.pendingBlock < 0 || t.stream.pendingFrame != t.currentFrame) {
+    t.stream.pendingBlock = t.reader.tagStart;
+    t.stream.pendingFrame = t.currentFrame;
+  }
+}
+
+// A kept block belongs to the frame its ShowFrame shows, and to no later one.
+void RunShowFrame(Timeline &t) {
+  if (t.stream.pendingFrame != t.currentFrame) t.stream.pendingBlock = -1;
+  ++t.currentFrame;
+}
+
 void RunTag(Timeline &t) {
   switch (t.reader.tagCode) {
     case kTagEnd: t.endReached = true; break;
-    case kTagShowFrame: ++t.currentFrame; break;
+    case kTagShowFrame: RunShowFrame(t); break;
     case kTagDefineShape:
     case kTagDefineShape2:
     case kTagDefineShape3: DefineWithBounds(t, kCharacterShape); break;
@@ -360,6 +413,7 @@ void InitMovie(MoviePlayer &movie, const MovieHooks *hooks) {
                 movie.characterPool);
   movie.rootMovie = &movie;
   std::fill(std::begin(movie.buckets), std::end(movie.buckets), nullptr);
+  movie.freedCharacters = nullptr;
   movie.buffer = nullptr;
   movie.frame = kDefaultFrame;
   movie.frameRate = 0;
@@ -445,6 +499,7 @@ void ResetTimeline(Timeline &t) {
   t.reader.extent = 0;
   t.stopped = true;
   StopStream(t);
+  t.stream.pendingBlock = -1;
   t.frameCount = 0;
   t.error = 0;
   t.playing = true;
@@ -561,13 +616,21 @@ int AdvanceFrame(Timeline &t) {
 void TimelinePlay(Timeline &t, bool rewindAtEnd) {
   if (rewindAtEnd && !t.loop && t.currentFrame >= t.frameCount - 1) TimelineGoto(t, 0);
   t.playing = true;
-  t.stopped = false;
+  TimelineResume(t);
 }
 
 void TimelineStop(Timeline &t) {
   t.playing = false;
   StopStream(t);
   t.stopped = true;
+}
+
+void TimelineResume(Timeline &t) {
+  t.stopped = false;
+  int32_t block = t.stream.pendingBlock;
+  t.stream.pendingBlock = -1;
+  if (block < 0 || t.stream.channel != nullptr || t.currentFrame != t.stream.pendingFrame + 1) return;
+  OpenStreamAt(t, block, t.stream.pendingFrame);
 }
 
 void TimelineGoto(Timeline &t, int16_t n) {
@@ -663,17 +726,21 @@ Character *NewCharacter(MoviePlayer &movie, uint16_t id) {
   return c;
 }
 
-void RemoveCharacter(MoviePlayer &movie, uint16_t id) {
-  Character **link = &movie.buckets[id & (kDictionaryBuckets - 1)];
-  while (*link != nullptr) {
+Character *UnlinkCharacter(MoviePlayer &movie, uint16_t id) {
+  for (Character **link = &movie.buckets[id & (kDictionaryBuckets - 1)]; *link != nullptr;
+       link = &(*link)->next) {
     Character *c = *link;
-    if (c->id != id) {
-      link = &c->next;
-      continue;
+    if (c->id == id) {
+      *link = c->next;
+      c->next = nullptr;
+      return c;
     }
-    *link = c->next;
-    DestroyCharacter(movie, c);
   }
+  return nullptr;
+}
+
+void RemoveCharacter(MoviePlayer &movie, uint16_t id) {
+  if (Character *c = UnlinkCharacter(movie, id)) DestroyCharacter(movie, c);
 }
 
 // Text matching.

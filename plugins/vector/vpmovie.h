@@ -15,7 +15,8 @@
  * Invariants: no read goes past the bytes present (a tag is acted on only
  * when it lies wholly below the limit; an incomplete tag leaves the position
  * at its header, to be read again when more has arrived); characters point
- * into the buffer and are destroyed before it is freed; a movie with an
+ * into the buffer and are destroyed before it is freed, and never while a
+ * display object or a fill still uses them; a movie with an
  * error (-1 bad header, -2 no memory) takes no more data until ResetMovie.
  * Jumps replay the frames passed over with the seeking flag set, so only
  * the target frame's actions and sounds run.
@@ -167,6 +168,10 @@ struct MovieHooks {
   // Releases what a character holds beside its record (bitmap images, the
   // channels of a sound) before it is destroyed.
   void (*releaseCharacter)(void *context, Character &c);
+  // Whether something on the timeline's stage still shows the character
+  // (an object of it, a fill of its image): a FreeCharacter then keeps the
+  // record until nothing does.
+  bool (*characterInUse)(void *context, Timeline &t, const Character &c);
   // The JPEG tables decoder over a JPEGTables body.
   void *(*createJpegTables)(void *context, const uint8_t *data, int32_t length);
   void (*destroyJpegTables)(void *context, void *decoder);
@@ -184,6 +189,12 @@ struct StreamState {
   StreamChannel *channel; // null when no stream plays
   int16_t frame;          // the frame of the block the stream read last
   int32_t scanPosition;   // where the stream's next block is looked for
+  // A block of the frame shown, passed over while the timeline was
+  // stopped (frame 0 shows before playback starts): where it lies, or -1,
+  // and the frame before it; the stream starts there when the timeline
+  // runs again.
+  int32_t pendingBlock;
+  int16_t pendingFrame;
 };
 
 struct Timeline {
@@ -225,6 +236,10 @@ struct MoviePlayer : Timeline {
   const MovieHooks *hooks;  // null: nothing is placed, queued or played
   BlockPool characterPool;
   Character *buckets[kDictionaryBuckets];
+  // Characters the file freed while the stage still showed them, out of
+  // the dictionary (their ids may be defined again), by next; destroyed
+  // once nothing shows them, at the latest when the movie is reset.
+  Character *freedCharacters;
 };
 
 // Movie lifetime.
@@ -248,6 +263,10 @@ int SeekFrame(Timeline &t, int16_t n, bool jump);
 int AdvanceFrame(Timeline &t);
 void TimelinePlay(Timeline &t, bool rewindAtEnd);
 void TimelineStop(Timeline &t);
+// A stopped timeline runs again (the frame timer started, or Play): a
+// stream block of the frame it shows, passed over while it was stopped,
+// starts its stream.
+void TimelineResume(Timeline &t);
 void TimelineGoto(Timeline &t, int16_t n);
 int16_t FindLabel(Timeline &t, const char *label);
 void StopStream(Timeline &t);
@@ -257,6 +276,8 @@ bool StreamRefill(Timeline &t);
 // Dictionary.
 Character *FindCharacter(MoviePlayer &movie, uint16_t id);
 Character *NewCharacter(MoviePlayer &movie, uint16_t id);
+// Takes the record out of the dictionary and gives it, or null.
+Character *UnlinkCharacter(MoviePlayer &movie, uint16_t id);
 void RemoveCharacter(MoviePlayer &movie, uint16_t id);
 
 // Text matching: only the letters a-z fold (to upper case).  The rest of

@@ -380,8 +380,12 @@ bool StartPlayback(PlayerInstance &p) {
   if (!started) return false;
   p.timerRunning = 1;
   p.nextFrameDue = 0;
-  for (Timeline *t = p.displayList.timelines; t != nullptr; t = t->nextTimeline)
-    t->stopped = !t->playing;
+  for (Timeline *t = p.displayList.timelines; t != nullptr; t = t->nextTimeline) {
+    if (t->playing)
+      TimelineResume(*t);
+    else
+      t->stopped = true;
+  }
   return true;
 }
 

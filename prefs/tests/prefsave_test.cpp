@@ -145,6 +145,28 @@ TEST_F(PrefSave, LongValuesAreSavedWhole) {
 const std::string kWide =
     "var wide = '\\x01';"
     "while (wide.length < 20000) wide += wide.substring(0, 20000 - wide.length);";
+// Makes `big`, 32,767 characters: one more than a saved text may hold.
+const std::string kLong =
+    "var big = 'x';"
+    "while (big.length < 32767) big += big.substring(0, 32767 - big.length);";
+
+// A line longer than one write carries (and than 64 KB) is saved whole and
+// reads back, from a script's value as from a setter's.
+TEST_F(PrefSave, ALineLongerThanOneWriteIsSavedAndReadBack) {
+  Start();
+  ASSERT_TRUE(Run(kWide + "user_pref('wide', wide);"));
+  const std::string wide = repeated("\x01", 20000);
+  EXPECT_EQ(Text("wide"), wide);
+  const std::string quotes = repeated("\"\\", 32766);  // 65,532 bytes once quoted
+  ASSERT_EQ(PREF_SetCharPref("quotes", quotes.c_str()), PrefChanged);
+  ASSERT_EQ(PREF_SavePrefFileAs("wide.js"), 0);
+  EXPECT_GT(ReadFile("wide.js").size(), 80000u + 65532u);
+  PREF_Cleanup();
+  ASSERT_TRUE(PREF_Init("wide.js"));
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(Text("wide"), wide);
+  EXPECT_EQ(Text("quotes"), quotes);
+}
 
 // The store saves only what it can read back, and one value it could not
 // save never stands in the way of the others.
@@ -157,7 +179,6 @@ TEST_F(PrefSave, AValueNoFileCouldCarryIsRefusedWhenSetAndBlocksNothing) {
   };
   const Case refused[] = {
       {"too.long", repeated("x", 32767)},        // longer than a script string
-      {"too.wide", repeated("\x01", 20000)},    // quoted, 80,000 bytes
       {"far.too.long", repeated("x", 70000)},
       {repeated("n", 32767), "short"},            // the name is the line's too
   };
@@ -167,8 +188,8 @@ TEST_F(PrefSave, AValueNoFileCouldCarryIsRefusedWhenSetAndBlocksNothing) {
   }
   EXPECT_EQ(PREF_SetIntPref(repeated("n", 32767).c_str(), 1), PrefFailed);
   // From a script the value is refused the same way and the script goes on.
-  EXPECT_TRUE(Run(kWide + "user_pref('too.wide', wide); user_pref('z.after', 2);"));
-  EXPECT_EQ(PREF_GetPrefType("too.wide"), -1);
+  EXPECT_TRUE(Run(kLong + "user_pref('too.long', big); user_pref('z.after', 2);"));
+  EXPECT_EQ(PREF_GetPrefType("too.long"), -1);
   // A default is not saved, so it may be anything a script string holds.
   EXPECT_EQ(PREF_SetDefaultCharPref("wide.default", repeated("\x01", 20000).c_str()),
             PrefChanged);
@@ -181,7 +202,7 @@ TEST_F(PrefSave, AValueNoFileCouldCarryIsRefusedWhenSetAndBlocksNothing) {
 
 TEST_F(PrefSave, ALockedValueNoFileCouldCarryIsLeftOutOfTheSave) {
   Start();
-  ASSERT_TRUE(Run(kWide + "lockPref('wide', wide); lockPref('narrow', 'n');"));
+  ASSERT_TRUE(Run(kLong + "lockPref('big', big); lockPref('narrow', 'n');"));
   EXPECT_EQ(PREF_SavePrefFileAs("saved.js"), 0);
   EXPECT_EQ(ReadFile("saved.js"), std::string(kHeaders) + "user_pref(\"narrow\", \"n\");\r\n");
 }
@@ -192,14 +213,18 @@ TEST_F(PrefSave, ASaveThatWouldPassTheFileLimitIsRefused) {
   Start();
   const std::string old = "// old\r\nuser_pref(\"kept\", 1);\r\n";
   WriteFile("prefs.js", old);
-  for (const char *name : {"big.a", "big.b", "big.c"})
-    ASSERT_EQ(PREF_SetCharPref(name, repeated("x", 30000).c_str()), PrefChanged);
+  // 560 lines of 30,027 bytes pass the 16,777,216 bytes the store reads.
+  const std::string value = repeated("x", 30000);
+  auto nameOf = [](int i) { return "big." + std::to_string(100 + i); };
+  for (int i = 0; i < 560; ++i)
+    ASSERT_EQ(PREF_SetCharPref(nameOf(i).c_str(), value.c_str()), PrefChanged);
   EXPECT_EQ(PREF_SavePrefFileAs("prefs.js"), EFBIG);
   EXPECT_EQ(ReadFile("prefs.js"), old);
   EXPECT_FALSE(Exists("prefs.$$$"));
-  ASSERT_EQ(PREF_ClearUserPref("big.c"), PrefOK);
+  ASSERT_EQ(PREF_ClearUserPref(nameOf(0).c_str()), PrefOK);
+  ASSERT_EQ(PREF_ClearUserPref(nameOf(1).c_str()), PrefOK);
   EXPECT_EQ(PREF_SavePrefFileAs("prefs.js"), 0);
-  EXPECT_EQ(ReadFile("prefs.js").size(), sizeof kHeaders - 1 + 2 * (30000 + 25));
+  EXPECT_EQ(ReadFile("prefs.js").size(), sizeof kHeaders - 1 + 558 * (30000 + 27));
 }
 
 // Saved files at the store's real sizes read back exactly.
@@ -208,7 +233,7 @@ TEST_F(PrefSave, FilesUpToTheLimitReadBackExactly) {
     int count;       // preferences
     size_t target;   // bytes of the saved file, as near as the lines allow
   };
-  const Case cases[] = {{700, 39000}, {700, 64000}, {2000, 65534}};
+  const Case cases[] = {{700, 39000}, {700, 64000}, {2000, 65534}, {2000, 65537}, {600, 16777216}};
   for (const Case &c : cases) {
     PREF_Cleanup();
     Start();

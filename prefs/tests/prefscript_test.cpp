@@ -218,34 +218,52 @@ TEST_F(PrefScripts, FilesThatCannotBeReadFailQuietlyOrWithTheWarning) {
   EXPECT_FALSE(Exists("prefs.js"));
 }
 
-TEST_F(PrefScripts, FilesOf64KOrMoreAreRefusedNotCut) {
-  // Cut modulo 65536, this file would be read as its first two lines.
+// A user file is read whole, however far it passes the 64 KB that one read
+// or one 16-bit length carries; only a file longer than the store reads is
+// refused, before anything of it runs.
+TEST_F(PrefScripts, FilesPast64KAreReadWholeAndOnlyOverlongOnesRefused) {
+  struct Case {
+    size_t size;       // bytes of the file, as near as its lines allow
+    const char *end;   // each line's end: LF, or CR LF that text mode reads as LF
+    size_t comment;    // a comment's length on each line (a script names at most 65,536 literals)
+  };
+  const Case cases[] = {
+      {65535, "\n", 0}, {65536 + 40, "\n", 0}, {200000, "\r\n", 0}, {3000000, "\n", 200}};
+  for (const Case &c : cases) {
+    PREF_Cleanup();
+    std::string file = std::string("// header") + c.end;
+    const std::string comment = c.comment != 0 ? " //" + std::string(c.comment, '-') : "";
+    int lines = 0;
+    for (; file.size() + 64 + comment.size() < c.size; ++lines)
+      file += "user_pref('line" + std::to_string(lines) + "', " + std::to_string(lines) + ");" + comment + c.end;
+    file += "user_pref('tail', 1);" + std::string(c.end);
+    WriteFile("prefs.js", file);
+    ASSERT_TRUE(PREF_Init("prefs.js")) << c.size;
+    EXPECT_TRUE(boxes.empty()) << c.size;
+    EXPECT_EQ(Int("tail"), 1) << c.size;
+    EXPECT_EQ(Int(("line" + std::to_string(lines - 1)).c_str()), lines - 1) << c.size;
+    // Cut modulo 65536 the file would have ended inside a line: every line
+    // before the cut was read too.
+    EXPECT_EQ(Int("line0"), 0) << c.size;
+  }
+  // A script file read the same way.
+  std::string script = "/*" + std::string(70000, ' ') + "*/ PrefConfig.user_pref('script.tail', 2);\n";
+  WriteFile("big.js", script);
+  EXPECT_EQ(PREF_ReadUserJSFile("big.js"), PrefOK);
+  EXPECT_EQ(Int("script.tail"), 2);
+  // One byte past 16,777,216 is refused before anything runs: no
+  // administrator box, the warning, and the file kept byte for byte.
+  PREF_Cleanup();
+  boxes.clear();
   std::string head = "// header\nuser_pref('cut', 1);\n";
-  std::string file = head + "/*" + std::string(65536 - 4, ' ') + "*/";
-  ASSERT_EQ(file.size() % 65536, head.size());
+  std::string file = head + "/*" + std::string(16777216 + 1 - head.size() - 4, ' ') + "*/";
+  ASSERT_EQ(file.size(), 16777217u);
   WriteFile("prefs.js", file);
   EXPECT_FALSE(PREF_Init("prefs.js"));
   EXPECT_EQ(PREF_GetPrefType("cut"), -1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text, kWarningKept);
-  EXPECT_EQ(ReadFile("PREFS.BAK"), file);  // byte for byte
-  // 65,535 bytes are refused before anything runs: no administrator box.
-  boxes.clear();
-  file = "// header\nuser_pref('cut', 1);\n/*" + std::string(65535 - 35, ' ') + "*/";
-  ASSERT_EQ(file.size(), 65535u);
-  WriteFile("prefs.js", file);
-  EXPECT_FALSE(PREF_Init("prefs.js"));
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, kWarningKept);
-  // A large file below the limit is read whole (the engine takes texts of
-  // up to 32K characters).
-  file.clear();
-  for (int i = 0; file.size() < 30000; ++i)
-    file += "PrefConfig.user_pref('line" + std::to_string(i) + "', " + std::to_string(i) + ");\n";
-  file += "PrefConfig.user_pref('tail', 1);\n";
-  WriteFile("big.js", file);
-  EXPECT_EQ(PREF_ReadUserJSFile("big.js"), PrefOK);
-  EXPECT_EQ(Int("tail"), 1);
+  EXPECT_EQ(ReadFile("PREFS.BAK"), file);
 }
 
 // A user file that fails is kept beside it before anything can replace it:

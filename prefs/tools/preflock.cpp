@@ -18,7 +18,7 @@
 
 namespace {
 
-// No lock file is longer: the store reads files below 65,535 bytes.
+// No lock file is longer: its sealed length is one 16-bit count.
 constexpr size_t kMaxScript = 65534;
 
 // Reads at most kMaxScript + 1 bytes of path (one more tells a script too

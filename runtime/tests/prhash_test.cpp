@@ -143,15 +143,21 @@ TEST(HashTable, GrowsAtSevenEighthsAndShrinksBelowAQuarter) {
   PR_HashTableDestroy(t);
 }
 
-TEST(HashTable, FullLargestTableRefusesAnotherEntry) {
-  PRHashTable *t = numberTable(8192);
-  fill(t, 0, 7168);
-  ASSERT_EQ(buckets(t), 8192u);
+// A table grows past the 8192 buckets a new one may have, to 65536, and
+// then takes entries until its 16-bit count is full.
+TEST(HashTable, ATableGrowsUntilItsCountIsFullThenRefusesAnotherEntry) {
+  Counting counts;  // entries from the C heap: the global heap's handles would run out first
+  PRHashTable *t = numberTable(16, &counts);
+  fill(t, 0, 7169);
+  EXPECT_EQ(buckets(t), 16384u);
+  fill(t, 7169, 65535);
+  EXPECT_EQ(buckets(t), 65536u);
+  EXPECT_EQ(t->nentries, 65535);
   EXPECT_EQ(PR_HashTableAdd(t, key(99999), val(1)), nullptr);
-  EXPECT_EQ(t->nentries, 7168);
-  EXPECT_EQ(buckets(t), 8192u);
+  EXPECT_EQ(t->nentries, 65535);
   EXPECT_EQ(PR_HashTableLookup(t, key(99999)), nullptr);
-  EXPECT_EQ(PR_HashTableLookup(t, key(7167)), val(7168));
+  for (uintptr_t i : {uintptr_t{0}, uintptr_t{7167}, uintptr_t{65534}})
+    EXPECT_EQ(PR_HashTableLookup(t, key(i)), val(i + 1)) << i;
   PR_HashTableDestroy(t);
 }
 

@@ -176,6 +176,18 @@ std::vector<Hostile> HostileCases() {
     cases.push_back({"the level root's id freed", m, 10, 10, kBlank});
   }
   {
+    // A placed shape freed before it is first drawn, the next definition
+    // taking its record's slot: the object still draws the freed shape.
+    zrv::Movie m = Small();
+    m.tags.DefineShape(1, Box(300, 200, zrv::Fill::Solid({0, 0, 255, 255})))
+        .PlaceObject2({.depth = 1, .characterId = 1, .matrix = At(500, 300)})
+        .FreeCharacter(1)
+        .DefineShape(2, Box(960, 640, zrv::Fill::Solid({255, 0, 0, 255})))
+        .ShowFrame()
+        .End();
+    cases.push_back({"a placed shape freed", m, 30, 20, kBlue});
+  }
+  {
     // The end shape has two edges fewer: those keep the start's.
     zrv::Movie m = Small();
     zrv::MorphShape morph;

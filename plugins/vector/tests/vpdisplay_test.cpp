@@ -12,6 +12,8 @@
 
 #include "movie_fixture.h"
 #include "render_fixture.h"
+#include "vpbutton.h"
+#include "win16/memory.h"
 #include "zrvwriter.h"
 
 namespace vp {
@@ -647,6 +649,111 @@ TEST(DisplayList, AButtonStartsUpUnlessItTakesThePlaceOfTheHotButton) {
   Stage plain(m);
   plain.Frame(0);
   EXPECT_EQ(FindChildAtDepth(plain.Level(), 1)->buttonState, kButtonUp);
+}
+
+// A FreeCharacter of something still placed: the object keeps showing it
+// (its record is kept, out of the dictionary) while a new definition takes
+// the freed record's place in the pool, and the record goes once nothing
+// shows it.
+TEST(FreedCharacters, StayWhilePlacedAndGoWhenNothingShowsThem) {
+  struct Case {
+    const char *name;
+    uint16_t id;  // what is placed at depth 1 and freed
+  };
+  for (const Case &c : {Case{"a shape", 1}, Case{"a sprite", 7}, Case{"a button", 8}}) {
+    SCOPED_TRACE(c.name);
+    zrv::TagStream inner;
+    inner.PlaceObject2({.depth = 1, .characterId = 1}).ShowFrame().End();
+    zrv::Movie m = NewMovie();
+    m.tags.SetBackgroundColor(kWhite)
+        .DefineShape(1, Box(10, 10, 50, 50, kRed))
+        .DefineSprite(7, 1, inner)
+        .DefineButton2(8, {{0x0F, 1, 1}}, {})
+        .PlaceObject2({.depth = 1, .characterId = c.id})
+        .ShowFrame()
+        .FreeCharacter(c.id)
+        .DefineShape(4, Box(120, 60, 180, 140, kBlue))  // takes the freed record's slot
+        .ShowFrame()
+        .PlaceObject2({.depth = 1, .move = true, .matrix = Translate(0, 0)})  // rebuilt
+        .ShowFrame()
+        .RemoveObject2(1)
+        .FreeCharacter(4)
+        .ShowFrame()
+        .End();
+    DWORD blocks = w16_GlobalBlockCount();
+    {
+      Stage s(m);
+      s.stage.list().hooks.setButtonState = [](void *, DisplayObject &b, uint8_t state,
+                                               DisplayList &dl) { SetButtonState(b, state, dl); };
+      MoviePlayer &movie = s.stage.movie();
+      s.Frame(0);
+      ASSERT_TRUE(Is(s.At(30, 30), kRed)) << Describe(s.At(30, 30));
+      s.Frame(1);
+      EXPECT_EQ(FindCharacter(movie, c.id), nullptr) << "out of the dictionary";
+      for (int16_t frame : {1, 2}) {
+        s.Frame(frame);
+        InvalidateAll(s.stage.list());
+        s.stage.Render();
+        EXPECT_TRUE(Is(s.At(30, 30), kRed)) << frame << ": " << Describe(s.At(30, 30));
+        EXPECT_TRUE(Is(s.At(150, 100), kWhite)) << frame << ": " << Describe(s.At(150, 100));
+        EXPECT_EQ(s.Level().children->character->id, c.id);
+      }
+      EXPECT_NE(movie.freedCharacters, nullptr);
+      s.Frame(3);
+      EXPECT_EQ(movie.freedCharacters, nullptr) << "destroyed once nothing shows it";
+      EXPECT_TRUE(Is(s.At(30, 30), kWhite));
+    }
+    EXPECT_EQ(w16_GlobalBlockCount(), blocks);
+  }
+}
+
+// A bitmap freed while a placed shape fills with it: the fill keeps its
+// image until the shape is built again, which then finds no bitmap of that
+// id and draws red.
+TEST(FreedCharacters, ABitmapStaysWhileAFillDrawsIt) {
+  auto solid = [](uint8_t r, uint8_t g, uint8_t b) {
+    zrv::Lossless image{5, 4, 4, {}, std::vector<zrv::ByteVector>(4, zrv::ByteVector(16, 0))};
+    for (zrv::ByteVector &row : image.rows)
+      for (size_t x = 0; x < row.size(); x += 4) row[x] = 0xFF, row[x + 1] = r, row[x + 2] = g, row[x + 3] = b;
+    return image;
+  };
+  const FixedMatrix scale{20 * kFixedOne, 0, 0, 20 * kFixedOne, 60 * 20, 10 * 20};
+  const FixedMatrix elsewhere{20 * kFixedOne, 0, 0, 20 * kFixedOne, 120 * 20, 60 * 20};
+  zrv::Movie m = NewMovie();
+  m.tags.SetBackgroundColor(kWhite)
+      .DefineBitsLossless(3, solid(0, 255, 0))
+      .DefineShape(2, zrv::BoxShape({60 * 20, 64 * 20, 10 * 20, 14 * 20}, zrv::Fill::Bitmap(3, scale)))
+      .PlaceObject2({.depth = 2, .characterId = 2})
+      .ShowFrame()
+      .FreeCharacter(3)
+      .DefineBitsLossless(5, solid(255, 255, 0))
+      .DefineShape(6, zrv::BoxShape({120 * 20, 124 * 20, 60 * 20, 64 * 20}, zrv::Fill::Bitmap(5, elsewhere)))
+      .PlaceObject2({.depth = 3, .characterId = 6})
+      .ShowFrame()
+      .PlaceObject2({.depth = 2, .move = true, .matrix = Translate(0, 0)})  // rebuilt
+      .ShowFrame()
+      .FreeCharacter(99)  // nothing of that id: only the kept records are looked at
+      .ShowFrame()
+      .End();
+  DWORD blocks = w16_GlobalBlockCount();
+  {
+    Stage s(m);
+    MoviePlayer &movie = s.stage.movie();
+    s.Frame(0);
+    ASSERT_TRUE(Is(s.At(61, 11), kGreen)) << Describe(s.At(61, 11));
+    s.Frame(1);
+    InvalidateAll(s.stage.list());
+    s.stage.Render();
+    EXPECT_TRUE(Is(s.At(61, 11), kGreen)) << "the fill's image is kept: " << Describe(s.At(61, 11));
+    EXPECT_TRUE(Is(s.At(121, 61), kYellow)) << Describe(s.At(121, 61));
+    EXPECT_NE(movie.freedCharacters, nullptr);
+    s.Frame(2);
+    EXPECT_TRUE(Is(s.At(61, 11), kRed)) << "no bitmap 3 any more: " << Describe(s.At(61, 11));
+    s.Frame(3);
+    EXPECT_EQ(movie.freedCharacters, nullptr);
+    EXPECT_TRUE(Is(s.At(121, 61), kYellow));
+  }
+  EXPECT_EQ(w16_GlobalBlockCount(), blocks);
 }
 
 TEST(DisplayList, DestroyingTheListLeavesTheTimelinesWithoutIt) {

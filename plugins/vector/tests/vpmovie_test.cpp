@@ -541,6 +541,39 @@ TEST(StreamedSound, StartsOnTheFirstBlockAndRefillsFrameByFrame) {
   EXPECT_EQ(t.stream.frame, 2);
 }
 
+// A block read while the timeline is stopped (frame 0 shows before
+// playback starts, a goto while stopped) starts the stream when the
+// timeline runs again, from the block of the frame it shows.
+TEST(StreamedSound, ABlockReadWhileStoppedStartsTheStreamOnResuming) {
+  struct Case {
+    std::vector<int16_t> gotos;  // jumps while stopped, the last one shown
+    const char *opened;
+    const char *firstBlock;
+  };
+  const Case cases[] = {
+      {{0}, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},
+      {{0, 2}, "stream at frame 1", "block 2 bytes=3 samples=512 reset"},
+      {{0, 2, 0}, "stream at frame -1", "block 0 bytes=3 samples=512 reset"},  // a rewind
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(testing::Message() << c.gotos.size() << " jumps to frame " << c.gotos.back());
+    Loaded l(StreamedMovie(4).bytes());
+    Timeline &t = l.movie;
+    ASSERT_TRUE(t.stopped);
+    for (int16_t frame : c.gotos) ASSERT_EQ(SeekFrame(t, frame, true), kTagDone);
+    EXPECT_EQ(t.stream.channel, nullptr) << "a stopped timeline plays no sound";
+    l.rec.Take();
+    TimelineResume(t);
+    ASSERT_NE(t.stream.channel, nullptr);
+    ASSERT_TRUE(StreamRefill(t));
+    EXPECT_EQ(l.rec.Take(), (std::vector<std::string>{c.opened, c.firstBlock}));
+    TimelineStop(t);
+    l.rec.Take();
+    TimelineResume(t);
+    EXPECT_EQ(t.stream.channel, nullptr) << "the kept block starts the stream once";
+  }
+}
+
 TEST(StreamedSound, WaitsForThirtyFramesBeyondTheStream) {
   ByteVector file = StreamedMovie(40).bytes();
   size_t cut = StreamedMovie(10).bytes().size() - 2;  // ten frames and the End's header

@@ -78,18 +78,27 @@ TEST_F(SoundPlay, AStreamPacesTheFramesAndEveryBlockIsHeardInOrder) {
   for (int16_t v : heard)
     if (v != 0 && (values.empty() || values.back() != v)) values.push_back(v);
   ASSERT_GE(values.size(), 2u);
-  // Frame 0 shows before playback starts, so the stream starts with frame
-  // 1's block; its first buffer fades in, then every block follows whole
-  // and in order.
+  // Frame 0 shows before playback starts; its block is kept and starts the
+  // stream when playback does.  The first buffer fades frame 0's block in,
+  // then every block follows whole and in order.
   size_t k = 0;
-  while (k < values.size() && values[k] != 102) ++k;
+  while (k < values.size() && values[k] != 101) ++k;
   ASSERT_LT(k, values.size());
-  for (int f = 2; f < kFrames && k < values.size(); ++f, ++k) EXPECT_EQ(values[k], 100 + f) << f;
+  size_t fadedIn = 0;
+  for (size_t i = 0; i < heard.size() && heard[i] != 101; ++i)
+    fadedIn += heard[i] > 0 && heard[i] <= 100;
+  EXPECT_GT(fadedIn, 2205u / 2) << "frame 0's block is heard, faded in";
+  for (int f = 1; f < kFrames && k < values.size(); ++f, ++k) EXPECT_EQ(values[k], 100 + f) << f;
   EXPECT_EQ(k, values.size()) << "nothing after the last block";
-  for (int f = 2; f < kFrames; ++f) {
+  // The last frame's Stop closes the stream once that block has begun to
+  // be heard, so what was not yet mixed of it is cut.
+  for (int f = 1; f < kFrames; ++f) {
     size_t n = 0;
     for (int16_t v : heard) n += v == 100 + f;
-    EXPECT_EQ(n, 2205u) << "block " << f;
+    if (f < kFrames - 1)
+      EXPECT_EQ(n, 2205u) << "block " << f;
+    else
+      EXPECT_TRUE(n > 0 && n <= 2205u) << "block " << f << ": " << n;
   }
 }
 

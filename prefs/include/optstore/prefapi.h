@@ -30,8 +30,8 @@ PR_BEGIN_EXTERN_C
 
 /* Builds the table and the script runtime, then reads the user file when
  * a name is given: 1 when ready and the file (if any) was read cleanly.
- * A user file that is there but fails (a script error, 65,535 bytes or
- * more, no access) is kept as NAME.BAK beside it before anything can
+ * A user file that is there but fails (a script error, more than
+ * 16,777,216 bytes, no access) is kept as NAME.BAK beside it before anything can
  * replace it, and the warning box names both. */
 PR_PUBLIC_API(PRBool) PREF_Init(const char *userFileName);
 /* Frees everything PREF_Init made; a later PREF_Init starts afresh. */
@@ -68,8 +68,8 @@ PR_PUBLIC_API(PRBool) PREF_IsAutoAdminEnabled(void);
 
 /* Writes the user file given to PREF_Init (nothing without one): 0, -3,
  * -5, or the positive error number of a file that could not be written
- * (the old file then stays as it was): EFBIG for a file that would reach
- * the 65,535 bytes the store cannot read back, ENOSPC for a full disk. */
+ * (the old file then stays as it was): EFBIG for a file that would pass
+ * the 16,777,216 bytes the store reads back, ENOSPC for a full disk. */
 PR_PUBLIC_API(int16) PREF_SavePrefFile(void);
 PR_PUBLIC_API(int16) PREF_SavePrefFileAs(const char *fileName);
 /* Every preference as HTML, coloured by where its value comes from; a new
@@ -79,7 +79,7 @@ PR_PUBLIC_API(char *) PREF_AboutConfig(void);
 /* --- setters (1 changed, 0 nothing visible changed, -3, -4, -5) ---
  * A user value is saved, so one the user file could not carry is refused
  * with -1: a name or text longer than 32,766 characters, or a line that
- * would not fit a file of 65,534 bytes. */
+ * would not fit a file of 16,777,216 bytes. */
 
 PR_PUBLIC_API(PrefResult) PREF_SetCharPref(const char *name, const char *value);
 PR_PUBLIC_API(PrefResult) PREF_SetIntPref(const char *name, int32 value);

@@ -28,7 +28,7 @@ PR_PUBLIC_API(PRBool) pref_VerifyLockFile(char *buffer, int32 length);
  * *sealedLength bytes to write to the lock file as they are.  0; -1 when
  * the script holds a byte that the shift turns into something a text-mode
  * read would change (Ctrl-Z, or CR before LF), or the file would reach the
- * store's 65,535-byte limit; -5 when memory runs out. */
+ * 65,535 bytes its 16-bit length holds; -5 when memory runs out. */
 PR_PUBLIC_API(int16) pref_SealLockFile(const char *script, uint16 length, char **sealed,
                                        uint16 *sealedLength);
 

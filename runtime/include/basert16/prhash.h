@@ -3,13 +3,15 @@
  *
  * Keys and values are opaque pointers; the caller supplies the key hash and
  * the key and value comparisons, and may supply the allocator of the table,
- * its bucket array and its entries.  There are 2^k buckets (16 to 8192); a
- * key's bucket is its hash times 0x9E3779B9, shifted right by 32 - k.  A hit
- * moves to the front of its chain.  The table doubles when an add finds it
- * seven-eighths full and halves when a removal leaves fewer entries than a
- * quarter of the buckets (never below 16); it never grows past 8192 buckets,
- * so it holds at most 7168 entries.  The record layouts are shared with the
- * callers, which use the raw interface directly.
+ * its bucket array and its entries.  There are 2^k buckets (16 to 65536; a
+ * new table at most 8192); a key's bucket is its hash times 0x9E3779B9,
+ * shifted right by 32 - k.  A hit moves to the front of its chain.  The
+ * table doubles when an add finds it seven-eighths full and halves when a
+ * removal leaves fewer entries than a quarter of the buckets (never below
+ * 16).  Its 16-bit entry count bounds it: it holds at most 65535 entries,
+ * the last of them in 65536 buckets that no longer grow.  The record
+ * layouts are shared with the callers, which use the raw interface
+ * directly.
  */
 #ifndef BASERT16_PRHASH_H
 #define BASERT16_PRHASH_H
