@@ -734,7 +734,9 @@ void PlugHost::endStream(Stream &s, QXReason reason) {
   if (s.state == Stream::Open && pluginTableHas(offsetof(QXPluginFuncs, destroystream))) {
     const QXError r = funcs().destroystream(&instance_, &s.record, reason);
     log(format("DestroyStream stream=%d reason=%s -> %u", s.number, reasonName(reason), r));
-    if (r != QXERR_NO_ERROR) fail(format("DestroyStream answered %u", r));
+    // A stream that was broken off is over whatever the plug-in answers
+    // (a plug-in may hand the reason back); only a finished one can fail.
+    if (r != QXERR_NO_ERROR && reason == QXRES_DONE) fail(format("DestroyStream answered %u", r));
   }
   const bool opened = s.state == Stream::Open;
   s.state = Stream::Ended;

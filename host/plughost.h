@@ -35,7 +35,8 @@
  * Failures: an entry point that answers an error marks the host failed and
  * is reported through the log and failure(); callers end the play then.  A
  * WriteReady or Write that answers less than 0 is no error: it asks for the
- * end of the stream, which is broken off.  Leaks: MemAlloc blocks still out
+ * end of the stream, which is broken off; whatever DestroyStream answers
+ * for a stream broken off is logged, no failure.  Leaks: MemAlloc blocks still out
  * at the end, and windows, GDI objects, menus and timers live after the
  * plug-in was unloaded beyond those before it was loaded, are logged by
  * name.

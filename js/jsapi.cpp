@@ -1545,7 +1545,10 @@ JS_PUBLIC_API(char *) JS_GetStringBytes(JSString *str)
 
 JS_PUBLIC_API(jschar *) JS_GetStringChars(JSString *str)
 {
-    return str->chars;
+    /* Short of memory for a 0-ended copy, the units are still there for
+     * the string's length, which is what callers read. */
+    jschar *chars = js_GetStringCharsZ(NULL, str);
+    return chars ? chars : str->chars;
 }
 
 JS_PUBLIC_API(uint16) JS_GetStringLength(JSString *str)

@@ -430,6 +430,7 @@ JSAtom *js_Atomize(JSContext *cx, const char *bytes, uint16 length, uintn flags)
         return NULL;
     JSTempString tmp;
     tmp.str.length = length;
+    tmp.str.flags = 0;
     tmp.str.chars = chars;
     JSAtom *atom = js_AtomizeString(cx, &tmp.str, flags | ATOM_TMPSTR | ATOM_NOCOPY);
     if (tmp.str.chars)
@@ -441,6 +442,7 @@ JSAtom *js_AtomizeChars(JSContext *cx, const jschar *chars, uint16 length, uintn
 {
     JSTempString tmp;
     tmp.str.length = length;
+    tmp.str.flags = 0;
     tmp.str.chars = (jschar *)chars;
     return js_AtomizeString(cx, &tmp.str, flags | ATOM_TMPSTR);
 }

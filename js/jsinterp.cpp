@@ -856,30 +856,6 @@ static JSBool interp_shared_double(JSContext *cx, jsdouble *shared, jsdouble d, 
     return interp_new_double(cx, d, vp);
 }
 
-/* Concatenation of two strings; null on a reported failure. */
-static JSString *interp_concat(JSContext *cx, JSString *left, JSString *right)
-{
-    if (left->length == 0)
-        return right;
-    if (right->length == 0)
-        return left;
-    uint32 n = (uint32)left->length + right->length;
-    if (n > JSSTRING_MAX) {
-        JS_ReportOutOfMemory(cx);
-        return NULL;
-    }
-    jschar *chars = (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
-    if (!chars)
-        return NULL;
-    memcpy(chars, left->chars, left->length * sizeof(jschar));
-    memcpy(chars + left->length, right->chars, right->length * sizeof(jschar));
-    chars[n] = 0;
-    JSString *str = js_NewString(cx, chars, n, 0);
-    if (!str)
-        JS_free(cx, chars);
-    return str;
-}
-
 /* The addition of the values in slots sp[-2] (left) and sp[-1] (right),
  * which it may overwrite with their conversions. */
 static JSBool interp_add(JSContext *cx, jsval *sp, jsval *vp)
@@ -918,7 +894,7 @@ static JSBool interp_add(JSContext *cx, jsval *sp, jsval *vp)
             return JS_FALSE;
         sp[-2] = STRING_TO_JSVAL(str1);
     }
-    JSString *str = interp_concat(cx, str1, str2);
+    JSString *str = js_ConcatStrings(cx, str1, str2);
     if (!str)
         return JS_FALSE;
     *vp = STRING_TO_JSVAL(str);

@@ -140,13 +140,16 @@ JSBool js_ValueToNumber(JSContext *cx, jsval v, jsdouble *dp)
         *dp = JSVAL_TO_BOOLEAN(v) ? 1 : 0;
     } else if (JSVAL_IS_STRING(v)) {
         JSString *str = JSVAL_TO_STRING(v);
-        const jschar *end = str->chars + str->length;
+        const jschar *chars = js_GetStringCharsZ(cx, str);
+        if (!chars)
+            return JS_FALSE;
+        const jschar *end = chars + str->length;
         const jschar *ep;
         jsdouble d;
-        if (!js_strtod(cx, str->chars, &ep, &d))
+        if (!js_strtod(cx, chars, &ep, &d))
             return JS_FALSE;
         if (js_SkipWhiteSpace(ep) != end) {
-            if (!js_ParseInteger(cx, str->chars, &ep, 0, &d))
+            if (!js_ParseInteger(cx, chars, &ep, 0, &d))
                 return JS_FALSE;
             if (js_SkipWhiteSpace(ep) != end)
                 d = js_NaN;

@@ -75,11 +75,165 @@ static PRHashTable *str_get_cache(void)
     return string_cache;
 }
 
+/*
+ * A buffer that concatenation's strings share.  Every string viewing it
+ * starts at its first unit; used is the length of the longest, the one
+ * string whose unit after its end is 0 (units past used are free room);
+ * last is the longest length the buffer can hold.  views counts the
+ * strings reading it, and the buffers (prior) that hold on to it for a
+ * string that took a 0-ended buffer of its own: the units that string had
+ * here stay readable to whoever holds them, as long as the string lives.
+ */
+typedef struct JSStringBuffer {
+    uint32 views;
+    uint16 used;
+    uint16 last;
+    struct JSStringBuffer *prior;
+} JSStringBuffer;
+
+static JSStringBuffer *str_buffer_of(const JSString *str)
+{
+    return (JSStringBuffer *)(void *)str->chars - 1;
+}
+
+static jschar *str_buffer_chars(JSStringBuffer *buf)
+{
+    return (jschar *)(void *)(buf + 1);
+}
+
+/* A buffer holding `used` units (not yet written) with room for `room`,
+ * rounded up to what the allocator hands out anyway; no views yet. */
+static JSStringBuffer *str_new_buffer(JSContext *cx, size_t used, size_t room)
+{
+    size_t bytes = (sizeof(JSStringBuffer) + (room + 1) * sizeof(jschar) + 7) & ~(size_t)7;
+    size_t units = (bytes - sizeof(JSStringBuffer)) / sizeof(jschar);
+    if (units > JSSTRING_MAX + 1) {
+        units = JSSTRING_MAX + 1;
+        bytes = sizeof(JSStringBuffer) + units * sizeof(jschar);
+    }
+    JSStringBuffer *buf = (JSStringBuffer *)(cx ? js_malloc(cx, bytes) : rt_malloc(bytes));
+    if (!buf)
+        return NULL;
+    buf->views = 0;
+    buf->used = (uint16)used;
+    buf->last = (uint16)(units - 1);
+    buf->prior = NULL;
+    return buf;
+}
+
+/* One view fewer; a buffer nothing reads any more goes, and so does its
+ * hold on the buffer before it. */
+static void str_drop_view(JSStringBuffer *buf)
+{
+    while (buf && --buf->views == 0) {
+        JSStringBuffer *prior = buf->prior;
+        rt_free(buf);
+        buf = prior;
+    }
+}
+
+/* left + right in chars of its own, exactly as long: the first step of
+ * what may become a string grown by +=, and a name made of two parts. */
+static JSString *str_concat_once(JSContext *cx, JSString *left, JSString *right, size_t n)
+{
+    jschar *chars = (jschar *)js_malloc(cx, (n + 1) * sizeof(jschar));
+    if (!chars)
+        return NULL;
+    memcpy(chars, left->chars, left->length * sizeof(jschar));
+    memcpy(chars + left->length, right->chars, right->length * sizeof(jschar));
+    chars[n] = 0;
+    JSString *str = js_NewString(cx, chars, n, 0);
+    if (!str) {
+        JS_free(cx, chars);
+        return NULL;
+    }
+    str->flags = JSSTRING_CONCATENATED;
+    return str;
+}
+
+JSString *js_ConcatStrings(JSContext *cx, JSString *left, JSString *right)
+{
+    size_t leftlen = left->length, rightlen = right->length;
+    if (leftlen == 0)
+        return right;
+    if (rightlen == 0)
+        return left;
+    size_t n = leftlen + rightlen;
+    if (!str_length_fits(cx, n))
+        return NULL;
+    if (!(left->flags & (JSSTRING_BUFFERED | JSSTRING_CONCATENATED)))
+        return str_concat_once(cx, left, right, n);
+    JSStringBuffer *buf = NULL;
+    if (left->flags & JSSTRING_BUFFERED) {
+        buf = str_buffer_of(left);
+        if (buf->used != leftlen || n > buf->last)
+            buf = NULL;
+    }
+    JSString *str;
+    if (buf) {
+        /* left keeps the buffer while the record is allocated, and nothing
+         * else writes it meanwhile. */
+        str = js_NewString(cx, left->chars, n, 0);
+        if (!str)
+            return NULL;
+    } else {
+        /* A string being grown: room for as much again, so that growing
+         * copies each unit a few times at most. */
+        size_t room = 2 * n < JSSTRING_MAX ? 2 * n : JSSTRING_MAX;
+        buf = str_new_buffer(cx, leftlen, room);
+        if (!buf)
+            return NULL;
+        memcpy(str_buffer_chars(buf), left->chars, leftlen * sizeof(jschar));
+        str = js_NewString(cx, str_buffer_chars(buf), n, 0);
+        if (!str) {
+            rt_free(buf);
+            return NULL;
+        }
+    }
+    jschar *chars = str_buffer_chars(buf);
+    memcpy(chars + leftlen, right->chars, rightlen * sizeof(jschar));
+    chars[n] = 0;
+    buf->used = (uint16)n;
+    buf->views++;
+    str->flags = JSSTRING_BUFFERED;
+    return str;
+}
+
+jschar *js_GetStringCharsZ(JSContext *cx, JSString *str)
+{
+    if (!(str->flags & JSSTRING_BUFFERED))
+        return str->chars;
+    JSStringBuffer *buf = str_buffer_of(str);
+    size_t n = str->length;
+    if (buf->used == n)
+        return str->chars;
+    if (buf->views == 1) {
+        /* Whoever extended it is gone: the room past this string is free. */
+        buf->used = (uint16)n;
+        str->chars[n] = 0;
+        return str->chars;
+    }
+    JSStringBuffer *own = str_new_buffer(cx, n, n);
+    if (!own)
+        return NULL;
+    jschar *chars = str_buffer_chars(own);
+    memcpy(chars, str->chars, n * sizeof(jschar));
+    chars[n] = 0;
+    own->views = 1;
+    own->prior = buf;  /* the string's view of the old buffer passes to its own */
+    str->chars = chars;
+    return chars;
+}
+
 void js_StringFinalizer(JSContext *cx, JSString *str)
 {
     if (str->chars) {
-        JS_free(cx, str->chars);
+        if (str->flags & JSSTRING_BUFFERED)
+            str_drop_view(str_buffer_of(str));
+        else
+            JS_free(cx, str->chars);
         str->chars = NULL;
+        str->flags &= ~JSSTRING_BUFFERED;
         if (string_cache) {
             PRHashNumber hash = str_cache_hash(str);
             PRHashEntry **hep = PR_HashTableRawLookup(string_cache, hash, str);
@@ -208,6 +362,14 @@ size_t js_strlen(const jschar *s)
     while (*t)
         t++;
     return (size_t)(t - s);
+}
+
+size_t js_StringLengthToZero(const JSString *str)
+{
+    size_t n = 0;
+    while (n < str->length && str->chars[n])
+        n++;
+    return n;
 }
 
 jschar *js_strchr(const jschar *s, jschar c)

@@ -3,12 +3,23 @@
  * Unicode attribute tables.
  *
  * A JSString is a collected thing (type 1): a 16-bit length and a C-heap
- * buffer of length + 1 code units whose last one is 0.  The buffer belongs
- * to the string from the moment the record exists and is freed by the
- * string's finalizer.  Strings are immutable and at most JSSTRING_MAX code
- * units long (the length callers see is 16 bits); a longer result is
- * refused as "out of memory" rather than wrapped.  The byte cache maps a
- * string record to its 8-bit copy for the whole library.
+ * buffer of at least length + 1 code units.  The buffer belongs to the
+ * string from the moment the record exists and is freed by the string's
+ * finalizer.  Strings are immutable and at most JSSTRING_MAX code units
+ * long (the length callers see is 16 bits); a longer result is refused as
+ * "out of memory" rather than wrapped.  The byte cache maps a string record
+ * to its 8-bit copy for the whole library.
+ *
+ * Concatenation shares buffers (JSSTRING_BUFFERED): once a concatenated
+ * string is concatenated again, the result's buffer has room at its end,
+ * and a later concatenation whose left side ends where the buffer's used
+ * part ends writes the right side after it, so that a string grown by +=
+ * is copied only when its buffer fills.  Every string sharing a
+ * buffer starts at its first unit and is never written below its length;
+ * the buffer goes when the last of them is finalized.  A string's unit at
+ * its length is 0 except for one shared buffer that a longer string has
+ * extended: code that reads up to a 0 rather than up to the length asks
+ * js_GetStringCharsZ first.
  */
 #ifndef ECMAVM16_JSSTR_H
 #define ECMAVM16_JSSTR_H
@@ -17,7 +28,7 @@
 
 struct JSString {
     uint16 length;
-    uint16 flags;     /* JSSTRING_ATOMIZED or 0 */
+    uint16 flags;     /* JSSTRING_ATOMIZED, _BUFFERED, _CONCATENATED */
     jschar *chars;
 };
 static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
@@ -26,6 +37,11 @@ static_assert(sizeof(JSString) == 8, "a string is one 8-byte collected thing");
  * keeps it without marking it, so that such a collection need not walk
  * the atom table.  Cleared when the atom goes. */
 #define JSSTRING_ATOMIZED 1
+/* The chars are those of a shared buffer (jsstr.cpp's JSStringBuffer). */
+#define JSSTRING_BUFFERED 2
+/* Made by concatenation into chars of its own: a concatenation with it on
+ * the left is growing a string, and its result gets a buffer with room. */
+#define JSSTRING_CONCATENATED 4
 
 #define JSSTRING_MAX 65535
 
@@ -72,6 +88,13 @@ JS_FRIEND_API(JSString *) js_NewStringCopyN(JSContext *cx, const jschar *s, size
                                             uintn gcflag);
 JS_FRIEND_API(JSString *) js_NewStringCopyZ(JSContext *cx, const jschar *s, uintn gcflag);
 void js_StringFinalizer(JSContext *cx, JSString *str);
+/* left + right (both rooted by the caller); null after a reported failure. */
+JS_FRIEND_API(JSString *) js_ConcatStrings(JSContext *cx, JSString *left, JSString *right);
+/* The string's chars with a 0 after its length: a string whose shared
+ * buffer a longer one has extended gets a buffer of its own, while the
+ * old units stay readable as long as the string lives.  Null when that
+ * buffer could not be had (reported when cx is not null). */
+JS_FRIEND_API(jschar *) js_GetStringCharsZ(JSContext *cx, JSString *str);
 /* The runtime's locked empty string, made on first use. */
 JS_FRIEND_API(JSString *) js_GetEmptyString(JSContext *cx);
 
@@ -95,6 +118,9 @@ static inline intn js_HexDigitValue(int32 c)
 }
 
 JS_FRIEND_API(size_t) js_strlen(const jschar *s);
+/* The string's units before its first 0, or its length: the text of the
+ * older readers that stopped at a 0. */
+JS_FRIEND_API(size_t) js_StringLengthToZero(const JSString *str);
 JS_FRIEND_API(jschar *) js_strchr(const jschar *s, jschar c);
 JS_FRIEND_API(const jschar *) js_SkipWhiteSpace(const jschar *s);
 JS_FRIEND_API(jschar *) js_strncpy(jschar *t, const jschar *s, size_t n);

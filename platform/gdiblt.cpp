@@ -68,6 +68,12 @@ bool usesPattern(uint8_t t) { return ((t >> 4) ^ t) & 0x0F; }
 
 }  // namespace
 
+std::function<uint32_t(uint32_t)> w16gdi::sourceConverter(const DC &src, const DC &dst) {
+  return SourceConverter(src, dst);
+}
+
+bool w16gdi::ropReadsSource(DWORD rop) { return usesSource(static_cast<uint8_t>(rop >> 16)); }
+
 // Every source pixel is read before any pixel is written, since the source
 // may be the destination itself.
 BOOL w16gdi::transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop,

@@ -1,5 +1,5 @@
-// gdicoord.cpp: GDI's conversion of device points to logical ones, which
-// MM_TEXT makes a shift by the context's origin.
+// gdicoord.cpp: GDI's conversion of device points to logical ones and
+// back, which MM_TEXT makes a shift by the context's origin.
 #include "w16gdi.h"
 
 using namespace w16gdi;
@@ -21,3 +21,4 @@ BOOL shift(HDC hdc, POINT *points, INT16 count, int sign) {
 }  // namespace w16gdi
 
 BOOL DPtoLP(HDC hdc, POINT *points, INT16 count) { return shift(hdc, points, count, -1); }
+BOOL LPtoDP(HDC hdc, POINT *points, INT16 count) { return shift(hdc, points, count, 1); }

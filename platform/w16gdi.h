@@ -242,6 +242,11 @@ using SourceRead = std::function<int64_t(int i, int j)>;
 // Writes the rectangle (logical x, y, w, h) of dst, clipped, by the raster
 // operation's truth table over pattern, source and destination.
 BOOL transferPixels(DC &dst, int x, int y, int w, int h, DWORD rop, const SourceRead &read);
+// A source pixel of src as it is shown in dst's format (gdibits.h's rules),
+// for StretchBlt (gdistretch.cpp).
+std::function<uint32_t(uint32_t)> sourceConverter(const DC &src, const DC &dst);
+// Whether a raster operation reads its source.
+bool ropReadsSource(DWORD rop);
 
 // ---- gdidib.cpp: device-independent bitmaps ----
 struct DibField {

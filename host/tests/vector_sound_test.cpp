@@ -1,6 +1,7 @@
 // corvane play on vector movies: the sound the player mixed, written with
-// --wav, as Python's wave module and ffprobe read it; a level load the
-// movie asks for, answered by a stream the host serves.
+// --wav, as Python's wave module and ffprobe read it (an event sound with
+// loops, one with an envelope, a streamed sound paced by the frames); a level load the movie
+// asks for, answered by a stream the host serves.
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -22,6 +23,12 @@ class VectorSound : public CommandFolder {
     return RunCorvaneIn(root, all, CorvaneEnvironment({}));
   }
   bool shell(const std::string &command) { return std::system(("cd '" + root + "' && " + command).c_str()) == 0; }
+  // Runs Python lines over heard.wav: d its bytes, s its 16-bit samples.
+  bool heard(const std::string &check) {
+    return shell("python3 -c \"import wave,struct\n"
+                 "w = wave.open('heard.wav'); d = w.readframes(w.getnframes())\n"
+                 "s = struct.unpack('<%dh' % (len(d) // 2), d)\n" + check + "\"");
+  }
   bool make(const std::string &kind, const std::string &file) {
     return shell("python3 '" CV_SOURCE_DIR "/host/tests/vecsoundmovies.py' " + kind + " " + file);
   }
@@ -50,16 +57,50 @@ TEST_F(VectorSound, ALoopedEventSoundIsHeardTwiceAfterThePrimingSilence) {
                     "assert abs(float(f['duration']) - seconds) < 0.001, out\n\""));
 }
 
-TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStream) {
+TEST_F(VectorSound, ALevelLoadIsAnsweredByTheServedStreamAndItsSoundIsHeard) {
   ASSERT_TRUE(make("tone", "tone.zrv"));
   ASSERT_TRUE(make("loader", "main.zrv"));
-  const CorvaneRun r = play("main.zrv", {"--attr", "base=http://h/movies/", "--serve", "http://h/tone.zrv=tone.zrv"});
+  const CorvaneRun r = play("main.zrv", {"--attr", "base=http://h/movies/", "--serve", "http://h/tone.zrv=tone.zrv",
+                                         "--wav", "heard.wav"});
   ASSERT_EQ(r.status, 0) << r.err;
   // The base loses its last segment; the level goes in the notify data.
   EXPECT_NE(r.out.find("GetURLNotify \"http://h/tone.zrv\" target=null notify=1 -> 0 (served as stream 2)"),
             std::string::npos) << r.out;
   EXPECT_NE(r.out.find("NewStream stream=2 \"application/x-zephyron-vimbrel\" url=\"http://h/tone.zrv\""),
             std::string::npos) << r.out;
+  // The level's frames play: its sound is heard with both loops.
+  EXPECT_TRUE(heard("t = open('tone.zrv.raw', 'rb').read()\n"
+                    "assert d.find(t + t) > 0\n"));
+}
+
+TEST_F(VectorSound, AnEnvelopedSoundRisesAsItsEnvelopeSays) {
+  ASSERT_TRUE(make("envelope", "env.zrv"));
+  const CorvaneRun r = play("env.zrv", {"--wav", "heard.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // After the four silent buffers, sample i is the tone's scaled by
+  // i / 22050 (within the mix's rounding), then silence.
+  EXPECT_TRUE(heard("t = struct.unpack('<22050h', open('env.zrv.raw', 'rb').read())\n"
+                    "assert not any(s[:4096]), 'priming'\n"
+                    "worst = max(abs(s[4096 + i] - t[i] * i / 22050) for i in range(22050))\n"
+                    "assert worst < 2, worst\n"
+                    "assert not any(s[4096 + 22050:]), 'silence after'\n"));
+}
+
+TEST_F(VectorSound, AStreamedSoundIsHeardBlockByBlockAsTheFramesPlay) {
+  ASSERT_TRUE(make("stream", "stream.zrv"));
+  const CorvaneRun r = play("stream.zrv", {"--wav", "heard.wav"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // The stream begins with frame 0's block, kept while the timeline was
+  // stopped and faded in over the first buffer; then every block whole and
+  // in order, the last one until the movie's Stop in its frame, and nothing
+  // after.
+  EXPECT_TRUE(heard("runs = []\n"
+                    "for v in s:\n"
+                    "  if v >= 101 and runs and runs[-1][0] == v: runs[-1][1] += 1\n"
+                    "  elif v >= 101: runs.append([v, 1])\n"
+                    "assert runs[:-1] == [[v, 2205] for v in range(101, 119)], runs\n"
+                    "assert runs[-1][0] == 119 and 0 < runs[-1][1] <= 2205, runs\n"
+                    "assert max(s) == 119 and min(s) >= 0 and 100 in s\n"));
 }
 
 }  // namespace

@@ -771,14 +771,13 @@ static JSBool date_ParseWord(DateParse *p, const jschar *s, size_t length, size_
 
 /* Scans s once from left to right; the time value (not clipped), or false
  * (and 0) when s is no date this parser knows. */
-static JSBool date_parseString(const jschar *s, jsdouble *result)
+static JSBool date_parseString(const JSString *str, jsdouble *result)
 {
     *result = 0;
-    if (!s)
-        return JS_FALSE;
     DateParse p = {DATE_UNSET, DATE_UNSET, DATE_UNSET, DATE_UNSET, DATE_UNSET, DATE_UNSET,
                    0, JS_FALSE, JS_FALSE, JS_FALSE, 0};
-    size_t length = js_strlen(s);
+    const jschar *s = str->chars;
+    size_t length = js_StringLengthToZero(str);
     size_t i = 0;
     while (i < length) {
         /* Code units from 0x8000 up are negative here: below the space. */
@@ -875,7 +874,7 @@ static JSBool date_parse(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsv
     if (!str)
         return JS_FALSE;
     jsdouble t;
-    if (!date_parseString(str->chars, &t))
+    if (!date_parseString(str, &t))
         t = js_NaN;
     return js_NewNumberValue(cx, TimeClip(t), rval);
 }
@@ -895,7 +894,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
         t = date_Now();
     } else if (argc == 1) {
         if (JSVAL_IS_STRING(argv[0])) {
-            if (!date_parseString(JSVAL_TO_STRING(argv[0])->chars, &t))
+            if (!date_parseString(JSVAL_TO_STRING(argv[0]), &t))
                 t = js_NaN;
             t = TimeClip(t);
         } else {

@@ -132,11 +132,12 @@ static JSBool num_parseFloat(JSContext *cx, JSObject *, uintn, jsval *argv, jsva
     JSString *str = js_ValueToString(cx, argv[0]);
     if (!str)
         return JS_FALSE;
+    const jschar *chars = js_GetStringCharsZ(cx, str);
     const jschar *ep;
     jsdouble d;
-    if (!js_strtod(cx, str->chars, &ep, &d))
+    if (!chars || !js_strtod(cx, chars, &ep, &d))
         return JS_FALSE;
-    return num_result(cx, str->chars, ep, d, rval);
+    return num_result(cx, chars, ep, d, rval);
 }
 
 static JSBool num_parseInt(JSContext *cx, JSObject *, uintn argc, jsval *argv, jsval *rval)
@@ -151,11 +152,12 @@ static JSBool num_parseInt(JSContext *cx, JSObject *, uintn argc, jsval *argv, j
         *rval = DOUBLE_TO_JSVAL(cx->runtime->jsNaN);
         return JS_TRUE;
     }
+    const jschar *chars = js_GetStringCharsZ(cx, str);
     const jschar *ep;
     jsdouble d;
-    if (!js_ParseInteger(cx, str->chars, &ep, radix, &d))
+    if (!chars || !js_ParseInteger(cx, chars, &ep, radix, &d))
         return JS_FALSE;
-    return num_result(cx, str->chars, ep, d, rval);
+    return num_result(cx, chars, ep, d, rval);
 }
 
 static JSFunctionSpec number_functions[] = {

@@ -605,7 +605,7 @@ static JSBool str_tag(JSContext *cx, JSObject *obj, jsval *argv, jsval *rval,
         if (!arg)
             return JS_FALSE;
         argv[0] = STRING_TO_JSVAL(arg);
-        arglen = js_strlen(arg->chars);
+        arglen = js_StringLengthToZero(arg);
     }
     size_t n = 1 + strlen(tag->begin) + (arg ? 2 + arglen + 1 : 0) + 1 + str->length + 2 +
                strlen(tag->end) + 1;

@@ -592,7 +592,10 @@ static JSBool strpat_replace(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
         if (!JS_ConvertValue(cx, argv[1], JSTYPE_STRING, &argv[1]))
             return JS_FALSE;
         rdata.repstr = JSVAL_TO_STRING(argv[1]);
-        rdata.dollar = js_strchr(rdata.repstr->chars, '$');
+        const jschar *rep = js_GetStringCharsZ(cx, rdata.repstr);
+        if (!rep)
+            return JS_FALSE;
+        rdata.dollar = js_strchr(rep, '$');
     }
 
     jsval matched;

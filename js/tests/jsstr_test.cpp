@@ -141,6 +141,98 @@ TEST_F(StrTest, BuffersAndTheirTerminators)
     JS_free(cx, wide);
 }
 
+static std::u16string Text(const jschar *chars, size_t n)
+{
+    return std::u16string((const char16_t *)chars, n);
+}
+
+class StrConcatTest : public StrTest {
+protected:
+    /* a + b, locked for the test's life: the next allocation may collect. */
+    JSString *Cat(JSString *a, JSString *b)
+    {
+        JSString *str = js_ConcatStrings(cx, a, b);
+        EXPECT_NE(str, nullptr);
+        Keep(STRING_TO_JSVAL(str));
+        return str;
+    }
+    JSString *S(const char *text) { return JSVAL_TO_STRING(Str(text)); }
+    static std::u16string T(JSString *str) { return Text(str->chars, str->length); }
+    bool Collected(JSString *str)
+    {
+        uint8 *flagp = js_GetGCThingFlags(rt, str);
+        return !flagp || *flagp == GCF_FINAL;
+    }
+};
+
+TEST_F(StrConcatTest, AppendsAfterTheEndOfItsLeftSideWhileEveryStringKeepsItsText)
+{
+    JSString *a = S("ab"), *tail = S("cd");
+    JSString *b = Cat(a, tail);     // chars of its own, no room: a name, perhaps
+    JSString *c = Cat(b, tail);     // grown: a buffer with room to spare
+    JSString *d = Cat(c, tail);     // written after c's end
+    JSString *e = Cat(c, a);        // c no longer ends the buffer: copied
+    JSString *f = Cat(d, a);        // still within the room
+    EXPECT_FALSE(b->flags & JSSTRING_BUFFERED);
+    EXPECT_EQ(d->chars, c->chars);
+    EXPECT_NE(e->chars, c->chars);
+    EXPECT_EQ(f->chars, d->chars);
+    EXPECT_EQ(T(a), u"ab");
+    EXPECT_EQ(T(b), u"abcd");
+    EXPECT_EQ(T(c), u"abcdcd");
+    EXPECT_EQ(T(d), u"abcdcdcd");
+    EXPECT_EQ(T(e), u"abcdcdab");
+    EXPECT_EQ(T(f), u"abcdcdcdab");
+    EXPECT_EQ(e->chars[8], 0);
+    EXPECT_EQ(f->chars[10], 0);
+    EXPECT_EQ(js_ConcatStrings(cx, a, js_GetEmptyString(cx)), a);
+    EXPECT_EQ(js_ConcatStrings(cx, js_GetEmptyString(cx), a), a);
+}
+
+TEST_F(StrConcatTest, AStringALongerOneExtendedGetsAZeroWithoutLosingWhatItHadHanded)
+{
+    JSString *tail = S("xy");
+    JSString *c = Cat(Cat(S("ab"), tail), tail);        // "abxyxy", room to spare
+    JSString *d = Cat(c, tail);                         // shares c's units
+    const jschar *had = c->chars;
+    EXPECT_NE(had[6], 0);
+    jschar *z = JS_GetStringChars(c);
+    EXPECT_NE(z, had);  // d still reads past c's end: c gets units of its own
+    EXPECT_EQ(Text(z, 7), std::u16string(u"abxyxy\0", 7));
+    EXPECT_EQ(JS_GetStringChars(c), z);
+    EXPECT_EQ(d->chars, had);
+    EXPECT_EQ(T(d), u"abxyxyxy");
+
+    JS_UnlockGCThing(cx, d);
+    JS_GC(cx);
+    ASSERT_TRUE(Collected(d));
+    EXPECT_EQ(Text(had, 6), u"abxyxy");  // the old units live as long as c
+    JSString *g = Cat(c, tail);
+    EXPECT_EQ(T(g), u"abxyxyxy");
+    EXPECT_EQ(T(c), u"abxyxy");
+}
+
+TEST_F(StrConcatTest, AStringWhoseExtenderWasCollectedEndsInZeroWhereItIs)
+{
+    JSString *tail = S("xy");
+    JSString *c = Cat(Cat(S("ab"), tail), tail);
+    JSString *longer = js_ConcatStrings(cx, c, tail);  // held by nothing
+    const jschar *had = c->chars;
+    ASSERT_EQ(longer->chars, had);
+    JS_GC(cx);
+    ASSERT_TRUE(Collected(longer));
+    EXPECT_EQ(JS_GetStringChars(c), had);
+    EXPECT_EQ(had[6], 0);
+    JSString *n = Cat(c, S("12"));  // the room past c is free again
+    EXPECT_EQ(n->chars, had);
+    EXPECT_EQ(T(n), u"abxyxy12");
+
+    JS_UnlockGCThing(cx, n);
+    JS_UnlockGCThing(cx, c);
+    JS_GC(cx);  // the last views go and their buffer with them (the leak check sees)
+    EXPECT_TRUE(Collected(c));
+}
+
 TEST_F(StrTest, BytesAreTheLowBytesAndCachedPerRecord)
 {
     JSString *str = UC(cx, u"\u0141od\u017A");

@@ -36,6 +36,14 @@ enum MovieDisplayState : INT16 {
   kShowSmallError = 4,
 };
 
+// The frame window's pictures, and the about box's.
+enum MoviePicture : WORD {
+  kPictureWaiting = 102,       // 67 x 65
+  kPictureSmallWaiting = 103,  // 18 x 18
+  kPictureError = 104,         // 89 x 87
+  kPictureSmallError = 105,    // 18 x 18
+};
+
 struct MovieInstanceData {
   MovieWindow *movieWindow;         // the plug-in's child window that shows the movie
   PluginFrameWindow *frameWindow;   // wraps the host's window; null while the host gives none
@@ -86,7 +94,21 @@ class MovieWindow : public CWnd {
   POINT lastLeftDown{};           // where the left button went down, for hotspot clicks
 
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // The message map's handlers (mpwin.cpp).
+  void OnPaint();
+  void OnLButtonUp(UINT flags, POINT at);
+  void OnLButtonDown(UINT flags, POINT at);
+  void OnRButtonDown(UINT flags, POINT at);
+  void OnPlaybackCommand(UINT id);  // 1000..1005
+  void OnSave();
+  void OnAbout();
+  void OnPrompt(UINT id);           // 2000..2003
   AF_DECLARE_MESSAGE_MAP();
+
+ private:
+  // A release on a panorama hotspot: TRUE when its link was followed.
+  BOOL followHotspotAt(POINT at);
 };
 
 // Takes over the host's window: paints the page's background and the
@@ -104,6 +126,11 @@ class PluginFrameWindow : public CWnd {
   INT16 displayState = kShowWaiting;
   WNDPROC previous = nullptr;     // the host window's procedure before it was taken over
   WNDPROC *GetSuperWndProcAddr() override { return &previous; }
+
+  // The message map's handlers (mpwin.cpp).
+  void OnSize();
+  void OnPaint();
+  LRESULT OnEraseBackground(WPARAM, LPARAM) { return 1; }
   AF_DECLARE_MESSAGE_MAP();
 };
 
@@ -114,6 +141,8 @@ class ParkingWindow : public CWnd {};
 class MovieApp : public CWinApp {
  public:
   MovieApp() : CWinApp("MOVPLAY") {}
+
+  HINSTANCE module = 0;  // the library's module, set when the library starts
 };
 
 /* Makes the movie window and the parking window for a new instance (the

@@ -101,31 +101,9 @@ void releaseComponents() {
 // ((16 x major + 10 x minor + release) mod 256) x 256 + build, from the
 // product version of the image runtime's version block; 0 without one.
 WORD versionWord() {
-  const HINSTANCE ver = LoadLibrary("ver.dll");
-  if (ver < 32) return 0;
-  using SizeFn = DWORD (*)(const char *, DWORD *);
-  using ReadFn = BOOL (*)(const char *, DWORD, DWORD, void *);
-  using QueryFn = BOOL (*)(const void *, const char *, void **, UINT *);
-  auto size = reinterpret_cast<SizeFn>(GetProcAddress(ver, "#6"));
-  auto read = reinterpret_cast<ReadFn>(GetProcAddress(ver, "#7"));
-  auto query = reinterpret_cast<QueryFn>(GetProcAddress(ver, "#11"));
-  WORD word = 0;
-  char name[261] = "";
-  GetModuleFileName(g.imageModule, name, 260);
-  DWORD handle = 0;
-  const DWORD bytes = size != nullptr ? size(name, &handle) : 0;
-  std::vector<BYTE> block(bytes);
-  void *value = nullptr;
-  UINT length = 0;
-  if (bytes > 0 && read != nullptr && query != nullptr && read(name, handle, bytes, block.data()) &&
-      query(block.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
-    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
-    const WORD major = HIWORD(fixed->dwProductVersionMS), minor = LOWORD(fixed->dwProductVersionMS);
-    const WORD release = HIWORD(fixed->dwProductVersionLS), build = LOWORD(fixed->dwProductVersionLS);
-    word = WORD(((16 * major + 10 * minor + release) % 256) * 256 + build);
-  }
-  FreeLibrary(ver);
-  return word;
+  WORD v[4];
+  if (!mp_ReadProductVersion(g.imageModule, v)) return 0;
+  return WORD(((16 * v[0] + 10 * v[1] + v[2]) % 256) * 256 + v[3]);
 }
 
 // Wakes the runtime's notification task (a WM_USER when the runtime did
@@ -150,6 +128,36 @@ void wakeNotificationTask(bool post) {
 }
 
 }  // namespace
+
+BOOL mp_ReadProductVersion(HINSTANCE module, WORD parts[4]) {
+  const HINSTANCE ver = LoadLibrary("ver.dll");
+  if (ver < 32) return FALSE;
+  using SizeFn = DWORD (*)(const char *, DWORD *);
+  using ReadFn = BOOL (*)(const char *, DWORD, DWORD, void *);
+  using QueryFn = BOOL (*)(const void *, const char *, void **, UINT *);
+  auto size = reinterpret_cast<SizeFn>(GetProcAddress(ver, "#6"));
+  auto read = reinterpret_cast<ReadFn>(GetProcAddress(ver, "#7"));
+  auto query = reinterpret_cast<QueryFn>(GetProcAddress(ver, "#11"));
+  char name[261] = "";
+  GetModuleFileName(module, name, 260);
+  DWORD handle = 0;
+  const DWORD bytes = size != nullptr ? size(name, &handle) : 0;
+  std::vector<BYTE> block(bytes);
+  void *value = nullptr;
+  UINT length = 0;
+  BOOL found = FALSE;
+  if (bytes > 0 && read != nullptr && query != nullptr && read(name, handle, bytes, block.data()) &&
+      query(block.data(), "\\", &value, &length) && length >= sizeof(VS_FIXEDFILEINFO)) {
+    const auto *fixed = static_cast<const VS_FIXEDFILEINFO *>(value);
+    parts[0] = HIWORD(fixed->dwProductVersionMS);
+    parts[1] = LOWORD(fixed->dwProductVersionMS);
+    parts[2] = HIWORD(fixed->dwProductVersionLS);
+    parts[3] = LOWORD(fixed->dwProductVersionLS);
+    found = TRUE;
+  }
+  FreeLibrary(ver);
+  return found;
+}
 
 DWORD RuntimeLoader(WORD *version) {
   g.loaderEntered = 1;

@@ -57,6 +57,11 @@ void RuntimeCleanup();
 void mp_SetImageEntry(MpImageEntry entry);
 void mp_SetComponentEntry(MpComponentEntry entry);
 
+/* The product version of a module's version block, read through "ver.dll"
+ * by its ordinals: major, minor, release and build into parts.  FALSE (parts
+ * untouched) when the module has no version block or a step fails. */
+BOOL mp_ReadProductVersion(HINSTANCE module, WORD parts[4]);
+
 // Use counts, for the plug-in's views and the tests.
 WORD mp_ImageUses();
 WORD mp_ComponentUses();

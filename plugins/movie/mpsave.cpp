@@ -56,10 +56,12 @@ bool sameFile(const char *a, const char *b) {
 }
 
 // Copies in blocks; FALSE when an open, a read or a write failed.  The
-// destination is removed only once its open created or emptied it.
+// destination is removed only once its open created or emptied it.  The
+// movie is read sharing it, as the runtime does (denying others only the
+// right to write): the runtime keeps it open while the movie plays.
 BOOL copyFile(const char *source, const char *destination) {
   CFile from;
-  if (!from.Open(source, CFile::modeRead | CFile::typeBinary)) return FALSE;
+  if (!from.Open(source, CFile::modeRead | CFile::shareDenyWrite | CFile::typeBinary)) return FALSE;
   if (sameFile(source, destination)) return TRUE;
   CFile to;
   if (!to.Open(destination, CFile::modeCreate | CFile::modeWrite | CFile::typeBinary)) return FALSE;

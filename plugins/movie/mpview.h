@@ -111,6 +111,10 @@ class MovieView {
 
   // The controller's movie (0 without one).
   DWORD Movie() const;
+  // Whether the controller is a panorama controller, and whether it plays
+  // (for the window's clicks and its pop-up menu).
+  BOOL IsPanoramaController() const { return panoramaController(); }
+  BOOL IsPlaying() { return playing(); }
 
   INT16 volume = 500;       // 0..256; 500: the page gave none
   LONG scaleFactor = 0;     // for scale mode 2

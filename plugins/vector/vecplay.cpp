@@ -4,19 +4,21 @@
 // their levels.  Instance records come from the player's own heap.
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "plugglue/qxglue.h"
+#include "win16/debug.h"
 #include "vpmem.h"
 #include "vpplayer.h"
 #include "vpsound.h"
 #include "vpurl.h"
+#include "vpwindow.h"
 
 namespace {
 
 using vp::Module;
 using vp::PlayerInstance;
 
-constexpr char kPlaceholderClass[] = "ZRVimbrel_PlaceholderX";
 constexpr int32_t kNoLimit = 0x0FFFFFFF;
 
 PlayerInstance *InstanceOf(QXP *qxp) {
@@ -30,8 +32,10 @@ int16_t LibMain(HINSTANCE instance, WORD, WORD, char *) {
 
 // The host's URL calls for the movies' requests.
 const vp::UrlHost kUrlHost = {QXH_GetURL, QXH_GetURLNotify};
+// The host's calls of the window side.
+const vp::WindowHost kWindowHost = {QXH_GetValue, QXH_InvalidateRect, QXH_ForceRedraw};
 
-// The sound output's and the URL requests' player hooks.
+// The window's, the sound output's and the URL requests' player hooks.
 vp::PlayerHooks &InstanceHooks() {
   static vp::PlayerHooks hooks = [] {
     vp::PlayerHooks h{};
@@ -43,6 +47,7 @@ vp::PlayerHooks &InstanceHooks() {
       vp::StartEventSound(vp::ModuleSoundOutput(), nullptr, sound, info);
     };
     vp::SetUrlPlayerHook(h);
+    vp::SetWindowHooks(h);
     return h;
   }();
   return hooks;
@@ -52,6 +57,7 @@ vp::PlayerHooks &InstanceHooks() {
 
 QXError QXP_Initialize(void) {
   vp::SetUrlHost(&kUrlHost);
+  vp::SetWindowHost(&kWindowHost);
   vp::SetPlayerHooks(&InstanceHooks());
   uint16_t pluginMajor, pluginMinor, hostMajor, hostMinor;
   QXH_Version(&pluginMajor, &pluginMinor, &hostMajor, &hostMinor);
@@ -65,7 +71,7 @@ QXError QXP_Initialize(void) {
 void QXP_Shutdown(void) {
   vp::CloseSoundOutput();
   vp::ReleaseScreenPalette();
-  if (Module().placeholderClass) UnregisterClass(kPlaceholderClass, Module().instance);
+  if (Module().placeholderClass) UnregisterClass(vp::kPlaceholderClass, Module().instance);
   Module().placeholderClass = 0;
   Module().initialised = 0;
 }
@@ -125,17 +131,34 @@ int32_t QXP_WriteReady(QXP *qxp, QXStream *) {
   return p != nullptr ? vp::PlayerWriteReady(p) : kNoLimit;
 }
 
+namespace {
+
+// The loader's error, once, when a write brought it.
+void LogMovieError(const QXStream &stream, int16_t error) {
+  std::string line = std::string("VECPLAY: ") + (stream.url != nullptr ? stream.url : "a stream") +
+                     (error == vp::kMovieBadHeader ? ": not a movie (its header is damaged); nothing is shown\n"
+                                                   : ": no memory for the movie; nothing is shown\n");
+  OutputDebugString(line.c_str());
+}
+
+}  // namespace
+
 int32_t QXP_Write(QXP *, QXStream *stream, int32_t, int32_t length, void *buffer) {
   auto *movie = stream != nullptr ? static_cast<vp::MoviePlayer *>(stream->pdata) : nullptr;
   if (movie == nullptr) return -1;
+  const int16_t before = movie->error;
   if (buffer != nullptr && length > 0) vp::LoadData(*movie, static_cast<const uint8_t *>(buffer), length);
+  if (before == 0 && movie->error != 0) LogMovieError(*stream, movie->error);
   return length;
 }
 
+// A stream whose data the loader refused (not a movie, or no memory for
+// it) ends with an error, so the host does not take it for a movie shown.
 QXError QXP_DestroyStream(QXP *, QXStream *stream, QXReason) {
-  if (stream != nullptr && stream->pdata != nullptr)
-    static_cast<vp::MoviePlayer *>(stream->pdata)->stream = nullptr;
-  return QXERR_NO_ERROR;
+  auto *movie = stream != nullptr ? static_cast<vp::MoviePlayer *>(stream->pdata) : nullptr;
+  if (movie == nullptr) return QXERR_NO_ERROR;
+  movie->stream = nullptr;
+  return movie->error != 0 ? QXERR_GENERIC_ERROR : QXERR_NO_ERROR;
 }
 
 void QXP_StreamAsFile(QXP *, QXStream *, const char *) {}
@@ -159,4 +182,8 @@ int16_t QXP_HandleEvent(QXP *qxp, QXEvent *event) {
 
 void QXP_URLNotify(QXP *, const char *, QXReason, void *) {}
 
-W16_EXPORT_TABLE = {QXGLUE_EXPORTS, {"LibMain", reinterpret_cast<FARPROC>(LibMain), 0}, {}};
+W16_EXPORT_TABLE = {QXGLUE_EXPORTS,
+                    {"PLAYERWNDPROC", reinterpret_cast<FARPROC>(vp::PLAYERWNDPROC), 4},
+                    {"DUMMYWNDPROC", reinterpret_cast<FARPROC>(vp::DUMMYWNDPROC), 6},
+                    {"LibMain", reinterpret_cast<FARPROC>(LibMain), 0},
+                    {}};

@@ -62,7 +62,8 @@ struct PlayerInstance {
   int16_t pendingLoadLevel;    // the level a stream of an old host feeds
   uint16_t mode;               // QX_EMBED or QX_FULL
   char *movieURL, *base, *name;  // owned copies, or null
-  QXWindow *window;            // the last record given to SetWindow
+  QXWindow *window;            // the last record given to SetWindow (or windowRecord)
+  QXWindow windowRecord;       // its copy, which outlives the host's record
   QXP *qxp;
   int16_t speedLimit;          // bytes a second; 0 none
   uint32_t streamStart;        // when the level-0 stream began

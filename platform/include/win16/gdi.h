@@ -384,6 +384,9 @@ WIN16_API COLORREF GetNearestColor(HDC hdc, COLORREF color);
 /* Device points to logical ones (MM_TEXT: less the context's origin), in
  * place; FALSE for a bad context, whose points are left alone. */
 WIN16_API BOOL DPtoLP(HDC hdc, POINT *points, INT16 count);
+/* Logical points to device ones (MM_TEXT: plus the context's origin), in
+ * place; FALSE for a bad context, whose points are left alone. */
+WIN16_API BOOL LPtoDP(HDC hdc, POINT *points, INT16 count);
 /* ---- Escapes ------------------------------------------------------ */
 
 /* The display driver's escapes (every context answers for the display):

@@ -5,6 +5,7 @@
 #include "win16/clock.h"
 #include "win16/gdibits.h"
 #include "win16/gdidraw.h"
+#include "win16/input.h"
 #include "win16/message.h"
 #include "win16/paint.h"
 #include "win16/timer.h"
@@ -278,15 +279,21 @@ LONG vl_ControllerAction(VlController *c, WORD action, DWORD parameter) {
   return VLERR_NONE;
 }
 
+// A paint it takes it does whole, between BeginPaint and EndPaint.  A
+// panorama controller takes the left button and the mouse's moves (its drag).
 LONG vl_ControllerEvent(VlController *c, HWND window, UINT message) {
   if (vl_Movie(c->movie) == nullptr || window != c->window) return 0;
   if (message == WM_PAINT) {
+    PAINTSTRUCT ps;
+    BeginPaint(window, &ps);
     vl_UpdateController(c, false);
     vl_DrawController(c);
+    EndPaint(window, &ps);
     return 1;
   }
   vl_UpdateController(c, true);
-  return message == WM_TIMER ? 1 : 0;
+  const bool drag = message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_MOUSEMOVE;
+  return message == WM_TIMER || (c->panorama && drag) ? 1 : 0;
 }
 
 DWORD vl_ControllerCall(WORD selector, va_list a) {

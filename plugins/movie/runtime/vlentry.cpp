@@ -17,6 +17,7 @@ struct FileRef {
   HFILE file = HFILE_ERROR;
 };
 std::map<WORD, FileRef> g_refs;
+constexpr UINT kShareBits = 0x70;  // OpenFile's sharing bits
 WORD g_nextRef = 1;
 
 // A runtime memory handle.
@@ -122,13 +123,33 @@ LONG movieFromRef(DWORD *out, WORD ref) {
   return VLERR_NONE;
 }
 
-LONG openFile(const char *path, WORD *ref) {
+// Whether the registered data handler takes the path (its "can use"
+// answer): a handler that does not answer that question takes every path.
+bool handlerTakes(const std::string &path) {
+  const DWORD instance = g_handler.open();
+  if (instance == 0) return false;
+  const DWORD name = freeKey(g_handles, &g_nextHandle);
+  g_handles[name].bytes.assign(path.begin(), path.end());
+  g_handles[name].bytes.push_back(0);
+  WORD answer = 0;
+  DWORD args[6] = {name, DWORD(uintptr_t(&answer))};
+  const LONG e = LONG(g_handler.call(instance, 19, 2, args));
+  g_handles.erase(name);
+  g_handler.close(instance);
+  return e != VLERR_NONE || answer != 0;
+}
+
+// A file the runtime reads itself is opened for reading with the sharing
+// the caller's permission asks (64: others may read and write), deny-write
+// when it names none.
+LONG openFile(const char *path, WORD *ref, WORD permission) {
   if (path == nullptr || ref == nullptr) return VLERR_BAD_ARGUMENT;
   FileRef r;
   r.path = path;
-  if (g_handler.open == nullptr) {
+  if (g_handler.open == nullptr || !handlerTakes(r.path)) {
+    const UINT share = (permission & kShareBits) != 0 ? (permission & kShareBits) : OF_SHARE_DENY_WRITE;
     OFSTRUCT record{};
-    r.file = OpenFile(path, &record, OF_READ | OF_SHARE_DENY_WRITE);
+    r.file = OpenFile(path, &record, OF_READ | share);
     if (r.file == HFILE_ERROR) return VLERR_FILE_NOT_FOUND;
   }
   *ref = freeKey(g_refs, &g_nextRef);
@@ -265,7 +286,8 @@ DWORD imageCall(WORD selector, va_list a) {
     }
     case VL_SEL_ImOpenFile: {
       const char *path = va_arg(a, const char *);
-      return DWORD(vl_Fail(openFile(path, va_arg(a, WORD *))));
+      WORD *ref = va_arg(a, WORD *);
+      return DWORD(vl_Fail(openFile(path, ref, WORD(va_arg(a, int)))));
     }
     case VL_SEL_ImSetActive: {
       VlMovie *m = vl_Movie(va_arg(a, DWORD));

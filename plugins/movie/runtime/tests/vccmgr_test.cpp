@@ -2,6 +2,7 @@
 // identified and read through, and the panorama component's versions.
 #include "vlruntime.h"
 
+#include "win16/kfile.h"
 #include "win16/memory.h"
 #include "win16/module.h"
 
@@ -15,6 +16,7 @@ std::vector<uint8_t> g_data;
 DWORD g_available = 0;
 std::string g_name;
 std::vector<INT16> g_calls;
+bool g_refuses = false;  // answers "can use" with 0 (else does not answer it)
 VlImageEntry g_im = nullptr;
 VlComponentEntry g_cm = nullptr;
 
@@ -28,6 +30,10 @@ DWORD handler(const VlComponentCall *call) {
       return 0;
     case 8: return call->storage == 0x1234 ? 0 : DWORD(-2042);
     case 9: return 0;
+    case 19:
+      if (!g_refuses) return 0x80008002UL;
+      *reinterpret_cast<WORD *>(uintptr_t(call->args[1])) = 0;
+      return 0;
     case 18: *reinterpret_cast<DWORD *>(uintptr_t(call->args[0])) = DWORD(g_data.size()); return 0;
     case 14: {
       const DWORD offset = call->args[1], size = call->args[2];
@@ -87,9 +93,11 @@ TEST_F(Components, ADataHandlerIsIdentifiedAndMoviesAreReadThroughIt) {
   ASSERT_EQ(open("C:\\CACHE\\M1.MOV", &movie), 0);
   EXPECT_EQ(g_name, "C:\\CACHE\\M1.MOV");
   EXPECT_EQ(im(VL_SEL_ImDuration, movie), 600u);
-  ASSERT_GE(g_calls.size(), 5u);
-  EXPECT_EQ(std::vector<INT16>(g_calls.begin(), g_calls.begin() + 4), (std::vector<INT16>{-1, 10, 8, 18}));
-  EXPECT_EQ(g_calls[4], 14);
+  // asked whether it takes the name (it does not answer: it takes it),
+  // then opened with it as its data reference
+  ASSERT_GE(g_calls.size(), 8u);
+  EXPECT_EQ(std::vector<INT16>(g_calls.begin(), g_calls.begin() + 7), (std::vector<INT16>{-1, 19, -2, -1, 10, 8, 18}));
+  EXPECT_EQ(g_calls[7], 14);
 
   // reads beyond what has arrived answer as the handler says
   g_available = w.offsets[3] + 10;
@@ -112,6 +120,32 @@ TEST_F(Components, ADataHandlerIsIdentifiedAndMoviesAreReadThroughIt) {
   EXPECT_EQ(LONG(im(VL_SEL_ImLastError)), VLERR_NO_DATA_HANDLER);
   im(VL_SEL_ImDisposeMovie, movie);
   EXPECT_EQ(g_calls.size(), 2u) << "nothing more to give back";
+}
+
+// A name the handler says it cannot use is read from its file by the
+// runtime itself, shared as the caller's permission asks: 64 lets a writer
+// keep the file open, no sharing named denies writing.
+TEST_F(Components, AFileTheHandlerCannotUseIsReadByTheRuntimeItself) {
+  const VlWrittenMovie w = vlw_Write(VlMovieSpec{});
+  const std::string path = save("OWN.MOV", w.bytes);
+  ASSERT_TRUE(w16_RegisterModule("TESTDH", kHandlerExports));
+  ASSERT_EQ(cm(VL_SEL_CmRegisterFile, 0, "C:\\CORVANE\\TESTDH.DLL", 0), 0u);
+  g_refuses = true;
+  OFSTRUCT record{};
+  const HFILE writer = OpenFile(path.c_str(), &record, OF_WRITE | OF_SHARE_DENY_WRITE);
+  ASSERT_NE(writer, HFILE_ERROR);
+  WORD ref = 0;
+  EXPECT_NE(im(VL_SEL_ImOpenFile, path.c_str(), &ref, 0), 0u) << "deny-write meets the writer";
+  g_calls.clear();
+  ASSERT_EQ(im(VL_SEL_ImOpenFile, path.c_str(), &ref, 64), 0u);
+  DWORD movie = 0;
+  ASSERT_EQ(im(VL_SEL_ImMovieFromRefEx, &movie, ref), 0u);
+  EXPECT_EQ(im(VL_SEL_ImDuration, movie), 600u);
+  EXPECT_EQ(g_calls, (std::vector<INT16>{-1, 19, -2})) << "asked, then never opened for reading";
+  im(VL_SEL_ImCloseFile, ref);
+  im(VL_SEL_ImDisposeMovie, movie);
+  _lclose(writer);
+  g_refuses = false;
 }
 
 TEST_F(Components, ComponentFilesThatCannotBeRegistered) {
