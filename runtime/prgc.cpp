@@ -271,17 +271,24 @@ uint32 *takeFromBins(uint32 size, bool dbl, uint32 type) {
 // A segment of its own for one large object.
 uint32 *takeOwnBlock(uint32 size, bool dbl, uint32 type) {
   if (g.ownBlockBytes >= ownBlockBudget()) collect();
-  g.ownBlockBytes += size;
   HeapSegment *seg = grow(size, true);
   if (seg == nullptr) return nullptr;
+  g.ownBlockBytes += size;
   char *at = seg->start;
   uint32 avail = size;
   if (dbl) alignForDoubles(seg, &at, &avail, &size);
   return placeBlock(seg, at, size, type);
 }
 
+// A large object whose own segment cannot be had (the heap at its limit,
+// its memory refused) takes free space in the bins before any collection:
+// a heap grown to its limit in ordinary segments would otherwise collect
+// before every large object while megabytes lie free.
 uint32 *take(uint32 size, bool dbl, uint32 type) {
-  if (size >= kOwnBlockSize) return takeOwnBlock(size, dbl, type);
+  if (size >= kOwnBlockSize) {
+    uint32 *h = takeOwnBlock(size, dbl, type);
+    if (h != nullptr) return h;
+  }
   return takeFromBins(size, dbl, type);
 }
 

@@ -203,6 +203,19 @@ TEST(JavaCommand, VerboseCollectionsPrintALineEach) {
   EXPECT_EQ(quiet.err, "");
 }
 
+// Out of heap at a stack 3,000 frames deep, in blocks of 1,000 bytes: the
+// error's stack trace is larger than any free piece left, so the error is
+// the VM's own, without a trace, and is caught at once; a new error made
+// for each trace that failed would collect once for every small piece left.
+TEST(JavaCommand, AnErrorWhoseTraceFindsNoMemoryIsThrownAtOnce) {
+  const JavaRun r = runJava({"-verbosegc", "-mx16m", "DeepOut", "3000", "1000"}, {"JAVA_GC_STRESS=0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "start\r\ncaught java.lang.OutOfMemoryError\r\n");
+  const std::vector<std::string> collections = lines(r.err);
+  EXPECT_GE(collections.size(), 1u);
+  EXPECT_LE(collections.size(), 40u) << "a collection for each error that could not hold its trace";
+}
+
 // A String of 200,000 characters reaches the natives that take a C string
 // whole (a file name, a line of output), in Latin-1 and through a
 // converter (Cp1252).

@@ -270,3 +270,43 @@ TEST(GCGrowth, AfterACollectionTheHeapIsAtLeastTwiceTheLiveBytes) {
 }
 
 }  // namespace
+
+namespace {
+int g_collections = 0;
+void countCollection(void *) { ++g_collections; }
+}  // namespace
+
+// A heap grown to its limit in ordinary segments has no room for a large
+// object's own segment: the object takes free space in the bins, and no
+// collection runs while megabytes lie free.  Once the bins cannot hold it
+// either, a collection frees the dead and the allocation succeeds.
+TEST(GCLimit, LargeObjectsAtTheLimitUseTheFreeBinsBeforeCollecting) {
+  gct::RunGC([] {
+    constexpr uint32 kHeap = 8u << 20;
+    constexpr uint32 kLarge = 100 * 1024;
+    PR_SetGCHeapLimit(kHeap);
+    ASSERT_EQ(PR_GrowGCHeap(kHeap), kHeap);
+    g_collections = 0;
+    PR_SetEndGCHook(countCollection, nullptr);
+    gct::InCallee([] {
+      Node *holder = gct::NewNode(40);
+      gct::Roots()[0] = holder;
+      for (uint32 i = 0; i < 40; ++i) {
+        holder->refs[i] = PR_AllocMemory(kLarge, T().leaf, 1);
+        ASSERT_NE(holder->refs[i], nullptr) << i;
+      }
+    });
+    EXPECT_EQ(g_collections, 0);
+    EXPECT_EQ(info()->heapBytes, kHeap);
+    EXPECT_GE(info()->busyBytes, 40 * kLarge);
+    gct::Roots()[0] = nullptr;
+    gct::InCallee([] {
+      for (uint32 i = 0; i < 200; ++i) ASSERT_NE(PR_AllocMemory(kLarge, T().leaf, 1), nullptr) << i;
+    });
+    PR_SetEndGCHook(nullptr, nullptr);
+    EXPECT_GE(g_collections, 1);  // 20 MB through an 8 MB heap
+    EXPECT_LE(g_collections, 10);
+    EXPECT_EQ(info()->heapBytes, kHeap);
+    EXPECT_TRUE(gct::Balanced());
+  });
+}

@@ -250,7 +250,10 @@ void FillInStackTrace(HObject *throwable, ExecEnv *ee) {
   const int32 n = CountJavaFrames(start);
   HArray *trace = backtraceFor(throwable, n);
   if (trace == nullptr) {
-    SignalOutOfMemory();
+    // The VM's own out-of-memory error, which needs no memory: a new one
+    // would need a trace of its own, and each failing in turn would nest
+    // a collection per level until the heap's last small pieces were gone.
+    raise(ee, GetStaticException(STATIC_OUT_OF_MEMORY));
     return;
   }
   int32 i = 0;
