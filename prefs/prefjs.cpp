@@ -328,7 +328,7 @@ uint32 firstLineLength(const char *text, uint32 length) {
 // widened to one character here (as the interface does) and the text run
 // whole.
 JSBool evaluate(JSObject *scope, const char *text, uint32 length, const char *fileName,
-                uint16 firstLine) {
+                uint32 firstLine) {
   pref_state.scriptBranches = 0;
   JSContext *cx = pref_state.context;
   std::vector<jschar> chars;
@@ -340,6 +340,51 @@ JSBool evaluate(JSObject *scope, const char *text, uint32 length, const char *fi
   chars[length] = 0;
   jsval result;
   return js_EvaluateLongUCScript(cx, scope, chars.data(), length, fileName, firstLine, &result);
+}
+
+// A script names at most 65,536 literals, and a user file the store saved
+// can hold more (up to two a preference: its name and its value).  Such a
+// file runs in pieces of at most kPiecePrefs preferences, each starting at
+// a line that begins a user_pref call, as every line of a saved file does;
+// a file of fewer runs whole.
+constexpr uint32 kPiecePrefs = 16384;
+constexpr char kUserPrefCall[] = "user_pref(";
+
+bool beginsUserPref(const char *text, uint32 length, uint32 at) {
+  return length - at >= sizeof kUserPrefCall - 1 &&
+         std::memcmp(text + at, kUserPrefCall, sizeof kUserPrefCall - 1) == 0;
+}
+
+// Where the piece starting at `from` ends: at the line that begins the
+// (kPiecePrefs + 1)-th user_pref call after it, or at the text's end.
+// `lines` gains the piece's line count.
+uint32 pieceEnd(const char *text, uint32 length, uint32 from, uint32 *lines) {
+  uint32 calls = 0;
+  for (uint32 at = from; at < length;) {
+    if (beginsUserPref(text, length, at) && ++calls > kPiecePrefs) return at;
+    const void *end = std::memchr(text + at, '\n', length - at);
+    if (end == nullptr) break;
+    at = static_cast<uint32>(static_cast<const char *>(end) - text) + 1;
+    ++*lines;
+  }
+  return length;
+}
+
+// Runs a file's text, whole or in pieces; stops at the first that fails.
+JSBool evaluateFile(JSObject *scope, const char *text, uint32 length, const char *fileName,
+                    uint32 firstLine) {
+  uint32 from = 0;
+  do {
+    uint32 lines = 0;
+    uint32 end = pieceEnd(text, length, from, &lines);
+    if (!evaluate(scope, text + from, end - from, fileName, firstLine)) return JS_FALSE;
+    if (firstLine != 0) firstLine += lines;
+    from = end;
+    // The piece's literals and their cached bytes go before the next one's
+    // come: the library's byte cache holds at most 65,535 strings.
+    if (from < length) JS_GC(pref_state.context);
+  } while (from < length);
+  return JS_TRUE;
 }
 
 PrefResult evaluateQuietly(JSObject *scope, const char *text, uint16 length) {
@@ -466,7 +511,7 @@ PRBool pref_EvaluateConfigText(const char *text, uint32 length, const char *file
   if (cx == nullptr || scope == nullptr) return PR_FALSE;
   JSErrorReporter previous = JS_SetErrorReporter(cx, adminReporter);
   pref_state.callbacksEnabled = callbacks;
-  uint16 firstLine = fileName != nullptr ? 1 : 0;
+  uint32 firstLine = fileName != nullptr ? 1 : 0;
   if (takeHeader) {
     // The first line is kept for the next save and never run.
     uint32 lineLength = firstLineLength(text, length);
@@ -484,7 +529,8 @@ PRBool pref_EvaluateConfigText(const char *text, uint32 length, const char *file
     length -= lineLength;
     if (firstLine != 0) ++firstLine;
   }
-  JSBool ok = evaluate(scope, text, length, fileName, firstLine);
+  JSBool ok = takeHeader ? evaluateFile(scope, text, length, fileName, firstLine)
+                         : evaluate(scope, text, length, fileName, firstLine);
   pref_state.callbacksEnabled = PR_TRUE;
   JS_SetErrorReporter(cx, previous);
   return ok ? PR_TRUE : PR_FALSE;

@@ -266,6 +266,29 @@ TEST_F(PrefScripts, FilesPast64KAreReadWholeAndOnlyOverlongOnesRefused) {
   EXPECT_EQ(ReadFile("PREFS.BAK"), file);
 }
 
+// A user file the store saved may name more literals than one script can
+// (a name and a text a preference): it is read in pieces, each starting at
+// a user_pref line, and reports name the file's own lines.
+TEST_F(PrefScripts, AUserFileOfMoreLiteralsThanOneScriptTakesIsReadWhole) {
+  auto line = [](int i) { return "user_pref(\"many." + std::to_string(i) + "\", \"text " + std::to_string(i) + "\");\n"; };
+  std::string file = "// header\n";
+  for (int i = 0; i < 50000; ++i) file += line(i);
+  WriteFile("prefs.js", file);
+  ASSERT_TRUE(PREF_Init("prefs.js"));
+  EXPECT_TRUE(boxes.empty());
+  for (int i : {0, 16383, 16384, 32768, 49999}) EXPECT_EQ(Text(("many." + std::to_string(i)).c_str()), "text " + std::to_string(i)) << i;
+  // An error in the third piece names its line in the file.
+  PREF_Cleanup();
+  file = "// header\n";
+  for (int i = 0; i < 40000; ++i) file += i == 35000 ? "nosuch();\n" : line(i);
+  WriteFile("prefs.js", file);
+  EXPECT_FALSE(PREF_Init("prefs.js"));
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0].text, std::string(kAdminStart) + "prefs.js, line 35002: nosuch is not defined. ");
+  EXPECT_EQ(Text("many.34999"), "text 34999");  // the pieces before the error ran
+  EXPECT_EQ(PREF_GetPrefType("many.39999"), -1);
+}
+
 // A user file that fails is kept beside it before anything can replace it:
 // the next save writes the table, the backup still holds the user's file.
 TEST_F(PrefScripts, AFailedUserFileIsKeptAsItsBackupBeforeASaveReplacesIt) {
