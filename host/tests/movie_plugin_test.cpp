@@ -135,6 +135,25 @@ TEST_F(MovieCommand, PlayStartsDuringASlowDownloadAndShowsOnlyFramesThatArrived)
             std::to_string(saved.size()) + " ['64x48']\n");
 }
 
+// A movie that is a link: a click (released where it went down) asks the
+// host for the page (resolved against the movie's URL, here a bare file
+// name that leaves it as it is) in the page's target, and shows where it
+// goes in the status line.
+TEST_F(MovieCommand, AClickOnAMovieThatIsALinkFetchesThePageIntoItsTarget) {
+  writeMovie(movie(4));
+  WriteFile("s.txt", "1500 click 20 20\n");
+  const CorvaneRun r = RunCorvaneIn(root,
+                                    {"play", "--attr", "href=pages/next.html", "--attr", "target=side", "--attr",
+                                     "controller=false", "--size", "64x48", "--script", "s.txt", "--run", "2000",
+                                     "--log", "play.log", "movie.mov"},
+                                    CorvaneEnvironment({}));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string all;
+  for (const auto &[ms, text] : log()) all += text + "\n";
+  EXPECT_NE(all.find("Status \"Connecting to pages/next.html\""), std::string::npos) << all;
+  EXPECT_NE(all.find("GetURL \"pages/next.html\" target=\"side\""), std::string::npos) << all;
+}
+
 TEST_F(MovieCommand, AFullDiskShowsTheWriteErrorAndLeavesNoTemporaryFile) {
   const VlWrittenMovie m = movie(40);
   writeMovie(m);
