@@ -1796,7 +1796,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     NEXT_OP(JSOP_SETELEM_LENGTH);
                 }
                 SAVE_SP();
-                CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
+                /* A new element at the run's end, as the set operation
+                 * would write it, without its searches. */
+                JSBool appended = JS_FALSE;
+                if (OBJ_GET_CLASS(obj) == &js_ArrayClass)
+                    CHECK(js_ArrayAppendRunElement(cx, obj, (jsid)sp[-2], v, &appended));
+                if (!appended)
+                    CHECK(interp_cached_write(cx, obj, (jsid)sp[-2], &v));
             } else {
                 jsid id;
                 InterpKeepAtoms keep(rt);

@@ -56,4 +56,12 @@ JS_FRIEND_DATA(JSClass) js_ArrayClass;
  * without elements); null after a report. */
 JS_FRIEND_API(JSObject *) js_NewArrayObject(JSContext *cx, jsuint length, jsval *vector);
 
+/* Writes v as the new element id of obj past its run's end, as the set
+ * operation would, when that write needs no property record and runs no
+ * script: obj an Array that owns its scope, its run takes id (the scope
+ * holds its length alone), no native prototype may hold an element, and
+ * the class's length is an integer in its own slot.  *donep is false, with
+ * nothing done, otherwise; false after a report. */
+JSBool js_ArrayAppendRunElement(JSContext *cx, JSObject *obj, jsid id, jsval v, JSBool *donep);
+
 #endif

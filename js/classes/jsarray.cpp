@@ -306,21 +306,61 @@ static jsval *array_length_slot(JSContext *cx, JSObject *obj)
     return &obj->slots[length->slot];
 }
 
+/* The class's own length, an integer in its slot, raised past index as
+ * its setter would raise it; *donep false, with nothing done, when the
+ * length is not such a slot.  False after a report. */
+static JSBool array_raise_length_slot(JSContext *cx, JSObject *obj, jsuint index, JSBool *donep)
+{
+    jsval *slot = array_length_slot(cx, obj);
+    *donep = slot && JSVAL_IS_INT(*slot);
+    if (!*donep || index < (jsuint)JSVAL_TO_INT(*slot))
+        return JS_TRUE;
+    return js_ArrayIndexToValue(cx, index + 1, slot);
+}
+
 JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 {
     jsuint index, length;
     if (!js_ArrayIndexOfValue(id, &index))
         return JS_TRUE;
-    /* The class's own length is raised in its slot, as its setter would. */
-    jsval *slot = array_length_slot(cx, obj);
-    if (slot && JSVAL_IS_INT(*slot)) {
-        if (index < (jsuint)JSVAL_TO_INT(*slot))
-            return JS_TRUE;
-        return js_ArrayIndexToValue(cx, index + 1, slot);
-    }
+    JSBool done;
+    if (!array_raise_length_slot(cx, obj, index, &done))
+        return JS_FALSE;
+    if (done)
+        return JS_TRUE;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;
     return index < length || js_SetLengthProperty(cx, obj, index + 1);
+}
+
+/* The set operation's own steps for such a write (js_SetProperty, through
+ * its run element write): the add hook, which here only raises the length,
+ * then the element joins the run. */
+JSBool js_ArrayAppendRunElement(JSContext *cx, JSObject *obj, jsid id, jsval v, JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (!OBJ_IS_NATIVE(obj) || obj->map->ops->setProperty != js_SetProperty)
+        return JS_TRUE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (!js_ElementRunTakes(cx, obj, scope, id))
+        return JS_TRUE;
+    /* The prototypes the set operation would search for a shadowing
+     * property: it passes those that cannot hold an element. */
+    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
+         proto = OBJ_GET_PROTO(proto)) {
+        if (js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
+            return JS_TRUE;
+    }
+    JSBool raised;
+    if (!array_raise_length_slot(cx, obj, (jsuint)JSVAL_TO_INT(id), &raised))
+        return JS_FALSE;
+    if (!raised)
+        return JS_TRUE;
+    if (!js_AppendRunElement(cx, scope, id, v))
+        return JS_FALSE;
+    cx->runtime->gcPoke = JS_TRUE;
+    *donep = JS_TRUE;
+    return JS_TRUE;
 }
 
 JSBool js_ArrayLengthGetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
