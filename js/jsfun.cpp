@@ -624,9 +624,13 @@ JSObject *js_InitFunctionClass(JSContext *cx, JSObject *obj)
 
 /* The Arguments class. */
 
-static JSStackFrame *fun_private_frame(JSContext *, JSObject *obj)
+/* The frame an Arguments or Call object reflects.  Their getters and
+ * setters also reach objects of other classes that inherited a property of
+ * theirs (an Array whose prototype is an Arguments object), whose private
+ * slot holds no frame: those have none. */
+static JSStackFrame *fun_private_frame(JSContext *, JSObject *obj, const JSClass *clasp)
 {
-    return (JSStackFrame *)OBJ_GET_PRIVATE(obj);
+    return OBJ_GET_CLASS(obj) == clasp ? (JSStackFrame *)OBJ_GET_PRIVATE(obj) : NULL;
 }
 
 JSObject *js_FrameArgumentsObject(JSContext *cx, JSStackFrame *fp)
@@ -676,7 +680,7 @@ static JSBool fun_frame_property(JSContext *cx, JSStackFrame *fp, jsint slot, js
 
 static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_ArgumentsClass);
     if (!JSVAL_IS_INT(id) || !fp)
         return JS_TRUE;
     jsint slot = JSVAL_TO_INT(id);
@@ -690,7 +694,7 @@ static JSBool args_getProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp
 
 static JSBool args_setProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_ArgumentsClass);
     if (!JSVAL_IS_INT(id) || !fp)
         return JS_TRUE;
     jsint slot = JSVAL_TO_INT(id);
@@ -734,7 +738,7 @@ static JSBool args_define_elements(JSContext *cx, JSObject *obj, JSStackFrame *f
 
 static JSBool args_enumerate(JSContext *cx, JSObject *obj)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_ArgumentsClass);
     if (!fp)
         return JS_TRUE;
     return args_define_elements(cx, obj, fp, args_element_attrs(cx));
@@ -800,7 +804,7 @@ static JSPropertySpec args_props[] = {
  * also for a released object that still keeps its arguments' record. */
 static JSStackFrame *call_private_frame(JSContext *cx, JSObject *obj)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_CallClass);
     return fp && !(fp->callObjectState & FRAME_CALL_DETACHED) ? fp : NULL;
 }
 
@@ -1311,14 +1315,14 @@ void js_MarkKeptArguments(JSRuntime *rt, JSObject *callobj)
 
 static void call_finalize(JSContext *cx, JSObject *obj)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_CallClass);
     if (fp && (fp->callObjectState & FRAME_CALL_DETACHED))
         JS_free(cx, fp);
 }
 
 static JSBool call_resolve(JSContext *cx, JSObject *obj, jsval id, uintn, JSObject **objp)
 {
-    JSStackFrame *fp = fun_private_frame(cx, obj);
+    JSStackFrame *fp = fun_private_frame(cx, obj, &js_CallClass);
     if (fp && (fp->callObjectState & FRAME_CALL_DETACHED))
         return call_resolve_kept_arguments(cx, obj, id, (CallKeptArguments *)fp, objp);
     if (!fp)
