@@ -125,8 +125,7 @@ TEST_F(MovieCommand, PlayStartsDuringASlowDownloadAndShowsOnlyFramesThatArrived)
   EXPECT_GE(shownBeforeTheEnd, 2) << "playback started before the download ended at " << lastWrite << " ms";
   EXPECT_EQ(last, int(frames) - 1) << "it plays to the end";
   // Every frame saved is a PNG PIL reads at the area's size.
-  CVTEST_NEEDS(std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0,
-               "PIL for the Debian interpreter (python3-pil)");
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
   int status = 0;
   EXPECT_EQ(RunInShell(root,
                        "/usr/bin/python3 -c 'import glob; from PIL import Image; "

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,5 +34,9 @@ inline Picture decodePng(const std::string &path) {
     p.pixels.push_back(uint32_t{bytes[i]} << 16 | uint32_t{bytes[i + 1]} << 8 | bytes[i + 2]);
   return p;
 }
+
+// Whether the Debian interpreter has PIL, the outside reader the tests
+// hold our PNG files to.
+inline bool PilThere() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 
 #endif

@@ -12,17 +12,13 @@
 #include "commandfolder.h"
 #include "corvanerun.h"
 #include "cvtest/needs.h"
+#include "picture.h"
 #include "readmesession.h"
 
 namespace {
 
 // The Debian interpreter, which has PIL.
 constexpr char kPython[] = "/usr/bin/python3";
-
-bool pilThere() {
-  const std::string check = std::string(kPython) + " -c 'import PIL.Image' >/dev/null 2>&1";
-  return std::system(check.c_str()) == 0;
-}
 
 class PlayCommand : public CommandFolder {
  protected:
@@ -46,7 +42,7 @@ TEST_F(PlayCommand, TheReadmeSessionRunsAsShown) {
 // Frames decode with PIL at the area's size, windowed and windowless, one
 // per period from 0 to the end; a print's page at the printer's.
 TEST_F(PlayCommand, FramesDecodeAtTheAreasSize) {
-  CVTEST_NEEDS(pilThere(), "PIL for the Debian interpreter (python3-pil)");
+  CVTEST_NEEDS(PilThere(), "PIL for the Debian interpreter (python3-pil)");
   WriteFile("movie.tpv", std::string(3000, 'm'));
   WriteFile("print.txt", "250 print embed\n");
   struct Case {

@@ -12,12 +12,12 @@
 #include "commandfolder.h"
 #include "corvanerun.h"
 #include "cvtest/needs.h"
+#include "picture.h"
 #include "readmesession.h"
 
 namespace {
 
 bool SoxThere() { return std::system("sox --version >/dev/null 2>&1") == 0; }
-bool PilThere() { return std::system("/usr/bin/python3 -c 'import PIL.Image' >/dev/null 2>&1") == 0; }
 
 class SoundPlugin : public CommandFolder {
  protected:
