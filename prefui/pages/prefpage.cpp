@@ -21,6 +21,14 @@ void CPrefPage::DeleteThis(UINT flags) {
   if (server != nullptr) server->Release();
 }
 
+HRESULT CPrefPage::Activate(HWND parent, const RECT *rect, BOOL modal) {
+  if (!prefsRead_) {
+    prefsRead_ = true;
+    ReadPrefs();
+  }
+  return CPropertyPageImpl::Activate(parent, rect, modal);
+}
+
 HRESULT CPrefPage::MeasurePage(SIZE *size) {
   if (size == nullptr) return E_POINTER;
   if (g_pageSize.cx == 0 && g_pageSize.cy == 0) {

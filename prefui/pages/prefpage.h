@@ -22,6 +22,9 @@ class CPrefPage : public CPropertyPageImpl {
 
   /* Releases the server object, then the base's deleting destructor. */
   void DeleteThis(UINT flags) override;
+  /* Reads the page's preferences (ReadPrefs) before it first shows, then
+   * shows it as every property page does. */
+  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override;
   /* The size cached for the server, measured from this page the first
    * time; a failed measurement is answered and nothing is cached. */
   HRESULT MeasurePage(SIZE *size) override;
@@ -43,8 +46,14 @@ class CPrefPage : public CPropertyPageImpl {
    * page without one is not handed out). */
   bool HoldsServer() const { return server_ != nullptr; }
 
+ protected:
+  /* The page's preferences into its members: once, at the first Activate
+   * (a page shown again keeps its members as they are). */
+  virtual void ReadPrefs() {}
+
  private:
   CComDll *server_;  // keeps the server loaded while the page lives
+  bool prefsRead_ = false;
 };
 
 /* The size every page of this server reports (0 x 0 until one is

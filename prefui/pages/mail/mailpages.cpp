@@ -19,17 +19,13 @@ class CIdentityPage : public CPrefPage {
  public:
   CIdentityPage() : CPrefPage(102, "veldrane:PREFERENCES_IDENTITY") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      ReadCharPref("mail.identity.username", userName_);
-      ReadCharPref("mail.identity.useremail", email_);
-      ReadCharPref("mail.identity.reply_to", replyTo_);
-      ReadCharPref("mail.identity.organization", organization_);
-      ReadCharPref("mail.signature_file", signatureFile_);
-      attachCard_ = ReadBoolPref("mail.attach_vcard");
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    ReadCharPref("mail.identity.username", userName_);
+    ReadCharPref("mail.identity.useremail", email_);
+    ReadCharPref("mail.identity.reply_to", replyTo_);
+    ReadCharPref("mail.identity.organization", organization_);
+    ReadCharPref("mail.signature_file", signatureFile_);
+    attachCard_ = ReadBoolPref("mail.attach_vcard");
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeText(kUserName, &userName_, save);
@@ -61,7 +57,6 @@ class CIdentityPage : public CPrefPage {
   }
 
  private:
-  bool read_ = false;
   CDlgString userName_, email_, replyTo_, organization_, signatureFile_;
   INT16 attachCard_ = 0;
 };
@@ -74,12 +69,8 @@ class COfflinePage : public CPrefPage {
  public:
   COfflinePage() : CPrefPage(109, "veldrane:PREFERENCES_OFFLINE") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      mode_ = ReadIntPref("offline.startup_mode");
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    mode_ = ReadIntPref("offline.startup_mode");
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeRadio(kOnline, &mode_, save);
@@ -96,7 +87,6 @@ class COfflinePage : public CPrefPage {
   }
 
  private:
-  bool read_ = false;
   INT16 mode_ = 0;  // 0 online, 1 offline, 2 ask at start-up
 };
 
@@ -111,16 +101,12 @@ class CDownloadPage : public CPrefPage {
  public:
   CDownloadPage() : CPrefPage(111, "veldrane:PREFERENCES_OFFLINE_GROUPS") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      unreadOnly_ = ReadBoolPref("offline.news.download.unread_only");
-      byDate_ = ReadBoolPref("offline.news.download.by_date");
-      byDays_ = ReadBoolPref("offline.news.download.use_days");
-      days_ = ReadIntPref("offline.news.download.days");
-      period_ = ReadIntPref("offline.news.download.increments");
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    unreadOnly_ = ReadBoolPref("offline.news.download.unread_only");
+    byDate_ = ReadBoolPref("offline.news.download.by_date");
+    byDays_ = ReadBoolPref("offline.news.download.use_days");
+    days_ = ReadIntPref("offline.news.download.days");
+    period_ = ReadIntPref("offline.news.download.increments");
   }
   BOOL OnInitDialog() override {
     for (UINT i = kFirstPeriod; i <= kLastPeriod; i++) {
@@ -201,7 +187,6 @@ class CDownloadPage : public CPrefPage {
     offline->Release();
   }
 
-  bool read_ = false;
   INT16 byDays_ = 0;      // the radio group: 0 from a period, 1 since a number of days
   INT16 period_ = 0;      // index into the period list
   INT16 days_ = 0;

@@ -35,13 +35,9 @@ class CAdvancedPage : public CPrefPage {
  public:
   CAdvancedPage() : CPrefPage(106, "veldrane:PREFERENCES_ADVANCED") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      for (int i = 0; i < kSwitchCount; i++) on_[i] = ReadBoolPref(kSwitches[i].pref);
-      cookies_ = ReadIntPref(kCookieBehavior);
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    for (int i = 0; i < kSwitchCount; i++) on_[i] = ReadBoolPref(kSwitches[i].pref);
+    cookies_ = ReadIntPref(kCookieBehavior);
   }
   BOOL DoDataExchange(BOOL save) override {
     for (int i = 0; i < kSwitchCount; i++) ExchangeCheck(kSwitches[i].id, &on_[i], save);
@@ -60,7 +56,6 @@ class CAdvancedPage : public CPrefPage {
   }
 
  private:
-  bool read_ = false;
   INT16 on_[kSwitchCount] = {};  // each switch's state, in the table's order
   INT16 cookies_ = 0;            // 0 all, 1 only those sent back to their server, 2 none
 };
@@ -74,15 +69,11 @@ class CCachePage : public CPrefPage {
  public:
   CCachePage() : CPrefPage(117, "veldrane:PREFERENCES_ADVANCED_CACHE") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      diskSize_ = readUIntPref("browser.cache.disk_cache_size");
-      memorySize_ = readUIntPref("browser.cache.memory_cache_size");
-      ReadCharPref("browser.cache.directory", folder_);
-      frequency_ = ReadIntPref("browser.cache.check_doc_frequency");
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    diskSize_ = readUIntPref("browser.cache.disk_cache_size");
+    memorySize_ = readUIntPref("browser.cache.memory_cache_size");
+    ReadCharPref("browser.cache.directory", folder_);
+    frequency_ = ReadIntPref("browser.cache.check_doc_frequency");
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeUInt(kDiskSize, &diskSize_, save);
@@ -133,7 +124,6 @@ class CCachePage : public CPrefPage {
     PREF_SetIntPref(pref, size);
   }
 
-  bool read_ = false;
   UINT diskSize_ = 0, memorySize_ = 0;  // kilobytes
   INT16 frequency_ = 0;                 // 0 once a session, 1 every time, 2 never
   CDlgString folder_;
@@ -220,14 +210,10 @@ class CProxiesPage : public CPrefPage {
  public:
   CProxiesPage() : CPrefPage(108, "veldrane:PREFERENCES_ADVANCED_PROXIES") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      INT16 type = ReadIntPref(kProxyType);
-      mode_ = type == kManual || type == kAutomatic ? type : kDirect;
-      ReadCharPref(kAutoConfig, address_);
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    INT16 type = ReadIntPref(kProxyType);
+    mode_ = type == kManual || type == kAutomatic ? type : kDirect;
+    ReadCharPref(kAutoConfig, address_);
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeRadio(kFirstRadio, &mode_, save);
@@ -284,7 +270,6 @@ class CProxiesPage : public CPrefPage {
     PREF_SetCharPref(kAutoConfig, address);
   }
 
-  bool read_ = false;
   INT16 mode_ = kDirect;
   CDlgString address_;
 };

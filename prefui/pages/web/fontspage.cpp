@@ -65,17 +65,13 @@ class CFontsPage : public CPrefPage {
       object_->QueryInterface(IID_IFontPrefs, reinterpret_cast<void **>(&fonts_));
     return result;
   }
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      documentFonts_ = ReadIntPref(kDocumentFonts);
-      if (fonts_ != nullptr) {
-        fonts_->GetEncodingCount(&encodings_);
-        DWORD current = 0;
-        if (fonts_->GetCurrentEncoding(&current) == 0) current_ = static_cast<INT16>(current);
-      }
+  void ReadPrefs() override {
+    documentFonts_ = ReadIntPref(kDocumentFonts);
+    if (fonts_ != nullptr) {
+      fonts_->GetEncodingCount(&encodings_);
+      DWORD current = 0;
+      if (fonts_->GetCurrentEncoding(&current) == 0) current_ = static_cast<INT16>(current);
     }
-    return CPrefPage::Activate(parent, rect, modal);
   }
   BOOL OnInitDialog() override {
     if (dbcs_ != 0 && dialogFontIsPlain())
@@ -263,7 +259,6 @@ class CFontsPage : public CPrefPage {
   }
 
   IFontPrefs *fonts_ = nullptr;
-  bool read_ = false;
   INT16 dbcs_;
   CDlgString variableFace_, fixedFace_;
   FontEncodingInfo info_{};  // the shell's record of the current encoding, sizes kept here

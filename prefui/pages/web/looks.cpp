@@ -24,14 +24,10 @@ class CAppearancePage : public CPrefPage {
  public:
   CAppearancePage() : CPrefPage(101, "veldrane:PREFERENCES_APPEARANCE") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      for (int i = 0; i < kComponents; i++) starts_[i] = ReadBoolPref(kStartPrefs[i]);
-      keepBrowserOn();
-      toolbarStyle_ = ReadIntPref(kButtonStyle);
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    for (int i = 0; i < kComponents; i++) starts_[i] = ReadBoolPref(kStartPrefs[i]);
+    keepBrowserOn();
+    toolbarStyle_ = ReadIntPref(kButtonStyle);
   }
   // Only the browser's and Driftmere's boxes move; the others show what the
   // template says.
@@ -63,7 +59,6 @@ class CAppearancePage : public CPrefPage {
     if (!other) starts_[0] = 1;
   }
 
-  bool read_ = false;
   INT16 starts_[kComponents] = {};  // in the order of kStartPrefs
   INT16 toolbarStyle_ = 0;          // 0 pictures and text, 1 pictures, 2 text
 };
@@ -85,18 +80,14 @@ class CColorsPage : public CPrefPage {
  public:
   CColorsPage() : CPrefPage(105, "veldrane:PREFERENCES_APPEARANCE_COLORS") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      underline_ = ReadBoolPref("browser.underline_anchors");
-      unvisited_ = colorPref(kUnvisitedPref);
-      visited_ = colorPref(kVisitedPref);
-      useWindows_ = ReadBoolPref("browser.wfe.use_windows_colors");
-      text_ = colorPref(kTextPref);
-      background_ = colorPref(kBackgroundPref);
-      alwaysMine_ = ReadBoolPref("browser.use_document_colors") != 0 ? 0 : 1;
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    underline_ = ReadBoolPref("browser.underline_anchors");
+    unvisited_ = colorPref(kUnvisitedPref);
+    visited_ = colorPref(kVisitedPref);
+    useWindows_ = ReadBoolPref("browser.wfe.use_windows_colors");
+    text_ = colorPref(kTextPref);
+    background_ = colorPref(kBackgroundPref);
+    alwaysMine_ = ReadBoolPref("browser.use_document_colors") != 0 ? 0 : 1;
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeCheck(kUseWindows, &useWindows_, save);
@@ -176,7 +167,6 @@ class CColorsPage : public CPrefPage {
     InvalidateRect(GetDlgItem(window_, id), nullptr, FALSE);
   }
 
-  bool read_ = false;
   INT16 underline_ = 0, useWindows_ = 0, alwaysMine_ = 0;
   COLORREF unvisited_ = 0, visited_ = 0, text_ = 0, background_ = 0;  // red in the low byte
 };

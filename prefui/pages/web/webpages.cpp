@@ -38,15 +38,11 @@ class CVeldroPage : public CPrefPage {
  public:
   CVeldroPage() : CPrefPage(103, "veldrane:PREFERENCES_VELDRO") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      startMode_ = ReadIntPref("browser.startup.page");
-      ReadCharPref("browser.startup.homepage", homePage_);
-      historyDays_ = ReadIntPref("browser.link_expiration");
-      readCurrentPage();
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    startMode_ = ReadIntPref("browser.startup.page");
+    ReadCharPref("browser.startup.homepage", homePage_);
+    historyDays_ = ReadIntPref("browser.link_expiration");
+    readCurrentPage();
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeRadio(kFirstRadio, &startMode_, save);
@@ -130,7 +126,6 @@ class CVeldroPage : public CPrefPage {
     PREF_SetIntPref("browser.url_history.clear", (clear + 1) % 2);
   }
 
-  bool read_ = false;
   CDlgString homePage_;
   INT16 startMode_ = 0;
   INT16 historyDays_ = 0;
@@ -188,12 +183,8 @@ class CLanguagesPage : public CPrefPage {
  public:
   CLanguagesPage() : CPrefPage(109, "veldrane:PREFERENCES_VELDRO_LANGUAGES") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      ReadCharPref("intl.accept_languages", accepted_);
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    ReadCharPref("intl.accept_languages", accepted_);
   }
   BOOL OnInitDialog() override {
     up_ = LoadButtonBitmap(module_, kUpBitmap);
@@ -368,7 +359,6 @@ class CLanguagesPage : public CPrefPage {
     memory_ = 0;
   }
 
-  bool read_ = false;
   HBITMAP up_ = 0, down_ = 0;
   HDC memory_ = 0;
   INT16 numberX_ = 0, textX_ = 0;
@@ -383,15 +373,11 @@ class CWaymarkPage : public CPrefPage {
  public:
   CWaymarkPage() : CPrefPage(143, "veldrane:PREFERENCES_VELDRO") {}
 
-  HRESULT Activate(HWND parent, const RECT *rect, BOOL modal) override {
-    if (!read_) {
-      read_ = true;
-      tanglewise_ = ReadBoolPref("browser.related.enabled");
-      autoload_ = ReadIntPref("browser.related.autoload");
-      ReadCharPref("browser.related.disabledForDomains", domains_);
-      zinquary_ = ReadBoolPref("browser.goBrowsing.enabled");
-    }
-    return CPrefPage::Activate(parent, rect, modal);
+  void ReadPrefs() override {
+    tanglewise_ = ReadBoolPref("browser.related.enabled");
+    autoload_ = ReadIntPref("browser.related.autoload");
+    ReadCharPref("browser.related.disabledForDomains", domains_);
+    zinquary_ = ReadBoolPref("browser.goBrowsing.enabled");
   }
   BOOL DoDataExchange(BOOL save) override {
     ExchangeCheck(kTanglewise, &tanglewise_, save);
@@ -432,7 +418,6 @@ class CWaymarkPage : public CPrefPage {
     for (INT16 id = kFirstRadio; id <= kLastRadio; id++) EnableDlgItem(id, enable);
   }
 
-  bool read_ = false;
   INT16 tanglewise_ = 0, autoload_ = 0, zinquary_ = 0;
   CDlgString domains_;
 };
