@@ -29,11 +29,9 @@ TEST_F(AdvancedPages, SwitchesAndCookies) {
                             "user_pref(\"security.email_as_ftp_password\", true);",
                             "user_pref(\"security.enable_java\", false);"}));
   lock("PrefConfig.lockPref(\"javascript.enabled\", false);\nPrefConfig.lockPref(\"network.cookie.cookieBehavior\", 0);\n");
-  for (const char *script : {"select Advanced\ncheck 1026 1\n", "select Advanced\ncheck 1002 1\n"}) {
-    run(script, "--lock lock.cfg");
-    EXPECT_EQ(status, 1) << script;
-    EXPECT_NE(out.find("is hidden or disabled"), std::string::npos) << script << out;
-  }
+  expectRefusedUnderLock({"select Advanced\ncheck 1026 1\n",
+                          "select Advanced\ncheck 1002 1\n"},
+                         "is hidden or disabled");
   run("select Advanced\ncheck 1027 0\nok\n", "--lock lock.cfg");
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(get("browser.enable_style_sheets"), "false");
@@ -60,11 +58,9 @@ TEST_F(AdvancedPages, CacheSizesAreUnsignedFiveCharacterFields) {
                             "user_pref(\"browser.cache.disk_cache_size\", 0);",
                             "user_pref(\"browser.cache.memory_cache_size\", 0);"}));
   lock("PrefConfig.lockPref(\"browser.cache.directory\", \"D:\\\\\");\nPrefConfig.lockPref(\"browser.cache.check_doc_frequency\", 2);\n");
-  for (const char *script : {"select Advanced/Cache\nset 1010 x\n", "select Advanced/Cache\ncheck 1000 1\n"}) {
-    run(script, "--lock lock.cfg");
-    EXPECT_EQ(status, 1) << script;
-    EXPECT_NE(out.find("disabled"), std::string::npos) << script << out;
-  }
+  expectRefusedUnderLock({"select Advanced/Cache\nset 1010 x\n",
+                          "select Advanced/Cache\ncheck 1000 1\n"},
+                         "disabled");
 }
 
 // Each Clear button asks first; on OK the shell is told the size went to
@@ -110,12 +106,10 @@ TEST_F(AdvancedPages, ProxyModesAndTheirLocks) {
   EXPECT_NE(out.find("control 1033 is hidden or disabled"), std::string::npos) << "Reload is for automatic only\n" << out;
   for (const char *mode : {"1", "2"}) {
     lock(std::string("PrefConfig.lockPref(\"network.proxy.type\", ") + mode + ");\n");
-    for (const char *script : {"select Advanced/Proxies\nclick 1032\n", "select Advanced/Proxies\nset 1008 x\n",
-                               "select Advanced/Proxies\ncheck 1000 1\n"}) {
-      run(script, "--lock lock.cfg");
-      EXPECT_EQ(status, 1) << mode << script;
-      EXPECT_NE(out.find("disabled"), std::string::npos) << mode << script << out;
-    }
+    expectRefusedUnderLock({"select Advanced/Proxies\nclick 1032\n",
+                            "select Advanced/Proxies\nset 1008 x\n",
+                            "select Advanced/Proxies\ncheck 1000 1\n"},
+                           "disabled", mode);
   }
 }
 

@@ -39,11 +39,9 @@ TEST_F(LooksPages, SomethingAlwaysStarts) {
                             "user_pref(\"general.startup.driftmere\", true);"}))
       << "the mail box is neither loaded nor saved";
   lock("PrefConfig.lockPref(\"general.startup.news\", false);\nPrefConfig.lockPref(\"browser.chrome.button_style\", 1);\n");
-  for (const char *script : {"select Appearance\ncheck 1026 1\n", "select Appearance\ncheck 1000 1\n"}) {
-    run(script, "--lock lock.cfg");
-    EXPECT_EQ(status, 1) << script;
-    EXPECT_NE(out.find("is hidden or disabled"), std::string::npos) << script << out;
-  }
+  expectRefusedUnderLock({"select Appearance\ncheck 1026 1\n",
+                          "select Appearance\ncheck 1000 1\n"},
+                         "is hidden or disabled");
 }
 
 // Each button takes the colour dialog's answer on OK and keeps its colour
@@ -84,11 +82,9 @@ TEST_F(LooksPages, WindowsColorsDisableTheTextAndBackgroundButtons) {
   EXPECT_EQ(get("browser.background_color"), "#123456");
   EXPECT_EQ(get("browser.wfe.use_windows_colors"), "false");
   lock("PrefConfig.lockPref(\"browser.foreground_color\", \"#000000\");\nPrefConfig.lockPref(\"browser.visited_color\", \"#800080\");\n");
-  for (const char *script : {"select Appearance/Colors\ncheck 1024 1\ncheck 1024 0\nclick 1032\n", "select Appearance/Colors\nclick 1035\n"}) {
-    run(script, "--lock lock.cfg");
-    EXPECT_EQ(status, 1) << script;
-    EXPECT_NE(out.find("is hidden or disabled"), std::string::npos) << script << out;
-  }
+  expectRefusedUnderLock({"select Appearance/Colors\ncheck 1024 1\ncheck 1024 0\nclick 1032\n",
+                          "select Appearance/Colors\nclick 1035\n"},
+                         "is hidden or disabled");
   run("select Appearance/Colors\ncheck 1024 1\ncheck 1024 0\ncolor 00FF00\nclick 1033\nok\n", "--lock lock.cfg");
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(get("browser.background_color"), "#00FF00");

@@ -49,11 +49,10 @@ TEST_F(MailPages, OfflineStartupModeAndItsLock) {
   EXPECT_EQ(get("offline.startup_mode"), "0");
   lock("PrefConfig.lockPref(\"offline.startup_mode\", 1);\n"
        "PrefConfig.lockPref(\"mail.identity.useremail\", \"staff@corvane.example\");\n");
-  for (const char *script : {"select Offline\ncheck 1000 1\n", "select Offline\ncheck 1002 1\n", "select Identity\nset 220 x\n"}) {
-    run(script, "--lock lock.cfg");
-    EXPECT_EQ(status, 1) << script;
-    EXPECT_NE(out.find(" disabled"), std::string::npos) << script << out;
-  }
+  expectRefusedUnderLock({"select Offline\ncheck 1000 1\n",
+                          "select Offline\ncheck 1002 1\n",
+                          "select Identity\nset 220 x\n"},
+                         " disabled");
   run("select Identity\nset 215 Someone\nselect Offline\nok\n", "--lock lock.cfg");
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(get("mail.identity.username"), "Someone");

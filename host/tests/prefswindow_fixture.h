@@ -4,6 +4,7 @@
 #ifndef HOST_TESTS_PREFSWINDOW_FIXTURE_H
 #define HOST_TESTS_PREFSWINDOW_FIXTURE_H
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -56,6 +57,15 @@ class PrefsWindow : public CommandFolder {
     int s = 0;
     RunInShell(root, "preflock lock.js lock.cfg", &s);
     ASSERT_EQ(s, 0);
+  }
+  // Each script, run under lock.cfg, fails (status 1) and says `why`.
+  void expectRefusedUnderLock(std::initializer_list<const char *> scripts, const std::string &why,
+                              const std::string &context = "") {
+    for (const char *script : scripts) {
+      run(script, "--lock lock.cfg");
+      EXPECT_EQ(status, 1) << context << script;
+      EXPECT_NE(out.find(why), std::string::npos) << context << script << out;
+    }
   }
   std::string get(const std::string &name) {
     int s = 0;
