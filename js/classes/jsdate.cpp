@@ -109,48 +109,12 @@ static jsdouble DayFromYear(jsdouble y)
            floor((y - 1601) / 400);
 }
 
-static jsdouble TimeFromYear(jsdouble y)
-{
-    return msPerDay * DayFromYear(y);
-}
-
-/* A search between the years that 366-day and 365-day years would give. */
-static int32 YearFromTime(jsdouble t)
-{
-    jsdouble d = t / msPerDay;
-    int32 lo = date_ToInt32(floor(d / 366)) + 1970;
-    int32 hi = date_ToInt32(floor(d / 365)) + 1970;
-    if (hi < lo) {
-        int32 swap = lo;
-        lo = hi;
-        hi = swap;
-    }
-    while (lo < hi) {
-        int32 mid = (lo + hi) / 2;
-        if (t < TimeFromYear(mid))
-            hi = mid - 1;
-        else if (t >= TimeFromYear(mid + 1))
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    return lo;
-}
-
-/* The month of the day of the year d: the last whose first day is at or
- * before d. */
-static intn MonthOfYearDay(intn d, const jsdouble *first)
-{
-    intn month = 11;
-    while (d < first[month])
-        month--;
-    return month;
-}
-
-/* The year, month and date of one time value.  The getters read a date's
- * fields one call at a time, each needing the year's search, so the last
- * time asked keeps its calendar: keyed on the exact value (NaN never
- * matches), the answer is the one the search gives whatever the zone. */
+/* The year, month and date of one time value, by whole-number arithmetic
+ * on its day: days are counted from 1 March of year 0, so that the leap
+ * day ends each year, in 400-year eras of 146097 days.  Time values are
+ * whole numbers within 8.64e15 (a local one a day more), whose day fits 32
+ * bits and is floor(t / msPerDay) exactly: no quotient of such a t rounds
+ * up to the next whole day below 2^27 days. */
 struct DateCalendar {
     jsdouble time;
     int32 year;
@@ -158,17 +122,32 @@ struct DateCalendar {
     intn date;
 };
 
+static DateCalendar date_Civil(jsdouble t)
+{
+    int32 z = date_ToInt32(Day(t)) + 719468;
+    int32 era = (z >= 0 ? z : z - 146096) / 146097;
+    int32 dayOfEra = z - era * 146097;
+    int32 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int32 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int32 shifted = (5 * dayOfYear + 2) / 153;  /* months from March */
+    intn month = (intn)(shifted < 10 ? shifted + 2 : shifted - 10);
+    intn date = (intn)(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    return {t, yearOfEra + era * 400 + (month < 2), month, date};
+}
+
+/* The getters read a date's fields one call at a time, so the last time
+ * asked keeps its calendar, keyed on the exact value (NaN never matches). */
 static const DateCalendar &date_CalendarOf(jsdouble t)
 {
     static thread_local DateCalendar last = {__builtin_nan(""), 0, 0, 0};
-    if (t == last.time)
-        return last;
-    int32 year = YearFromTime(t);
-    const jsdouble *first = firstDayOfMonth[DaysInYear(year) == 366 ? 1 : 0];
-    intn d = (intn)(Day(t) - DayFromYear(year));
-    intn month = MonthOfYearDay(d, first);
-    last = {t, year, month, (intn)(d - first[month] + 1)};
+    if (t != last.time)
+        last = date_Civil(t);
     return last;
+}
+
+static int32 YearFromTime(jsdouble t)
+{
+    return date_CalendarOf(t).year;
 }
 
 static intn MonthFromTime(jsdouble t)
@@ -299,24 +278,41 @@ static jsdouble date_GetTime(JSObject *obj)
     return dp ? *dp : js_NaN;
 }
 
-/* Writes the value into the object's double, making one when it has none. */
+/* Gives the object a new double holding the value: a double once handed
+ * out as a time value (date_TimeResult shares it) is never written again. */
 static JSBool date_SetTime(JSContext *cx, JSObject *obj, jsdouble t)
 {
-    jsdouble *dp = date_TimePtr(obj);
-    if (!dp) {
-        dp = js_NewDouble(cx, t);
-        if (!dp)
-            return JS_FALSE;
-        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, DOUBLE_TO_JSVAL(dp));
-    }
-    *dp = t;
+    jsdouble *dp = js_NewDouble(cx, t);
+    if (!dp)
+        return JS_FALSE;
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, DOUBLE_TO_JSVAL(dp));
     return JS_TRUE;
+}
+
+/* The object's time value t as a number: an int when it fits one, else the
+ * object's own double, which spares making another. */
+static void date_TimeResult(JSObject *obj, jsdouble t, jsval *rval)
+{
+    jsint i;
+    if (js_DoubleIsInt(t, &i) && INT_FITS_IN_JSVAL(i))
+        *rval = INT_TO_JSVAL(i);
+    else
+        *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
 }
 
 /* Sets the value and answers it. */
 static JSBool date_SetResult(JSContext *cx, JSObject *obj, jsdouble t, jsval *rval)
 {
-    return date_SetTime(cx, obj, t) && js_NewNumberValue(cx, t, rval);
+    if (!date_SetTime(cx, obj, t))
+        return JS_FALSE;
+    date_TimeResult(obj, t, rval);
+    return JS_TRUE;
+}
+
+/* Whether obj is a Date, reporting the method's misuse when not. */
+static inline JSBool date_Check(JSContext *cx, JSObject *obj, jsval *argv)
+{
+    return OBJ_GET_CLASS(obj) == &js_DateClass || JS_InstanceOf(cx, obj, &js_DateClass, argv);
 }
 
 /* The runtime's NaN as the result of a method that leaves an invalid date
@@ -329,7 +325,17 @@ static JSBool date_NaNResult(JSContext *cx, jsval *rval)
 
 /* Getters. */
 
-static jsdouble date_TimeValue(jsdouble t) { return t; }
+static JSBool date_getTime(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
+{
+    if (!date_Check(cx, obj, argv))
+        return JS_FALSE;
+    jsdouble t = date_GetTime(obj);
+    if (JSDOUBLE_IS_NaN(t))
+        return date_NaNResult(cx, rval);
+    date_TimeResult(obj, t, rval);
+    return JS_TRUE;
+}
+
 static jsdouble date_TimezoneOffset(jsdouble t) { return (t - LocalTime(t)) / msPerMinute; }
 static jsdouble date_Year(jsdouble t) { return date_CalendarOf(LocalTime(t)).year - 1900; }
 static jsdouble date_LocalFullYear(jsdouble t) { return date_CalendarOf(LocalTime(t)).year; }
@@ -348,7 +354,7 @@ static jsdouble date_LocalMinutes(jsdouble t) { return MinFromTime(LocalTime(t))
 template <jsdouble (*F)(jsdouble)>
 static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
@@ -360,7 +366,7 @@ static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsva
 
 static JSBool date_setTime(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble d;
     if (!js_ValueToNumber(cx, argc ? argv[0] : JSVAL_VOID, &d))
@@ -400,7 +406,7 @@ template <uintn Max, bool Local>
 static JSBool date_setTimeFields(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                  jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
@@ -433,7 +439,7 @@ template <uintn Max, bool Local>
 static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                  jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t) && Max < 3)
@@ -459,7 +465,7 @@ static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval
 
 static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble y;
     if (!js_ValueToNumber(cx, argc ? argv[0] : JSVAL_VOID, &y))
@@ -567,14 +573,14 @@ static JSBool date_TextResult(JSContext *cx, jsdouble t, void (*format)(jsdouble
 template <void (*Format)(jsdouble, char *)>
 static JSBool date_format(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     return date_TextResult(cx, date_GetTime(obj), Format, rval);
 }
 
 static JSBool date_toSource(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     char number[32];
     PR_cnvtf(number, sizeof number, 20, date_GetTime(obj));
@@ -595,7 +601,7 @@ static JSBool date_toSource(JSContext *cx, JSObject *obj, uintn, jsval *argv, js
 /* The number only when asked for one by type name; the text otherwise. */
 static JSBool date_valueOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     JSBool number = argc == 0;
@@ -605,6 +611,10 @@ static JSBool date_valueOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
             return JS_FALSE;
         JSString *type = ATOM_TO_STRING(cx->runtime->atomState.typeAtoms[JSTYPE_NUMBER]);
         number = js_CompareStrings(hint, type) == 0;
+    }
+    if (number && !JSDOUBLE_IS_NaN(t)) {
+        date_TimeResult(obj, t, rval);
+        return JS_TRUE;
     }
     if (number)
         return js_NewNumberValue(cx, t, rval);
@@ -916,7 +926,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
 }
 
 static JSFunctionSpec date_methods[] = {
-    {"getTime", date_getter<date_TimeValue>, 0, 0, 0},
+    {"getTime", date_getTime, 0, 0, 0},
     {"getTimezoneOffset", date_getter<date_TimezoneOffset>, 0, 0, 0},
     {"getYear", date_getter<date_Year>, 0, 0, 0},
     {"getFullYear", date_getter<date_LocalFullYear>, 0, 0, 0},
