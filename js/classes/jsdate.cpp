@@ -103,8 +103,27 @@ static intn DaysInYear(jsdouble year)
     return (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
 }
 
+/* a / b rounded down, for b > 0. */
+static int32 date_FloorDiv(int32 a, int32 b)
+{
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
+/* Whether d is a whole number of at most limit's magnitude. */
+static JSBool date_IsSmallWhole(jsdouble d, jsdouble limit)
+{
+    return d >= -limit && d <= limit && (jsdouble)(int32)d == d;
+}
+
+/* Whole years within two million of year 0 take 32-bit arithmetic, whose
+ * days are those of the floating-point form exactly. */
 static jsdouble DayFromYear(jsdouble y)
 {
+    if (date_IsSmallWhole(y, 2e6)) {
+        int32 n = (int32)y;
+        return 365 * (n - 1970) + date_FloorDiv(n - 1969, 4) - date_FloorDiv(n - 1901, 100) +
+               date_FloorDiv(n - 1601, 400);
+    }
     return 365 * (y - 1970) + floor((y - 1969) / 4) - floor((y - 1901) / 100) +
            floor((y - 1601) / 400);
 }
@@ -190,8 +209,17 @@ static jsdouble MakeDay(jsdouble year, jsdouble month, jsdouble date)
 {
     if (!isfinite(year) || !isfinite(month) || !isfinite(date))
         return js_NaN;
-    jsdouble y = year + floor(month / 12);
-    intn m = (intn)date_Mod(month, 12);
+    jsdouble y;
+    intn m;
+    if (date_IsSmallWhole(month, 2e9)) {
+        int32 months = (int32)month;
+        int32 years = date_FloorDiv(months, 12);
+        y = year + years;
+        m = (intn)(months - years * 12);
+    } else {
+        y = year + floor(month / 12);
+        m = (intn)date_Mod(month, 12);
+    }
     intn leap = DaysInYear(y) == 366;
     return DayFromYear(y) + firstDayOfMonth[leap][m] + date - 1;
 }
@@ -208,17 +236,28 @@ static jsdouble date_msecFromDate(jsdouble year, jsdouble mon, jsdouble mday, js
  * in before they become a 64-bit count of microseconds. */
 static const jsdouble dstQueryLimit = 9e15;
 
+/* The last daylight-saving answer, for the time asked and the zone's
+ * set-up it came from: the local getters of one date ask about one moment
+ * again and again. */
+struct DateDSTAnswer {
+    jsdouble time;
+    uint32 zone;      /* PRMJ_ZoneSetups when it was found */
+    jsdouble offset;
+};
+
 static jsdouble DaylightSavingTA(jsdouble t)
 {
     if (JSDOUBLE_IS_NaN(t))
         return t;
-    if (t > dstQueryLimit)
-        t = dstQueryLimit;
-    else if (t < -dstQueryLimit)
-        t = -dstQueryLimit;
-    int64 us = js_DoubleTruncateToInt64(t) * 1000;
+    static thread_local DateDSTAnswer last = {__builtin_nan(""), 0, 0};
+    uint32 zone = PRMJ_ZoneSetups();
+    if (t == last.time && zone == last.zone)
+        return last.offset;
+    jsdouble asked = t > dstQueryLimit ? dstQueryLimit : t < -dstQueryLimit ? -dstQueryLimit : t;
+    int64 us = js_DoubleTruncateToInt64(asked) * 1000;
     /* The offset is whole seconds, so the division is exact. */
-    return (jsdouble)PRMJ_DSTOffset(us) / 1000;
+    last = {t, zone, (jsdouble)PRMJ_DSTOffset(us) / 1000};
+    return last.offset;
 }
 
 static jsdouble LocalTime(jsdouble t)
@@ -384,6 +423,10 @@ static JSBool date_SetterArgs(JSContext *cx, uintn argc, jsval *argv, uintn max,
     uintn count = argc == 0 ? 1 : argc < max ? argc : max;
     *finitep = JS_TRUE;
     for (uintn i = 0; i < count; i++) {
+        if (i < argc && JSVAL_IS_INT(argv[i])) {
+            args[i] = JSVAL_TO_INT(argv[i]);
+            continue;
+        }
         jsdouble d;
         if (!js_ValueToNumber(cx, i < argc ? argv[i] : JSVAL_VOID, &d))
             return JS_FALSE;
@@ -848,6 +891,10 @@ static JSBool date_msecFromArgs(JSContext *cx, uintn argc, jsval *argv,
     jsdouble fields[FIELD_COUNT] = {0, 0, 0, 0, 0, 0, 0};
     *badp = 0;
     for (uintn i = 0; i < argc && i < FIELD_COUNT; i++) {
+        if (JSVAL_IS_INT(argv[i])) {
+            fields[i] = JSVAL_TO_INT(argv[i]);
+            continue;
+        }
         jsdouble d;
         if (!js_ValueToNumber(cx, argv[i], &d))
             return JS_FALSE;
