@@ -135,7 +135,6 @@ static jsdouble DayFromYear(jsdouble y)
  * bits and is floor(t / msPerDay) exactly: no quotient of such a t rounds
  * up to the next whole day below 2^27 days. */
 struct DateCalendar {
-    jsdouble time;
     int32 year;
     intn month;
     intn date;
@@ -151,32 +150,38 @@ static DateCalendar date_Civil(jsdouble t)
     int32 shifted = (5 * dayOfYear + 2) / 153;  /* months from March */
     intn month = (intn)(shifted < 10 ? shifted + 2 : shifted - 10);
     intn date = (intn)(dayOfYear - (153 * shifted + 2) / 5 + 1);
-    return {t, yearOfEra + era * 400 + (month < 2), month, date};
+    return {yearOfEra + era * 400 + (month < 2), month, date};
 }
 
-/* The getters read a date's fields one call at a time, so the last time
- * asked keeps its calendar, keyed on the exact value (NaN never matches). */
-static const DateCalendar &date_CalendarOf(jsdouble t)
+/* The memo holding the calendar of t (NaN never matches).  The natives
+ * pass their runtime's memo; the text forms and the parser a zeroed one of
+ * their own. */
+static const JSDateMemo *date_CalendarOf(JSDateMemo *memo, jsdouble t)
 {
-    static thread_local DateCalendar last = {__builtin_nan(""), 0, 0, 0};
-    if (t != last.time)
-        last = date_Civil(t);
-    return last;
+    if (!memo->calendarKnown || t != memo->calendarTime) {
+        DateCalendar calendar = date_Civil(t);
+        memo->calendarKnown = JS_TRUE;
+        memo->calendarTime = t;
+        memo->year = calendar.year;
+        memo->month = (int16)calendar.month;
+        memo->date = (int16)calendar.date;
+    }
+    return memo;
 }
 
-static int32 YearFromTime(jsdouble t)
+static int32 YearFromTime(JSDateMemo *memo, jsdouble t)
 {
-    return date_CalendarOf(t).year;
+    return date_CalendarOf(memo, t)->year;
 }
 
-static intn MonthFromTime(jsdouble t)
+static intn MonthFromTime(JSDateMemo *memo, jsdouble t)
 {
-    return date_CalendarOf(t).month;
+    return date_CalendarOf(memo, t)->month;
 }
 
-static intn DateFromTime(jsdouble t)
+static intn DateFromTime(JSDateMemo *memo, jsdouble t)
 {
-    return date_CalendarOf(t).date;
+    return date_CalendarOf(memo, t)->date;
 }
 
 static intn WeekDay(jsdouble t)
@@ -236,38 +241,38 @@ static jsdouble date_msecFromDate(jsdouble year, jsdouble mon, jsdouble mday, js
  * in before they become a 64-bit count of microseconds. */
 static const jsdouble dstQueryLimit = 9e15;
 
-/* The last daylight-saving answer, for the time asked and the zone's
- * set-up it came from: the local getters of one date ask about one moment
- * again and again. */
-struct DateDSTAnswer {
-    jsdouble time;
-    uint32 zone;      /* PRMJ_ZoneSetups when it was found */
-    jsdouble offset;
-};
-
-static jsdouble DaylightSavingTA(jsdouble t)
+/* The daylight-saving offset at t, through the memo's last answer for the
+ * same time in the same set-up of the zone. */
+static jsdouble DaylightSavingTA(JSDateMemo *memo, jsdouble t)
 {
     if (JSDOUBLE_IS_NaN(t))
         return t;
-    static thread_local DateDSTAnswer last = {__builtin_nan(""), 0, 0};
     uint32 zone = PRMJ_ZoneSetups();
-    if (t == last.time && zone == last.zone)
-        return last.offset;
+    if (zone == memo->dstZone && t == memo->dstTime)
+        return memo->dstOffset;
     jsdouble asked = t > dstQueryLimit ? dstQueryLimit : t < -dstQueryLimit ? -dstQueryLimit : t;
     int64 us = js_DoubleTruncateToInt64(asked) * 1000;
+    memo->dstZone = zone;
+    memo->dstTime = t;
     /* The offset is whole seconds, so the division is exact. */
-    last = {t, zone, (jsdouble)PRMJ_DSTOffset(us) / 1000};
-    return last.offset;
+    memo->dstOffset = (jsdouble)PRMJ_DSTOffset(us) / 1000;
+    return memo->dstOffset;
 }
 
-static jsdouble LocalTime(jsdouble t)
+static jsdouble LocalTime(JSDateMemo *memo, jsdouble t)
 {
-    return t + DaylightSavingTA(t) + LocalTZA;
+    return t + DaylightSavingTA(memo, t) + LocalTZA;
 }
 
-static jsdouble UTC(jsdouble t)
+static jsdouble UTC(JSDateMemo *memo, jsdouble t)
 {
-    return t - LocalTZA - DaylightSavingTA(t - LocalTZA);
+    return t - LocalTZA - DaylightSavingTA(memo, t - LocalTZA);
+}
+
+/* The memo of the runtime cx runs in. */
+static JSDateMemo *date_Memo(JSContext *cx)
+{
+    return &cx->runtime->dateMemo;
 }
 
 static jsdouble TimeClip(jsdouble t)
@@ -281,12 +286,12 @@ static jsdouble TimeClip(jsdouble t)
 enum DateField { FIELD_YEAR, FIELD_MONTH, FIELD_DATE, FIELD_HOURS, FIELD_MINUTES,
                  FIELD_SECONDS, FIELD_MS, FIELD_COUNT };
 
-static void date_Fields(jsdouble t, jsdouble fields[FIELD_COUNT])
+static void date_Fields(JSDateMemo *memo, jsdouble t, jsdouble fields[FIELD_COUNT])
 {
-    const DateCalendar &calendar = date_CalendarOf(t);
-    fields[FIELD_YEAR] = calendar.year;
-    fields[FIELD_MONTH] = calendar.month;
-    fields[FIELD_DATE] = calendar.date;
+    const JSDateMemo *calendar = date_CalendarOf(memo, t);
+    fields[FIELD_YEAR] = calendar->year;
+    fields[FIELD_MONTH] = calendar->month;
+    fields[FIELD_DATE] = calendar->date;
     fields[FIELD_HOURS] = HourFromTime(t);
     fields[FIELD_MINUTES] = MinFromTime(t);
     fields[FIELD_SECONDS] = SecFromTime(t);
@@ -375,22 +380,29 @@ static JSBool date_getTime(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsv
     return JS_TRUE;
 }
 
-static jsdouble date_TimezoneOffset(jsdouble t) { return (t - LocalTime(t)) / msPerMinute; }
-static jsdouble date_Year(jsdouble t) { return date_CalendarOf(LocalTime(t)).year - 1900; }
-static jsdouble date_LocalFullYear(jsdouble t) { return date_CalendarOf(LocalTime(t)).year; }
-static jsdouble date_FullYear(jsdouble t) { return date_CalendarOf(t).year; }
-static jsdouble date_LocalMonth(jsdouble t) { return MonthFromTime(LocalTime(t)); }
-static jsdouble date_Month(jsdouble t) { return MonthFromTime(t); }
-static jsdouble date_LocalDate(jsdouble t) { return DateFromTime(LocalTime(t)); }
-static jsdouble date_Date(jsdouble t) { return DateFromTime(t); }
-static jsdouble date_LocalDay(jsdouble t) { return WeekDay(LocalTime(t)); }
-static jsdouble date_Day(jsdouble t) { return WeekDay(t); }
-static jsdouble date_LocalHours(jsdouble t) { return HourFromTime(LocalTime(t)); }
-static jsdouble date_LocalMinutes(jsdouble t) { return MinFromTime(LocalTime(t)); }
+static jsdouble date_TimezoneOffset(JSDateMemo *m, jsdouble t)
+{
+    return (t - LocalTime(m, t)) / msPerMinute;
+}
+static jsdouble date_Year(JSDateMemo *m, jsdouble t) { return YearFromTime(m, LocalTime(m, t)) - 1900; }
+static jsdouble date_LocalFullYear(JSDateMemo *m, jsdouble t) { return YearFromTime(m, LocalTime(m, t)); }
+static jsdouble date_FullYear(JSDateMemo *m, jsdouble t) { return YearFromTime(m, t); }
+static jsdouble date_LocalMonth(JSDateMemo *m, jsdouble t) { return MonthFromTime(m, LocalTime(m, t)); }
+static jsdouble date_Month(JSDateMemo *m, jsdouble t) { return MonthFromTime(m, t); }
+static jsdouble date_LocalDate(JSDateMemo *m, jsdouble t) { return DateFromTime(m, LocalTime(m, t)); }
+static jsdouble date_Date(JSDateMemo *m, jsdouble t) { return DateFromTime(m, t); }
+static jsdouble date_LocalDay(JSDateMemo *m, jsdouble t) { return WeekDay(LocalTime(m, t)); }
+static jsdouble date_Day(JSDateMemo *, jsdouble t) { return WeekDay(t); }
+static jsdouble date_LocalHours(JSDateMemo *m, jsdouble t) { return HourFromTime(LocalTime(m, t)); }
+static jsdouble date_Hours(JSDateMemo *, jsdouble t) { return HourFromTime(t); }
+static jsdouble date_LocalMinutes(JSDateMemo *m, jsdouble t) { return MinFromTime(LocalTime(m, t)); }
+static jsdouble date_Minutes(JSDateMemo *, jsdouble t) { return MinFromTime(t); }
+static jsdouble date_Seconds(JSDateMemo *, jsdouble t) { return SecFromTime(t); }
+static jsdouble date_Milliseconds(JSDateMemo *, jsdouble t) { return msFromTime(t); }
 
 /* One native per getter: the field of the time value, NaN for an invalid
  * date. */
-template <jsdouble (*F)(jsdouble)>
+template <jsdouble (*F)(JSDateMemo *, jsdouble)>
 static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
     if (!date_Check(cx, obj, argv))
@@ -398,7 +410,7 @@ static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsva
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
         return date_NaNResult(cx, rval);
-    return js_NewNumberValue(cx, F(t), rval);
+    return js_NewNumberValue(cx, F(date_Memo(cx), t), rval);
 }
 
 /* Setters. */
@@ -462,14 +474,15 @@ static JSBool date_setTimeFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!finite)
         return date_SetResult(cx, obj, js_NaN, rval);
 
-    jsdouble u = Local ? LocalTime(t) : t;
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = Local ? LocalTime(memo, t) : t;
     jsdouble fields[4] = {HourFromTime(u), MinFromTime(u), SecFromTime(u), msFromTime(u)};
     for (uintn i = 0; i < count; i++)
         fields[4 - Max + i] = args[i];
     jsdouble result = Day(u) * msPerDay +
                       ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * msPerSecond + fields[3];
     if (Local)
-        result = UTC(result);
+        result = UTC(memo, result);
     return date_SetResult(cx, obj, TimeClip(result), rval);
 }
 
@@ -495,14 +508,15 @@ static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!finite)
         return date_SetResult(cx, obj, js_NaN, rval);
 
-    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : Local ? LocalTime(t) : t;
-    jsdouble fields[3] = {(jsdouble)YearFromTime(u), (jsdouble)MonthFromTime(u),
-                          (jsdouble)DateFromTime(u)};
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : Local ? LocalTime(memo, t) : t;
+    jsdouble fields[3] = {(jsdouble)YearFromTime(memo, u), (jsdouble)MonthFromTime(memo, u),
+                          (jsdouble)DateFromTime(memo, u)};
     for (uintn i = 0; i < count; i++)
         fields[3 - Max + i] = args[i];
     jsdouble result = MakeDay(fields[0], fields[1], fields[2]) * msPerDay + TimeWithinDay(u);
     if (Local)
-        result = UTC(result);
+        result = UTC(memo, result);
     return date_SetResult(cx, obj, TimeClip(result), rval);
 }
 
@@ -517,11 +531,12 @@ static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
         return date_SetResult(cx, obj, js_NaN, rval);
     y = js_DoubleToInteger(y);
     jsdouble t = date_GetTime(obj);
-    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : LocalTime(t);
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : LocalTime(memo, t);
     if (y >= 0 && y <= 99)
         y += 1900;
-    jsdouble day = MakeDay(y, MonthFromTime(u), DateFromTime(u));
-    return date_SetResult(cx, obj, TimeClip(UTC(day * msPerDay + TimeWithinDay(u))), rval);
+    jsdouble day = MakeDay(y, MonthFromTime(memo, u), DateFromTime(memo, u));
+    return date_SetResult(cx, obj, TimeClip(UTC(memo, day * msPerDay + TimeWithinDay(u))), rval);
 }
 
 /* Text forms. */
@@ -531,7 +546,8 @@ static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
  * equivalentYear is set, else pinned to the 16-bit limit. */
 static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
 {
-    int32 year = YearFromTime(x);
+    JSDateMemo memo = {};
+    int32 year = YearFromTime(&memo, x);
     int16 year16;
     if (year >= -32768 && year <= 32767)
         year16 = (int16)year;
@@ -544,12 +560,12 @@ static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
     tm->tm_sec = (int8)SecFromTime(x);
     tm->tm_min = (int8)MinFromTime(x);
     tm->tm_hour = (int8)HourFromTime(x);
-    tm->tm_mday = (int8)DateFromTime(x);
-    tm->tm_month = (int8)MonthFromTime(x);
+    tm->tm_mday = (int8)DateFromTime(&memo, x);
+    tm->tm_month = (int8)MonthFromTime(&memo, x);
     tm->tm_wday = (int8)WeekDay(x);
     tm->tm_year = year16;
     tm->tm_yday = (int16)(Day(x) - DayFromYear(year));
-    tm->tm_isdst = DaylightSavingTA(x) != 0;
+    tm->tm_isdst = DaylightSavingTA(&memo, x) != 0;
 }
 
 /* Text buffers of the formats. */
@@ -557,9 +573,10 @@ static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
 
 static void date_GMTText(jsdouble t, char *buf)
 {
+    JSDateMemo memo = {};
     PR_snprintf(buf, DATE_TEXT_SIZE, "%s, %.2d %s %.4ld %.2d:%.2d:%.2d GMT",
-                dayNames[WeekDay(t)], DateFromTime(t), monthNames[MonthFromTime(t)],
-                (long)YearFromTime(t), (intn)HourFromTime(t), (intn)MinFromTime(t),
+                dayNames[WeekDay(t)], DateFromTime(&memo, t), monthNames[MonthFromTime(&memo, t)],
+                (long)YearFromTime(&memo, t), (intn)HourFromTime(t), (intn)MinFromTime(t),
                 (intn)SecFromTime(t));
 }
 
@@ -576,15 +593,16 @@ static void date_ZoneText(jsdouble t, char *buf)
 
 static void date_LocalText(jsdouble t, char *buf)
 {
-    jsdouble local = LocalTime(t);
-    int32 minutes = date_ToInt32(floor((DaylightSavingTA(t) + LocalTZA) / msPerMinute));
+    JSDateMemo memo = {};
+    jsdouble local = LocalTime(&memo, t);
+    int32 minutes = date_ToInt32(floor((DaylightSavingTA(&memo, t) + LocalTZA) / msPerMinute));
     intn offset = (intn)((minutes / 60) * 100 + minutes % 60);
     char zone[DATE_TEXT_SIZE];
     date_ZoneText(t, zone);
     PR_snprintf(buf, DATE_TEXT_SIZE, "%s %s %.2d %.2d:%.2d:%.2d GMT%+.4d %s%.4ld",
-                dayNames[WeekDay(local)], monthNames[MonthFromTime(local)],
-                DateFromTime(local), (intn)HourFromTime(local), (intn)MinFromTime(local),
-                (intn)SecFromTime(local), offset, zone, (long)YearFromTime(local));
+                dayNames[WeekDay(local)], monthNames[MonthFromTime(&memo, local)],
+                DateFromTime(&memo, local), (intn)HourFromTime(local), (intn)MinFromTime(local),
+                (intn)SecFromTime(local), offset, zone, (long)YearFromTime(&memo, local));
 }
 
 /* strftime's "%c" of the local fields; the toString text when the host
@@ -592,7 +610,8 @@ static void date_LocalText(jsdouble t, char *buf)
 static void date_LocaleText(jsdouble t, char *buf)
 {
     PRMJTime tm;
-    date_Explode(LocalTime(t), JS_FALSE, &tm);
+    JSDateMemo memo = {};
+    date_Explode(LocalTime(&memo, t), JS_FALSE, &tm);
     if (PRMJ_FormatTime(buf, DATE_TEXT_SIZE, "%c", &tm) == 0)
         date_LocalText(t, buf);
 }
@@ -875,7 +894,8 @@ static JSBool date_parseString(const JSString *str, jsdouble *result)
         return JS_FALSE;
     jsdouble msec = date_msecFromDate(p.year, p.mon, p.mday, p.hour < 0 ? 0 : p.hour,
                                       p.min < 0 ? 0 : p.min, p.sec < 0 ? 0 : p.sec, 0);
-    *result = p.hasZone ? msec + p.tzoffset * msPerMinute : UTC(msec);
+    JSDateMemo memo = {};
+    *result = p.hasZone ? msec + p.tzoffset * msPerMinute : UTC(&memo, msec);
     return JS_TRUE;
 }
 
@@ -963,7 +983,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
         jsdouble msec, bad;
         if (!date_msecFromArgs(cx, argc, argv, js_DoubleToInteger, &msec, &bad))
             return JS_FALSE;
-        t = bad != 0 ? js_NaN : TimeClip(UTC(msec));
+        t = bad != 0 ? js_NaN : TimeClip(UTC(date_Memo(cx), msec));
     }
     jsdouble *dp = js_NewDouble(cx, t);
     if (!dp)
@@ -985,13 +1005,13 @@ static JSFunctionSpec date_methods[] = {
     {"getDay", date_getter<date_LocalDay>, 0, 0, 0},
     {"getUTCDay", date_getter<date_Day>, 0, 0, 0},
     {"getHours", date_getter<date_LocalHours>, 0, 0, 0},
-    {"getUTCHours", date_getter<HourFromTime>, 0, 0, 0},
+    {"getUTCHours", date_getter<date_Hours>, 0, 0, 0},
     {"getMinutes", date_getter<date_LocalMinutes>, 0, 0, 0},
-    {"getUTCMinutes", date_getter<MinFromTime>, 0, 0, 0},
-    {"getSeconds", date_getter<SecFromTime>, 0, 0, 0},
-    {"getUTCSeconds", date_getter<SecFromTime>, 0, 0, 0},
-    {"getMilliseconds", date_getter<msFromTime>, 0, 0, 0},
-    {"getUTCMilliseconds", date_getter<msFromTime>, 0, 0, 0},
+    {"getUTCMinutes", date_getter<date_Minutes>, 0, 0, 0},
+    {"getSeconds", date_getter<date_Seconds>, 0, 0, 0},
+    {"getUTCSeconds", date_getter<date_Seconds>, 0, 0, 0},
+    {"getMilliseconds", date_getter<date_Milliseconds>, 0, 0, 0},
+    {"getUTCMilliseconds", date_getter<date_Milliseconds>, 0, 0, 0},
     {"setTime", date_setTime, 1, 0, 0},
     {"setYear", date_setYear, 1, 0, 0},
     {"setFullYear", date_setDateFields<3, true>, 3, 0, 0},
@@ -1042,26 +1062,28 @@ JSObject *js_NewDateObject(JSContext *cx, intn year, intn mon, intn mday, intn h
     if (!obj || !js_AddRoot(cx, &obj, "js_NewDateObject"))
         return NULL;
     JSBool ok = JS_DefineFunctions(cx, obj, date_methods) &&
-                date_SetTime(cx, obj, UTC(date_msecFromDate(year, mon, mday, hour, min, sec, 0)));
+                date_SetTime(cx, obj,
+                             UTC(date_Memo(cx), date_msecFromDate(year, mon, mday, hour, min, sec, 0)));
     js_RemoveRoot(cx, &obj);
     return ok ? obj : NULL;
 }
 
 /* The local time of a Date object, NaN when it is invalid or no Date. */
-static jsdouble date_ExportLocalTime(JSObject *obj)
+static jsdouble date_ExportLocalTime(JSDateMemo *memo, JSObject *obj)
 {
     if (OBJ_GET_CLASS(obj) != &js_DateClass)
         return js_NaN;
-    return LocalTime(date_GetTime(obj));
+    return LocalTime(memo, date_GetTime(obj));
 }
 
 static intn date_ExportField(JSObject *obj, DateField field)
 {
-    jsdouble local = date_ExportLocalTime(obj);
+    JSDateMemo memo = {};
+    jsdouble local = date_ExportLocalTime(&memo, obj);
     if (JSDOUBLE_IS_NaN(local))
         return 0;
     jsdouble fields[FIELD_COUNT];
-    date_Fields(local, fields);
+    date_Fields(&memo, local, fields);
     return (intn)date_ToInt32(fields[field]);
 }
 
@@ -1085,16 +1107,17 @@ static void date_ExportSetField(JSContext *cx, JSObject *obj, DateField field, i
 {
     if (OBJ_GET_CLASS(obj) != &js_DateClass)
         return;
-    jsdouble local = LocalTime(date_GetTime(obj));
+    JSDateMemo memo = {};
+    jsdouble local = LocalTime(&memo, date_GetTime(obj));
     if (JSDOUBLE_IS_NaN(local)) {
         if (field != FIELD_YEAR)
             return;
         local = 0;
     }
     jsdouble fields[FIELD_COUNT];
-    date_Fields(local, fields);
+    date_Fields(&memo, local, fields);
     fields[field] = value;
-    date_SetTime(cx, obj, UTC(date_msecFromFields(fields)));
+    date_SetTime(cx, obj, UTC(&memo, date_msecFromFields(fields)));
 }
 
 void js_DateSetYear(JSContext *cx, JSObject *obj, intn year)
