@@ -333,12 +333,22 @@ static JSBool date_SetTime(JSContext *cx, JSObject *obj, jsdouble t)
     return JS_TRUE;
 }
 
+/* Whether d is a number an int value holds (as js_NewNumberValue decides),
+ * and that int in *ip. */
+static inline JSBool date_IsIntValue(jsdouble d, jsint *ip)
+{
+    if (!(d >= JSVAL_INT_MIN && d <= JSVAL_INT_MAX))
+        return JS_FALSE;
+    *ip = (jsint)d;
+    return (jsdouble)*ip == d && !JSDOUBLE_IS_NEGZERO(d);
+}
+
 /* The object's time value t as a number: an int when it fits one, else the
  * object's own double, which spares making another. */
 static void date_TimeResult(JSObject *obj, jsdouble t, jsval *rval)
 {
     jsint i;
-    if (js_DoubleIsInt(t, &i) && INT_FITS_IN_JSVAL(i))
+    if (date_IsIntValue(t, &i))
         *rval = INT_TO_JSVAL(i);
     else
         *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
@@ -410,7 +420,12 @@ static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsva
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
         return date_NaNResult(cx, rval);
-    return js_NewNumberValue(cx, F(date_Memo(cx), t), rval);
+    jsdouble field = F(date_Memo(cx), t);
+    jsint i;
+    if (!date_IsIntValue(field, &i))
+        return js_NewNumberValue(cx, field, rval);
+    *rval = INT_TO_JSVAL(i);
+    return JS_TRUE;
 }
 
 /* Setters. */
