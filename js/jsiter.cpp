@@ -54,8 +54,10 @@ static JSBool NextId(JSContext *cx, JSObject *iter, JSObject *iterobj, jsid *idp
         JSObject *obj = OBJ_GET_PARENT(iter);
         jsval state = OBJ_GET_SLOT(iter, JSSLOT_ITER_STATE);
         jsid id = JSVAL_VOID;
-        OBJ_ENUMERATE(cx, obj, JSENUMERATE_NEXT, &state, &id);
-        OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, state);
+        if (!js_NextNativeId(obj, state, &id)) {
+            OBJ_ENUMERATE(cx, obj, JSENUMERATE_NEXT, &state, &id);
+            OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, state);
+        }
         if (state == JSVAL_NULL) {
             JSObject *proto = OBJ_GET_PROTO(obj);
             if (!proto) {
