@@ -2117,15 +2117,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             case OPFMT_NAME: {
                 JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
                 id = ATOM_TO_JSID(atom);
-                if (interp_head_property(rt, fp, atom)) {
+                JSObject *obj2;
+                JSProperty *prop = NULL;
+                if (interp_head_property(rt, fp, atom))
                     obj = fp->scopeChain;  /* js_FindVariable's answer then */
-                } else {
-                    JSObject *obj2;
-                    JSProperty *prop;
+                else
                     CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
-                    if (prop)
-                        OBJ_DROP_PROPERTY(cx, obj2, prop);
-                }
+                if (prop)
+                    OBJ_DROP_PROPERTY(cx, obj2, prop);
                 base = OBJECT_TO_JSVAL(obj);
                 break;
             }

@@ -379,17 +379,7 @@ static JSBool date_NaNResult(JSContext *cx, jsval *rval)
 
 /* Getters. */
 
-static JSBool date_getTime(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
-{
-    if (!date_Check(cx, obj, argv))
-        return JS_FALSE;
-    jsdouble t = date_GetTime(obj);
-    if (JSDOUBLE_IS_NaN(t))
-        return date_NaNResult(cx, rval);
-    date_TimeResult(obj, t, rval);
-    return JS_TRUE;
-}
-
+static jsdouble date_TimeValue(JSDateMemo *, jsdouble t) { return t; }
 static jsdouble date_TimezoneOffset(JSDateMemo *m, jsdouble t)
 {
     return (t - LocalTime(m, t)) / msPerMinute;
@@ -411,7 +401,7 @@ static jsdouble date_Seconds(JSDateMemo *, jsdouble t) { return SecFromTime(t); 
 static jsdouble date_Milliseconds(JSDateMemo *, jsdouble t) { return msFromTime(t); }
 
 /* One native per getter: the field of the time value, NaN for an invalid
- * date. */
+ * date; getTime answers the date's own double. */
 template <jsdouble (*F)(JSDateMemo *, jsdouble)>
 static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
@@ -420,6 +410,10 @@ static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsva
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
         return date_NaNResult(cx, rval);
+    if constexpr (F == date_TimeValue) {
+        date_TimeResult(obj, t, rval);
+        return JS_TRUE;
+    }
     jsdouble field = F(date_Memo(cx), t);
     jsint i;
     if (!date_IsIntValue(field, &i))
@@ -1008,7 +1002,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
 }
 
 static JSFunctionSpec date_methods[] = {
-    {"getTime", date_getTime, 0, 0, 0},
+    {"getTime", date_getter<date_TimeValue>, 0, 0, 0},
     {"getTimezoneOffset", date_getter<date_TimezoneOffset>, 0, 0, 0},
     {"getYear", date_getter<date_Year>, 0, 0, 0},
     {"getFullYear", date_getter<date_LocalFullYear>, 0, 0, 0},
