@@ -13,8 +13,6 @@
 #include "jsstdinit.h"
 #include "jsstr.h"
 
-#define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */
-
 void js_FinalizePropertyIterator(JSContext *cx, JSObject *obj)
 {
     cx->runtime->gcIterators--;

@@ -15,6 +15,8 @@
 
 #include "jsprvtd.h"
 
+#define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */
+
 JS_FRIEND_DATA(JSClass) js_PropertyIteratorClass;
 
 JS_FRIEND_API(void) js_FinalizePropertyIterator(JSContext *cx, JSObject *obj);
