@@ -35,11 +35,20 @@ void js_ReportStackOverflow(JSContext *cx)
                    fp && fp->fun ? JS_GetFunctionName(fp->fun) : "script");
 }
 
-/* js_AllocStack inline, for the interpreter's entry. */
+/* js_AllocStack inline, for the interpreter's entry and the calls' slots.
+ * The pool aligns to a jsval, so a block of slots that the current arena
+ * holds is taken by moving its free pointer alone. */
 static inline jsval *interp_alloc_stack(JSContext *cx, uintn nslots, void **markp)
 {
-    *markp = PR_ARENA_MARK(&cx->stackPool);
-    jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, (prword)nslots * sizeof(jsval));
+    PRArena *a = cx->stackPool.current;
+    prword size = (prword)nslots * sizeof(jsval);
+    *markp = (void *)a->avail;
+    if (a->limit - a->avail >= size) {
+        jsval *sp = (jsval *)a->avail;
+        a->avail += size;
+        return sp;
+    }
+    jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, size);
     if (!sp)
         js_ReportStackOverflow(cx);
     return sp;
@@ -97,6 +106,21 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
     }
 }
 
+/* The rest of *t for fun, the private of the Function object t->funobj
+ * (its parent in t->parent): a bound method runs with that parent as this,
+ * and a function with flags runs under no parent. */
+static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fun)
+{
+    invoke_take_function(t, fun);
+    if (fun) {
+        t->native = fun->call;
+        if (fun->flags & JSFUN_BOUND_METHOD)
+            t->thisp = t->parent;
+        else if (fun->flags)
+            t->parent = NULL;
+    }
+}
+
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
  * it calls nothing (or after its convert hook failed). */
 static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
@@ -150,15 +174,28 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         t->funobj = JSVAL_TO_OBJECT(fval);
         t->parent = OBJ_GET_PARENT(t->funobj);
     }
-    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
-    invoke_take_function(t, fun);
-    if (fun) {
-        t->native = fun->call;
-        if (fun->flags & JSFUN_BOUND_METHOD)
-            t->thisp = t->parent;
-        else if (fun->flags)
-            t->parent = NULL;
-    }
+    invoke_take_function_object(t, (JSFunction *)OBJ_GET_PRIVATE(t->funobj));
+    return JS_TRUE;
+}
+
+/* Fills *t, as invoke_find_callee would, when vp[0] is a Function object
+ * whose function is a script, the common call, without its general steps;
+ * false for anything else, which invoke_find_callee takes. */
+static inline JSBool invoke_find_script(jsval *vp, JSInvokeTarget *t)
+{
+    if (JSVAL_IS_PRIMITIVE(vp[0]))
+        return JS_FALSE;
+    JSObject *funobj = JSVAL_TO_OBJECT(vp[0]);
+    if (OBJ_GET_CLASS(funobj) != &js_FunctionClass)
+        return JS_FALSE;
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(funobj);
+    if (!fun || fun->call || !fun->script)
+        return JS_FALSE;
+    t->funobj = funobj;
+    t->parent = OBJ_GET_PARENT(funobj);
+    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->native = NULL;
+    invoke_take_function_object(t, fun);
     return JS_TRUE;
 }
 
@@ -315,7 +352,8 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
     JSInvokeTarget target;
-    JSBool ok = invoke_find_callee(cx, vp, constructing, &target) &&
+    JSBool ok = (invoke_find_script(vp, &target) ||
+                 invoke_find_callee(cx, vp, constructing, &target)) &&
                 invoke_target(cx, fp, &target, vp, argc, constructing);
     fp->sp = vp + 1;
     return ok;
