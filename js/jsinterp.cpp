@@ -121,35 +121,59 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
     }
 }
 
+/* Fills *t for the callee vp[0] with this vp[1], as invoke_find_callee
+ * would, for the two common callees, with none of its general steps: a Function
+ * object of a script, and a closure, as the general case takes it (its
+ * convert hook answers its prototype, and the native object operations call
+ * the class's own call and construct hooks).  False for anything else. */
+static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvokeTarget *t)
+{
+    if (JSVAL_IS_PRIMITIVE(vp[0]))
+        return JS_FALSE;
+    t->funobj = JSVAL_TO_OBJECT(vp[0]);
+    t->parent = OBJ_GET_PARENT(t->funobj);
+    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    JSClass *clasp = OBJ_GET_CLASS(t->funobj);
+    if (clasp == &js_FunctionClass) {
+        JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
+        if (!fun || fun->call || !fun->script)
+            return JS_FALSE;
+        invoke_take_function_object(t, fun);
+        return JS_TRUE;
+    }
+    if (clasp != &js_ClosureClass || t->funobj->map->ops != &js_ObjectOps)
+        return JS_FALSE;
+    JSObject *proto = OBJ_GET_PROTO(t->funobj);
+    if (!proto || OBJ_GET_CLASS(proto) != &js_FunctionClass)
+        return JS_FALSE;
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(proto);
+    if (!fun) {
+        t->script = NULL;
+        t->nargs = t->nvars = 0;
+    }
+    invoke_take_function(t, fun);
+    t->native = constructing ? clasp->construct : clasp->call;
+    return JS_TRUE;  /* no Function class record to apply */
+}
+
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
  * it calls nothing (or after its convert hook failed). */
-static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
-                                        JSInvokeTarget *t)
+static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
+                                 JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0])) {
         js_ReportNotAFunction(cx, vp, constructing);
         return JS_FALSE;
     }
-    t->fun = NULL;
-    t->native = NULL;
-    t->script = NULL;
-    t->nargs = t->nvars = 0;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
     t->thisp = JSVAL_TO_OBJECT(vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
+    t->fun = NULL;
+    t->native = NULL;
+    t->script = NULL;
+    t->nargs = t->nvars = 0;
 
-    if (clasp == &js_ClosureClass && t->funobj->map->ops == &js_ObjectOps) {
-        /* A closure, as the general case below takes it: its convert hook
-         * answers its prototype, and the native object operations call the
-         * class's own call and construct hooks. */
-        JSObject *proto = OBJ_GET_PROTO(t->funobj);
-        if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
-            invoke_take_function(t, (JSFunction *)OBJ_GET_PRIVATE(proto));
-            t->native = constructing ? clasp->construct : clasp->call;
-            return JS_TRUE;  /* no Function class record to apply */
-        }
-    }
     if (clasp != &js_FunctionClass) {
         jsval fval = vp[0];
         if (!clasp->convert(cx, t->funobj, JSTYPE_FUNCTION, &fval))
@@ -178,25 +202,11 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
     return JS_TRUE;
 }
 
-/* Fills *t, as invoke_find_callee would, when vp[0] is a Function object
- * whose function is a script, the common call, without its general steps;
- * false for anything else, which invoke_find_callee takes. */
-static inline JSBool invoke_find_script(jsval *vp, JSInvokeTarget *t)
+/* invoke_find_callee, with the common callees found first. */
+static inline JSBool invoke_find(JSContext *cx, jsval *vp, JSBool constructing, JSInvokeTarget *t)
 {
-    if (JSVAL_IS_PRIMITIVE(vp[0]))
-        return JS_FALSE;
-    JSObject *funobj = JSVAL_TO_OBJECT(vp[0]);
-    if (OBJ_GET_CLASS(funobj) != &js_FunctionClass)
-        return JS_FALSE;
-    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(funobj);
-    if (!fun || fun->call || !fun->script)
-        return JS_FALSE;
-    t->funobj = funobj;
-    t->parent = OBJ_GET_PARENT(funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
-    t->native = NULL;
-    invoke_take_function_object(t, fun);
-    return JS_TRUE;
+    return invoke_find_common(vp, constructing, t) ||
+           invoke_find_callee(cx, vp, constructing, t);
 }
 
 /* The callee's frame over the caller's stack from vp (callee, this and argc
@@ -352,8 +362,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
     JSInvokeTarget target;
-    JSBool ok = (invoke_find_script(vp, &target) ||
-                 invoke_find_callee(cx, vp, constructing, &target)) &&
+    JSBool ok = invoke_find(cx, vp, constructing, &target) &&
                 invoke_target(cx, fp, &target, vp, argc, constructing);
     fp->sp = vp + 1;
     return ok;
@@ -384,6 +393,19 @@ jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
     return call->argv;
 }
 
+/* What the value calls is found as js_Invoke finds it, once for a function
+ * or closure, whose objects the value itself keeps alive (a call may change
+ * the callee slot, which each one sets again), at every call for another
+ * object, whose convert hook may give a new one; false after a report. */
+static JS_COLD JSBool repeat_find_target(JSContext *cx, JSRepeatedCall *call, jsval *vp)
+{
+    if (!invoke_find(cx, vp, JS_FALSE, &call->target))
+        return JS_FALSE;
+    JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
+    call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    return JS_TRUE;
+}
+
 JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
 {
     JSStackFrame *fp = cx->fp;
@@ -391,17 +413,9 @@ JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
     vp[0] = call->fval;
     vp[1] = OBJECT_TO_JSVAL(call->thisp);
     fp->sp = call->argv + call->argc;
-    /* What the value calls is found as js_Invoke finds it, once for a
-     * function or closure, whose objects the value itself keeps alive (a
-     * call may change the callee slot, which each one sets again), at every
-     * call for another object, whose convert hook may give a new one. */
-    if (!call->found) {
-        if (!invoke_find_callee(cx, vp, JS_FALSE, &call->target)) {
-            fp->sp = call->argv + call->argc;
-            return JS_FALSE;
-        }
-        JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
-        call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    if (!call->found && !repeat_find_target(cx, call, vp)) {
+        fp->sp = call->argv + call->argc;
+        return JS_FALSE;
     }
     JSBool ok = invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
     if (ok)
