@@ -122,10 +122,11 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
 }
 
 /* Fills *t for the callee vp[0] with this vp[1], as invoke_find_callee
- * would, for the two common callees, with none of its general steps: a Function
- * object of a script, and a closure, as the general case takes it (its
- * convert hook answers its prototype, and the native object operations call
- * the class's own call and construct hooks).  False for anything else. */
+ * would, for the two callees nearly every call has, without its general
+ * steps: a Function object of a script, and a closure over a Function
+ * object, as the general case takes it (its convert hook answers its
+ * prototype, and the native object operations call the class's own call and
+ * construct hooks).  False for anything else. */
 static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0]))
@@ -156,8 +157,9 @@ static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvoke
     return JS_TRUE;  /* no Function class record to apply */
 }
 
-/* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
- * it calls nothing (or after its convert hook failed). */
+/* Fills *t for the callee vp[0] with this vp[1], whatever it is; false
+ * after reporting that it calls nothing (or after its convert hook
+ * failed). */
 static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
                                  JSInvokeTarget *t)
 {
@@ -165,14 +167,14 @@ static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
         js_ReportNotAFunction(cx, vp, constructing);
         return JS_FALSE;
     }
-    t->funobj = JSVAL_TO_OBJECT(vp[0]);
-    t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
-    JSClass *clasp = OBJ_GET_CLASS(t->funobj);
     t->fun = NULL;
     t->native = NULL;
     t->script = NULL;
     t->nargs = t->nvars = 0;
+    t->funobj = JSVAL_TO_OBJECT(vp[0]);
+    t->parent = OBJ_GET_PARENT(t->funobj);
+    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    JSClass *clasp = OBJ_GET_CLASS(t->funobj);
 
     if (clasp != &js_FunctionClass) {
         jsval fval = vp[0];
