@@ -54,6 +54,19 @@ static inline jsval *interp_alloc_stack(JSContext *cx, uintn nslots, void **mark
     return sp;
 }
 
+/* js_FreeStack inline, for a mark taken from the free pointer (so aligned
+ * as the pool aligns): within the current arena the free pointer moves back
+ * to it alone. */
+static inline void interp_free_stack(JSContext *cx, void *mark)
+{
+    PRArena *a = cx->stackPool.current;
+    prword m = (prword)mark;
+    if (m - (prword)a <= a->avail - (prword)a)
+        a->avail = m;
+    else
+        PR_ArenaRelease(&cx->stackPool, (char *)mark);
+}
+
 jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
 {
     void *mark;
@@ -334,7 +347,7 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
         ok = JS_FALSE;
     if (frame->argsObject && !js_ReleaseArgumentsObject(cx, frame))
         ok = JS_FALSE;
-    js_FreeStack(cx, mark);
+    interp_free_stack(cx, mark);
     return ok;
 }
 
@@ -2272,7 +2285,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 out:
     if (base)
         *result = base[0];
-    js_FreeStack(cx, mark);
+    interp_free_stack(cx, mark);
     fp->sp = entrysp;
     cx->interpLevel--;
     return ok;
