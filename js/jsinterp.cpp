@@ -35,14 +35,36 @@ void js_ReportStackOverflow(JSContext *cx)
                    fp && fp->fun ? JS_GetFunctionName(fp->fun) : "script");
 }
 
-/* js_AllocStack inline, for the interpreter's entry. */
+/* js_AllocStack inline, for the interpreter's entry and the calls' slots.
+ * The pool aligns to a jsval, so a block of slots that the current arena
+ * holds is taken by moving its free pointer alone. */
 static inline jsval *interp_alloc_stack(JSContext *cx, uintn nslots, void **markp)
 {
-    *markp = PR_ARENA_MARK(&cx->stackPool);
-    jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, (prword)nslots * sizeof(jsval));
+    PRArena *a = cx->stackPool.current;
+    prword size = (prword)nslots * sizeof(jsval);
+    *markp = (void *)a->avail;
+    if (a->limit - a->avail >= size) {
+        jsval *sp = (jsval *)a->avail;
+        a->avail += size;
+        return sp;
+    }
+    jsval *sp = (jsval *)PR_ARENA_ALLOCATE(&cx->stackPool, size);
     if (!sp)
         js_ReportStackOverflow(cx);
     return sp;
+}
+
+/* js_FreeStack inline, for a mark taken from the free pointer (so aligned
+ * as the pool aligns): within the current arena the free pointer moves back
+ * to it alone. */
+static inline void interp_free_stack(JSContext *cx, void *mark)
+{
+    PRArena *a = cx->stackPool.current;
+    prword m = (prword)mark;
+    if (m - (prword)a <= a->avail - (prword)a)
+        a->avail = m;
+    else
+        PR_ArenaRelease(&cx->stackPool, (char *)mark);
 }
 
 jsval *js_AllocStack(JSContext *cx, uintn nslots, void **markp)
@@ -97,10 +119,62 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
     }
 }
 
-/* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
- * it calls nothing (or after its convert hook failed). */
-static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
-                                        JSInvokeTarget *t)
+/* The rest of *t for fun, the private of the Function object t->funobj
+ * (its parent in t->parent): a bound method runs with that parent as this,
+ * and a function with flags runs under no parent. */
+static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fun)
+{
+    invoke_take_function(t, fun);
+    if (fun) {
+        t->native = fun->call;
+        if (fun->flags & JSFUN_BOUND_METHOD)
+            t->thisp = t->parent;
+        else if (fun->flags)
+            t->parent = NULL;
+    }
+}
+
+/* Fills *t for the callee vp[0] with this vp[1], as invoke_find_callee
+ * would, for the two callees nearly every call has, without its general
+ * steps: a Function object of a script, and a closure over a Function
+ * object, as the general case takes it (its convert hook answers its
+ * prototype, and the native object operations call the class's own call and
+ * construct hooks).  False for anything else. */
+static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvokeTarget *t)
+{
+    if (JSVAL_IS_PRIMITIVE(vp[0]))
+        return JS_FALSE;
+    t->funobj = JSVAL_TO_OBJECT(vp[0]);
+    t->parent = OBJ_GET_PARENT(t->funobj);
+    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    JSClass *clasp = OBJ_GET_CLASS(t->funobj);
+    if (clasp == &js_FunctionClass) {
+        JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
+        if (!fun || fun->call || !fun->script)
+            return JS_FALSE;
+        invoke_take_function_object(t, fun);
+        return JS_TRUE;
+    }
+    if (clasp != &js_ClosureClass || t->funobj->map->ops != &js_ObjectOps)
+        return JS_FALSE;
+    JSObject *proto = OBJ_GET_PROTO(t->funobj);
+    if (!proto || OBJ_GET_CLASS(proto) != &js_FunctionClass)
+        return JS_FALSE;
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(proto);
+    if (!fun) {
+        t->script = NULL;
+        t->nargs = t->nvars = 0;
+    }
+    invoke_take_function(t, fun);
+    t->native = constructing ? clasp->construct : clasp->call;
+    return JS_TRUE;  /* no Function class record to apply */
+}
+
+/* Fills *t for the callee vp[0] with this vp[1], whatever it is; false
+ * after reporting that it calls nothing (or after its convert hook
+ * failed). */
+static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
+                                 JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0])) {
         js_ReportNotAFunction(cx, vp, constructing);
@@ -115,17 +189,6 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
     t->thisp = JSVAL_TO_OBJECT(vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
 
-    if (clasp == &js_ClosureClass && t->funobj->map->ops == &js_ObjectOps) {
-        /* A closure, as the general case below takes it: its convert hook
-         * answers its prototype, and the native object operations call the
-         * class's own call and construct hooks. */
-        JSObject *proto = OBJ_GET_PROTO(t->funobj);
-        if (proto && OBJ_GET_CLASS(proto) == &js_FunctionClass) {
-            invoke_take_function(t, (JSFunction *)OBJ_GET_PRIVATE(proto));
-            t->native = constructing ? clasp->construct : clasp->call;
-            return JS_TRUE;  /* no Function class record to apply */
-        }
-    }
     if (clasp != &js_FunctionClass) {
         jsval fval = vp[0];
         if (!clasp->convert(cx, t->funobj, JSTYPE_FUNCTION, &fval))
@@ -150,16 +213,15 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
         t->funobj = JSVAL_TO_OBJECT(fval);
         t->parent = OBJ_GET_PARENT(t->funobj);
     }
-    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
-    invoke_take_function(t, fun);
-    if (fun) {
-        t->native = fun->call;
-        if (fun->flags & JSFUN_BOUND_METHOD)
-            t->thisp = t->parent;
-        else if (fun->flags)
-            t->parent = NULL;
-    }
+    invoke_take_function_object(t, (JSFunction *)OBJ_GET_PRIVATE(t->funobj));
     return JS_TRUE;
+}
+
+/* invoke_find_callee, with the common callees found first. */
+static inline JSBool invoke_find(JSContext *cx, jsval *vp, JSBool constructing, JSInvokeTarget *t)
+{
+    return invoke_find_common(vp, constructing, t) ||
+           invoke_find_callee(cx, vp, constructing, t);
 }
 
 /* The callee's frame over the caller's stack from vp (callee, this and argc
@@ -285,7 +347,7 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
         ok = JS_FALSE;
     if (frame->argsObject && !js_ReleaseArgumentsObject(cx, frame))
         ok = JS_FALSE;
-    js_FreeStack(cx, mark);
+    interp_free_stack(cx, mark);
     return ok;
 }
 
@@ -315,7 +377,7 @@ JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
     JSInvokeTarget target;
-    JSBool ok = invoke_find_callee(cx, vp, constructing, &target) &&
+    JSBool ok = invoke_find(cx, vp, constructing, &target) &&
                 invoke_target(cx, fp, &target, vp, argc, constructing);
     fp->sp = vp + 1;
     return ok;
@@ -346,6 +408,19 @@ jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
     return call->argv;
 }
 
+/* What the value calls is found as js_Invoke finds it, once for a function
+ * or closure, whose objects the value itself keeps alive (a call may change
+ * the callee slot, which each one sets again), at every call for another
+ * object, whose convert hook may give a new one; false after a report. */
+static JS_COLD JSBool repeat_find_target(JSContext *cx, JSRepeatedCall *call, jsval *vp)
+{
+    if (!invoke_find(cx, vp, JS_FALSE, &call->target))
+        return JS_FALSE;
+    JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
+    call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    return JS_TRUE;
+}
+
 JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
 {
     JSStackFrame *fp = cx->fp;
@@ -353,17 +428,9 @@ JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval)
     vp[0] = call->fval;
     vp[1] = OBJECT_TO_JSVAL(call->thisp);
     fp->sp = call->argv + call->argc;
-    /* What the value calls is found as js_Invoke finds it, once for a
-     * function or closure, whose objects the value itself keeps alive (a
-     * call may change the callee slot, which each one sets again), at every
-     * call for another object, whose convert hook may give a new one. */
-    if (!call->found) {
-        if (!invoke_find_callee(cx, vp, JS_FALSE, &call->target)) {
-            fp->sp = call->argv + call->argc;
-            return JS_FALSE;
-        }
-        JSClass *clasp = OBJ_GET_CLASS(JSVAL_TO_OBJECT(call->fval));
-        call->found = clasp == &js_FunctionClass || clasp == &js_ClosureClass;
+    if (!call->found && !repeat_find_target(cx, call, vp)) {
+        fp->sp = call->argv + call->argc;
+        return JS_FALSE;
     }
     JSBool ok = invoke_target(cx, fp, &call->target, vp, call->argc, JS_FALSE);
     if (ok)
@@ -2229,7 +2296,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 out:
     if (base)
         *result = base[0];
-    js_FreeStack(cx, mark);
+    interp_free_stack(cx, mark);
     fp->sp = entrysp;
     cx->interpLevel--;
     return ok;
