@@ -670,6 +670,58 @@ interp_closure_parent_property(JSContext *cx, JSStackFrame *fp, JSAtom *atom)
     return (JSScopeProperty *)entry;
 }
 
+/* The memo of the name instruction at pc, when it holds for the frame: made
+ * there for the same head of the scope chain, in the cache's epoch, in a
+ * frame whose chain starts at its head (as the searches above ask) and,
+ * when the name was found on the head's parent, with that parent and the
+ * head's negative entry for the name still current; else null. */
+static inline __attribute__((always_inline)) JSNameMemo *
+interp_name_memo(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    JSObject *head = fp->scopeChain;
+    if (memo->pc != pc || memo->head != head || memo->epoch != cache->epoch ||
+        (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)))
+        return NULL;
+    if (memo->holder != head &&
+        (OBJ_GET_PARENT(head) != memo->holder ||
+         cache->generations[memo->bucket] != memo->generation))
+        return NULL;
+    return memo;
+}
+
+/* The property interp_head_property or else interp_parent_property finds
+ * for the name instruction at pc, through its memo when that holds (else
+ * remaking the memo from what they found), and its holder in *holderp. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_memo_property(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc, JSObject **holderp)
+{
+    if (JSNameMemo *memo = interp_name_memo(rt, fp, pc)) {
+        *holderp = memo->holder;
+        return memo->sprop;
+    }
+    JSAtom *atom = fp->script->atomMap.vector[GET_ATOM_INDEX(pc)];
+    JSObject *head = fp->scopeChain;
+    JSObject *holder = head;
+    JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+    if (!sprop)
+        sprop = interp_parent_property(rt, fp, atom, &holder);
+    if (!sprop)
+        return NULL;
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    memo->pc = pc;
+    memo->head = head;
+    memo->holder = holder;
+    memo->sprop = sprop;
+    memo->epoch = cache->epoch;
+    memo->bucket = PROPERTY_CACHE_BUCKET(ATOM_TO_JSID(atom));
+    memo->generation = cache->generations[memo->bucket];
+    *holderp = holder;
+    return sprop;
+}
+
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -1622,28 +1674,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 
         /* Names. */
         case JSOP_NAME: L_JSOP_NAME: {
-            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-            jsid id = ATOM_TO_JSID(atom);
-            JSObject *obj2;
-            JSProperty *prop;
             jsval v;
             {
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = fp->scopeChain;
-                    v = OBJ_GET_SLOT(obj, sprop->slot);
-                    PUSH_OPND(v);
-                    NEXT_OP(JSOP_NAME_LENGTH);
-                }
-                JSObject *parent;
-                sprop = interp_parent_property(rt, fp, atom, &parent);
-                if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = parent;
+                    obj = holder;
                     v = OBJ_GET_SLOT(obj, sprop->slot);
                     PUSH_OPND(v);
                     NEXT_OP(JSOP_NAME_LENGTH);
                 }
             }
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
+            JSObject *obj2;
+            JSProperty *prop;
             SAVE_SP();
             prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
             if (prop)
@@ -1689,11 +1734,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            JSObject *parent;
-            if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
-                obj = fp->scopeChain;  /* js_FindVariable's answer then */
-            } else if (interp_parent_property(rt, fp, atom, &parent)) {
-                obj = parent;
+            JSObject *holder;
+            JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
+            if (sprop) {
+                obj = holder;  /* js_FindVariable's answer then */
+                if (op == JSOP_SETNAME && sprop->setter == JS_PropertyStub &&
+                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                    /* As interp_cached_write writes it. */
+                    jsval v = sp[-1];
+                    rt->gcPoke = JS_TRUE;
+                    OBJ_SET_SLOT(obj, sprop->slot, v);
+                    sp--;
+                    PUSH_OPND(v);
+                    break;
+                }
+            } else if (interp_closure_parent_property(cx, fp, atom)) {
+                obj = fp->scopeChain;
             } else {
                 JSObject *obj2;
                 JSProperty *prop;
@@ -1899,11 +1955,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                  * lack it, its parent) holds with the stub getter and
                  * setter, stepped as an integer that stays one: the slot is
                  * read and written as the search, get and set would. */
-                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-                JSObject *holder = fp->scopeChain;
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
-                if (!sprop)
-                    sprop = interp_parent_property(rt, fp, atom, &holder);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub &&
                     sprop->setter == JS_PropertyStub &&
                     !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {

@@ -185,6 +185,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
     JSScopeProperty *sprop = sym_property(sym);
     if (sprop) {
         sym->entry.value = NULL;
+        js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
         sprop = js_DropScopeProperty(cx, sym->scope, sprop);
         if (sprop) {
             JSSymbol **symp = &sprop->symbols;
@@ -326,6 +327,7 @@ static void scope_free_property_whole(JSContext *cx, JSScope *scope, JSScopeProp
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
     }
     sprop->symbols = NULL;
+    js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
     if (sprop->nrefs > 0) {
         sprop->next = NULL;
         sprop->prevp = &sprop->next;
