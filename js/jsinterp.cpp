@@ -722,6 +722,29 @@ interp_memo_property(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc, JSOb
     return sprop;
 }
 
+/* The property the cache holds for the name of the instruction at pc (one
+ * that writes a name on the object a BINDNAME found) on obj itself, through
+ * the instruction's memo when it was made for obj in the cache's epoch
+ * (else remaking it from the cache's entry); else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_bound_property(JSRuntime *rt, const jsbytecode *pc, JSObject *obj, JSScript *script)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    if (memo->pc == pc && memo->head == obj && memo->holder == obj &&
+        memo->epoch == cache->epoch)
+        return memo->sprop;
+    jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+    prword entry = js_PropertyCacheProbe(cache, obj, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    memo->pc = pc;
+    memo->head = memo->holder = obj;
+    memo->sprop = (JSScopeProperty *)entry;
+    memo->epoch = cache->epoch;
+    return memo->sprop;
+}
+
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -1731,14 +1754,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
-            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-            jsid id = ATOM_TO_JSID(atom);
-            SAVE_SP();
             JSObject *holder;
             JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
             if (sprop) {
                 obj = holder;  /* js_FindVariable's answer then */
-                if (op == JSOP_SETNAME && sprop->setter == JS_PropertyStub &&
+                if (op == JSOP_BINDNAME) {
+                    PUSH_OPND(OBJECT_TO_JSVAL(obj));
+                    NEXT_OP(JSOP_BINDNAME_LENGTH);
+                }
+                if (sprop->setter == JS_PropertyStub &&
                     !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
                     /* As interp_cached_write writes it. */
                     jsval v = sp[-1];
@@ -1746,8 +1770,15 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     OBJ_SET_SLOT(obj, sprop->slot, v);
                     sp--;
                     PUSH_OPND(v);
-                    break;
+                    NEXT_OP(JSOP_SETNAME_LENGTH);
                 }
+            }
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
+            SAVE_SP();
+            if (sprop) {
+                /* obj is the holder: a setter or an attribute takes the set
+                 * operation. */
             } else if (interp_closure_parent_property(cx, fp, atom)) {
                 obj = fp->scopeChain;
             } else {
@@ -1763,7 +1794,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
-                break;
+                NEXT_OP(JSOP_BINDNAME_LENGTH);
             }
             jsval v = sp[-1];
             CHECK(interp_cached_write(cx, obj, id, &v));
@@ -1771,7 +1802,24 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SETNAME2: L_JSOP_SETNAME2:
+        case JSOP_SETNAME2: L_JSOP_SETNAME2: {
+            /* The object BINDNAME found: its property through the
+             * instruction's memo, else the cache. */
+            obj = JSVAL_TO_OBJECT(sp[-2]);
+            jsval v = sp[-1];
+            JSScopeProperty *sprop = interp_bound_property(rt, pc, obj, script);
+            if (sprop && sprop->setter == JS_PropertyStub &&
+                !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                rt->gcPoke = JS_TRUE;
+                OBJ_SET_SLOT(obj, sprop->slot, v);
+            } else {
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]), &v));
+            }
+            sp -= 2;
+            PUSH_OPND(v);
+            NEXT_OP(JSOP_SETNAME2_LENGTH);
+        }
         case JSOP_SETPROP: L_JSOP_SETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
