@@ -77,7 +77,7 @@ void js_ClearPropertyCache(JSContext *cx)
 
 void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
 {
-    cx->runtime->propertyCache.generations[pcache_negative_bucket(id)]++;
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
 }
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)

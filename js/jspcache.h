@@ -93,6 +93,10 @@ JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
 /* An object gained a property named id: every negative entry for id goes,
  * since the objects it was made for may see the property now. */
 JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);
+static inline void js_PropertyCacheBucketAdded(JSPropertyCache *cache, jsid id)
+{
+    cache->generations[PROPERTY_CACHE_BUCKET(id)]++;
+}
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
 /* Frees the entry of (obj, id) when it holds one of obj's. */
 JS_FRIEND_API(void) js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id);

@@ -651,7 +651,8 @@ void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
 
 /* Whether the scope holds its length alone: one symbol, in list form,
  * naming the one property. */
-static JSBool run_scope_holds_length_alone(JSContext *cx, JSScope *scope)
+static inline __attribute__((always_inline)) JSBool run_scope_holds_length_alone(JSContext *cx,
+                                                                               JSScope *scope)
 {
     JSSymbol *sym = (JSSymbol *)scope->data;
     return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
@@ -671,11 +672,16 @@ JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
            run_scope_holds_length_alone(cx, scope);
 }
 
+static inline JSBool run_has_room(JSElementRun *run, uint32 index)
+{
+    return run && index < run->capacity;
+}
+
 /* Room in the run for index; false after reporting out of memory. */
 static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
 {
     JSElementRun *run = scope->run;
-    if (run && index < run->capacity)
+    if (run_has_room(run, index))
         return JS_TRUE;
     uint32 capacity = run ? run->capacity + run->capacity / 2 : ELEMENT_RUN_GAP;
     if (capacity <= index)
@@ -718,7 +724,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
 {
     uint32 index = (uint32)JSVAL_TO_INT(id);
-    if (!run_reserve(cx, scope, index))
+    if (!run_has_room(scope->run, index) && !run_reserve(cx, scope, index))
         return JS_FALSE;
     JSElementRun *run = scope->run;
     while (run->length < index)
@@ -726,7 +732,7 @@ JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
     run->elements[index] = v;
     run->length = index + 1;
     run->count++;
-    js_PropertyCacheIdAdded(cx, id);
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
     return JS_TRUE;
 }
 
