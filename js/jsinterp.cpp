@@ -842,10 +842,17 @@ static inline jsdouble interp_number_of(jsval v)
     return JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
 }
 
+/* An integer, or a double holding a whole number, without the
+ * conversion's calls. */
 static inline JSBool interp_int32(JSContext *cx, jsval v, int32 *ip)
 {
     if (JSVAL_IS_INT(v)) {
         *ip = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    uint32 w;
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), &w)) {
+        *ip = (int32)w;
         return JS_TRUE;
     }
     return js_ValueToECMAInt32(cx, v, ip);
@@ -857,6 +864,8 @@ static inline JSBool interp_uint32(JSContext *cx, jsval v, uint32 *ip)
         *ip = (uint32)JSVAL_TO_INT(v);
         return JS_TRUE;
     }
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), ip))
+        return JS_TRUE;
     return js_ValueToECMAUint32(cx, v, ip);
 }
 
