@@ -649,29 +649,6 @@ void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
 
 /* Element runs. */
 
-/* Whether the scope holds its length alone: one symbol, in list form,
- * naming the one property. */
-static inline __attribute__((always_inline)) JSBool run_scope_holds_length_alone(JSContext *cx,
-                                                                               JSScope *scope)
-{
-    JSSymbol *sym = (JSSymbol *)scope->data;
-    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
-           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
-           sym_property(sym) == scope->props && !scope->props->next;
-}
-
-JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
-{
-    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
-        OBJ_GET_CLASS(obj) != &js_ArrayClass)
-        return JS_FALSE;
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    JSElementRun *run = scope->run;
-    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
-    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
-           run_scope_holds_length_alone(cx, scope);
-}
-
 static inline JSBool run_has_room(JSElementRun *run, uint32 index)
 {
     return run && index < run->capacity;
@@ -706,7 +683,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 {
     *donep = JS_FALSE;
     if (scope->object != obj || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
-        length > (uint32)JSVAL_INT_MAX || !run_scope_holds_length_alone(cx, scope))
+        length > (uint32)JSVAL_INT_MAX || !js_ScopeHoldsLengthAlone(cx, scope))
         return JS_TRUE;
     if (length && !run_reserve(cx, scope, length - 1))
         return JS_FALSE;
