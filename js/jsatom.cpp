@@ -151,6 +151,7 @@ static void js_free_atom(void *priv, PRHashEntry *he)
 
 static void js_free_atom_chunks(JSAtomState *state)
 {
+    state->lastAtomized = NULL;
     JSAtomChunk *next;
     for (JSAtomChunk *chunk = state->chunks; chunk; chunk = next) {
         next = chunk->next;
@@ -204,6 +205,7 @@ JSBool js_InitAtomState(JSContext *cx, JSAtomState *state)
     state->chunkCount = 0;
     state->freeAtoms = NULL;
     state->markedAtoms = 0;
+    state->lastAtomized = NULL;
     state->pinsReleased = JS_FALSE;
     state->table = js_NewHashTable(1024, js_hash_atom_key, js_compare_atom_keys,
                                    &atom_entry_ops, state, JS_FALSE);
@@ -345,6 +347,7 @@ static void js_sweep_every_atom(JSAtomState *state)
 
 void js_SweepUnmarkedAtoms(JSAtomState *state)
 {
+    state->lastAtomized = NULL;
     if (!state->table)
         return;
     state->thingAtoms.count = 0;
@@ -393,7 +396,10 @@ static JSAtom *js_enter_atom(JSContext *cx, JSHashTable *table, PRHashEntry **he
 
 JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
 {
-    JSHashTable *table = cx->runtime->atomState.table;
+    JSAtomState *state = &cx->runtime->atomState;
+    if (flags == 0 && state->lastAtomized && ATOM_KEY(state->lastAtomized) == STRING_TO_JSVAL(str))
+        return state->lastAtomized;
+    JSHashTable *table = state->table;
     PRHashNumber keyHash = js_HashString(str);
     jsval key = STRING_TO_JSVAL(str);
     PRHashEntry **hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
@@ -414,7 +420,10 @@ JSAtom *js_AtomizeString(JSContext *cx, JSString *str, uintn flags)
         /* Making the string may have collected and rehashed the table. */
         hep = js_HashTableRawLookup(table, keyHash, (void *)(prword)key);
     }
-    return js_enter_atom(cx, table, hep, keyHash, key, flags);
+    JSAtom *atom = js_enter_atom(cx, table, hep, keyHash, key, flags);
+    if (flags == 0)
+        state->lastAtomized = atom;
+    return atom;
 }
 
 /* A temporary string record on the stack, 8-byte aligned so that its

@@ -93,6 +93,12 @@ struct JSAtomState {
     JSAtomVector pinnedAtoms;    /* every atom pinned, which each collection
                                     marks: no pinned atom is swept, so the
                                     list only grows until the pins go */
+    JSAtom *lastAtomized;        /* the atom of a heap string js_AtomizeString
+                                    answered or a for-in step handed out last:
+                                    a loop reading o[p] atomizes one string
+                                    again and again.  Cleared by every sweep,
+                                    so it lives, and so does its key string,
+                                    which no other string can then share */
     JSBool pinsReleased;         /* js_UnpinAllAtoms ran: no atom counts as
                                     pinned (their flags are left as they are,
                                     which spares a walk of the table at the

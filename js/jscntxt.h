@@ -79,6 +79,22 @@ typedef struct JSClassAtomMemo {
 #define JS_CLASS_ATOM_MEMOS 32
 #define JS_CLASS_ATOM_MEMO_INDEX(clasp) (((prword)(clasp) >> 6) & (JS_CLASS_ATOM_MEMOS - 1))
 
+/* The Date class's last answers, since the getters of one date ask about
+ * one moment again and again: the calendar of one time (a date's fields
+ * are read one call at a time), and the daylight-saving offset at one time
+ * in one set-up of the zone (PRMJ_ZoneSetups, never 0 once asked, so the
+ * zeroed memo of a new runtime matches no question). */
+typedef struct JSDateMemo {
+    JSBool calendarKnown;        /* the calendar below holds */
+    jsdouble calendarTime;
+    int32 year;
+    int16 month;
+    int16 date;
+    uint32 dstZone;
+    jsdouble dstTime;
+    jsdouble dstOffset;
+} JSDateMemo;
+
 /* Group counts below this have a match array layout of their own, and
  * lengths below JS_ELEMENT_LAYOUTS (but 0) a layout of plain arrays. */
 #define JS_MATCH_LAYOUTS 16
@@ -166,6 +182,7 @@ struct JSRuntime {
     JSClassAtomMemo classAtomMemos[JS_CLASS_ATOM_MEMOS]; /* by class: every
                                     closure's call asks for the Call prototype,
                                     every match for the Array prototype */
+    JSDateMemo dateMemo;
     JSScope *matchLayouts[JS_MATCH_LAYOUTS]; /* the layouts (jsscope.h) of the
                                     match arrays of exec and match, by group
                                     count, made at first use; held until the

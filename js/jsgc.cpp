@@ -396,6 +396,26 @@ static void gc_mark_object_private(JSRuntime *rt, JSObject *obj)
     }
 }
 
+/* The atoms of the ids a for-in iterator's walk of a native object has
+ * still to hand out: a property deleted since the walk began still comes
+ * out, by a name no scope marks any more, which a sweep of atoms must not
+ * free meanwhile. */
+static void gc_mark_iterator_ids(JSRuntime *rt, JSObject *iter)
+{
+    jsval state = iter->slots[JSSLOT_ITER_STATE];
+    JSObject *obj = OBJ_GET_PARENT(iter);
+    if (state == JSVAL_NULL || JSVAL_IS_VOID(state) || !obj ||
+        obj->map->ops->enumerate != js_Enumerate ||
+        (OBJ_GET_CLASS(obj)->flags & JSCLASS_NEW_ENUMERATE))
+        return;
+    JSNativeIteratorState *walk = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(state);
+    for (jsint i = (jsint)walk->cursor; i < walk->ida->length; i++) {
+        jsid id = walk->ida->vector[i];
+        if (JSID_IS_ATOM(id))
+            js_MarkAtom(rt, JSID_TO_ATOM(id));
+    }
+}
+
 /* Marks what an object refers to: its private data's atoms and scripts,
  * its properties' names, its slots and its element run.  Objects among
  * them are pushed, not scanned here. */
@@ -406,6 +426,8 @@ static void gc_mark_object(JSRuntime *rt, JSObject *obj)
     if (MAP_IS_SCOPE(map)) {
         JSScope *scope = (JSScope *)map;
         gc_mark_object_private(rt, obj);
+        if (!rt->gcKeepAtoms && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass)
+            gc_mark_iterator_ids(rt, obj);
         /* A collection that keeps every atom keeps the names too. */
         for (JSScopeProperty *sprop = rt->gcKeepAtoms ? NULL : scope->props; sprop;
              sprop = sprop->next) {

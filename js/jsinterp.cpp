@@ -572,7 +572,11 @@ static JSBool interp_element_id(JSContext *cx, InterpKeepAtoms &keep, jsval v, j
         return JS_TRUE;
     }
     keep.Keep();
-    JSAtom *atom = js_StringAtomOfValue(cx, v);
+    /* The string a for-in step just handed out, or the last one atomized. */
+    JSAtom *last = cx->runtime->atomState.lastAtomized;
+    JSAtom *atom = JSVAL_IS_STRING(v) && last && ATOM_KEY(last) == v
+                       ? last
+                       : js_StringAtomOfValue(cx, v);
     if (!atom)
         return JS_FALSE;
     *idp = ATOM_TO_JSID(atom);
@@ -2221,10 +2225,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             switch (format & OPFMT_MODEMASK) {
             case OPFMT_NAME: {
+                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+                id = ATOM_TO_JSID(atom);
                 JSObject *obj2;
-                JSProperty *prop;
-                id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
-                CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
+                JSProperty *prop = NULL;
+                if (interp_head_property(rt, fp, atom))
+                    obj = fp->scopeChain;  /* js_FindVariable's answer then */
+                else
+                    CHECK(js_FindVariable(cx, id, &obj, &obj2, &prop));
                 if (prop)
                     OBJ_DROP_PROPERTY(cx, obj2, prop);
                 base = OBJECT_TO_JSVAL(obj);
@@ -2243,7 +2251,10 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval iterval = keepsObject ? vp[-1] : sp[-1];
             jsval *statep = keepsObject ? &vp[-2] : &vp[-1];
             JSBool found;
-            CHECK(js_ForInStep(cx, statep, iterval, !keepsObject, base, id, &obj, &found));
+            jsval v;
+            CHECK(js_ForInStep(cx, statep, iterval, !keepsObject, base, &obj, &v, &found));
+            if (found)
+                CHECK(interp_cached_write(cx, obj, id, &v));
             sp = vp;
             PUSH_OPND(BOOLEAN_TO_JSVAL(found));
             break;

@@ -13,8 +13,6 @@
 #include "jsstdinit.h"
 #include "jsstr.h"
 
-#define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */
-
 void js_FinalizePropertyIterator(JSContext *cx, JSObject *obj)
 {
     cx->runtime->gcIterators--;
@@ -54,8 +52,10 @@ static JSBool NextId(JSContext *cx, JSObject *iter, JSObject *iterobj, jsid *idp
         JSObject *obj = OBJ_GET_PARENT(iter);
         jsval state = OBJ_GET_SLOT(iter, JSSLOT_ITER_STATE);
         jsid id = JSVAL_VOID;
-        OBJ_ENUMERATE(cx, obj, JSENUMERATE_NEXT, &state, &id);
-        OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, state);
+        if (!js_NextNativeId(obj, state, &id)) {
+            OBJ_ENUMERATE(cx, obj, JSENUMERATE_NEXT, &state, &id);
+            OBJ_SET_SLOT(iter, JSSLOT_ITER_STATE, state);
+        }
         if (state == JSVAL_NULL) {
             JSObject *proto = OBJ_GET_PROTO(obj);
             if (!proto) {
@@ -84,7 +84,7 @@ static JSBool NextId(JSContext *cx, JSObject *iter, JSObject *iterobj, jsid *idp
 }
 
 JSBool js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert, jsval base,
-                    jsid id, JSObject **objp, JSBool *foundp)
+                    JSObject **objp, jsval *vp, JSBool *foundp)
 {
     *objp = NULL;
     *foundp = JS_FALSE;
@@ -123,19 +123,20 @@ JSBool js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert,
                                                 : JSVAL_TO_OBJECT(base);
     if (!target)
         return JS_FALSE;
-    jsval v;
     if (JSID_IS_ATOM(nextid)) {
-        v = ATOM_KEY(JSID_TO_ATOM(nextid));
+        /* The loop's body most likely reads o[p] with it next. */
+        JSAtom *atom = JSID_TO_ATOM(nextid);
+        *vp = ATOM_KEY(atom);
+        if (JSVAL_IS_STRING(*vp))
+            cx->runtime->atomState.lastAtomized = atom;
     } else if (cx->version >= JSVERSION_1_2) {
-        v = nextid;
+        *vp = nextid;
     } else {
         JSString *str = js_NumberToString(cx, (jsdouble)JSVAL_TO_INT(nextid));
         if (!str)
             return JS_FALSE;
-        v = STRING_TO_JSVAL(str);
+        *vp = STRING_TO_JSVAL(str);
     }
-    if (!OBJ_SET_PROPERTY(cx, target, id, &v))
-        return JS_FALSE;
     *objp = target;
     *foundp = JS_TRUE;
     return JS_TRUE;

@@ -15,6 +15,8 @@
 
 #include "jsprvtd.h"
 
+#define JSSLOT_ITER_STATE 3   /* the enumeration state of the parent */
+
 JS_FRIEND_DATA(JSClass) js_PropertyIteratorClass;
 
 JS_FRIEND_API(void) js_FinalizePropertyIterator(JSContext *cx, JSObject *obj);
@@ -22,12 +24,13 @@ JS_FRIEND_API(void) js_FinalizePropertyIterator(JSContext *cx, JSObject *obj);
 /*
  * One for-in step.  statep is the loop's state slot; iterval the iterated
  * value (converted to an object here when convert is set, else an object
- * or null); base and id the assignment target (base converted by the
+ * or null); base the assignment target's base (converted by the
  * base-object rule when an id is produced).  *foundp answers whether an id
- * was assigned; *objp receives the target object, or null at the end.
+ * came out: then *objp receives the target object and *vp the value the
+ * caller assigns to the target's property; else *objp is null.
  */
 JS_FRIEND_API(JSBool) js_ForInStep(JSContext *cx, jsval *statep, jsval iterval, JSBool convert,
-                                   jsval base, jsid id, JSObject **objp, JSBool *foundp);
+                                   jsval base, JSObject **objp, jsval *vp, JSBool *foundp);
 
 /* Sharp variables of the initialisers running in fp: record the object v
  * as #n=, and read #n# into *vp. */

@@ -1149,11 +1149,6 @@ JSBool js_DefaultValue(JSContext *cx, JSObject *obj, JSType hint, jsval *vp)
 
 /* Enumeration. */
 
-typedef struct JSNativeIteratorState {
-    uint32 cursor;
-    JSIdArray *ida;
-} JSNativeIteratorState;
-
 static JSIdArray *js_new_id_array(JSContext *cx, uint32 length)
 {
     JSIdArray *ida = (JSIdArray *)js_malloc(cx, ((size_t)length + 1) * sizeof(jsid));

@@ -141,6 +141,29 @@ JS_FRIEND_API(JSBool) js_DeleteProperty(JSContext *cx, JSObject *obj, jsid id, j
 JS_FRIEND_API(JSBool) js_DefaultValue(JSContext *cx, JSObject *obj, JSType hint, jsval *vp);
 JS_FRIEND_API(JSBool) js_Enumerate(JSContext *cx, JSObject *obj, JSIterateOp op,
                                    jsval *statep, jsid *idp);
+
+/* The state of js_Enumerate's own walk: the ids taken when it began, and
+ * how many it has handed out. */
+typedef struct JSNativeIteratorState {
+    uint32 cursor;
+    JSIdArray *ida;
+} JSNativeIteratorState;
+
+/* The next id of an enumeration of obj while js_Enumerate walks its taken
+ * ids (no class hook of its own enumerates), as its next step hands it out,
+ * without the call through obj's operations; false when that step must run
+ * (another's enumeration, or no id left, which ends the walk). */
+static inline JSBool js_NextNativeId(JSObject *obj, jsval state, jsid *idp)
+{
+    if (obj->map->ops->enumerate != js_Enumerate ||
+        (OBJ_GET_CLASS(obj)->flags & JSCLASS_NEW_ENUMERATE))
+        return JS_FALSE;
+    JSNativeIteratorState *walk = (JSNativeIteratorState *)JSVAL_TO_PRIVATE(state);
+    if (walk->cursor >= (uint32)walk->ida->length)
+        return JS_FALSE;
+    *idp = walk->ida->vector[walk->cursor++];
+    return JS_TRUE;
+}
 JS_FRIEND_API(JSBool) js_CheckAccess(JSContext *cx, JSObject *obj, jsid id, JSAccessMode mode,
                                      jsval *vp, uintn *attrsp);
 JSBool js_Call(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval);

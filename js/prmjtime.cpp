@@ -5,6 +5,7 @@
 #include "mjcal.h"
 
 int32 PRMJ_LocalGMTDifference(void) { return mjcal_LocalGMTDifference(); }
+uint32 PRMJ_ZoneSetups(void) { return mjcal_ZoneSetups(); }
 void PRMJ_setDST(PRMJTime *tm) { mjcal_SetDST(tm); }
 int32 PRMJ_ToBaseTime(int64 extended) { return mjcal_ToBaseTime(extended); }
 int64 PRMJ_ToExtendedTime(int32 base) { return mjcal_ToExtendedTime(base); }

@@ -103,82 +103,85 @@ static intn DaysInYear(jsdouble year)
     return (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) ? 366 : 365;
 }
 
+/* a / b rounded down, for b > 0. */
+static int32 date_FloorDiv(int32 a, int32 b)
+{
+    return a / b - (a % b < 0 ? 1 : 0);
+}
+
+/* Whether d is a whole number of at most limit's magnitude. */
+static JSBool date_IsSmallWhole(jsdouble d, jsdouble limit)
+{
+    return d >= -limit && d <= limit && (jsdouble)(int32)d == d;
+}
+
+/* Whole years within two million of year 0 take 32-bit arithmetic, whose
+ * days are those of the floating-point form exactly. */
 static jsdouble DayFromYear(jsdouble y)
 {
+    if (date_IsSmallWhole(y, 2e6)) {
+        int32 n = (int32)y;
+        return 365 * (n - 1970) + date_FloorDiv(n - 1969, 4) - date_FloorDiv(n - 1901, 100) +
+               date_FloorDiv(n - 1601, 400);
+    }
     return 365 * (y - 1970) + floor((y - 1969) / 4) - floor((y - 1901) / 100) +
            floor((y - 1601) / 400);
 }
 
-static jsdouble TimeFromYear(jsdouble y)
-{
-    return msPerDay * DayFromYear(y);
-}
-
-/* A search between the years that 366-day and 365-day years would give. */
-static int32 YearFromTime(jsdouble t)
-{
-    jsdouble d = t / msPerDay;
-    int32 lo = date_ToInt32(floor(d / 366)) + 1970;
-    int32 hi = date_ToInt32(floor(d / 365)) + 1970;
-    if (hi < lo) {
-        int32 swap = lo;
-        lo = hi;
-        hi = swap;
-    }
-    while (lo < hi) {
-        int32 mid = (lo + hi) / 2;
-        if (t < TimeFromYear(mid))
-            hi = mid - 1;
-        else if (t >= TimeFromYear(mid + 1))
-            lo = mid + 1;
-        else
-            return mid;
-    }
-    return lo;
-}
-
-/* The month of the day of the year d: the last whose first day is at or
- * before d. */
-static intn MonthOfYearDay(intn d, const jsdouble *first)
-{
-    intn month = 11;
-    while (d < first[month])
-        month--;
-    return month;
-}
-
-/* The year, month and date of one time value.  The getters read a date's
- * fields one call at a time, each needing the year's search, so the last
- * time asked keeps its calendar: keyed on the exact value (NaN never
- * matches), the answer is the one the search gives whatever the zone. */
+/* The year, month and date of one time value, by whole-number arithmetic
+ * on its day: days are counted from 1 March of year 0, so that the leap
+ * day ends each year, in 400-year eras of 146097 days.  Time values are
+ * whole numbers within 8.64e15 (a local one a day more), whose day fits 32
+ * bits and is floor(t / msPerDay) exactly: no quotient of such a t rounds
+ * up to the next whole day below 2^27 days. */
 struct DateCalendar {
-    jsdouble time;
     int32 year;
     intn month;
     intn date;
 };
 
-static const DateCalendar &date_CalendarOf(jsdouble t)
+static DateCalendar date_Civil(jsdouble t)
 {
-    static thread_local DateCalendar last = {__builtin_nan(""), 0, 0, 0};
-    if (t == last.time)
-        return last;
-    int32 year = YearFromTime(t);
-    const jsdouble *first = firstDayOfMonth[DaysInYear(year) == 366 ? 1 : 0];
-    intn d = (intn)(Day(t) - DayFromYear(year));
-    intn month = MonthOfYearDay(d, first);
-    last = {t, year, month, (intn)(d - first[month] + 1)};
-    return last;
+    int32 z = date_ToInt32(Day(t)) + 719468;
+    int32 era = (z >= 0 ? z : z - 146096) / 146097;
+    int32 dayOfEra = z - era * 146097;
+    int32 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    int32 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    int32 shifted = (5 * dayOfYear + 2) / 153;  /* months from March */
+    intn month = (intn)(shifted < 10 ? shifted + 2 : shifted - 10);
+    intn date = (intn)(dayOfYear - (153 * shifted + 2) / 5 + 1);
+    return {yearOfEra + era * 400 + (month < 2), month, date};
 }
 
-static intn MonthFromTime(jsdouble t)
+/* The memo holding the calendar of t (NaN never matches).  The natives
+ * pass their runtime's memo; the text forms and the parser a zeroed one of
+ * their own. */
+static const JSDateMemo *date_CalendarOf(JSDateMemo *memo, jsdouble t)
 {
-    return date_CalendarOf(t).month;
+    if (!memo->calendarKnown || t != memo->calendarTime) {
+        DateCalendar calendar = date_Civil(t);
+        memo->calendarKnown = JS_TRUE;
+        memo->calendarTime = t;
+        memo->year = calendar.year;
+        memo->month = (int16)calendar.month;
+        memo->date = (int16)calendar.date;
+    }
+    return memo;
 }
 
-static intn DateFromTime(jsdouble t)
+static int32 YearFromTime(JSDateMemo *memo, jsdouble t)
 {
-    return date_CalendarOf(t).date;
+    return date_CalendarOf(memo, t)->year;
+}
+
+static intn MonthFromTime(JSDateMemo *memo, jsdouble t)
+{
+    return date_CalendarOf(memo, t)->month;
+}
+
+static intn DateFromTime(JSDateMemo *memo, jsdouble t)
+{
+    return date_CalendarOf(memo, t)->date;
 }
 
 static intn WeekDay(jsdouble t)
@@ -211,8 +214,17 @@ static jsdouble MakeDay(jsdouble year, jsdouble month, jsdouble date)
 {
     if (!isfinite(year) || !isfinite(month) || !isfinite(date))
         return js_NaN;
-    jsdouble y = year + floor(month / 12);
-    intn m = (intn)date_Mod(month, 12);
+    jsdouble y;
+    intn m;
+    if (date_IsSmallWhole(month, 2e9)) {
+        int32 months = (int32)month;
+        int32 years = date_FloorDiv(months, 12);
+        y = year + years;
+        m = (intn)(months - years * 12);
+    } else {
+        y = year + floor(month / 12);
+        m = (intn)date_Mod(month, 12);
+    }
     intn leap = DaysInYear(y) == 366;
     return DayFromYear(y) + firstDayOfMonth[leap][m] + date - 1;
 }
@@ -229,27 +241,38 @@ static jsdouble date_msecFromDate(jsdouble year, jsdouble mon, jsdouble mday, js
  * in before they become a 64-bit count of microseconds. */
 static const jsdouble dstQueryLimit = 9e15;
 
-static jsdouble DaylightSavingTA(jsdouble t)
+/* The daylight-saving offset at t, through the memo's last answer for the
+ * same time in the same set-up of the zone. */
+static jsdouble DaylightSavingTA(JSDateMemo *memo, jsdouble t)
 {
     if (JSDOUBLE_IS_NaN(t))
         return t;
-    if (t > dstQueryLimit)
-        t = dstQueryLimit;
-    else if (t < -dstQueryLimit)
-        t = -dstQueryLimit;
-    int64 us = js_DoubleTruncateToInt64(t) * 1000;
+    uint32 zone = PRMJ_ZoneSetups();
+    if (zone == memo->dstZone && t == memo->dstTime)
+        return memo->dstOffset;
+    jsdouble asked = t > dstQueryLimit ? dstQueryLimit : t < -dstQueryLimit ? -dstQueryLimit : t;
+    int64 us = js_DoubleTruncateToInt64(asked) * 1000;
+    memo->dstZone = zone;
+    memo->dstTime = t;
     /* The offset is whole seconds, so the division is exact. */
-    return (jsdouble)PRMJ_DSTOffset(us) / 1000;
+    memo->dstOffset = (jsdouble)PRMJ_DSTOffset(us) / 1000;
+    return memo->dstOffset;
 }
 
-static jsdouble LocalTime(jsdouble t)
+static jsdouble LocalTime(JSDateMemo *memo, jsdouble t)
 {
-    return t + DaylightSavingTA(t) + LocalTZA;
+    return t + DaylightSavingTA(memo, t) + LocalTZA;
 }
 
-static jsdouble UTC(jsdouble t)
+static jsdouble UTC(JSDateMemo *memo, jsdouble t)
 {
-    return t - LocalTZA - DaylightSavingTA(t - LocalTZA);
+    return t - LocalTZA - DaylightSavingTA(memo, t - LocalTZA);
+}
+
+/* The memo of the runtime cx runs in. */
+static JSDateMemo *date_Memo(JSContext *cx)
+{
+    return &cx->runtime->dateMemo;
 }
 
 static jsdouble TimeClip(jsdouble t)
@@ -263,12 +286,12 @@ static jsdouble TimeClip(jsdouble t)
 enum DateField { FIELD_YEAR, FIELD_MONTH, FIELD_DATE, FIELD_HOURS, FIELD_MINUTES,
                  FIELD_SECONDS, FIELD_MS, FIELD_COUNT };
 
-static void date_Fields(jsdouble t, jsdouble fields[FIELD_COUNT])
+static void date_Fields(JSDateMemo *memo, jsdouble t, jsdouble fields[FIELD_COUNT])
 {
-    const DateCalendar &calendar = date_CalendarOf(t);
-    fields[FIELD_YEAR] = calendar.year;
-    fields[FIELD_MONTH] = calendar.month;
-    fields[FIELD_DATE] = calendar.date;
+    const JSDateMemo *calendar = date_CalendarOf(memo, t);
+    fields[FIELD_YEAR] = calendar->year;
+    fields[FIELD_MONTH] = calendar->month;
+    fields[FIELD_DATE] = calendar->date;
     fields[FIELD_HOURS] = HourFromTime(t);
     fields[FIELD_MINUTES] = MinFromTime(t);
     fields[FIELD_SECONDS] = SecFromTime(t);
@@ -299,24 +322,51 @@ static jsdouble date_GetTime(JSObject *obj)
     return dp ? *dp : js_NaN;
 }
 
-/* Writes the value into the object's double, making one when it has none. */
+/* Gives the object a new double holding the value: a double once handed
+ * out as a time value (date_TimeResult shares it) is never written again. */
 static JSBool date_SetTime(JSContext *cx, JSObject *obj, jsdouble t)
 {
-    jsdouble *dp = date_TimePtr(obj);
-    if (!dp) {
-        dp = js_NewDouble(cx, t);
-        if (!dp)
-            return JS_FALSE;
-        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, DOUBLE_TO_JSVAL(dp));
-    }
-    *dp = t;
+    jsdouble *dp = js_NewDouble(cx, t);
+    if (!dp)
+        return JS_FALSE;
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, DOUBLE_TO_JSVAL(dp));
     return JS_TRUE;
+}
+
+/* Whether d is a number an int value holds (as js_NewNumberValue decides),
+ * and that int in *ip. */
+static inline JSBool date_IsIntValue(jsdouble d, jsint *ip)
+{
+    if (!(d >= JSVAL_INT_MIN && d <= JSVAL_INT_MAX))
+        return JS_FALSE;
+    *ip = (jsint)d;
+    return (jsdouble)*ip == d && !JSDOUBLE_IS_NEGZERO(d);
+}
+
+/* The object's time value t as a number: an int when it fits one, else the
+ * object's own double, which spares making another. */
+static void date_TimeResult(JSObject *obj, jsdouble t, jsval *rval)
+{
+    jsint i;
+    if (date_IsIntValue(t, &i))
+        *rval = INT_TO_JSVAL(i);
+    else
+        *rval = OBJ_GET_SLOT(obj, JSSLOT_PRIVATE);
 }
 
 /* Sets the value and answers it. */
 static JSBool date_SetResult(JSContext *cx, JSObject *obj, jsdouble t, jsval *rval)
 {
-    return date_SetTime(cx, obj, t) && js_NewNumberValue(cx, t, rval);
+    if (!date_SetTime(cx, obj, t))
+        return JS_FALSE;
+    date_TimeResult(obj, t, rval);
+    return JS_TRUE;
+}
+
+/* Whether obj is a Date, reporting the method's misuse when not. */
+static inline JSBool date_Check(JSContext *cx, JSObject *obj, jsval *argv)
+{
+    return OBJ_GET_CLASS(obj) == &js_DateClass || JS_InstanceOf(cx, obj, &js_DateClass, argv);
 }
 
 /* The runtime's NaN as the result of a method that leaves an invalid date
@@ -329,38 +379,54 @@ static JSBool date_NaNResult(JSContext *cx, jsval *rval)
 
 /* Getters. */
 
-static jsdouble date_TimeValue(jsdouble t) { return t; }
-static jsdouble date_TimezoneOffset(jsdouble t) { return (t - LocalTime(t)) / msPerMinute; }
-static jsdouble date_Year(jsdouble t) { return date_CalendarOf(LocalTime(t)).year - 1900; }
-static jsdouble date_LocalFullYear(jsdouble t) { return date_CalendarOf(LocalTime(t)).year; }
-static jsdouble date_FullYear(jsdouble t) { return date_CalendarOf(t).year; }
-static jsdouble date_LocalMonth(jsdouble t) { return MonthFromTime(LocalTime(t)); }
-static jsdouble date_Month(jsdouble t) { return MonthFromTime(t); }
-static jsdouble date_LocalDate(jsdouble t) { return DateFromTime(LocalTime(t)); }
-static jsdouble date_Date(jsdouble t) { return DateFromTime(t); }
-static jsdouble date_LocalDay(jsdouble t) { return WeekDay(LocalTime(t)); }
-static jsdouble date_Day(jsdouble t) { return WeekDay(t); }
-static jsdouble date_LocalHours(jsdouble t) { return HourFromTime(LocalTime(t)); }
-static jsdouble date_LocalMinutes(jsdouble t) { return MinFromTime(LocalTime(t)); }
+static jsdouble date_TimeValue(JSDateMemo *, jsdouble t) { return t; }
+static jsdouble date_TimezoneOffset(JSDateMemo *m, jsdouble t)
+{
+    return (t - LocalTime(m, t)) / msPerMinute;
+}
+static jsdouble date_Year(JSDateMemo *m, jsdouble t) { return YearFromTime(m, LocalTime(m, t)) - 1900; }
+static jsdouble date_LocalFullYear(JSDateMemo *m, jsdouble t) { return YearFromTime(m, LocalTime(m, t)); }
+static jsdouble date_FullYear(JSDateMemo *m, jsdouble t) { return YearFromTime(m, t); }
+static jsdouble date_LocalMonth(JSDateMemo *m, jsdouble t) { return MonthFromTime(m, LocalTime(m, t)); }
+static jsdouble date_Month(JSDateMemo *m, jsdouble t) { return MonthFromTime(m, t); }
+static jsdouble date_LocalDate(JSDateMemo *m, jsdouble t) { return DateFromTime(m, LocalTime(m, t)); }
+static jsdouble date_Date(JSDateMemo *m, jsdouble t) { return DateFromTime(m, t); }
+static jsdouble date_LocalDay(JSDateMemo *m, jsdouble t) { return WeekDay(LocalTime(m, t)); }
+static jsdouble date_Day(JSDateMemo *, jsdouble t) { return WeekDay(t); }
+static jsdouble date_LocalHours(JSDateMemo *m, jsdouble t) { return HourFromTime(LocalTime(m, t)); }
+static jsdouble date_Hours(JSDateMemo *, jsdouble t) { return HourFromTime(t); }
+static jsdouble date_LocalMinutes(JSDateMemo *m, jsdouble t) { return MinFromTime(LocalTime(m, t)); }
+static jsdouble date_Minutes(JSDateMemo *, jsdouble t) { return MinFromTime(t); }
+static jsdouble date_Seconds(JSDateMemo *, jsdouble t) { return SecFromTime(t); }
+static jsdouble date_Milliseconds(JSDateMemo *, jsdouble t) { return msFromTime(t); }
 
 /* One native per getter: the field of the time value, NaN for an invalid
- * date. */
-template <jsdouble (*F)(jsdouble)>
+ * date; getTime answers the date's own double. */
+template <jsdouble (*F)(JSDateMemo *, jsdouble)>
 static JSBool date_getter(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
         return date_NaNResult(cx, rval);
-    return js_NewNumberValue(cx, F(t), rval);
+    if constexpr (F == date_TimeValue) {
+        date_TimeResult(obj, t, rval);
+        return JS_TRUE;
+    }
+    jsdouble field = F(date_Memo(cx), t);
+    jsint i;
+    if (!date_IsIntValue(field, &i))
+        return js_NewNumberValue(cx, field, rval);
+    *rval = INT_TO_JSVAL(i);
+    return JS_TRUE;
 }
 
 /* Setters. */
 
 static JSBool date_setTime(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble d;
     if (!js_ValueToNumber(cx, argc ? argv[0] : JSVAL_VOID, &d))
@@ -378,6 +444,10 @@ static JSBool date_SetterArgs(JSContext *cx, uintn argc, jsval *argv, uintn max,
     uintn count = argc == 0 ? 1 : argc < max ? argc : max;
     *finitep = JS_TRUE;
     for (uintn i = 0; i < count; i++) {
+        if (i < argc && JSVAL_IS_INT(argv[i])) {
+            args[i] = JSVAL_TO_INT(argv[i]);
+            continue;
+        }
         jsdouble d;
         if (!js_ValueToNumber(cx, i < argc ? argv[i] : JSVAL_VOID, &d))
             return JS_FALSE;
@@ -400,7 +470,7 @@ template <uintn Max, bool Local>
 static JSBool date_setTimeFields(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                  jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t))
@@ -413,14 +483,15 @@ static JSBool date_setTimeFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!finite)
         return date_SetResult(cx, obj, js_NaN, rval);
 
-    jsdouble u = Local ? LocalTime(t) : t;
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = Local ? LocalTime(memo, t) : t;
     jsdouble fields[4] = {HourFromTime(u), MinFromTime(u), SecFromTime(u), msFromTime(u)};
     for (uintn i = 0; i < count; i++)
         fields[4 - Max + i] = args[i];
     jsdouble result = Day(u) * msPerDay +
                       ((fields[0] * 60 + fields[1]) * 60 + fields[2]) * msPerSecond + fields[3];
     if (Local)
-        result = UTC(result);
+        result = UTC(memo, result);
     return date_SetResult(cx, obj, TimeClip(result), rval);
 }
 
@@ -433,7 +504,7 @@ template <uintn Max, bool Local>
 static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                  jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     if (JSDOUBLE_IS_NaN(t) && Max < 3)
@@ -446,20 +517,21 @@ static JSBool date_setDateFields(JSContext *cx, JSObject *obj, uintn argc, jsval
     if (!finite)
         return date_SetResult(cx, obj, js_NaN, rval);
 
-    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : Local ? LocalTime(t) : t;
-    jsdouble fields[3] = {(jsdouble)YearFromTime(u), (jsdouble)MonthFromTime(u),
-                          (jsdouble)DateFromTime(u)};
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : Local ? LocalTime(memo, t) : t;
+    jsdouble fields[3] = {(jsdouble)YearFromTime(memo, u), (jsdouble)MonthFromTime(memo, u),
+                          (jsdouble)DateFromTime(memo, u)};
     for (uintn i = 0; i < count; i++)
         fields[3 - Max + i] = args[i];
     jsdouble result = MakeDay(fields[0], fields[1], fields[2]) * msPerDay + TimeWithinDay(u);
     if (Local)
-        result = UTC(result);
+        result = UTC(memo, result);
     return date_SetResult(cx, obj, TimeClip(result), rval);
 }
 
 static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble y;
     if (!js_ValueToNumber(cx, argc ? argv[0] : JSVAL_VOID, &y))
@@ -468,11 +540,12 @@ static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
         return date_SetResult(cx, obj, js_NaN, rval);
     y = js_DoubleToInteger(y);
     jsdouble t = date_GetTime(obj);
-    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : LocalTime(t);
+    JSDateMemo *memo = date_Memo(cx);
+    jsdouble u = JSDOUBLE_IS_NaN(t) ? 0.0 : LocalTime(memo, t);
     if (y >= 0 && y <= 99)
         y += 1900;
-    jsdouble day = MakeDay(y, MonthFromTime(u), DateFromTime(u));
-    return date_SetResult(cx, obj, TimeClip(UTC(day * msPerDay + TimeWithinDay(u))), rval);
+    jsdouble day = MakeDay(y, MonthFromTime(memo, u), DateFromTime(memo, u));
+    return date_SetResult(cx, obj, TimeClip(UTC(memo, day * msPerDay + TimeWithinDay(u))), rval);
 }
 
 /* Text forms. */
@@ -482,7 +555,8 @@ static JSBool date_setYear(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
  * equivalentYear is set, else pinned to the 16-bit limit. */
 static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
 {
-    int32 year = YearFromTime(x);
+    JSDateMemo memo = {};
+    int32 year = YearFromTime(&memo, x);
     int16 year16;
     if (year >= -32768 && year <= 32767)
         year16 = (int16)year;
@@ -495,12 +569,12 @@ static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
     tm->tm_sec = (int8)SecFromTime(x);
     tm->tm_min = (int8)MinFromTime(x);
     tm->tm_hour = (int8)HourFromTime(x);
-    tm->tm_mday = (int8)DateFromTime(x);
-    tm->tm_month = (int8)MonthFromTime(x);
+    tm->tm_mday = (int8)DateFromTime(&memo, x);
+    tm->tm_month = (int8)MonthFromTime(&memo, x);
     tm->tm_wday = (int8)WeekDay(x);
     tm->tm_year = year16;
     tm->tm_yday = (int16)(Day(x) - DayFromYear(year));
-    tm->tm_isdst = DaylightSavingTA(x) != 0;
+    tm->tm_isdst = DaylightSavingTA(&memo, x) != 0;
 }
 
 /* Text buffers of the formats. */
@@ -508,9 +582,10 @@ static void date_Explode(jsdouble x, JSBool equivalentYear, PRMJTime *tm)
 
 static void date_GMTText(jsdouble t, char *buf)
 {
+    JSDateMemo memo = {};
     PR_snprintf(buf, DATE_TEXT_SIZE, "%s, %.2d %s %.4ld %.2d:%.2d:%.2d GMT",
-                dayNames[WeekDay(t)], DateFromTime(t), monthNames[MonthFromTime(t)],
-                (long)YearFromTime(t), (intn)HourFromTime(t), (intn)MinFromTime(t),
+                dayNames[WeekDay(t)], DateFromTime(&memo, t), monthNames[MonthFromTime(&memo, t)],
+                (long)YearFromTime(&memo, t), (intn)HourFromTime(t), (intn)MinFromTime(t),
                 (intn)SecFromTime(t));
 }
 
@@ -527,15 +602,16 @@ static void date_ZoneText(jsdouble t, char *buf)
 
 static void date_LocalText(jsdouble t, char *buf)
 {
-    jsdouble local = LocalTime(t);
-    int32 minutes = date_ToInt32(floor((DaylightSavingTA(t) + LocalTZA) / msPerMinute));
+    JSDateMemo memo = {};
+    jsdouble local = LocalTime(&memo, t);
+    int32 minutes = date_ToInt32(floor((DaylightSavingTA(&memo, t) + LocalTZA) / msPerMinute));
     intn offset = (intn)((minutes / 60) * 100 + minutes % 60);
     char zone[DATE_TEXT_SIZE];
     date_ZoneText(t, zone);
     PR_snprintf(buf, DATE_TEXT_SIZE, "%s %s %.2d %.2d:%.2d:%.2d GMT%+.4d %s%.4ld",
-                dayNames[WeekDay(local)], monthNames[MonthFromTime(local)],
-                DateFromTime(local), (intn)HourFromTime(local), (intn)MinFromTime(local),
-                (intn)SecFromTime(local), offset, zone, (long)YearFromTime(local));
+                dayNames[WeekDay(local)], monthNames[MonthFromTime(&memo, local)],
+                DateFromTime(&memo, local), (intn)HourFromTime(local), (intn)MinFromTime(local),
+                (intn)SecFromTime(local), offset, zone, (long)YearFromTime(&memo, local));
 }
 
 /* strftime's "%c" of the local fields; the toString text when the host
@@ -543,7 +619,8 @@ static void date_LocalText(jsdouble t, char *buf)
 static void date_LocaleText(jsdouble t, char *buf)
 {
     PRMJTime tm;
-    date_Explode(LocalTime(t), JS_FALSE, &tm);
+    JSDateMemo memo = {};
+    date_Explode(LocalTime(&memo, t), JS_FALSE, &tm);
     if (PRMJ_FormatTime(buf, DATE_TEXT_SIZE, "%c", &tm) == 0)
         date_LocalText(t, buf);
 }
@@ -567,14 +644,14 @@ static JSBool date_TextResult(JSContext *cx, jsdouble t, void (*format)(jsdouble
 template <void (*Format)(jsdouble, char *)>
 static JSBool date_format(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     return date_TextResult(cx, date_GetTime(obj), Format, rval);
 }
 
 static JSBool date_toSource(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     char number[32];
     PR_cnvtf(number, sizeof number, 20, date_GetTime(obj));
@@ -595,7 +672,7 @@ static JSBool date_toSource(JSContext *cx, JSObject *obj, uintn, jsval *argv, js
 /* The number only when asked for one by type name; the text otherwise. */
 static JSBool date_valueOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    if (!JS_InstanceOf(cx, obj, &js_DateClass, argv))
+    if (!date_Check(cx, obj, argv))
         return JS_FALSE;
     jsdouble t = date_GetTime(obj);
     JSBool number = argc == 0;
@@ -605,6 +682,10 @@ static JSBool date_valueOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
             return JS_FALSE;
         JSString *type = ATOM_TO_STRING(cx->runtime->atomState.typeAtoms[JSTYPE_NUMBER]);
         number = js_CompareStrings(hint, type) == 0;
+    }
+    if (number && !JSDOUBLE_IS_NaN(t)) {
+        date_TimeResult(obj, t, rval);
+        return JS_TRUE;
     }
     if (number)
         return js_NewNumberValue(cx, t, rval);
@@ -822,7 +903,8 @@ static JSBool date_parseString(const JSString *str, jsdouble *result)
         return JS_FALSE;
     jsdouble msec = date_msecFromDate(p.year, p.mon, p.mday, p.hour < 0 ? 0 : p.hour,
                                       p.min < 0 ? 0 : p.min, p.sec < 0 ? 0 : p.sec, 0);
-    *result = p.hasZone ? msec + p.tzoffset * msPerMinute : UTC(msec);
+    JSDateMemo memo = {};
+    *result = p.hasZone ? msec + p.tzoffset * msPerMinute : UTC(&memo, msec);
     return JS_TRUE;
 }
 
@@ -838,6 +920,10 @@ static JSBool date_msecFromArgs(JSContext *cx, uintn argc, jsval *argv,
     jsdouble fields[FIELD_COUNT] = {0, 0, 0, 0, 0, 0, 0};
     *badp = 0;
     for (uintn i = 0; i < argc && i < FIELD_COUNT; i++) {
+        if (JSVAL_IS_INT(argv[i])) {
+            fields[i] = JSVAL_TO_INT(argv[i]);
+            continue;
+        }
         jsdouble d;
         if (!js_ValueToNumber(cx, argv[i], &d))
             return JS_FALSE;
@@ -906,7 +992,7 @@ static JSBool Date(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval 
         jsdouble msec, bad;
         if (!date_msecFromArgs(cx, argc, argv, js_DoubleToInteger, &msec, &bad))
             return JS_FALSE;
-        t = bad != 0 ? js_NaN : TimeClip(UTC(msec));
+        t = bad != 0 ? js_NaN : TimeClip(UTC(date_Memo(cx), msec));
     }
     jsdouble *dp = js_NewDouble(cx, t);
     if (!dp)
@@ -928,13 +1014,13 @@ static JSFunctionSpec date_methods[] = {
     {"getDay", date_getter<date_LocalDay>, 0, 0, 0},
     {"getUTCDay", date_getter<date_Day>, 0, 0, 0},
     {"getHours", date_getter<date_LocalHours>, 0, 0, 0},
-    {"getUTCHours", date_getter<HourFromTime>, 0, 0, 0},
+    {"getUTCHours", date_getter<date_Hours>, 0, 0, 0},
     {"getMinutes", date_getter<date_LocalMinutes>, 0, 0, 0},
-    {"getUTCMinutes", date_getter<MinFromTime>, 0, 0, 0},
-    {"getSeconds", date_getter<SecFromTime>, 0, 0, 0},
-    {"getUTCSeconds", date_getter<SecFromTime>, 0, 0, 0},
-    {"getMilliseconds", date_getter<msFromTime>, 0, 0, 0},
-    {"getUTCMilliseconds", date_getter<msFromTime>, 0, 0, 0},
+    {"getUTCMinutes", date_getter<date_Minutes>, 0, 0, 0},
+    {"getSeconds", date_getter<date_Seconds>, 0, 0, 0},
+    {"getUTCSeconds", date_getter<date_Seconds>, 0, 0, 0},
+    {"getMilliseconds", date_getter<date_Milliseconds>, 0, 0, 0},
+    {"getUTCMilliseconds", date_getter<date_Milliseconds>, 0, 0, 0},
     {"setTime", date_setTime, 1, 0, 0},
     {"setYear", date_setYear, 1, 0, 0},
     {"setFullYear", date_setDateFields<3, true>, 3, 0, 0},
@@ -985,26 +1071,28 @@ JSObject *js_NewDateObject(JSContext *cx, intn year, intn mon, intn mday, intn h
     if (!obj || !js_AddRoot(cx, &obj, "js_NewDateObject"))
         return NULL;
     JSBool ok = JS_DefineFunctions(cx, obj, date_methods) &&
-                date_SetTime(cx, obj, UTC(date_msecFromDate(year, mon, mday, hour, min, sec, 0)));
+                date_SetTime(cx, obj,
+                             UTC(date_Memo(cx), date_msecFromDate(year, mon, mday, hour, min, sec, 0)));
     js_RemoveRoot(cx, &obj);
     return ok ? obj : NULL;
 }
 
 /* The local time of a Date object, NaN when it is invalid or no Date. */
-static jsdouble date_ExportLocalTime(JSObject *obj)
+static jsdouble date_ExportLocalTime(JSDateMemo *memo, JSObject *obj)
 {
     if (OBJ_GET_CLASS(obj) != &js_DateClass)
         return js_NaN;
-    return LocalTime(date_GetTime(obj));
+    return LocalTime(memo, date_GetTime(obj));
 }
 
 static intn date_ExportField(JSObject *obj, DateField field)
 {
-    jsdouble local = date_ExportLocalTime(obj);
+    JSDateMemo memo = {};
+    jsdouble local = date_ExportLocalTime(&memo, obj);
     if (JSDOUBLE_IS_NaN(local))
         return 0;
     jsdouble fields[FIELD_COUNT];
-    date_Fields(local, fields);
+    date_Fields(&memo, local, fields);
     return (intn)date_ToInt32(fields[field]);
 }
 
@@ -1028,16 +1116,17 @@ static void date_ExportSetField(JSContext *cx, JSObject *obj, DateField field, i
 {
     if (OBJ_GET_CLASS(obj) != &js_DateClass)
         return;
-    jsdouble local = LocalTime(date_GetTime(obj));
+    JSDateMemo memo = {};
+    jsdouble local = LocalTime(&memo, date_GetTime(obj));
     if (JSDOUBLE_IS_NaN(local)) {
         if (field != FIELD_YEAR)
             return;
         local = 0;
     }
     jsdouble fields[FIELD_COUNT];
-    date_Fields(local, fields);
+    date_Fields(&memo, local, fields);
     fields[field] = value;
-    date_SetTime(cx, obj, UTC(date_msecFromFields(fields)));
+    date_SetTime(cx, obj, UTC(&memo, date_msecFromFields(fields)));
 }
 
 void js_DateSetYear(JSContext *cx, JSObject *obj, intn year)

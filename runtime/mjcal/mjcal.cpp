@@ -296,6 +296,11 @@ void mjcal_ReadClock(int64 *seconds, int32 *millis) {
 
 int32 mjcal_LocalGMTDifference(void) { return currentZoneDifference(); }
 
+uint32 mjcal_ZoneSetups(void) {
+  currentZoneDifference();
+  return zoneCache.generation;
+}
+
 void mjcal_SetDST(PRExplodedTime *rec) {
   if (rec->tm_isdst >= 0) return;
   if (!inStdRange(rec->tm_year)) {

@@ -75,6 +75,7 @@ void mjcal_ReadClock(int64 *seconds, int32 *millis);
 
 /* The families' operations, named as their exports without the prefix. */
 int32 mjcal_LocalGMTDifference(void);
+uint32 mjcal_ZoneSetups(void);
 void mjcal_SetDST(PRExplodedTime *rec);
 int32 mjcal_ToBaseTime(int64 extended);
 int64 mjcal_ToExtendedTime(int32 base);

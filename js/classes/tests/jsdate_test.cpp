@@ -319,6 +319,46 @@ TEST_F(DateTest, CalendarAgreesWithTheProlepticGregorianCalendar)
     }
 }
 
+// Times of any millisecond over the whole range, and the last and first
+// moment of days near its ends: every field against the independent
+// calendar and the time's own day and millisecond.
+TEST_F(DateTest, FieldsOfTimesOverTheWholeRangeAgreeWithTheCalendar)
+{
+    Zone(kUTC);
+    Method year = GetMethod("getUTCFullYear"), month = GetMethod("getUTCMonth"),
+           date = GetMethod("getUTCDate"), day = GetMethod("getUTCDay"),
+           hours = GetMethod("getUTCHours"), ms = GetMethod("getUTCMilliseconds");
+    JSObject *d;
+    jsdouble *value = Writable(&d);
+    const long long limit = 8640000000000000LL, msPerDay = 86400000LL;
+    std::vector<long long> times;
+    for (long long edge : {-limit, -limit + msPerDay, -msPerDay, 0LL, limit - msPerDay, limit}) {
+        times.push_back(edge);
+        if (edge > -limit)
+            times.push_back(edge - 1);
+    }
+    unsigned long long lcg = 42;
+    for (int i = 0; i < 20000; i++) {
+        lcg = lcg * 6364136223846793005ULL + 1442695040888963407ULL;
+        times.push_back((long long)(lcg >> 11) % (2 * limit + 1) - limit);
+    }
+    for (long long t : times) {
+        long long days = t / msPerDay - (t % msPerDay < 0 ? 1 : 0);
+        long long within = t - days * msPerDay;
+        long long y;
+        int m, dd;
+        CivilFromDays(days, &y, &m, &dd);
+        *value = (jsdouble)t;
+        SCOPED_TRACE(std::to_string(t));
+        ASSERT_EQ(CallMethod(year, d), y);
+        ASSERT_EQ(CallMethod(month, d), m - 1);
+        ASSERT_EQ(CallMethod(date, d), dd);
+        ASSERT_EQ(CallMethod(day, d), ((days % 7) + 11) % 7);
+        ASSERT_EQ(CallMethod(hours, d), within / 3600000);
+        ASSERT_EQ(CallMethod(ms, d), within % 1000);
+    }
+}
+
 // Local fields agree with the C library's localtime over the years it
 // knows, in every zone of the tests.
 TEST_F(DateTest, LocalFieldsAgreeWithTheCLibrary)

@@ -24,6 +24,9 @@ typedef PRExplodedTime PRMJTime;
 
 /* D: seconds that local standard time is behind GMT (negative east of it). */
 PR_PUBLIC_API(int32) PRMJ_LocalGMTDifference(void);
+/* How many times the C library has been set up for a new "TZ" so far: an
+ * answer kept from the zone functions holds while the count stays. */
+PR_PUBLIC_API(uint32) PRMJ_ZoneSetups(void);
 /* Decides a daylight flag that is still open: 0 outside 1970 to 2037, else
  * what mktime finds. */
 PR_PUBLIC_API(void) PRMJ_setDST(PRMJTime *tm);
