@@ -741,6 +741,81 @@ interp_closure_parent_property(JSContext *cx, JSStackFrame *fp, JSAtom *atom)
     return (JSScopeProperty *)entry;
 }
 
+/* The memo of the name instruction at pc, when it holds for the frame: made
+ * there for the same head of the scope chain, in the cache's epoch, in a
+ * frame whose chain starts at its head (as the searches above ask) and,
+ * when the name was found on the head's parent, with that parent and the
+ * head's negative entry for the name still current; else null. */
+static inline __attribute__((always_inline)) JSNameMemo *
+interp_name_memo(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    JSObject *head = fp->scopeChain;
+    if (memo->pc != pc || memo->head != head || memo->epoch != cache->epoch ||
+        (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)))
+        return NULL;
+    if (memo->holder != head &&
+        (OBJ_GET_PARENT(head) != memo->holder ||
+         cache->generations[memo->bucket] != memo->generation))
+        return NULL;
+    return memo;
+}
+
+/* The property interp_head_property or else interp_parent_property finds
+ * for the name instruction at pc, through its memo when that holds (else
+ * remaking the memo from what they found), and its holder in *holderp. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_memo_property(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc, JSObject **holderp)
+{
+    if (JSNameMemo *memo = interp_name_memo(rt, fp, pc)) {
+        *holderp = memo->holder;
+        return memo->sprop;
+    }
+    JSAtom *atom = fp->script->atomMap.vector[GET_ATOM_INDEX(pc)];
+    JSObject *head = fp->scopeChain;
+    JSObject *holder = head;
+    JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+    if (!sprop)
+        sprop = interp_parent_property(rt, fp, atom, &holder);
+    if (!sprop)
+        return NULL;
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    memo->pc = pc;
+    memo->head = head;
+    memo->holder = holder;
+    memo->sprop = sprop;
+    memo->epoch = cache->epoch;
+    memo->bucket = PROPERTY_CACHE_BUCKET(ATOM_TO_JSID(atom));
+    memo->generation = cache->generations[memo->bucket];
+    *holderp = holder;
+    return sprop;
+}
+
+/* The property the cache holds for the name of the instruction at pc (one
+ * that writes a name on the object a BINDNAME found) on obj itself, through
+ * the instruction's memo when it was made for obj in the cache's epoch
+ * (else remaking it from the cache's entry); else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_bound_property(JSRuntime *rt, const jsbytecode *pc, JSObject *obj, JSScript *script)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    if (memo->pc == pc && memo->head == obj && memo->holder == obj &&
+        memo->epoch == cache->epoch)
+        return memo->sprop;
+    jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+    prword entry = js_PropertyCacheProbe(cache, obj, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    memo->pc = pc;
+    memo->head = memo->holder = obj;
+    memo->sprop = (JSScopeProperty *)entry;
+    memo->epoch = cache->epoch;
+    return memo->sprop;
+}
+
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -838,10 +913,17 @@ static inline jsdouble interp_number_of(jsval v)
     return JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
 }
 
+/* An integer, or a double holding a whole number, without the
+ * conversion's calls. */
 static inline JSBool interp_int32(JSContext *cx, jsval v, int32 *ip)
 {
     if (JSVAL_IS_INT(v)) {
         *ip = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    uint32 w;
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), &w)) {
+        *ip = (int32)w;
         return JS_TRUE;
     }
     return js_ValueToECMAInt32(cx, v, ip);
@@ -853,6 +935,8 @@ static inline JSBool interp_uint32(JSContext *cx, jsval v, uint32 *ip)
         *ip = (uint32)JSVAL_TO_INT(v);
         return JS_TRUE;
     }
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), ip))
+        return JS_TRUE;
     return js_ValueToECMAUint32(cx, v, ip);
 }
 
@@ -1693,28 +1777,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 
         /* Names. */
         case JSOP_NAME: L_JSOP_NAME: {
-            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-            jsid id = ATOM_TO_JSID(atom);
-            JSObject *obj2;
-            JSProperty *prop;
             jsval v;
             {
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = fp->scopeChain;
-                    v = OBJ_GET_SLOT(obj, sprop->slot);
-                    PUSH_OPND(v);
-                    NEXT_OP(JSOP_NAME_LENGTH);
-                }
-                JSObject *parent;
-                sprop = interp_parent_property(rt, fp, atom, &parent);
-                if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = parent;
+                    obj = holder;
                     v = OBJ_GET_SLOT(obj, sprop->slot);
                     PUSH_OPND(v);
                     NEXT_OP(JSOP_NAME_LENGTH);
                 }
             }
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
+            JSObject *obj2;
+            JSProperty *prop;
             SAVE_SP();
             prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
             if (prop)
@@ -1757,14 +1834,33 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
+            JSObject *holder;
+            JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
+            if (sprop) {
+                obj = holder;  /* js_FindVariable's answer then */
+                if (op == JSOP_BINDNAME) {
+                    PUSH_OPND(OBJECT_TO_JSVAL(obj));
+                    NEXT_OP(JSOP_BINDNAME_LENGTH);
+                }
+                if (sprop->setter == JS_PropertyStub &&
+                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                    /* As interp_cached_write writes it. */
+                    jsval v = sp[-1];
+                    rt->gcPoke = JS_TRUE;
+                    OBJ_SET_SLOT(obj, sprop->slot, v);
+                    sp--;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_SETNAME_LENGTH);
+                }
+            }
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            JSObject *parent;
-            if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
-                obj = fp->scopeChain;  /* js_FindVariable's answer then */
-            } else if (interp_parent_property(rt, fp, atom, &parent)) {
-                obj = parent;
+            if (sprop) {
+                /* obj is the holder: a setter or an attribute takes the set
+                 * operation. */
+            } else if (interp_closure_parent_property(cx, fp, atom)) {
+                obj = fp->scopeChain;
             } else {
                 JSObject *obj2;
                 JSProperty *prop;
@@ -1778,7 +1874,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
-                break;
+                NEXT_OP(JSOP_BINDNAME_LENGTH);
             }
             jsval v = sp[-1];
             CHECK(interp_cached_write(cx, obj, id, &v));
@@ -1786,7 +1882,24 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SETNAME2: L_JSOP_SETNAME2:
+        case JSOP_SETNAME2: L_JSOP_SETNAME2: {
+            /* The object BINDNAME found: its property through the
+             * instruction's memo, else the cache. */
+            obj = JSVAL_TO_OBJECT(sp[-2]);
+            jsval v = sp[-1];
+            JSScopeProperty *sprop = interp_bound_property(rt, pc, obj, script);
+            if (sprop && sprop->setter == JS_PropertyStub &&
+                !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                rt->gcPoke = JS_TRUE;
+                OBJ_SET_SLOT(obj, sprop->slot, v);
+            } else {
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]), &v));
+            }
+            sp -= 2;
+            PUSH_OPND(v);
+            NEXT_OP(JSOP_SETNAME2_LENGTH);
+        }
         case JSOP_SETPROP: L_JSOP_SETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
@@ -1970,11 +2083,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                  * lack it, its parent) holds with the stub getter and
                  * setter, stepped as an integer that stays one: the slot is
                  * read and written as the search, get and set would. */
-                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-                JSObject *holder = fp->scopeChain;
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
-                if (!sprop)
-                    sprop = interp_parent_property(rt, fp, atom, &holder);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub &&
                     sprop->setter == JS_PropertyStub &&
                     !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {

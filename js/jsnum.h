@@ -37,6 +37,21 @@ JS_FRIEND_API(JSBool) js_ValueToECMAInt32(JSContext *cx, jsval v, int32 *ip);
 JS_FRIEND_API(JSBool) js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip);
 JS_FRIEND_API(JSBool) js_ValueToECMAUint32(JSContext *cx, jsval v, uint32 *ip);
 JS_FRIEND_API(JSBool) js_DoubleToECMAUint32(JSContext *cx, jsdouble d, uint32 *ip);
+/* The low 32 bits of d when d is a whole number below 2^51 in magnitude
+ * (what js_DoubleToECMAInt32 and js_DoubleToECMAUint32 answer for it in
+ * every version), read from the mantissa of d + 1.5 * 2^52, whose units
+ * are then d's own; false for any other number. */
+static inline JSBool js_WholeDoubleLowWord(jsdouble d, uint32 *wp)
+{
+    const jsdouble shift = 6755399441055744.0;
+    jsdouble biased = d + shift;
+    if (!(__builtin_fabs(d) < 2251799813685248.0) || biased - shift != d)
+        return JS_FALSE;
+    uint64 bits;
+    __builtin_memcpy(&bits, &biased, sizeof bits);
+    *wp = (uint32)bits;
+    return JS_TRUE;
+}
 JS_FRIEND_API(JSBool) js_ValueToInt32(JSContext *cx, jsval v, int32 *ip);
 JS_FRIEND_API(JSBool) js_ValueToUint16(JSContext *cx, jsval v, uint16 *ip);
 JS_FRIEND_API(jsdouble) js_DoubleToInteger(jsdouble d);

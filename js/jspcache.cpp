@@ -53,9 +53,16 @@ void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
     cache->fills++;
 }
 
+void js_PropertyCacheForgetMemos(JSPropertyCache *cache)
+{
+    if (++cache->epoch == 0)
+        memset(cache->nameMemos, 0, sizeof cache->nameMemos);
+}
+
 void js_ClearPropertyCache(JSContext *cx)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
+    js_PropertyCacheForgetMemos(cache);
     if (cache->empty)
         return;
     for (uintn i = 0; i < PROPERTY_CACHE_SIZE; i++) {
@@ -70,7 +77,7 @@ void js_ClearPropertyCache(JSContext *cx)
 
 void js_PropertyCacheIdAdded(JSContext *cx, jsid id)
 {
-    cx->runtime->propertyCache.generations[pcache_negative_bucket(id)]++;
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
 }
 
 void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
@@ -78,6 +85,7 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
     if (sprop->memoized)
         js_ForgetPrototypeMemos(cx, sprop);
     JSPropertyCache *cache = &cx->runtime->propertyCache;
+    js_PropertyCacheForgetMemos(cache);
     if (cache->empty)
         return;
     for (uintn i = 0; i < PROPERTY_CACHE_SIZE && sprop->cacheEntries; i++) {
@@ -95,6 +103,7 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
 void js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
+    js_PropertyCacheForgetMemos(cache);
     JSPropertyCacheEntry *pce = &cache->table[pcache_hash(obj, id)];
     if (pce->object != obj || !pce->property)
         return;

@@ -7,6 +7,13 @@
  * bit 0), a negative entry id | 1 meaning "the object lacks this id", or 0
  * for a free entry.  Every collection clears it and destroying a property
  * clears its entries, so no entry points at a freed property.
+ *
+ * Beside it, the name instructions' memos: what the lookup of one
+ * instruction's name found through the cache's entries, kept by the
+ * instruction's address so that the next run of it skips the probes.  A
+ * memo holds while its epoch is the cache's: every change that could make
+ * an entry it came from stale (a clear, an entry forgotten or cleared, a
+ * symbol letting go of its property, a script destroyed) moves the epoch.
  */
 #ifndef ECMAVM16_JSPCACHE_H
 #define ECMAVM16_JSPCACHE_H
@@ -30,6 +37,28 @@ typedef struct JSPropertyCacheEntry {
  * target would see the property now. */
 #define PROPERTY_CACHE_NEGATIVE_BUCKETS 256
 
+/* A name instruction's memo: run at pc with head first on its frame's scope
+ * chain, the instruction's name was found as sprop of holder, which is
+ * head, or head's parent when head lacked the name (the negative entry of
+ * generation `generation` in bucket `bucket` said so).  The instruction
+ * still reads sprop's accessors, attributes and slot at each use, since
+ * they may change in place. */
+typedef struct JSNameMemo {
+    const jsbytecode *pc;
+    JSObject *head;
+    JSObject *holder;
+    JSScopeProperty *sprop;
+    uint32 epoch;       /* the cache's epoch when made */
+    uint32 generation;  /* with holder != head: bucket's generation when made */
+    uint32 bucket;
+} JSNameMemo;
+
+#define NAME_MEMO_LOG2 9
+#define NAME_MEMO_SIZE (1 << NAME_MEMO_LOG2)
+/* Name instructions are three bytes or more apart. */
+#define NAME_MEMO_HASH(pc) \
+    ((((prword)(pc)) ^ ((prword)(pc) >> NAME_MEMO_LOG2)) & (NAME_MEMO_SIZE - 1))
+
 struct JSPropertyCache {
     JSPropertyCacheEntry table[PROPERTY_CACHE_SIZE];
     uint16 empty;   /* 1 when no entry is in use */
@@ -41,6 +70,8 @@ struct JSPropertyCache {
     uint32 flushes;
     uint32 generations[PROPERTY_CACHE_NEGATIVE_BUCKETS]; /* of each id bucket */
     uint32 entryGenerations[PROPERTY_CACHE_SIZE];       /* of each negative entry */
+    uint32 epoch;   /* moved by each change that could make a name memo stale */
+    JSNameMemo nameMemos[NAME_MEMO_SIZE];
 };
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
@@ -62,8 +93,15 @@ JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
 /* An object gained a property named id: every negative entry for id goes,
  * since the objects it was made for may see the property now. */
 JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);
+static inline void js_PropertyCacheBucketAdded(JSPropertyCache *cache, jsid id)
+{
+    cache->generations[PROPERTY_CACHE_BUCKET(id)]++;
+}
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
 /* Frees the entry of (obj, id) when it holds one of obj's. */
 JS_FRIEND_API(void) js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id);
+/* Makes every name memo stale (the epoch moves; when it comes round to an
+ * epoch old memos may carry, they are wiped). */
+JS_FRIEND_API(void) js_PropertyCacheForgetMemos(JSPropertyCache *cache);
 
 #endif

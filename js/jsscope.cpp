@@ -185,6 +185,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
     JSScopeProperty *sprop = sym_property(sym);
     if (sprop) {
         sym->entry.value = NULL;
+        js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
         sprop = js_DropScopeProperty(cx, sym->scope, sprop);
         if (sprop) {
             JSSymbol **symp = &sprop->symbols;
@@ -326,6 +327,7 @@ static void scope_free_property_whole(JSContext *cx, JSScope *scope, JSScopeProp
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
     }
     sprop->symbols = NULL;
+    js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
     if (sprop->nrefs > 0) {
         sprop->next = NULL;
         sprop->prevp = &sprop->next;
@@ -647,33 +649,16 @@ void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
 
 /* Element runs. */
 
-/* Whether the scope holds its length alone: one symbol, in list form,
- * naming the one property. */
-static JSBool run_scope_holds_length_alone(JSContext *cx, JSScope *scope)
+static inline JSBool run_has_room(JSElementRun *run, uint32 index)
 {
-    JSSymbol *sym = (JSSymbol *)scope->data;
-    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
-           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
-           sym_property(sym) == scope->props && !scope->props->next;
-}
-
-JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
-{
-    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
-        OBJ_GET_CLASS(obj) != &js_ArrayClass)
-        return JS_FALSE;
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    JSElementRun *run = scope->run;
-    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
-    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
-           run_scope_holds_length_alone(cx, scope);
+    return run && index < run->capacity;
 }
 
 /* Room in the run for index; false after reporting out of memory. */
 static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
 {
     JSElementRun *run = scope->run;
-    if (run && index < run->capacity)
+    if (run_has_room(run, index))
         return JS_TRUE;
     uint32 capacity = run ? run->capacity + run->capacity / 2 : ELEMENT_RUN_GAP;
     if (capacity <= index)
@@ -698,7 +683,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 {
     *donep = JS_FALSE;
     if (scope->object != obj || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
-        length > (uint32)JSVAL_INT_MAX || !run_scope_holds_length_alone(cx, scope))
+        length > (uint32)JSVAL_INT_MAX || !js_ScopeHoldsLengthAlone(cx, scope))
         return JS_TRUE;
     if (length && !run_reserve(cx, scope, length - 1))
         return JS_FALSE;
@@ -716,7 +701,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
 {
     uint32 index = (uint32)JSVAL_TO_INT(id);
-    if (!run_reserve(cx, scope, index))
+    if (!run_has_room(scope->run, index) && !run_reserve(cx, scope, index))
         return JS_FALSE;
     JSElementRun *run = scope->run;
     while (run->length < index)
@@ -724,7 +709,7 @@ JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
     run->elements[index] = v;
     run->length = index + 1;
     run->count++;
-    js_PropertyCacheIdAdded(cx, id);
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
     return JS_TRUE;
 }
 

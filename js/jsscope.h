@@ -20,6 +20,7 @@
 #include "jsobj.h"
 #include "jscntxt.h"
 #include "jspcache.h"
+#include "jsstdinit.h"
 
 struct JSScopeOps {
     JSSymbol *(*lookup)(JSContext *cx, JSScope *scope, jsid id, PRHashNumber hash);
@@ -81,7 +82,7 @@ struct JSElementRun {
 
 /* The slot of element id in the run of scope, or null when the run holds
  * none (a negative id is past every run). */
-static inline jsval *js_RunElement(JSScope *scope, jsid id)
+static inline __attribute__((always_inline)) jsval *js_RunElement(JSScope *scope, jsid id)
 {
     JSElementRun *run = scope->run;
     if (!run || !JSID_IS_INT(id))
@@ -92,10 +93,7 @@ static inline jsval *js_RunElement(JSScope *scope, jsid id)
     return &run->elements[index];
 }
 
-/* Whether a new element id of obj, which owns scope, may join its run (or
- * start one): an Array whose scope holds only its length, an index past
- * the run's end that leaves few enough holes. */
-JS_FRIEND_API(JSBool) js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id);
+/* js_ElementRunTakes (below) says whether a new element may join a run. */
 /* Puts element id, which js_ElementRunTakes took, in the run; false after
  * reporting out of memory, the run unchanged. */
 JS_FRIEND_API(JSBool) js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v);
@@ -194,6 +192,32 @@ static inline JSBool js_ScopeMayHoldElement(JSScope *scope)
     if (scope->ops == &js_layout_scope_ops)
         scope = (JSScope *)scope->data;
     return scope->indexed || scope->run;
+}
+
+/* Whether the scope holds its length alone: one symbol, in list form,
+ * naming the one property. */
+static inline JSBool js_ScopeHoldsLengthAlone(JSContext *cx, JSScope *scope)
+{
+    JSSymbol *sym = (JSSymbol *)scope->data;
+    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
+           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
+           sym_property(sym) == scope->props && !scope->props->next;
+}
+
+/* Whether a new element id of obj, which owns scope, may join its run (or
+ * start one): an Array whose scope holds only its length, an index past
+ * the run's end that leaves few enough holes.  Inline for the appends'
+ * sake. */
+static inline JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
+{
+    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
+        OBJ_GET_CLASS(obj) != &js_ArrayClass)
+        return JS_FALSE;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    JSElementRun *run = scope->run;
+    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
+    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
+           js_ScopeHoldsLengthAlone(cx, scope);
 }
 
 /*
