@@ -880,6 +880,54 @@ static JSBool js_set_run_element(JSContext *cx, JSObject *obj, JSScope *scope, j
     return JS_TRUE;
 }
 
+/* Whether the property a set makes for an id it finds on no prototype,
+ * or on protoprop there, is plain: the stub accessors (as a plain object's
+ * class gives), JSPROP_ENUMERATE, the id in value form. */
+static JSBool obj_makes_plain_property(JSRuntime *rt, JSScopeProperty *protoprop)
+{
+    return !protoprop ||
+           (protoprop->getter == JS_PropertyStub && protoprop->attrs == JSPROP_ENUMERATE &&
+            js_UnwatchedSetter(rt, protoprop) == JS_PropertyStub);
+}
+
+/* Gives obj, which owns scope, a record of its own for the id a set makes,
+ * after protoprop (found on a prototype) or the class's accessors; *spropp
+ * is the record, its slot void, in the property cache when fill says so. */
+static JSBool obj_add_set_property(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                   JSScopeProperty *protoprop, JSBool hooked, JSBool fill,
+                                   jsval *vp, JSScopeProperty **spropp)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    JSScopeProperty *sprop;
+    if (protoprop) {
+        /* A watch point serves the prototype alone: the copy takes the
+         * setter the prototype's property had before it was watched. */
+        JSPropertyOp setter = js_UnwatchedSetter(cx->runtime, protoprop);
+        sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter, protoprop->attrs);
+        if (!sprop)
+            return JS_FALSE;
+        sprop->id = protoprop->id;
+    } else {
+        sprop = js_NewScopeProperty(cx, scope, id, clasp->getProperty, clasp->setProperty,
+                                    JSPROP_ENUMERATE);
+        if (!sprop)
+            return JS_FALSE;
+    }
+    if (!hooked && !clasp->addProperty(cx, obj, sprop->id, vp)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, sprop->slot, JSVAL_VOID);
+    if (!scope->ops->add(cx, scope, id, sprop)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    if (fill)
+        js_PropertyCacheFill(cx, obj, (prword)sprop);
+    *spropp = sprop;
+    return JS_TRUE;
+}
+
 JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
@@ -922,38 +970,18 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     }
 
     if (!sprop) {
-        JSClass *clasp = OBJ_GET_CLASS(obj);
         JSScopeProperty *protoprop;
         if (!js_find_proto_property(cx, obj, id, hash, &protoprop))
             return JS_FALSE;
-        if (protoprop) {
-            if (protoprop->attrs & JSPROP_READONLY)
-                return js_read_only(cx, id);
-            /* A watch point serves the prototype alone: the copy takes the
-             * setter the prototype's property had before it was watched. */
-            JSPropertyOp setter = js_UnwatchedSetter(rt, protoprop);
-            sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter,
-                                        protoprop->attrs);
-            if (!sprop)
-                return JS_FALSE;
-            sprop->id = protoprop->id;
-        } else {
-            sprop = js_NewScopeProperty(cx, scope, id, clasp->getProperty, clasp->setProperty,
-                                        JSPROP_ENUMERATE);
-            if (!sprop)
-                return JS_FALSE;
-        }
-        if (!hooked && !clasp->addProperty(cx, obj, sprop->id, vp)) {
-            js_DestroyScopeProperty(cx, scope, sprop);
+        if (protoprop && (protoprop->attrs & JSPROP_READONLY))
+            return js_read_only(cx, id);
+        if (!sym && obj_makes_plain_property(rt, protoprop) &&
+            !js_AddHeirLayoutProperty(cx, obj, scope, id, &sprop))
             return JS_FALSE;
-        }
-        OBJ_SET_SLOT(obj, sprop->slot, JSVAL_VOID);
-        if (!scope->ops->add(cx, scope, id, sprop)) {
-            js_DestroyScopeProperty(cx, scope, sprop);
-            return JS_FALSE;
-        }
-        if (!sym)
+        if (sprop)
             js_PropertyCacheFill(cx, obj, (prword)sprop);
+        else if (!obj_add_set_property(cx, obj, scope, id, protoprop, hooked, !sym, vp, &sprop))
+            return JS_FALSE;
     }
 
     jsval pval = OBJ_GET_SLOT(obj, sprop->slot);

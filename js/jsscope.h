@@ -47,9 +47,32 @@ struct JSScope {
                                      a scope without one (or a run) holds no
                                      element, so an element set need not look
                                      for one among the prototypes */
+    JSLayoutLinks *links;         /* a layout of plain objects: its place among
+                                     the others (below); else null */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
+
+/*
+ * Layouts of plain objects: the layouts that objects of js_ObjectClass read
+ * while every property they have was gained by a set, one at a time, with
+ * the stub accessors and JSPROP_ENUMERATE, as a constructor's this.x = v
+ * gives them.  The root has no property; each other layout is its parent
+ * and one property more (id, in the next slot), so objects that gain the
+ * same names in the same order read the same layout at each step and make
+ * no property record of their own (js_AddHeirLayoutProperty).  A layout
+ * holds its parent; the parent marks at most LAYOUT_HEIRS heirs, without
+ * holding them, and each heir clears its mark as it goes, so a layout lives
+ * while an object reads it or one of its heirs.
+ */
+#define LAYOUT_HEIRS 4
+#define LAYOUT_PROPERTIES_MAX 8
+struct JSLayoutLinks {
+    JSScope *parent;              /* held; null for the root */
+    jsid id;                      /* the property the parent lacks */
+    JSScope *heirs[LAYOUT_HEIRS]; /* not held: null, or a layout whose parent
+                                     this one is */
+};
 
 /*
  * An element run: the elements of an Array kept in one vector of its own
@@ -226,6 +249,19 @@ static inline JSBool js_UnshareScopeLayout(JSContext *cx, JSScope *scope)
  * null after a reported failure. */
 JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope *scope,
                                                          JSScopeProperty *sprop);
+
+/* Gives obj, which owns scope, the new property id that a set makes with
+ * the stub accessors and JSPROP_ENUMERATE, by moving scope to the heir for
+ * id of the layout of plain objects it reads (or of the root, when it is
+ * empty): *spropp is then the heir's record, whose slot obj has gained
+ * (void).  *spropp is null, with nothing done, when obj must make a record
+ * of its own (no such layout, or no room for an heir); false after a
+ * reported failure. */
+JS_FRIEND_API(JSBool) js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope,
+                                               jsid id, JSScopeProperty **spropp);
+/* Lets go of the root of the layouts of plain objects (the last context is
+ * going); it lives on while a layout of objects still alive extends it. */
+void js_DropPlainLayouts(JSContext *cx);
 
 /* Frees the records kept for reuse (the runtime is finishing). */
 void js_FinishScopeRecords(JSRuntime *rt);
