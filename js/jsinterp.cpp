@@ -706,6 +706,15 @@ static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp
     return js_StringLengthRead(cx, JSVAL_TO_STRING(base), vp, donep);
 }
 
+/* The property of id the cache holds for the layout obj's own scope
+ * reads, which serves a write as obj's own entry would; else null. */
+static inline JSScopeProperty *interp_layout_property(JSContext *cx, JSObject *obj, jsid id)
+{
+    if (!OBJ_IS_NATIVE(obj) || OBJ_SCOPE(obj)->object != obj)
+        return NULL;
+    return js_LayoutCacheProbe(&cx->runtime->propertyCache, OBJ_SCOPE(obj), id);
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -714,7 +723,12 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
+    if (!entry || (entry & 1)) {
+        sprop = interp_layout_property(cx, obj, id);
+        if (!sprop)
+            return OBJ_SET_PROPERTY(cx, obj, id, vp);
+    }
+    if (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
     if (sprop->setter == JS_PropertyStub ||
         (sprop->setter == js_CallSetVariable && js_CallObjectReleased(obj))) {

@@ -721,6 +721,66 @@ JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     return js_ReadCachedProperty(cx, obj, owner, (JSScopeProperty *)entry, vp);
 }
 
+/* Whether sym, a property's first symbol, names it in holder's scope:
+ * of that scope, which holder owns, or of the layout it reads. */
+static JSBool obj_holds_symbol(JSObject *holder, JSSymbol *sym)
+{
+    JSScope *scope = OBJ_SCOPE(holder);
+    return scope->object == holder &&
+           (sym->scope == scope ||
+            (scope->ops == &js_layout_scope_ops && sym->scope == (JSScope *)scope->data));
+}
+
+/* The property the prototype read of (proto, id) holds, and its holder,
+ * while the entry holds; else null. */
+static JSScopeProperty *obj_proto_read(JSPropertyCache *cache, JSObject *proto, jsid id,
+                                       JSObject **holderp)
+{
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    JSScopeProperty *sprop = entry->sprop;
+    if (entry->proto != proto || !sprop || !sprop->symbols || sym_id(sprop->symbols) != id ||
+        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)] ||
+        !obj_holds_symbol(entry->holder, sprop->symbols))
+        return NULL;
+    *holderp = entry->holder;
+    return sprop;
+}
+
+JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj), *holder;
+    JSScopeProperty *sprop =
+        proto ? obj_proto_read(&cx->runtime->propertyCache, proto, id, &holder) : NULL;
+    if (sprop && OBJ_GET_CLASS(obj)->resolve == JS_ResolveStub) {
+        JSScopeProperty *own;
+        JSBool lacks;
+        obj_own_list_property(obj, id, &own, &lacks);
+        if (lacks)
+            return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+    }
+    return js_GetProperty(cx, obj, id, vp);
+}
+
+/* Fills the prototype read of (proto, id) with sprop, found for id on
+ * holder by the search from proto, when every link before holder is a
+ * native object that resolves nothing (a search again would find what
+ * this one did until the chain gains id) and sprop is holder's own under
+ * its first symbol. */
+static void obj_fill_proto_read(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
+                                JSScopeProperty *sprop)
+{
+    JSSymbol *sym = sprop->symbols;
+    if (!sym || sym_id(sym) != id || !MAP_IS_SCOPE(holder->map) || !obj_holds_symbol(holder, sym))
+        return;
+    JSObject *link = proto;
+    for (uintn depth = 0; link != holder; depth++, link = OBJ_GET_PROTO(link)) {
+        if (!link || depth == 8 || !OBJ_IS_NATIVE(link) ||
+            OBJ_GET_CLASS(link)->resolve != JS_ResolveStub)
+            return;
+    }
+    js_PropertyCacheFillProtoRead(cx, proto, holder, sprop);
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     if (MAP_IS_SCOPE(obj->map) && OBJ_SCOPE(obj)->run) {
@@ -735,7 +795,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     obj_own_list_property(obj, id, &own, &lacks);
     if (own && own->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj, own->slot);
-        js_PropertyCacheFill(cx, obj, (prword)own);
+        js_PropertyCacheFillOwn(cx, obj, OBJ_SCOPE(obj), own);
         return JS_TRUE;
     }
     /* Lacking id, an object without a resolve hook leaves the search to
@@ -762,6 +822,8 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     /* The stub getter does nothing: the slot is the value, and no hold is
      * needed since nothing can delete the property meanwhile. */
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (start != obj)
+        obj_fill_proto_read(cx, start, id, obj2, sprop);
     if (sprop->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj2, sprop->slot);
         if (sprop->symbols)

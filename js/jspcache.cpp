@@ -53,6 +53,25 @@ void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
     cache->fills++;
 }
 
+void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, JSObject *holder,
+                                   JSScopeProperty *sprop)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    jsid id = sym_id(sprop->symbols);
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    if (entry->sprop)
+        entry->sprop->cacheEntries--;
+    else
+        cache->used++;
+    sprop->cacheEntries++;
+    entry->proto = proto;
+    entry->holder = holder;
+    entry->sprop = sprop;
+    entry->generation = cache->generations[pcache_negative_bucket(id)];
+    cache->empty = JS_FALSE;
+    cache->fills++;
+}
+
 void js_ClearPropertyCache(JSContext *cx)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
@@ -62,7 +81,12 @@ void js_ClearPropertyCache(JSContext *cx)
         if (JSScopeProperty *sprop = pcache_property(cache->table[i].property))
             sprop->cacheEntries = 0;
     }
+    for (uintn i = 0; i < PROTO_READ_ENTRIES; i++) {
+        if (JSScopeProperty *sprop = cache->protoReads[i].sprop)
+            sprop->cacheEntries = 0;
+    }
     memset(cache->table, 0, sizeof cache->table);
+    memset(cache->protoReads, 0, sizeof cache->protoReads);
     cache->used = 0;
     cache->empty = JS_TRUE;
     cache->flushes++;
@@ -85,6 +109,16 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
         if (pce->property == (prword)sprop) {
             pce->object = NULL;
             pce->property = 0;
+            sprop->cacheEntries--;
+            cache->used--;
+        }
+    }
+    for (uintn i = 0; i < PROTO_READ_ENTRIES && sprop->cacheEntries; i++) {
+        JSProtoReadEntry *entry = &cache->protoReads[i];
+        if (entry->sprop == sprop) {
+            entry->proto = NULL;
+            entry->holder = NULL;
+            entry->sprop = NULL;
             sprop->cacheEntries--;
             cache->used--;
         }

@@ -304,11 +304,50 @@ static inline __attribute__((always_inline)) JSBool js_ReadCachedProperty(JSCont
     return ok;
 }
 
+/* Entries of the property cache for layouts: every object that owns a
+ * scope reading a layout has the layout's properties as its own, and a
+ * layout never changes, so an entry (layout, property) serves all of them
+ * at once.  It is keyed by the layout's address, which no object shares;
+ * no entry of a layout is negative. */
+static inline JSObject *js_LayoutCacheKey(JSScope *layout)
+{
+    return (JSObject *)(void *)layout;
+}
+
+/* The property of id the cache holds for the layout scope reads, when
+ * scope is in layout form; else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *js_LayoutCacheProbe(JSPropertyCache *cache, JSScope *scope,
+                                                   jsid id)
+{
+    if (scope->ops != &js_layout_scope_ops)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(cache, js_LayoutCacheKey((JSScope *)scope->data), id);
+    return (entry & 1) ? NULL : (JSScopeProperty *)entry;
+}
+
+/* Fills the cache with sprop, a property of obj, which owns scope: for the
+ * layout scope reads when it is in layout form and sprop is the layout's,
+ * else for obj. */
+static inline void js_PropertyCacheFillOwn(JSContext *cx, JSObject *obj, JSScope *scope,
+                                           JSScopeProperty *sprop)
+{
+    JSObject *key = obj;
+    if (scope->ops == &js_layout_scope_ops && sprop->symbols &&
+        sprop->symbols->scope == (JSScope *)scope->data)
+        key = js_LayoutCacheKey((JSScope *)scope->data);
+    js_PropertyCacheFill(cx, key, (prword)sprop);
+}
+
 /* The read of (obj, id) when obj, a native object without properties of
  * its own, shares the map of another and its own cache entry is no hit:
  * through the entry of the map's owner (a Date and its prototype's
  * methods), else the get operation. */
 JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+
+/* The read of (obj, id) when obj, a native object that owns its scope,
+ * has no entry for it: through the prototype read of its prototype when
+ * obj lacks id itself, else the get operation. */
+JS_FRIEND_API(JSBool) js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 /* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
  * A property with the stub getter is read from its slot alone: the getter
@@ -318,10 +357,17 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
                                                                          JSObject *obj, jsid id,
                                                                          jsval *vp)
 {
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    prword entry = js_PropertyCacheProbe(cache, obj, id);
     if (!entry || (entry & 1)) {
-        if (OBJ_IS_NATIVE(obj) && OBJ_SCOPE(obj)->object != obj)
-            return js_GetPropertyCacheMiss(cx, obj, id, vp);
+        if (OBJ_IS_NATIVE(obj)) {
+            JSScope *scope = OBJ_SCOPE(obj);
+            if (scope->object != obj)
+                return js_GetPropertyCacheMiss(cx, obj, id, vp);
+            if (JSScopeProperty *sprop = js_LayoutCacheProbe(cache, scope, id))
+                return js_ReadCachedProperty(cx, obj, obj, sprop, vp);
+            return js_GetInheritedCached(cx, obj, id, vp);
+        }
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
     }
     return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);
