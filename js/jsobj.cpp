@@ -137,8 +137,11 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 goto bad;
             if (map->nslots == 0)
                 map->nslots = nslots;
+            if (MAP_IS_SCOPE(map))
+                ((JSScope *)map)->heirless = JS_TRUE;
             obj->map = map;
         }
+        js_MarkPrototype(proto);
         jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
         if (!slots) {
             /* Left without a map, the thing is an empty object to the
@@ -731,54 +734,75 @@ static JSBool obj_holds_symbol(JSObject *holder, JSSymbol *sym)
             (scope->ops == &js_layout_scope_ops && sym->scope == (JSScope *)scope->data));
 }
 
-/* The property the prototype read of (proto, id) holds, and its holder,
- * while the entry holds; else null. */
-static JSScopeProperty *obj_proto_read(JSPropertyCache *cache, JSObject *proto, jsid id,
-                                       JSObject **holderp)
+/* The prototype search of (proto, id) while its entry holds: true with
+ * *spropp and *holderp what it found (both null for nothing); else false. */
+static JSBool obj_proto_search(JSPropertyCache *cache, JSObject *proto, jsid id,
+                               JSScopeProperty **spropp, JSObject **holderp)
 {
     JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    if (entry->proto != proto || entry->id != id ||
+        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)])
+        return JS_FALSE;
     JSScopeProperty *sprop = entry->sprop;
-    if (entry->proto != proto || !sprop || !sprop->symbols || sym_id(sprop->symbols) != id ||
-        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)] ||
-        !obj_holds_symbol(entry->holder, sprop->symbols))
-        return NULL;
+    if (sprop && (!sprop->symbols || sym_id(sprop->symbols) != id ||
+                  !obj_holds_symbol(entry->holder, sprop->symbols)))
+        return JS_FALSE;
+    *spropp = sprop;
     *holderp = entry->holder;
-    return sprop;
+    return JS_TRUE;
 }
 
 JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     JSObject *proto = OBJ_GET_PROTO(obj), *holder;
-    JSScopeProperty *sprop =
-        proto ? obj_proto_read(&cx->runtime->propertyCache, proto, id, &holder) : NULL;
-    if (sprop && OBJ_GET_CLASS(obj)->resolve == JS_ResolveStub) {
+    JSScopeProperty *sprop;
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (proto && clasp->resolve == JS_ResolveStub &&
+        obj_proto_search(&cx->runtime->propertyCache, proto, id, &sprop, &holder)) {
         JSScopeProperty *own;
         JSBool lacks;
         obj_own_list_property(obj, id, &own, &lacks);
-        if (lacks)
+        if (lacks && sprop)
             return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+        if (lacks) {
+            *vp = JSVAL_VOID;
+            return clasp->getProperty(cx, obj, js_IdToValue(id), vp);
+        }
     }
     return js_GetProperty(cx, obj, id, vp);
 }
 
-/* Fills the prototype read of (proto, id) with sprop, found for id on
- * holder by the search from proto, when every link before holder is a
- * native object that resolves nothing (a search again would find what
- * this one did until the chain gains id) and sprop is holder's own under
- * its first symbol. */
-static void obj_fill_proto_read(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
-                                JSScopeProperty *sprop)
+/* Whether every link of the prototype chain from proto up to stop (or to
+ * its end, stop null) is a native object that resolves nothing: a search
+ * again would find what one did until the chain gains the id. */
+static JSBool obj_chain_resolves_nothing(JSObject *proto, JSObject *stop)
 {
-    JSSymbol *sym = sprop->symbols;
-    if (!sym || sym_id(sym) != id || !MAP_IS_SCOPE(holder->map) || !obj_holds_symbol(holder, sym))
-        return;
     JSObject *link = proto;
-    for (uintn depth = 0; link != holder; depth++, link = OBJ_GET_PROTO(link)) {
+    for (uintn depth = 0; link != stop; depth++, link = OBJ_GET_PROTO(link)) {
         if (!link || depth == 8 || !OBJ_IS_NATIVE(link) ||
             OBJ_GET_CLASS(link)->resolve != JS_ResolveStub)
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+/* Fills the prototype search of (proto, id) with sprop, found for id on
+ * holder by the search from proto (both null when it found nothing), when
+ * the chain up to holder resolves nothing and sprop is holder's own under
+ * its first symbol. */
+static void obj_fill_proto_search(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
+                                  JSScopeProperty *sprop)
+{
+    if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+        return;
+    if (sprop) {
+        JSSymbol *sym = sprop->symbols;
+        if (!sym || sym_id(sym) != id || !MAP_IS_SCOPE(holder->map) ||
+            !obj_holds_symbol(holder, sym))
             return;
     }
-    js_PropertyCacheFillProtoRead(cx, proto, holder, sprop);
+    if (obj_chain_resolves_nothing(proto, holder))
+        js_PropertyCacheFillProtoRead(cx, proto, id, holder, sprop);
 }
 
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
@@ -810,6 +834,8 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     if (!js_LookupProperty(cx, start, id, &obj2, &prop))
         return JS_FALSE;
     if (!prop) {
+        if (start != obj)
+            obj_fill_proto_search(cx, start, id, NULL, NULL);
         id = obj_string_index(id);
         *vp = JSVAL_VOID;
         return OBJ_GET_CLASS(obj)->getProperty(cx, obj, js_IdToValue(id), vp);
@@ -823,7 +849,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
      * needed since nothing can delete the property meanwhile. */
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
     if (start != obj)
-        obj_fill_proto_read(cx, start, id, obj2, sprop);
+        obj_fill_proto_search(cx, start, id, obj2, sprop);
     if (sprop->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj2, sprop->slot);
         if (sprop->symbols)
@@ -874,6 +900,22 @@ static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHa
             return JS_TRUE;
         }
     }
+    return JS_TRUE;
+}
+
+/* js_find_proto_property through the prototype search of obj's prototype
+ * (the search a read does, which finds what this one does on a chain that
+ * resolves nothing), filled when it missed. */
+static JSBool obj_find_proto_property_cached(JSContext *cx, JSObject *obj, jsid id,
+                                             PRHashNumber hash, JSScopeProperty **spropp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj), *holder = NULL;
+    if (proto && obj_proto_search(&cx->runtime->propertyCache, proto, id, spropp, &holder))
+        return JS_TRUE;
+    if (!js_find_proto_property(cx, obj, id, hash, spropp))
+        return JS_FALSE;
+    if (proto && !*spropp)
+        obj_fill_proto_search(cx, proto, id, NULL, NULL);
     return JS_TRUE;
 }
 
@@ -1033,7 +1075,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 
     if (!sprop) {
         JSScopeProperty *protoprop;
-        if (!js_find_proto_property(cx, obj, id, hash, &protoprop))
+        if (!obj_find_proto_property_cached(cx, obj, id, hash, &protoprop))
             return JS_FALSE;
         if (protoprop && (protoprop->attrs & JSPROP_READONLY))
             return js_read_only(cx, id);

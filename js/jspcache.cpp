@@ -53,18 +53,19 @@ void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
     cache->fills++;
 }
 
-void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, JSObject *holder,
+void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
                                    JSScopeProperty *sprop)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
-    jsid id = sym_id(sprop->symbols);
     JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
-    if (entry->sprop)
-        entry->sprop->cacheEntries--;
-    else
+    if (!entry->proto)
         cache->used++;
-    sprop->cacheEntries++;
+    else if (entry->sprop)
+        entry->sprop->cacheEntries--;
+    if (sprop)
+        sprop->cacheEntries++;
     entry->proto = proto;
+    entry->id = id;
     entry->holder = holder;
     entry->sprop = sprop;
     entry->generation = cache->generations[pcache_negative_bucket(id)];
@@ -117,6 +118,7 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
         JSProtoReadEntry *entry = &cache->protoReads[i];
         if (entry->sprop == sprop) {
             entry->proto = NULL;
+            entry->id = 0;
             entry->holder = NULL;
             entry->sprop = NULL;
             sprop->cacheEntries--;

@@ -30,21 +30,25 @@ typedef struct JSPropertyCacheEntry {
  * target would see the property now. */
 #define PROPERTY_CACHE_NEGATIVE_BUCKETS 256
 
-/* Reads of an id that an object lacks and its prototype chain answers, by
- * (prototype, id): a method found one or more links up.  An entry holds
- * while the chain from its prototype gains no id of the entry's id bucket
- * (its generation says), its links stay (a prototype change clears the
- * cache) and its property lives as the first symbol's (destroying the
- * property clears its entries); a reader checks that its object lacks the
- * id itself. */
+/* Searches of a prototype chain for an id the object searched for lacks,
+ * by (prototype, id): a method found one or more links up, or nothing.  An
+ * entry holds while the chain from its prototype gains no id of the
+ * entry's id bucket (its generation says), its links stay (a prototype
+ * change clears the cache) and its property lives as the first symbol's
+ * (destroying the property clears its entries); a reader checks that its
+ * object lacks the id itself.  Only chains of native objects that resolve
+ * nothing, up to what was found, are entered. */
 #define PROTO_READ_ENTRIES 256
 
 typedef struct JSProtoReadEntry {
-    JSObject *proto;         /* the prototype the search started at */
+    JSObject *proto;         /* the prototype the search started at; null for
+                                a free entry */
+    jsid id;
     JSObject *holder;        /* the object it found id on, which owns its scope */
     JSScopeProperty *sprop;  /* holder's property under its first symbol: of
-                                holder's scope, or of the layout it reads */
-    uint32 generation;       /* of the id's bucket when it was found */
+                                holder's scope, or of the layout it reads;
+                                null when the chain has no property for id */
+    uint32 generation;       /* of the id's bucket when it was searched */
 } JSProtoReadEntry;
 
 #define PROTO_READ_HASH(proto, id) (PROPERTY_CACHE_HASH(proto, id) & (PROTO_READ_ENTRIES - 1))
@@ -78,8 +82,9 @@ struct JSPropertyCache {
 JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id);
 /* Fill the entry of (obj, the id the field stands for) with the field. */
 JS_FRIEND_API(void) js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property);
-/* Fill the prototype read of (proto, the id of sprop's first symbol). */
-JS_FRIEND_API(void) js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto,
+/* Fill the prototype search of (proto, id) with what it found: sprop on
+ * holder, or nothing (both null). */
+JS_FRIEND_API(void) js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id,
                                                   JSObject *holder, JSScopeProperty *sprop);
 JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
 /* An object gained a property named id: every negative entry for id goes,

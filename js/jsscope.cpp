@@ -82,6 +82,7 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->run = NULL;
     scope->indexed = JS_FALSE;
     scope->links = NULL;
+    scope->heirless = JS_FALSE;
     return scope;
 }
 
@@ -204,6 +205,16 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
 }
 
+/* Scope's owner (if any) gained a property named id: the negative cache
+ * entries it may make stale go, all of id's unless the owner is heirless. */
+static void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
+{
+    if (scope->heirless && scope->object)
+        js_PropertyCacheForget(cx, scope->object, id);
+    else
+        js_PropertyCacheIdAdded(cx, id);
+}
+
 /* A new symbol, or an existing one pointed at another property, takes a
  * hold on sprop and joins the end of its symbol chain. */
 static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
@@ -212,7 +223,7 @@ static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopePropert
         sym->entry.value = NULL;
         return sym;
     }
-    js_PropertyCacheIdAdded(cx, sym_id(sym));
+    scope_id_added(cx, sym->scope, sym_id(sym));
     sym->entry.value = js_HoldScopeProperty(cx, sym->scope, sprop);
     JSSymbol **symp = &sprop->symbols;
     while (*symp)
@@ -748,7 +759,7 @@ JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, js
     /* The heir holds the parent, which the scope may let go of. */
     if (reading)
         js_DropObjectMap(cx, &parent->map, NULL);
-    js_PropertyCacheIdAdded(cx, id);
+    scope_id_added(cx, scope, id);
     *spropp = sym_property(js_list_scope_lookup(cx, heir, id, 0));
     return JS_TRUE;
 }

@@ -49,6 +49,12 @@ struct JSScope {
                                      for one among the prototypes */
     JSLayoutLinks *links;         /* a layout of plain objects: its place among
                                      the others (below); else null */
+    JSBool heirless;              /* made with its owner, and no object has had
+                                     the owner as prototype since (an object made
+                                     on it, a prototype set to it): what the owner
+                                     gains can make no negative cache entry stale
+                                     but its own, since no other object's search
+                                     meets it */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
@@ -262,6 +268,14 @@ JS_FRIEND_API(JSBool) js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSS
 /* Lets go of the root of the layouts of plain objects (the last context is
  * going); it lives on while a layout of objects still alive extends it. */
 void js_DropPlainLayouts(JSContext *cx);
+
+/* Clears the heirless mark of proto's scope: an object's prototype is
+ * becoming proto (a scope made for proto later starts without the mark). */
+static inline void js_MarkPrototype(JSObject *proto)
+{
+    if (proto && MAP_IS_SCOPE(proto->map))
+        OBJ_SCOPE(proto)->heirless = JS_FALSE;
+}
 
 /* Frees the records kept for reuse (the runtime is finishing). */
 void js_FinishScopeRecords(JSRuntime *rt);
