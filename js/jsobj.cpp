@@ -1032,8 +1032,62 @@ static JSBool obj_add_set_property(JSContext *cx, JSObject *obj, JSScope *scope,
     return JS_TRUE;
 }
 
+/* Whether obj is a plain object that owns a scope which is empty or reads
+ * a layout of plain objects: a set of a new name may move it to an heir. */
+static JSBool obj_at_plain_layout(JSObject *obj)
+{
+    if (!MAP_IS_SCOPE(obj->map) || OBJ_GET_CLASS(obj) != &js_ObjectClass)
+        return JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->object != obj)
+        return JS_FALSE;
+    if (scope->ops == &js_layout_scope_ops)
+        return ((JSScope *)scope->data)->links != NULL;
+    return scope->ops == &js_list_scope_ops && !scope->data;
+}
+
+/* The set of a new name id, spelling no index, that obj at a plain layout
+ * lacks, done as js_SetProperty does it when the prototype search of obj's
+ * prototype is remembered and found nothing or a plain property that is
+ * not read-only: obj moves to the heir layout for id (with no setter to
+ * run and no old value to ask).  *donep false, with nothing done, when
+ * that is not so. */
+static JSBool obj_set_heir_property(JSContext *cx, JSObject *obj, jsid id, jsval *vp,
+                                    JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX) ||
+        !obj_at_plain_layout(obj))
+        return JS_TRUE;
+    JSScopeProperty *sprop;
+    JSBool lacks;
+    obj_own_list_property(obj, id, &sprop, &lacks);
+    JSObject *proto = OBJ_GET_PROTO(obj), *holder;
+    JSScopeProperty *protoprop = NULL;
+    if (!lacks || (proto && !obj_proto_search(&cx->runtime->propertyCache, proto, id,
+                                              &protoprop, &holder)))
+        return JS_TRUE;
+    if (protoprop && ((protoprop->attrs & JSPROP_READONLY) ||
+                      !obj_makes_plain_property(cx->runtime, protoprop)))
+        return JS_TRUE;
+    if (!js_AddHeirLayoutProperty(cx, obj, OBJ_SCOPE(obj), id, &sprop))
+        return JS_FALSE;
+    if (!sprop)
+        return JS_TRUE;
+    js_PropertyCacheFill(cx, obj, (prword)sprop);
+    cx->runtime->gcPoke = JS_TRUE;
+    OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    *donep = JS_TRUE;
+    return JS_TRUE;
+}
+
 JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    JSBool added;
+    if (!obj_set_heir_property(cx, obj, id, vp, &added))
+        return JS_FALSE;
+    if (added)
+        return JS_TRUE;
     JSRuntime *rt = cx->runtime;
     JSScopeProperty *sprop;
     JSScope *scope = js_GetMutableScope(cx, obj, id, NULL, NULL, 0, &sprop);
