@@ -724,46 +724,49 @@ JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     return js_ReadCachedProperty(cx, obj, owner, (JSScopeProperty *)entry, vp);
 }
 
-/* Whether sym, a property's first symbol, names it in holder's scope:
- * of that scope, which holder owns, or of the layout it reads. */
-static JSBool obj_holds_symbol(JSObject *holder, JSSymbol *sym)
-{
-    JSScope *scope = OBJ_SCOPE(holder);
-    return scope->object == holder &&
-           (sym->scope == scope ||
-            (scope->ops == &js_layout_scope_ops && sym->scope == (JSScope *)scope->data));
-}
-
-/* The prototype search of (proto, id) while its entry holds: true with
- * *spropp and *holderp what it found (both null for nothing); else false. */
-static JSBool obj_proto_search(JSPropertyCache *cache, JSObject *proto, jsid id,
-                               JSScopeProperty **spropp, JSObject **holderp)
+/* The entry of the prototype search of (proto, id) while it holds; else
+ * null.  Its sprop and holder are what it found (both null for nothing). */
+static JSProtoReadEntry *obj_proto_search(JSPropertyCache *cache, JSObject *proto, jsid id)
 {
     JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
     if (entry->proto != proto || entry->id != id ||
         entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)])
-        return JS_FALSE;
+        return NULL;
     JSScopeProperty *sprop = entry->sprop;
     if (sprop && (!sprop->symbols || sym_id(sprop->symbols) != id ||
-                  !obj_holds_symbol(entry->holder, sprop->symbols)))
-        return JS_FALSE;
-    *spropp = sprop;
-    *holderp = entry->holder;
-    return JS_TRUE;
+                  !js_HolderNames(entry->holder, sprop->symbols)))
+        return NULL;
+    return entry;
+}
+
+/* The layout of plain objects that obj, which owns its scope, reads; else
+ * null. */
+static JSScope *obj_plain_layout(JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops != &js_layout_scope_ops || scope->object != obj)
+        return NULL;
+    JSScope *layout = (JSScope *)scope->data;
+    return layout->links ? layout : NULL;
 }
 
 JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
-    JSObject *proto = OBJ_GET_PROTO(obj), *holder;
-    JSScopeProperty *sprop;
+    JSObject *proto = OBJ_GET_PROTO(obj);
     JSClass *clasp = OBJ_GET_CLASS(obj);
-    if (proto && clasp->resolve == JS_ResolveStub &&
-        obj_proto_search(&cx->runtime->propertyCache, proto, id, &sprop, &holder)) {
+    JSProtoReadEntry *entry = proto && clasp->resolve == JS_ResolveStub
+                                  ? obj_proto_search(&cx->runtime->propertyCache, proto, id)
+                                  : NULL;
+    if (entry) {
         JSScopeProperty *own;
         JSBool lacks;
         obj_own_list_property(obj, id, &own, &lacks);
-        if (lacks && sprop)
-            return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+        if (lacks && entry->sprop) {
+            /* The next read by an object of obj's layout needs no search. */
+            if (JSScope *layout = obj_plain_layout(obj))
+                entry->lacking = layout;
+            return js_ReadCachedProperty(cx, obj, entry->holder, entry->sprop, vp);
+        }
         if (lacks) {
             *vp = JSVAL_VOID;
             return clasp->getProperty(cx, obj, js_IdToValue(id), vp);
@@ -789,20 +792,21 @@ static JSBool obj_chain_resolves_nothing(JSObject *proto, JSObject *stop)
 /* Fills the prototype search of (proto, id) with sprop, found for id on
  * holder by the search from proto (both null when it found nothing), when
  * the chain up to holder resolves nothing and sprop is holder's own under
- * its first symbol. */
-static void obj_fill_proto_search(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
-                                  JSScopeProperty *sprop)
+ * its first symbol; lacking, a layout of plain objects that lacks id, or
+ * null. */
+static void obj_fill_proto_search(JSContext *cx, JSObject *proto, jsid id, JSScope *lacking,
+                                  JSObject *holder, JSScopeProperty *sprop)
 {
     if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
         return;
     if (sprop) {
         JSSymbol *sym = sprop->symbols;
         if (!sym || sym_id(sym) != id || !MAP_IS_SCOPE(holder->map) ||
-            !obj_holds_symbol(holder, sym))
+            !js_HolderNames(holder, sym))
             return;
     }
     if (obj_chain_resolves_nothing(proto, holder))
-        js_PropertyCacheFillProtoRead(cx, proto, id, holder, sprop);
+        js_PropertyCacheFillProtoRead(cx, proto, id, lacking, holder, sprop);
 }
 
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
@@ -835,7 +839,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
         return JS_FALSE;
     if (!prop) {
         if (start != obj)
-            obj_fill_proto_search(cx, start, id, NULL, NULL);
+            obj_fill_proto_search(cx, start, id, obj_plain_layout(obj), NULL, NULL);
         id = obj_string_index(id);
         *vp = JSVAL_VOID;
         return OBJ_GET_CLASS(obj)->getProperty(cx, obj, js_IdToValue(id), vp);
@@ -849,7 +853,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
      * needed since nothing can delete the property meanwhile. */
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
     if (start != obj)
-        obj_fill_proto_search(cx, start, id, obj2, sprop);
+        obj_fill_proto_search(cx, start, id, obj_plain_layout(obj), obj2, sprop);
     if (sprop->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj2, sprop->slot);
         if (sprop->symbols)
@@ -909,13 +913,17 @@ static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHa
 static JSBool obj_find_proto_property_cached(JSContext *cx, JSObject *obj, jsid id,
                                              PRHashNumber hash, JSScopeProperty **spropp)
 {
-    JSObject *proto = OBJ_GET_PROTO(obj), *holder = NULL;
-    if (proto && obj_proto_search(&cx->runtime->propertyCache, proto, id, spropp, &holder))
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSProtoReadEntry *entry = proto ? obj_proto_search(&cx->runtime->propertyCache, proto, id)
+                                    : NULL;
+    if (entry) {
+        *spropp = entry->sprop;
         return JS_TRUE;
+    }
     if (!js_find_proto_property(cx, obj, id, hash, spropp))
         return JS_FALSE;
     if (proto && !*spropp)
-        obj_fill_proto_search(cx, proto, id, NULL, NULL);
+        obj_fill_proto_search(cx, proto, id, NULL, NULL, NULL);
     return JS_TRUE;
 }
 
@@ -1062,11 +1070,16 @@ static JSBool obj_set_heir_property(JSContext *cx, JSObject *obj, jsid id, jsval
     JSScopeProperty *sprop;
     JSBool lacks;
     obj_own_list_property(obj, id, &sprop, &lacks);
-    JSObject *proto = OBJ_GET_PROTO(obj), *holder;
-    JSScopeProperty *protoprop = NULL;
-    if (!lacks || (proto && !obj_proto_search(&cx->runtime->propertyCache, proto, id,
-                                              &protoprop, &holder)))
+    if (!lacks)
         return JS_TRUE;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSScopeProperty *protoprop = NULL;
+    if (proto) {
+        JSProtoReadEntry *entry = obj_proto_search(&cx->runtime->propertyCache, proto, id);
+        if (!entry)
+            return JS_TRUE;
+        protoprop = entry->sprop;
+    }
     if (protoprop && ((protoprop->attrs & JSPROP_READONLY) ||
                       !obj_makes_plain_property(cx->runtime, protoprop)))
         return JS_TRUE;

@@ -53,8 +53,17 @@ void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
     cache->fills++;
 }
 
-void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id, JSObject *holder,
-                                   JSScopeProperty *sprop)
+/* Frees an entry in use of the prototype searches. */
+static void pcache_free_proto_read(JSPropertyCache *cache, JSProtoReadEntry *entry)
+{
+    if (entry->sprop)
+        entry->sprop->cacheEntries--;
+    memset(entry, 0, sizeof *entry);
+    cache->used--;
+}
+
+void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id, JSScope *lacking,
+                                   JSObject *holder, JSScopeProperty *sprop)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
@@ -66,6 +75,7 @@ void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id, JSOb
         sprop->cacheEntries++;
     entry->proto = proto;
     entry->id = id;
+    entry->lacking = lacking;
     entry->holder = holder;
     entry->sprop = sprop;
     entry->generation = cache->generations[pcache_negative_bucket(id)];
@@ -115,15 +125,20 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
         }
     }
     for (uintn i = 0; i < PROTO_READ_ENTRIES && sprop->cacheEntries; i++) {
-        JSProtoReadEntry *entry = &cache->protoReads[i];
-        if (entry->sprop == sprop) {
-            entry->proto = NULL;
-            entry->id = 0;
-            entry->holder = NULL;
-            entry->sprop = NULL;
-            sprop->cacheEntries--;
-            cache->used--;
-        }
+        if (cache->protoReads[i].sprop == sprop)
+            pcache_free_proto_read(cache, &cache->protoReads[i]);
+    }
+    cache->empty = cache->used == 0;
+}
+
+void js_PropertyCacheForgetLayout(JSContext *cx, JSScope *layout)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (cache->empty)
+        return;
+    for (uintn i = 0; i < PROTO_READ_ENTRIES; i++) {
+        if (cache->protoReads[i].lacking == layout)
+            pcache_free_proto_read(cache, &cache->protoReads[i]);
     }
     cache->empty = cache->used == 0;
 }

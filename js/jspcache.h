@@ -44,6 +44,9 @@ typedef struct JSProtoReadEntry {
     JSObject *proto;         /* the prototype the search started at; null for
                                 a free entry */
     jsid id;
+    JSScope *lacking;        /* a layout of plain objects that lacks id, read by
+                                an object whose prototype is proto (each entry
+                                naming a layout goes with the layout), or null */
     JSObject *holder;        /* the object it found id on, which owns its scope */
     JSScopeProperty *sprop;  /* holder's property under its first symbol: of
                                 holder's scope, or of the layout it reads;
@@ -83,9 +86,13 @@ JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id
 /* Fill the entry of (obj, the id the field stands for) with the field. */
 JS_FRIEND_API(void) js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property);
 /* Fill the prototype search of (proto, id) with what it found: sprop on
- * holder, or nothing (both null). */
+ * holder, or nothing (both null); lacking as the entry's field. */
 JS_FRIEND_API(void) js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id,
-                                                  JSObject *holder, JSScopeProperty *sprop);
+                                                  JSScope *lacking, JSObject *holder,
+                                                  JSScopeProperty *sprop);
+/* Frees the prototype searches that name layout as lacking their id (it
+ * is being destroyed). */
+JS_FRIEND_API(void) js_PropertyCacheForgetLayout(JSContext *cx, JSScope *layout);
 JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
 /* An object gained a property named id: every negative entry for id goes,
  * since the objects it was made for may see the property now. */

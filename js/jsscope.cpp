@@ -628,6 +628,7 @@ static void layout_unlink(JSContext *cx, JSScope *layout)
 {
     JSLayoutLinks *links = layout->links;
     layout->links = NULL;
+    js_PropertyCacheForgetLayout(cx, layout);
     if (JSScope *parent = links->parent) {
         for (uintn i = 0; i < LAYOUT_HEIRS; i++) {
             if (parent->links->heirs[i] == layout)

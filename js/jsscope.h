@@ -339,6 +339,34 @@ static inline __attribute__((always_inline)) JSScopeProperty *js_LayoutCacheProb
     return (entry & 1) ? NULL : (JSScopeProperty *)entry;
 }
 
+/* Whether sym, a property's first symbol, names it in holder's scope:
+ * of that scope, which holder owns, or of the layout it reads. */
+static inline JSBool js_HolderNames(JSObject *holder, JSSymbol *sym)
+{
+    JSScope *scope = OBJ_SCOPE(holder);
+    return scope->object == holder &&
+           (sym->scope == scope ||
+            (scope->ops == &js_layout_scope_ops && sym->scope == (JSScope *)scope->data));
+}
+
+/* The property the prototype search of obj's prototype found for id, and
+ * its holder, when that search's entry holds and knows layout, which obj
+ * reads, to lack id; else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+js_ProtoReadProbe(JSPropertyCache *cache, JSObject *obj, JSScope *layout, jsid id,
+                  JSObject **holderp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    JSScopeProperty *sprop = entry->sprop;
+    if (entry->lacking != layout || entry->proto != proto || entry->id != id || !sprop ||
+        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)] || !sprop->symbols ||
+        sym_id(sprop->symbols) != id || !js_HolderNames(entry->holder, sprop->symbols))
+        return NULL;
+    *holderp = entry->holder;
+    return sprop;
+}
+
 /* Fills the cache with sprop, a property of obj, which owns scope: for the
  * layout scope reads when it is in layout form and sprop is the layout's,
  * else for obj. */
@@ -378,8 +406,15 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
             JSScope *scope = OBJ_SCOPE(obj);
             if (scope->object != obj)
                 return js_GetPropertyCacheMiss(cx, obj, id, vp);
-            if (JSScopeProperty *sprop = js_LayoutCacheProbe(cache, scope, id))
-                return js_ReadCachedProperty(cx, obj, obj, sprop, vp);
+            if (scope->ops == &js_layout_scope_ops) {
+                JSScope *layout = (JSScope *)scope->data;
+                entry = js_PropertyCacheProbe(cache, js_LayoutCacheKey(layout), id);
+                if (entry && !(entry & 1))
+                    return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);
+                JSObject *holder;
+                if (JSScopeProperty *sprop = js_ProtoReadProbe(cache, obj, layout, id, &holder))
+                    return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+            }
             return js_GetInheritedCached(cx, obj, id, vp);
         }
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
