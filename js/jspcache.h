@@ -5,8 +5,11 @@
  * operations fill and the interpreter reads, so that a repeated access
  * skips the lookup.  The property field is a JSScopeProperty pointer (low
  * bit 0), a negative entry id | 1 meaning "the object lacks this id", or 0
- * for a free entry.  Every collection clears it and destroying a property
- * clears its entries, so no entry points at a freed property.
+ * for a free entry; an entry's object may be a layout's address, for the
+ * objects reading the layout (jsscope.h).  Beside it, the prototype
+ * searches remember what a prototype chain holds for an id.  Every
+ * collection clears both and destroying a property clears its entries, so
+ * no entry points at a freed property.
  */
 #ifndef ECMAVM16_JSPCACHE_H
 #define ECMAVM16_JSPCACHE_H
