@@ -752,6 +752,17 @@ static JSScope *obj_plain_layout(JSObject *obj)
 
 JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops == &js_layout_scope_ops) {
+        JSScope *layout = (JSScope *)scope->data;
+        prword own = js_PropertyCacheProbe(cache, js_LayoutCacheKey(layout), id);
+        if (own && !(own & 1))
+            return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)own, vp);
+        JSObject *holder;
+        if (JSScopeProperty *sprop = js_ProtoReadProbe(cache, obj, layout, id, &holder))
+            return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+    }
     JSObject *proto = OBJ_GET_PROTO(obj);
     JSClass *clasp = OBJ_GET_CLASS(obj);
     JSProtoReadEntry *entry = proto && clasp->resolve == JS_ResolveStub
@@ -907,22 +918,36 @@ static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHa
     return JS_TRUE;
 }
 
-/* js_find_proto_property through the prototype search of obj's prototype
- * (the search a read does, which finds what this one does on a chain that
- * resolves nothing), filled when it missed. */
+/* Whether obj is a plain object that owns a scope which is empty or reads
+ * a layout of plain objects: a set of a new name may move it to an heir. */
+static inline JSBool obj_at_plain_layout(JSObject *obj)
+{
+    if (!OBJ_IS_NATIVE(obj))
+        return JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    JSBool at = scope->ops == &js_layout_scope_ops
+                    ? ((JSScope *)scope->data)->links != NULL
+                    : scope->ops == &js_list_scope_ops && !scope->data;
+    return at && scope->object == obj && OBJ_GET_CLASS(obj) == &js_ObjectClass;
+}
+
+/* js_find_proto_property, for an object at a plain layout (whose like
+ * will make the same search) through the prototype search of its
+ * prototype (the search a read does, which finds what this one does on a
+ * chain that resolves nothing), filled when it missed and found nothing. */
 static JSBool obj_find_proto_property_cached(JSContext *cx, JSObject *obj, jsid id,
                                              PRHashNumber hash, JSScopeProperty **spropp)
 {
     JSObject *proto = OBJ_GET_PROTO(obj);
-    JSProtoReadEntry *entry = proto ? obj_proto_search(&cx->runtime->propertyCache, proto, id)
-                                    : NULL;
-    if (entry) {
+    if (!proto || !obj_at_plain_layout(obj))
+        return js_find_proto_property(cx, obj, id, hash, spropp);
+    if (JSProtoReadEntry *entry = obj_proto_search(&cx->runtime->propertyCache, proto, id)) {
         *spropp = entry->sprop;
         return JS_TRUE;
     }
     if (!js_find_proto_property(cx, obj, id, hash, spropp))
         return JS_FALSE;
-    if (proto && !*spropp)
+    if (!*spropp)
         obj_fill_proto_search(cx, proto, id, NULL, NULL, NULL);
     return JS_TRUE;
 }
@@ -1040,20 +1065,6 @@ static JSBool obj_add_set_property(JSContext *cx, JSObject *obj, JSScope *scope,
     return JS_TRUE;
 }
 
-/* Whether obj is a plain object that owns a scope which is empty or reads
- * a layout of plain objects: a set of a new name may move it to an heir. */
-static JSBool obj_at_plain_layout(JSObject *obj)
-{
-    if (!MAP_IS_SCOPE(obj->map) || OBJ_GET_CLASS(obj) != &js_ObjectClass)
-        return JS_FALSE;
-    JSScope *scope = OBJ_SCOPE(obj);
-    if (scope->object != obj)
-        return JS_FALSE;
-    if (scope->ops == &js_layout_scope_ops)
-        return ((JSScope *)scope->data)->links != NULL;
-    return scope->ops == &js_list_scope_ops && !scope->data;
-}
-
 /* The set of a new name id, spelling no index, that obj at a plain layout
  * lacks, done as js_SetProperty does it when the prototype search of obj's
  * prototype is remembered and found nothing or a plain property that is
@@ -1146,7 +1157,7 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
             return JS_FALSE;
         if (protoprop && (protoprop->attrs & JSPROP_READONLY))
             return js_read_only(cx, id);
-        if (!sym && obj_makes_plain_property(rt, protoprop) &&
+        if (!sym && obj_at_plain_layout(obj) && obj_makes_plain_property(rt, protoprop) &&
             !js_AddHeirLayoutProperty(cx, obj, scope, id, &sprop))
             return JS_FALSE;
         if (sprop)

@@ -209,10 +209,14 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
  * entries it may make stale go, all of id's unless the owner is heirless. */
 static void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
 {
-    if (scope->heirless && scope->object)
-        js_PropertyCacheForget(cx, scope->object, id);
-    else
+    JSObject *owner = scope->object;
+    if (!scope->heirless || !owner) {
         js_PropertyCacheIdAdded(cx, id);
+        return;
+    }
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (cache->table[PROPERTY_CACHE_HASH(owner, id)].object == owner)
+        js_PropertyCacheForget(cx, owner, id);
 }
 
 /* A new symbol, or an existing one pointed at another property, takes a

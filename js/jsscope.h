@@ -386,9 +386,10 @@ static inline void js_PropertyCacheFillOwn(JSContext *cx, JSObject *obj, JSScope
  * methods), else the get operation. */
 JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
-/* The read of (obj, id) when obj, a native object that owns its scope,
- * has no entry for it: through the prototype read of its prototype when
- * obj lacks id itself, else the get operation. */
+/* The read of (obj, id) when obj, a native object that owns its scope in
+ * list or layout form, has no entry for it: through the entry of the
+ * layout it reads, or the prototype search of its prototype when obj lacks
+ * id itself, else the get operation. */
 JS_FRIEND_API(JSBool) js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 /* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
@@ -406,16 +407,9 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
             JSScope *scope = OBJ_SCOPE(obj);
             if (scope->object != obj)
                 return js_GetPropertyCacheMiss(cx, obj, id, vp);
-            if (scope->ops == &js_layout_scope_ops) {
-                JSScope *layout = (JSScope *)scope->data;
-                entry = js_PropertyCacheProbe(cache, js_LayoutCacheKey(layout), id);
-                if (entry && !(entry & 1))
-                    return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);
-                JSObject *holder;
-                if (JSScopeProperty *sprop = js_ProtoReadProbe(cache, obj, layout, id, &holder))
-                    return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
-            }
-            return js_GetInheritedCached(cx, obj, id, vp);
+            /* Only a short list tells at once that obj lacks id. */
+            if (scope->ops != &js_hash_scope_ops)
+                return js_GetInheritedCached(cx, obj, id, vp);
         }
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
     }
