@@ -775,11 +775,12 @@ JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeP
         return sprop;
     JSSymbol *named = sprop->symbols;
     JSBool layouts = named && named->scope == (JSScope *)scope->data;
+    /* The copy may let go of the layout's last hold, and its records. */
+    jsid id = layouts ? sym_id(named) : JSVAL_VOID;
     if (!js_CopyScopeLayout(cx, scope))
         return NULL;
     if (!layouts)
         return sprop;
-    jsid id = sym_id(named);
     return sym_property(scope->ops->lookup(cx, scope, id, js_HashId(id)));
 }
 
