@@ -191,6 +191,9 @@ struct JSRuntime {
     JSScope *elementLayouts[JS_ELEMENT_LAYOUTS]; /* the same for arrays of
                                     n elements and no other property (a
                                     global match's), by n */
+    JSScope *plainLayout;        /* the root of the layouts of plain objects
+                                    (jsscope.h), made at first use; held
+                                    until the last context goes */
 };
 
 /* A part of a string (RegExp statics). */

@@ -780,6 +780,10 @@ interp_memo_property(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc, JSOb
         sprop = interp_parent_property(rt, fp, atom, &holder);
     if (!sprop)
         return NULL;
+    /* A memo past the head stands on the head's lacking the name, which only
+     * a move of the name's bucket tells: a heirless head's gains move none. */
+    if (holder != head)
+        js_MarkPrototype(head);
     JSPropertyCache *cache = &rt->propertyCache;
     JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
     memo->pc = pc;
@@ -852,6 +856,15 @@ static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp
     return js_StringLengthRead(cx, JSVAL_TO_STRING(base), vp, donep);
 }
 
+/* The property of id the cache holds for the layout obj's own scope
+ * reads, which serves a write as obj's own entry would; else null. */
+static inline JSScopeProperty *interp_layout_property(JSContext *cx, JSObject *obj, jsid id)
+{
+    if (!OBJ_IS_NATIVE(obj) || OBJ_SCOPE(obj)->object != obj)
+        return NULL;
+    return js_LayoutCacheProbe(&cx->runtime->propertyCache, OBJ_SCOPE(obj), id);
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -860,7 +873,12 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
+    if (!entry || (entry & 1)) {
+        sprop = interp_layout_property(cx, obj, id);
+        if (!sprop)
+            return OBJ_SET_PROPERTY(cx, obj, id, vp);
+    }
+    if (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
     if (sprop->setter == JS_PropertyStub ||
         (sprop->setter == js_CallSetVariable && js_CallObjectReleased(obj))) {

@@ -59,6 +59,36 @@ void js_PropertyCacheForgetMemos(JSPropertyCache *cache)
         memset(cache->nameMemos, 0, sizeof cache->nameMemos);
 }
 
+/* Frees an entry in use of the prototype searches. */
+static void pcache_free_proto_read(JSPropertyCache *cache, JSProtoReadEntry *entry)
+{
+    if (entry->sprop)
+        entry->sprop->cacheEntries--;
+    memset(entry, 0, sizeof *entry);
+    cache->used--;
+}
+
+void js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id, JSScope *lacking,
+                                   JSObject *holder, JSScopeProperty *sprop)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    if (!entry->proto)
+        cache->used++;
+    else if (entry->sprop)
+        entry->sprop->cacheEntries--;
+    if (sprop)
+        sprop->cacheEntries++;
+    entry->proto = proto;
+    entry->id = id;
+    entry->lacking = lacking;
+    entry->holder = holder;
+    entry->sprop = sprop;
+    entry->generation = cache->generations[pcache_negative_bucket(id)];
+    cache->empty = JS_FALSE;
+    cache->fills++;
+}
+
 void js_ClearPropertyCache(JSContext *cx)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
@@ -69,7 +99,12 @@ void js_ClearPropertyCache(JSContext *cx)
         if (JSScopeProperty *sprop = pcache_property(cache->table[i].property))
             sprop->cacheEntries = 0;
     }
+    for (uintn i = 0; i < PROTO_READ_ENTRIES; i++) {
+        if (JSScopeProperty *sprop = cache->protoReads[i].sprop)
+            sprop->cacheEntries = 0;
+    }
     memset(cache->table, 0, sizeof cache->table);
+    memset(cache->protoReads, 0, sizeof cache->protoReads);
     cache->used = 0;
     cache->empty = JS_TRUE;
     cache->flushes++;
@@ -96,6 +131,22 @@ void js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop)
             sprop->cacheEntries--;
             cache->used--;
         }
+    }
+    for (uintn i = 0; i < PROTO_READ_ENTRIES && sprop->cacheEntries; i++) {
+        if (cache->protoReads[i].sprop == sprop)
+            pcache_free_proto_read(cache, &cache->protoReads[i]);
+    }
+    cache->empty = cache->used == 0;
+}
+
+void js_PropertyCacheForgetLayout(JSContext *cx, JSScope *layout)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (cache->empty)
+        return;
+    for (uintn i = 0; i < PROTO_READ_ENTRIES; i++) {
+        if (cache->protoReads[i].lacking == layout)
+            pcache_free_proto_read(cache, &cache->protoReads[i]);
     }
     cache->empty = cache->used == 0;
 }
