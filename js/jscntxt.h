@@ -111,6 +111,11 @@ struct JSRuntime {
     jsdouble *jsNegativeInfinity;
     jsdouble *jsPositiveInfinity;
     JSString *emptyString;       /* locked, made by the String class */
+    JSObject *stringThis;        /* locked, made by the String class: the this
+                                    of its methods called on a primitive string
+                                    without a String object (the string stays
+                                    in the call's this slot); its prototype and
+                                    parent are those that object would have had */
     PRCList contextList;
     JSTrapHandler interruptHandler;
     void *interruptHandlerData;

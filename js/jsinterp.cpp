@@ -97,6 +97,15 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
     }
 }
 
+/* The object of a call's this slot: a primitive string there is the this
+ * of a String method the interpreter called on it without its String
+ * object (js_StringPrimitiveMethod), for which the runtime's stand-in is
+ * the object. */
+static inline JSObject *invoke_this_object(JSContext *cx, jsval v)
+{
+    return JSVAL_IS_STRING(v) ? cx->runtime->stringThis : JSVAL_TO_OBJECT(v);
+}
+
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that
  * it calls nothing (or after its convert hook failed). */
 static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
@@ -112,7 +121,7 @@ static inline JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constru
     t->nargs = t->nvars = 0;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->thisp = invoke_this_object(cx, vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
 
     if (clasp == &js_ClosureClass && t->funobj->map->ops == &js_ObjectOps) {
@@ -685,12 +694,19 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     return JS_FALSE;
 }
 
-/* Whether the code from pc (past parentheses' no-ops) passes the object
- * register to a call as its this. */
-static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *endpc)
+/* The code from pc past parentheses' no-ops. */
+static inline jsbytecode *interp_past_nops(jsbytecode *pc, const jsbytecode *endpc)
 {
     while (pc < endpc && *pc == JSOP_NOP)
         pc++;
+    return pc;
+}
+
+/* Whether the code from pc (past parentheses' no-ops) passes the object
+ * register to a call as its this. */
+static inline JSBool interp_calls_next(jsbytecode *pc, const jsbytecode *endpc)
+{
+    pc = interp_past_nops(pc, endpc);
     return pc < endpc && *pc == JSOP_PUSHOBJ;
 }
 
@@ -1742,6 +1758,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (done) {
                     sp[-1] = v;
                     NEXT_OP(JSOP_GETPROP_LENGTH);
+                }
+            }
+            if (JSVAL_IS_STRING(sp[-1]) && !rt->interruptHandler &&
+                interp_calls_next(pc + JSOP_GETPROP_LENGTH, endpc)) {
+                /* A String method called on a primitive string: the
+                 * string is its this, with no String object made. */
+                JSBool found;
+                CHECK(js_StringPrimitiveMethod(cx, id, &v, &found));
+                if (found) {
+                    jsval str = sp[-1];
+                    sp--;
+                    PUSH_OPND(v);
+                    pc = interp_past_nops(pc + JSOP_GETPROP_LENGTH, endpc);
+                    PUSH_OPND(str);
+                    obj = NULL;
+                    NEXT_OP(JSOP_PUSHOBJ_LENGTH);
                 }
             }
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));

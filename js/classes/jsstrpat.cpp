@@ -21,14 +21,6 @@
 static const jschar strpat_no_chars[1] = {0};
 static const RegExpSpan strpat_empty_span = {0, strpat_no_chars};
 
-/* The string form of this, stored back in the this slot. */
-static JSString *strpat_this(JSContext *cx, JSObject *obj, jsval *argv)
-{
-    JSString *str = js_ValueToString(cx, OBJECT_TO_JSVAL(obj));
-    if (str)
-        argv[-1] = STRING_TO_JSVAL(str);
-    return str;
-}
 
 /* Versions 1.0 to 1.2 end a split early and give nothing for "". */
 static JSBool strpat_old_split_rules(JSContext *cx)
@@ -160,7 +152,7 @@ static JSBool strpat_match_all(JSContext *cx, JSRegExp *re, MatchData *data, jsv
 static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                    MatchData *data, jsval *rval)
 {
-    JSString *str = strpat_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     data->str = str;
@@ -584,7 +576,7 @@ static JSBool strpat_replace(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
     rdata.base.optarg = 2;
     rdata.base.step = js_ReplaceStep;
     rdata.repslot = rval;
-    if (!strpat_this(cx, obj, argv))
+    if (!js_StringThis(cx, obj, argv))
         return JS_FALSE;
     if (JS_TypeOfValue(cx, argv[1]) == JSTYPE_FUNCTION) {
         rdata.lambda = JSVAL_TO_OBJECT(argv[1]);
@@ -747,7 +739,7 @@ static JSBool strpat_split(JSContext *cx, JSString *str, JSRegExp *re, JSString 
 
 JSBool js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = strpat_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     JSObject *arrayobj = js_ConstructArrayObject(cx);
