@@ -84,6 +84,7 @@ typedef struct JSClassAtomMemo {
 #define JS_MATCH_LAYOUTS 16
 #define JS_ELEMENT_LAYOUTS 32
 
+#define JS_INT_STRINGS 256
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -165,6 +166,11 @@ struct JSRuntime {
                                     variables (Function.prototype, then
                                     Object.prototype), checked link by link
                                     when used; forgotten by every collection */
+    JSString *intStrings[JS_INT_STRINGS]; /* the decimal strings of 0 ..
+                                    JS_INT_STRINGS - 1 made since the last
+                                    collection, given again for the same
+                                    number ("x" + i % 10 makes few); forgotten
+                                    by every collection, which may free them */
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */

@@ -797,6 +797,7 @@ void js_GC(JSContext *cx)
     memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
+    memset(rt->intStrings, 0, sizeof rt->intStrings);
     if (rt->gcFinishing)
         gc_unlock_all(rt);
     uint32 before = rt->gcBytes;
