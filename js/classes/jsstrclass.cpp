@@ -196,9 +196,10 @@ static JSObject *str_make_call_object(JSContext *cx, JSObject *standin, jsval *t
 
 JSString *js_StringThis(JSContext *cx, JSObject *obj, jsval *argv)
 {
-    if (obj == cx->runtime->stringThis && obj) {
+    JSObject *standin = cx->runtime->stringThis;
+    if (standin && obj == standin) {
         obj = cx->fp->thisp;
-        if (obj == cx->runtime->stringThis) {
+        if (obj == standin) {
             if (str_proto_reads_own_text(cx, OBJ_GET_PROTO(obj))) {
                 /* What the quiet toString call leaves behind. */
                 cx->overRecursed = JS_FALSE;
@@ -886,9 +887,9 @@ static JSFunctionSpec string_functions[] = {
 /* The natives that read their this only through js_StringThis and never
  * hand it on. */
 static const JSNative str_primitive_natives[] = {
-    str_charAt,      str_charCodeAt,  str_indexOf,    str_lastIndexOf, str_substring,
-    str_substr,      str_slice,       str_toLowerCase, str_toUpperCase, str_concat,
-    js_StringMatch,  js_StringSearch, js_StringReplace, js_StringSplit,
+    str_charAt,      str_charCodeAt, str_indexOf,     str_lastIndexOf,  str_substring,
+    str_substr,      str_slice,      str_toLowerCase, str_toUpperCase,  str_concat,
+    js_StringMatch, js_StringSearch, js_StringReplace, js_StringSplit,
 };
 
 /* Whether fval is a function of those, which takes the this it is given. */
@@ -936,8 +937,9 @@ JSBool js_StringPrimitiveMethod(JSContext *cx, jsid id, jsval *fvalp, JSBool *fo
     /* js_NewObject's parent, from the constructor, and the method, read as
      * the object would read them. */
     jsval ctor, fval;
-    if (!str_proto_plain_value(cx, proto, ATOM_TO_JSID(cx->runtime->atomState.constructorAtom), &ctor) ||
-        JSVAL_IS_PRIMITIVE(ctor) || !OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor)) ||
+    jsid ctorid = ATOM_TO_JSID(cx->runtime->atomState.constructorAtom);
+    if (!str_proto_plain_value(cx, proto, ctorid, &ctor) || JSVAL_IS_PRIMITIVE(ctor) ||
+        !OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor)) ||
         !str_proto_plain_value(cx, proto, id, &fval) || !str_takes_primitive_this(fval))
         return JS_TRUE;
     JSBool failed;
