@@ -72,10 +72,8 @@ void js_DestroyContext(JSContext *cx)
         js_UnlockGCThing(cx, rt->jsNegativeInfinity);
         js_UnlockGCThing(cx, rt->jsPositiveInfinity);
         js_UnlockGCThing(cx, rt->emptyString);
-        js_UnlockGCThing(cx, rt->stringThis);
         rt->jsNaN = rt->jsNegativeInfinity = rt->jsPositiveInfinity = NULL;
         rt->emptyString = NULL;
-        rt->stringThis = NULL;
         JS_ClearAllTraps(cx);
         JS_ClearAllWatchPoints(cx);
         js_DropArrayLayouts(cx);

@@ -112,11 +112,6 @@ struct JSRuntime {
     jsdouble *jsNegativeInfinity;
     jsdouble *jsPositiveInfinity;
     JSString *emptyString;       /* locked, made by the String class */
-    JSObject *stringThis;        /* locked, made by the String class: the this
-                                    of its methods called on a primitive string
-                                    without a String object (the string stays
-                                    in the call's this slot); its prototype and
-                                    parent are those that object would have had */
     PRCList contextList;
     JSTrapHandler interruptHandler;
     void *interruptHandlerData;
@@ -254,6 +249,13 @@ struct JSContext {
     void *newborn[4];            /* last thing allocated of each type; roots */
     JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
                                     by the collector (innermost first) */
+    JSObject *stringThis;        /* made by the String class at its first use,
+                                    marked with the context for its life: the
+                                    this of its methods called on a primitive
+                                    string without a String object (the string
+                                    stays in the call's this slot), with the
+                                    prototype and parent that object would have
+                                    had */
     JSRegExpStatics regExpStatics;
     JSRegExpMemo *regExpMemo;    /* programs compiled lately (jsregexp.cpp),
                                     null until the first */

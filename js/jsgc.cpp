@@ -604,6 +604,7 @@ static void gc_mark(JSRuntime *rt)
         if (acx->fp)
             gc_mark_stack(rt, acx);
         js_MarkGCThing(rt, acx->globalObject);
+        js_MarkGCThing(rt, acx->stringThis);
         for (uintn i = 0; i < GCX_NTYPES; i++)
             js_MarkGCThing(rt, acx->newborn[i]);
         for (JSValueVector *held = acx->heldVectors; held; held = held->down) {

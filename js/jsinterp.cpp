@@ -99,11 +99,11 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
 
 /* The object of a call's this slot: a primitive string there is the this
  * of a String method the interpreter called on it without its String
- * object (js_StringPrimitiveMethod), for which the runtime's stand-in is
+ * object (js_StringPrimitiveMethod), for which the context's stand-in is
  * the object. */
 static inline JSObject *invoke_this_object(JSContext *cx, jsval v)
 {
-    return JSVAL_IS_STRING(v) ? cx->runtime->stringThis : JSVAL_TO_OBJECT(v);
+    return JSVAL_IS_STRING(v) ? cx->stringThis : JSVAL_TO_OBJECT(v);
 }
 
 /* Fills *t for the callee vp[0] with this vp[1]; false after reporting that

@@ -51,7 +51,7 @@ JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *know
 
 /* The method a String object made now for a method call on a primitive
  * string would find as id, when the String class can call it with the
- * string left in the call's this slot instead (the runtime's stringThis
+ * string left in the call's this slot instead (the context's stringThis
  * standing in for the object): making that object and reading id in it
  * would run no script (its prototype read from the memo, its parent from
  * a plain constructor property, id a plain property of the prototype) and

@@ -160,7 +160,7 @@ JSBool js_StringEnumerate(JSContext *cx, JSObject *obj)
  * through js_StringThis.  The interpreter calls those without the object
  * when making it and finding the method in it would run no script
  * (js_StringPrimitiveMethod): the string stays in the call's this slot and
- * rt->stringThis stands in for the object, with the prototype and parent
+ * cx->stringThis stands in for the object, with the prototype and parent
  * the object would have had.  Reading the string, js_StringThis proves that
  * the object's toString is still the class's own; else it makes the object
  * then, as the call's this, and reads it as the call would have. */
@@ -196,7 +196,7 @@ static JSObject *str_make_call_object(JSContext *cx, JSObject *standin, jsval *t
 
 JSString *js_StringThis(JSContext *cx, JSObject *obj, jsval *argv)
 {
-    JSObject *standin = cx->runtime->stringThis;
+    JSObject *standin = cx->stringThis;
     if (standin && obj == standin) {
         obj = cx->fp->thisp;
         if (obj == standin) {
@@ -907,23 +907,23 @@ static JSBool str_takes_primitive_this(jsval fval)
     return JS_FALSE;
 }
 
-/* The runtime's stand-in for the String objects made on proto with parent,
- * made at first use and kept until the last context goes; null when the
- * one kept stands for others, and after a report. */
+/* The context's stand-in for the String objects made on proto with parent,
+ * made at first use and kept for the context's life (a call may be on its
+ * way to it); null when the one kept stands for others, and after a
+ * report. */
 static JSObject *str_stand_in(JSContext *cx, JSObject *proto, JSObject *parent, JSBool *failedp)
 {
-    JSRuntime *rt = cx->runtime;
     *failedp = JS_FALSE;
-    if (!rt->stringThis) {
+    if (!cx->stringThis) {
         JSObject *obj = js_NewObject(cx, &js_StringClass, proto, parent);
-        if (!obj || !js_LockGCThing(cx, obj)) {
+        if (!obj) {
             *failedp = JS_TRUE;
             return NULL;
         }
-        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, STRING_TO_JSVAL(rt->emptyString));
-        rt->stringThis = obj;
+        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, STRING_TO_JSVAL(cx->runtime->emptyString));
+        cx->stringThis = obj;
     }
-    JSObject *obj = rt->stringThis;
+    JSObject *obj = cx->stringThis;
     return OBJ_GET_PROTO(obj) == proto && OBJ_GET_PARENT(obj) == parent ? obj : NULL;
 }
 
