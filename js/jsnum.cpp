@@ -110,6 +110,27 @@ static JSString *num_IntToString(JSContext *cx, jsint i)
     return *made;
 }
 
+/* The integer below JS_INT_STRINGS the n units at s spell in decimal,
+ * with no sign and no lead zero, or -1. */
+static jsint num_small_decimal(const jschar *s, size_t n)
+{
+    if (n == 0 || n > 3 || (n > 1 && s[0] == '0'))
+        return -1;
+    jsint v = 0;
+    for (size_t k = 0; k < n; k++) {
+        if (s[k] < '0' || s[k] > '9')
+            return -1;
+        v = v * 10 + (s[k] - '0');
+    }
+    return v < JS_INT_STRINGS ? v : -1;
+}
+
+JSString *js_NewDigitsPieceString(JSContext *cx, const jschar *chars, size_t n)
+{
+    jsint i = num_small_decimal(chars, n);
+    return i >= 0 ? num_IntToString(cx, i) : js_NewStringCopyN(cx, chars, n, 0);
+}
+
 JSString *js_NumberToString(JSContext *cx, jsdouble d)
 {
     jsint i;

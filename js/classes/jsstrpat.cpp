@@ -239,7 +239,7 @@ static JSBool match_make_array(JSContext *cx, MatchGlobalData *mdata)
     mdata->plain = !layout && js_IsPlainEmptyArray(cx, obj);
     for (uint32 i = 0; i < n; i++) {
         RegExpSpan span = mdata->spans[i];
-        JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+        JSString *str = js_NewPieceString(cx, span.chars, span.length);
         if (!str)
             return JS_FALSE;
         if (layout)
@@ -270,7 +270,7 @@ static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
         *mdata->rval = OBJECT_TO_JSVAL(mdata->arrayobj);
         mdata->plain = js_IsPlainEmptyArray(cx, mdata->arrayobj);
     }
-    JSString *str = js_NewStringCopyN(cx, data->lastMatch.chars, data->lastMatch.length, 0);
+    JSString *str = js_NewPieceString(cx, data->lastMatch.chars, data->lastMatch.length);
     if (!str)
         return JS_FALSE;
     return js_AppendArrayElement(cx, mdata->arrayobj, (jsuint)count, STRING_TO_JSVAL(str),
@@ -386,7 +386,7 @@ static JSBool js_ExpandDollar(JSContext *cx, ReplaceState *rdata, const jschar *
 /* A new string of span in *vp, a rooted slot. */
 static JSBool strpat_span_value(JSContext *cx, RegExpSpan span, jsval *vp)
 {
-    JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+    JSString *str = js_NewPieceString(cx, span.chars, span.length);
     if (!str)
         return JS_FALSE;
     *vp = STRING_TO_JSVAL(str);
@@ -700,7 +700,7 @@ static jsint js_NextSplit(JSContext *cx, JSString *str, JSRegExp *re, JSString *
 static JSBool strpat_push(JSContext *cx, JSObject *arrayobj, jsuint count, const jschar *chars,
                           size_t n)
 {
-    JSString *str = js_NewStringCopyN(cx, chars, n, 0);
+    JSString *str = js_NewPieceString(cx, chars, n);
     if (!str)
         return JS_FALSE;
     jsval v = STRING_TO_JSVAL(str);
