@@ -119,6 +119,15 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
     }
 }
 
+/* The object of a call's this slot: a primitive string there is the this
+ * of a String method the interpreter called on it without its String
+ * object (js_StringPrimitiveMethod), for which the context's stand-in is
+ * the object. */
+static inline JSObject *invoke_this_object(JSContext *cx, jsval v)
+{
+    return JSVAL_IS_STRING(v) ? cx->stringThis : JSVAL_TO_OBJECT(v);
+}
+
 /* The rest of *t for fun, the private of the Function object t->funobj
  * (its parent in t->parent): a bound method runs with that parent as this,
  * and a function with flags runs under no parent. */
@@ -140,13 +149,14 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
  * object, as the general case takes it (its convert hook answers its
  * prototype, and the native object operations call the class's own call and
  * construct hooks).  False for anything else. */
-static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvokeTarget *t)
+static inline JSBool invoke_find_common(JSContext *cx, jsval *vp, JSBool constructing,
+                                        JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0]))
         return JS_FALSE;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->thisp = invoke_this_object(cx, vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
     if (clasp == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
@@ -186,7 +196,7 @@ static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
     t->nargs = t->nvars = 0;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->thisp = invoke_this_object(cx, vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
 
     if (clasp != &js_FunctionClass) {
@@ -220,7 +230,7 @@ static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
 /* invoke_find_callee, with the common callees found first. */
 static inline JSBool invoke_find(JSContext *cx, jsval *vp, JSBool constructing, JSInvokeTarget *t)
 {
-    return invoke_find_common(vp, constructing, t) ||
+    return invoke_find_common(cx, vp, constructing, t) ||
            invoke_find_callee(cx, vp, constructing, t);
 }
 
@@ -835,12 +845,19 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     return JS_FALSE;
 }
 
-/* Whether the code from pc (past parentheses' no-ops) passes the object
- * register to a call as its this. */
-static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *endpc)
+/* The code from pc past parentheses' no-ops. */
+static inline jsbytecode *interp_past_nops(jsbytecode *pc, const jsbytecode *endpc)
 {
     while (pc < endpc && *pc == JSOP_NOP)
         pc++;
+    return pc;
+}
+
+/* Whether the code from pc (past parentheses' no-ops) passes the object
+ * register to a call as its this. */
+static inline JSBool interp_calls_next(jsbytecode *pc, const jsbytecode *endpc)
+{
+    pc = interp_past_nops(pc, endpc);
     return pc < endpc && *pc == JSOP_PUSHOBJ;
 }
 
@@ -1944,6 +1961,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (done) {
                     sp[-1] = v;
                     NEXT_OP(JSOP_GETPROP_LENGTH);
+                }
+            }
+            if (JSVAL_IS_STRING(sp[-1]) && !rt->interruptHandler &&
+                interp_calls_next(pc + JSOP_GETPROP_LENGTH, endpc)) {
+                /* A String method called on a primitive string: the
+                 * string is its this, with no String object made. */
+                JSBool found;
+                CHECK(js_StringPrimitiveMethod(cx, id, &v, &found));
+                if (found) {
+                    jsval str = sp[-1];
+                    sp--;
+                    PUSH_OPND(v);
+                    pc = interp_past_nops(pc + JSOP_GETPROP_LENGTH, endpc);
+                    PUSH_OPND(str);
+                    obj = NULL;
+                    NEXT_OP(JSOP_PUSHOBJ_LENGTH);
                 }
             }
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));

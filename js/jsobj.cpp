@@ -358,6 +358,11 @@ static JSBool obj_cached_prototype(JSContext *cx, JSClassAtomMemo *memo, JSObjec
     return JS_TRUE;
 }
 
+JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+{
+    return obj_cached_prototype(cx, obj_class_atom_memo(cx, clasp), protop);
+}
+
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
     JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
