@@ -588,9 +588,12 @@ JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
     for (;;) {
         JSScope *scope = OBJ_SCOPE(obj);
         if (scope != lastScope) {
-            JSSymbol *sym = scope->ops->lookup(cx, scope, id, hash);
+            /* A map shared with a prototype that has since made its own
+             * holds nothing of obj's: the search goes on past obj. */
+            JSBool current = scope->object == obj || js_SharedMapCurrent(obj);
+            JSSymbol *sym = current ? scope->ops->lookup(cx, scope, id, hash) : NULL;
             /* The caller wants the element's property record. */
-            if (!sym && js_RunElement(scope, id)) {
+            if (!sym && current && js_RunElement(scope, id)) {
                 if (!js_SpreadElementRun(cx, scope))
                     return JS_FALSE;
                 sym = scope->ops->lookup(cx, scope, id, hash);
@@ -604,7 +607,7 @@ JSBool js_LookupProperty(JSContext *cx, JSObject *obj, jsid id, JSObject **objp,
                 *propp = (JSProperty *)sym_property(sym);
                 return JS_TRUE;
             }
-            lastScope = OBJ_SCOPE(obj);
+            lastScope = current ? OBJ_SCOPE(obj) : NULL;
         }
         JSObject *proto = OBJ_GET_PROTO(obj);
         if (!proto) {
@@ -722,7 +725,7 @@ JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     /* Found in the shared map, the owner's property is obj's read: the
      * search would neither resolve nor look further. */
-    JSObject *owner = OBJ_SCOPE(obj)->object;
+    JSObject *owner = js_SharedMapCurrent(obj) ? OBJ_SCOPE(obj)->object : NULL;
     prword entry = owner ? js_PropertyCacheProbe(&cx->runtime->propertyCache, owner, id) : 0;
     if (!entry || (entry & 1))
         return OBJ_GET_PROPERTY(cx, obj, id, vp);

@@ -405,6 +405,23 @@ static inline void js_PropertyCacheFillOwn(JSContext *cx, JSObject *obj, JSScope
     js_PropertyCacheFill(cx, key, (prword)sprop);
 }
 
+/* Whether obj, a native object sharing the map its prototype gave it when
+ * it was made, still reads that map as its prototypes' properties: while
+ * every prototype up to the map's owner reads the same map.  A prototype
+ * that has made a scope of its own since holds properties the shared map
+ * does not show, and obj, which has none of its own, must be searched
+ * past. */
+static inline JSBool js_SharedMapCurrent(JSObject *obj)
+{
+    JSObjectMap *map = obj->map;
+    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && proto->map == map;
+         proto = OBJ_GET_PROTO(proto)) {
+        if (((JSScope *)map)->object == proto)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
 /* The read of (obj, id) when obj, a native object without properties of
  * its own, shares the map of another and its own cache entry is no hit:
  * through the entry of the map's owner (a Date and its prototype's
