@@ -543,6 +543,10 @@ static JSSymbol *js_lookup_native(JSContext *cx, JSObject *obj, jsid id, PRHashN
     if (!OBJ_IS_NATIVE(obj))
         return NULL;
     JSScope *scope = OBJ_SCOPE(obj);
+    /* A map shared with a prototype that has since made its own holds
+     * nothing of obj's. */
+    if (scope->object != obj && !js_SharedMapCurrent(obj))
+        return NULL;
     return scope->ops->lookup(cx, scope, id, hash);
 }
 
