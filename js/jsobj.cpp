@@ -98,6 +98,12 @@ JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp)
 
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
+    return js_NewObjectWithSlots(cx, clasp, proto, parent, JS_INITIAL_NSLOTS);
+}
+
+JSObject *js_NewObjectWithSlots(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent,
+                                uint32 minSlots)
+{
     /*
      * The prototype and parent are found before the object is allocated:
      * finding them may run hooks that allocate, and the new object would
@@ -119,10 +125,11 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
          * grow again.  Objects of other classes (Call objects, whose shared
          * map lets the scope-chain search skip them) share until they
          * differ. */
-        uint32 nslots = JS_INITIAL_NSLOTS;
+        uint32 nslots = minSlots > JS_INITIAL_NSLOTS ? minSlots : JS_INITIAL_NSLOTS;
         if (share && clasp == &js_ObjectClass && MAP_IS_SCOPE(proto->map) &&
             OBJ_SCOPE(proto)->object == proto && OBJ_SCOPE(proto)->heirSlots > JS_INITIAL_NSLOTS) {
-            nslots = OBJ_SCOPE(proto)->heirSlots;
+            if (OBJ_SCOPE(proto)->heirSlots > nslots)
+                nslots = OBJ_SCOPE(proto)->heirSlots;
             share = JS_FALSE;
         }
 
