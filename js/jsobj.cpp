@@ -382,15 +382,17 @@ JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **pro
 }
 
 /* The search after the memo's: the cache, else the constructor looked up
- * by name (the class's atom found for the memo's next use). */
-static JSBool obj_search_new_object_prototype(JSContext *cx, JSClassAtomMemo *memo,
-                                              JSObject *top, JSObject **protop)
+ * by name (the class's atom found for the memo's next use).  Finding the
+ * atom may collect, which forgets every memo: the class comes apart. */
+static JSBool obj_search_new_object_prototype(JSContext *cx, JSClass *clasp,
+                                              JSClassAtomMemo *memo, JSObject *top,
+                                              JSObject **protop)
 {
     if (top && obj_fill_prototype_memo(cx, memo, top, protop))
         return JS_TRUE;
     if (!memo->atom)
-        memo->atom = obj_class_name_atom(cx, memo->clasp->name);
-    return js_GetClassPrototype(cx, memo->clasp->name, protop) &&
+        memo->atom = obj_class_name_atom(cx, clasp->name);
+    return js_GetClassPrototype(cx, clasp->name, protop) &&
            (*protop || js_GetClassPrototype(cx, "Object", protop));
 }
 
@@ -400,7 +402,7 @@ JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop
     JSObject *top = obj_memo_top(cx, memo);
     if (top && obj_memo_prototype(cx, memo, top, protop))
         return JS_TRUE;
-    return obj_search_new_object_prototype(cx, memo, top, protop);
+    return obj_search_new_object_prototype(cx, clasp, memo, top, protop);
 }
 
 JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uintn attrs)
