@@ -98,6 +98,12 @@ JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp)
 
 JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent)
 {
+    return js_NewObjectWithSlots(cx, clasp, proto, parent, JS_INITIAL_NSLOTS);
+}
+
+JSObject *js_NewObjectWithSlots(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent,
+                                uint32 minSlots)
+{
     /*
      * The prototype and parent are found before the object is allocated:
      * finding them may run hooks that allocate, and the new object would
@@ -119,10 +125,11 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
          * grow again.  Objects of other classes (Call objects, whose shared
          * map lets the scope-chain search skip them) share until they
          * differ. */
-        uint32 nslots = JS_INITIAL_NSLOTS;
+        uint32 nslots = minSlots > JS_INITIAL_NSLOTS ? minSlots : JS_INITIAL_NSLOTS;
         if (share && clasp == &js_ObjectClass && MAP_IS_SCOPE(proto->map) &&
             OBJ_SCOPE(proto)->object == proto && OBJ_SCOPE(proto)->heirSlots > JS_INITIAL_NSLOTS) {
-            nslots = OBJ_SCOPE(proto)->heirSlots;
+            if (OBJ_SCOPE(proto)->heirSlots > nslots)
+                nslots = OBJ_SCOPE(proto)->heirSlots;
             share = JS_FALSE;
         }
 
@@ -282,14 +289,14 @@ JSBool js_GetClassPrototype(JSContext *cx, const char *name, JSObject **protop)
 
 /* A class's prototype read through the memo of where it was found last,
  * as js_FindConstructor and js_GetConstructorPrototype read it: the same
- * top object, its property still naming the class (a property deleted but
- * held elsewhere has no symbols left), the constructor still its value,
- * the constructor's prototype property still so named. */
-static JSBool obj_memo_prototype(JSContext *cx, const JSClassAtomMemo *memo, JSObject *top,
-                                 JSObject **protop)
+ * top object (a forgotten memo has none), its property still naming the
+ * class (a property deleted but held elsewhere has no symbols left), the
+ * constructor still its value, the constructor's prototype property still
+ * so named. */
+static inline JSBool obj_memo_prototype(JSContext *cx, const JSClassAtomMemo *memo,
+                                        JSObject *top, JSObject **protop)
 {
-    if (top != memo->top || !memo->ctorProp || !memo->ctorProp->symbols ||
-        !memo->protoProp->symbols ||
+    if (top != memo->top || !memo->ctorProp->symbols || !memo->protoProp->symbols ||
         js_PropertyCacheEntryId((prword)memo->ctorProp) != ATOM_TO_JSID(memo->atom) ||
         OBJ_GET_SLOT(top, memo->ctorProp->slot) != OBJECT_TO_JSVAL(memo->ctor) ||
         js_PropertyCacheEntryId((prword)memo->protoProp) != ATOM_ID(cx, classPrototypeAtom))
@@ -311,7 +318,7 @@ void js_ForgetPrototypeMemos(JSContext *cx, JSScopeProperty *sprop)
 
 /* The memo of a class's name atom, taken over for it (the atom null until
  * looked up, the place forgotten) when it served another class. */
-static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
+static inline JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
 {
     JSClassAtomMemo *memo = &cx->runtime->classAtomMemos[JS_CLASS_ATOM_MEMO_INDEX(clasp)];
     if (memo->clasp != clasp)
@@ -319,23 +326,15 @@ static JSClassAtomMemo *obj_class_atom_memo(JSContext *cx, JSClass *clasp)
     return memo;
 }
 
-/* A class's prototype when the memo or the cache holds the constructor on
- * the scope chain's top object and its prototype, read as
- * js_FindConstructor and js_GetConstructorPrototype read them; false when
- * neither does.  Classes are static, so the name's atom needs no check of
- * its characters.  What the cache held is remembered for the next object. */
-static JSBool obj_cached_prototype(JSContext *cx, JSClassAtomMemo *memo, JSObject **protop)
+/* A class's prototype when the cache holds the constructor on top, the
+ * scope chain's top object, and its prototype, read as js_FindConstructor
+ * and js_GetConstructorPrototype read them; false when it does not.  What
+ * the cache held is remembered in the memo for the next object. */
+static JSBool obj_fill_prototype_memo(JSContext *cx, JSClassAtomMemo *memo, JSObject *top,
+                                      JSObject **protop)
 {
-    JSAtom *atom = memo->atom;
-    if (!atom || !cx->fp || !cx->fp->scopeChain)
-        return JS_FALSE;
-    JSObject *top = cx->fp->scopeChain;
-    for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
-        top = parent;
-    if (obj_memo_prototype(cx, memo, top, protop))
-        return JS_TRUE;
     JSPropertyCache *cache = &cx->runtime->propertyCache;
-    prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(atom));
+    prword ctorEntry = js_PropertyCacheProbe(cache, top, ATOM_TO_JSID(memo->atom));
     if (!ctorEntry || (ctorEntry & 1))
         return JS_FALSE;
     jsval v = OBJ_GET_SLOT(top, ((JSScopeProperty *)ctorEntry)->slot);
@@ -358,20 +357,52 @@ static JSBool obj_cached_prototype(JSContext *cx, JSClassAtomMemo *memo, JSObjec
     return JS_TRUE;
 }
 
-JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+/* The scope chain's top object, where a class's constructor is looked for,
+ * when the memo has the class's atom and a frame runs; else null. */
+static inline JSObject *obj_memo_top(JSContext *cx, const JSClassAtomMemo *memo)
 {
-    return obj_cached_prototype(cx, obj_class_atom_memo(cx, clasp), protop);
+    if (!memo->atom || !cx->fp || !cx->fp->scopeChain)
+        return NULL;
+    JSObject *top = cx->fp->scopeChain;
+    for (JSObject *parent; (parent = OBJ_GET_PARENT(top)) != NULL;)
+        top = parent;
+    return top;
 }
 
-JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+/* The memo's check is inline here and in js_GetNewObjectPrototype, where
+ * most searches end (every Call object, every String method on a primitive
+ * string); classes are static, so the name's atom needs no check of its
+ * characters. */
+JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
 {
     JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
-    if (obj_cached_prototype(cx, memo, protop))
+    JSObject *top = obj_memo_top(cx, memo);
+    return top && (obj_memo_prototype(cx, memo, top, protop) ||
+                   obj_fill_prototype_memo(cx, memo, top, protop));
+}
+
+/* The search after the memo's: the cache, else the constructor looked up
+ * by name (the class's atom found for the memo's next use).  Finding the
+ * atom may collect, which forgets every memo: the class comes apart. */
+static JSBool obj_search_new_object_prototype(JSContext *cx, JSClass *clasp,
+                                              JSClassAtomMemo *memo, JSObject *top,
+                                              JSObject **protop)
+{
+    if (top && obj_fill_prototype_memo(cx, memo, top, protop))
         return JS_TRUE;
     if (!memo->atom)
         memo->atom = obj_class_name_atom(cx, clasp->name);
     return js_GetClassPrototype(cx, clasp->name, protop) &&
            (*protop || js_GetClassPrototype(cx, "Object", protop));
+}
+
+JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+{
+    JSClassAtomMemo *memo = obj_class_atom_memo(cx, clasp);
+    JSObject *top = obj_memo_top(cx, memo);
+    if (top && obj_memo_prototype(cx, memo, top, protop))
+        return JS_TRUE;
+    return obj_search_new_object_prototype(cx, clasp, memo, top, protop);
 }
 
 JSBool js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto, uintn attrs)

@@ -89,6 +89,10 @@ void js_DestroyObjectMap(JSContext *cx, JSObjectMap *map);
 JSBool js_ConstructorParent(JSContext *cx, JSObject *proto, JSObject **parentp);
 JS_FRIEND_API(JSObject *) js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto,
                                        JSObject *parent);
+/* As js_NewObject, with at least minSlots slots (the new ones void), for a
+ * caller that gives the object a map of that many at once. */
+JSObject *js_NewObjectWithSlots(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent,
+                                uint32 minSlots);
 void js_FinalizeObject(JSContext *cx, JSObject *obj);
 JS_FRIEND_API(JSObject *) js_ConstructObject(JSContext *cx, JSClass *clasp, JSObject *proto,
                                              JSObject *parent);

@@ -559,21 +559,16 @@ JSBool js_AddLayoutProperty(JSContext *cx, JSScope *layout, jsid id, JSPropertyO
 
 JSObject *js_NewLayoutObject(JSContext *cx, JSClass *clasp, JSScope *layout)
 {
-    JSObject *obj = js_NewObject(cx, clasp, NULL, NULL);
-    if (!obj)
-        return NULL;
     uint32 nslots = layout->map.nslots > JS_INITIAL_NSLOTS ? layout->map.nslots
                                                            : JS_INITIAL_NSLOTS;
-    jsval *slots = (jsval *)js_realloc(cx, obj->slots, nslots * sizeof(jsval));
-    if (slots)
-        obj->slots = slots;
-    JSScope *scope = slots ? js_NewScope(cx, 1, &js_ObjectOps, clasp, obj) : NULL;
+    JSObject *obj = js_NewObjectWithSlots(cx, clasp, NULL, NULL, nslots);
+    if (!obj)
+        return NULL;
+    JSScope *scope = js_NewScope(cx, 1, &js_ObjectOps, clasp, obj);
     if (!scope) {
         cx->newborn[GCX_OBJECT] = NULL;
         return NULL;
     }
-    for (uint32 i = JS_INITIAL_NSLOTS; i < nslots; i++)
-        slots[i] = JSVAL_VOID;
     scope->map.nslots = nslots;
     scope->map.freeslot = layout->map.freeslot;
     scope->ops = &js_layout_scope_ops;
