@@ -1217,8 +1217,9 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 /* The end of an opcode that goes straight on to the next one, n bytes on
  * (its length, or a jump's offset): the same steps as the loop's, with a
  * jump to the next opcode's handler in place of the trip around the loop
- * and the switch; an interrupt hook (or a byte that is no opcode) takes the
- * loop's own way from the hook on.  A handler that ends with break leaves
+ * and the switch, through the runtime's dispatch table: while an interrupt
+ * handler is set that table leads every opcode to the hook, which goes on
+ * the loop's own way (as a byte that is no opcode does).  A handler that ends with break leaves
  * the step to the loop, which takes its opcode's length from the table.
  * Every opcode but those that keep a fresh double fresh forgets it. */
 #define NEXT_OP(n)                                                 \
@@ -1233,9 +1234,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
             goto out;                                              \
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
-        if (rt->interruptHandler)                                  \
-            goto do_hook;                                          \
-        goto *jump[op];                                            \
+        goto *rt->interpDispatch[op];                              \
     } while (0)
 
 /* Calls the branch callback on a backward jump by off; false stops
@@ -1291,6 +1290,16 @@ INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEINC);
 INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
 #undef INTERP_SAME_LENGTH
 
+/* js_Interpret's two dispatch tables (label addresses exist only inside
+ * it): [0] the plain one, [1] the one used while an interrupt handler is
+ * set.  The first run publishes them; NULL before. */
+static const void *const *interp_dispatch[2];
+
+void js_InterpDispatchChanged(JSRuntime *rt)
+{
+    rt->interpDispatch = interp_dispatch[rt->interruptHandler != NULL];
+}
+
 /* Stands in the object register for a frame's unmade Call object; only its
  * address is used. */
 static JSObject interp_unmade_call_object;
@@ -1326,6 +1335,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 #undef INTERP_U64
 #undef INTERP_U8
 #undef INTERP_U1
+    /* While an interrupt handler is set every opcode goes by its call. */
+#define INTERP_H1 &&do_hook,
+#define INTERP_H16 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 \
+                   INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1
+#define INTERP_H256 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 \
+                    INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16 \
+                    INTERP_H16 INTERP_H16
+    static const void *const hooked[256] = {INTERP_H256};
+#undef INTERP_H256
+#undef INTERP_H16
+#undef INTERP_H1
+    if (!interp_dispatch[0]) {
+        interp_dispatch[0] = jump;
+        interp_dispatch[1] = hooked;
+    }
+    js_InterpDispatchChanged(rt);
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;
