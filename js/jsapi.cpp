@@ -946,8 +946,10 @@ JS_PUBLIC_API(JSObject *) JS_InitClass(JSContext *cx, JSObject *obj, JSObject *p
         ctor = fun->object;
         if (!js_SetClassPrototype(cx, ctor, proto, JSPROP_READONLY | JSPROP_PERMANENT))
             goto bad;
-        if (OBJ_GET_CLASS(ctor) == clasp)
+        if (OBJ_GET_CLASS(ctor) == clasp) {
+            js_MarkPrototype(proto);
             OBJ_SET_SLOT(ctor, JSSLOT_PROTO, OBJECT_TO_JSVAL(proto));
+        }
     } else {
         if (!OBJ_DEFINE_PROPERTY(cx, obj, ATOM_TO_JSID(atom), OBJECT_TO_JSVAL(proto), NULL,
                                  NULL, 0, NULL))
@@ -1039,6 +1041,7 @@ JS_PUBLIC_API(JSBool) JS_SetPrototype(JSContext *cx, JSObject *obj, JSObject *pr
      * prototype chain: the new one may hold them. */
     if (OBJ_GET_SLOT(obj, JSSLOT_PROTO) != OBJECT_TO_JSVAL(proto))
         js_ClearPropertyCache(cx);
+    js_MarkPrototype(proto);
     return api_relink(cx, obj, JSSLOT_PROTO, proto);
 }
 

@@ -14,6 +14,7 @@
 #include "jsdecomp.h"
 #include "jsgc.h"
 #include "jsinterp.h"
+#include "jsscope.h"
 #include "jsobj.h"
 #include "jsscan.h"
 #include "jsscript.h"
@@ -77,6 +78,7 @@ void js_DestroyContext(JSContext *cx)
         JS_ClearAllTraps(cx);
         JS_ClearAllWatchPoints(cx);
         js_DropArrayLayouts(cx);
+        js_DropPlainLayouts(cx);
     }
 
     js_FreeRegExpStatics(cx, &cx->regExpStatics);

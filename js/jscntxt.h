@@ -100,6 +100,7 @@ typedef struct JSDateMemo {
 #define JS_MATCH_LAYOUTS 16
 #define JS_ELEMENT_LAYOUTS 32
 
+#define JS_INT_STRINGS 256
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -182,6 +183,11 @@ struct JSRuntime {
                                     variables (Function.prototype, then
                                     Object.prototype), checked link by link
                                     when used; forgotten by every collection */
+    JSString *intStrings[JS_INT_STRINGS]; /* the decimal strings of 0 ..
+                                    JS_INT_STRINGS - 1 made since the last
+                                    collection, given again for the same
+                                    number ("x" + i % 10 makes few); forgotten
+                                    by every collection, which may free them */
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every
                                     collection, which frees both */
@@ -197,6 +203,9 @@ struct JSRuntime {
     JSScope *elementLayouts[JS_ELEMENT_LAYOUTS]; /* the same for arrays of
                                     n elements and no other property (a
                                     global match's), by n */
+    JSScope *plainLayout;        /* the root of the layouts of plain objects
+                                    (jsscope.h), made at first use; held
+                                    until the last context goes */
 };
 
 /* A part of a string (RegExp statics). */
@@ -266,6 +275,13 @@ struct JSContext {
     void *newborn[4];            /* last thing allocated of each type; roots */
     JSValueVector *heldVectors;  /* heap vectors of values natives hold, marked
                                     by the collector (innermost first) */
+    JSObject *stringThis;        /* made by the String class at its first use,
+                                    marked with the context for its life: the
+                                    this of its methods called on a primitive
+                                    string without a String object (the string
+                                    stays in the call's this slot), with the
+                                    prototype and parent that object would have
+                                    had */
     JSRegExpStatics regExpStatics;
     JSRegExpMemo *regExpMemo;    /* programs compiled lately (jsregexp.cpp),
                                     null until the first */

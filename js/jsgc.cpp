@@ -626,6 +626,7 @@ static void gc_mark(JSRuntime *rt)
         if (acx->fp)
             gc_mark_stack(rt, acx);
         js_MarkGCThing(rt, acx->globalObject);
+        js_MarkGCThing(rt, acx->stringThis);
         for (uintn i = 0; i < GCX_NTYPES; i++)
             js_MarkGCThing(rt, acx->newborn[i]);
         for (JSValueVector *held = acx->heldVectors; held; held = held->down) {
@@ -819,6 +820,7 @@ void js_GC(JSContext *cx)
     memset(rt->classAtomMemos, 0, sizeof rt->classAtomMemos);
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
+    memset(rt->intStrings, 0, sizeof rt->intStrings);
     if (rt->gcFinishing)
         gc_unlock_all(rt);
     uint32 before = rt->gcBytes;

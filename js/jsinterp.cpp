@@ -119,6 +119,15 @@ static void invoke_take_function(JSInvokeTarget *t, JSFunction *fun)
     }
 }
 
+/* The object of a call's this slot: a primitive string there is the this
+ * of a String method the interpreter called on it without its String
+ * object (js_StringPrimitiveMethod), for which the context's stand-in is
+ * the object. */
+static inline JSObject *invoke_this_object(JSContext *cx, jsval v)
+{
+    return JSVAL_IS_STRING(v) ? cx->stringThis : JSVAL_TO_OBJECT(v);
+}
+
 /* The rest of *t for fun, the private of the Function object t->funobj
  * (its parent in t->parent): a bound method runs with that parent as this,
  * and a function with flags runs under no parent. */
@@ -140,13 +149,14 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
  * object, as the general case takes it (its convert hook answers its
  * prototype, and the native object operations call the class's own call and
  * construct hooks).  False for anything else. */
-static inline JSBool invoke_find_common(jsval *vp, JSBool constructing, JSInvokeTarget *t)
+static inline JSBool invoke_find_common(JSContext *cx, jsval *vp, JSBool constructing,
+                                        JSInvokeTarget *t)
 {
     if (JSVAL_IS_PRIMITIVE(vp[0]))
         return JS_FALSE;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->thisp = invoke_this_object(cx, vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
     if (clasp == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
@@ -186,7 +196,7 @@ static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
     t->nargs = t->nvars = 0;
     t->funobj = JSVAL_TO_OBJECT(vp[0]);
     t->parent = OBJ_GET_PARENT(t->funobj);
-    t->thisp = JSVAL_TO_OBJECT(vp[1]);
+    t->thisp = invoke_this_object(cx, vp[1]);
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
 
     if (clasp != &js_FunctionClass) {
@@ -220,7 +230,7 @@ static JSBool invoke_find_callee(JSContext *cx, jsval *vp, JSBool constructing,
 /* invoke_find_callee, with the common callees found first. */
 static inline JSBool invoke_find(JSContext *cx, jsval *vp, JSBool constructing, JSInvokeTarget *t)
 {
-    return invoke_find_common(vp, constructing, t) ||
+    return invoke_find_common(cx, vp, constructing, t) ||
            invoke_find_callee(cx, vp, constructing, t);
 }
 
@@ -741,6 +751,85 @@ interp_closure_parent_property(JSContext *cx, JSStackFrame *fp, JSAtom *atom)
     return (JSScopeProperty *)entry;
 }
 
+/* The memo of the name instruction at pc, when it holds for the frame: made
+ * there for the same head of the scope chain, in the cache's epoch, in a
+ * frame whose chain starts at its head (as the searches above ask) and,
+ * when the name was found on the head's parent, with that parent and the
+ * head's negative entry for the name still current; else null. */
+static inline __attribute__((always_inline)) JSNameMemo *
+interp_name_memo(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    JSObject *head = fp->scopeChain;
+    if (memo->pc != pc || memo->head != head || memo->epoch != cache->epoch ||
+        (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED)))
+        return NULL;
+    if (memo->holder != head &&
+        (OBJ_GET_PARENT(head) != memo->holder ||
+         cache->generations[memo->bucket] != memo->generation))
+        return NULL;
+    return memo;
+}
+
+/* The property interp_head_property or else interp_parent_property finds
+ * for the name instruction at pc, through its memo when that holds (else
+ * remaking the memo from what they found), and its holder in *holderp. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_memo_property(JSRuntime *rt, JSStackFrame *fp, const jsbytecode *pc, JSObject **holderp)
+{
+    if (JSNameMemo *memo = interp_name_memo(rt, fp, pc)) {
+        *holderp = memo->holder;
+        return memo->sprop;
+    }
+    JSAtom *atom = fp->script->atomMap.vector[GET_ATOM_INDEX(pc)];
+    JSObject *head = fp->scopeChain;
+    JSObject *holder = head;
+    JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+    if (!sprop)
+        sprop = interp_parent_property(rt, fp, atom, &holder);
+    if (!sprop)
+        return NULL;
+    /* A memo past the head stands on the head's lacking the name, which only
+     * a move of the name's bucket tells: a heirless head's gains move none. */
+    if (holder != head)
+        js_MarkPrototype(head);
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    memo->pc = pc;
+    memo->head = head;
+    memo->holder = holder;
+    memo->sprop = sprop;
+    memo->epoch = cache->epoch;
+    memo->bucket = PROPERTY_CACHE_BUCKET(ATOM_TO_JSID(atom));
+    memo->generation = cache->generations[memo->bucket];
+    *holderp = holder;
+    return sprop;
+}
+
+/* The property the cache holds for the name of the instruction at pc (one
+ * that writes a name on the object a BINDNAME found) on obj itself, through
+ * the instruction's memo when it was made for obj in the cache's epoch
+ * (else remaking it from the cache's entry); else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+interp_bound_property(JSRuntime *rt, const jsbytecode *pc, JSObject *obj, JSScript *script)
+{
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSNameMemo *memo = &cache->nameMemos[NAME_MEMO_HASH(pc)];
+    if (memo->pc == pc && memo->head == obj && memo->holder == obj &&
+        memo->epoch == cache->epoch)
+        return memo->sprop;
+    jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
+    prword entry = js_PropertyCacheProbe(cache, obj, id);
+    if (!entry || (entry & 1))
+        return NULL;
+    memo->pc = pc;
+    memo->head = memo->holder = obj;
+    memo->sprop = (JSScopeProperty *)entry;
+    memo->epoch = cache->epoch;
+    return memo->sprop;
+}
+
 /* Whether sprop's getter, called for obj, leaves the value as it is: the
  * stub, or a Call object's accessors once obj's frame is gone (all but
  * __call__, which answers the object). */
@@ -756,12 +845,19 @@ static inline JSBool interp_getter_is_idle(JSScopeProperty *sprop, JSObject *obj
     return JS_FALSE;
 }
 
-/* Whether the code from pc (past parentheses' no-ops) passes the object
- * register to a call as its this. */
-static inline JSBool interp_calls_next(const jsbytecode *pc, const jsbytecode *endpc)
+/* The code from pc past parentheses' no-ops. */
+static inline jsbytecode *interp_past_nops(jsbytecode *pc, const jsbytecode *endpc)
 {
     while (pc < endpc && *pc == JSOP_NOP)
         pc++;
+    return pc;
+}
+
+/* Whether the code from pc (past parentheses' no-ops) passes the object
+ * register to a call as its this. */
+static inline JSBool interp_calls_next(jsbytecode *pc, const jsbytecode *endpc)
+{
+    pc = interp_past_nops(pc, endpc);
     return pc < endpc && *pc == JSOP_PUSHOBJ;
 }
 
@@ -777,6 +873,15 @@ static JSBool interp_string_length(JSContext *cx, jsval base, jsid id, jsval *vp
     return js_StringLengthRead(cx, JSVAL_TO_STRING(base), vp, donep);
 }
 
+/* The property of id the cache holds for the layout obj's own scope
+ * reads, which serves a write as obj's own entry would; else null. */
+static inline JSScopeProperty *interp_layout_property(JSContext *cx, JSObject *obj, jsid id)
+{
+    if (!OBJ_IS_NATIVE(obj) || OBJ_SCOPE(obj)->object != obj)
+        return NULL;
+    return js_LayoutCacheProbe(&cx->runtime->propertyCache, OBJ_SCOPE(obj), id);
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -785,7 +890,12 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
 {
     prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
     JSScopeProperty *sprop = (JSScopeProperty *)entry;
-    if (!entry || (entry & 1) || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
+    if (!entry || (entry & 1)) {
+        sprop = interp_layout_property(cx, obj, id);
+        if (!sprop)
+            return OBJ_SET_PROPERTY(cx, obj, id, vp);
+    }
+    if (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))
         return OBJ_SET_PROPERTY(cx, obj, id, vp);
     if (sprop->setter == JS_PropertyStub ||
         (sprop->setter == js_CallSetVariable && js_CallObjectReleased(obj))) {
@@ -838,10 +948,17 @@ static inline jsdouble interp_number_of(jsval v)
     return JSVAL_IS_INT(v) ? (jsdouble)JSVAL_TO_INT(v) : *JSVAL_TO_DOUBLE(v);
 }
 
+/* An integer, or a double holding a whole number, without the
+ * conversion's calls. */
 static inline JSBool interp_int32(JSContext *cx, jsval v, int32 *ip)
 {
     if (JSVAL_IS_INT(v)) {
         *ip = JSVAL_TO_INT(v);
+        return JS_TRUE;
+    }
+    uint32 w;
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), &w)) {
+        *ip = (int32)w;
         return JS_TRUE;
     }
     return js_ValueToECMAInt32(cx, v, ip);
@@ -853,6 +970,8 @@ static inline JSBool interp_uint32(JSContext *cx, jsval v, uint32 *ip)
         *ip = (uint32)JSVAL_TO_INT(v);
         return JS_TRUE;
     }
+    if (JSVAL_IS_DOUBLE(v) && js_WholeDoubleLowWord(*JSVAL_TO_DOUBLE(v), ip))
+        return JS_TRUE;
     return js_ValueToECMAUint32(cx, v, ip);
 }
 
@@ -1745,28 +1864,21 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 
         /* Names. */
         case JSOP_NAME: L_JSOP_NAME: {
-            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-            jsid id = ATOM_TO_JSID(atom);
-            JSObject *obj2;
-            JSProperty *prop;
             jsval v;
             {
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = fp->scopeChain;
-                    v = OBJ_GET_SLOT(obj, sprop->slot);
-                    PUSH_OPND(v);
-                    NEXT_OP(JSOP_NAME_LENGTH);
-                }
-                JSObject *parent;
-                sprop = interp_parent_property(rt, fp, atom, &parent);
-                if (sprop && sprop->getter == JS_PropertyStub) {
-                    obj = parent;
+                    obj = holder;
                     v = OBJ_GET_SLOT(obj, sprop->slot);
                     PUSH_OPND(v);
                     NEXT_OP(JSOP_NAME_LENGTH);
                 }
             }
+            JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
+            jsid id = ATOM_TO_JSID(atom);
+            JSObject *obj2;
+            JSProperty *prop;
             SAVE_SP();
             prop = (JSProperty *)interp_closure_parent_property(cx, fp, atom);
             if (prop)
@@ -1809,14 +1921,33 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_BINDNAME: L_JSOP_BINDNAME:
         case JSOP_SETNAME: L_JSOP_SETNAME: {
+            JSObject *holder;
+            JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
+            if (sprop) {
+                obj = holder;  /* js_FindVariable's answer then */
+                if (op == JSOP_BINDNAME) {
+                    PUSH_OPND(OBJECT_TO_JSVAL(obj));
+                    NEXT_OP(JSOP_BINDNAME_LENGTH);
+                }
+                if (sprop->setter == JS_PropertyStub &&
+                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                    /* As interp_cached_write writes it. */
+                    jsval v = sp[-1];
+                    rt->gcPoke = JS_TRUE;
+                    OBJ_SET_SLOT(obj, sprop->slot, v);
+                    sp--;
+                    PUSH_OPND(v);
+                    NEXT_OP(JSOP_SETNAME_LENGTH);
+                }
+            }
             JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
             jsid id = ATOM_TO_JSID(atom);
             SAVE_SP();
-            JSObject *parent;
-            if (interp_head_property(rt, fp, atom) || interp_closure_parent_property(cx, fp, atom)) {
-                obj = fp->scopeChain;  /* js_FindVariable's answer then */
-            } else if (interp_parent_property(rt, fp, atom, &parent)) {
-                obj = parent;
+            if (sprop) {
+                /* obj is the holder: a setter or an attribute takes the set
+                 * operation. */
+            } else if (interp_closure_parent_property(cx, fp, atom)) {
+                obj = fp->scopeChain;
             } else {
                 JSObject *obj2;
                 JSProperty *prop;
@@ -1830,7 +1961,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             if (op == JSOP_BINDNAME) {
                 PUSH_OPND(OBJECT_TO_JSVAL(obj));
-                break;
+                NEXT_OP(JSOP_BINDNAME_LENGTH);
             }
             jsval v = sp[-1];
             CHECK(interp_cached_write(cx, obj, id, &v));
@@ -1838,7 +1969,24 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SETNAME2: L_JSOP_SETNAME2:
+        case JSOP_SETNAME2: L_JSOP_SETNAME2: {
+            /* The object BINDNAME found: its property through the
+             * instruction's memo, else the cache. */
+            obj = JSVAL_TO_OBJECT(sp[-2]);
+            jsval v = sp[-1];
+            JSScopeProperty *sprop = interp_bound_property(rt, pc, obj, script);
+            if (sprop && sprop->setter == JS_PropertyStub &&
+                !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
+                rt->gcPoke = JS_TRUE;
+                OBJ_SET_SLOT(obj, sprop->slot, v);
+            } else {
+                SAVE_SP();
+                CHECK(interp_cached_write(cx, obj, ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]), &v));
+            }
+            sp -= 2;
+            PUSH_OPND(v);
+            NEXT_OP(JSOP_SETNAME2_LENGTH);
+        }
         case JSOP_SETPROP: L_JSOP_SETPROP: {
             jsid id = ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]);
             SAVE_SP();
@@ -1865,6 +2013,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 if (done) {
                     sp[-1] = v;
                     NEXT_OP(JSOP_GETPROP_LENGTH);
+                }
+            }
+            if (JSVAL_IS_STRING(sp[-1]) && !rt->interruptHandler &&
+                interp_calls_next(pc + JSOP_GETPROP_LENGTH, endpc)) {
+                /* A String method called on a primitive string: the
+                 * string is its this, with no String object made. */
+                JSBool found;
+                CHECK(js_StringPrimitiveMethod(cx, id, &v, &found));
+                if (found) {
+                    jsval str = sp[-1];
+                    sp--;
+                    PUSH_OPND(v);
+                    pc = interp_past_nops(pc + JSOP_GETPROP_LENGTH, endpc);
+                    PUSH_OPND(str);
+                    obj = NULL;
+                    NEXT_OP(JSOP_PUSHOBJ_LENGTH);
                 }
             }
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
@@ -2022,11 +2186,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                  * lack it, its parent) holds with the stub getter and
                  * setter, stepped as an integer that stays one: the slot is
                  * read and written as the search, get and set would. */
-                JSAtom *atom = script->atomMap.vector[GET_ATOM_INDEX(pc)];
-                JSObject *holder = fp->scopeChain;
-                JSScopeProperty *sprop = interp_head_property(rt, fp, atom);
-                if (!sprop)
-                    sprop = interp_parent_property(rt, fp, atom, &holder);
+                JSObject *holder;
+                JSScopeProperty *sprop = interp_memo_property(rt, fp, pc, &holder);
                 if (sprop && sprop->getter == JS_PropertyStub &&
                     sprop->setter == JS_PropertyStub &&
                     !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {

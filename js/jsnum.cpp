@@ -81,7 +81,7 @@ static void num_lead_zero(char *buf)
 
 /* An integer's decimal text made straight into the string's characters:
  * property names such as "k" + i make many. */
-static JSString *num_IntToString(JSContext *cx, jsint i)
+static JSString *num_NewIntString(JSContext *cx, jsint i)
 {
     jschar buf[12];
     jschar *cp = buf + sizeof buf / sizeof buf[0];
@@ -93,6 +93,42 @@ static JSString *num_IntToString(JSContext *cx, jsint i)
     if (i < 0)
         *--cp = '-';
     return js_NewStringCopyN(cx, cp, (size_t)(buf + sizeof buf / sizeof buf[0] - cp), 0);
+}
+
+/* The string of i: for a small i not negative, the one made since the
+ * last collection when there is one, the newborn string again as a new
+ * one would be (so that it stays rooted as long). */
+static JSString *num_IntToString(JSContext *cx, jsint i)
+{
+    if ((uint32)i >= JS_INT_STRINGS)
+        return num_NewIntString(cx, i);
+    JSString **made = &cx->runtime->intStrings[i];
+    if (*made)
+        cx->newborn[GCX_STRING] = *made;
+    else
+        *made = num_NewIntString(cx, i);
+    return *made;
+}
+
+/* The integer below JS_INT_STRINGS the n units at s spell in decimal,
+ * with no sign and no lead zero, or -1. */
+static jsint num_small_decimal(const jschar *s, size_t n)
+{
+    if (n == 0 || n > 3 || (n > 1 && s[0] == '0'))
+        return -1;
+    jsint v = 0;
+    for (size_t k = 0; k < n; k++) {
+        if (s[k] < '0' || s[k] > '9')
+            return -1;
+        v = v * 10 + (s[k] - '0');
+    }
+    return v < JS_INT_STRINGS ? v : -1;
+}
+
+JSString *js_NewDigitsPieceString(JSContext *cx, const jschar *chars, size_t n)
+{
+    jsint i = num_small_decimal(chars, n);
+    return i >= 0 ? num_IntToString(cx, i) : js_NewStringCopyN(cx, chars, n, 0);
 }
 
 JSString *js_NumberToString(JSContext *cx, jsdouble d)

@@ -13,6 +13,7 @@
 #define ECMAVM16_JSNUM_H
 
 #include "jsprvtd.h"
+#include "jsstr.h"
 
 /* The library-wide NaN (bits 0x7FFFFFFFFFFFFFFF). */
 JS_FRIEND_DATA(jsdouble) js_NaN;
@@ -29,6 +30,20 @@ JS_FRIEND_API(JSBool) js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSBool) js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSObject *) js_NumberToObject(JSContext *cx, jsdouble d);
 JS_FRIEND_API(JSString *) js_NumberToString(JSContext *cx, jsdouble d);
+/* js_NewPieceString for units that may spell a small integer. */
+JSString *js_NewDigitsPieceString(JSContext *cx, const jschar *chars, size_t n);
+
+/* A new string of the n units at chars, a piece of a script's string (a
+ * match, a group, a part of a split), unlocked: when the units spell an
+ * integer 0 to 255 as a number prints it, the string js_NumberToString
+ * gives that number (made once between collections); null after a
+ * report. */
+static inline JSString *js_NewPieceString(JSContext *cx, const jschar *chars, size_t n)
+{
+    if (n - 1 < 3 && chars[0] >= '0' && chars[0] <= '9')
+        return js_NewDigitsPieceString(cx, chars, n);
+    return js_NewStringCopyN(cx, chars, n, 0);
+}
 /* The digits of the integer part of d (low 32 bits) in a radix 2 to 36. */
 JS_FRIEND_API(JSString *) js_NumberToRadixString(JSContext *cx, jsdouble d, jsint radix);
 
@@ -37,6 +52,21 @@ JS_FRIEND_API(JSBool) js_ValueToECMAInt32(JSContext *cx, jsval v, int32 *ip);
 JS_FRIEND_API(JSBool) js_DoubleToECMAInt32(JSContext *cx, jsdouble d, int32 *ip);
 JS_FRIEND_API(JSBool) js_ValueToECMAUint32(JSContext *cx, jsval v, uint32 *ip);
 JS_FRIEND_API(JSBool) js_DoubleToECMAUint32(JSContext *cx, jsdouble d, uint32 *ip);
+/* The low 32 bits of d when d is a whole number below 2^51 in magnitude
+ * (what js_DoubleToECMAInt32 and js_DoubleToECMAUint32 answer for it in
+ * every version), read from the mantissa of d + 1.5 * 2^52, whose units
+ * are then d's own; false for any other number. */
+static inline JSBool js_WholeDoubleLowWord(jsdouble d, uint32 *wp)
+{
+    const jsdouble shift = 6755399441055744.0;
+    jsdouble biased = d + shift;
+    if (!(__builtin_fabs(d) < 2251799813685248.0) || biased - shift != d)
+        return JS_FALSE;
+    uint64 bits;
+    __builtin_memcpy(&bits, &biased, sizeof bits);
+    *wp = (uint32)bits;
+    return JS_TRUE;
+}
 JS_FRIEND_API(JSBool) js_ValueToInt32(JSContext *cx, jsval v, int32 *ip);
 JS_FRIEND_API(JSBool) js_ValueToUint16(JSContext *cx, jsval v, uint16 *ip);
 JS_FRIEND_API(jsdouble) js_DoubleToInteger(jsdouble d);

@@ -137,8 +137,11 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
                 goto bad;
             if (map->nslots == 0)
                 map->nslots = nslots;
+            if (MAP_IS_SCOPE(map))
+                ((JSScope *)map)->heirless = JS_TRUE;
             obj->map = map;
         }
+        js_MarkPrototype(proto);
         jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
         if (!slots) {
             /* Left without a map, the thing is an empty object to the
@@ -353,6 +356,11 @@ static JSBool obj_cached_prototype(JSContext *cx, JSClassAtomMemo *memo, JSObjec
     memo->protoProp = (JSScopeProperty *)protoEntry;
     memo->ctorProp->memoized = memo->protoProp->memoized = 1;
     return JS_TRUE;
+}
+
+JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
+{
+    return obj_cached_prototype(cx, obj_class_atom_memo(cx, clasp), protop);
 }
 
 JSBool js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop)
@@ -721,6 +729,102 @@ JSBool js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     return js_ReadCachedProperty(cx, obj, owner, (JSScopeProperty *)entry, vp);
 }
 
+/* The entry of the prototype search of (proto, id) while it holds; else
+ * null.  Its sprop and holder are what it found (both null for nothing). */
+static JSProtoReadEntry *obj_proto_search(JSPropertyCache *cache, JSObject *proto, jsid id)
+{
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    if (entry->proto != proto || entry->id != id ||
+        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)])
+        return NULL;
+    JSScopeProperty *sprop = entry->sprop;
+    if (sprop && (!sprop->symbols || sym_id(sprop->symbols) != id ||
+                  !js_HolderNames(entry->holder, sprop->symbols)))
+        return NULL;
+    return entry;
+}
+
+/* The layout of plain objects that obj, which owns its scope, reads; else
+ * null. */
+static JSScope *obj_plain_layout(JSObject *obj)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops != &js_layout_scope_ops || scope->object != obj)
+        return NULL;
+    JSScope *layout = (JSScope *)scope->data;
+    return layout->links ? layout : NULL;
+}
+
+JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops == &js_layout_scope_ops) {
+        JSScope *layout = (JSScope *)scope->data;
+        prword own = js_PropertyCacheProbe(cache, js_LayoutCacheKey(layout), id);
+        if (own && !(own & 1))
+            return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)own, vp);
+        JSObject *holder;
+        if (JSScopeProperty *sprop = js_ProtoReadProbe(cache, obj, layout, id, &holder))
+            return js_ReadCachedProperty(cx, obj, holder, sprop, vp);
+    }
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    JSProtoReadEntry *entry = proto && clasp->resolve == JS_ResolveStub
+                                  ? obj_proto_search(&cx->runtime->propertyCache, proto, id)
+                                  : NULL;
+    if (entry) {
+        JSScopeProperty *own;
+        JSBool lacks;
+        obj_own_list_property(obj, id, &own, &lacks);
+        if (lacks && entry->sprop) {
+            /* The next read by an object of obj's layout needs no search. */
+            if (JSScope *layout = obj_plain_layout(obj))
+                entry->lacking = layout;
+            return js_ReadCachedProperty(cx, obj, entry->holder, entry->sprop, vp);
+        }
+        if (lacks) {
+            *vp = JSVAL_VOID;
+            return clasp->getProperty(cx, obj, js_IdToValue(id), vp);
+        }
+    }
+    return js_GetProperty(cx, obj, id, vp);
+}
+
+/* Whether every link of the prototype chain from proto up to stop (or to
+ * its end, stop null) is a native object that resolves nothing: a search
+ * again would find what one did until the chain gains the id. */
+static JSBool obj_chain_resolves_nothing(JSObject *proto, JSObject *stop)
+{
+    JSObject *link = proto;
+    for (uintn depth = 0; link != stop; depth++, link = OBJ_GET_PROTO(link)) {
+        if (!link || depth == 8 || !OBJ_IS_NATIVE(link) ||
+            OBJ_GET_CLASS(link)->resolve != JS_ResolveStub)
+            return JS_FALSE;
+    }
+    return JS_TRUE;
+}
+
+/* Fills the prototype search of (proto, id) with sprop, found for id on
+ * holder by the search from proto (both null when it found nothing), when
+ * the chain up to holder resolves nothing and sprop is holder's own under
+ * its first symbol; lacking, a layout of plain objects that lacks id, or
+ * null. */
+static void obj_fill_proto_search(JSContext *cx, JSObject *proto, jsid id, JSScope *lacking,
+                                  JSObject *holder, JSScopeProperty *sprop)
+{
+    if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX))
+        return;
+    if (sprop) {
+        JSSymbol *sym = sprop->symbols;
+        if (!sym || sym_id(sym) != id || !MAP_IS_SCOPE(holder->map) ||
+            !js_HolderNames(holder, sym))
+            return;
+    }
+    if (obj_chain_resolves_nothing(proto, holder))
+        js_PropertyCacheFillProtoRead(cx, proto, id, lacking, holder, sprop);
+}
+
 JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     if (MAP_IS_SCOPE(obj->map) && OBJ_SCOPE(obj)->run) {
@@ -735,7 +839,7 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     obj_own_list_property(obj, id, &own, &lacks);
     if (own && own->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj, own->slot);
-        js_PropertyCacheFill(cx, obj, (prword)own);
+        js_PropertyCacheFillOwn(cx, obj, OBJ_SCOPE(obj), own);
         return JS_TRUE;
     }
     /* Lacking id, an object without a resolve hook leaves the search to
@@ -750,6 +854,8 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     if (!js_LookupProperty(cx, start, id, &obj2, &prop))
         return JS_FALSE;
     if (!prop) {
+        if (start != obj)
+            obj_fill_proto_search(cx, start, id, obj_plain_layout(obj), NULL, NULL);
         id = obj_string_index(id);
         *vp = JSVAL_VOID;
         return OBJ_GET_CLASS(obj)->getProperty(cx, obj, js_IdToValue(id), vp);
@@ -762,6 +868,8 @@ JSBool js_GetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     /* The stub getter does nothing: the slot is the value, and no hold is
      * needed since nothing can delete the property meanwhile. */
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
+    if (start != obj)
+        obj_fill_proto_search(cx, start, id, obj_plain_layout(obj), obj2, sprop);
     if (sprop->getter == JS_PropertyStub) {
         *vp = OBJ_GET_SLOT(obj2, sprop->slot);
         if (sprop->symbols)
@@ -812,6 +920,40 @@ static JSBool js_find_proto_property(JSContext *cx, JSObject *obj, jsid id, PRHa
             return JS_TRUE;
         }
     }
+    return JS_TRUE;
+}
+
+/* Whether obj is a plain object that owns a scope which is empty or reads
+ * a layout of plain objects: a set of a new name may move it to an heir. */
+static inline JSBool obj_at_plain_layout(JSObject *obj)
+{
+    if (!OBJ_IS_NATIVE(obj))
+        return JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    JSBool at = scope->ops == &js_layout_scope_ops
+                    ? ((JSScope *)scope->data)->links != NULL
+                    : scope->ops == &js_list_scope_ops && !scope->data;
+    return at && scope->object == obj && OBJ_GET_CLASS(obj) == &js_ObjectClass;
+}
+
+/* js_find_proto_property, for an object at a plain layout (whose like
+ * will make the same search) through the prototype search of its
+ * prototype (the search a read does, which finds what this one does on a
+ * chain that resolves nothing), filled when it missed and found nothing. */
+static JSBool obj_find_proto_property_cached(JSContext *cx, JSObject *obj, jsid id,
+                                             PRHashNumber hash, JSScopeProperty **spropp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (!proto || !obj_at_plain_layout(obj))
+        return js_find_proto_property(cx, obj, id, hash, spropp);
+    if (JSProtoReadEntry *entry = obj_proto_search(&cx->runtime->propertyCache, proto, id)) {
+        *spropp = entry->sprop;
+        return JS_TRUE;
+    }
+    if (!js_find_proto_property(cx, obj, id, hash, spropp))
+        return JS_FALSE;
+    if (!*spropp)
+        obj_fill_proto_search(cx, proto, id, NULL, NULL, NULL);
     return JS_TRUE;
 }
 
@@ -880,8 +1022,101 @@ static JSBool js_set_run_element(JSContext *cx, JSObject *obj, JSScope *scope, j
     return JS_TRUE;
 }
 
+/* Whether the property a set makes for an id it finds on no prototype,
+ * or on protoprop there, is plain: the stub accessors (as a plain object's
+ * class gives), JSPROP_ENUMERATE, the id in value form. */
+static JSBool obj_makes_plain_property(JSRuntime *rt, JSScopeProperty *protoprop)
+{
+    return !protoprop ||
+           (protoprop->getter == JS_PropertyStub && protoprop->attrs == JSPROP_ENUMERATE &&
+            js_UnwatchedSetter(rt, protoprop) == JS_PropertyStub);
+}
+
+/* Gives obj, which owns scope, a record of its own for the id a set makes,
+ * after protoprop (found on a prototype) or the class's accessors; *spropp
+ * is the record, its slot void, in the property cache when fill says so. */
+static JSBool obj_add_set_property(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                   JSScopeProperty *protoprop, JSBool hooked, JSBool fill,
+                                   jsval *vp, JSScopeProperty **spropp)
+{
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    JSScopeProperty *sprop;
+    if (protoprop) {
+        /* A watch point serves the prototype alone: the copy takes the
+         * setter the prototype's property had before it was watched. */
+        JSPropertyOp setter = js_UnwatchedSetter(cx->runtime, protoprop);
+        sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter, protoprop->attrs);
+        if (!sprop)
+            return JS_FALSE;
+        sprop->id = protoprop->id;
+    } else {
+        sprop = js_NewScopeProperty(cx, scope, id, clasp->getProperty, clasp->setProperty,
+                                    JSPROP_ENUMERATE);
+        if (!sprop)
+            return JS_FALSE;
+    }
+    if (!hooked && !clasp->addProperty(cx, obj, sprop->id, vp)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, sprop->slot, JSVAL_VOID);
+    if (!scope->ops->add(cx, scope, id, sprop)) {
+        js_DestroyScopeProperty(cx, scope, sprop);
+        return JS_FALSE;
+    }
+    if (fill)
+        js_PropertyCacheFill(cx, obj, (prword)sprop);
+    *spropp = sprop;
+    return JS_TRUE;
+}
+
+/* The set of a new name id, spelling no index, that obj at a plain layout
+ * lacks, done as js_SetProperty does it when the prototype search of obj's
+ * prototype is remembered and found nothing or a plain property that is
+ * not read-only: obj moves to the heir layout for id (with no setter to
+ * run and no old value to ask).  *donep false, with nothing done, when
+ * that is not so. */
+static JSBool obj_set_heir_property(JSContext *cx, JSObject *obj, jsid id, jsval *vp,
+                                    JSBool *donep)
+{
+    *donep = JS_FALSE;
+    if (!JSID_IS_ATOM(id) || !(JSID_TO_ATOM(id)->flags & ATOM_NOINDEX) ||
+        !obj_at_plain_layout(obj))
+        return JS_TRUE;
+    JSScopeProperty *sprop;
+    JSBool lacks;
+    obj_own_list_property(obj, id, &sprop, &lacks);
+    if (!lacks)
+        return JS_TRUE;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSScopeProperty *protoprop = NULL;
+    if (proto) {
+        JSProtoReadEntry *entry = obj_proto_search(&cx->runtime->propertyCache, proto, id);
+        if (!entry)
+            return JS_TRUE;
+        protoprop = entry->sprop;
+    }
+    if (protoprop && ((protoprop->attrs & JSPROP_READONLY) ||
+                      !obj_makes_plain_property(cx->runtime, protoprop)))
+        return JS_TRUE;
+    if (!js_AddHeirLayoutProperty(cx, obj, OBJ_SCOPE(obj), id, &sprop))
+        return JS_FALSE;
+    if (!sprop)
+        return JS_TRUE;
+    js_PropertyCacheFill(cx, obj, (prword)sprop);
+    cx->runtime->gcPoke = JS_TRUE;
+    OBJ_SET_SLOT(obj, sprop->slot, *vp);
+    *donep = JS_TRUE;
+    return JS_TRUE;
+}
+
 JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
+    JSBool added;
+    if (!obj_set_heir_property(cx, obj, id, vp, &added))
+        return JS_FALSE;
+    if (added)
+        return JS_TRUE;
     JSRuntime *rt = cx->runtime;
     JSScopeProperty *sprop;
     JSScope *scope = js_GetMutableScope(cx, obj, id, NULL, NULL, 0, &sprop);
@@ -922,38 +1157,18 @@ JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     }
 
     if (!sprop) {
-        JSClass *clasp = OBJ_GET_CLASS(obj);
         JSScopeProperty *protoprop;
-        if (!js_find_proto_property(cx, obj, id, hash, &protoprop))
+        if (!obj_find_proto_property_cached(cx, obj, id, hash, &protoprop))
             return JS_FALSE;
-        if (protoprop) {
-            if (protoprop->attrs & JSPROP_READONLY)
-                return js_read_only(cx, id);
-            /* A watch point serves the prototype alone: the copy takes the
-             * setter the prototype's property had before it was watched. */
-            JSPropertyOp setter = js_UnwatchedSetter(rt, protoprop);
-            sprop = js_NewScopeProperty(cx, scope, id, protoprop->getter, setter,
-                                        protoprop->attrs);
-            if (!sprop)
-                return JS_FALSE;
-            sprop->id = protoprop->id;
-        } else {
-            sprop = js_NewScopeProperty(cx, scope, id, clasp->getProperty, clasp->setProperty,
-                                        JSPROP_ENUMERATE);
-            if (!sprop)
-                return JS_FALSE;
-        }
-        if (!hooked && !clasp->addProperty(cx, obj, sprop->id, vp)) {
-            js_DestroyScopeProperty(cx, scope, sprop);
+        if (protoprop && (protoprop->attrs & JSPROP_READONLY))
+            return js_read_only(cx, id);
+        if (!sym && obj_at_plain_layout(obj) && obj_makes_plain_property(rt, protoprop) &&
+            !js_AddHeirLayoutProperty(cx, obj, scope, id, &sprop))
             return JS_FALSE;
-        }
-        OBJ_SET_SLOT(obj, sprop->slot, JSVAL_VOID);
-        if (!scope->ops->add(cx, scope, id, sprop)) {
-            js_DestroyScopeProperty(cx, scope, sprop);
-            return JS_FALSE;
-        }
-        if (!sym)
+        if (sprop)
             js_PropertyCacheFill(cx, obj, (prword)sprop);
+        else if (!obj_add_set_property(cx, obj, scope, id, protoprop, hooked, !sym, vp, &sprop))
+            return JS_FALSE;
     }
 
     jsval pval = OBJ_GET_SLOT(obj, sprop->slot);

@@ -103,6 +103,10 @@ void js_ForgetPrototypeMemos(JSContext *cx, JSScopeProperty *sprop);
  * its class's prototype, else the Object class's (either may be null). */
 JS_FRIEND_API(JSBool) js_GetNewObjectPrototype(JSContext *cx, JSClass *clasp,
                                                JSObject **protop);
+/* The same prototype when the memo or the property cache holds where it
+ * is found, read without a lookup (so without running any script); false,
+ * with *protop unset, when neither does. */
+JSBool js_CachedNewObjectPrototype(JSContext *cx, JSClass *clasp, JSObject **protop);
 JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObject *proto,
                                            uintn attrs);
 /* Room for count more slots of obj, which owns its map, in one step. */

@@ -119,6 +119,8 @@ static JSBool obj_setSlot(JSContext *cx, JSObject *obj, jsval id, jsval *vp)
      * prototype chain: the new one may hold them. */
     if (slot == JSSLOT_PROTO && OBJ_GET_SLOT(obj, slot) != *vp)
         js_ClearPropertyCache(cx);
+    if (slot == JSSLOT_PROTO)
+        js_MarkPrototype(JSVAL_TO_OBJECT(*vp));
     OBJ_SET_SLOT(obj, slot, *vp);
     return JS_TRUE;
 }

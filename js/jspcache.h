@@ -5,8 +5,18 @@
  * operations fill and the interpreter reads, so that a repeated access
  * skips the lookup.  The property field is a JSScopeProperty pointer (low
  * bit 0), a negative entry id | 1 meaning "the object lacks this id", or 0
- * for a free entry.  Every collection clears it and destroying a property
- * clears its entries, so no entry points at a freed property.
+ * for a free entry; an entry's object may be a layout's address, for the
+ * objects reading the layout (jsscope.h).  Beside it, the prototype
+ * searches remember what a prototype chain holds for an id.  Every
+ * collection clears both and destroying a property clears its entries, so
+ * no entry points at a freed property.
+ *
+ * Beside them, the name instructions' memos: what the lookup of one
+ * instruction's name found through the cache's entries, kept by the
+ * instruction's address so that the next run of it skips the probes.  A
+ * memo holds while its epoch is the cache's: every change that could make
+ * an entry it came from stale (a clear, an entry forgotten or cleared, a
+ * symbol letting go of its property, a script destroyed) moves the epoch.
  */
 #ifndef ECMAVM16_JSPCACHE_H
 #define ECMAVM16_JSPCACHE_H
@@ -30,6 +40,53 @@ typedef struct JSPropertyCacheEntry {
  * target would see the property now. */
 #define PROPERTY_CACHE_NEGATIVE_BUCKETS 256
 
+/* A name instruction's memo: run at pc with head first on its frame's scope
+ * chain, the instruction's name was found as sprop of holder, which is
+ * head, or head's parent when head lacked the name (the negative entry of
+ * generation `generation` in bucket `bucket` said so).  The instruction
+ * still reads sprop's accessors, attributes and slot at each use, since
+ * they may change in place. */
+typedef struct JSNameMemo {
+    const jsbytecode *pc;
+    JSObject *head;
+    JSObject *holder;
+    JSScopeProperty *sprop;
+    uint32 epoch;       /* the cache's epoch when made */
+    uint32 generation;  /* with holder != head: bucket's generation when made */
+    uint32 bucket;
+} JSNameMemo;
+
+#define NAME_MEMO_LOG2 9
+#define NAME_MEMO_SIZE (1 << NAME_MEMO_LOG2)
+/* Name instructions are three bytes or more apart. */
+#define NAME_MEMO_HASH(pc) \
+    ((((prword)(pc)) ^ ((prword)(pc) >> NAME_MEMO_LOG2)) & (NAME_MEMO_SIZE - 1))
+/* Searches of a prototype chain for an id the object searched for lacks,
+ * by (prototype, id): a method found one or more links up, or nothing.  An
+ * entry holds while the chain from its prototype gains no id of the
+ * entry's id bucket (its generation says), its links stay (a prototype
+ * change clears the cache) and its property lives as the first symbol's
+ * (destroying the property clears its entries); a reader checks that its
+ * object lacks the id itself.  Only chains of native objects that resolve
+ * nothing, up to what was found, are entered. */
+#define PROTO_READ_ENTRIES 256
+
+typedef struct JSProtoReadEntry {
+    JSObject *proto;         /* the prototype the search started at; null for
+                                a free entry */
+    jsid id;
+    JSScope *lacking;        /* a layout of plain objects that lacks id, read by
+                                an object whose prototype is proto (each entry
+                                naming a layout goes with the layout), or null */
+    JSObject *holder;        /* the object it found id on, which owns its scope */
+    JSScopeProperty *sprop;  /* holder's property under its first symbol: of
+                                holder's scope, or of the layout it reads;
+                                null when the chain has no property for id */
+    uint32 generation;       /* of the id's bucket when it was searched */
+} JSProtoReadEntry;
+
+#define PROTO_READ_HASH(proto, id) (PROPERTY_CACHE_HASH(proto, id) & (PROTO_READ_ENTRIES - 1))
+
 struct JSPropertyCache {
     JSPropertyCacheEntry table[PROPERTY_CACHE_SIZE];
     uint16 empty;   /* 1 when no entry is in use */
@@ -41,6 +98,9 @@ struct JSPropertyCache {
     uint32 flushes;
     uint32 generations[PROPERTY_CACHE_NEGATIVE_BUCKETS]; /* of each id bucket */
     uint32 entryGenerations[PROPERTY_CACHE_SIZE];       /* of each negative entry */
+    uint32 epoch;   /* moved by each change that could make a name memo stale */
+    JSNameMemo nameMemos[NAME_MEMO_SIZE];
+    JSProtoReadEntry protoReads[PROTO_READ_ENTRIES];    /* counted in used */
 };
 
 #define PROPERTY_CACHE_NEGATIVE(id) ((prword)(id) | 1)
@@ -58,12 +118,27 @@ struct JSPropertyCache {
 JS_FRIEND_API(prword) js_PropertyCacheTest(JSContext *cx, JSObject *obj, jsid id);
 /* Fill the entry of (obj, the id the field stands for) with the field. */
 JS_FRIEND_API(void) js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property);
+/* Fill the prototype search of (proto, id) with what it found: sprop on
+ * holder, or nothing (both null); lacking as the entry's field. */
+JS_FRIEND_API(void) js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto, jsid id,
+                                                  JSScope *lacking, JSObject *holder,
+                                                  JSScopeProperty *sprop);
+/* Frees the prototype searches that name layout as lacking their id (it
+ * is being destroyed). */
+JS_FRIEND_API(void) js_PropertyCacheForgetLayout(JSContext *cx, JSScope *layout);
 JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
 /* An object gained a property named id: every negative entry for id goes,
  * since the objects it was made for may see the property now. */
 JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);
+static inline void js_PropertyCacheBucketAdded(JSPropertyCache *cache, jsid id)
+{
+    cache->generations[PROPERTY_CACHE_BUCKET(id)]++;
+}
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
 /* Frees the entry of (obj, id) when it holds one of obj's. */
 JS_FRIEND_API(void) js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id);
+/* Makes every name memo stale (the epoch moves; when it comes round to an
+ * epoch old memos may carry, they are wiped). */
+JS_FRIEND_API(void) js_PropertyCacheForgetMemos(JSPropertyCache *cache);
 
 #endif

@@ -24,6 +24,7 @@ typedef struct JSAtomMap JSAtomMap;
 typedef struct JSScope JSScope;
 typedef struct JSScopeOps JSScopeOps;
 typedef struct JSElementRun JSElementRun;
+typedef struct JSLayoutLinks JSLayoutLinks;
 typedef struct JSSymbol JSSymbol;
 typedef struct JSRegExpStatics JSRegExpStatics;
 typedef struct JSRegExpMemo JSRegExpMemo;

@@ -13,6 +13,7 @@
 #include "jsatom.h"
 #include "jsgc.h"
 #include "jshash.h"
+#include "jsobjclass.h"
 #include "jspcache.h"
 #include "jsstdinit.h"
 
@@ -80,14 +81,19 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->heirSlots = 0;
     scope->run = NULL;
     scope->indexed = JS_FALSE;
+    scope->links = NULL;
+    scope->heirless = JS_FALSE;
     return scope;
 }
 
 static JSBool scope_free_whole(JSContext *cx, JSScope *scope);
+static void layout_unlink(JSContext *cx, JSScope *layout);
 
 void js_DestroyScope(JSContext *cx, JSScope *scope)
 {
     js_FreeElementRun(cx, scope);
+    if (scope->links)
+        layout_unlink(cx, scope);
     if (!scope_free_whole(cx, scope))
         scope->ops->clear(cx, scope);
     scope_free_record(cx, SCOPE_SCOPE_RECORD, scope);
@@ -185,6 +191,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
     JSScopeProperty *sprop = sym_property(sym);
     if (sprop) {
         sym->entry.value = NULL;
+        js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
         sprop = js_DropScopeProperty(cx, sym->scope, sprop);
         if (sprop) {
             JSSymbol **symp = &sprop->symbols;
@@ -199,6 +206,20 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
 }
 
+/* Scope's owner (if any) gained a property named id: the negative cache
+ * entries it may make stale go, all of id's unless the owner is heirless. */
+static void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
+{
+    JSObject *owner = scope->object;
+    if (!scope->heirless || !owner) {
+        js_PropertyCacheIdAdded(cx, id);
+        return;
+    }
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (cache->table[PROPERTY_CACHE_HASH(owner, id)].object == owner)
+        js_PropertyCacheForget(cx, owner, id);
+}
+
 /* A new symbol, or an existing one pointed at another property, takes a
  * hold on sprop and joins the end of its symbol chain. */
 static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
@@ -207,7 +228,7 @@ static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopePropert
         sym->entry.value = NULL;
         return sym;
     }
-    js_PropertyCacheIdAdded(cx, sym_id(sym));
+    scope_id_added(cx, sym->scope, sym_id(sym));
     sym->entry.value = js_HoldScopeProperty(cx, sym->scope, sprop);
     JSSymbol **symp = &sprop->symbols;
     while (*symp)
@@ -326,6 +347,7 @@ static void scope_free_property_whole(JSContext *cx, JSScope *scope, JSScopeProp
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
     }
     sprop->symbols = NULL;
+    js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
     if (sprop->nrefs > 0) {
         sprop->next = NULL;
         sprop->prevp = &sprop->next;
@@ -605,17 +627,162 @@ JSBool js_CopyScopeLayout(JSContext *cx, JSScope *scope)
     return JS_TRUE;
 }
 
+/* Layouts of plain objects. */
+
+/* A layout goes: its parent forgets it and lets go of it. */
+static void layout_unlink(JSContext *cx, JSScope *layout)
+{
+    JSLayoutLinks *links = layout->links;
+    layout->links = NULL;
+    js_PropertyCacheForgetLayout(cx, layout);
+    if (JSScope *parent = links->parent) {
+        for (uintn i = 0; i < LAYOUT_HEIRS; i++) {
+            if (parent->links->heirs[i] == layout)
+                parent->links->heirs[i] = NULL;
+        }
+        js_DropObjectMap(cx, &parent->map, NULL);
+    }
+    JS_free(cx, links);
+}
+
+/* A new layout of plain objects, with no parent yet; null after a report. */
+static JSScope *layout_new_linked(JSContext *cx, jsid id)
+{
+    JSScope *layout = js_NewScopeLayout(cx, &js_ObjectClass);
+    JSLayoutLinks *links = layout ? (JSLayoutLinks *)JS_malloc(cx, sizeof(JSLayoutLinks)) : NULL;
+    if (!links) {
+        if (layout)
+            js_DestroyScope(cx, layout);
+        return NULL;
+    }
+    memset(links, 0, sizeof *links);
+    links->id = id;
+    layout->links = links;
+    return layout;
+}
+
+/* The root, made at first use; null after a report. */
+static JSScope *layout_root(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    if (!rt->plainLayout)
+        rt->plainLayout = layout_new_linked(cx, JSVAL_VOID);
+    return rt->plainLayout;
+}
+
+void js_DropPlainLayouts(JSContext *cx)
+{
+    JSRuntime *rt = cx->runtime;
+    if (rt->plainLayout)
+        js_DropObjectMap(cx, &rt->plainLayout->map, NULL);
+    rt->plainLayout = NULL;
+}
+
+/* A new heir of parent for id, its properties parent's and then id's, held
+ * once for its first reader; null after a report. */
+static JSScope *layout_new_heir(JSContext *cx, JSScope *parent, jsid id)
+{
+    JSScope *heir = layout_new_linked(cx, id);
+    JSBool ok = heir != NULL;
+    for (JSScopeProperty *lprop = parent->props; ok && lprop; lprop = lprop->next)
+        ok = js_AddLayoutProperty(cx, heir, sym_id(lprop->symbols), lprop->getter,
+                                  lprop->setter, lprop->attrs);
+    if (ok)
+        ok = js_AddLayoutProperty(cx, heir, id, JS_PropertyStub, JS_PropertyStub,
+                                  JSPROP_ENUMERATE);
+    if (!ok) {
+        if (heir)
+            js_DestroyScope(cx, heir);
+        return NULL;
+    }
+    heir->links->parent = (JSScope *)js_HoldObjectMap(cx, &parent->map);
+    return heir;
+}
+
+/* The heir of parent for id, held for one more reader; null with *failedp
+ * false when parent has no room for another heir, or has as many
+ * properties as a layout of plain objects takes. */
+static JSScope *layout_take_heir(JSContext *cx, JSScope *parent, jsid id, JSBool *failedp)
+{
+    *failedp = JS_FALSE;
+    JSScope **room = NULL;
+    for (uintn i = 0; i < LAYOUT_HEIRS; i++) {
+        JSScope *heir = parent->links->heirs[i];
+        if (heir && heir->links->id == id)
+            return (JSScope *)js_HoldObjectMap(cx, &heir->map);
+        if (!heir && !room)
+            room = &parent->links->heirs[i];
+    }
+    if (!room ||
+        parent->map.freeslot - JSSLOT_START(&js_ObjectClass) >= LAYOUT_PROPERTIES_MAX)
+        return NULL;
+    *room = layout_new_heir(cx, parent, id);
+    *failedp = !*room;
+    return *room;
+}
+
+/* The layout of plain objects whose heir scope takes next: the one it
+ * reads, or the root when it is empty; null (*failedp telling whether
+ * after a report) when it is neither. */
+static JSScope *layout_of_scope(JSContext *cx, JSScope *scope, JSBool *failedp)
+{
+    *failedp = JS_FALSE;
+    if (scope->ops == &js_layout_scope_ops) {
+        JSScope *layout = (JSScope *)scope->data;
+        return layout->links ? layout : NULL;
+    }
+    if (scope->ops != &js_list_scope_ops || scope->data || scope->props || scope->run ||
+        scope->map.freeslot != JSSLOT_START(&js_ObjectClass))
+        return NULL;
+    JSScope *root = layout_root(cx);
+    *failedp = !root;
+    return root;
+}
+
+JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
+                                JSScopeProperty **spropp)
+{
+    *spropp = NULL;
+    if (OBJ_GET_CLASS(obj) != &js_ObjectClass || !JSID_IS_ATOM(id) || scope->object != obj)
+        return JS_TRUE;
+    JSBool failed;
+    JSScope *parent = layout_of_scope(cx, scope, &failed);
+    if (!parent || scope->map.freeslot != parent->map.freeslot)
+        return !failed;
+    JSScope *heir = layout_take_heir(cx, parent, id, &failed);
+    if (!heir)
+        return !failed;
+    uint32 slot;
+    if (!js_AllocSlot(cx, obj, &slot)) {
+        js_DropObjectMap(cx, &heir->map, NULL);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
+    JSBool reading = scope->ops == &js_layout_scope_ops;
+    scope->ops = &js_layout_scope_ops;
+    scope->data = heir;
+    scope->props = heir->props;
+    scope->proptail = NULL;
+    /* The heir holds the parent, which the scope may let go of. */
+    if (reading)
+        js_DropObjectMap(cx, &parent->map, NULL);
+    scope_id_added(cx, scope, id);
+    *spropp = sym_property(js_list_scope_lookup(cx, heir, id, 0));
+    return JS_TRUE;
+}
+
 JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
 {
     if (scope->ops != &js_layout_scope_ops)
         return sprop;
     JSSymbol *named = sprop->symbols;
     JSBool layouts = named && named->scope == (JSScope *)scope->data;
+    /* The copy may let go of the layout's last hold, and its records. */
+    jsid id = layouts ? sym_id(named) : JSVAL_VOID;
     if (!js_CopyScopeLayout(cx, scope))
         return NULL;
     if (!layouts)
         return sprop;
-    jsid id = sym_id(named);
     return sym_property(scope->ops->lookup(cx, scope, id, js_HashId(id)));
 }
 
@@ -647,33 +814,16 @@ void js_ClearSymbolProperty(JSContext *cx, JSSymbol *sym)
 
 /* Element runs. */
 
-/* Whether the scope holds its length alone: one symbol, in list form,
- * naming the one property. */
-static JSBool run_scope_holds_length_alone(JSContext *cx, JSScope *scope)
+static inline JSBool run_has_room(JSElementRun *run, uint32 index)
 {
-    JSSymbol *sym = (JSSymbol *)scope->data;
-    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
-           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
-           sym_property(sym) == scope->props && !scope->props->next;
-}
-
-JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
-{
-    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
-        OBJ_GET_CLASS(obj) != &js_ArrayClass)
-        return JS_FALSE;
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    JSElementRun *run = scope->run;
-    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
-    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
-           run_scope_holds_length_alone(cx, scope);
+    return run && index < run->capacity;
 }
 
 /* Room in the run for index; false after reporting out of memory. */
 static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
 {
     JSElementRun *run = scope->run;
-    if (run && index < run->capacity)
+    if (run_has_room(run, index))
         return JS_TRUE;
     uint32 capacity = run ? run->capacity + run->capacity / 2 : ELEMENT_RUN_GAP;
     if (capacity <= index)
@@ -698,7 +848,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 {
     *donep = JS_FALSE;
     if (scope->object != obj || OBJ_GET_CLASS(obj) != &js_ArrayClass ||
-        length > (uint32)JSVAL_INT_MAX || !run_scope_holds_length_alone(cx, scope))
+        length > (uint32)JSVAL_INT_MAX || !js_ScopeHoldsLengthAlone(cx, scope))
         return JS_TRUE;
     if (length && !run_reserve(cx, scope, length - 1))
         return JS_FALSE;
@@ -716,7 +866,7 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
 {
     uint32 index = (uint32)JSVAL_TO_INT(id);
-    if (!run_reserve(cx, scope, index))
+    if (!run_has_room(scope->run, index) && !run_reserve(cx, scope, index))
         return JS_FALSE;
     JSElementRun *run = scope->run;
     while (run->length < index)
@@ -724,7 +874,7 @@ JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
     run->elements[index] = v;
     run->length = index + 1;
     run->count++;
-    js_PropertyCacheIdAdded(cx, id);
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
     return JS_TRUE;
 }
 

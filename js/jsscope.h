@@ -20,6 +20,7 @@
 #include "jsobj.h"
 #include "jscntxt.h"
 #include "jspcache.h"
+#include "jsstdinit.h"
 
 struct JSScopeOps {
     JSSymbol *(*lookup)(JSContext *cx, JSScope *scope, jsid id, PRHashNumber hash);
@@ -47,9 +48,39 @@ struct JSScope {
                                      a scope without one (or a run) holds no
                                      element, so an element set need not look
                                      for one among the prototypes */
+    JSLayoutLinks *links;         /* a layout of plain objects: its place among
+                                     the others (below); else null */
+    JSBool heirless;              /* made with its owner, and no object has had
+                                     the owner as prototype since (an object made
+                                     on it, a prototype set to it): what the owner
+                                     gains can make no negative cache entry stale
+                                     but its own, since no other object's search
+                                     meets it (a name memo made past it as a
+                                     scope chain's head clears the mark too) */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
+
+/*
+ * Layouts of plain objects: the layouts that objects of js_ObjectClass read
+ * while every property they have was gained by a set, one at a time, with
+ * the stub accessors and JSPROP_ENUMERATE, as a constructor's this.x = v
+ * gives them.  The root has no property; each other layout is its parent
+ * and one property more (id, in the next slot), so objects that gain the
+ * same names in the same order read the same layout at each step and make
+ * no property record of their own (js_AddHeirLayoutProperty).  A layout
+ * holds its parent; the parent marks at most LAYOUT_HEIRS heirs, without
+ * holding them, and each heir clears its mark as it goes, so a layout lives
+ * while an object reads it or one of its heirs.
+ */
+#define LAYOUT_HEIRS 4
+#define LAYOUT_PROPERTIES_MAX 8
+struct JSLayoutLinks {
+    JSScope *parent;              /* held; null for the root */
+    jsid id;                      /* the property the parent lacks */
+    JSScope *heirs[LAYOUT_HEIRS]; /* not held: null, or a layout whose parent
+                                     this one is */
+};
 
 /*
  * An element run: the elements of an Array kept in one vector of its own
@@ -81,7 +112,7 @@ struct JSElementRun {
 
 /* The slot of element id in the run of scope, or null when the run holds
  * none (a negative id is past every run). */
-static inline jsval *js_RunElement(JSScope *scope, jsid id)
+static inline __attribute__((always_inline)) jsval *js_RunElement(JSScope *scope, jsid id)
 {
     JSElementRun *run = scope->run;
     if (!run || !JSID_IS_INT(id))
@@ -92,10 +123,7 @@ static inline jsval *js_RunElement(JSScope *scope, jsid id)
     return &run->elements[index];
 }
 
-/* Whether a new element id of obj, which owns scope, may join its run (or
- * start one): an Array whose scope holds only its length, an index past
- * the run's end that leaves few enough holes. */
-JS_FRIEND_API(JSBool) js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id);
+/* js_ElementRunTakes (below) says whether a new element may join a run. */
 /* Puts element id, which js_ElementRunTakes took, in the run; false after
  * reporting out of memory, the run unchanged. */
 JS_FRIEND_API(JSBool) js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v);
@@ -196,6 +224,32 @@ static inline JSBool js_ScopeMayHoldElement(JSScope *scope)
     return scope->indexed || scope->run;
 }
 
+/* Whether the scope holds its length alone: one symbol, in list form,
+ * naming the one property. */
+static inline JSBool js_ScopeHoldsLengthAlone(JSContext *cx, JSScope *scope)
+{
+    JSSymbol *sym = (JSSymbol *)scope->data;
+    return scope->ops == &js_list_scope_ops && sym && !sym->entry.next &&
+           sym_id(sym) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom) &&
+           sym_property(sym) == scope->props && !scope->props->next;
+}
+
+/* Whether a new element id of obj, which owns scope, may join its run (or
+ * start one): an Array whose scope holds only its length, an index past
+ * the run's end that leaves few enough holes.  Inline for the appends'
+ * sake. */
+static inline JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *scope, jsid id)
+{
+    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
+        OBJ_GET_CLASS(obj) != &js_ArrayClass)
+        return JS_FALSE;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    JSElementRun *run = scope->run;
+    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
+    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
+           js_ScopeHoldsLengthAlone(cx, scope);
+}
+
 /*
  * Layouts: a scope owned by no object whose properties (ids, attributes,
  * accessors and slots) many objects made alike have, each in its own slots
@@ -226,6 +280,27 @@ static inline JSBool js_UnshareScopeLayout(JSContext *cx, JSScope *scope)
  * null after a reported failure. */
 JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope *scope,
                                                          JSScopeProperty *sprop);
+
+/* Gives obj, which owns scope, the new property id that a set makes with
+ * the stub accessors and JSPROP_ENUMERATE, by moving scope to the heir for
+ * id of the layout of plain objects it reads (or of the root, when it is
+ * empty): *spropp is then the heir's record, whose slot obj has gained
+ * (void).  *spropp is null, with nothing done, when obj must make a record
+ * of its own (no such layout, or no room for an heir); false after a
+ * reported failure. */
+JS_FRIEND_API(JSBool) js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope,
+                                               jsid id, JSScopeProperty **spropp);
+/* Lets go of the root of the layouts of plain objects (the last context is
+ * going); it lives on while a layout of objects still alive extends it. */
+void js_DropPlainLayouts(JSContext *cx);
+
+/* Clears the heirless mark of proto's scope: an object's prototype is
+ * becoming proto (a scope made for proto later starts without the mark). */
+static inline void js_MarkPrototype(JSObject *proto)
+{
+    if (proto && MAP_IS_SCOPE(proto->map))
+        OBJ_SCOPE(proto)->heirless = JS_FALSE;
+}
 
 /* Frees the records kept for reuse (the runtime is finishing). */
 void js_FinishScopeRecords(JSRuntime *rt);
@@ -268,11 +343,79 @@ static inline __attribute__((always_inline)) JSBool js_ReadCachedProperty(JSCont
     return ok;
 }
 
+/* Entries of the property cache for layouts: every object that owns a
+ * scope reading a layout has the layout's properties as its own, and a
+ * layout never changes, so an entry (layout, property) serves all of them
+ * at once.  It is keyed by the layout's address, which no object shares;
+ * no entry of a layout is negative. */
+static inline JSObject *js_LayoutCacheKey(JSScope *layout)
+{
+    return (JSObject *)(void *)layout;
+}
+
+/* The property of id the cache holds for the layout scope reads, when
+ * scope is in layout form; else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *js_LayoutCacheProbe(JSPropertyCache *cache, JSScope *scope,
+                                                   jsid id)
+{
+    if (scope->ops != &js_layout_scope_ops)
+        return NULL;
+    prword entry = js_PropertyCacheProbe(cache, js_LayoutCacheKey((JSScope *)scope->data), id);
+    return (entry & 1) ? NULL : (JSScopeProperty *)entry;
+}
+
+/* Whether sym, a property's first symbol, names it in holder's scope:
+ * of that scope, which holder owns, or of the layout it reads. */
+static inline JSBool js_HolderNames(JSObject *holder, JSSymbol *sym)
+{
+    JSScope *scope = OBJ_SCOPE(holder);
+    return scope->object == holder &&
+           (sym->scope == scope ||
+            (scope->ops == &js_layout_scope_ops && sym->scope == (JSScope *)scope->data));
+}
+
+/* The property the prototype search of obj's prototype found for id, and
+ * its holder, when that search's entry holds and knows layout, which obj
+ * reads, to lack id; else null. */
+static inline __attribute__((always_inline)) JSScopeProperty *
+js_ProtoReadProbe(JSPropertyCache *cache, JSObject *obj, JSScope *layout, jsid id,
+                  JSObject **holderp)
+{
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSProtoReadEntry *entry = &cache->protoReads[PROTO_READ_HASH(proto, id)];
+    JSScopeProperty *sprop = entry->sprop;
+    if (entry->lacking != layout || entry->proto != proto || entry->id != id || !sprop ||
+        entry->generation != cache->generations[PROPERTY_CACHE_BUCKET(id)] || !sprop->symbols ||
+        sym_id(sprop->symbols) != id || !js_HolderNames(entry->holder, sprop->symbols))
+        return NULL;
+    *holderp = entry->holder;
+    return sprop;
+}
+
+/* Fills the cache with sprop, a property of obj, which owns scope: for the
+ * layout scope reads when it is in layout form and sprop is the layout's,
+ * else for obj. */
+static inline void js_PropertyCacheFillOwn(JSContext *cx, JSObject *obj, JSScope *scope,
+                                           JSScopeProperty *sprop)
+{
+    JSObject *key = obj;
+    if (scope->ops == &js_layout_scope_ops && sprop->symbols &&
+        sprop->symbols->scope == (JSScope *)scope->data)
+        key = js_LayoutCacheKey((JSScope *)scope->data);
+    js_PropertyCacheFill(cx, key, (prword)sprop);
+}
+
 /* The read of (obj, id) when obj, a native object without properties of
  * its own, shares the map of another and its own cache entry is no hit:
  * through the entry of the map's owner (a Date and its prototype's
  * methods), else the get operation. */
 JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
+
+/* The read of (obj, id) when obj, a native object that owns its scope in
+ * list or layout form, has no entry for it: through the entry of the
+ * layout it reads, or the prototype search of its prototype when obj lacks
+ * id itself, else the get operation. */
+JS_FRIEND_API(JSBool) js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 /* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
  * A property with the stub getter is read from its slot alone: the getter
@@ -282,10 +425,17 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
                                                                          JSObject *obj, jsid id,
                                                                          jsval *vp)
 {
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, obj, id);
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    prword entry = js_PropertyCacheProbe(cache, obj, id);
     if (!entry || (entry & 1)) {
-        if (OBJ_IS_NATIVE(obj) && OBJ_SCOPE(obj)->object != obj)
-            return js_GetPropertyCacheMiss(cx, obj, id, vp);
+        if (OBJ_IS_NATIVE(obj)) {
+            JSScope *scope = OBJ_SCOPE(obj);
+            if (scope->object != obj)
+                return js_GetPropertyCacheMiss(cx, obj, id, vp);
+            /* Only a short list tells at once that obj lacks id. */
+            if (scope->ops != &js_hash_scope_ops)
+                return js_GetInheritedCached(cx, obj, id, vp);
+        }
         return OBJ_GET_PROPERTY(cx, obj, id, vp);
     }
     return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)entry, vp);

@@ -77,6 +77,9 @@ void js_DestroyScript(JSContext *cx, JSScript *script)
     if (rt->destroyScriptHook)
         rt->destroyScriptHook(cx, script, rt->destroyScriptHookData);
     JS_ClearScriptTraps(cx, script);
+    /* Its name instructions' memos must not serve code later put where
+     * its code was. */
+    js_PropertyCacheForgetMemos(&rt->propertyCache);
     js_FreeAtomMap(cx, &script->atomMap);
     if (js_InterpreterHooks && js_InterpreterHooks->destroyScript)
         js_InterpreterHooks->destroyScript(cx, script);

@@ -20,6 +20,7 @@
 #include "jsfun.h"
 #include "jsobj.h"
 #include "jsobjclass.h"
+#include "jsscope.h"
 #include "jsscript.h"
 
 typedef JSObject *(*JSClassInitializer)(JSContext *cx, JSObject *obj);
@@ -42,6 +43,7 @@ JS_PUBLIC_API(JSBool) JS_InitStandardClasses(JSContext *cx, JSObject *obj)
     JSObject *objProto = funProto ? js_InitObjectClass(cx, obj) : NULL;
     if (!objProto)
         return JS_FALSE;
+    js_MarkPrototype(objProto);
     OBJ_SET_SLOT(funProto, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));
     if (!OBJ_GET_PROTO(obj))
         OBJ_SET_SLOT(obj, JSSLOT_PROTO, OBJECT_TO_JSVAL(objProto));

@@ -49,6 +49,16 @@ void js_DropArrayLayouts(JSContext *cx);
  * property: *knownp tells whether *vp holds it.  False after a report. */
 JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp);
 
+/* The method a String object made now for a method call on a primitive
+ * string would find as id, when the String class can call it with the
+ * string left in the call's this slot instead (the context's stringThis
+ * standing in for the object): making that object and reading id in it
+ * would run no script (its prototype read from the memo, its parent from
+ * a plain constructor property, id a plain property of the prototype) and
+ * the method reads its this only as that object's string.  *foundp tells
+ * whether *fvalp holds it; false after a report. */
+JSBool js_StringPrimitiveMethod(JSContext *cx, jsid id, jsval *fvalp, JSBool *foundp);
+
 /* The Array class: the one whose objects keep element runs. */
 JS_FRIEND_DATA(JSClass) js_ArrayClass;
 

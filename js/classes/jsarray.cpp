@@ -293,7 +293,7 @@ static JSBool array_delete_range(JSContext *cx, JSObject *obj, jsuint lo, jsuint
 /* The slot of obj's length when it is the class's own: the first property
  * of obj's own scope, writable, with the class's accessors, which read and
  * write no more than the slot; else null. */
-static jsval *array_length_slot(JSContext *cx, JSObject *obj)
+static inline __attribute__((always_inline)) jsval *array_length_slot(JSContext *cx, JSObject *obj)
 {
     JSScope *scope = OBJ_SCOPE(obj);
     if (!OBJ_IS_NATIVE(obj) || scope->object != obj || scope->ops == &js_layout_scope_ops)
@@ -309,7 +309,10 @@ static jsval *array_length_slot(JSContext *cx, JSObject *obj)
 /* The class's own length, an integer in its slot, raised past index as
  * its setter would raise it; *donep false, with nothing done, when the
  * length is not such a slot.  False after a report. */
-static JSBool array_raise_length_slot(JSContext *cx, JSObject *obj, jsuint index, JSBool *donep)
+static inline __attribute__((always_inline)) JSBool array_raise_length_slot(JSContext *cx,
+                                                                           JSObject *obj,
+                                                                           jsuint index,
+                                                                           JSBool *donep)
 {
     jsval *slot = array_length_slot(cx, obj);
     *donep = slot && JSVAL_IS_INT(*slot);

@@ -15,6 +15,7 @@
 #include "jscntxt.h"
 #include "jsgc.h"
 #include "jsinterp.h"
+#include "jsnum.h"
 #include "jsobj.h"
 #include "jsscope.h"
 #include "jsstr.h"
@@ -2152,7 +2153,7 @@ static JSBool rx_reserve_more_parens(JSContext *cx, JSRegExpStatics *res, uint32
  * is scope. */
 static JSBool rx_add_span(JSContext *cx, JSObject *obj, JSScope *scope, jsid id, RegExpSpan span)
 {
-    JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+    JSString *str = js_NewPieceString(cx, span.chars, span.length);
     return str && js_AddFreshProperty(cx, obj, scope, id, STRING_TO_JSVAL(str), JS_PropertyStub,
                                       JS_PropertyStub, JSPROP_ENUMERATE);
 }
@@ -2215,7 +2216,7 @@ static JSObject *rx_new_match_array(JSContext *cx, const RegExpMatchState *st, J
     OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(length + 1), STRING_TO_JSVAL(str));
     for (uint16 n = 0; n < length; n++) {
         RegExpSpan span = n ? rx_group_span(st, (uint16)(n - 1)) : match;
-        JSString *part = js_NewStringCopyN(cx, span.chars, span.length, 0);
+        JSString *part = js_NewPieceString(cx, span.chars, span.length);
         if (!part)
             return NULL;
         OBJ_SET_SLOT(obj, ARRAY_LAYOUT_SLOT(n), STRING_TO_JSVAL(part));

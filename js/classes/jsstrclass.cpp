@@ -59,24 +59,51 @@ JSBool js_StringGetProperty(JSContext *, JSObject *obj, jsval id, jsval *vp)
     return JS_TRUE;
 }
 
+/* Whether proto is a native object that owns its scope, whose own
+ * properties a String object made on it reads as its own (it shares the
+ * map) after the elements. */
+static JSBool str_own_scope_proto(JSObject *proto)
+{
+    return proto && OBJ_IS_NATIVE(proto) && OBJ_SCOPE(proto)->object == proto;
+}
+
+/* proto's own property id (proto as str_own_scope_proto takes it), through
+ * the cache or its scope (the cache then holding it, as a read fills it);
+ * null when it has none. */
+static JSScopeProperty *str_proto_property(JSContext *cx, JSObject *proto, jsid id)
+{
+    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
+    if (entry)
+        return entry & 1 ? NULL : (JSScopeProperty *)entry;
+    JSScope *scope = OBJ_SCOPE(proto);
+    JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
+    JSScopeProperty *sprop = sym ? sym_property(sym) : NULL;
+    if (sprop)
+        js_PropertyCacheFill(cx, proto, (prword)sprop);
+    return sprop;
+}
+
+/* The value of proto's own property id when a read runs no getter (the
+ * stub's, from its slot); false when it has no such property. */
+static JSBool str_proto_plain_value(JSContext *cx, JSObject *proto, jsid id, jsval *vp)
+{
+    JSScopeProperty *sprop = str_proto_property(cx, proto, id);
+    if (!sprop || sprop->getter != JS_PropertyStub)
+        return JS_FALSE;
+    *vp = OBJ_GET_SLOT(proto, sprop->slot);
+    return JS_TRUE;
+}
+
 JSBool js_StringLengthRead(JSContext *cx, JSString *str, jsval *vp, JSBool *knownp)
 {
     *knownp = JS_FALSE;
     JSObject *proto;
     if (!js_GetNewObjectPrototype(cx, &js_StringClass, &proto))
         return JS_FALSE;
-    if (!proto || !OBJ_IS_NATIVE(proto) || OBJ_SCOPE(proto)->object != proto)
+    if (!str_own_scope_proto(proto))
         return JS_TRUE;
-    jsid id = ATOM_TO_JSID(cx->runtime->atomState.lengthAtom);
-    prword entry = js_PropertyCacheProbe(&cx->runtime->propertyCache, proto, id);
-    JSScopeProperty *sprop = NULL;
-    if (entry && !(entry & 1)) {
-        sprop = (JSScopeProperty *)entry;
-    } else if (!entry) {
-        JSScope *scope = OBJ_SCOPE(proto);
-        JSSymbol *sym = scope->ops->lookup(cx, scope, id, js_HashId(id));
-        sprop = sym ? sym_property(sym) : NULL;
-    }
+    JSScopeProperty *sprop =
+        str_proto_property(cx, proto, ATOM_TO_JSID(cx->runtime->atomState.lengthAtom));
     if (!sprop || sprop->getter != js_StringGetProperty ||
         sprop->id != INT_TO_JSVAL(STRING_LENGTH))
         return JS_TRUE;
@@ -126,9 +153,63 @@ JSBool js_StringEnumerate(JSContext *cx, JSObject *obj)
 
 /* Helpers of the natives. */
 
-/* This string, stored back in the this slot so that it stays rooted. */
-static JSString *str_this(JSContext *cx, JSObject *obj, jsval *argv)
+/* Methods called on a primitive string.
+ *
+ * A method call on a primitive string gives the call a String object made
+ * for it as its this, which the natives of str_primitive_natives read only
+ * through js_StringThis.  The interpreter calls those without the object
+ * when making it and finding the method in it would run no script
+ * (js_StringPrimitiveMethod): the string stays in the call's this slot and
+ * cx->stringThis stands in for the object, with the prototype and parent
+ * the object would have had.  Reading the string, js_StringThis proves that
+ * the object's toString is still the class's own; else it makes the object
+ * then, as the call's this, and reads it as the call would have. */
+
+static JSBool str_toString(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval);
+
+/* Whether a read of toString on a String object made on proto (which owns
+ * its scope) finds the class's own, from a slot: the read of its string is
+ * then the string, with no call. */
+static JSBool str_proto_reads_own_text(JSContext *cx, JSObject *proto)
 {
+    jsval fval;
+    if (!str_proto_plain_value(cx, proto, ATOM_TO_JSID(cx->runtime->atomState.toStringAtom),
+                               &fval) ||
+        JSVAL_IS_PRIMITIVE(fval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) != &js_FunctionClass)
+        return JS_FALSE;
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(JSVAL_TO_OBJECT(fval));
+    return fun && fun->call == str_toString;
+}
+
+/* The String object the call on the primitive string in *thisvp would have
+ * had, made now as the running call's this; null after a report. */
+static JSObject *str_make_call_object(JSContext *cx, JSObject *standin, jsval *thisvp)
+{
+    JSObject *obj =
+        js_NewObject(cx, &js_StringClass, OBJ_GET_PROTO(standin), OBJ_GET_PARENT(standin));
+    if (!obj)
+        return NULL;
+    OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, *thisvp);
+    cx->fp->thisp = obj;
+    return obj;
+}
+
+JSString *js_StringThis(JSContext *cx, JSObject *obj, jsval *argv)
+{
+    JSObject *standin = cx->stringThis;
+    if (standin && obj == standin) {
+        obj = cx->fp->thisp;
+        if (obj == standin) {
+            if (str_proto_reads_own_text(cx, OBJ_GET_PROTO(obj))) {
+                /* What the quiet toString call leaves behind. */
+                cx->overRecursed = JS_FALSE;
+                return JSVAL_TO_STRING(argv[-1]);
+            }
+            obj = str_make_call_object(cx, obj, &argv[-1]);
+            if (!obj)
+                return NULL;
+        }
+    }
     JSString *str = js_ValueToString(cx, OBJECT_TO_JSVAL(obj));
     if (str)
         argv[-1] = STRING_TO_JSVAL(str);
@@ -265,7 +346,7 @@ static JSBool str_toSource(JSContext *cx, JSObject *obj, uintn argc, jsval *argv
 
 static JSBool str_quote(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     JSString *quoted = str ? js_ValueToSource(cx, STRING_TO_JSVAL(str)) : NULL;
     if (!quoted)
         return JS_FALSE;
@@ -300,7 +381,7 @@ typedef enum StrExtraction { STR_SUBSTRING, STR_SUBSTR, STR_SLICE } StrExtractio
 static JSBool str_extract(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval,
                           StrExtraction kind)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     if (argc == 0) {
@@ -355,7 +436,7 @@ static JSBool str_slice(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, j
 
 static JSBool str_charAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     jsdouble pos;
     if (!str || !str_position(cx, argv[0], &pos))
         return JS_FALSE;
@@ -368,7 +449,7 @@ static JSBool str_charAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval
 
 static JSBool str_charCodeAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     jsdouble pos;
     if (!str || !str_position(cx, argv[0], &pos))
         return JS_FALSE;
@@ -380,7 +461,7 @@ static JSBool str_charCodeAt(JSContext *cx, JSObject *obj, uintn, jsval *argv, j
 static JSBool str_map_case(JSContext *cx, JSObject *obj, jsval *argv, jsval *rval,
                            jschar (*map)(jschar))
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     size_t n = str->length;
@@ -404,7 +485,7 @@ static JSBool str_toUpperCase(JSContext *cx, JSObject *obj, uintn, jsval *argv, 
 
 static JSBool str_concat(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     size_t n = str->length;
@@ -490,7 +571,7 @@ static JSString *str_pattern(JSContext *cx, jsval *argv)
 
 static JSBool str_indexOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     JSString *pat = str ? str_pattern(cx, argv) : NULL;
     if (!pat)
         return JS_FALSE;
@@ -517,7 +598,7 @@ static JSBool str_indexOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
 static JSBool str_lastIndexOf(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                               jsval *rval)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     JSString *pat = str ? str_pattern(cx, argv) : NULL;
     if (!pat)
         return JS_FALSE;
@@ -595,7 +676,7 @@ static jschar *str_put_bytes(jschar *cp, const char *s)
 static JSBool str_tag(JSContext *cx, JSObject *obj, jsval *argv, jsval *rval,
                       const StringTag *tag)
 {
-    JSString *str = str_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     JSString *arg = NULL;
@@ -802,6 +883,72 @@ static JSFunctionSpec string_functions[] = {
     {"unescape", str_unescape, 1, 0, 0},
     {NULL, NULL, 0, 0, 0},
 };
+
+/* The natives that read their this only through js_StringThis and never
+ * hand it on. */
+static const JSNative str_primitive_natives[] = {
+    str_charAt,      str_charCodeAt, str_indexOf,     str_lastIndexOf,  str_substring,
+    str_substr,      str_slice,      str_toLowerCase, str_toUpperCase,  str_concat,
+    js_StringMatch, js_StringSearch, js_StringReplace, js_StringSplit,
+};
+
+/* Whether fval is a function of those, which takes the this it is given. */
+static JSBool str_takes_primitive_this(jsval fval)
+{
+    if (JSVAL_IS_PRIMITIVE(fval) || OBJ_GET_CLASS(JSVAL_TO_OBJECT(fval)) != &js_FunctionClass)
+        return JS_FALSE;
+    JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(JSVAL_TO_OBJECT(fval));
+    if (!fun || fun->flags)
+        return JS_FALSE;
+    for (JSNative native : str_primitive_natives) {
+        if (fun->call == native)
+            return JS_TRUE;
+    }
+    return JS_FALSE;
+}
+
+/* The context's stand-in for the String objects made on proto with parent,
+ * made at first use and kept for the context's life (a call may be on its
+ * way to it); null when the one kept stands for others, and after a
+ * report. */
+static JSObject *str_stand_in(JSContext *cx, JSObject *proto, JSObject *parent, JSBool *failedp)
+{
+    *failedp = JS_FALSE;
+    if (!cx->stringThis) {
+        JSObject *obj = js_NewObject(cx, &js_StringClass, proto, parent);
+        if (!obj) {
+            *failedp = JS_TRUE;
+            return NULL;
+        }
+        OBJ_SET_SLOT(obj, JSSLOT_PRIVATE, STRING_TO_JSVAL(cx->runtime->emptyString));
+        cx->stringThis = obj;
+    }
+    JSObject *obj = cx->stringThis;
+    return OBJ_GET_PROTO(obj) == proto && OBJ_GET_PARENT(obj) == parent ? obj : NULL;
+}
+
+JSBool js_StringPrimitiveMethod(JSContext *cx, jsid id, jsval *fvalp, JSBool *foundp)
+{
+    *foundp = JS_FALSE;
+    JSObject *proto;
+    if (!js_CachedNewObjectPrototype(cx, &js_StringClass, &proto) ||
+        !str_own_scope_proto(proto) || proto->map->ops != &js_ObjectOps)
+        return JS_TRUE;
+    /* js_NewObject's parent, from the constructor, and the method, read as
+     * the object would read them. */
+    jsval ctor, fval;
+    jsid ctorid = ATOM_TO_JSID(cx->runtime->atomState.constructorAtom);
+    if (!str_proto_plain_value(cx, proto, ctorid, &ctor) || JSVAL_IS_PRIMITIVE(ctor) ||
+        !OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor)) ||
+        !str_proto_plain_value(cx, proto, id, &fval) || !str_takes_primitive_this(fval))
+        return JS_TRUE;
+    JSBool failed;
+    if (!str_stand_in(cx, proto, OBJ_GET_PARENT(JSVAL_TO_OBJECT(ctor)), &failed))
+        return !failed;
+    *fvalp = fval;
+    *foundp = JS_TRUE;
+    return JS_TRUE;
+}
 
 /* The wrapper js_ValueToObject makes of a string: the class's prototype
  * and the global parent are found as for any new object. */

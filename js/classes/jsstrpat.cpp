@@ -21,14 +21,6 @@
 static const jschar strpat_no_chars[1] = {0};
 static const RegExpSpan strpat_empty_span = {0, strpat_no_chars};
 
-/* The string form of this, stored back in the this slot. */
-static JSString *strpat_this(JSContext *cx, JSObject *obj, jsval *argv)
-{
-    JSString *str = js_ValueToString(cx, OBJECT_TO_JSVAL(obj));
-    if (str)
-        argv[-1] = STRING_TO_JSVAL(str);
-    return str;
-}
 
 /* Versions 1.0 to 1.2 end a split early and give nothing for "". */
 static JSBool strpat_old_split_rules(JSContext *cx)
@@ -160,7 +152,7 @@ static JSBool strpat_match_all(JSContext *cx, JSRegExp *re, MatchData *data, jsv
 static JSBool js_StringMatchDriver(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                    MatchData *data, jsval *rval)
 {
-    JSString *str = strpat_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     data->str = str;
@@ -247,7 +239,7 @@ static JSBool match_make_array(JSContext *cx, MatchGlobalData *mdata)
     mdata->plain = !layout && js_IsPlainEmptyArray(cx, obj);
     for (uint32 i = 0; i < n; i++) {
         RegExpSpan span = mdata->spans[i];
-        JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+        JSString *str = js_NewPieceString(cx, span.chars, span.length);
         if (!str)
             return JS_FALSE;
         if (layout)
@@ -278,7 +270,7 @@ static JSBool match_glob(JSContext *cx, jsint count, MatchData *data)
         *mdata->rval = OBJECT_TO_JSVAL(mdata->arrayobj);
         mdata->plain = js_IsPlainEmptyArray(cx, mdata->arrayobj);
     }
-    JSString *str = js_NewStringCopyN(cx, data->lastMatch.chars, data->lastMatch.length, 0);
+    JSString *str = js_NewPieceString(cx, data->lastMatch.chars, data->lastMatch.length);
     if (!str)
         return JS_FALSE;
     return js_AppendArrayElement(cx, mdata->arrayobj, (jsuint)count, STRING_TO_JSVAL(str),
@@ -394,7 +386,7 @@ static JSBool js_ExpandDollar(JSContext *cx, ReplaceState *rdata, const jschar *
 /* A new string of span in *vp, a rooted slot. */
 static JSBool strpat_span_value(JSContext *cx, RegExpSpan span, jsval *vp)
 {
-    JSString *str = js_NewStringCopyN(cx, span.chars, span.length, 0);
+    JSString *str = js_NewPieceString(cx, span.chars, span.length);
     if (!str)
         return JS_FALSE;
     *vp = STRING_TO_JSVAL(str);
@@ -584,7 +576,7 @@ static JSBool strpat_replace(JSContext *cx, JSObject *obj, uintn argc, jsval *ar
     rdata.base.optarg = 2;
     rdata.base.step = js_ReplaceStep;
     rdata.repslot = rval;
-    if (!strpat_this(cx, obj, argv))
+    if (!js_StringThis(cx, obj, argv))
         return JS_FALSE;
     if (JS_TypeOfValue(cx, argv[1]) == JSTYPE_FUNCTION) {
         rdata.lambda = JSVAL_TO_OBJECT(argv[1]);
@@ -708,7 +700,7 @@ static jsint js_NextSplit(JSContext *cx, JSString *str, JSRegExp *re, JSString *
 static JSBool strpat_push(JSContext *cx, JSObject *arrayobj, jsuint count, const jschar *chars,
                           size_t n)
 {
-    JSString *str = js_NewStringCopyN(cx, chars, n, 0);
+    JSString *str = js_NewPieceString(cx, chars, n);
     if (!str)
         return JS_FALSE;
     jsval v = STRING_TO_JSVAL(str);
@@ -747,7 +739,7 @@ static JSBool strpat_split(JSContext *cx, JSString *str, JSRegExp *re, JSString 
 
 JSBool js_StringSplit(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
-    JSString *str = strpat_this(cx, obj, argv);
+    JSString *str = js_StringThis(cx, obj, argv);
     if (!str)
         return JS_FALSE;
     JSObject *arrayobj = js_ConstructArrayObject(cx);

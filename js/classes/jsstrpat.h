@@ -19,6 +19,14 @@
 
 #include "jsprvtd.h"
 
+/* The string a String method's this converts to (argv[-1] the this slot),
+ * stored back in that slot so that it stays rooted; a primitive string
+ * the interpreter left there for the context's stand-in this is read as
+ * the String object made for the call would read, which is then made when
+ * its toString is not the class's own.  Null after a report.  The String
+ * class defines it. */
+JSString *js_StringThis(JSContext *cx, JSObject *obj, jsval *argv);
+
 JS_FRIEND_API(JSBool) js_StringMatch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
                                      jsval *rval);
 JS_FRIEND_API(JSBool) js_StringSearch(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,

@@ -453,6 +453,58 @@ TEST_F(Names, PropertyCacheHitsSkipTheLookup)
     EXPECT_EQ(Get(o, "ro"), INT_TO_JSVAL(1));
 }
 
+/* A getter that answers what its property was last given, plus 100. */
+static JSBool names_hundred_more_getter(JSContext *, JSObject *, jsval, jsval *vp)
+{
+    if (JSVAL_IS_INT(*vp))
+        *vp = INT_TO_JSVAL(JSVAL_TO_INT(*vp) + 100);
+    return JS_TRUE;
+}
+
+TEST_F(Names, InstructionsRunAgainSeeTheHostsChangesOfAName)
+{
+    // One script's name instructions, run again and again, remember where
+    // they found g; between runs the host changes g's attributes, accessors
+    // and holder, and every run must see what a search would find.
+    Set(global, "g", INT_TO_JSVAL(1));
+    JSAsm a(cx);
+    a.Atom(JSOP_NUMBER, INT_TO_JSVAL(7)).Name(JSOP_SETNAME, "g").Op(JSOP_POP);
+    a.Name(JSOP_INCNAME, "g").Op(JSOP_POP);
+    a.Name(JSOP_BINDNAME, "g").Name(JSOP_NAME, "g").Op(JSOP_ONE).Op(JSOP_ADD);
+    a.Name(JSOP_SETNAME2, "g").Op(JSOP_POP);
+    a.Name(JSOP_NAME, "g").Op(JSOP_POPV);
+    JSScript *script = Own(a.Finish());
+    auto run = [&]() {
+        jsval result = JSVAL_VOID;
+        EXPECT_TRUE(js_Execute(cx, global, script, nullptr, nullptr, 0, &result));
+        return js_test_text(cx, result);
+    };
+    EXPECT_EQ(run(), "9");
+    EXPECT_EQ(run(), "9");
+
+    // Read-only: every write is refused, the value stays.
+    ASSERT_TRUE(JS_DefineProperty(cx, global, "g", INT_TO_JSVAL(3), nullptr, nullptr,
+                                  JSPROP_READONLY | JSPROP_ENUMERATE));
+    EXPECT_EQ(run(), "3");
+    JSBool found;
+    ASSERT_TRUE(JS_SetPropertyAttributes(cx, global, "g", JSPROP_ENUMERATE, &found));
+    EXPECT_EQ(run(), "9");
+
+    // A getter and a setter of the host's.
+    ASSERT_TRUE(JS_DeleteProperty(cx, global, "g"));
+    ASSERT_TRUE(JS_DefineProperty(cx, global, "g", INT_TO_JSVAL(0), names_hundred_more_getter,
+                                  names_tenfold_setter, JSPROP_ENUMERATE));
+    // 7 is kept as 70, stepped from 170 to 1710, then 1810 + 1 kept tenfold.
+    EXPECT_EQ(run(), "18210");
+
+    // Gone, then made again in another slot.
+    ASSERT_TRUE(JS_DeleteProperty(cx, global, "g"));
+    Set(global, "other", INT_TO_JSVAL(0));
+    Set(global, "g", INT_TO_JSVAL(50));
+    EXPECT_EQ(run(), "9");
+    EXPECT_EQ(Get(global, "other"), INT_TO_JSVAL(0));
+}
+
 TEST_F(Names, NegativeEntriesGoWhenAPrototypeGainsTheName)
 {
     // typeof zz; Object.prototype.zz = 5; zz  (the global inherits from P)

@@ -296,3 +296,78 @@ TEST_F(LayoutTest, AttributesAndAliasesChangeOneArrayAndTheCacheForgetsItsEntrie
     JS_ClearScope(cx, c);
     EXPECT_EQ(Eval("var k = ''; for (var p in c) k += p; k + '|' + c.length + '|' + b"), "|0|2,2");
 }
+
+// Whether some entry of the prototype searches names layout as lacking its id.
+static bool js_test_searches_name(JSRuntime *rt, JSScope *layout)
+{
+    for (const JSProtoReadEntry &entry : rt->propertyCache.protoReads) {
+        if (entry.proto && entry.lacking == layout)
+            return true;
+    }
+    return false;
+}
+
+static bool js_test_heirs_hold(JSScope *parent, JSScope *heir)
+{
+    for (JSScope *mark : parent->links->heirs) {
+        if (mark == heir)
+            return true;
+    }
+    return false;
+}
+
+TEST_F(LayoutTest, PlainObjectsThatGainNamesInOneOrderReadOneLayoutAtEachStep)
+{
+    ASSERT_EQ(Eval("function P(a, b) { this.a = a; this.b = b; }"
+                   "var p = new P(1, 2), q = new P(3, 4), r = {}, s = {}, t = {};"
+                   "r.b = 5; r.a = 6; s.a = 7;"
+                   "for (var i = 0; i < 10; i++) t['n' + i] = i;"
+                   "p.a + q.b + r.b + s.a + t.n9"),
+              "26");
+    JSObject *p = Global("p"), *q = Global("q"), *r = Global("r"), *s = Global("s");
+    JSScope *layout = LayoutOf(p);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_NE(layout->links, nullptr);
+    EXPECT_EQ(LayoutOf(q), layout);
+    EXPECT_EQ(OBJ_SCOPE(p)->object, p);  // each object owns its scope and slots
+    EXPECT_NE(OBJ_SCOPE(q), OBJ_SCOPE(p));
+    EXPECT_NE(LayoutOf(r), nullptr);
+    EXPECT_NE(LayoutOf(r), layout);      // the same names in another order
+    JSScope *parent = layout->links->parent;
+    EXPECT_EQ(LayoutOf(s), parent);       // a step short of p's
+    EXPECT_TRUE(js_test_heirs_hold(parent, layout));
+    EXPECT_EQ(LayoutOf(Global("t")), nullptr);  // more names than a layout holds
+
+    // A change copies the layout for that object alone, slots and order kept.
+    ASSERT_EQ(Eval("delete q.a"), "true");
+    EXPECT_EQ(LayoutOf(q), nullptr);
+    EXPECT_EQ(LayoutOf(p), layout);
+    EXPECT_EQ(Eval("var k = ''; for (var n in p) k += n + p[n]; for (var n in q) k += n + q[n];"
+                   "k + (new P(8, 9)).b"),
+              "a1b2b49");
+    EXPECT_EQ(LayoutOf(Global("q")), nullptr);
+}
+
+TEST_F(LayoutTest, ALayoutThatGoesTakesItsPrototypeSearchesAndItsParentsMarkWithIt)
+{
+    ASSERT_EQ(Eval("function P() {} P.prototype.m = 'p';"
+                   "var o = new P(); o.a = 1; o.m + o.m"),
+              "pp");
+    JSObject *o = Global("o");
+    JSScope *layout = LayoutOf(o);
+    ASSERT_NE(layout, nullptr);
+    JSScope *parent = layout->links->parent;
+    // A read that allocates nothing, so that no collection clears the cache.
+    JSAtom *m = js_Atomize(cx, "m", 1, 0);
+    ASSERT_NE(m, nullptr);
+    jsval v;
+    ASSERT_TRUE(js_GetProperty(cx, o, ATOM_TO_JSID(m), &v));
+    EXPECT_TRUE(js_test_searches_name(rt, layout));
+    EXPECT_TRUE(js_test_heirs_hold(parent, layout));
+
+    // Its one reader copies it, and the layout goes: nothing may name it.
+    ASSERT_EQ(Eval("delete o.a; o.m"), "p");
+    EXPECT_EQ(LayoutOf(o), nullptr);
+    EXPECT_FALSE(js_test_searches_name(rt, layout));
+    EXPECT_FALSE(js_test_heirs_hold(parent, layout));
+}

@@ -3,6 +3,8 @@
 // hooks of String objects.
 #include "jsstdclass.h"
 
+#include <string.h>
+
 #include <random>
 
 #include "classes/jsstrclass.h"
@@ -157,4 +159,31 @@ TEST_F(StrClassTest, ElementsAreFixedOneUnitStrings)
     JS_DestroyIdArray(cx, ida);
     EXPECT_EQ(ids, (std::vector<jsid>{INT_TO_JSVAL(0), INT_TO_JSVAL(1), INT_TO_JSVAL(2),
                                       INT_TO_JSVAL(3)}));
+}
+
+// String methods called on a primitive string run with their context's
+// stand-in as this, which goes with the context: once the context is gone
+// its global object is collected.
+TEST_F(StrClassTest, ThePrimitiveCallsStandInGoesWithItsContext)
+{
+    JSContext *other = JS_NewContext(rt, 8192);
+    ASSERT_NE(other, nullptr);
+    JSObject *page = JS_NewObject(other, &js_test_recording_class, nullptr, nullptr);
+    ASSERT_NE(page, nullptr);
+    JS_SetGlobalObject(other, page);
+    ASSERT_TRUE(JS_InitStandardClasses(other, page));
+    const char *source = "var s = 'abc', r = '';"
+                         "for (var i = 0; i < 3; i++) r += s.charAt(i) + s.indexOf('c');"
+                         "r";
+    jsval rval;
+    ASSERT_TRUE(JS_EvaluateScript(other, page, source, (uint16)strlen(source), "page", 1, &rval));
+    EXPECT_EQ(js_test_text(other, rval), "a2b2c2");
+    /* A collection at every allocation forgets the memo the calls need. */
+    if (!Stressed()) {
+        EXPECT_NE(other->stringThis, nullptr);
+    }
+    int finalized = js_test_finalized;
+    JS_DestroyContext(other);
+    JS_GC(cx);
+    EXPECT_EQ(js_test_finalized, finalized + 1);
 }
