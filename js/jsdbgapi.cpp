@@ -113,6 +113,7 @@ JSBool JS_SetInterrupt(JSRuntime *rt, JSTrapHandler handler, void *closure)
 {
     rt->interruptHandler = handler;
     rt->interruptHandlerData = closure;
+    js_InterpDispatchChanged(rt);
     return JS_TRUE;
 }
 
@@ -124,6 +125,7 @@ JSBool JS_ClearInterrupt(JSRuntime *rt, JSTrapHandler *handlerp, void **closurep
         *closurep = rt->interruptHandlerData;
     rt->interruptHandler = NULL;
     rt->interruptHandlerData = NULL;
+    js_InterpDispatchChanged(rt);
     return JS_TRUE;
 }
 

@@ -1336,8 +1336,9 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 /* The end of an opcode that goes straight on to the next one, n bytes on
  * (its length, or a jump's offset): the same steps as the loop's, with a
  * jump to the next opcode's handler in place of the trip around the loop
- * and the switch; an interrupt hook (or a byte that is no opcode) takes the
- * loop's own way from the hook on.  A handler that ends with break leaves
+ * and the switch, through the runtime's dispatch table: while an interrupt
+ * handler is set that table leads every opcode to the hook, which goes on
+ * the loop's own way (as a byte that is no opcode does).  A handler that ends with break leaves
  * the step to the loop, which takes its opcode's length from the table.
  * Every opcode but those that keep a fresh double fresh forgets it. */
 #define NEXT_OP(n)                                                 \
@@ -1348,14 +1349,20 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 #define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
-        if (pc >= endpc)                                           \
+        if (!INTERP_SENTINEL_ENDS(n) && pc >= endpc)               \
             goto out;                                              \
         fp->pc = pc;                                               \
         op = (JSOp)*pc;                                            \
-        if (rt->interruptHandler)                                  \
-            goto do_hook;                                          \
-        goto *jump[op];                                            \
+        goto *rt->interpDispatch[INTERP_STEP_ROW(n) + op];         \
     } while (0)
+
+/* A step by a known 1 or 3 bytes needs no compare with the code's end: the
+ * script's sentinel byte (JS_SCRIPT_SENTINEL) after the code, or a trap set
+ * over it, leads through its row of the dispatch table to at_end1 or
+ * at_end3, which knows the step's size and so the pc of the opcode that
+ * ended the script.  Any other step (a jump) compares. */
+#define INTERP_SENTINEL_ENDS(n) (__builtin_constant_p(n) && ((n) == 1 || (n) == 3))
+#define INTERP_STEP_ROW(n) (INTERP_SENTINEL_ENDS(n) && (n) == 3 ? 256 : 0)
 
 /* Calls the branch callback on a backward jump by off; false stops
  * silently. */
@@ -1410,6 +1417,16 @@ INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEINC);
 INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
 #undef INTERP_SAME_LENGTH
 
+/* js_Interpret's two dispatch tables (label addresses exist only inside
+ * it): [0] the plain one, [1] the one used while an interrupt handler is
+ * set.  The first run publishes them; NULL before. */
+static const void *const *interp_dispatch[2];
+
+void js_InterpDispatchChanged(JSRuntime *rt)
+{
+    rt->interpDispatch = interp_dispatch[rt->interruptHandler != NULL];
+}
+
 /* Stands in the object register for a frame's unmade Call object; only its
  * address is used. */
 static JSObject interp_unmade_call_object;
@@ -1435,16 +1452,51 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 #define INTERP_U8 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1
 #define INTERP_U64 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8 INTERP_U8
     static_assert(JSOP_LIMIT == 256 - 143, "the jump table's filler counts the other bytes");
-    static const void *const jump[256] = {
-#define OPDEF(id, num, name, token, length, uses, defs, prec, format) &&L_##id,
+    /* Two rows, for steps of 1 and 3 bytes (INTERP_STEP_ROW); the trap
+     * and the sentinel byte lead to the row's check of the code's end. */
+    static_assert(JS_SCRIPT_SENTINEL == 255, "the sentinel is the rows' last byte");
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format)        \
+        (num) == JSOP_TRAP ? &&at_end1 : &&L_##id,
+    static const void *const jump[2][256] = {
+        {
 #include "jsopcode.tbl"
-#undef OPDEF
         INTERP_U64 INTERP_U64 INTERP_U8 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1
-        INTERP_U1 INTERP_U1 INTERP_U1
+        INTERP_U1 INTERP_U1 &&at_end1
+        },
+        {
+#undef OPDEF
+#define OPDEF(id, num, name, token, length, uses, defs, prec, format)        \
+        (num) == JSOP_TRAP ? &&at_end3 : &&L_##id,
+#include "jsopcode.tbl"
+        INTERP_U64 INTERP_U64 INTERP_U8 INTERP_U1 INTERP_U1 INTERP_U1 INTERP_U1
+        INTERP_U1 INTERP_U1 &&at_end3
+        },
     };
+#undef OPDEF
 #undef INTERP_U64
 #undef INTERP_U8
 #undef INTERP_U1
+    /* While an interrupt handler is set every opcode goes by its call; the
+     * trap and the sentinel check the code's end first. */
+#define INTERP_H1 &&do_hook,
+#define INTERP_H16 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 \
+                   INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1
+#define INTERP_H64 INTERP_H16 INTERP_H16 INTERP_H16 INTERP_H16
+#define INTERP_HROW(END)                                                      \
+    {INTERP_H64 INTERP_H16 INTERP_H1 INTERP_H1 INTERP_H1 &&END,  /* 0-83: the trap */ \
+     INTERP_H64 INTERP_H64 INTERP_H16 INTERP_H16 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 \
+     INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 INTERP_H1 &&END}
+    static_assert(JSOP_TRAP == 83, "the hook rows place the trap");
+    static const void *const hooked[2][256] = {INTERP_HROW(at_end1), INTERP_HROW(at_end3)};
+#undef INTERP_HROW
+#undef INTERP_H64
+#undef INTERP_H16
+#undef INTERP_H1
+    if (!interp_dispatch[0]) {
+        interp_dispatch[0] = jump[0];
+        interp_dispatch[1] = hooked[0];
+    }
+    js_InterpDispatchChanged(rt);
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;
@@ -2443,6 +2495,22 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             break;
         }
 
+        /* The sentinel byte or a trap, reached by a step of 1 or 3 bytes: at
+         * the code's end it ends the script with the frame's pc at the last
+         * opcode run, as the compare with the end would; elsewhere the byte
+         * is what it is. */
+        at_end1:
+            if (pc == endpc) {
+                fp->pc = pc - 1;
+                goto out;
+            }
+            goto do_hook;
+        at_end3:
+            if (pc == endpc) {
+                fp->pc = pc - 3;
+                goto out;
+            }
+            goto do_hook;
         case JSOP_THROW: L_JSOP_THROW:
         case JSOP_INSTANCEOF: L_JSOP_INSTANCEOF:
         default:

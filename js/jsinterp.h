@@ -134,6 +134,9 @@ JS_FRIEND_API(JSBool) js_SetVariableProperty(JSContext *cx, JSObject *obj, jsval
 
 /* Runs the current frame's script; *result is the last popv value. */
 JS_FRIEND_API(JSBool) js_Interpret(JSContext *cx, jsval *result);
+/* Points rt's interpreters at the dispatch table that matches its interrupt
+ * handler: called whenever the handler is set or cleared. */
+void js_InterpDispatchChanged(JSRuntime *rt);
 /* Pop the current frame's top value as an ECMA 32-bit integer. */
 JS_FRIEND_API(JSBool) js_PopInt32(JSContext *cx, int32 *ip);
 JS_FRIEND_API(JSBool) js_PopUint32(JSContext *cx, uint32 *ip);

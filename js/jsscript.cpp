@@ -19,12 +19,14 @@
 
 JSScript *js_NewScript(JSContext *cx, uint32 length)
 {
-    JSScript *script = (JSScript *)js_malloc(cx, sizeof(JSScript) + length);
+    static_assert(JS_SCRIPT_SENTINEL >= JSOP_LIMIT, "the sentinel is no opcode");
+    JSScript *script = (JSScript *)js_malloc(cx, sizeof(JSScript) + length + 1);
     if (!script)
         return NULL;
     memset(script, 0, sizeof *script);
     script->code = (jsbytecode *)(script + 1);
     script->length = length;
+    script->code[length] = JS_SCRIPT_SENTINEL;
     return script;
 }
 

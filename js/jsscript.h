@@ -2,7 +2,9 @@
  * jsscript.h: compiled scripts, their line mapping and the Script class.
  *
  * The record and its bytecode are one block from js_malloc, the bytecode
- * right after the record.  A script owns its file name, notes, try notes,
+ * right after the record and followed by one byte JS_SCRIPT_SENTINEL, which
+ * is no opcode and no part of the script (length leaves it out): the
+ * interpreter's step to the next opcode finds the code's end by it.  A script owns its file name, notes, try notes,
  * atom map and one reference to its principals; it belongs to its function,
  * to the Script object in its `object` field, or to the embedding that
  * compiled it.  Lines are found by walking the source notes: setline notes
@@ -31,7 +33,11 @@ struct JSScript {
 
 JS_FRIEND_DATA(JSClass) js_ScriptClass;
 
-/* A zero-filled script with room for length bytes of code. */
+/* The byte after every script's code. */
+#define JS_SCRIPT_SENTINEL 255
+
+/* A zero-filled script with room for length bytes of code, the sentinel
+ * after them. */
 JS_FRIEND_API(JSScript *) js_NewScript(JSContext *cx, uint32 length);
 JS_FRIEND_API(JSScript *) js_NewScriptFromCG(JSContext *cx, JSCodeGenerator *cg,
                                              JSFunction *fun);

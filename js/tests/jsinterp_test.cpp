@@ -5,6 +5,7 @@
 
 #include "jscntxt.h"
 #include "jsdbgapi.h"
+#include <ecmavm16/jsfriend.h>
 #include "jsnum.h"
 
 namespace {
@@ -226,7 +227,8 @@ TEST_F(Interp, LookupSwitchMatchesConstantsByKind)
 
 TEST_F(Interp, UnimplementedBytecodes)
 {
-    for (jsbytecode op : {(jsbytecode)JSOP_THROW, (jsbytecode)JSOP_INSTANCEOF, (jsbytecode)200}) {
+    for (jsbytecode op : {(jsbytecode)JSOP_THROW, (jsbytecode)JSOP_INSTANCEOF, (jsbytecode)200,
+                          (jsbytecode)255}) {
         JSScript *script = js_NewScript(cx, 2);
         script->code[0] = JSOP_ZERO;
         script->code[1] = op;
@@ -274,6 +276,128 @@ TEST_F(Interp, InterruptHookSeesEveryInstruction)
     EXPECT_EQ(handler, interrupt_log);
     EXPECT_EQ(closure, &answer);
     EXPECT_EQ(rt->interruptHandler, nullptr);
+}
+
+/* Logs each instruction until zero, and clears itself there. */
+static intn interrupt_until_zero(JSContext *cx, JSScript *, jsbytecode *pc, jsval *, void *)
+{
+    visits.push_back(js_OpcodeInfoTable[*pc].name);
+    if (*pc == JSOP_ZERO)
+        JS_ClearInterrupt(cx->runtime, nullptr, nullptr);
+    return JSTRAP_CONTINUE;
+}
+
+static JSBool set_interrupt(JSContext *cx, JSObject *, uintn, jsval *, jsval *)
+{
+    JS_SetInterrupt(cx->runtime, interrupt_until_zero, nullptr);
+    return JS_TRUE;
+}
+
+TEST_F(Interp, InterruptHookSetOrClearedMidScriptActsFromTheNextInstruction)
+{
+    // hookon() sets the hook from a native, in global code or in a function
+    // the script calls; the hook clears itself at zero: every instruction
+    // from the call's pop to zero is seen, none after.
+    ASSERT_NE(JS_DefineFunction(cx, global, "hookon", set_interrupt, 0, 0), nullptr);
+    JSAsm body(cx);
+    body.Name(JSOP_NAME, "hookon").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POP);
+    ASSERT_NE(DefineScripted(global, "g", {}, {}, body.Finish()), nullptr);
+    const struct {
+        const char *callee;
+        std::vector<std::string> visits;
+    } cases[] = {
+        {"hookon", {"pop", "one", "zero"}},
+        {"g", {"pop", "pop", "one", "zero"}},
+    };
+    for (const auto &c : cases) {
+        visits.clear();
+        JSAsm a(cx);
+        a.Name(JSOP_NAME, c.callee).Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POP);
+        a.Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(a.Finish()), "1") << c.callee;
+        EXPECT_EQ(visits, c.visits) << c.callee;
+        EXPECT_EQ(rt->interruptHandler, nullptr);
+    }
+}
+
+/* The offset of the pc each annotated scripted frame ended at. */
+static std::vector<int> ended_at;
+static void record_end_pc(JSContext *cx, JSStackFrame *fp)
+{
+    ended_at.push_back((int)(JS_GetFramePC(cx, fp) - JS_GetFrameScript(cx, fp)->code));
+}
+
+/* Annotates its caller's frame, so the call-ended hook sees it end. */
+static JSBool annotate_caller(JSContext *cx, JSObject *, uintn, jsval *, jsval *)
+{
+    JSStackFrame *iterator = nullptr;
+    JS_FrameIterator(cx, &iterator);
+    JS_SetFrameAnnotation(cx, JS_FrameIterator(cx, &iterator), &ended_at);
+    return JS_TRUE;
+}
+
+static intn trap_continue(JSContext *, JSScript *, jsbytecode *, jsval *, void *)
+{
+    visits.push_back("trap");
+    return JSTRAP_CONTINUE;
+}
+
+TEST_F(Interp, AFrameEndsAtTheLastInstructionRunHoweverTheEndIsReached)
+{
+    // g: mark() pop, then a tail; the frame's pc when g ends is the last
+    // instruction run: a 1- or 3-byte one falling onto the end, a jump onto
+    // it, a trap over the last instruction; a trap set on the end itself is
+    // never reached, and the interrupt hook sees no instruction there.
+    static JSInterpreterHooks hooks = {nullptr, nullptr, record_end_pc};
+    js_SetInterpreterHooks(&hooks);
+    ASSERT_NE(JS_DefineFunction(cx, global, "mark", annotate_caller, 0, 0), nullptr);
+    enum Tail { kPop, kUint16, kGoto, kTrapLast, kTrapEnd };
+    const struct {
+        Tail tail;
+        int end;
+        std::vector<std::string> visits;
+    } cases[] = {
+        // name mark (0) pushobj (3) call (4), then the tail from 7
+        {kPop, 7, {"pop"}},
+        {kUint16, 7, {"uint16"}},
+        {kGoto, 7, {"goto"}},  // goto (7) one pop, to the end
+        {kTrapLast, 7, {"trap", "trap", "trap"}},  // over the pop
+        {kTrapEnd, 7, {"pop"}},
+    };
+    const std::vector<std::string> call = {"name", "pushobj", "call"};
+    for (const auto &c : cases) {
+        JSAsm body(cx);
+        body.Name(JSOP_NAME, "mark").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0);
+        JSAsm::Label end;
+        switch (c.tail) {
+        case kUint16: body.U16(JSOP_UINT16, 5); break;
+        case kGoto: body.Jump(JSOP_GOTO, end).Op(JSOP_ONE).Op(JSOP_POP).Bind(end); break;
+        default: body.Op(JSOP_POP); break;
+        }
+        JSScript *script = body.Finish();
+        JSFunction *g = DefineScripted(global, "g", {}, {}, script);
+        ASSERT_NE(g, nullptr);
+        if (c.tail == kTrapLast || c.tail == kTrapEnd) {
+            jsbytecode *at = c.tail == kTrapLast ? script->code + 7 : script->code + script->length;
+            ASSERT_TRUE(JS_SetTrap(cx, script, at, trap_continue, nullptr));
+        }
+        JSAsm a(cx);
+        a.Name(JSOP_NAME, "g").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POPV);
+        JSScript *outer = a.Finish();
+        std::vector<std::string> expected = call;
+        expected.insert(expected.end(), call.begin(), call.end());
+        expected.insert(expected.end(), c.visits.begin(), c.visits.end());
+        expected.push_back("popv");
+        ended_at.clear();
+        visits.clear();
+        JS_SetInterrupt(rt, interrupt_log, nullptr);
+        EXPECT_EQ(RunText(outer), "undefined") << c.tail;
+        JS_ClearInterrupt(rt, nullptr, nullptr);
+        EXPECT_EQ(ended_at, std::vector<int>{c.end}) << c.tail;
+        EXPECT_EQ(visits, expected) << c.tail;
+        JS_ClearAllTraps(cx);
+    }
+    js_SetInterpreterHooks(nullptr);
 }
 
 static intn trap_answer;
