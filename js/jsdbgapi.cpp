@@ -39,6 +39,11 @@ JSBool JS_SetTrap(JSContext *cx, JSScript *script, jsbytecode *pc, JSTrapHandler
                   void *closure)
 {
     JSRuntime *rt = cx->runtime;
+    /* Past the code's end only its closing byte lies inside the script. */
+    if (pc < script->code || pc > script->code + script->length) {
+        JS_ReportError(cx, "trap set outside the script's code");
+        return JS_FALSE;
+    }
     JSTrap *trap = dbg_find_trap(rt, script, pc);
     if (!trap) {
         trap = (JSTrap *)JS_malloc(cx, sizeof *trap);

@@ -129,6 +129,32 @@ TEST_F(Debugger, ATrapWithEachAnswer)
     }
 }
 
+/* A trap is set only on the script's code (or the byte closing it): a pc
+ * before or past it is refused with a report, and nothing is written. */
+TEST_F(Debugger, ATrapOutsideTheCodeIsRefused)
+{
+    JSScript *script = Compile("a = 1;");
+    ASSERT_NE(script, nullptr);
+    TrapLog log{JSTRAP_CONTINUE};
+    jsbytecode *outside[] = {script->code - 1, script->code + script->length + 1};
+    for (jsbytecode *pc : outside) {
+        js_test_errors.clear();
+        EXPECT_FALSE(JS_SetTrap(cx, script, pc, LoggingTrap, &log));
+        ASSERT_EQ(js_test_errors.size(), 1u);
+        EXPECT_EQ(js_test_errors.back(), "trap set outside the script's code");
+        EXPECT_EQ(JS_GetTrapOpcode(cx, script, pc), JSOP_LIMIT);
+    }
+    jsbytecode *end = script->code + script->length;
+    EXPECT_TRUE(JS_SetTrap(cx, script, end, LoggingTrap, &log));
+    jsval v;
+    EXPECT_TRUE(JS_ExecuteScript(cx, global, script, &v));
+    EXPECT_EQ(log.calls, 0);
+    JSTrapHandler handler;
+    void *closure;
+    JS_ClearTrap(cx, script, end, &handler, &closure);
+    EXPECT_EQ(handler, LoggingTrap);
+}
+
 std::map<jsbytecode *, int> visits;
 int interrupts_left;
 
