@@ -799,9 +799,6 @@ JSBool js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
     JSScope *scope = OBJ_SCOPE(obj);
     if (scope->ops == &js_layout_scope_ops) {
         JSScope *layout = (JSScope *)scope->data;
-        prword own = js_PropertyCacheProbe(cache, js_LayoutCacheKey(layout), id);
-        if (own && !(own & 1))
-            return js_ReadCachedProperty(cx, obj, obj, (JSScopeProperty *)own, vp);
         JSObject *holder;
         if (JSScopeProperty *sprop = js_ProtoReadProbe(cache, obj, layout, id, &holder))
             return js_ReadCachedProperty(cx, obj, holder, sprop, vp);

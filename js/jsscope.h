@@ -429,9 +429,9 @@ static inline JSBool js_SharedMapCurrent(JSObject *obj)
 JS_FRIEND_API(JSBool) js_GetPropertyCacheMiss(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 /* The read of (obj, id) when obj, a native object that owns its scope in
- * list or layout form, has no entry for it: through the entry of the
- * layout it reads, or the prototype search of its prototype when obj lacks
- * id itself, else the get operation. */
+ * list or layout form, has no entry for it (nor, in layout form, the
+ * layout it reads): through the prototype search of its prototype when obj
+ * lacks id itself, else the get operation. */
 JS_FRIEND_API(JSBool) js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid id, jsval *vp);
 
 /* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
@@ -449,6 +449,10 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
             JSScope *scope = OBJ_SCOPE(obj);
             if (scope->object != obj)
                 return js_GetPropertyCacheMiss(cx, obj, id, vp);
+            /* An object reading a layout finds its own properties under
+             * the layout's entries, which every object made alike shares. */
+            if (JSScopeProperty *sprop = js_LayoutCacheProbe(cache, scope, id))
+                return js_ReadCachedProperty(cx, obj, obj, sprop, vp);
             /* Only a short list tells at once that obj lacks id. */
             if (scope->ops != &js_hash_scope_ops)
                 return js_GetInheritedCached(cx, obj, id, vp);
