@@ -882,6 +882,19 @@ static inline JSScopeProperty *interp_layout_property(JSContext *cx, JSObject *o
     return js_LayoutCacheProbe(&cx->runtime->propertyCache, OBJ_SCOPE(obj), id);
 }
 
+/* Writes v to sprop's slot of obj when the write needs nothing else (the
+ * stub setter, neither read-only nor an assign method's), as
+ * interp_cached_write would; false, with nothing done, otherwise. */
+static inline JSBool interp_plain_slot_write(JSRuntime *rt, JSObject *obj, JSScopeProperty *sprop,
+                                             jsval v)
+{
+    if (sprop->setter != JS_PropertyStub || (sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK)))
+        return JS_FALSE;
+    rt->gcPoke = JS_TRUE;
+    OBJ_SET_SLOT(obj, sprop->slot, v);
+    return JS_TRUE;
+}
+
 /* Writes (obj, id) through the property cache, else the set operation;
  * read-only properties and those whose writes went to an assign method
  * always take the set operation.  The stub setter is left out as the stub
@@ -1929,12 +1942,8 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     PUSH_OPND(OBJECT_TO_JSVAL(obj));
                     NEXT_OP(JSOP_BINDNAME_LENGTH);
                 }
-                if (sprop->setter == JS_PropertyStub &&
-                    !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
-                    /* As interp_cached_write writes it. */
-                    jsval v = sp[-1];
-                    rt->gcPoke = JS_TRUE;
-                    OBJ_SET_SLOT(obj, sprop->slot, v);
+                jsval v = sp[-1];
+                if (interp_plain_slot_write(rt, obj, sprop, v)) {
                     sp--;
                     PUSH_OPND(v);
                     NEXT_OP(JSOP_SETNAME_LENGTH);
@@ -1975,11 +1984,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             obj = JSVAL_TO_OBJECT(sp[-2]);
             jsval v = sp[-1];
             JSScopeProperty *sprop = interp_bound_property(rt, pc, obj, script);
-            if (sprop && sprop->setter == JS_PropertyStub &&
-                !(sprop->attrs & (JSPROP_READONLY | JSPROP_ASSIGNHACK))) {
-                rt->gcPoke = JS_TRUE;
-                OBJ_SET_SLOT(obj, sprop->slot, v);
-            } else {
+            if (!sprop || !interp_plain_slot_write(rt, obj, sprop, v)) {
                 SAVE_SP();
                 CHECK(interp_cached_write(cx, obj, ATOM_TO_JSID(script->atomMap.vector[GET_ATOM_INDEX(pc)]), &v));
             }
