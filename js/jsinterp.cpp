@@ -928,6 +928,81 @@ static inline __attribute__((always_inline)) JSBool interp_cached_write(JSContex
     return ok;
 }
 
+/* Whether the add memo at pc holds for the set of id on obj: obj is a
+ * plain object in the state the memo starts from (reading its layout, or
+ * an empty scope of its own, with as many slots used as that gives), with
+ * the memo's prototype, whose chain holds for id what it held then. */
+static inline __attribute__((always_inline)) JSBool
+interp_add_memo_holds(const JSPropertyCache *cache, const JSAddMemo *memo, const jsbytecode *pc,
+                      JSObject *obj, jsid id)
+{
+    if (memo->pc != pc || memo->epoch != cache->epoch || memo->id != id ||
+        obj->map->ops != &js_ObjectOps)
+        return JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->object != obj || scope->map.freeslot != memo->slot)
+        return JS_FALSE;
+    if (memo->before ? scope->ops != &js_layout_scope_ops || scope->data != memo->before
+                     : scope->ops != &js_list_scope_ops || scope->data || scope->props || scope->run)
+        return JS_FALSE;
+    if (OBJ_GET_CLASS(obj) != &js_ObjectClass || OBJ_GET_PROTO(obj) != memo->proto ||
+        cache->generations[PROPERTY_CACHE_BUCKET(id)] != memo->generation)
+        return JS_FALSE;
+    return !memo->protoprop || js_PlainInheritedProperty(memo->protoprop);
+}
+
+/* Takes the step of an add memo that holds: obj moves to the heir and
+ * gains v in the new slot, as the set operation's add leaves it. */
+static JSBool interp_memo_add(JSContext *cx, const JSAddMemo *memo, JSObject *obj, jsid id, jsval v)
+{
+    JSScopeProperty *sprop = memo->sprop;
+    uint32 slot = memo->slot;
+    JSScope *parent = memo->before ? memo->before : cx->runtime->plainLayout;
+    if (!js_TakeHeirLayout(cx, obj, OBJ_SCOPE(obj), parent, memo->heir, id))
+        return JS_FALSE;
+    js_PropertyCacheFill(cx, obj, (prword)sprop);
+    cx->runtime->gcPoke = JS_TRUE;
+    OBJ_SET_SLOT(obj, slot, v);
+    return JS_TRUE;
+}
+
+/* Whether obj is an object of the native operations that owns its scope,
+ * reading a layout (*beforep) or empty (*beforep null): a set may move it
+ * to an heir layout, which an add memo could then remember. */
+static inline JSBool interp_may_take_heir(JSObject *obj, JSScope **beforep)
+{
+    if (obj->map->ops != &js_ObjectOps)
+        return JS_FALSE;
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->object != obj)
+        return JS_FALSE;
+    if (scope->ops == &js_layout_scope_ops) {
+        *beforep = (JSScope *)scope->data;
+        return JS_TRUE;
+    }
+    *beforep = NULL;
+    return scope->ops == &js_list_scope_ops && !scope->data;
+}
+
+/* Writes (obj, id) as interp_cached_write does, for the set at pc: by the
+ * step of its add memo when that holds, else making the memo when the
+ * write moved obj to the heir of the layout it read. */
+static inline __attribute__((always_inline)) JSBool
+interp_property_write(JSContext *cx, JSObject *obj, jsid id, const jsbytecode *pc, jsval *vp)
+{
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    const JSAddMemo *memo = &cache->addMemos[ADD_MEMO_HASH(pc)];
+    if (interp_add_memo_holds(cache, memo, pc, obj, id))
+        return interp_memo_add(cx, memo, obj, id, *vp);
+    JSScope *before;
+    JSBool heirable = interp_may_take_heir(obj, &before);
+    if (!interp_cached_write(cx, obj, id, vp))
+        return JS_FALSE;
+    if (heirable && OBJ_SCOPE(obj)->data != before)
+        js_FillAddMemo(cx, pc, obj, before, id);
+    return JS_TRUE;
+}
+
 /* Truth test: null is false, a boolean its bit, else js_ValueToBoolean. */
 static inline JSBool interp_truth(JSContext *cx, jsval v, JSBool *bp)
 {
@@ -2000,7 +2075,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             else
                 CHECK(obj = interp_base_object(cx, fp, &sp[-2]));
             jsval v = sp[-1];
-            CHECK(interp_cached_write(cx, obj, id, &v));
+            CHECK(interp_property_write(cx, obj, id, pc, &v));
             sp -= 2;
             PUSH_OPND(v);
             NEXT_OP(JSOP_SETPROP_LENGTH);

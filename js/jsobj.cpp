@@ -1145,6 +1145,44 @@ static JSBool obj_set_heir_property(JSContext *cx, JSObject *obj, jsid id, jsval
     return JS_TRUE;
 }
 
+void js_FillAddMemo(JSContext *cx, const jsbytecode *pc, JSObject *obj, JSScope *before, jsid id)
+{
+    JSScope *scope = OBJ_SCOPE(obj);
+    if (scope->ops != &js_layout_scope_ops || scope->object != obj)
+        return;
+    JSRuntime *rt = cx->runtime;
+    JSScope *heir = (JSScope *)scope->data;
+    JSLayoutLinks *links = heir->links;
+    if (!links || links->id != id || links->parent != (before ? before : rt->plainLayout))
+        return;
+    JSPropertyCache *cache = &rt->propertyCache;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    JSScopeProperty *protoprop = NULL;
+    if (proto) {
+        JSProtoReadEntry *entry = obj_proto_search(cache, proto, id);
+        if (!entry)
+            return;
+        protoprop = entry->sprop;
+        if (protoprop && !js_PlainInheritedProperty(protoprop))
+            return;
+    }
+    JSSymbol *sym = heir->ops->lookup(cx, heir, id, js_HashId(id));
+    JSScopeProperty *sprop = sym ? sym_property(sym) : NULL;
+    if (!sprop || sprop->slot + 1 != scope->map.freeslot)
+        return;
+    JSAddMemo *memo = &cache->addMemos[ADD_MEMO_HASH(pc)];
+    memo->pc = pc;
+    memo->id = id;
+    memo->before = before;
+    memo->heir = heir;
+    memo->sprop = sprop;
+    memo->proto = proto;
+    memo->protoprop = protoprop;
+    memo->slot = sprop->slot;
+    memo->epoch = cache->epoch;
+    memo->generation = cache->generations[PROPERTY_CACHE_BUCKET(id)];
+}
+
 JSBool js_SetProperty(JSContext *cx, JSObject *obj, jsid id, jsval *vp)
 {
     JSBool added;

@@ -55,8 +55,10 @@ void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 
 void js_PropertyCacheForgetMemos(JSPropertyCache *cache)
 {
-    if (++cache->epoch == 0)
+    if (++cache->epoch == 0) {
         memset(cache->nameMemos, 0, sizeof cache->nameMemos);
+        memset(cache->addMemos, 0, sizeof cache->addMemos);
+    }
 }
 
 /* Frees an entry in use of the prototype searches. */

@@ -13,10 +13,12 @@
  *
  * Beside them, the name instructions' memos: what the lookup of one
  * instruction's name found through the cache's entries, kept by the
- * instruction's address so that the next run of it skips the probes.  A
- * memo holds while its epoch is the cache's: every change that could make
- * an entry it came from stale (a clear, an entry forgotten or cleared, a
- * symbol letting go of its property, a script destroyed) moves the epoch.
+ * instruction's address so that the next run of it skips the probes; and
+ * the property sets' add memos, the step from one layout of plain objects
+ * to its heir that a set there last took.  A memo holds while its epoch is
+ * the cache's: every change that could make an entry it came from stale (a
+ * clear, an entry forgotten or cleared, a symbol letting go of its
+ * property, a script destroyed, a layout destroyed) moves the epoch.
  */
 #ifndef ECMAVM16_JSPCACHE_H
 #define ECMAVM16_JSPCACHE_H
@@ -61,6 +63,35 @@ typedef struct JSNameMemo {
 /* Name instructions are three bytes or more apart. */
 #define NAME_MEMO_HASH(pc) \
     ((((prword)(pc)) ^ ((prword)(pc) >> NAME_MEMO_LOG2)) & (NAME_MEMO_SIZE - 1))
+/* A property add's memo: the set of id run at pc on a plain object (of
+ * js_ObjectClass, owning its scope) reading layout before (null: an empty
+ * scope of its own, which moves to the root) with prototype proto moved it
+ * to heir, whose property sprop for id has slot; the chain from proto held
+ * protoprop for id (null: nothing), a property with the stub accessors and
+ * JSPROP_ENUMERATE alone, while id's bucket was at generation.  So the next
+ * set there on an object alike takes the same step without the searches.
+ * It holds while the cache's epoch is epoch: a layout that goes, a
+ * collection (the only time proto may go), a prototype change and a
+ * property destroyed all move it; its user still checks protoprop's
+ * accessors and attributes, since they may change in place. */
+typedef struct JSAddMemo {
+    const jsbytecode *pc;
+    jsid id;
+    JSScope *before;
+    JSScope *heir;
+    JSScopeProperty *sprop;
+    JSObject *proto;
+    JSScopeProperty *protoprop;
+    uint32 slot;
+    uint32 epoch;       /* the cache's epoch when made */
+    uint32 generation;  /* of id's bucket when made */
+} JSAddMemo;
+
+#define ADD_MEMO_LOG2 8
+#define ADD_MEMO_SIZE (1 << ADD_MEMO_LOG2)
+#define ADD_MEMO_HASH(pc) \
+    ((((prword)(pc)) ^ ((prword)(pc) >> ADD_MEMO_LOG2)) & (ADD_MEMO_SIZE - 1))
+
 /* Searches of a prototype chain for an id the object searched for lacks,
  * by (prototype, id): a method found one or more links up, or nothing.  An
  * entry holds while the chain from its prototype gains no id of the
@@ -100,6 +131,7 @@ struct JSPropertyCache {
     uint32 entryGenerations[PROPERTY_CACHE_SIZE];       /* of each negative entry */
     uint32 epoch;   /* moved by each change that could make a name memo stale */
     JSNameMemo nameMemos[NAME_MEMO_SIZE];
+    JSAddMemo addMemos[ADD_MEMO_SIZE];
     JSProtoReadEntry protoReads[PROTO_READ_ENTRIES];    /* counted in used */
 };
 
@@ -137,8 +169,8 @@ static inline void js_PropertyCacheBucketAdded(JSPropertyCache *cache, jsid id)
 JS_FRIEND_API(void) js_ClearPropertyCacheEntries(JSContext *cx, JSScopeProperty *sprop);
 /* Frees the entry of (obj, id) when it holds one of obj's. */
 JS_FRIEND_API(void) js_PropertyCacheForget(JSContext *cx, JSObject *obj, jsid id);
-/* Makes every name memo stale (the epoch moves; when it comes round to an
- * epoch old memos may carry, they are wiped). */
+/* Makes every name memo and add memo stale (the epoch moves; when it comes
+ * round to an epoch old memos may carry, they are wiped). */
 JS_FRIEND_API(void) js_PropertyCacheForgetMemos(JSPropertyCache *cache);
 
 #endif

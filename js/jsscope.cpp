@@ -208,7 +208,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
 
 /* Scope's owner (if any) gained a property named id: the negative cache
  * entries it may make stale go, all of id's unless the owner is heirless. */
-static void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
+static inline void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
 {
     JSObject *owner = scope->object;
     if (!scope->heirless || !owner) {
@@ -630,6 +630,8 @@ static void layout_unlink(JSContext *cx, JSScope *layout)
     JSLayoutLinks *links = layout->links;
     layout->links = NULL;
     js_PropertyCacheForgetLayout(cx, layout);
+    /* An add memo may name it, as the step's start or end. */
+    js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
     if (JSScope *parent = links->parent) {
         for (uintn i = 0; i < LAYOUT_HEIRS; i++) {
             if (parent->links->heirs[i] == layout)
@@ -734,6 +736,33 @@ static JSScope *layout_of_scope(JSContext *cx, JSScope *scope, JSBool *failedp)
     return root;
 }
 
+/* Moves obj, which owns scope and reads parent (or has nothing: scope is
+ * empty and parent the root), to heir, parent's heir for id held for it,
+ * giving it the next slot, void; false after a report, heir let go. */
+static inline JSBool layout_move_to_heir(JSContext *cx, JSObject *obj, JSScope *scope,
+                                         JSScope *parent, JSScope *heir, jsid id)
+{
+    uint32 slot = scope->map.freeslot;
+    if (slot < scope->map.nslots)
+        scope->map.freeslot++;
+    else if (!js_AllocSlot(cx, obj, &slot)) {
+        js_DropObjectMap(cx, &heir->map, NULL);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
+    JSBool reading = scope->ops == &js_layout_scope_ops;
+    scope->ops = &js_layout_scope_ops;
+    scope->data = heir;
+    scope->props = heir->props;
+    scope->proptail = NULL;
+    /* The scope may let go of the parent: the heir holds it, so this is
+     * never the last hold. */
+    if (reading)
+        parent->map.nrefs--;
+    scope_id_added(cx, scope, id);
+    return JS_TRUE;
+}
+
 JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
                                 JSScopeProperty **spropp)
 {
@@ -747,23 +776,17 @@ JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, js
     JSScope *heir = layout_take_heir(cx, parent, id, &failed);
     if (!heir)
         return !failed;
-    uint32 slot;
-    if (!js_AllocSlot(cx, obj, &slot)) {
-        js_DropObjectMap(cx, &heir->map, NULL);
+    if (!layout_move_to_heir(cx, obj, scope, parent, heir, id))
         return JS_FALSE;
-    }
-    OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
-    JSBool reading = scope->ops == &js_layout_scope_ops;
-    scope->ops = &js_layout_scope_ops;
-    scope->data = heir;
-    scope->props = heir->props;
-    scope->proptail = NULL;
-    /* The heir holds the parent, which the scope may let go of. */
-    if (reading)
-        js_DropObjectMap(cx, &parent->map, NULL);
-    scope_id_added(cx, scope, id);
     *spropp = sym_property(js_list_scope_lookup(cx, heir, id, 0));
     return JS_TRUE;
+}
+
+JSBool js_TakeHeirLayout(JSContext *cx, JSObject *obj, JSScope *scope, JSScope *parent,
+                         JSScope *heir, jsid id)
+{
+    heir->map.nrefs++;
+    return layout_move_to_heir(cx, obj, scope, parent, heir, id);
 }
 
 JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)

@@ -290,6 +290,26 @@ JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope 
  * reported failure. */
 JS_FRIEND_API(JSBool) js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope,
                                                jsid id, JSScopeProperty **spropp);
+/* Takes the step an add memo remembers: obj, which owns scope and reads
+ * parent (or has nothing: scope is empty and parent the root), moves to
+ * heir, parent's heir for id, with one more slot, void, as
+ * js_AddHeirLayoutProperty would move it; false after a reported failure. */
+JS_FRIEND_API(JSBool) js_TakeHeirLayout(JSContext *cx, JSObject *obj, JSScope *scope,
+                                        JSScope *parent, JSScope *heir, jsid id);
+/* Whether sprop, a prototype's property for the id a set gives an object
+ * of its own, leaves that add nothing to ask: the stub accessors (so no
+ * watch point) and JSPROP_ENUMERATE alone (so not read-only). */
+static inline JSBool js_PlainInheritedProperty(const JSScopeProperty *sprop)
+{
+    return sprop->getter == JS_PropertyStub && sprop->setter == JS_PropertyStub &&
+           sprop->attrs == JSPROP_ENUMERATE;
+}
+/* Makes the add memo of the set of id at pc, when that set moved obj from
+ * before (null: an empty scope) to the heir for id and the prototype
+ * search of obj's prototype for id is remembered, finding nothing or a
+ * plain property (js_PlainInheritedProperty). */
+JS_FRIEND_API(void) js_FillAddMemo(JSContext *cx, const jsbytecode *pc, JSObject *obj,
+                                   JSScope *before, jsid id);
 /* Lets go of the root of the layouts of plain objects (the last context is
  * going); it lives on while a layout of objects still alive extends it. */
 void js_DropPlainLayouts(JSContext *cx);
