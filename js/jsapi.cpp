@@ -85,6 +85,7 @@ JS_PUBLIC_API(void) JS_Finish(JSRuntime *rt)
     api_free_locked_things(rt);
     js_FinishGC(rt);
     js_FinishScopeRecords(rt);
+    js_FinishSlotVectors(rt);
     rt_free(rt);
 }
 

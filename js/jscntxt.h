@@ -48,6 +48,22 @@ typedef struct JSScopeRecords {
     uint16 counts[SCOPE_RECORD_KINDS];
 } JSScopeRecords;
 
+/* Freed slot vectors of the sizes objects are made with (JS_INITIAL_NSLOTS
+ * slots and up to SLOT_VECTOR_SIZES - 1 more, as a prototype's heirSlots
+ * gives them), kept for the next objects made, up to SLOT_VECTORS_KEPT of
+ * each size: the objects of one constructor come and go by the thousand
+ * with vectors of one size.  An object may go at another size than it was
+ * made at (its slots grew), so what one sweep kept and the objects made
+ * after it did not take is freed by the next sweep's first finalization:
+ * the vectors kept stay those of one sweep. */
+#define SLOT_VECTOR_SIZES 8
+#define SLOT_VECTORS_KEPT 65535
+typedef struct JSSlotVectors {
+    void *lists[SLOT_VECTOR_SIZES];     /* each vector's first word links the next */
+    uint16 counts[SLOT_VECTOR_SIZES];
+    uint32 gcNumber;                    /* the marking pass whose sweep kept them */
+} JSSlotVectors;
+
 /* A name a compiled function's object holds no parameter or variable of
  * (js_CallObjectWouldResolve): its Call objects resolve the name only
  * through the prototypes of the function object. */
@@ -178,6 +194,7 @@ struct JSRuntime {
                                     collection frees locked things too */
     JSClassAtomEntry classAtoms[JS_CLASS_ATOM_ENTRIES]; /* recent class names */
     JSScopeRecords scopeRecords; /* freed scope records kept for reuse */
+    JSSlotVectors slotVectors;   /* freed slot vectors kept for reuse */
     JSObject *slotlessProtos[2]; /* a prototype chain of function objects
                                     known to hold no script's parameters or
                                     variables (Function.prototype, then

@@ -955,14 +955,15 @@ interp_add_memo_holds(const JSPropertyCache *cache, const JSAddMemo *memo, const
  * gains v in the new slot, as the set operation's add leaves it. */
 static JSBool interp_memo_add(JSContext *cx, const JSAddMemo *memo, JSObject *obj, jsid id, jsval v)
 {
+    JSRuntime *rt = cx->runtime;
     JSScopeProperty *sprop = memo->sprop;
-    uint32 slot = memo->slot;
-    JSScope *parent = memo->before ? memo->before : cx->runtime->plainLayout;
-    if (!js_TakeHeirLayout(cx, obj, OBJ_SCOPE(obj), parent, memo->heir, id))
+    JSScope *heir = memo->heir;
+    heir->map.nrefs++;
+    if (!js_MoveToHeirLayout(cx, obj, OBJ_SCOPE(obj), memo->before ? memo->before : rt->plainLayout,
+                             heir, id, v))
         return JS_FALSE;
-    js_PropertyCacheFill(cx, obj, (prword)sprop);
-    cx->runtime->gcPoke = JS_TRUE;
-    OBJ_SET_SLOT(obj, slot, v);
+    js_PropertyCacheFillId(&rt->propertyCache, obj, id, (prword)sprop);
+    rt->gcPoke = JS_TRUE;
     return JS_TRUE;
 }
 
@@ -1316,10 +1317,16 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
     if (!JSVAL_IS_PRIMITIVE(lval)) {
         JSObject *obj = JSVAL_TO_OBJECT(lval);
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        if (clasp != &js_FunctionClass && clasp != &js_ClosureClass && obj->map->ops->construct)
+        /* A function object is its own function's, as js_ConvertToFunction
+         * would find. */
+        if (clasp == &js_FunctionClass)
+            fun = (JSFunction *)OBJ_GET_PRIVATE(obj);
+        else if (clasp != &js_ClosureClass && obj->map->ops->construct)
             ctor = obj;
     }
-    if (!ctor) {
+    if (fun) {
+        ctor = fun->object;
+    } else if (!ctor) {
         fun = js_ConvertToFunction(cx, vp, JS_TRUE);
         if (!fun)
             return JS_FALSE;

@@ -101,6 +101,68 @@ JSObject *js_NewObject(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject 
     return js_NewObjectWithSlots(cx, clasp, proto, parent, JS_INITIAL_NSLOTS);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define OBJ_KEEP_SLOT_VECTORS 0  /* every vector is freed, so a use after it is caught */
+#else
+#define OBJ_KEEP_SLOT_VECTORS 1
+#endif
+
+/* A vector of nslots slots: a kept one of that size, counted in the bytes
+ * the collector's allocation trigger sees just as a new one is, else a new
+ * one; null after a report. */
+static jsval *obj_new_slot_vector(JSContext *cx, uint32 nslots)
+{
+    JSSlotVectors *kept = &cx->runtime->slotVectors;
+    uint32 size = nslots - JS_INITIAL_NSLOTS;
+    void *p = size < SLOT_VECTOR_SIZES ? kept->lists[size] : NULL;
+    if (OBJ_KEEP_SLOT_VECTORS && p) {
+        kept->lists[size] = *(void **)p;
+        kept->counts[size]--;
+        cx->runtime->gcMallocBytes += nslots * sizeof(jsval);
+        return (jsval *)p;
+    }
+    return (jsval *)js_malloc(cx, nslots * sizeof(jsval));
+}
+
+/* Frees every vector kept. */
+static void obj_free_slot_vectors(JSSlotVectors *kept)
+{
+    for (uintn size = 0; size < SLOT_VECTOR_SIZES; size++) {
+        while (void *p = kept->lists[size]) {
+            kept->lists[size] = *(void **)p;
+            rt_free(p);
+        }
+        kept->counts[size] = 0;
+    }
+}
+
+/* Frees a finalized object's slots, kept for reuse when nslots (0 when not
+ * known) is a size kept and there is room; the first of a sweep frees what
+ * the sweep before kept. */
+static void obj_free_slot_vector(JSContext *cx, jsval *slots, uint32 nslots)
+{
+    JSRuntime *rt = cx->runtime;
+    JSSlotVectors *kept = &rt->slotVectors;
+    if (kept->gcNumber != rt->gcNumber) {
+        obj_free_slot_vectors(kept);
+        kept->gcNumber = rt->gcNumber;
+    }
+    uint32 size = nslots - JS_INITIAL_NSLOTS;
+    if (OBJ_KEEP_SLOT_VECTORS && slots && size < SLOT_VECTOR_SIZES &&
+        kept->counts[size] < SLOT_VECTORS_KEPT) {
+        *(void **)slots = kept->lists[size];
+        kept->lists[size] = slots;
+        kept->counts[size]++;
+        return;
+    }
+    JS_free(cx, slots);
+}
+
+void js_FinishSlotVectors(JSRuntime *rt)
+{
+    obj_free_slot_vectors(&rt->slotVectors);
+}
+
 JSObject *js_NewObjectWithSlots(JSContext *cx, JSClass *clasp, JSObject *proto, JSObject *parent,
                                 uint32 minSlots)
 {
@@ -149,7 +211,7 @@ JSObject *js_NewObjectWithSlots(JSContext *cx, JSClass *clasp, JSObject *proto, 
             obj->map = map;
         }
         js_MarkPrototype(proto);
-        jsval *slots = (jsval *)js_malloc(cx, nslots * sizeof(jsval));
+        jsval *slots = obj_new_slot_vector(cx, nslots);
         if (!slots) {
             /* Left without a map, the thing is an empty object to the
              * sweep, which finalizes nothing of it. */
@@ -186,11 +248,14 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
     /* The slots go with the object: the properties of a scope it alone
      * holds need not free theirs one by one. */
     JSObjectMap *map = obj->map;
-    if (map->nrefs == 1 && MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj)
+    JSBool owner = MAP_IS_SCOPE(map) && ((JSScope *)map)->object == obj;
+    /* The owner's map counts its slots; a sharer's counts another's. */
+    uint32 nslots = owner ? map->nslots : 0;
+    if (map->nrefs == 1 && owner)
         ((JSScope *)map)->object = NULL;
     js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
-    JS_free(cx, obj->slots);
+    obj_free_slot_vector(cx, obj->slots, nslots);
     obj->slots = NULL;
 }
 

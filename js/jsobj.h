@@ -116,6 +116,8 @@ JS_FRIEND_API(JSBool) js_SetClassPrototype(JSContext *cx, JSObject *ctor, JSObje
 /* Room for count more slots of obj, which owns its map, in one step. */
 JS_FRIEND_API(JSBool) js_ReserveSlots(JSContext *cx, JSObject *obj, uint32 count);
 JS_FRIEND_API(JSBool) js_AllocSlot(JSContext *cx, JSObject *obj, uint32 *slotp);
+/* Frees the slot vectors kept for reuse (the runtime is going). */
+void js_FinishSlotVectors(JSRuntime *rt);
 JS_FRIEND_API(void) js_FreeSlot(JSContext *cx, JSObject *obj, uint32 slot);
 
 /* Turns an atom id whose string is a canonical index into an integer id. */

@@ -32,25 +32,8 @@ static JSScopeProperty *pcache_property(prword property)
 
 void js_PropertyCacheFill(JSContext *cx, JSObject *obj, prword property)
 {
-    JSPropertyCache *cache = &cx->runtime->propertyCache;
-    jsid id = js_PropertyCacheEntryId(property);
-    uintn index = pcache_hash(obj, id);
-    JSPropertyCacheEntry *pce = &cache->table[index];
-    prword old = pce->property;
-    if (old && old != property)
-        cache->recycles++;
-    if (!old)
-        cache->used++;
-    if (JSScopeProperty *sprop = pcache_property(old))
-        sprop->cacheEntries--;
-    if (JSScopeProperty *sprop = pcache_property(property))
-        sprop->cacheEntries++;
-    if (property & 1)
-        cache->entryGenerations[index] = cache->generations[pcache_negative_bucket(id)];
-    pce->object = obj;
-    pce->property = property;
-    cache->empty = JS_FALSE;
-    cache->fills++;
+    js_PropertyCacheFillId(&cx->runtime->propertyCache, obj, js_PropertyCacheEntryId(property),
+                           property);
 }
 
 void js_PropertyCacheForgetMemos(JSPropertyCache *cache)

@@ -206,20 +206,6 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
         scope_free_record(cx, SCOPE_SYMBOL_RECORD, sym);
 }
 
-/* Scope's owner (if any) gained a property named id: the negative cache
- * entries it may make stale go, all of id's unless the owner is heirless. */
-static inline void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
-{
-    JSObject *owner = scope->object;
-    if (!scope->heirless || !owner) {
-        js_PropertyCacheIdAdded(cx, id);
-        return;
-    }
-    JSPropertyCache *cache = &cx->runtime->propertyCache;
-    if (cache->table[PROPERTY_CACHE_HASH(owner, id)].object == owner)
-        js_PropertyCacheForget(cx, owner, id);
-}
-
 /* A new symbol, or an existing one pointed at another property, takes a
  * hold on sprop and joins the end of its symbol chain. */
 static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
@@ -228,7 +214,7 @@ static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopePropert
         sym->entry.value = NULL;
         return sym;
     }
-    scope_id_added(cx, sym->scope, sym_id(sym));
+    js_ScopeIdAdded(cx, sym->scope, sym_id(sym));
     sym->entry.value = js_HoldScopeProperty(cx, sym->scope, sprop);
     JSSymbol **symp = &sprop->symbols;
     while (*symp)
@@ -736,33 +722,6 @@ static JSScope *layout_of_scope(JSContext *cx, JSScope *scope, JSBool *failedp)
     return root;
 }
 
-/* Moves obj, which owns scope and reads parent (or has nothing: scope is
- * empty and parent the root), to heir, parent's heir for id held for it,
- * giving it the next slot, void; false after a report, heir let go. */
-static inline JSBool layout_move_to_heir(JSContext *cx, JSObject *obj, JSScope *scope,
-                                         JSScope *parent, JSScope *heir, jsid id)
-{
-    uint32 slot = scope->map.freeslot;
-    if (slot < scope->map.nslots)
-        scope->map.freeslot++;
-    else if (!js_AllocSlot(cx, obj, &slot)) {
-        js_DropObjectMap(cx, &heir->map, NULL);
-        return JS_FALSE;
-    }
-    OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
-    JSBool reading = scope->ops == &js_layout_scope_ops;
-    scope->ops = &js_layout_scope_ops;
-    scope->data = heir;
-    scope->props = heir->props;
-    scope->proptail = NULL;
-    /* The scope may let go of the parent: the heir holds it, so this is
-     * never the last hold. */
-    if (reading)
-        parent->map.nrefs--;
-    scope_id_added(cx, scope, id);
-    return JS_TRUE;
-}
-
 JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, jsid id,
                                 JSScopeProperty **spropp)
 {
@@ -776,17 +735,10 @@ JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, js
     JSScope *heir = layout_take_heir(cx, parent, id, &failed);
     if (!heir)
         return !failed;
-    if (!layout_move_to_heir(cx, obj, scope, parent, heir, id))
+    if (!js_MoveToHeirLayout(cx, obj, scope, parent, heir, id, JSVAL_VOID))
         return JS_FALSE;
     *spropp = sym_property(js_list_scope_lookup(cx, heir, id, 0));
     return JS_TRUE;
-}
-
-JSBool js_TakeHeirLayout(JSContext *cx, JSObject *obj, JSScope *scope, JSScope *parent,
-                         JSScope *heir, jsid id)
-{
-    heir->map.nrefs++;
-    return layout_move_to_heir(cx, obj, scope, parent, heir, id);
 }
 
 JSScopeProperty *js_UnshareScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)

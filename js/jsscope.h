@@ -210,6 +210,29 @@ static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj
     cache->misses++;
     return 0;
 }
+/* Fill the entry of (obj, id) with property, which stands for id
+ * (js_PropertyCacheFill, inline for a caller that knows the id). */
+static inline void js_PropertyCacheFillId(JSPropertyCache *cache, JSObject *obj, jsid id,
+                                          prword property)
+{
+    uintn index = PROPERTY_CACHE_HASH(obj, id);
+    JSPropertyCacheEntry *pce = &cache->table[index];
+    prword old = pce->property;
+    if (old && old != property)
+        cache->recycles++;
+    if (!old)
+        cache->used++;
+    if (old && !(old & 1))
+        ((JSScopeProperty *)old)->cacheEntries--;
+    if (property & 1)
+        cache->entryGenerations[index] = cache->generations[PROPERTY_CACHE_BUCKET(id)];
+    else if (property)
+        ((JSScopeProperty *)property)->cacheEntries++;
+    pce->object = obj;
+    pce->property = property;
+    cache->empty = JS_FALSE;
+    cache->fills++;
+}
 #define SPROP_HAS_VALID_SLOT(sprop) ((sprop)->slot != 0)
 
 JS_FRIEND_DATA(JSScopeOps) js_list_scope_ops;
@@ -290,12 +313,46 @@ JS_FRIEND_API(JSScopeProperty *) js_UnshareScopeProperty(JSContext *cx, JSScope 
  * reported failure. */
 JS_FRIEND_API(JSBool) js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope,
                                                jsid id, JSScopeProperty **spropp);
-/* Takes the step an add memo remembers: obj, which owns scope and reads
- * parent (or has nothing: scope is empty and parent the root), moves to
- * heir, parent's heir for id, with one more slot, void, as
- * js_AddHeirLayoutProperty would move it; false after a reported failure. */
-JS_FRIEND_API(JSBool) js_TakeHeirLayout(JSContext *cx, JSObject *obj, JSScope *scope,
-                                        JSScope *parent, JSScope *heir, jsid id);
+/* Scope's owner (if any) gained a property named id: the negative cache
+ * entries it may make stale go, all of id's unless the owner is heirless. */
+static inline void js_ScopeIdAdded(JSContext *cx, JSScope *scope, jsid id)
+{
+    JSObject *owner = scope->object;
+    if (!scope->heirless || !owner) {
+        js_PropertyCacheIdAdded(cx, id);
+        return;
+    }
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (cache->table[PROPERTY_CACHE_HASH(owner, id)].object == owner)
+        js_PropertyCacheForget(cx, owner, id);
+}
+
+/* Moves obj, which owns scope and reads parent (or has nothing: scope is
+ * empty and parent the root), to heir, parent's heir for id held for it,
+ * putting v in the slot it gains: the step of js_AddHeirLayoutProperty,
+ * which an add memo takes again.  False after a report, heir let go. */
+static inline JSBool js_MoveToHeirLayout(JSContext *cx, JSObject *obj, JSScope *scope,
+                                         JSScope *parent, JSScope *heir, jsid id, jsval v)
+{
+    uint32 slot = scope->map.freeslot;
+    if (slot < scope->map.nslots)
+        scope->map.freeslot++;
+    else if (!js_AllocSlot(cx, obj, &slot)) {
+        js_DropObjectMap(cx, &heir->map, NULL);
+        return JS_FALSE;
+    }
+    OBJ_SET_SLOT(obj, slot, v);
+    /* The scope may let go of the parent: the heir holds it, so this is
+     * never the last hold. */
+    if (scope->ops == &js_layout_scope_ops)
+        parent->map.nrefs--;
+    scope->ops = &js_layout_scope_ops;
+    scope->data = heir;
+    scope->props = heir->props;
+    scope->proptail = NULL;
+    js_ScopeIdAdded(cx, scope, id);
+    return JS_TRUE;
+}
 /* Whether sprop, a prototype's property for the id a set gives an object
  * of its own, leaves that add nothing to ask: the stub accessors (so no
  * watch point) and JSPROP_ENUMERATE alone (so not read-only). */
