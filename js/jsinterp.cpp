@@ -967,27 +967,9 @@ static JSBool interp_memo_add(JSContext *cx, const JSAddMemo *memo, JSObject *ob
     return JS_TRUE;
 }
 
-/* Whether obj is an object of the native operations that owns its scope,
- * reading a layout (*beforep) or empty (*beforep null): a set may move it
- * to an heir layout, which an add memo could then remember. */
-static inline JSBool interp_may_take_heir(JSObject *obj, JSScope **beforep)
-{
-    if (obj->map->ops != &js_ObjectOps)
-        return JS_FALSE;
-    JSScope *scope = OBJ_SCOPE(obj);
-    if (scope->object != obj)
-        return JS_FALSE;
-    if (scope->ops == &js_layout_scope_ops) {
-        *beforep = (JSScope *)scope->data;
-        return JS_TRUE;
-    }
-    *beforep = NULL;
-    return scope->ops == &js_list_scope_ops && !scope->data;
-}
-
 /* Writes (obj, id) as interp_cached_write does, for the set at pc: by the
- * step of its add memo when that holds, else making the memo when the
- * write moved obj to the heir of the layout it read. */
+ * step of its add memo when that holds, else naming pc to the add, which
+ * makes the memo when it moves obj to an heir layout. */
 static inline __attribute__((always_inline)) JSBool
 interp_property_write(JSContext *cx, JSObject *obj, jsid id, const jsbytecode *pc, jsval *vp)
 {
@@ -995,13 +977,10 @@ interp_property_write(JSContext *cx, JSObject *obj, jsid id, const jsbytecode *p
     const JSAddMemo *memo = &cache->addMemos[ADD_MEMO_HASH(pc)];
     if (interp_add_memo_holds(cache, memo, pc, obj, id))
         return interp_memo_add(cx, memo, obj, id, *vp);
-    JSScope *before;
-    JSBool heirable = interp_may_take_heir(obj, &before);
-    if (!interp_cached_write(cx, obj, id, vp))
-        return JS_FALSE;
-    if (heirable && OBJ_SCOPE(obj)->data != before)
-        js_FillAddMemo(cx, pc, obj, before, id);
-    return JS_TRUE;
+    cache->addPc = pc;
+    JSBool ok = interp_cached_write(cx, obj, id, vp);
+    cache->addPc = NULL;
+    return ok;
 }
 
 /* Truth test: null is false, a boolean its bit, else js_ValueToBoolean. */

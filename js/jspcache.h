@@ -132,6 +132,8 @@ struct JSPropertyCache {
     uint32 epoch;   /* moved by each change that could make a name memo stale */
     JSNameMemo nameMemos[NAME_MEMO_SIZE];
     JSAddMemo addMemos[ADD_MEMO_SIZE];
+    const jsbytecode *addPc;  /* the property set whose write runs now, else
+                                 null: an add it makes fills its add memo */
     JSProtoReadEntry protoReads[PROTO_READ_ENTRIES];    /* counted in used */
 };
 

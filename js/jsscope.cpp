@@ -735,9 +735,12 @@ JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, js
     JSScope *heir = layout_take_heir(cx, parent, id, &failed);
     if (!heir)
         return !failed;
+    JSBool reading = scope->ops == &js_layout_scope_ops;
     if (!js_MoveToHeirLayout(cx, obj, scope, parent, heir, id, JSVAL_VOID))
         return JS_FALSE;
     *spropp = sym_property(js_list_scope_lookup(cx, heir, id, 0));
+    if (const jsbytecode *pc = cx->runtime->propertyCache.addPc)
+        js_FillAddMemo(cx, pc, obj, reading ? parent : NULL, id);
     return JS_TRUE;
 }
 

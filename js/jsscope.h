@@ -364,7 +364,9 @@ static inline JSBool js_PlainInheritedProperty(const JSScopeProperty *sprop)
 /* Makes the add memo of the set of id at pc, when that set moved obj from
  * before (null: an empty scope) to the heir for id and the prototype
  * search of obj's prototype for id is remembered, finding nothing or a
- * plain property (js_PlainInheritedProperty). */
+ * plain property (js_PlainInheritedProperty).  A memo made for another
+ * set's pc (an add under the set's write, as a setter's) only takes the
+ * place of pc's own: its id is not the set's. */
 JS_FRIEND_API(void) js_FillAddMemo(JSContext *cx, const jsbytecode *pc, JSObject *obj,
                                    JSScope *before, jsid id);
 /* Lets go of the root of the layouts of plain objects (the last context is
