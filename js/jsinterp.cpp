@@ -363,8 +363,10 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
 
 /* Builds, runs and ends the frame of the call whose block (callee, this,
  * argc arguments) is at vp on fp's stack, for what target found; the
- * result in vp[0]. */
-static inline JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
+ * result in vp[0].  Inlined into both its callers, whose calls it is: a
+ * call of its own would add its register saves and argument passing to
+ * every call. */
+static inline __attribute__((always_inline)) JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
                                    jsval *vp, uintn argc, JSBool constructing)
 {
     JSStackFrame frame;
