@@ -405,18 +405,16 @@ void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uin
     call->found = JS_FALSE;
 }
 
-jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
+jsval *js_ReserveRepeatedCall(JSContext *cx, JSRepeatedCall *call)
 {
-    if (!call->vp) {
-        jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
-        if (!vp)
-            return NULL;
-        interp_set_void(vp, call->argc + 2);
-        call->vp = vp;
-        call->argv = vp + 2;
-        call->oldsp = cx->fp->sp;
-        cx->fp->sp = call->argv + call->argc;
-    }
+    jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
+    if (!vp)
+        return NULL;
+    interp_set_void(vp, call->argc + 2);
+    call->vp = vp;
+    call->argv = vp + 2;
+    call->oldsp = cx->fp->sp;
+    cx->fp->sp = call->argv + call->argc;
     return call->argv;
 }
 
@@ -1507,11 +1505,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 #undef INTERP_H64
 #undef INTERP_H16
 #undef INTERP_H1
-    if (!interp_dispatch[0]) {
-        interp_dispatch[0] = jump[0];
-        interp_dispatch[1] = hooked[0];
+    /* Once set, the runtime's table follows the handler (JS_SetInterrupt
+     * and JS_ClearInterrupt set it again), so only a runtime whose table
+     * is unset yet, or was set before the tables were published, sets it
+     * here. */
+    if (!rt->interpDispatch) {
+        if (!interp_dispatch[0]) {
+            interp_dispatch[0] = jump[0];
+            interp_dispatch[1] = hooked[0];
+        }
+        js_InterpDispatchChanged(rt);
     }
-    js_InterpDispatchChanged(rt);
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;
