@@ -91,6 +91,13 @@ static void layout_unlink(JSContext *cx, JSScope *layout);
 
 void js_DestroyScope(JSContext *cx, JSScope *scope)
 {
+    /* An object's scope reading a layout holds nothing of its own but the
+     * layout, as objects made alike mostly go. */
+    if (scope->ops == &js_layout_scope_ops && !scope->run && !scope->links) {
+        js_DropObjectMap(cx, &((JSScope *)scope->data)->map, NULL);
+        scope_free_record(cx, SCOPE_SCOPE_RECORD, scope);
+        return;
+    }
     js_FreeElementRun(cx, scope);
     if (scope->links)
         layout_unlink(cx, scope);
