@@ -83,7 +83,30 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->indexed = JS_FALSE;
     scope->links = NULL;
     scope->heirless = JS_FALSE;
+    scope->plainLength = JS_FALSE;
     return scope;
+}
+
+/* The scope's symbols or properties are changing: what js_CheckPlainLength
+ * found may no longer hold. */
+static inline void scope_changed(JSScope *scope)
+{
+    scope->plainLength = JS_FALSE;
+}
+
+JSBool js_CheckPlainLength(JSContext *cx, JSObject *obj, JSScope *scope)
+{
+    scope->plainLength = OBJ_GET_CLASS(obj) == &js_ArrayClass &&
+                         obj->map->ops->setProperty == js_SetProperty &&
+                         scope->object == obj && js_ScopeHoldsLengthAlone(cx, scope) &&
+                         js_IsArrayOwnLength(cx, scope->props);
+    return scope->plainLength;
+}
+
+void js_ScopePropertyChanging(JSScopeProperty *sprop)
+{
+    for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next)
+        scope_changed(sym->scope);
 }
 
 static JSBool scope_free_whole(JSContext *cx, JSScope *scope);
@@ -135,6 +158,7 @@ static JSScopeProperty *scope_link_property(JSContext *cx, JSScope *scope, jsval
     sprop->prevp = scope->proptail;
     *scope->proptail = sprop;
     scope->proptail = &sprop->next;
+    scope_changed(scope);
     return sprop;
 }
 
@@ -156,6 +180,7 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
 void js_DestroyScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
 {
     if (scope) {
+        scope_changed(scope);
         if (scope->object)
             js_FreeSlot(cx, scope->object, sprop->slot);
         *sprop->prevp = sprop->next;
@@ -189,6 +214,7 @@ JSScopeProperty *js_DropScopeProperty(JSContext *cx, JSScope *scope, JSScopeProp
 static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
 {
     JSScopeProperty *sprop = sym_property(sym);
+    scope_changed(sym->scope);
     if (sprop) {
         sym->entry.value = NULL;
         js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
@@ -224,6 +250,7 @@ static void scope_id_added(JSContext *cx, JSScope *scope, jsid id)
  * hold on sprop and joins the end of its symbol chain. */
 static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
 {
+    scope_changed(sym->scope);
     if (!sprop) {
         sym->entry.value = NULL;
         return sym;
@@ -317,6 +344,7 @@ static void js_hash_scope_clear(JSContext *cx, JSScope *scope)
     JS_free(cx, priv);
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope_changed(scope);
 }
 
 /* The symbols naming the properties of a scope in hash form: every symbol
@@ -384,6 +412,7 @@ static JSBool scope_free_whole(JSContext *cx, JSScope *scope)
     JS_free(cx, priv);
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope_changed(scope);
     return JS_TRUE;
 }
 
@@ -431,6 +460,7 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
     table->nentries = moved;
     scope->ops = &js_hash_scope_ops;
     scope->data = table;
+    scope_changed(scope);
     return JS_TRUE;
 }
 
@@ -488,6 +518,7 @@ static void js_list_scope_clear(JSContext *cx, JSScope *scope)
         scope_release_symbol(cx, sym, JS_TRUE);
     }
     scope->data = NULL;
+    scope_changed(scope);
 }
 
 JSScopeOps js_list_scope_ops = {
@@ -526,6 +557,7 @@ static void js_layout_scope_clear(JSContext *cx, JSScope *scope)
     scope->data = NULL;
     scope->props = NULL;
     scope->proptail = &scope->props;
+    scope_changed(scope);
     js_DropObjectMap(cx, &layout->map, NULL);
 }
 
@@ -593,6 +625,7 @@ JSBool js_CopyScopeLayout(JSContext *cx, JSScope *scope)
     scope->data = NULL;
     scope->props = NULL;
     scope->proptail = &scope->props;
+    scope_changed(scope);
     for (JSScopeProperty *lprop = layout->props; lprop; lprop = lprop->next) {
         JSScopeProperty *sprop = scope_link_property(cx, scope, lprop->id, lprop->getter,
                                                      lprop->setter, lprop->attrs, lprop->slot);
@@ -755,6 +788,7 @@ JSBool js_AddHeirLayoutProperty(JSContext *cx, JSObject *obj, JSScope *scope, js
     OBJ_SET_SLOT(obj, slot, JSVAL_VOID);
     JSBool reading = scope->ops == &js_layout_scope_ops;
     scope->ops = &js_layout_scope_ops;
+    scope_changed(scope);
     scope->data = heir;
     scope->props = heir->props;
     scope->proptail = NULL;
@@ -860,17 +894,9 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 
 JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
 {
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    if (!run_has_room(scope->run, index) && !run_reserve(cx, scope, index))
-        return JS_FALSE;
-    JSElementRun *run = scope->run;
-    while (run->length < index)
-        run->elements[run->length++] = JSVAL_HOLE;
-    run->elements[index] = v;
-    run->length = index + 1;
-    run->count++;
-    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
-    return JS_TRUE;
+    return js_AppendRunElementInRoom(cx, scope, id, v) ||
+           (run_reserve(cx, scope, (uint32)JSVAL_TO_INT(id)) &&
+            js_AppendRunElementInRoom(cx, scope, id, v));
 }
 
 /* Drops the holes at the run's end. */

@@ -298,12 +298,9 @@ static inline __attribute__((always_inline)) jsval *array_length_slot(JSContext 
     JSScope *scope = OBJ_SCOPE(obj);
     if (!OBJ_IS_NATIVE(obj) || scope->object != obj || scope->ops == &js_layout_scope_ops)
         return NULL;
-    JSScopeProperty *length = scope->props;
-    if (!length || length->getter != js_ArrayLengthGetter ||
-        length->setter != js_ArrayLengthSetter || (length->attrs & JSPROP_READONLY) ||
-        !length->symbols || sym_id(length->symbols) != ATOM_ID(cx, lengthAtom))
+    if (!js_IsArrayOwnLength(cx, scope->props))
         return NULL;
-    return &obj->slots[length->slot];
+    return &obj->slots[scope->props->slot];
 }
 
 /* The class's own length, an integer in its slot, raised past index as
@@ -342,24 +339,20 @@ JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 JSBool js_ArrayAppendRunElement(JSContext *cx, JSObject *obj, jsid id, jsval v, JSBool *donep)
 {
     *donep = JS_FALSE;
-    if (!OBJ_IS_NATIVE(obj) || obj->map->ops->setProperty != js_SetProperty)
+    if (!OBJ_IS_NATIVE(obj))
         return JS_TRUE;
     JSScope *scope = OBJ_SCOPE(obj);
-    if (!js_ElementRunTakes(cx, obj, scope, id))
+    jsval *length = js_RunAppendLengthSlot(cx, obj, scope, id);
+    if (!length)
         return JS_TRUE;
-    /* The prototypes the set operation would search for a shadowing
-     * property: it passes those that cannot hold an element. */
-    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
-         proto = OBJ_GET_PROTO(proto)) {
-        if (js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
-            return JS_TRUE;
+    jsint index = JSVAL_TO_INT(id);
+    if (index >= JSVAL_TO_INT(*length)) {
+        if (index < JSVAL_INT_MAX)
+            *length = INT_TO_JSVAL(index + 1);
+        else if (!js_ArrayIndexToValue(cx, (jsuint)index + 1, length))
+            return JS_FALSE;
     }
-    JSBool raised;
-    if (!array_raise_length_slot(cx, obj, (jsuint)JSVAL_TO_INT(id), &raised))
-        return JS_FALSE;
-    if (!raised)
-        return JS_TRUE;
-    if (!js_AppendRunElement(cx, scope, id, v))
+    if (!js_AppendRunElementInRoom(cx, scope, id, v) && !js_AppendRunElement(cx, scope, id, v))
         return JS_FALSE;
     cx->runtime->gcPoke = JS_TRUE;
     *donep = JS_TRUE;

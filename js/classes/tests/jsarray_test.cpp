@@ -417,3 +417,31 @@ TEST_F(ArrayTest, ElementRunsHoldWhatGrewAtTheEndAndSpreadInOrder)
         EXPECT_EQ(Elements(obj), "undefined|1|4|9|16|25") << s.what;
     }
 }
+
+// Appends skip their checks of an array's length once it was found the
+// class's own; a change of its attributes in place makes them look again.
+// An array appended to before its length was made read-only ends as one
+// that was never appended to before.
+TEST_F(ArrayTest, AppendsAfterTheLengthTurnsReadOnlyAreWhatTheyWouldBe)
+{
+    const char *make = "var early = []; early[0] = 0; early[1] = 1; var late = [0, 1]";
+    jsval v;
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, make, (uintn)strlen(make), "appends", 1, &v));
+    for (const char *name : {"early", "late"}) {
+        ASSERT_TRUE(JS_GetProperty(cx, global, name, &v));
+        uintn attrs = 0;
+        JSBool found;
+        ASSERT_TRUE(JS_GetPropertyAttributes(cx, JSVAL_TO_OBJECT(v), "length", &attrs, &found));
+        ASSERT_TRUE(JS_SetPropertyAttributes(cx, JSVAL_TO_OBJECT(v), "length",
+                                             attrs | JSPROP_READONLY, &found));
+    }
+    const char *grow = "for (var i = 2; i < 5; i++) { early[i] = i; late[i] = i; }";
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, grow, (uintn)strlen(grow), "appends", 1, &v));
+    jsval early, late;
+    ASSERT_TRUE(JS_GetProperty(cx, global, "early", &early));
+    ASSERT_TRUE(JS_GetProperty(cx, global, "late", &late));
+    EXPECT_EQ(Elements(JSVAL_TO_OBJECT(early)), Elements(JSVAL_TO_OBJECT(late)));
+    EXPECT_EQ(RunAndProperties(cx, JSVAL_TO_OBJECT(early)),
+              RunAndProperties(cx, JSVAL_TO_OBJECT(late)));
+    EXPECT_EQ(Elements(JSVAL_TO_OBJECT(late)), "0|1");
+}
