@@ -84,7 +84,15 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->links = NULL;
     scope->heirless = JS_FALSE;
     scope->plainLength = JS_FALSE;
+    scope->elementlessProtos = 0;
     return scope;
+}
+
+/* The scope gains a symbol of an integer id: it may hold an element now. */
+static void scope_indexed(JSContext *cx, JSScope *scope)
+{
+    scope->indexed = JS_TRUE;
+    js_PropertyCacheElementsMayGain(&cx->runtime->propertyCache);
 }
 
 /* The scope's symbols or properties are changing: what js_CheckPlainLength
@@ -326,7 +334,7 @@ static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
         if (!sym)
             return NULL;
         if (JSID_IS_INT(id))
-            scope->indexed = JS_TRUE;
+            scope_indexed(cx, scope);
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -491,7 +499,7 @@ static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym->entry.next = (PRHashEntry *)scope->data;
         scope->data = sym;
         if (JSID_IS_INT(id))
-            scope->indexed = JS_TRUE;
+            scope_indexed(cx, scope);
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -865,8 +873,10 @@ static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
                                                   (size_t)capacity * sizeof(jsval));
     if (!run)
         return JS_FALSE;
-    if (!scope->run)
+    if (!scope->run) {
         run->length = run->count = 0;
+        js_PropertyCacheElementsMayGain(&cx->runtime->propertyCache);
+    }
     run->capacity = capacity;
     scope->run = run;
     return JS_TRUE;

@@ -63,6 +63,10 @@ struct JSScope {
                                      again; every change of the scope's
                                      symbols or properties, or of a property's
                                      accessors or attributes, clears it */
+    uint64 elementlessProtos;     /* the property cache's elementStamp when
+                                     js_RunAppendLengthSlot found that no
+                                     prototype of the owner may hold an
+                                     element (0: never) */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
@@ -301,11 +305,15 @@ static inline __attribute__((always_inline)) jsval *js_RunAppendLengthSlot(JSCon
         return NULL;
     /* The prototypes the set operation would search for a shadowing
      * property: it passes those that cannot hold an element. */
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (scope->elementlessProtos == cache->elementStamp)
+        return slot;
     for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
          proto = OBJ_GET_PROTO(proto)) {
         if (js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
             return NULL;
     }
+    scope->elementlessProtos = cache->elementStamp;
     return slot;
 }
 
