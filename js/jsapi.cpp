@@ -61,6 +61,7 @@ JS_PUBLIC_API(JSRuntime *) JS_Init(uint32 maxbytes)
         return NULL;
     }
     rt->propertyCache.empty = JS_TRUE;
+    rt->propertyCache.elementStamp = 1;  /* past every scope's first memo */
     PR_INIT_CLIST(&rt->contextList);
     PR_INIT_CLIST(&rt->trapList);
     PR_INIT_CLIST(&rt->watchPointList);

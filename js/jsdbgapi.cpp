@@ -346,6 +346,7 @@ JSBool JS_SetWatchPoint(JSContext *cx, JSObject *obj, jsval id, JSWatchPointHand
         PR_APPEND_LINK(&wp->links, &rt->watchPointList);
         wp->sprop = js_HoldScopeProperty(cx, OBJ_SCOPE(obj), sprop);
         wp->setter = sprop->setter;
+        js_ScopePropertyChanging(sprop);
         sprop->setter = js_WatchPointSetter;
         wp->nrefs = 1;
     }

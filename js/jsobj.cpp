@@ -1352,10 +1352,12 @@ static JSBool js_attributes(JSContext *cx, JSObject *obj, jsid id, JSProperty *p
     JSScopeProperty *sprop = (JSScopeProperty *)prop;
     if (set && !(sprop = js_UnshareScopeProperty(cx, OBJ_SCOPE(obj), sprop)))
         return JS_FALSE;
-    if (set)
+    if (set) {
+        js_ScopePropertyChanging(sprop);
         sprop->attrs = (uint8)*attrsp;
-    else
+    } else {
         *attrsp = sprop->attrs;
+    }
     if (lookedUp)
         OBJ_DROP_PROPERTY(cx, obj, prop);
     return JS_TRUE;

@@ -1105,6 +1105,7 @@ static JSParseNode *Variables(JSContext *cx, JSTokenStream *ts, JSTreeContext *t
                     sprop->id = ATOM_KEY(atom);
                 else if (sprop->getter != js_GetVariableProperty)
                     sprop->id = INT_TO_JSVAL(fun->nvars++);
+                js_ScopePropertyChanging(sprop);
                 sprop->getter = getter;
                 sprop->setter = setter;
                 sprop->attrs = (uint8)((sprop->attrs | JSPROP_ENUMERATE | JSPROP_PERMANENT) &

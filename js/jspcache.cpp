@@ -78,6 +78,7 @@ void js_ClearPropertyCache(JSContext *cx)
 {
     JSPropertyCache *cache = &cx->runtime->propertyCache;
     js_PropertyCacheForgetMemos(cache);
+    js_PropertyCacheElementsMayGain(cache);
     if (cache->empty)
         return;
     for (uintn i = 0; i < PROPERTY_CACHE_SIZE; i++) {

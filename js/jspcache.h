@@ -130,6 +130,12 @@ struct JSPropertyCache {
     uint32 generations[PROPERTY_CACHE_NEGATIVE_BUCKETS]; /* of each id bucket */
     uint32 entryGenerations[PROPERTY_CACHE_SIZE];       /* of each negative entry */
     uint32 epoch;   /* moved by each change that could make a name memo stale */
+    uint64 elementStamp; /* moved whenever a scope may come to hold an element
+                            (its first symbol of an integer id, a new run)
+                            and at each clear, which every change of an
+                            object's prototype makes: a chain found to hold
+                            no element holds none while it stays (64 bits, so
+                            that it never comes round) */
     JSNameMemo nameMemos[NAME_MEMO_SIZE];
     JSAddMemo addMemos[ADD_MEMO_SIZE];
     const jsbytecode *addPc;  /* the property set whose write runs now, else
@@ -161,6 +167,12 @@ JS_FRIEND_API(void) js_PropertyCacheFillProtoRead(JSContext *cx, JSObject *proto
  * is being destroyed). */
 JS_FRIEND_API(void) js_PropertyCacheForgetLayout(JSContext *cx, JSScope *layout);
 JS_FRIEND_API(void) js_ClearPropertyCache(JSContext *cx);
+/* A scope may hold an element where it held none: chains found to hold
+ * none are to be searched again. */
+static inline void js_PropertyCacheElementsMayGain(JSPropertyCache *cache)
+{
+    cache->elementStamp++;
+}
 /* An object gained a property named id: every negative entry for id goes,
  * since the objects it was made for may see the property now. */
 JS_FRIEND_API(void) js_PropertyCacheIdAdded(JSContext *cx, jsid id);

@@ -83,7 +83,38 @@ JSScope *js_NewScope(JSContext *cx, int32 nrefs, JSObjectOps *ops, JSClass *clas
     scope->indexed = JS_FALSE;
     scope->links = NULL;
     scope->heirless = JS_FALSE;
+    scope->plainLength = JS_FALSE;
+    scope->elementlessProtos = 0;
     return scope;
+}
+
+/* The scope gains a symbol of an integer id: it may hold an element now. */
+static void scope_indexed(JSContext *cx, JSScope *scope)
+{
+    scope->indexed = JS_TRUE;
+    js_PropertyCacheElementsMayGain(&cx->runtime->propertyCache);
+}
+
+/* The scope's symbols or properties are changing: what js_CheckPlainLength
+ * found may no longer hold. */
+static inline void scope_changed(JSScope *scope)
+{
+    scope->plainLength = JS_FALSE;
+}
+
+JSBool js_CheckPlainLength(JSContext *cx, JSObject *obj, JSScope *scope)
+{
+    scope->plainLength = OBJ_GET_CLASS(obj) == &js_ArrayClass &&
+                         obj->map->ops->setProperty == js_SetProperty &&
+                         scope->object == obj && js_ScopeHoldsLengthAlone(cx, scope) &&
+                         js_IsArrayOwnLength(cx, scope->props);
+    return scope->plainLength;
+}
+
+void js_ScopePropertyChanging(JSScopeProperty *sprop)
+{
+    for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next)
+        scope_changed(sym->scope);
 }
 
 static JSBool scope_free_whole(JSContext *cx, JSScope *scope);
@@ -142,6 +173,7 @@ static JSScopeProperty *scope_link_property(JSContext *cx, JSScope *scope, jsval
     sprop->prevp = scope->proptail;
     *scope->proptail = sprop;
     scope->proptail = &sprop->next;
+    scope_changed(scope);
     return sprop;
 }
 
@@ -163,6 +195,7 @@ JSScopeProperty *js_NewScopeProperty(JSContext *cx, JSScope *scope, jsid id,
 void js_DestroyScopeProperty(JSContext *cx, JSScope *scope, JSScopeProperty *sprop)
 {
     if (scope) {
+        scope_changed(scope);
         if (scope->object)
             js_FreeSlot(cx, scope->object, sprop->slot);
         *sprop->prevp = sprop->next;
@@ -196,6 +229,7 @@ JSScopeProperty *js_DropScopeProperty(JSContext *cx, JSScope *scope, JSScopeProp
 static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
 {
     JSScopeProperty *sprop = sym_property(sym);
+    scope_changed(sym->scope);
     if (sprop) {
         sym->entry.value = NULL;
         js_PropertyCacheForgetMemos(&cx->runtime->propertyCache);
@@ -217,6 +251,7 @@ static void scope_release_symbol(JSContext *cx, JSSymbol *sym, JSBool freeit)
  * hold on sprop and joins the end of its symbol chain. */
 static JSSymbol *scope_point_symbol(JSContext *cx, JSSymbol *sym, JSScopeProperty *sprop)
 {
+    scope_changed(sym->scope);
     if (!sprop) {
         sym->entry.value = NULL;
         return sym;
@@ -292,7 +327,7 @@ static JSSymbol *js_hash_scope_add(JSContext *cx, JSScope *scope, jsid id,
         if (!sym)
             return NULL;
         if (JSID_IS_INT(id))
-            scope->indexed = JS_TRUE;
+            scope_indexed(cx, scope);
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -310,6 +345,7 @@ static void js_hash_scope_clear(JSContext *cx, JSScope *scope)
     JS_free(cx, priv);
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope_changed(scope);
 }
 
 /* The symbols naming the properties of a scope in hash form: every symbol
@@ -377,6 +413,7 @@ static JSBool scope_free_whole(JSContext *cx, JSScope *scope)
     JS_free(cx, priv);
     scope->ops = &js_list_scope_ops;
     scope->data = NULL;
+    scope_changed(scope);
     return JS_TRUE;
 }
 
@@ -424,6 +461,7 @@ static JSBool scope_switch_to_hash(JSContext *cx, JSScope *scope, uint32 sizeHin
     table->nentries = moved;
     scope->ops = &js_hash_scope_ops;
     scope->data = table;
+    scope_changed(scope);
     return JS_TRUE;
 }
 
@@ -454,7 +492,7 @@ static JSSymbol *js_list_scope_add(JSContext *cx, JSScope *scope, jsid id,
         sym->entry.next = (PRHashEntry *)scope->data;
         scope->data = sym;
         if (JSID_IS_INT(id))
-            scope->indexed = JS_TRUE;
+            scope_indexed(cx, scope);
     }
     return scope_point_symbol(cx, sym, sprop);
 }
@@ -481,6 +519,7 @@ static void js_list_scope_clear(JSContext *cx, JSScope *scope)
         scope_release_symbol(cx, sym, JS_TRUE);
     }
     scope->data = NULL;
+    scope_changed(scope);
 }
 
 JSScopeOps js_list_scope_ops = {
@@ -519,6 +558,7 @@ static void js_layout_scope_clear(JSContext *cx, JSScope *scope)
     scope->data = NULL;
     scope->props = NULL;
     scope->proptail = &scope->props;
+    scope_changed(scope);
     js_DropObjectMap(cx, &layout->map, NULL);
 }
 
@@ -586,6 +626,7 @@ JSBool js_CopyScopeLayout(JSContext *cx, JSScope *scope)
     scope->data = NULL;
     scope->props = NULL;
     scope->proptail = &scope->props;
+    scope_changed(scope);
     for (JSScopeProperty *lprop = layout->props; lprop; lprop = lprop->next) {
         JSScopeProperty *sprop = scope_link_property(cx, scope, lprop->id, lprop->getter,
                                                      lprop->setter, lprop->attrs, lprop->slot);
@@ -816,8 +857,10 @@ static JSBool run_reserve(JSContext *cx, JSScope *scope, uint32 index)
                                                   (size_t)capacity * sizeof(jsval));
     if (!run)
         return JS_FALSE;
-    if (!scope->run)
+    if (!scope->run) {
         run->length = run->count = 0;
+        js_PropertyCacheElementsMayGain(&cx->runtime->propertyCache);
+    }
     run->capacity = capacity;
     scope->run = run;
     return JS_TRUE;
@@ -845,17 +888,9 @@ JSBool js_FillElementRun(JSContext *cx, JSObject *obj, JSScope *scope, const jsv
 
 JSBool js_AppendRunElement(JSContext *cx, JSScope *scope, jsid id, jsval v)
 {
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    if (!run_has_room(scope->run, index) && !run_reserve(cx, scope, index))
-        return JS_FALSE;
-    JSElementRun *run = scope->run;
-    while (run->length < index)
-        run->elements[run->length++] = JSVAL_HOLE;
-    run->elements[index] = v;
-    run->length = index + 1;
-    run->count++;
-    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
-    return JS_TRUE;
+    return js_AppendRunElementInRoom(cx, scope, id, v) ||
+           (run_reserve(cx, scope, (uint32)JSVAL_TO_INT(id)) &&
+            js_AppendRunElementInRoom(cx, scope, id, v));
 }
 
 /* Drops the holes at the run's end. */

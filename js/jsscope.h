@@ -57,6 +57,16 @@ struct JSScope {
                                      but its own, since no other object's search
                                      meets it (a name memo made past it as a
                                      scope chain's head clears the mark too) */
+    JSBool plainLength;           /* js_CheckPlainLength found the scope an
+                                     Array's that holds its own length alone
+                                     (below), so that appends need not look
+                                     again; every change of the scope's
+                                     symbols or properties, or of a property's
+                                     accessors or attributes, clears it */
+    uint64 elementlessProtos;     /* the property cache's elementStamp when
+                                     js_RunAppendLengthSlot found that no
+                                     prototype of the owner may hold an
+                                     element (0: never) */
 };
 
 #define SCOPE_HEIR_SLOTS_MAX 12
@@ -257,6 +267,14 @@ static inline JSBool js_ScopeHoldsLengthAlone(JSContext *cx, JSScope *scope)
            sym_property(sym) == scope->props && !scope->props->next;
 }
 
+/* Whether a run holding length indexes and count elements may take a new
+ * element at index: past its end, leaving few enough holes. */
+static inline JSBool js_RunTakesIndex(JSElementRun *run, uint32 index)
+{
+    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
+    return index >= length && index - length <= count + ELEMENT_RUN_GAP;
+}
+
 /* Whether a new element id of obj, which owns scope, may join its run (or
  * start one): an Array whose scope holds only its length, an index past
  * the run's end that leaves few enough holes.  Inline for the appends'
@@ -266,11 +284,80 @@ static inline JSBool js_ElementRunTakes(JSContext *cx, JSObject *obj, JSScope *s
     if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
         OBJ_GET_CLASS(obj) != &js_ArrayClass)
         return JS_FALSE;
-    uint32 index = (uint32)JSVAL_TO_INT(id);
-    JSElementRun *run = scope->run;
-    uint32 length = run ? run->length : 0, count = run ? run->count : 0;
-    return index >= length && index - length <= count + ELEMENT_RUN_GAP &&
+    return js_RunTakesIndex(scope->run, (uint32)JSVAL_TO_INT(id)) &&
            js_ScopeHoldsLengthAlone(cx, scope);
+}
+
+/* Whether sprop, an Array's first property, is the class's own length:
+ * named "length" first, writable, with the class's accessors, which read
+ * and write no more than its slot. */
+static inline __attribute__((always_inline)) JSBool js_IsArrayOwnLength(JSContext *cx,
+                                                                       JSScopeProperty *sprop)
+{
+    return sprop && sprop->getter == js_ArrayLengthGetter &&
+           sprop->setter == js_ArrayLengthSetter && !(sprop->attrs & JSPROP_READONLY) &&
+           sprop->symbols &&
+           sym_id(sprop->symbols) == ATOM_TO_JSID(cx->runtime->atomState.lengthAtom);
+}
+
+/* Whether obj, a native object owning scope, is an Array under the native
+ * set operation whose scope holds its own length alone (one symbol in list
+ * form naming the one property, which js_IsArrayOwnLength takes); the
+ * answer is kept in the scope's plainLength when true. */
+JS_FRIEND_API(JSBool) js_CheckPlainLength(JSContext *cx, JSObject *obj, JSScope *scope);
+/* Makes every scope naming sprop check its length again: sprop's accessors
+ * or attributes are changing in place. */
+JS_FRIEND_API(void) js_ScopePropertyChanging(JSScopeProperty *sprop);
+
+/* The slot of obj's length when the new element id may join the run of
+ * obj, a native object owning scope, as the set operation would add it,
+ * searching nothing and running no script: obj is an Array of plain length
+ * (js_CheckPlainLength), the run takes id, the length is an integer, and
+ * no native prototype (up to the first other one) may hold an element;
+ * else null.  Inline for the appends' sake. */
+static inline __attribute__((always_inline)) jsval *js_RunAppendLengthSlot(JSContext *cx,
+                                                                          JSObject *obj,
+                                                                          JSScope *scope, jsid id)
+{
+    if (!JSID_IS_INT(id) || JSVAL_TO_INT(id) < 0 || scope->object != obj ||
+        !js_RunTakesIndex(scope->run, (uint32)JSVAL_TO_INT(id)) ||
+        (!scope->plainLength && !js_CheckPlainLength(cx, obj, scope)))
+        return NULL;
+    jsval *slot = &obj->slots[scope->props->slot];
+    if (!JSVAL_IS_INT(*slot))
+        return NULL;
+    /* The prototypes the set operation would search for a shadowing
+     * property: it passes those that cannot hold an element. */
+    JSPropertyCache *cache = &cx->runtime->propertyCache;
+    if (scope->elementlessProtos == cache->elementStamp)
+        return slot;
+    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
+         proto = OBJ_GET_PROTO(proto)) {
+        if (js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
+            return NULL;
+    }
+    scope->elementlessProtos = cache->elementStamp;
+    return slot;
+}
+
+/* Puts element id, which js_ElementRunTakes took, in the run when the run
+ * has room for it; false, with nothing done, when it has none.  Inline for
+ * the appends' sake. */
+static inline __attribute__((always_inline)) JSBool js_AppendRunElementInRoom(JSContext *cx,
+                                                                             JSScope *scope,
+                                                                             jsid id, jsval v)
+{
+    JSElementRun *run = scope->run;
+    uint32 index = (uint32)JSVAL_TO_INT(id);
+    if (!run || index >= run->capacity)
+        return JS_FALSE;
+    while (run->length < index)
+        run->elements[run->length++] = JSVAL_HOLE;
+    run->elements[index] = v;
+    run->length = index + 1;
+    run->count++;
+    js_PropertyCacheBucketAdded(&cx->runtime->propertyCache, id);
+    return JS_TRUE;
 }
 
 /*
@@ -347,6 +434,7 @@ static inline JSBool js_MoveToHeirLayout(JSContext *cx, JSObject *obj, JSScope *
     if (scope->ops == &js_layout_scope_ops)
         parent->map.nrefs--;
     scope->ops = &js_layout_scope_ops;
+    scope->plainLength = JS_FALSE;
     scope->data = heir;
     scope->props = heir->props;
     scope->proptail = NULL;

@@ -61,6 +61,11 @@ JSBool js_StringPrimitiveMethod(JSContext *cx, jsid id, jsval *fvalp, JSBool *fo
 
 /* The Array class: the one whose objects keep element runs. */
 JS_FRIEND_DATA(JSClass) js_ArrayClass;
+/* The accessors of an Array's "length": while they are its property's,
+ * reading and writing it touch its slot alone (jsscope.h's appends rely on
+ * that). */
+JS_FRIEND_API(JSBool) js_ArrayLengthGetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
+JS_FRIEND_API(JSBool) js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 
 /* A new Array of length elements, from vector when there is one (else
  * without elements); null after a report. */

@@ -298,12 +298,9 @@ static inline __attribute__((always_inline)) jsval *array_length_slot(JSContext 
     JSScope *scope = OBJ_SCOPE(obj);
     if (!OBJ_IS_NATIVE(obj) || scope->object != obj || scope->ops == &js_layout_scope_ops)
         return NULL;
-    JSScopeProperty *length = scope->props;
-    if (!length || length->getter != js_ArrayLengthGetter ||
-        length->setter != js_ArrayLengthSetter || (length->attrs & JSPROP_READONLY) ||
-        !length->symbols || sym_id(length->symbols) != ATOM_ID(cx, lengthAtom))
+    if (!js_IsArrayOwnLength(cx, scope->props))
         return NULL;
-    return &obj->slots[length->slot];
+    return &obj->slots[scope->props->slot];
 }
 
 /* The class's own length, an integer in its slot, raised past index as
@@ -342,24 +339,20 @@ JSBool js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *)
 JSBool js_ArrayAppendRunElement(JSContext *cx, JSObject *obj, jsid id, jsval v, JSBool *donep)
 {
     *donep = JS_FALSE;
-    if (!OBJ_IS_NATIVE(obj) || obj->map->ops->setProperty != js_SetProperty)
+    if (!OBJ_IS_NATIVE(obj))
         return JS_TRUE;
     JSScope *scope = OBJ_SCOPE(obj);
-    if (!js_ElementRunTakes(cx, obj, scope, id))
+    jsval *length = js_RunAppendLengthSlot(cx, obj, scope, id);
+    if (!length)
         return JS_TRUE;
-    /* The prototypes the set operation would search for a shadowing
-     * property: it passes those that cannot hold an element. */
-    for (JSObject *proto = OBJ_GET_PROTO(obj); proto && OBJ_IS_NATIVE(proto);
-         proto = OBJ_GET_PROTO(proto)) {
-        if (js_ScopeMayHoldElement(OBJ_SCOPE(proto)))
-            return JS_TRUE;
+    jsint index = JSVAL_TO_INT(id);
+    if (index >= JSVAL_TO_INT(*length)) {
+        if (index < JSVAL_INT_MAX)
+            *length = INT_TO_JSVAL(index + 1);
+        else if (!js_ArrayIndexToValue(cx, (jsuint)index + 1, length))
+            return JS_FALSE;
     }
-    JSBool raised;
-    if (!array_raise_length_slot(cx, obj, (jsuint)JSVAL_TO_INT(id), &raised))
-        return JS_FALSE;
-    if (!raised)
-        return JS_TRUE;
-    if (!js_AppendRunElement(cx, scope, id, v))
+    if (!js_AppendRunElementInRoom(cx, scope, id, v) && !js_AppendRunElement(cx, scope, id, v))
         return JS_FALSE;
     cx->runtime->gcPoke = JS_TRUE;
     *donep = JS_TRUE;
@@ -1152,17 +1145,46 @@ static JSBool array_sort(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     return ok;
 }
 
+/* Pushes argv's values, from the first, as appends at the end of obj's
+ * run while it takes them so (js_ArrayAppendRunElement, which raises the
+ * length as each set would): *pushedp says how many, *lengthp the length
+ * before them when there were any (none when argc is 0).  False after a
+ * report. */
+static JSBool array_push_run(JSContext *cx, JSObject *obj, uintn argc, jsval *argv,
+                             jsuint *lengthp, uintn *pushedp)
+{
+    *pushedp = 0;
+    jsval *slot = array_length_slot(cx, obj);
+    if (!slot || !JSVAL_IS_INT(*slot))
+        return JS_TRUE;
+    jsint length = JSVAL_TO_INT(*slot);
+    *lengthp = (jsuint)length;
+    for (JSBool done = JS_TRUE; done && *pushedp < argc && length < JSVAL_INT_MAX; length++) {
+        if (!js_ArrayAppendRunElement(cx, obj, INT_TO_JSVAL(length), argv[*pushedp], &done))
+            return JS_FALSE;
+        if (done)
+            ++*pushedp;
+    }
+    return JS_TRUE;
+}
+
 static JSBool array_push(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
 {
     jsuint length;
-    if (!js_GetLengthProperty(cx, obj, &length))
+    uintn pushed;
+    if (!array_push_run(cx, obj, argc, argv, &length, &pushed))
         return JS_FALSE;
-    for (uintn i = 0; i < argc; i++) {
-        if (!array_set(cx, obj, length + i, argv[i]))
+    if (!pushed || pushed < argc) {
+        if (!js_GetLengthProperty(cx, obj, &length))
+            return JS_FALSE;
+        length -= pushed;
+        for (uintn i = pushed; i < argc; i++) {
+            if (!array_set(cx, obj, length + i, argv[i]))
+                return JS_FALSE;
+        }
+        if (!js_SetLengthProperty(cx, obj, length + argc))
             return JS_FALSE;
     }
-    if (!js_SetLengthProperty(cx, obj, length + argc))
-        return JS_FALSE;
     if (cx->version == JSVERSION_1_2) {
         *rval = argc ? argv[argc - 1] : JSVAL_VOID;
         return JS_TRUE;
@@ -1170,8 +1192,34 @@ static JSBool array_push(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, 
     return js_ArrayIndexToValue(cx, length + argc, rval);
 }
 
+/* Pops obj's last element when it is its run's last and the length the
+ * class's own, an integer: what the get, the delete and the set of the
+ * length would leave, without their searches (the class's get and delete
+ * hooks are stubs, and so the length's setter only drops the element).
+ * False, with nothing done, otherwise. */
+static JSBool array_pop_run(JSContext *cx, JSObject *obj, jsval *rval)
+{
+    jsval *slot = array_length_slot(cx, obj);
+    JSClass *clasp = OBJ_GET_CLASS(obj);
+    if (!slot || !JSVAL_IS_INT(*slot) || JSVAL_TO_INT(*slot) <= 0 ||
+        clasp->getProperty != JS_PropertyStub || clasp->delProperty != JS_PropertyStub)
+        return JS_FALSE;
+    jsint index = JSVAL_TO_INT(*slot) - 1;
+    JSScope *scope = OBJ_SCOPE(obj);
+    jsval *element = js_RunElement(scope, INT_TO_JSVAL(index));
+    if (!element)
+        return JS_FALSE;
+    *rval = *element;
+    js_RemoveRunElement(scope, (uint32)index);
+    *slot = INT_TO_JSVAL(index);
+    cx->runtime->gcPoke = JS_TRUE;
+    return JS_TRUE;
+}
+
 static JSBool array_pop(JSContext *cx, JSObject *obj, uintn, jsval *, jsval *rval)
 {
+    if (array_pop_run(cx, obj, rval))
+        return JS_TRUE;
     jsuint length;
     if (!js_GetLengthProperty(cx, obj, &length))
         return JS_FALSE;

@@ -66,10 +66,8 @@ JS_FRIEND_API(JSObject *) js_ConstructArrayObject(JSContext *cx);
 /* The Array class on obj; the prototype, or null. */
 JS_FRIEND_API(JSObject *) js_InitArrayClass(JSContext *cx, JSObject *obj);
 
-/* Class hooks and the accessors of "length". */
+/* Class hooks (the accessors of "length" are in jsstdinit.h). */
 JS_FRIEND_API(JSBool) js_ArrayAddProperty(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
-JS_FRIEND_API(JSBool) js_ArrayLengthGetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
-JS_FRIEND_API(JSBool) js_ArrayLengthSetter(JSContext *cx, JSObject *obj, jsval id, jsval *vp);
 JS_FRIEND_API(JSBool) js_ArrayConvert(JSContext *cx, JSObject *obj, JSType type, jsval *vp);
 
 #endif

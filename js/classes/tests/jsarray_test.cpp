@@ -417,3 +417,93 @@ TEST_F(ArrayTest, ElementRunsHoldWhatGrewAtTheEndAndSpreadInOrder)
         EXPECT_EQ(Elements(obj), "undefined|1|4|9|16|25") << s.what;
     }
 }
+
+// Appends skip their checks of an array's length once it was found the
+// class's own; a change of its attributes in place makes them look again.
+// An array appended to before its length was made read-only ends as one
+// that was never appended to before.
+TEST_F(ArrayTest, AppendsAfterTheLengthTurnsReadOnlyAreWhatTheyWouldBe)
+{
+    const char *make = "var early = []; early[0] = 0; early[1] = 1; var late = [0, 1]";
+    jsval v;
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, make, (uintn)strlen(make), "appends", 1, &v));
+    for (const char *name : {"early", "late"}) {
+        ASSERT_TRUE(JS_GetProperty(cx, global, name, &v));
+        uintn attrs = 0;
+        JSBool found;
+        ASSERT_TRUE(JS_GetPropertyAttributes(cx, JSVAL_TO_OBJECT(v), "length", &attrs, &found));
+        ASSERT_TRUE(JS_SetPropertyAttributes(cx, JSVAL_TO_OBJECT(v), "length",
+                                             attrs | JSPROP_READONLY, &found));
+    }
+    const char *grow = "for (var i = 2; i < 5; i++) { early[i] = i; late[i] = i; }";
+    ASSERT_TRUE(JS_EvaluateScript(cx, global, grow, (uintn)strlen(grow), "appends", 1, &v));
+    jsval early, late;
+    ASSERT_TRUE(JS_GetProperty(cx, global, "early", &early));
+    ASSERT_TRUE(JS_GetProperty(cx, global, "late", &late));
+    EXPECT_EQ(Elements(JSVAL_TO_OBJECT(early)), Elements(JSVAL_TO_OBJECT(late)));
+    EXPECT_EQ(RunAndProperties(cx, JSVAL_TO_OBJECT(early)),
+              RunAndProperties(cx, JSVAL_TO_OBJECT(late)));
+    EXPECT_EQ(Elements(JSVAL_TO_OBJECT(late)), "0|1");
+}
+
+class ArrayAppendTest : public ArrayTest {
+protected:
+    /* Appends three elements to early, gives a prototype of it an element 3
+     * with a setter (gains; else sets early's prototype to an object holding
+     * one), makes late as early was made, and appends 3 and 4 to both. */
+    void AppendPastAGainedElement(JSObject *gains);
+};
+
+void ArrayAppendTest::AppendPastAGainedElement(JSObject *gains)
+{
+    JSObject *holder = JS_NewObject(cx, &js_ObjectClass, nullptr, nullptr);
+    ASSERT_TRUE(holder && JS_DefineProperty(cx, global, "holder", OBJECT_TO_JSVAL(holder),
+                                            nullptr, nullptr, 0));
+    ASSERT_TRUE(JS_DefineProperty(cx, holder, "3", JSVAL_VOID, nullptr, CountingSetter,
+                                  JSPROP_ENUMERATE));
+    auto run = [&](const char *script) {
+        jsval v;
+        return JS_EvaluateScript(cx, global, script, (uintn)strlen(script), "appends", 1, &v);
+    };
+    auto array = [&](const char *name) {
+        jsval v;
+        EXPECT_TRUE(JS_GetProperty(cx, global, name, &v));
+        return JSVAL_TO_OBJECT(v);
+    };
+    ASSERT_TRUE(run("var early = []; for (var i = 0; i < 3; i++) early[i] = i"));
+    if (gains) {
+        ASSERT_TRUE(JS_DefineProperty(cx, gains, "3", JSVAL_VOID, nullptr, CountingSetter,
+                                      JSPROP_ENUMERATE));
+    } else {
+        ASSERT_TRUE(JS_SetPrototype(cx, array("early"), holder));
+    }
+    ASSERT_TRUE(run("var late = [0, 1, 2]"));
+    if (!gains) {
+        ASSERT_TRUE(JS_SetPrototype(cx, array("late"), holder));
+    }
+    protoSetterCalls = 0;
+    ASSERT_TRUE(run("for (var i = 3; i < 5; i++) { early[i] = i; late[i] = i; }"));
+    EXPECT_EQ(protoSetterCalls, 2);
+    EXPECT_EQ(Elements(array("early")), Elements(array("late")));
+    EXPECT_EQ(RunAndProperties(cx, array("early")), RunAndProperties(cx, array("late")));
+}
+
+// Appends pass over an array's prototypes while nothing may have given one
+// an element since they were found to hold none.  A prototype that gains an
+// element with a setter, or a new prototype that holds one, is met as the
+// set operation meets it: an array appended to before the change ends as
+// one made after it.  Each case wants prototypes that never held an element.
+TEST_F(ArrayAppendTest, AnElementArrayPrototypeGainedSinceTheLastIsMet)
+{
+    AppendPastAGainedElement(arrayProto);
+}
+
+TEST_F(ArrayAppendTest, AnElementObjectPrototypeGainedSinceTheLastIsMet)
+{
+    AppendPastAGainedElement(JS_GetPrototype(cx, arrayProto));
+}
+
+TEST_F(ArrayAppendTest, AnElementOfAPrototypeSetSinceTheLastIsMet)
+{
+    AppendPastAGainedElement(nullptr);
+}
