@@ -1286,7 +1286,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
  * below both one slot that keeps the popv result rooted. */
 #define PUSH_OPND(v) (sp[-depth] = (jsval)(prword)pc, *sp++ = (v))
 #define POP_OPND() (*--sp)
-#define SAVE_SP() (fp->sp = sp)
+#define SAVE_SP() (fp->sp = sp, SAVE_PC())
 #define RESTORE_SP() (sp = fp->sp)
 
 /* The frame's pc is stored only where code outside the loop may read it
@@ -1372,9 +1372,10 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 #define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
-        if (!INTERP_SENTINEL_ENDS(n) && pc >= endpc)               \
+        if (!INTERP_SENTINEL_ENDS(n) && pc >= endpc) {             \
+            fp->pc = pc - (n);                                     \
             goto out;                                              \
-        fp->pc = pc;                                               \
+        }                                                          \
         op = (JSOp)*pc;                                            \
         goto *interp_live_dispatch[INTERP_STEP_ROW(n) + op];       \
     } while (0)

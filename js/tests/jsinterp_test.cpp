@@ -400,6 +400,69 @@ TEST_F(Interp, AFrameEndsAtTheLastInstructionRunHoweverTheEndIsReached)
     js_SetInterpreterHooks(nullptr);
 }
 
+/* Annotates its caller's frame, as annotate_caller does, and records the
+ * caller's pc offset as the native sees it. */
+static std::vector<int> caller_at;
+static JSBool mark_where(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    JSStackFrame *iterator = nullptr;
+    JS_FrameIterator(cx, &iterator);
+    JSStackFrame *caller = JS_FrameIterator(cx, &iterator);
+    caller_at.push_back((int)(JS_GetFramePC(cx, caller) - JS_GetFrameScript(cx, caller)->code));
+    return annotate_caller(cx, obj, argc, argv, rval);
+}
+
+TEST_F(Interp, WithNoInterruptHandlerTheFramePcIsTheInstructionOutsideCodeSees)
+{
+    // The steps between instructions do not store the frame's pc: a native
+    // sees its caller at the call after a run of plain instructions, and the
+    // call-ended hook sees the frame end at the last instruction run, by its
+    // end, a jump, a return or an error.
+    static JSInterpreterHooks hooks = {nullptr, nullptr, record_end_pc};
+    js_SetInterpreterHooks(&hooks);
+    ASSERT_NE(JS_DefineFunction(cx, global, "mark", mark_where, 0, 0), nullptr);
+    enum Tail { kPop, kUint16, kGoto, kReturn, kUnimplemented, kUndefinedName, kNotConstructor };
+    const struct {
+        Tail tail;
+        std::string result;
+        int end;
+    } cases[] = {
+        // one pop zero pop (0-3), name mark (4) pushobj (7) call (8), then the tail from 11
+        {kPop, "undefined", 11},
+        {kUint16, "undefined", 11},
+        {kGoto, "undefined", 11},  // goto (11) one pop, to the end
+        {kReturn, "1", 12},        // one (11) return (12)
+        {kUnimplemented, "error", 11},
+        {kUndefinedName, "error", 11},
+        {kNotConstructor, "error", 12},  // one (11) new (12)
+    };
+    for (const auto &c : cases) {
+        JSAsm body(cx);
+        body.Op(JSOP_ONE).Op(JSOP_POP).Op(JSOP_ZERO).Op(JSOP_POP);
+        body.Name(JSOP_NAME, "mark").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0);
+        JSAsm::Label end;
+        switch (c.tail) {
+        case kPop: body.Op(JSOP_POP); break;
+        case kUint16: body.U16(JSOP_UINT16, 5); break;
+        case kGoto: body.Jump(JSOP_GOTO, end).Op(JSOP_ONE).Op(JSOP_POP).Bind(end); break;
+        case kReturn: body.Op(JSOP_ONE).Op(JSOP_RETURN); break;
+        case kUnimplemented: body.Op(JSOP_THROW); break;
+        case kUndefinedName: body.Name(JSOP_NAME, "nosuch"); break;
+        case kNotConstructor: body.Op(JSOP_ONE).U16(JSOP_NEW, 0); break;
+        }
+        ASSERT_NE(DefineScripted(global, "g", {}, {}, body.Finish()), nullptr);
+        JSAsm a(cx);
+        a.Name(JSOP_NAME, "g").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POPV);
+        ended_at.clear();
+        caller_at.clear();
+        EXPECT_EQ(RunText(a.Finish()), c.result) << c.tail;
+        JS_ClearPendingException(cx);
+        EXPECT_EQ(caller_at, std::vector<int>{8}) << c.tail;
+        EXPECT_EQ(ended_at, std::vector<int>{c.end}) << c.tail;
+    }
+    js_SetInterpreterHooks(nullptr);
+}
+
 static intn trap_answer;
 static intn trap_handler(JSContext *, JSScript *, jsbytecode *, jsval *rval, void *)
 {
