@@ -320,6 +320,42 @@ TEST_F(Interp, InterruptHookSetOrClearedMidScriptActsFromTheNextInstruction)
     }
 }
 
+TEST_F(Interp, AnotherRuntimesInterruptHandlerNeitherSeesNorChangesThisOnesScripts)
+{
+    // The runtimes share one dispatch table: while another runtime has a
+    // handler, this one's opcodes go by the hook's way and run as they would;
+    // the other's handler is never asked about them, set, cleared or left set
+    // when its runtime ends.
+    const struct {
+        bool finishWithHandler;
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        JSRuntime *other = JS_Init(1L << 20);
+        ASSERT_NE(other, nullptr);
+        visits.clear();
+        JS_SetInterrupt(other, interrupt_log, nullptr);
+        JSAsm a(cx);
+        a.Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).U16(JSOP_UINT16, 4).Op(JSOP_ADD).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(a.Finish()), "5");
+        EXPECT_TRUE(visits.empty());
+        // This runtime's own handler, set and cleared while the other's stays.
+        JS_SetInterrupt(rt, interrupt_log, nullptr);
+        JSAsm h(cx);
+        h.Op(JSOP_ONE).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(h.Finish()), "1");
+        EXPECT_EQ(visits, (std::vector<std::string>{"one", "popv"}));
+        JS_ClearInterrupt(rt, nullptr, nullptr);
+        if (!c.finishWithHandler)
+            JS_ClearInterrupt(other, nullptr, nullptr);
+        JS_Finish(other);
+        visits.clear();
+        JSAsm b(cx);
+        b.Op(JSOP_ONE).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(b.Finish()), "1");
+        EXPECT_TRUE(visits.empty());
+    }
+}
+
 /* The offset of the pc each annotated scripted frame ended at. */
 static std::vector<int> ended_at;
 static void record_end_pc(JSContext *cx, JSStackFrame *fp)
