@@ -84,6 +84,8 @@ static void api_free_locked_things(JSRuntime *rt)
 JS_PUBLIC_API(void) JS_Finish(JSRuntime *rt)
 {
     api_free_locked_things(rt);
+    rt->interruptHandler = NULL;
+    js_InterpDispatchChanged(rt);
     js_FinishGC(rt);
     js_FinishScopeRecords(rt);
     js_FinishSlotVectors(rt);

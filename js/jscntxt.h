@@ -147,12 +147,11 @@ struct JSRuntime {
     PRCList contextList;
     JSTrapHandler interruptHandler;
     void *interruptHandlerData;
-    /* The interpreter's table for the step to the next opcode: the plain
-     * one, or while an interrupt handler is set one whose every entry leads
-     * to the handler's call, so the step asks nothing else (kept in step
-     * with the handler by js_InterpDispatchChanged; NULL until an
-     * interpreter first runs). */
-    const void *const *interpDispatch;
+    /* Whether this runtime is counted among those with an interrupt
+     * handler, for which the interpreters' dispatch table leads every
+     * opcode to the handler's call (kept in step with the handler by
+     * js_InterpDispatchChanged). */
+    JSBool interpHooked;
     JSNewScriptHook newScriptHook;
     void *newScriptHookData;
     JSDestroyScriptHook destroyScriptHook;

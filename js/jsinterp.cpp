@@ -1347,8 +1347,16 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
  * below both one slot that keeps the popv result rooted. */
 #define PUSH_OPND(v) (sp[-depth] = (jsval)(prword)pc, *sp++ = (v))
 #define POP_OPND() (*--sp)
-#define SAVE_SP() (fp->sp = sp)
+#define SAVE_SP() (fp->sp = sp, SAVE_PC())
 #define RESTORE_SP() (sp = fp->sp)
+
+/* The frame's pc is stored only where code outside the loop may read it
+ * (JS_GetFramePC, an error's line number, the decompiler, a native asking
+ * what its caller does): SAVE_SP, which comes before every call out of the
+ * loop, stores it; an opcode that calls out without SAVE_SP stores it
+ * itself, and every end of the script leaves it at the last opcode run.
+ * The steps between opcodes (NEXT_OP) leave it alone. */
+#define SAVE_PC() (fp->pc = pc)
 
 #define FAIL()      \
     do {            \
@@ -1413,7 +1421,9 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
  * and the switch, through the runtime's dispatch table: while an interrupt
  * handler is set that table leads every opcode to the hook, which goes on
  * the loop's own way (as a byte that is no opcode does).  A handler that ends with break leaves
- * the step to the loop, which takes its opcode's length from the table.
+ * the step to the loop, which takes its opcode's length from the table:
+ * those that hold an InterpKeepAtoms do, since a computed goto out of its
+ * scope would not run its destructor.
  * Every opcode but those that keep a fresh double fresh forgets it. */
 #define NEXT_OP(n)                                                 \
     do {                                                           \
@@ -1423,11 +1433,12 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
 #define NEXT_OP_KEEP_FRESH(n)                                      \
     do {                                                           \
         pc += (n);                                                 \
-        if (!INTERP_SENTINEL_ENDS(n) && pc >= endpc)               \
+        if (!INTERP_SENTINEL_ENDS(n) && pc >= endpc) {             \
+            fp->pc = pc - (n);                                     \
             goto out;                                              \
-        fp->pc = pc;                                               \
+        }                                                          \
         op = (JSOp)*pc;                                            \
-        goto *rt->interpDispatch[INTERP_STEP_ROW(n) + op];         \
+        goto *interp_live_dispatch[INTERP_STEP_ROW(n) + op];       \
     } while (0)
 
 /* A step by a known 1 or 3 bytes needs no compare with the code's end: the
@@ -1489,6 +1500,13 @@ INTERP_SAME_LENGTH(JSOP_IFEQ, JSOP_AND);
 INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_DECNAME);
 INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEINC);
 INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_DECARG);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_ARGINC);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_ARGDEC);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_INCVAR);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_DECVAR);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_VARINC);
+INTERP_SAME_LENGTH(JSOP_INCARG, JSOP_VARDEC);
 #undef INTERP_SAME_LENGTH
 
 /* js_Interpret's two dispatch tables (label addresses exist only inside
@@ -1496,9 +1514,31 @@ INTERP_SAME_LENGTH(JSOP_INCNAME, JSOP_NAMEDEC);
  * set.  The first run publishes them; NULL before. */
 static const void *const *interp_dispatch[2];
 
+/* The table the step to the next opcode jumps through: a copy of both rows
+ * of the plain table, or of the hooked one while any runtime has an
+ * interrupt handler set.  One table for the process, at a fixed address, so
+ * the step loads no runtime and no table pointer.  A runtime without a
+ * handler whose opcodes go by the hook meanwhile runs as before, only
+ * slower: do_hook asks its own runtime's handler.  The engine is
+ * single-threaded, so no lock guards the count. */
+static const void *interp_live_dispatch[2 * 256];
+static uint32 interp_hooked_runtimes;  /* runtimes counted in interpHooked */
+
+static void interp_copy_dispatch(void)
+{
+    const void *const *table = interp_dispatch[interp_hooked_runtimes != 0];
+    if (table)
+        memcpy(interp_live_dispatch, table, sizeof interp_live_dispatch);
+}
+
 void js_InterpDispatchChanged(JSRuntime *rt)
 {
-    rt->interpDispatch = interp_dispatch[rt->interruptHandler != NULL];
+    JSBool hooked = rt->interruptHandler != NULL;
+    if (hooked == rt->interpHooked)
+        return;
+    rt->interpHooked = hooked;
+    interp_hooked_runtimes += hooked ? 1 : (uint32)-1;
+    interp_copy_dispatch();
 }
 
 /* Stands in the object register for a frame's unmade Call object; only its
@@ -1566,16 +1606,13 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 #undef INTERP_H64
 #undef INTERP_H16
 #undef INTERP_H1
-    /* Once set, the runtime's table follows the handler (JS_SetInterrupt
-     * and JS_ClearInterrupt set it again), so only a runtime whose table
-     * is unset yet, or was set before the tables were published, sets it
-     * here. */
-    if (!rt->interpDispatch) {
-        if (!interp_dispatch[0]) {
-            interp_dispatch[0] = jump[0];
-            interp_dispatch[1] = hooked[0];
-        }
-        js_InterpDispatchChanged(rt);
+    /* The first script of the process publishes the tables and fills the
+     * live one; after that JS_SetInterrupt, JS_ClearInterrupt and JS_Finish
+     * keep it in step, so an entry sets nothing. */
+    if (!interp_dispatch[0]) {
+        interp_dispatch[0] = jump[0];
+        interp_dispatch[1] = hooked[0];
+        interp_copy_dispatch();
     }
 
     JSBool ok = JS_TRUE;
@@ -1649,7 +1686,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             jsval a = sp[-2], b = sp[-1];
             PUSH_OPND(a);
             PUSH_OPND(b);
-            break;
+            NEXT_OP(JSOP_DUP2_LENGTH);
         }
         case JSOP_GOTO: L_JSOP_GOTO: {
             ptrdiff_t off = GET_JUMP_OFFSET(pc);
@@ -1737,6 +1774,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 CHECK(cx->branchCallback(cx, script));
             }
             fp->rval = POP_OPND();
+            SAVE_PC();
             goto out;
         case JSOP_TRAP: L_JSOP_TRAP: {
             jsval tval = JSVAL_VOID;
@@ -1828,7 +1866,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_add(cx, sp, &v));
             sp -= 2;
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_ADD_LENGTH);
         }
         case JSOP_SUB: L_JSOP_SUB:
         case JSOP_MUL: L_JSOP_MUL:
@@ -1863,7 +1901,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_arith(cx, op, d1, d2, &v));
             sp -= 2;
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_SUB_LENGTH);
         }
         case JSOP_NOT: L_JSOP_NOT: {
             JSBool b;
@@ -1886,7 +1924,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             if (JSVAL_IS_INT(v) && (op == JSOP_POS || v != JSVAL_ZERO)) {
                 sp--;
                 PUSH_OPND(op == JSOP_POS ? v : INT_TO_JSVAL(-JSVAL_TO_INT(v)));
-                break;
+                NEXT_OP(JSOP_NEG_LENGTH);
             }
             jsdouble d;
             SAVE_SP();
@@ -1895,15 +1933,16 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP(JSOP_NEG_LENGTH);
         }
         case JSOP_TYPEOF: L_JSOP_TYPEOF: {
+            SAVE_PC();
             JSType type = JS_TypeOfValue(cx, sp[-1]);
             sp--;
             PUSH_OPND(ATOM_KEY(rt->atomState.typeAtoms[type]));
-            break;
+            NEXT_OP(JSOP_TYPEOF_LENGTH);
         }
         case JSOP_VOID: L_JSOP_VOID:
             sp--;
             PUSH_OPND(JSVAL_VOID);
-            break;
+            NEXT_OP(JSOP_VOID_LENGTH);
         case JSOP_EQ: L_JSOP_EQ:
         case JSOP_NE: L_JSOP_NE: {
             JSBool eq;
@@ -1972,7 +2011,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                     next++;
                 if (next < endpc && *next == JSOP_TYPEOF) {
                     PUSH_OPND(JSVAL_VOID);
-                    break;
+                    NEXT_OP(JSOP_NAME_LENGTH);
                 }
                 js_ReportIsNotDefined(cx, JS_GetStringBytes(ATOM_TO_STRING(atom)));
                 FAIL();
@@ -2043,7 +2082,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             CHECK(interp_cached_write(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_SETNAME_LENGTH);
         }
         case JSOP_SETNAME2: L_JSOP_SETNAME2: {
             /* The object BINDNAME found: its property through the
@@ -2196,7 +2235,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 CHECK(OBJ_DELETE_PROPERTY(cx, obj, id, &v));
             }
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_DELNAME_LENGTH);
         }
         case JSOP_DELPROP: L_JSOP_DELPROP:
         case JSOP_DELELEM: L_JSOP_DELELEM: {
@@ -2234,7 +2273,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(js_ValueToObject(cx, sp[-1], &obj));
             sp[-1] = OBJECT_TO_JSVAL(obj);
-            break;
+            NEXT_OP(JSOP_TOOBJECT_LENGTH);
         }
 
         /* Increments and decrements of names, properties and elements. */
@@ -2378,7 +2417,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             } else {
                 PUSH_OPND(*slot);
             }
-            break;
+            NEXT_OP(JSOP_INCARG_LENGTH);
         }
 
         /* Calls, construction, scopes and functions. */
@@ -2395,13 +2434,14 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             NEXT_OP(JSOP_CALL_LENGTH);
         case JSOP_NEW: L_JSOP_NEW: {
             uintn argc = GET_ARGC(pc);
+            SAVE_PC();
             ok = interp_construct(cx, fp, sp, argc);
             RESTORE_SP();
             if (!ok)
                 goto out;
             sp[-1 - depth] = (jsval)(prword)pc;
             obj = JSVAL_TO_OBJECT(sp[-1]);
-            break;
+            NEXT_OP(JSOP_NEW_LENGTH);
         }
         case JSOP_ENTERWITH: L_JSOP_ENTERWITH: {
             SAVE_SP();
@@ -2413,12 +2453,12 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             fp->scopeChain = withobj;
             sp--;
             PUSH_OPND(OBJECT_TO_JSVAL(withobj));
-            break;
+            NEXT_OP(JSOP_ENTERWITH_LENGTH);
         }
         case JSOP_LEAVEWITH: L_JSOP_LEAVEWITH: {
             JSObject *withobj = JSVAL_TO_OBJECT(POP_OPND());
             fp->scopeChain = OBJ_GET_PARENT(withobj);
-            break;
+            NEXT_OP(JSOP_LEAVEWITH_LENGTH);
         }
         case JSOP_CLOSURE: L_JSOP_CLOSURE: {
             JSFunction *varfun;
@@ -2445,7 +2485,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             }
             obj = varobj;
             PUSH_OPND(OBJECT_TO_JSVAL(closure));
-            break;
+            NEXT_OP(JSOP_CLOSURE_LENGTH);
         }
 
         /* Iteration, initialisers, sharp variables, import and export
@@ -2503,16 +2543,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         }
         case JSOP_NEWINIT: L_JSOP_NEWINIT:
             fp->sharpDepth++;
+            SAVE_PC();
             ok = interp_construct(cx, fp, sp, 0);
             RESTORE_SP();
             if (!ok)
                 goto out;
             obj = JSVAL_TO_OBJECT(sp[-1]);
-            break;
+            NEXT_OP(JSOP_NEWINIT_LENGTH);
         case JSOP_ENDINIT: L_JSOP_ENDINIT:
             if (--fp->sharpDepth == 0)
                 fp->sharpArray = NULL;
-            break;
+            NEXT_OP(JSOP_ENDINIT_LENGTH);
         case JSOP_INITPROP: L_JSOP_INITPROP:
         case JSOP_INITELEM: L_JSOP_INITELEM: {
             uintn n = op == JSOP_INITPROP ? 1 : 2;
@@ -2533,23 +2574,23 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             SAVE_SP();
             CHECK(js_DefineSharp(cx, fp, GET_UINT16(pc), sp[-1]));
             obj = fp->sharpArray;
-            break;
+            NEXT_OP(JSOP_DEFSHARP_LENGTH);
         case JSOP_USESHARP: L_JSOP_USESHARP: {
             jsval v;
             SAVE_SP();
             CHECK(js_UseSharp(cx, fp, GET_UINT16(pc), &v));
             obj = fp->sharpArray;
             PUSH_OPND(v);
-            break;
+            NEXT_OP(JSOP_USESHARP_LENGTH);
         }
         case JSOP_EXPORTALL: L_JSOP_EXPORTALL:
             SAVE_SP();
             CHECK(js_ExportAll(cx, &obj));
-            break;
+            NEXT_OP(JSOP_EXPORTALL_LENGTH);
         case JSOP_EXPORTNAME: L_JSOP_EXPORTNAME:
             SAVE_SP();
             CHECK(js_ExportName(cx, script->atomMap.vector[GET_ATOM_INDEX(pc)], &obj));
-            break;
+            NEXT_OP(JSOP_EXPORTNAME_LENGTH);
         case JSOP_IMPORTALL: L_JSOP_IMPORTALL:
         case JSOP_IMPORTPROP: L_JSOP_IMPORTPROP:
         case JSOP_IMPORTELEM: L_JSOP_IMPORTELEM: {
@@ -2587,6 +2628,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
         case JSOP_INSTANCEOF: L_JSOP_INSTANCEOF:
         default:
         unimplemented:
+            SAVE_PC();
             JS_ReportError(cx, "unimplemented JavaScript bytecode %d", op);
             FAIL();
         }

@@ -140,8 +140,8 @@ JS_FRIEND_API(JSBool) js_SetVariableProperty(JSContext *cx, JSObject *obj, jsval
 
 /* Runs the current frame's script; *result is the last popv value. */
 JS_FRIEND_API(JSBool) js_Interpret(JSContext *cx, jsval *result);
-/* Points rt's interpreters at the dispatch table that matches its interrupt
- * handler: called whenever the handler is set or cleared. */
+/* Keeps the interpreters' dispatch table in step with rt's interrupt
+ * handler: called whenever the handler is set or cleared, and when rt ends. */
 void js_InterpDispatchChanged(JSRuntime *rt);
 /* Pop the current frame's top value as an ECMA 32-bit integer. */
 JS_FRIEND_API(JSBool) js_PopInt32(JSContext *cx, int32 *ip);

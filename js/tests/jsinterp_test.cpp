@@ -366,6 +366,42 @@ TEST_F(Interp, InterruptHookSetOrClearedMidScriptActsFromTheNextInstruction)
     }
 }
 
+TEST_F(Interp, AnotherRuntimesInterruptHandlerNeitherSeesNorChangesThisOnesScripts)
+{
+    // The runtimes share one dispatch table: while another runtime has a
+    // handler, this one's opcodes go by the hook's way and run as they would;
+    // the other's handler is never asked about them, set, cleared or left set
+    // when its runtime ends.
+    const struct {
+        bool finishWithHandler;
+    } cases[] = {{false}, {true}};
+    for (const auto &c : cases) {
+        JSRuntime *other = JS_Init(1L << 20);
+        ASSERT_NE(other, nullptr);
+        visits.clear();
+        JS_SetInterrupt(other, interrupt_log, nullptr);
+        JSAsm a(cx);
+        a.Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).U16(JSOP_UINT16, 4).Op(JSOP_ADD).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(a.Finish()), "5");
+        EXPECT_TRUE(visits.empty());
+        // This runtime's own handler, set and cleared while the other's stays.
+        JS_SetInterrupt(rt, interrupt_log, nullptr);
+        JSAsm h(cx);
+        h.Op(JSOP_ONE).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(h.Finish()), "1");
+        EXPECT_EQ(visits, (std::vector<std::string>{"one", "popv"}));
+        JS_ClearInterrupt(rt, nullptr, nullptr);
+        if (!c.finishWithHandler)
+            JS_ClearInterrupt(other, nullptr, nullptr);
+        JS_Finish(other);
+        visits.clear();
+        JSAsm b(cx);
+        b.Op(JSOP_ONE).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(b.Finish()), "1");
+        EXPECT_TRUE(visits.empty());
+    }
+}
+
 /* The offset of the pc each annotated scripted frame ended at. */
 static std::vector<int> ended_at;
 static void record_end_pc(JSContext *cx, JSStackFrame *fp)
@@ -442,6 +478,69 @@ TEST_F(Interp, AFrameEndsAtTheLastInstructionRunHoweverTheEndIsReached)
         EXPECT_EQ(ended_at, std::vector<int>{c.end}) << c.tail;
         EXPECT_EQ(visits, expected) << c.tail;
         JS_ClearAllTraps(cx);
+    }
+    js_SetInterpreterHooks(nullptr);
+}
+
+/* Annotates its caller's frame, as annotate_caller does, and records the
+ * caller's pc offset as the native sees it. */
+static std::vector<int> caller_at;
+static JSBool mark_where(JSContext *cx, JSObject *obj, uintn argc, jsval *argv, jsval *rval)
+{
+    JSStackFrame *iterator = nullptr;
+    JS_FrameIterator(cx, &iterator);
+    JSStackFrame *caller = JS_FrameIterator(cx, &iterator);
+    caller_at.push_back((int)(JS_GetFramePC(cx, caller) - JS_GetFrameScript(cx, caller)->code));
+    return annotate_caller(cx, obj, argc, argv, rval);
+}
+
+TEST_F(Interp, WithNoInterruptHandlerTheFramePcIsTheInstructionOutsideCodeSees)
+{
+    // The steps between instructions do not store the frame's pc: a native
+    // sees its caller at the call after a run of plain instructions, and the
+    // call-ended hook sees the frame end at the last instruction run, by its
+    // end, a jump, a return or an error.
+    static JSInterpreterHooks hooks = {nullptr, nullptr, record_end_pc};
+    js_SetInterpreterHooks(&hooks);
+    ASSERT_NE(JS_DefineFunction(cx, global, "mark", mark_where, 0, 0), nullptr);
+    enum Tail { kPop, kUint16, kGoto, kReturn, kUnimplemented, kUndefinedName, kNotConstructor };
+    const struct {
+        Tail tail;
+        std::string result;
+        int end;
+    } cases[] = {
+        // one pop zero pop (0-3), name mark (4) pushobj (7) call (8), then the tail from 11
+        {kPop, "undefined", 11},
+        {kUint16, "undefined", 11},
+        {kGoto, "undefined", 11},  // goto (11) one pop, to the end
+        {kReturn, "1", 12},        // one (11) return (12)
+        {kUnimplemented, "error", 11},
+        {kUndefinedName, "error", 11},
+        {kNotConstructor, "error", 12},  // one (11) new (12)
+    };
+    for (const auto &c : cases) {
+        JSAsm body(cx);
+        body.Op(JSOP_ONE).Op(JSOP_POP).Op(JSOP_ZERO).Op(JSOP_POP);
+        body.Name(JSOP_NAME, "mark").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0);
+        JSAsm::Label end;
+        switch (c.tail) {
+        case kPop: body.Op(JSOP_POP); break;
+        case kUint16: body.U16(JSOP_UINT16, 5); break;
+        case kGoto: body.Jump(JSOP_GOTO, end).Op(JSOP_ONE).Op(JSOP_POP).Bind(end); break;
+        case kReturn: body.Op(JSOP_ONE).Op(JSOP_RETURN); break;
+        case kUnimplemented: body.Op(JSOP_THROW); break;
+        case kUndefinedName: body.Name(JSOP_NAME, "nosuch"); break;
+        case kNotConstructor: body.Op(JSOP_ONE).U16(JSOP_NEW, 0); break;
+        }
+        ASSERT_NE(DefineScripted(global, "g", {}, {}, body.Finish()), nullptr);
+        JSAsm a(cx);
+        a.Name(JSOP_NAME, "g").Op(JSOP_PUSHOBJ).U16(JSOP_CALL, 0).Op(JSOP_POPV);
+        ended_at.clear();
+        caller_at.clear();
+        EXPECT_EQ(RunText(a.Finish()), c.result) << c.tail;
+        JS_ClearPendingException(cx);
+        EXPECT_EQ(caller_at, std::vector<int>{8}) << c.tail;
+        EXPECT_EQ(ended_at, std::vector<int>{c.end}) << c.tail;
     }
     js_SetInterpreterHooks(nullptr);
 }
