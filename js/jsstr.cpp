@@ -59,6 +59,32 @@ JSString *js_NewStringCopyZ(JSContext *cx, const jschar *s, uintn gcflag)
     return js_NewStringCopyN(cx, s, js_strlen(s), gcflag);
 }
 
+/* The memo's entry for the n units at s. */
+static JSString **str_piece_entry(JSRuntime *rt, const jschar *s, size_t n)
+{
+    uint32 h = (uint32)n;
+    for (size_t i = 0; i < n; i++)
+        h = h * 31 + s[i];
+    h ^= h >> 9;
+    return &rt->pieceStrings[h & (JS_PIECE_STRINGS - 1)];
+}
+
+JSString *js_NewPieceStringCopy(JSContext *cx, const jschar *s, size_t n)
+{
+    if (n - 1 >= JS_PIECE_MAX)
+        return js_NewStringCopyN(cx, s, n, 0);
+    JSString **made = str_piece_entry(cx->runtime, s, n);
+    JSString *str = *made;
+    if (str && str->length == n && memcmp(str->chars, s, n * sizeof(jschar)) == 0) {
+        cx->newborn[GCX_STRING] = str;
+        return str;
+    }
+    str = js_NewStringCopyN(cx, s, n, 0);
+    if (str)
+        *made = str;
+    return str;
+}
+
 /* The byte cache: string record -> its 8-bit copy, for the whole library. */
 static PRHashTable *string_cache;
 
