@@ -103,7 +103,7 @@ typedef struct JSDateMemo {
 #define JS_INT_STRINGS 256
 /* Entries of the memo of short piece strings, a power of two, and the
  * longest piece it holds. */
-#define JS_PIECE_STRINGS 512
+#define JS_PIECE_STRINGS 1024
 #define JS_PIECE_MAX 32
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
