@@ -1400,6 +1400,9 @@ struct RegExpMatchState {
     uint32 trailLength, trailCapacity;
     prword stackLimit;
     uint32 stepsLeft;          /* matcher entries until the branch callback */
+    const uint8 *unitTest;     /* the one unit test that is the whole program
+                                  (/o/, /[aeiou]/, /\d/), or null: a run
+                                  finds the next unit passing it directly */
 };
 
 /* A long match calls the context's branch callback every this many
@@ -2272,6 +2275,33 @@ static JSBool rx_record_match(JSContext *cx, const RegExpMatchState *st, JSStrin
     return JS_TRUE;
 }
 
+/* The program's test when the program is its first-unit scan over that
+ * very test and nothing more; else null. */
+static const uint8 *rx_whole_unit_test(const uint8 *program, const uint8 *end)
+{
+    if (program == end || *program != RX_FIRST_CHAR_ANCHOR)
+        return NULL;
+    const uint8 *test = program + 1, *pc = test + rx_test_length(test);
+    return pc != end && rx_past_same_test(pc, test) == end ? test : NULL;
+}
+
+/* A run of a program that is one unit test, as the matcher's scan runs it
+ * (one entry: its stack check and its step), without the matcher. */
+static const jschar *rx_run_unit_test(RegExpMatchState *st, const jschar *cp)
+{
+    if (!rx_stack_ok(st->stackLimit)) {
+        rx_report_match_error(st, JS_FALSE);
+        return NULL;
+    }
+    if (--st->stepsLeft == 0 && !rx_branch_check(st))
+        return NULL;
+    const jschar *p = rx_find_unit(st->unitTest, cp, st->cpEnd);
+    if (p == st->cpEnd)
+        return NULL;
+    st->skipped = (uint32)(p - cp);
+    return p + 1;
+}
+
 /* The spans of a run's groups up to this many live in its caller's frame,
  * of more on the C heap. */
 typedef struct RegExpLocalSpans {
@@ -2291,6 +2321,7 @@ static JSBool rx_begin_runs(RegExpMatchState *st, JSContext *cx, const JSRegExp 
     st->parenCount = re->parenCount;
     st->stackLimit = rx_stack_limit();
     st->stepsLeft = RX_BRANCH_STEPS;
+    st->unitTest = rx_whole_unit_test(st->program, st->pcEnd);
     if (re->parenCount > REGEXP_PAREN_SLOTS) {
         st->tentative = (RegExpSpan *)rt_malloc(2 * (size_t)re->parenCount * sizeof(RegExpSpan));
         if (!st->tentative) {
@@ -2315,6 +2346,8 @@ static const jschar *rx_run(RegExpMatchState *st, size_t index)
     st->skipped = 0;
     st->groupCount = 0;
     st->trailLength = 0;
+    if (st->unitTest)
+        return rx_run_unit_test(st, st->cpBegin + st->start);
     if (st->parenCount)
         memset(st->tentative, 0, 2 * (size_t)st->parenCount * sizeof(RegExpSpan));
     return js_MatchRegExpNode(st, st->program, st->cpBegin + st->start);
