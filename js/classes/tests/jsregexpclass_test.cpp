@@ -238,3 +238,32 @@ TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
     EXPECT_GT(branch_calls, 100);
     JS_SetBranchCallback(cx, nullptr);
 }
+
+/* Patterns of one unit test or one closure over it are scanned for
+ * without the matcher, yet each run still counts as the matcher's one
+ * entry: a global replace of 3,000 matches (3,001 runs) reaches the
+ * callback 11 times, and stopping it stops the replace quietly. */
+TEST_F(RegExpClassTest, TheScansOfOneUnitTestCountTowardTheBranchCallback)
+{
+    JS_SetBranchCallback(cx, count_branches);
+    std::string input;
+    for (int i = 0; i < 3000; i++)
+        input += "a7,";
+    for (const char *pattern : {"/a/g", "/[a]/g", "/\\d+/g", "/a+/g"}) {
+        std::string call = "'" + input + "'.replace(" + pattern + ", '')";
+        branch_calls = 0;
+        branch_budget = 1 << 30;
+        EXPECT_EQ(Eval("(" + call + ").length"), "6000") << pattern;
+        EXPECT_EQ(branch_calls, 11) << pattern;
+        branch_calls = 0;
+        branch_budget = 5;
+        js_test_errors.clear();
+        jsval rval;
+        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
+                                       1, &rval))
+            << pattern;
+        EXPECT_EQ(branch_calls, 6) << pattern;
+        EXPECT_TRUE(js_test_errors.empty()) << pattern;
+    }
+    JS_SetBranchCallback(cx, nullptr);
+}
