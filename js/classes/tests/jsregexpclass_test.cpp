@@ -206,6 +206,21 @@ JSBool count_branches(JSContext *, JSScript *)
     return ++branch_calls <= branch_budget;
 }
 
+/* Runs call with a callback letting `budget` calls pass: it must stop at
+ * the next, with no result and no report. */
+void ExpectStoppedQuietly(JSContext *cx, JSObject *global, const std::string &call, int budget)
+{
+    branch_calls = 0;
+    branch_budget = budget;
+    js_test_errors.clear();
+    jsval rval;
+    EXPECT_FALSE(
+        JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js", 1, &rval))
+        << call;
+    EXPECT_EQ(branch_calls, budget + 1) << call;
+    EXPECT_TRUE(js_test_errors.empty()) << call;
+}
+
 }  // namespace
 
 /* A long match reaches the context's branch callback as a script's loop
@@ -220,15 +235,7 @@ TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
          {"/^(a+)+$/.test(" + input + ")", "/^(a+)+$/.exec(" + input + ")",
           input + ".match(/^(a+)+$/)", input + ".replace(/^(a+)+$/, 'x')",
           input + ".search(/^(a+)+$/)", input + ".split(/^(a+)+$/)"}) {
-        branch_calls = 0;
-        branch_budget = 1000;
-        js_test_errors.clear();
-        jsval rval;
-        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
-                                       1, &rval))
-            << call;
-        EXPECT_EQ(branch_calls, 1001) << call;
-        EXPECT_TRUE(js_test_errors.empty()) << call;
+        ExpectStoppedQuietly(cx, global, call, 1000);
     }
     branch_calls = 0;
     branch_budget = 1 << 30;
@@ -255,15 +262,7 @@ TEST_F(RegExpClassTest, TheScansOfOneUnitTestCountTowardTheBranchCallback)
         branch_budget = 1 << 30;
         EXPECT_EQ(Eval("(" + call + ").length"), "6000") << pattern;
         EXPECT_EQ(branch_calls, 11) << pattern;
-        branch_calls = 0;
-        branch_budget = 5;
-        js_test_errors.clear();
-        jsval rval;
-        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
-                                       1, &rval))
-            << pattern;
-        EXPECT_EQ(branch_calls, 6) << pattern;
-        EXPECT_TRUE(js_test_errors.empty()) << pattern;
+        ExpectStoppedQuietly(cx, global, call, 5);
     }
     JS_SetBranchCallback(cx, nullptr);
 }
