@@ -117,6 +117,10 @@ typedef struct JSDateMemo {
 #define JS_ELEMENT_LAYOUTS 32
 
 #define JS_INT_STRINGS 256
+/* Entries of the memo of short piece strings, a power of two, and the
+ * longest piece it holds. */
+#define JS_PIECE_STRINGS 1024
+#define JS_PIECE_MAX 32
 #define JS_SLOTLESS_NAME_ENTRIES 256
 #define JS_SLOTLESS_NAME_INDEX(fun, id) \
     ((((prword)(fun) >> 3) ^ ((prword)(id) >> 2)) & (JS_SLOTLESS_NAME_ENTRIES - 1))
@@ -203,6 +207,12 @@ struct JSRuntime {
                                     JS_INT_STRINGS - 1 made since the last
                                     collection, given again for the same
                                     number ("x" + i % 10 makes few); forgotten
+                                    by every collection, which may free them */
+    JSString *pieceStrings[JS_PIECE_STRINGS]; /* short pieces of strings
+                                    (matches, groups, split parts) made since
+                                    the last collection, by a hash of their
+                                    units: a pattern run over many lines makes
+                                    the same groups again and again; forgotten
                                     by every collection, which may free them */
     JSSlotlessName slotlessNames[JS_SLOTLESS_NAME_ENTRIES]; /* by (function,
                                     name) hash; forgotten by every

@@ -821,6 +821,7 @@ void js_GC(JSContext *cx)
     rt->slotlessProtos[0] = rt->slotlessProtos[1] = NULL;
     memset(rt->slotlessNames, 0, sizeof rt->slotlessNames);
     memset(rt->intStrings, 0, sizeof rt->intStrings);
+    memset(rt->pieceStrings, 0, sizeof rt->pieceStrings);
     if (rt->gcFinishing)
         gc_unlock_all(rt);
     uint32 before = rt->gcBytes;

@@ -128,7 +128,7 @@ static jsint num_small_decimal(const jschar *s, size_t n)
 JSString *js_NewDigitsPieceString(JSContext *cx, const jschar *chars, size_t n)
 {
     jsint i = num_small_decimal(chars, n);
-    return i >= 0 ? num_IntToString(cx, i) : js_NewStringCopyN(cx, chars, n, 0);
+    return i >= 0 ? num_IntToString(cx, i) : js_NewPieceStringCopy(cx, chars, n);
 }
 
 JSString *js_NumberToString(JSContext *cx, jsdouble d)

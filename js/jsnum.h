@@ -33,16 +33,17 @@ JS_FRIEND_API(JSString *) js_NumberToString(JSContext *cx, jsdouble d);
 /* js_NewPieceString for units that may spell a small integer. */
 JSString *js_NewDigitsPieceString(JSContext *cx, const jschar *chars, size_t n);
 
-/* A new string of the n units at chars, a piece of a script's string (a
+/* A string of the n units at chars, a piece of a script's string (a
  * match, a group, a part of a split), unlocked: when the units spell an
  * integer 0 to 255 as a number prints it, the string js_NumberToString
- * gives that number (made once between collections); null after a
- * report. */
+ * gives that number (made once between collections); a short piece made
+ * again between collections may be the string made before for it; null
+ * after a report. */
 static inline JSString *js_NewPieceString(JSContext *cx, const jschar *chars, size_t n)
 {
     if (n - 1 < 3 && chars[0] >= '0' && chars[0] <= '9')
         return js_NewDigitsPieceString(cx, chars, n);
-    return js_NewStringCopyN(cx, chars, n, 0);
+    return js_NewPieceStringCopy(cx, chars, n);
 }
 /* The digits of the integer part of d (low 32 bits) in a radix 2 to 36. */
 JS_FRIEND_API(JSString *) js_NumberToRadixString(JSContext *cx, jsdouble d, jsint radix);

@@ -59,6 +59,41 @@ JSString *js_NewStringCopyZ(JSContext *cx, const jschar *s, uintn gcflag)
     return js_NewStringCopyN(cx, s, js_strlen(s), gcflag);
 }
 
+/* The memo's entry for the n units at s (n at least 1), by the length and
+ * four units spread over the piece: a hash of every unit costs more than
+ * the few misses it saves. */
+static JSString **str_piece_entry(JSRuntime *rt, const jschar *s, size_t n)
+{
+    uint32 h = (uint32)n;
+    h = h * 31 + s[0];
+    h = h * 31 + s[n >> 2];
+    h = h * 31 + s[n >> 1];
+    h = h * 31 + s[n - 1];
+    h ^= h >> 9;
+    return &rt->pieceStrings[h & (JS_PIECE_STRINGS - 1)];
+}
+
+JSString *js_NewPieceStringCopy(JSContext *cx, const jschar *s, size_t n)
+{
+    if (n - 1 >= JS_PIECE_MAX)
+        return js_NewStringCopyN(cx, s, n, 0);
+    JSString **made = str_piece_entry(cx->runtime, s, n);
+    JSString *str = *made;
+    if (str && str->length == n) {
+        size_t i = 0;
+        while (i < n && str->chars[i] == s[i])
+            i++;
+        if (i == n) {
+            cx->newborn[GCX_STRING] = str;
+            return str;
+        }
+    }
+    str = js_NewStringCopyN(cx, s, n, 0);
+    if (str)
+        *made = str;
+    return str;
+}
+
 /* The byte cache: string record -> its 8-bit copy, for the whole library. */
 static PRHashTable *string_cache;
 

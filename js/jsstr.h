@@ -87,6 +87,12 @@ JS_FRIEND_API(JSString *) js_NewString(JSContext *cx, jschar *chars, size_t leng
 JS_FRIEND_API(JSString *) js_NewStringCopyN(JSContext *cx, const jschar *s, size_t n,
                                             uintn gcflag);
 JS_FRIEND_API(JSString *) js_NewStringCopyZ(JSContext *cx, const jschar *s, uintn gcflag);
+/* A string of the n units at s, unlocked: for a short piece (1 to
+ * JS_PIECE_MAX units) the one made by this since the last collection when
+ * it holds the same units (then the newborn string again, rooted as long as
+ * a new one would be), else a new one; null after a report.  Only strings
+ * that no maker locks may be shared so. */
+JSString *js_NewPieceStringCopy(JSContext *cx, const jschar *s, size_t n);
 void js_StringFinalizer(JSContext *cx, JSString *str);
 /* left + right (both rooted by the caller); null after a reported failure. */
 JS_FRIEND_API(JSString *) js_ConcatStrings(JSContext *cx, JSString *left, JSString *right);

@@ -1400,6 +1400,11 @@ struct RegExpMatchState {
     uint32 trailLength, trailCapacity;
     prword stackLimit;
     uint32 stepsLeft;          /* matcher entries until the branch callback */
+    const uint8 *unitTest;     /* the unit test of a program that is one
+                                  test or one closure over it (/o/,
+                                  /[aeiou]/, /\d+/), or null: a run scans
+                                  for it directly */
+    uint8 unitClosure;         /* RX_PLUS or RX_STAR for a closure, else 0 */
 };
 
 /* A long match calls the context's branch callback every this many
@@ -2272,6 +2277,46 @@ static JSBool rx_record_match(JSContext *cx, const RegExpMatchState *st, JSStrin
     return JS_TRUE;
 }
 
+/* The unit test of a program that is its first-unit scan over that very
+ * test and nothing more, or its scan over a closure of one unit test and
+ * nothing more (*closurep the closure's op, else 0); else null. */
+static const uint8 *rx_whole_unit_test(const uint8 *program, const uint8 *end, uint8 *closurep)
+{
+    *closurep = 0;
+    if (end - program < 3)
+        return NULL;
+    if (*program == RX_ANCHOR && (program[1] == RX_PLUS || program[1] == RX_STAR) &&
+        rx_op_is_test[program[2]] && program + 2 + rx_test_length(program + 2) == end) {
+        *closurep = program[1];
+        return program + 2;
+    }
+    if (*program != RX_FIRST_CHAR_ANCHOR)
+        return NULL;
+    const uint8 *test = program + 1, *pc = test + rx_test_length(test);
+    return pc != end && rx_past_same_test(pc, test) == end ? test : NULL;
+}
+
+/* A run of a program of one unit test or one closure over it, as the
+ * matcher's scan runs it (one entry: its stack check and its step),
+ * without the matcher. */
+static const jschar *rx_run_unit_test(RegExpMatchState *st, const jschar *cp)
+{
+    if (!rx_stack_ok(st->stackLimit)) {
+        rx_report_match_error(st, JS_FALSE);
+        return NULL;
+    }
+    if (--st->stepsLeft == 0 && !rx_branch_check(st))
+        return NULL;
+    const jschar *p = cp;
+    if (st->unitClosure != RX_STAR) {
+        p = rx_find_unit(st->unitTest, cp, st->cpEnd);
+        if (p == st->cpEnd)
+            return NULL;
+    }
+    st->skipped = (uint32)(p - cp);
+    return st->unitClosure ? rx_run_end(st->unitTest, p, st->cpEnd) : p + 1;
+}
+
 /* The spans of a run's groups up to this many live in its caller's frame,
  * of more on the C heap. */
 typedef struct RegExpLocalSpans {
@@ -2291,6 +2336,7 @@ static JSBool rx_begin_runs(RegExpMatchState *st, JSContext *cx, const JSRegExp 
     st->parenCount = re->parenCount;
     st->stackLimit = rx_stack_limit();
     st->stepsLeft = RX_BRANCH_STEPS;
+    st->unitTest = rx_whole_unit_test(st->program, st->pcEnd, &st->unitClosure);
     if (re->parenCount > REGEXP_PAREN_SLOTS) {
         st->tentative = (RegExpSpan *)rt_malloc(2 * (size_t)re->parenCount * sizeof(RegExpSpan));
         if (!st->tentative) {
@@ -2315,6 +2361,8 @@ static const jschar *rx_run(RegExpMatchState *st, size_t index)
     st->skipped = 0;
     st->groupCount = 0;
     st->trailLength = 0;
+    if (st->unitTest)
+        return rx_run_unit_test(st, st->cpBegin + st->start);
     if (st->parenCount)
         memset(st->tentative, 0, 2 * (size_t)st->parenCount * sizeof(RegExpSpan));
     return js_MatchRegExpNode(st, st->program, st->cpBegin + st->start);

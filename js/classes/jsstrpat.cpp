@@ -521,7 +521,7 @@ static JSBool strpat_finish_result(JSContext *cx, ReplaceState *rdata, jsval *rv
 {
     rdata->chars[rdata->length] = 0;
     JSString *str = rdata->chars == rdata->local
-                        ? js_NewStringCopyN(cx, rdata->local, rdata->length, 0)
+                        ? js_NewPieceStringCopy(cx, rdata->local, rdata->length)
                         : js_NewString(cx, rdata->chars, rdata->length, 0);
     if (!str) {
         strpat_free_result(cx, rdata);

@@ -206,6 +206,21 @@ JSBool count_branches(JSContext *, JSScript *)
     return ++branch_calls <= branch_budget;
 }
 
+/* Runs call with a callback letting `budget` calls pass: it must stop at
+ * the next, with no result and no report. */
+void ExpectStoppedQuietly(JSContext *cx, JSObject *global, const std::string &call, int budget)
+{
+    branch_calls = 0;
+    branch_budget = budget;
+    js_test_errors.clear();
+    jsval rval;
+    EXPECT_FALSE(
+        JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js", 1, &rval))
+        << call;
+    EXPECT_EQ(branch_calls, budget + 1) << call;
+    EXPECT_TRUE(js_test_errors.empty()) << call;
+}
+
 }  // namespace
 
 /* A long match reaches the context's branch callback as a script's loop
@@ -220,15 +235,7 @@ TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
          {"/^(a+)+$/.test(" + input + ")", "/^(a+)+$/.exec(" + input + ")",
           input + ".match(/^(a+)+$/)", input + ".replace(/^(a+)+$/, 'x')",
           input + ".search(/^(a+)+$/)", input + ".split(/^(a+)+$/)"}) {
-        branch_calls = 0;
-        branch_budget = 1000;
-        js_test_errors.clear();
-        jsval rval;
-        EXPECT_FALSE(JS_EvaluateScript(cx, global, call.data(), (uint16)call.size(), "stop.js",
-                                       1, &rval))
-            << call;
-        EXPECT_EQ(branch_calls, 1001) << call;
-        EXPECT_TRUE(js_test_errors.empty()) << call;
+        ExpectStoppedQuietly(cx, global, call, 1000);
     }
     branch_calls = 0;
     branch_budget = 1 << 30;
@@ -236,5 +243,26 @@ TEST_F(RegExpClassTest, TheBranchCallbackStopsALongMatch)
                    "/^(a+)+$/.test('" + std::string(16, 'a') + "')"),
               "false true");
     EXPECT_GT(branch_calls, 100);
+    JS_SetBranchCallback(cx, nullptr);
+}
+
+/* Patterns of one unit test or one closure over it are scanned for
+ * without the matcher, yet each run still counts as the matcher's one
+ * entry: a global replace of 3,000 matches (3,001 runs) reaches the
+ * callback 11 times, and stopping it stops the replace quietly. */
+TEST_F(RegExpClassTest, TheScansOfOneUnitTestCountTowardTheBranchCallback)
+{
+    JS_SetBranchCallback(cx, count_branches);
+    std::string input;
+    for (int i = 0; i < 3000; i++)
+        input += "a7,";
+    for (const char *pattern : {"/a/g", "/[a]/g", "/\\d+/g", "/a+/g"}) {
+        std::string call = "'" + input + "'.replace(" + pattern + ", '')";
+        branch_calls = 0;
+        branch_budget = 1 << 30;
+        EXPECT_EQ(Eval("(" + call + ").length"), "6000") << pattern;
+        EXPECT_EQ(branch_calls, 11) << pattern;
+        ExpectStoppedQuietly(cx, global, call, 5);
+    }
     JS_SetBranchCallback(cx, nullptr);
 }
