@@ -180,7 +180,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
     /* Its watch points went before the sweep (js_SweepWatchPoints). */
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        if (clasp->finalize)
+        if (clasp->finalize && clasp->finalize != JS_FinalizeStub)
             clasp->finalize(cx, obj);
     }
     /* The slots go with the object: the properties of a scope it alone
@@ -190,7 +190,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
         ((JSScope *)map)->object = NULL;
     js_DropObjectMap(cx, map, obj);
     obj->map = NULL;
-    JS_free(cx, obj->slots);
+    rt_free(obj->slots);
     obj->slots = NULL;
 }
 

@@ -255,6 +255,39 @@ TEST_F(GCCountTest, CollectionAskedForByAFinalizerRepeatsOnce)
     EXPECT_EQ(rt->gcLevel, 0u);
 }
 
+/* A finalizer that makes a string while the sweep runs. */
+static JSString *made_while_sweeping;
+static void finalize_and_allocate(JSContext *cx, JSObject *)
+{
+    js_test_finalized++;
+    made_while_sweeping = JS_NewStringCopyZ(cx, "made while sweeping");
+}
+
+TEST_F(GCCountTest, AThingAFinalizerMakesLivesOnToTheNextCollection)
+{
+    static JSClass making = {"Making", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+                             JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
+                             JS_ConvertStub, finalize_and_allocate, nullptr, nullptr, nullptr,
+                             nullptr, nullptr, nullptr};
+    made_while_sweeping = nullptr;
+    FillTo(rt->gcBytes + 2048);  // dead numbers before the dying object
+    JS_NewObject(cx, &making, nullptr, nullptr);
+    FillTo(rt->gcBytes + 2048);  // and after it, so the free list is long
+    JS_GC(cx);
+    ASSERT_EQ(js_test_finalized, 1);
+    ASSERT_NE(made_while_sweeping, nullptr);
+    uint8 *flagp = js_GetGCThingFlags(rt, made_while_sweeping);
+    ASSERT_NE(flagp, nullptr);
+    EXPECT_EQ(*flagp, GCX_STRING);  // neither freed nor marked
+    EXPECT_STREQ(JS_GetStringBytes(made_while_sweeping), "made while sweeping");
+
+    jsval kept = STRING_TO_JSVAL(made_while_sweeping);
+    ASSERT_TRUE(JS_AddNamedRoot(cx, &kept, "kept"));
+    JS_GC(cx);
+    EXPECT_STREQ(JS_GetStringBytes(JSVAL_TO_STRING(kept)), "made while sweeping");
+    JS_RemoveRoot(cx, &kept);
+}
+
 TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
 {
     JSRuntime *rt = JS_Init(4000);
