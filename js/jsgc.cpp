@@ -659,6 +659,28 @@ static void gc_mark(JSRuntime *rt)
     gc_mark_watch_points(rt);
 }
 
+/* Flag bytes are read four at a time where runs of them are alike: a word
+ * holding the same byte four times. */
+#define GC_FLAGS_WORD(f) (0x01010101u * (uint8)(f))
+
+static inline uint32 gc_flags_word(const uint8 *flags, uint32 i)
+{
+    uint32 word;
+    memcpy(&word, flags + i, sizeof word);
+    return word;
+}
+
+/* How many of the first n flag bytes, from the first, are f. */
+static uint32 gc_count_of(const uint8 *flags, uint32 n, uint8 f)
+{
+    uint32 i = 0;
+    while (i + 4 <= n && gc_flags_word(flags, i) == GC_FLAGS_WORD(f))
+        i += 4;
+    while (i < n && flags[i] == f)
+        i++;
+    return i;
+}
+
 /*
  * Rebuilds the free list from the flag bytes (free things have exactly
  * GCF_FINAL), in address order within each arena, and gives wholly free
@@ -669,8 +691,11 @@ static void gc_rebuild_free_list(JSRuntime *rt)
     JSGCThing **tailp = &rt->gcFreeList;
     JSGCArena **ap = &rt->gcArenas, *last = NULL;
     while (JSGCArena *a = *ap) {
-        JSGCThing **arenaStart = tailp;
-        JSBool allFree = JS_TRUE;
+        if (gc_count_of(a->flags, a->count, GCF_FINAL) == a->count) {
+            *ap = a->next;
+            gc_release_arena(rt, a);
+            continue;
+        }
         for (uint32 i = 0; i < a->count; i++) {
             uint8 *flagp = &a->flags[i];
             if (*flagp == GCF_FINAL) {
@@ -678,15 +703,7 @@ static void gc_rebuild_free_list(JSRuntime *rt)
                 thing->flagp = flagp;
                 *tailp = thing;
                 tailp = &thing->next;
-            } else {
-                allFree = JS_FALSE;
             }
-        }
-        if (allFree) {
-            tailp = arenaStart;
-            *ap = a->next;
-            gc_release_arena(rt, a);
-            continue;
         }
         last = a;
         ap = &a->next;
@@ -705,12 +722,18 @@ typedef struct GCSweepEnd {
     uint32 count;           /* its things then */
 } GCSweepEnd;
 
+/* How many of an arena's things the sweep reaches. */
+static inline uint32 gc_swept_count(const JSGCArena *a, const GCSweepEnd &end)
+{
+    return a == end.arena ? end.count : a->count;
+}
+
 /* Walks the things the sweep reaches, arena by arena, oldest first. */
 template <typename Visit>
 static void gc_walk_swept(JSRuntime *rt, const GCSweepEnd &end, Visit visit)
 {
     for (JSGCArena *a = rt->gcArenas; a; a = a->next) {
-        uint32 count = a == end.arena ? end.count : a->count;
+        uint32 count = gc_swept_count(a, end);
         for (uint32 i = 0; i < count; i++)
             visit(GC_ARENA_THING(a, i), &a->flags[i]);
         if (a == end.arena)
@@ -755,6 +778,52 @@ static uint32 gc_finalize_dead_iterators(JSContext *cx, const GCSweepEnd &end)
     return freed;
 }
 
+/* One thing of the sweep: its mark cleared, or, dead, finalized and its
+ * flag byte saying free; answers 1 when it was freed. */
+static inline uint32 gc_sweep_thing(JSContext *cx, JSGCArena *a, uint32 i, JSBool keepAtoms)
+{
+    uint8 *flagp = &a->flags[i];
+    uintn flags = *flagp;
+    if (flags & GCF_MARK) {
+        *flagp = (uint8)(flags & ~GCF_MARK);
+        return 0;
+    }
+    if (flags >= GCF_FINAL)
+        return 0;
+    void *thing = GC_ARENA_THING(a, i);
+    if ((flags & GCF_TYPEMASK) == GCX_DOUBLE) {
+        *flagp = GCF_FINAL;
+        return 1;
+    }
+    /* An atom's string lives with the atom, which every atom does. */
+    if ((flags & GCF_TYPEMASK) == GCX_STRING && keepAtoms &&
+        (((JSString *)thing)->flags & JSSTRING_ATOMIZED))
+        return 0;
+    gc_finalize_thing(cx, thing, flagp);
+    return 1;
+}
+
+/* The sweep of an arena's first n things, four at a time where they are
+ * dead numbers or free already; answers how many it freed. */
+static uint32 gc_sweep_arena(JSContext *cx, JSGCArena *a, uint32 n, JSBool keepAtoms)
+{
+    uint32 freed = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32 word = gc_flags_word(a->flags, i);
+        if (word == GC_FLAGS_WORD(GCX_DOUBLE)) {
+            const uint32 free4 = GC_FLAGS_WORD(GCF_FINAL);
+            memcpy(a->flags + i, &free4, sizeof free4);
+            freed += 4;
+        } else if (word != GC_FLAGS_WORD(GCF_FINAL)) {
+            for (uint32 j = i; j < i + 4; j++)
+                freed += gc_sweep_thing(cx, a, j, keepAtoms);
+        }
+    }
+    for (; i < n; i++)
+        freed += gc_sweep_thing(cx, a, i, keepAtoms);
+    return freed;
+}
+
 /*
  * Clears the marks and finalizes the dead, in address order, then rebuilds
  * the free list.  A dead thing's memory stays as its finalizer left it
@@ -768,24 +837,11 @@ static void gc_sweep(JSContext *cx)
     rt->gcFreeList = NULL;
     uint32 freed = rt->gcIterators ? gc_finalize_dead_iterators(cx, end) : 0;
     JSBool keepAtoms = rt->gcKeepAtoms != 0;
-    gc_walk_swept(rt, end, [&](void *thing, uint8 *flagp) {
-        uintn flags = *flagp;
-        if (flags & GCF_MARK) {
-            *flagp = (uint8)(flags & ~GCF_MARK);
-            return;
-        }
-        if (flags >= GCF_FINAL)
-            return;
-        if ((flags & GCF_TYPEMASK) == GCX_DOUBLE) {
-            *flagp = GCF_FINAL;
-        } else if ((flags & GCF_TYPEMASK) == GCX_STRING && keepAtoms &&
-                   (((JSString *)thing)->flags & JSSTRING_ATOMIZED)) {
-            return;  /* an atom's string lives with the atom, which every atom does */
-        } else {
-            gc_finalize_thing(cx, thing, flagp);
-        }
-        freed++;
-    });
+    for (JSGCArena *a = rt->gcArenas; a; a = a->next) {
+        freed += gc_sweep_arena(cx, a, gc_swept_count(a, end), keepAtoms);
+        if (a == end.arena)
+            break;
+    }
     rt->gcBytes -= freed * (GC_THING_SIZE + 1);
     gc_rebuild_free_list(rt);
 }
