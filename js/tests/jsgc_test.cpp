@@ -229,6 +229,14 @@ TEST_F(GCCountTest, CollectionWithNothingWrittenDoesNothing)
     EXPECT_EQ(js_test_finalized, 1);
 }
 
+/* A plain class whose objects run the given finalizer. */
+static JSClass class_finalized_by(const char *name, JSFinalizeOp finalize)
+{
+    return {name, 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+            JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, finalize, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr};
+}
+
 static JSContext *nesting_cx;
 static void finalize_and_collect(JSContext *cx, JSObject *)
 {
@@ -239,10 +247,7 @@ static void finalize_and_collect(JSContext *cx, JSObject *)
 
 TEST_F(GCCountTest, CollectionAskedForByAFinalizerRepeatsOnce)
 {
-    static JSClass nesting = {"Nesting", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-                              JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
-                              JS_ConvertStub, finalize_and_collect, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr};
+    static JSClass nesting = class_finalized_by("Nesting", finalize_and_collect);
     nesting_cx = cx;
     JS_SetGCCallback(cx, count_ends);
     JS_NewObject(cx, &nesting, nullptr, nullptr);
@@ -265,10 +270,7 @@ static void finalize_and_allocate(JSContext *cx, JSObject *)
 
 TEST_F(GCCountTest, AThingAFinalizerMakesLivesOnToTheNextCollection)
 {
-    static JSClass making = {"Making", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-                             JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
-                             JS_ConvertStub, finalize_and_allocate, nullptr, nullptr, nullptr,
-                             nullptr, nullptr, nullptr};
+    static JSClass making = class_finalized_by("Making", finalize_and_allocate);
     made_while_sweeping = nullptr;
     FillTo(rt->gcBytes + 2048);  // dead numbers before the dying object
     JS_NewObject(cx, &making, nullptr, nullptr);
