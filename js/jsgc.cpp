@@ -23,8 +23,6 @@
 #include "jsscript.h"
 #include "jsstr.h"
 
-typedef void (*GCFinalizeOp)(JSContext *cx, void *thing);
-
 /*
  * The allocator collects before it takes new arenas once the heap has grown
  * by what the last collection left, so a script that makes garbage reuses
@@ -49,8 +47,6 @@ static uint32 gc_growth(uint32 live)
         return GC_TRIGGER_SMALL;
     return grow < GC_TRIGGER_FLOOR ? grow : GC_TRIGGER_FLOOR;
 }
-
-static GCFinalizeOp gc_finalizers[GCX_NTYPES];
 
 static PRHashNumber gc_hash_root(const void *key)
 {
@@ -168,11 +164,6 @@ static void gc_release_arena(JSRuntime *rt, JSGCArena *a)
 
 JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes)
 {
-    if (!gc_finalizers[GCX_OBJECT]) {
-        gc_finalizers[GCX_OBJECT] = (GCFinalizeOp)js_FinalizeObject;
-        gc_finalizers[GCX_STRING] = (GCFinalizeOp)js_StringFinalizer;
-        gc_finalizers[GCX_DOUBLE] = (GCFinalizeOp)js_FinalizeNumber;
-    }
     rt->gcRootsHash = PR_NewHashTable(256, gc_hash_root, PR_CompareValues, PR_CompareValues,
                                       NULL, NULL);
     if (!rt->gcRootsHash)
@@ -279,11 +270,12 @@ static void gc_estimate_malloc_live(JSRuntime *rt, uint32 before)
     rt->gcMallocLive = owned > 0xFFFFFFFFu ? 0xFFFFFFFFu : (uint32)owned;
 }
 
-void *js_AllocGCThing(JSContext *cx, uintn flags)
+/* The allocator's full path, when js_TakeGCThing gives nothing: it may
+ * collect first (for the stress switch or a trigger), then takes a free
+ * thing or a new one, collecting once more before it fails. */
+static JSGCThing *gc_alloc_slow(JSContext *cx, uint8 **flagpp)
 {
     JSRuntime *rt = cx->runtime;
-    JSGCThing *thing = NULL;
-    uint8 *flagp = NULL;
 
     /*
      * A collection run from here may find the caller holding atoms in C
@@ -301,11 +293,11 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
         if (rt->gcMallocBytes >= rt->gcMallocTrigger || rt->gcTriggerBytes <= rt->gcBytes)
             gc_set_trigger(rt); /* the collection did not run */
     }
+    JSGCThing *thing;
     for (JSBool triedGC = JS_FALSE;;) {
-        if (rt->gcFreeList) {
-            thing = rt->gcFreeList;
+        if ((thing = rt->gcFreeList) != NULL) {
             rt->gcFreeList = thing->next;
-            flagp = thing->flagp;
+            *flagpp = thing->flagp;
             break;
         }
         if (rt->gcBytes < rt->gcMaxBytes) {
@@ -313,7 +305,7 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
             if ((a && a->count < GC_ARENA_THINGS) || gc_take_arena(rt)) {
                 a = rt->gcArenaLast;
                 thing = (JSGCThing *)GC_ARENA_THING(a, a->count);
-                flagp = &a->flags[a->count++];
+                *flagpp = &a->flags[a->count++];
                 break;
             }
         }
@@ -326,6 +318,16 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
         triedGC = JS_TRUE;
     }
     rt->gcKeepAtoms--;
+    return thing;
+}
+
+void *js_AllocGCThing(JSContext *cx, uintn flags)
+{
+    JSRuntime *rt = cx->runtime;
+    uint8 *flagp;
+    JSGCThing *thing = js_TakeGCThing(rt, &flagp);
+    if (!thing && !(thing = gc_alloc_slow(cx, &flagp)))
+        return NULL;
     *flagp = (uint8)flags;
     if (flags & GCF_LOCKMASK)
         rt->gcLockedThings++;
@@ -336,14 +338,19 @@ void *js_AllocGCThing(JSContext *cx, uintn flags)
     return thing;
 }
 
-uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
+/* The flag byte of the thing at p, or null for any other address. */
+static inline uint8 *gc_thing_flags(JSRuntime *rt, prword p)
 {
-    prword p = (prword)thing;
     JSGCArena *a = gc_arena_of(rt, p);
     if (!a)
         return NULL;
     uint32 offset = (uint32)(p - (prword)a - GC_ARENA_THINGS_OFFSET);
     return offset < a->count * GC_THING_SIZE ? &a->flags[offset / GC_THING_SIZE] : NULL;
+}
+
+uint8 *js_GetGCThingFlags(JSRuntime *rt, void *thing)
+{
+    return gc_thing_flags(rt, (prword)thing);
 }
 
 /* Walks every thing with its flag byte, arena by arena, oldest first. */
@@ -416,39 +423,6 @@ static void gc_mark_iterator_ids(JSRuntime *rt, JSObject *iter)
     }
 }
 
-/* Marks what an object refers to: its private data's atoms and scripts,
- * its properties' names, its slots and its element run.  Objects among
- * them are pushed, not scanned here. */
-static void gc_mark_object(JSRuntime *rt, JSObject *obj)
-{
-    JSObjectMap *map = obj->map;
-    uint32 nslots = map->freeslot;
-    if (MAP_IS_SCOPE(map)) {
-        JSScope *scope = (JSScope *)map;
-        gc_mark_object_private(rt, obj);
-        if (!rt->gcKeepAtoms && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass)
-            gc_mark_iterator_ids(rt, obj);
-        /* A collection that keeps every atom keeps the names too. */
-        for (JSScopeProperty *sprop = rt->gcKeepAtoms ? NULL : scope->props; sprop;
-             sprop = sprop->next) {
-            for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
-                if (JSID_IS_ATOM(sym_id(sym)))
-                    js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
-            }
-        }
-        if (scope->object != obj) {
-            nslots = JS_INITIAL_NSLOTS;
-        } else if (JSElementRun *run = scope->run) {
-            for (uint32 i = 0; i < run->length; i++)
-                GC_MARK_VALUE(rt, run->elements[i]);
-        }
-    }
-    for (uint32 i = 0; i < nslots; i++) {
-        jsval v = obj->slots[i];
-        GC_MARK_VALUE(rt, v);
-    }
-}
-
 /* The mark stack's first size, in entries. */
 #define GC_MARK_STACK_FIRST 256
 
@@ -490,6 +464,62 @@ static void gc_push_object(JSRuntime *rt, JSObject *obj)
     rt->gcMarkStack[rt->gcMarkStackLength++] = obj;
 }
 
+/* Sets a thing's mark; true when it is an object whose children are still
+ * to be marked. */
+static inline JSBool gc_set_mark(JSRuntime *rt, void *thing)
+{
+    uint8 *flagp = gc_thing_flags(rt, (prword)thing);
+    if (!flagp || *flagp == GCF_FINAL || (*flagp & GCF_MARK))
+        return JS_FALSE;
+    *flagp |= GCF_MARK;
+    if ((*flagp & GCF_TYPEMASK) != GCX_OBJECT)
+        return JS_FALSE;
+    JSObject *obj = (JSObject *)thing;
+    return obj->map && obj->slots;
+}
+
+/* A value an object being scanned holds: marked, and pushed when it is an
+ * object (the stack is draining, as it is while objects are scanned). */
+static inline void gc_mark_child(JSRuntime *rt, jsval v)
+{
+    if (!JSVAL_IS_GCTHING(v) || v == JSVAL_NULL)
+        return;
+    void *thing = JSVAL_TO_GCTHING(v);
+    if (thing && gc_set_mark(rt, thing))
+        gc_push_object(rt, (JSObject *)thing);
+}
+
+/* Marks what an object refers to: its private data's atoms and scripts,
+ * its properties' names, its slots and its element run.  Objects among
+ * them are pushed, not scanned here. */
+static void gc_mark_object(JSRuntime *rt, JSObject *obj)
+{
+    JSObjectMap *map = obj->map;
+    uint32 nslots = map->freeslot;
+    if (MAP_IS_SCOPE(map)) {
+        JSScope *scope = (JSScope *)map;
+        gc_mark_object_private(rt, obj);
+        if (!rt->gcKeepAtoms && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass)
+            gc_mark_iterator_ids(rt, obj);
+        /* A collection that keeps every atom keeps the names too. */
+        for (JSScopeProperty *sprop = rt->gcKeepAtoms ? NULL : scope->props; sprop;
+             sprop = sprop->next) {
+            for (JSSymbol *sym = sprop->symbols; sym; sym = sym->next) {
+                if (JSID_IS_ATOM(sym_id(sym)))
+                    js_MarkAtom(rt, JSID_TO_ATOM(sym_id(sym)));
+            }
+        }
+        if (scope->object != obj) {
+            nslots = JS_INITIAL_NSLOTS;
+        } else if (JSElementRun *run = scope->run) {
+            for (uint32 i = 0; i < run->length; i++)
+                gc_mark_child(rt, run->elements[i]);
+        }
+    }
+    for (uint32 i = 0; i < nslots; i++)
+        gc_mark_child(rt, obj->slots[i]);
+}
+
 static void gc_drain_mark_stack(JSRuntime *rt)
 {
     rt->gcMarkDraining = JS_TRUE;
@@ -500,18 +530,9 @@ static void gc_drain_mark_stack(JSRuntime *rt)
 
 void js_MarkGCThing(JSRuntime *rt, void *thing)
 {
-    if (!thing)
+    if (!thing || !gc_set_mark(rt, thing))
         return;
-    uint8 *flagp = js_GetGCThingFlags(rt, thing);
-    if (!flagp || *flagp == GCF_FINAL || (*flagp & GCF_MARK))
-        return;
-    *flagp |= GCF_MARK;
-    if ((*flagp & GCF_TYPEMASK) != GCX_OBJECT)
-        return;
-    JSObject *obj = (JSObject *)thing;
-    if (!obj->map || !obj->slots)
-        return;
-    gc_push_object(rt, obj);
+    gc_push_object(rt, (JSObject *)thing);
     if (!rt->gcMarkDraining)
         gc_drain_mark_stack(rt);
 }
@@ -638,21 +659,27 @@ static void gc_mark(JSRuntime *rt)
     gc_mark_watch_points(rt);
 }
 
-/* Dead things waiting for their finalizers, in the temp pool: blocks of
- * records, in the order the sweep found them. */
-typedef struct GCFinalRecord {
-    void *thing;
-    uint8 *flagp;
-} GCFinalRecord;
+/* Flag bytes are read four at a time where runs of them are alike: a word
+ * holding the same byte four times. */
+#define GC_FLAGS_WORD(f) (0x01010101u * (uint8)(f))
 
-#define GC_FINAL_BLOCK_RECORDS 256
+static inline uint32 gc_flags_word(const uint8 *flags, uint32 i)
+{
+    uint32 word;
+    memcpy(&word, flags + i, sizeof word);
+    return word;
+}
 
-typedef struct GCFinalBlock GCFinalBlock;
-struct GCFinalBlock {
-    GCFinalBlock *next;
-    uint32 count;
-    GCFinalRecord records[GC_FINAL_BLOCK_RECORDS];
-};
+/* How many of the first n flag bytes, from the first, are f. */
+static uint32 gc_count_of(const uint8 *flags, uint32 n, uint8 f)
+{
+    uint32 i = 0;
+    while (i + 4 <= n && gc_flags_word(flags, i) == GC_FLAGS_WORD(f))
+        i += 4;
+    while (i < n && flags[i] == f)
+        i++;
+    return i;
+}
 
 /*
  * Rebuilds the free list from the flag bytes (free things have exactly
@@ -664,8 +691,11 @@ static void gc_rebuild_free_list(JSRuntime *rt)
     JSGCThing **tailp = &rt->gcFreeList;
     JSGCArena **ap = &rt->gcArenas, *last = NULL;
     while (JSGCArena *a = *ap) {
-        JSGCThing **arenaStart = tailp;
-        JSBool allFree = JS_TRUE;
+        if (gc_count_of(a->flags, a->count, GCF_FINAL) == a->count) {
+            *ap = a->next;
+            gc_release_arena(rt, a);
+            continue;
+        }
         for (uint32 i = 0; i < a->count; i++) {
             uint8 *flagp = &a->flags[i];
             if (*flagp == GCF_FINAL) {
@@ -673,15 +703,7 @@ static void gc_rebuild_free_list(JSRuntime *rt)
                 thing->flagp = flagp;
                 *tailp = thing;
                 tailp = &thing->next;
-            } else {
-                allFree = JS_FALSE;
             }
-        }
-        if (allFree) {
-            tailp = arenaStart;
-            *ap = a->next;
-            gc_release_arena(rt, a);
-            continue;
         }
         last = a;
         ap = &a->next;
@@ -690,106 +712,138 @@ static void gc_rebuild_free_list(JSRuntime *rt)
     rt->gcArenaLast = last;
 }
 
-/* A for-in iterator left early ends its object's enumeration state when it
- * is finalized, which needs the object still whole: when both die in one
- * collection, the iterators go first, then everything else. */
-static JSBool gc_is_iterator(const GCFinalRecord *rec)
+/*
+ * The sweep's reach: the things that were in the heap when it began.  A
+ * finalizer that allocates takes things after them (the free list is
+ * emptied first), which live on to the next collection.
+ */
+typedef struct GCSweepEnd {
+    JSGCArena *arena;       /* the newest arena when the sweep began */
+    uint32 count;           /* its things then */
+} GCSweepEnd;
+
+/* How many of an arena's things the sweep reaches. */
+static inline uint32 gc_swept_count(const JSGCArena *a, const GCSweepEnd &end)
 {
-    if ((*rec->flagp & GCF_TYPEMASK) != GCX_OBJECT)
-        return JS_FALSE;
-    JSObject *obj = (JSObject *)rec->thing;
-    return obj->map && obj->slots && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass;
+    return a == end.arena ? end.count : a->count;
 }
 
-/* One pass over the records: with iterators the first of two, finalizing
- * only those, without (the usual case, counted by the runtime) the only
- * one, reading no object to learn its class. */
-enum GCFinalPass { GC_FINAL_ITERATORS, GC_FINAL_OTHERS, GC_FINAL_ALL };
-
-static void gc_finalize_records(JSContext *cx, GCFinalBlock *first, GCFinalPass pass)
+/* Walks the things the sweep reaches, arena by arena, oldest first. */
+template <typename Visit>
+static void gc_walk_swept(JSRuntime *rt, const GCSweepEnd &end, Visit visit)
 {
-    for (GCFinalBlock *block = first; block; block = block->next) {
-        for (uint32 i = 0; i < block->count; i++) {
-            GCFinalRecord *rec = &block->records[i];
-            if (*rec->flagp == GCF_FINAL ||
-                (pass != GC_FINAL_ALL && gc_is_iterator(rec) != (pass == GC_FINAL_ITERATORS)))
-                continue;
-            GCFinalizeOp finalize = gc_finalizers[*rec->flagp & GCF_TYPEMASK];
-            if (finalize) {
-                *rec->flagp |= GCF_FINAL;
-                finalize(cx, rec->thing);
-            }
-            *rec->flagp = GCF_FINAL;
-        }
+    for (JSGCArena *a = rt->gcArenas; a; a = a->next) {
+        uint32 count = gc_swept_count(a, end);
+        for (uint32 i = 0; i < count; i++)
+            visit(GC_ARENA_THING(a, i), &a->flags[i]);
+        if (a == end.arena)
+            break;
     }
 }
 
+/* A dead string or object: its finalizer runs with the free bit set, as
+ * a mark of a thing going, then the flag byte says free. */
+static void gc_finalize_thing(JSContext *cx, void *thing, uint8 *flagp)
+{
+    uintn type = *flagp & GCF_TYPEMASK;
+    *flagp |= GCF_FINAL;
+    if (type == GCX_OBJECT)
+        js_FinalizeObject(cx, (JSObject *)thing);
+    else
+        js_StringFinalizer(cx, (JSString *)thing);
+    *flagp = GCF_FINAL;
+}
+
+/* An unmarked thing the sweep may free: not free already, not locked. */
+static inline JSBool gc_is_dead(uintn flags)
+{
+    return flags < GCF_FINAL && !(flags & GCF_MARK);
+}
+
+/* A for-in iterator left early ends its object's enumeration state when it
+ * is finalized, which needs the object still whole: when both die in one
+ * collection, the dead iterators go first. */
+static uint32 gc_finalize_dead_iterators(JSContext *cx, const GCSweepEnd &end)
+{
+    uint32 freed = 0;
+    gc_walk_swept(cx->runtime, end, [cx, &freed](void *thing, uint8 *flagp) {
+        if (!gc_is_dead(*flagp) || (*flagp & GCF_TYPEMASK) != GCX_OBJECT)
+            return;
+        JSObject *obj = (JSObject *)thing;
+        if (obj->map && obj->slots && OBJ_GET_CLASS(obj) == &js_PropertyIteratorClass) {
+            gc_finalize_thing(cx, thing, flagp);
+            freed++;
+        }
+    });
+    return freed;
+}
+
+/* One thing of the sweep: its mark cleared, or, dead, finalized and its
+ * flag byte saying free; answers 1 when it was freed. */
+static inline uint32 gc_sweep_thing(JSContext *cx, JSGCArena *a, uint32 i, JSBool keepAtoms)
+{
+    uint8 *flagp = &a->flags[i];
+    uintn flags = *flagp;
+    if (flags & GCF_MARK) {
+        *flagp = (uint8)(flags & ~GCF_MARK);
+        return 0;
+    }
+    if (flags >= GCF_FINAL)
+        return 0;
+    void *thing = GC_ARENA_THING(a, i);
+    if ((flags & GCF_TYPEMASK) == GCX_DOUBLE) {
+        *flagp = GCF_FINAL;
+        return 1;
+    }
+    /* An atom's string lives with the atom, which every atom does. */
+    if ((flags & GCF_TYPEMASK) == GCX_STRING && keepAtoms &&
+        (((JSString *)thing)->flags & JSSTRING_ATOMIZED))
+        return 0;
+    gc_finalize_thing(cx, thing, flagp);
+    return 1;
+}
+
+/* The sweep of an arena's first n things, four at a time where they are
+ * dead numbers or free already; answers how many it freed. */
+static uint32 gc_sweep_arena(JSContext *cx, JSGCArena *a, uint32 n, JSBool keepAtoms)
+{
+    uint32 freed = 0, i = 0;
+    for (; i + 4 <= n; i += 4) {
+        uint32 word = gc_flags_word(a->flags, i);
+        if (word == GC_FLAGS_WORD(GCX_DOUBLE)) {
+            const uint32 free4 = GC_FLAGS_WORD(GCF_FINAL);
+            memcpy(a->flags + i, &free4, sizeof free4);
+            freed += 4;
+        } else if (word != GC_FLAGS_WORD(GCF_FINAL)) {
+            for (uint32 j = i; j < i + 4; j++)
+                freed += gc_sweep_thing(cx, a, j, keepAtoms);
+        }
+    }
+    for (; i < n; i++)
+        freed += gc_sweep_thing(cx, a, i, keepAtoms);
+    return freed;
+}
+
+/*
+ * Clears the marks and finalizes the dead, in address order, then rebuilds
+ * the free list.  A dead thing's memory stays as its finalizer left it
+ * until every finalizer has run.  A number needs no finalizer: its thing
+ * joins the free list, which writes over it.
+ */
 static void gc_sweep(JSContext *cx)
 {
     JSRuntime *rt = cx->runtime;
-    PRArenaPool *pool = &cx->tempPool;
-    char *mark = PR_ARENA_MARK(pool);
-    GCFinalBlock *first = NULL, *last = NULL;
-    JSBool complete = JS_TRUE;
-    uint32 recorded = 0, numbers = 0;
-
-    /* A number's finalizer runs no hook: a dead number is finalized where
-     * the walk finds it, without a record. */
+    GCSweepEnd end = {rt->gcArenaLast, rt->gcArenaLast ? rt->gcArenaLast->count : 0};
+    rt->gcFreeList = NULL;
+    uint32 freed = rt->gcIterators ? gc_finalize_dead_iterators(cx, end) : 0;
     JSBool keepAtoms = rt->gcKeepAtoms != 0;
-    gc_walk_things(rt, [&](void *thing, uint8 *flagp) {
-        if (*flagp & GCF_MARK) {
-            *flagp &= ~GCF_MARK;
-            return;
-        }
-        if (*flagp >= GCF_FINAL)
-            return;
-        /* An atom's string lives with the atom, which every atom does. */
-        if (keepAtoms && (*flagp & GCF_TYPEMASK) == GCX_STRING &&
-            (((JSString *)thing)->flags & JSSTRING_ATOMIZED))
-            return;
-        if (gc_finalizers[*flagp & GCF_TYPEMASK] == (GCFinalizeOp)js_FinalizeNumber) {
-            *(jsdouble *)thing = js_NaN;  /* the number finalizer, inline */
-            *flagp = GCF_FINAL;
-            numbers++;
-            return;
-        }
-        if (!complete)
-            return;
-        if (!last || last->count == GC_FINAL_BLOCK_RECORDS) {
-            GCFinalBlock *block = (GCFinalBlock *)PR_ARENA_ALLOCATE(pool, sizeof(GCFinalBlock));
-            if (!block) {
-                complete = JS_FALSE;
-                return;
-            }
-            block->next = NULL;
-            block->count = 0;
-            if (last)
-                last->next = block;
-            else
-                first = block;
-            last = block;
-        }
-        GCFinalRecord *rec = &last->records[last->count++];
-        rec->thing = thing;
-        rec->flagp = flagp;
-        recorded++;
-    });
-
-    /* Without room for every record no other thing is freed this time; the
-     * numbers freed join the free list at the next rebuild. */
-    rt->gcBytes -= numbers * (GC_THING_SIZE + 1);
-    if (complete) {
-        rt->gcBytes -= recorded * (GC_THING_SIZE + 1);
-        if (rt->gcIterators) {
-            gc_finalize_records(cx, first, GC_FINAL_ITERATORS);
-            gc_finalize_records(cx, first, GC_FINAL_OTHERS);
-        } else {
-            gc_finalize_records(cx, first, GC_FINAL_ALL);
-        }
-        rt->gcFreeList = NULL;
-        gc_rebuild_free_list(rt);
+    for (JSGCArena *a = rt->gcArenas; a; a = a->next) {
+        freed += gc_sweep_arena(cx, a, gc_swept_count(a, end), keepAtoms);
+        if (a == end.arena)
+            break;
     }
-    PR_ARENA_RELEASE(pool, mark);
+    rt->gcBytes -= freed * (GC_THING_SIZE + 1);
+    gc_rebuild_free_list(rt);
 }
 
 /* The runtime's end: no lock holds a thing any more, a sticky count

@@ -27,6 +27,7 @@
 #define ECMAVM16_JSGC_H
 
 #include "jsprvtd.h"
+#include "jscntxt.h"
 
 /* Thing types (flag bits 0-1). */
 #define GCX_OBJECT 0
@@ -87,6 +88,31 @@ struct JSGCThing {
     JSGCThing *next;
     uint8 *flagp;
 };
+
+/*
+ * The allocator's fast path, which never collects: the head of the free
+ * list, else the next thing of the newest arena while the heap is below its
+ * next collection; null when only js_AllocGCThing's full path can give a
+ * thing.  The caller sets the flag byte and counts the thing in gcBytes.
+ */
+static inline JSGCThing *js_TakeGCThing(JSRuntime *rt, uint8 **flagpp)
+{
+    if (rt->gcStress || rt->gcMallocBytes >= rt->gcMallocTrigger)
+        return NULL;
+    JSGCThing *thing = rt->gcFreeList;
+    if (thing) {
+        rt->gcFreeList = thing->next;
+        *flagpp = thing->flagp;
+        return thing;
+    }
+    JSGCArena *a = rt->gcArenaLast;
+    if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes || !a ||
+        a->count == GC_ARENA_THINGS)
+        return NULL;
+    uint32 i = a->count++;
+    *flagpp = &a->flags[i];
+    return (JSGCThing *)GC_ARENA_THING(a, i);
+}
 
 JSBool js_InitGC(JSRuntime *rt, uint32 maxbytes);
 void js_FinishGC(JSRuntime *rt);

@@ -1052,28 +1052,15 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
-/* A new double as js_AllocGCThing makes it when it need not collect first:
- * the head of the free list, else a thing and its flag byte from the newest
- * arena; anything else goes to the allocator itself. */
+/* A new double as js_AllocGCThing makes it when it need not collect first;
+ * anything else goes to the allocator itself. */
 static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
 {
     JSRuntime *rt = cx->runtime;
-    if (rt->gcStress || rt->gcMallocBytes >= rt->gcMallocTrigger)
-        return js_NewDoubleValue(cx, d, vp);
-    JSGCThing *thing = rt->gcFreeList;
     uint8 *flagp;
-    if (thing) {
-        rt->gcFreeList = thing->next;
-        flagp = thing->flagp;
-    } else {
-        /* A new thing from the newest arena while the heap may grow. */
-        JSGCArena *a = rt->gcArenaLast;
-        if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes || !a ||
-            a->count == GC_ARENA_THINGS)
-            return js_NewDoubleValue(cx, d, vp);
-        thing = (JSGCThing *)GC_ARENA_THING(a, a->count);
-        flagp = &a->flags[a->count++];
-    }
+    JSGCThing *thing = js_TakeGCThing(rt, &flagp);
+    if (!thing)
+        return js_NewDoubleValue(cx, d, vp);
     *flagp = GCX_DOUBLE;
     rt->gcBytes += GC_THING_SIZE + 1;
     cx->newborn[GCX_DOUBLE] = thing;

@@ -44,11 +44,6 @@ jsdouble *js_NewDouble(JSContext *cx, jsdouble d)
     return dp;
 }
 
-void js_FinalizeNumber(JSContext *, jsdouble *dp)
-{
-    *dp = js_NaN;
-}
-
 JSBool js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval)
 {
     jsdouble *dp = js_NewDouble(cx, d);

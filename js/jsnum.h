@@ -25,7 +25,6 @@ JS_FRIEND_API(JSBool) js_DoubleIsInt(jsdouble d, jsint *ip);
 JS_FRIEND_DATA(JSClass) js_NumberClass;
 
 JS_FRIEND_API(jsdouble *) js_NewDouble(JSContext *cx, jsdouble d);
-void js_FinalizeNumber(JSContext *cx, jsdouble *dp);
 JS_FRIEND_API(JSBool) js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSBool) js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSObject *) js_NumberToObject(JSContext *cx, jsdouble d);

@@ -155,7 +155,7 @@ static void obj_free_slot_vector(JSContext *cx, jsval *slots, uint32 nslots)
         kept->counts[size]++;
         return;
     }
-    JS_free(cx, slots);
+    rt_free(slots);
 }
 
 void js_FinishSlotVectors(JSRuntime *rt)
@@ -242,7 +242,7 @@ void js_FinalizeObject(JSContext *cx, JSObject *obj)
     /* Its watch points went before the sweep (js_SweepWatchPoints). */
     if (obj->slots) {
         JSClass *clasp = OBJ_GET_CLASS(obj);
-        if (clasp->finalize)
+        if (clasp->finalize && clasp->finalize != JS_FinalizeStub)
             clasp->finalize(cx, obj);
     }
     /* The slots go with the object: the properties of a scope it alone

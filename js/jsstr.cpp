@@ -266,7 +266,7 @@ void js_StringFinalizer(JSContext *cx, JSString *str)
         if (str->flags & JSSTRING_BUFFERED)
             str_drop_view(str_buffer_of(str));
         else
-            JS_free(cx, str->chars);
+            rt_free(str->chars);
         str->chars = NULL;
         str->flags &= ~JSSTRING_BUFFERED;
         if (string_cache) {

@@ -229,6 +229,14 @@ TEST_F(GCCountTest, CollectionWithNothingWrittenDoesNothing)
     EXPECT_EQ(js_test_finalized, 1);
 }
 
+/* A plain class whose objects run the given finalizer. */
+static JSClass class_finalized_by(const char *name, JSFinalizeOp finalize)
+{
+    return {name, 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
+            JS_EnumerateStub, JS_ResolveStub, JS_ConvertStub, finalize, nullptr, nullptr,
+            nullptr, nullptr, nullptr, nullptr};
+}
+
 static JSContext *nesting_cx;
 static void finalize_and_collect(JSContext *cx, JSObject *)
 {
@@ -239,10 +247,7 @@ static void finalize_and_collect(JSContext *cx, JSObject *)
 
 TEST_F(GCCountTest, CollectionAskedForByAFinalizerRepeatsOnce)
 {
-    static JSClass nesting = {"Nesting", 0, JS_PropertyStub, JS_PropertyStub, JS_PropertyStub,
-                              JS_PropertyStub, JS_EnumerateStub, JS_ResolveStub,
-                              JS_ConvertStub, finalize_and_collect, nullptr, nullptr, nullptr,
-                              nullptr, nullptr, nullptr};
+    static JSClass nesting = class_finalized_by("Nesting", finalize_and_collect);
     nesting_cx = cx;
     JS_SetGCCallback(cx, count_ends);
     JS_NewObject(cx, &nesting, nullptr, nullptr);
@@ -253,6 +258,36 @@ TEST_F(GCCountTest, CollectionAskedForByAFinalizerRepeatsOnce)
     EXPECT_EQ(rt->gcNumber - passes, 2u);  // one repeat, however many requests
     EXPECT_EQ(gc_ends, 1);
     EXPECT_EQ(rt->gcLevel, 0u);
+}
+
+/* A finalizer that makes a string while the sweep runs. */
+static JSString *made_while_sweeping;
+static void finalize_and_allocate(JSContext *cx, JSObject *)
+{
+    js_test_finalized++;
+    made_while_sweeping = JS_NewStringCopyZ(cx, "made while sweeping");
+}
+
+TEST_F(GCCountTest, AThingAFinalizerMakesLivesOnToTheNextCollection)
+{
+    static JSClass making = class_finalized_by("Making", finalize_and_allocate);
+    made_while_sweeping = nullptr;
+    FillTo(rt->gcBytes + 2048);  // dead numbers before the dying object
+    JS_NewObject(cx, &making, nullptr, nullptr);
+    FillTo(rt->gcBytes + 2048);  // and after it, so the free list is long
+    JS_GC(cx);
+    ASSERT_EQ(js_test_finalized, 1);
+    ASSERT_NE(made_while_sweeping, nullptr);
+    uint8 *flagp = js_GetGCThingFlags(rt, made_while_sweeping);
+    ASSERT_NE(flagp, nullptr);
+    EXPECT_EQ(*flagp, GCX_STRING);  // neither freed nor marked
+    EXPECT_STREQ(JS_GetStringBytes(made_while_sweeping), "made while sweeping");
+
+    jsval kept = STRING_TO_JSVAL(made_while_sweeping);
+    ASSERT_TRUE(JS_AddNamedRoot(cx, &kept, "kept"));
+    JS_GC(cx);
+    EXPECT_STREQ(JS_GetStringBytes(JSVAL_TO_STRING(kept)), "made while sweeping");
+    JS_RemoveRoot(cx, &kept);
 }
 
 TEST(GCLimit, AllocationAtTheLimitCollectsOnceThenFails)
