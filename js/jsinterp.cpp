@@ -145,7 +145,7 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
 
 /* Fills *t for the callee vp[0] with this vp[1], as invoke_find_callee
  * would, for the two callees nearly every call has, without its general
- * steps: a Function object of a script, and a closure over a Function
+ * steps: a Function object (of a script or a native), and a closure over a Function
  * object, as the general case takes it (its convert hook answers its
  * prototype, and the native object operations call the class's own call and
  * construct hooks).  False for anything else. */
@@ -160,7 +160,7 @@ static inline JSBool invoke_find_common(JSContext *cx, jsval *vp, JSBool constru
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
     if (clasp == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
-        if (!fun || fun->call || !fun->script)
+        if (!fun)
             return JS_FALSE;
         invoke_take_function_object(t, fun);
         return JS_TRUE;
