@@ -382,13 +382,47 @@ static inline JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvo
     return ok;
 }
 
+/* Whether invoke_native may run the call of what target found: a native
+ * called, not constructing, that has every argument it declares and no
+ * local variables, so its frame needs no slots pushed. */
+static inline JSBool invoke_is_plain_native(const JSInvokeTarget *t, uintn argc,
+                                            JSBool constructing)
+{
+    return t->native && !constructing && t->nargs <= argc && !t->nvars;
+}
+
+/* invoke_target for a call that invoke_is_plain_native admits: the same
+ * frame, run and ended the same way, with the steps of scripts, of
+ * construction and of the missing slots left out. */
+static JSBool invoke_native(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *t, jsval *vp,
+                            uintn argc)
+{
+    JSStackFrame frame;
+    invoke_init_frame(&frame, fp, t, vp, argc, JS_FALSE);
+    if (!invoke_set_this(cx, &frame, t))
+        return JS_FALSE;
+    frame.scopeChain = fp->scopeChain;
+    if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+        frame.callObjectState = FRAME_CHAIN_INHERITED;
+    cx->fp = &frame;
+    void *mark = PR_ARENA_MARK(&cx->stackPool);
+    JSBool ok = t->native(cx, frame.thisp, argc, vp + 2, &frame.rval);
+    if (!invoke_release_frame(cx, &frame, mark))
+        ok = JS_FALSE;
+    cx->fp = fp;
+    vp[0] = frame.rval;
+    return ok;
+}
+
 JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 {
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
     JSInvokeTarget target;
     JSBool ok = invoke_find(cx, vp, constructing, &target) &&
-                invoke_target(cx, fp, &target, vp, argc, constructing);
+                (invoke_is_plain_native(&target, argc, constructing)
+                     ? invoke_native(cx, fp, &target, vp, argc)
+                     : invoke_target(cx, fp, &target, vp, argc, constructing));
     fp->sp = vp + 1;
     return ok;
 }
@@ -997,33 +1031,12 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
-/* A new double as js_AllocGCThing makes it when it need not collect first:
- * the head of the free list, else a thing and its flag byte from the newest
- * arena; anything else goes to the allocator itself. */
+/* A new double: js_NewDoubleQuick's, else the allocator's. */
 static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
 {
-    JSRuntime *rt = cx->runtime;
-    if (rt->gcStress || rt->gcMallocBytes >= rt->gcMallocTrigger)
+    jsdouble *dp = js_NewDoubleQuick(cx, d);
+    if (!dp)
         return js_NewDoubleValue(cx, d, vp);
-    JSGCThing *thing = rt->gcFreeList;
-    uint8 *flagp;
-    if (thing) {
-        rt->gcFreeList = thing->next;
-        flagp = thing->flagp;
-    } else {
-        /* A new thing from the newest arena while the heap may grow. */
-        JSGCArena *a = rt->gcArenaLast;
-        if (rt->gcBytes >= rt->gcTriggerBytes || rt->gcBytes >= rt->gcMaxBytes || !a ||
-            a->count == GC_ARENA_THINGS)
-            return js_NewDoubleValue(cx, d, vp);
-        thing = (JSGCThing *)GC_ARENA_THING(a, a->count);
-        flagp = &a->flags[a->count++];
-    }
-    *flagp = GCX_DOUBLE;
-    rt->gcBytes += GC_THING_SIZE + 1;
-    cx->newborn[GCX_DOUBLE] = thing;
-    jsdouble *dp = (jsdouble *)thing;
-    *dp = d;
     *vp = DOUBLE_TO_JSVAL(dp);
     return JS_TRUE;
 }
