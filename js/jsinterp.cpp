@@ -1031,14 +1031,22 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
-/* A new double: js_NewDoubleQuick's, else the allocator's. */
-static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
+/* A new double: js_NewDoubleQuick's, else the allocator's.  Always
+ * inlined into the arithmetic operators, whose results make most doubles;
+ * interp_new_double serves the rest. */
+static inline __attribute__((always_inline)) JSBool interp_new_double_inline(JSContext *cx,
+                                                                           jsdouble d, jsval *vp)
 {
     jsdouble *dp = js_NewDoubleQuick(cx, d);
     if (!dp)
         return js_NewDoubleValue(cx, d, vp);
     *vp = DOUBLE_TO_JSVAL(dp);
     return JS_TRUE;
+}
+
+static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_new_double_inline(cx, d, vp);
 }
 
 /* The integer value of d when d is one that fits (not -0, not NaN). */
@@ -1352,7 +1360,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
             av_ = fresh;                                           \
         } else {                                                   \
             SAVE_SP();                                             \
-            CHECK(interp_new_double(cx, ad_, &av_));               \
+            CHECK(interp_new_double_inline(cx, ad_, &av_));        \
             fresh = av_;                                           \
         }                                                          \
         sp -= 2;                                                   \
