@@ -989,6 +989,13 @@ static inline JSBool interp_number(JSContext *cx, jsval v, jsdouble *dp)
     return js_ValueToNumber(cx, v, dp);
 }
 
+/* Whether both values are integers: their tag bits first, which fail at
+ * once for two doubles, then the void that shares the integer tag. */
+static inline JSBool interp_both_ints(jsval l, jsval r)
+{
+    return (l & r & JSVAL_INT) && l != JSVAL_VOID && r != JSVAL_VOID;
+}
+
 /* The number in a value known to be an integer or a double. */
 static inline jsdouble interp_number_of(jsval v)
 {
@@ -1784,15 +1791,50 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             break;
         }
-        case JSOP_SUB: L_JSOP_SUB:
-        case JSOP_MUL: L_JSOP_MUL:
-        case JSOP_DIV: L_JSOP_DIV:
-        case JSOP_MOD: L_JSOP_MOD: {
+        /* Two integers, then two doubles (the operands of nearly every
+         * floating-point step) take their operator's own first steps;
+         * anything else (and a division by zero or NaN) the shared
+         * handler. */
+#define INTERP_DOUBLE_ARITH(OP, guard)                                     \
+            if (JSVAL_IS_DOUBLE(lval) && JSVAL_IS_DOUBLE(rval)) {          \
+                jsdouble d1 = *JSVAL_TO_DOUBLE(lval), d2 = *JSVAL_TO_DOUBLE(rval); \
+                if (guard) {                                               \
+                    SET_ARITH_RESULT(d1 OP d2);                            \
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);                   \
+                }                                                          \
+            }
+        case JSOP_SUB: L_JSOP_SUB: {
             jsval lval = sp[-2], rval = sp[-1];
-            if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+            if (interp_both_ints(lval, rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
                 NEXT_OP(JSOP_SUB_LENGTH);
             }
+            INTERP_DOUBLE_ARITH(-, true)
+            goto arith;
+        }
+        case JSOP_MUL: L_JSOP_MUL: {
+            jsval lval = sp[-2], rval = sp[-1];
+            if (interp_both_ints(lval, rval)) {
+                /* Exact in 32 bits, and no -0 (a zero product of a
+                 * negative factor): the double product's own value. */
+                jsint l = JSVAL_TO_INT(lval), r = JSVAL_TO_INT(rval), p;
+                if (!__builtin_mul_overflow(l, r, &p) && (p != 0 || (l >= 0 && r >= 0))) {
+                    SET_INT_RESULT(2, p);
+                    NEXT_OP(JSOP_SUB_LENGTH);
+                }
+            }
+            INTERP_DOUBLE_ARITH(*, true)
+            goto arith;
+        }
+        case JSOP_DIV: L_JSOP_DIV: {
+            jsval lval = sp[-2], rval = sp[-1];
+            INTERP_DOUBLE_ARITH(/, d2 != 0 && !JSDOUBLE_IS_NaN(d2))
+            goto arith;
+        }
+#undef INTERP_DOUBLE_ARITH
+        case JSOP_MOD: L_JSOP_MOD:
+        arith: {
+            jsval lval = sp[-2], rval = sp[-1];
             /* An integer remainder, unless it is NaN (by 0) or -0 (a
              * negative dividend divided exactly). */
             if (op == JSOP_MOD && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
