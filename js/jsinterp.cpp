@@ -2100,7 +2100,7 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
                 }
             }
             CHECK(obj = interp_base_object(cx, fp, &sp[-1]));
-            CHECK(js_GetPropertyCached<true>(cx, obj, id, &v));
+            CHECK(js_GetPropertyCached(cx, obj, id, &v));
             sp--;
             PUSH_OPND(v);
             NEXT_OP(JSOP_GETPROP_LENGTH);

@@ -193,8 +193,7 @@ static inline jsid js_PropertyCacheEntryId(prword property)
  * the interpreter: the property field on a hit, else 0.  A negative entry
  * made before its id's bucket last gained a property is stale: a miss,
  * and cleared. */
-static inline __attribute__((always_inline)) prword
-js_PropertyCacheProbeInline(JSPropertyCache *cache, JSObject *obj, jsid id)
+static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj, jsid id)
 {
     uintn index = PROPERTY_CACHE_HASH(obj, id);
     JSPropertyCacheEntry *pce = &cache->table[index];
@@ -210,13 +209,6 @@ js_PropertyCacheProbeInline(JSPropertyCache *cache, JSObject *obj, jsid id)
     }
     cache->misses++;
     return 0;
-}
-
-/* js_PropertyCacheProbeInline where the compiler chooses whether to
- * inline it. */
-static inline prword js_PropertyCacheProbe(JSPropertyCache *cache, JSObject *obj, jsid id)
-{
-    return js_PropertyCacheProbeInline(cache, obj, id);
 }
 #define SPROP_HAS_VALID_SLOT(sprop) ((sprop)->slot != 0)
 
@@ -362,17 +354,13 @@ static inline JSObject *js_LayoutCacheKey(JSScope *layout)
 }
 
 /* The property of id the cache holds for the layout scope reads, when
- * scope is in layout form; else null.  INLINE_PROBE inlines the probe
- * itself, for the read site that reaches it most. */
-template <bool INLINE_PROBE = false>
+ * scope is in layout form; else null. */
 static inline __attribute__((always_inline)) JSScopeProperty *js_LayoutCacheProbe(JSPropertyCache *cache, JSScope *scope,
                                                    jsid id)
 {
     if (scope->ops != &js_layout_scope_ops)
         return NULL;
-    JSObject *key = js_LayoutCacheKey((JSScope *)scope->data);
-    prword entry = INLINE_PROBE ? js_PropertyCacheProbeInline(cache, key, id)
-                                : js_PropertyCacheProbe(cache, key, id);
+    prword entry = js_PropertyCacheProbe(cache, js_LayoutCacheKey((JSScope *)scope->data), id);
     return (entry & 1) ? NULL : (JSScopeProperty *)entry;
 }
 
@@ -449,10 +437,7 @@ JS_FRIEND_API(JSBool) js_GetInheritedCached(JSContext *cx, JSObject *obj, jsid i
 /* Reads (obj, id) through the property cache, else js_GetPropertyCacheMiss.
  * A property with the stub getter is read from its slot alone: the getter
  * could do nothing, so nothing can destroy the property meanwhile and the
- * hold that guards it is left out too.  INLINE_LAYOUT inlines the probe of
- * a layout's entry (the interpreter's named reads, where objects made by
- * one constructor read their own properties). */
-template <bool INLINE_LAYOUT = false>
+ * hold that guards it is left out too. */
 static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSContext *cx,
                                                                          JSObject *obj, jsid id,
                                                                          jsval *vp)
@@ -466,7 +451,7 @@ static inline __attribute__((always_inline)) JSBool js_GetPropertyCached(JSConte
                 return js_GetPropertyCacheMiss(cx, obj, id, vp);
             /* An object reading a layout finds its own properties under
              * the layout's entries, which every object made alike shares. */
-            if (JSScopeProperty *sprop = js_LayoutCacheProbe<INLINE_LAYOUT>(cache, scope, id))
+            if (JSScopeProperty *sprop = js_LayoutCacheProbe(cache, scope, id))
                 return js_ReadCachedProperty(cx, obj, obj, sprop, vp);
             /* Only a short list tells at once that obj lacks id. */
             if (scope->ops != &js_hash_scope_ops)
