@@ -363,8 +363,10 @@ static inline JSBool invoke_release_frame(JSContext *cx, JSStackFrame *frame, vo
 
 /* Builds, runs and ends the frame of the call whose block (callee, this,
  * argc arguments) is at vp on fp's stack, for what target found; the
- * result in vp[0]. */
-static inline JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
+ * result in vp[0].  Inlined into both its callers, whose calls it is: a
+ * call of its own would add its register saves and argument passing to
+ * every call. */
+static inline __attribute__((always_inline)) JSBool invoke_target(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *target,
                                    jsval *vp, uintn argc, JSBool constructing)
 {
     JSStackFrame frame;
@@ -437,18 +439,16 @@ void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uin
     call->found = JS_FALSE;
 }
 
-jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
+jsval *js_ReserveRepeatedCall(JSContext *cx, JSRepeatedCall *call)
 {
-    if (!call->vp) {
-        jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
-        if (!vp)
-            return NULL;
-        interp_set_void(vp, call->argc + 2);
-        call->vp = vp;
-        call->argv = vp + 2;
-        call->oldsp = cx->fp->sp;
-        cx->fp->sp = call->argv + call->argc;
-    }
+    jsval *vp = js_AllocStack(cx, call->argc + 2, &call->mark);
+    if (!vp)
+        return NULL;
+    interp_set_void(vp, call->argc + 2);
+    call->vp = vp;
+    call->argv = vp + 2;
+    call->oldsp = cx->fp->sp;
+    cx->fp->sp = call->argv + call->argc;
     return call->argv;
 }
 
@@ -1533,11 +1533,17 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
 #undef INTERP_H64
 #undef INTERP_H16
 #undef INTERP_H1
-    if (!interp_dispatch[0]) {
-        interp_dispatch[0] = jump[0];
-        interp_dispatch[1] = hooked[0];
+    /* Once set, the runtime's table follows the handler (JS_SetInterrupt
+     * and JS_ClearInterrupt set it again), so only a runtime whose table
+     * is unset yet, or was set before the tables were published, sets it
+     * here. */
+    if (!rt->interpDispatch) {
+        if (!interp_dispatch[0]) {
+            interp_dispatch[0] = jump[0];
+            interp_dispatch[1] = hooked[0];
+        }
+        js_InterpDispatchChanged(rt);
     }
-    js_InterpDispatchChanged(rt);
 
     JSBool ok = JS_TRUE;
     jsval *entrysp = fp->sp;

@@ -108,9 +108,15 @@ typedef struct JSRepeatedCall {
 } JSRepeatedCall;
 
 void js_BeginRepeatedCall(JSRepeatedCall *call, JSObject *thisp, jsval fval, uintn argc);
-/* The block's arguments for the next call (void at first); null after a
+/* Reserves the block at the first call (its values void); null after a
  * report. */
-jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call);
+jsval *js_ReserveRepeatedCall(JSContext *cx, JSRepeatedCall *call);
+/* The block's arguments for the next call (void at first); null after a
+ * report.  Inline, since every call but the first only reads them. */
+static inline jsval *js_RepeatedCallArguments(JSContext *cx, JSRepeatedCall *call)
+{
+    return call->vp ? call->argv : js_ReserveRepeatedCall(cx, call);
+}
 /* Calls the function with the arguments js_RepeatedCallArguments gave,
  * the result in *rval; false after a report. */
 JSBool js_RepeatCall(JSContext *cx, JSRepeatedCall *call, jsval *rval);

@@ -928,7 +928,7 @@ typedef struct ArraySortState {
 } ArraySortState;
 
 /* The default order: undefined last, else by string. */
-static jsdouble array_default_compare(ArraySortState *ss, jsval a, jsval b)
+static int array_default_compare(ArraySortState *ss, jsval a, jsval b)
 {
     if (a == b)
         return 0;
@@ -947,7 +947,7 @@ static jsdouble array_default_compare(ArraySortState *ss, jsval a, jsval b)
     return js_CompareStrings(sa, sb);
 }
 
-static jsdouble array_call_compare(ArraySortState *ss, jsval a, jsval b)
+static int array_call_compare(ArraySortState *ss, jsval a, jsval b)
 {
     JSContext *cx = ss->cx;
     jsval *argv = js_RepeatedCallArguments(cx, &ss->call);
@@ -981,9 +981,8 @@ static int array_sort_compare(const void *a, const void *b, void *arg)
         return 0;
     ss->roots[0] = *(const jsval *)a;
     ss->roots[1] = *(const jsval *)b;
-    jsdouble cmp = JSVAL_IS_NULL(ss->fval) ? array_default_compare(ss, ss->roots[0], ss->roots[1])
-                                           : array_call_compare(ss, ss->roots[0], ss->roots[1]);
-    return (int)cmp;
+    return JSVAL_IS_NULL(ss->fval) ? array_default_compare(ss, ss->roots[0], ss->roots[1])
+                                   : array_call_compare(ss, ss->roots[0], ss->roots[1]);
 }
 
 #define ARRAY_SORT_ROOTS 4

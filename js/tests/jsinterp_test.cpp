@@ -278,6 +278,52 @@ TEST_F(Interp, InterruptHookSeesEveryInstruction)
     EXPECT_EQ(rt->interruptHandler, nullptr);
 }
 
+/* Runs one + zero with a context of another runtime: its result's text. */
+static std::string run_on_own_runtime(JSContext *ocx)
+{
+    JSObject *oglobal = JS_NewObject(ocx, &js_test_global_class, nullptr, nullptr);
+    JS_SetGlobalObject(ocx, oglobal);
+    JSAsm a(ocx);
+    a.Op(JSOP_ONE).Op(JSOP_ZERO).Op(JSOP_ADD).Op(JSOP_POPV);
+    JSScript *script = a.Finish();
+    jsval result = JSVAL_VOID;
+    JSBool ok = js_Execute(ocx, oglobal, script, nullptr, nullptr, 0, &result);
+    js_DestroyScript(ocx, script);
+    return ok ? std::to_string(JSVAL_TO_INT(result)) : "error";
+}
+
+TEST_F(Interp, EachRuntimeStepsByTheTableItsOwnHandlerAsks)
+{
+    // The first script of the process publishes the dispatch tables; a
+    // runtime made afterwards starts with no table of its own, whether its
+    // handler was set before its first script or never.
+    JSAsm first(cx);
+    first.Op(JSOP_ONE).Op(JSOP_POPV);
+    EXPECT_EQ(RunText(first.Finish()), "1");
+    for (bool hooked : {true, false}) {
+        JSRuntime *other = JS_Init(0xFFFFFFFFu);
+        ASSERT_NE(other, nullptr);
+        JSContext *ocx = JS_NewContext(other, 8192);
+        ASSERT_NE(ocx, nullptr);
+        visits.clear();
+        if (hooked)
+            JS_SetInterrupt(other, interrupt_log, nullptr);
+        EXPECT_EQ(run_on_own_runtime(ocx), "1") << hooked;
+        EXPECT_EQ(visits.size(), hooked ? 4u : 0u) << hooked;
+        // Cleared, it steps plainly; the first runtime's table is its own.
+        JS_ClearInterrupt(other, nullptr, nullptr);
+        visits.clear();
+        EXPECT_EQ(run_on_own_runtime(ocx), "1");
+        EXPECT_TRUE(visits.empty());
+        JSAsm again(cx);
+        again.Op(JSOP_ONE).Op(JSOP_POPV);
+        EXPECT_EQ(RunText(again.Finish()), "1");
+        EXPECT_TRUE(visits.empty());
+        JS_DestroyContext(ocx);
+        JS_Finish(other);
+    }
+}
+
 /* Logs each instruction until zero, and clears itself there. */
 static intn interrupt_until_zero(JSContext *cx, JSScript *, jsbytecode *pc, jsval *, void *)
 {
