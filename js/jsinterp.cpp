@@ -145,7 +145,7 @@ static inline void invoke_take_function_object(JSInvokeTarget *t, JSFunction *fu
 
 /* Fills *t for the callee vp[0] with this vp[1], as invoke_find_callee
  * would, for the two callees nearly every call has, without its general
- * steps: a Function object of a script, and a closure over a Function
+ * steps: a Function object (of a script or a native), and a closure over a Function
  * object, as the general case takes it (its convert hook answers its
  * prototype, and the native object operations call the class's own call and
  * construct hooks).  False for anything else. */
@@ -160,7 +160,7 @@ static inline JSBool invoke_find_common(JSContext *cx, jsval *vp, JSBool constru
     JSClass *clasp = OBJ_GET_CLASS(t->funobj);
     if (clasp == &js_FunctionClass) {
         JSFunction *fun = (JSFunction *)OBJ_GET_PRIVATE(t->funobj);
-        if (!fun || fun->call || !fun->script)
+        if (!fun)
             return JS_FALSE;
         invoke_take_function_object(t, fun);
         return JS_TRUE;
@@ -384,13 +384,47 @@ static inline __attribute__((always_inline)) JSBool invoke_target(JSContext *cx,
     return ok;
 }
 
+/* Whether invoke_native may run the call of what target found: a native
+ * called, not constructing, that has every argument it declares and no
+ * local variables, so its frame needs no slots pushed. */
+static inline JSBool invoke_is_plain_native(const JSInvokeTarget *t, uintn argc,
+                                            JSBool constructing)
+{
+    return t->native && !constructing && t->nargs <= argc && !t->nvars;
+}
+
+/* invoke_target for a call that invoke_is_plain_native admits: the same
+ * frame, run and ended the same way, with the steps of scripts, of
+ * construction and of the missing slots left out. */
+static JSBool invoke_native(JSContext *cx, JSStackFrame *fp, const JSInvokeTarget *t, jsval *vp,
+                            uintn argc)
+{
+    JSStackFrame frame;
+    invoke_init_frame(&frame, fp, t, vp, argc, JS_FALSE);
+    if (!invoke_set_this(cx, &frame, t))
+        return JS_FALSE;
+    frame.scopeChain = fp->scopeChain;
+    if (fp->callObjectState & (FRAME_CALL_UNMADE | FRAME_CHAIN_INHERITED))
+        frame.callObjectState = FRAME_CHAIN_INHERITED;
+    cx->fp = &frame;
+    void *mark = PR_ARENA_MARK(&cx->stackPool);
+    JSBool ok = t->native(cx, frame.thisp, argc, vp + 2, &frame.rval);
+    if (!invoke_release_frame(cx, &frame, mark))
+        ok = JS_FALSE;
+    cx->fp = fp;
+    vp[0] = frame.rval;
+    return ok;
+}
+
 JSBool js_Invoke(JSContext *cx, uintn argc, JSBool constructing)
 {
     JSStackFrame *fp = cx->fp;
     jsval *vp = fp->sp - argc - 2;
     JSInvokeTarget target;
     JSBool ok = invoke_find(cx, vp, constructing, &target) &&
-                invoke_target(cx, fp, &target, vp, argc, constructing);
+                (invoke_is_plain_native(&target, argc, constructing)
+                     ? invoke_native(cx, fp, &target, vp, argc)
+                     : invoke_target(cx, fp, &target, vp, argc, constructing));
     fp->sp = vp + 1;
     return ok;
 }
@@ -1010,6 +1044,13 @@ static inline JSBool interp_number(JSContext *cx, jsval v, jsdouble *dp)
     return js_ValueToNumber(cx, v, dp);
 }
 
+/* Whether both values are integers: their tag bits first, which fail at
+ * once for two doubles, then the void that shares the integer tag. */
+static inline JSBool interp_both_ints(jsval l, jsval r)
+{
+    return (l & r & JSVAL_INT) && l != JSVAL_VOID && r != JSVAL_VOID;
+}
+
 /* The number in a value known to be an integer or a double. */
 static inline jsdouble interp_number_of(jsval v)
 {
@@ -1052,22 +1093,22 @@ static inline __attribute__((always_inline)) JSBool interp_int_value(JSContext *
     return js_NewDoubleValue(cx, (jsdouble)i, vp);
 }
 
-/* A new double as js_AllocGCThing makes it when it need not collect first;
- * anything else goes to the allocator itself. */
-static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
+/* A new double: js_NewDoubleQuick's, else the allocator's.  Always
+ * inlined into the arithmetic operators, whose results make most doubles;
+ * interp_new_double serves the rest. */
+static inline __attribute__((always_inline)) JSBool interp_new_double_inline(JSContext *cx,
+                                                                           jsdouble d, jsval *vp)
 {
-    JSRuntime *rt = cx->runtime;
-    uint8 *flagp;
-    JSGCThing *thing = js_TakeGCThing(rt, &flagp);
-    if (!thing)
+    jsdouble *dp = js_NewDoubleQuick(cx, d);
+    if (!dp)
         return js_NewDoubleValue(cx, d, vp);
-    *flagp = GCX_DOUBLE;
-    rt->gcBytes += GC_THING_SIZE + 1;
-    cx->newborn[GCX_DOUBLE] = thing;
-    jsdouble *dp = (jsdouble *)thing;
-    *dp = d;
     *vp = DOUBLE_TO_JSVAL(dp);
     return JS_TRUE;
+}
+
+static inline JSBool interp_new_double(JSContext *cx, jsdouble d, jsval *vp)
+{
+    return interp_new_double_inline(cx, d, vp);
 }
 
 /* The integer value of d when d is one that fits (not -0, not NaN). */
@@ -1395,7 +1436,7 @@ static JSBool interp_construct(JSContext *cx, JSStackFrame *fp, jsval *sp, uintn
             av_ = fresh;                                           \
         } else {                                                   \
             SAVE_SP();                                             \
-            CHECK(interp_new_double(cx, ad_, &av_));               \
+            CHECK(interp_new_double_inline(cx, ad_, &av_));        \
             fresh = av_;                                           \
         }                                                          \
         sp -= 2;                                                   \
@@ -1855,15 +1896,50 @@ JSBool js_Interpret(JSContext *cx, jsval *result)
             PUSH_OPND(v);
             NEXT_OP(JSOP_ADD_LENGTH);
         }
-        case JSOP_SUB: L_JSOP_SUB:
-        case JSOP_MUL: L_JSOP_MUL:
-        case JSOP_DIV: L_JSOP_DIV:
-        case JSOP_MOD: L_JSOP_MOD: {
+        /* Two integers, then two doubles (the operands of nearly every
+         * floating-point step) take their operator's own first steps;
+         * anything else (and a division by zero or NaN) the shared
+         * handler. */
+#define INTERP_DOUBLE_ARITH(OP, guard)                                     \
+            if (JSVAL_IS_DOUBLE(lval) && JSVAL_IS_DOUBLE(rval)) {          \
+                jsdouble d1 = *JSVAL_TO_DOUBLE(lval), d2 = *JSVAL_TO_DOUBLE(rval); \
+                if (guard) {                                               \
+                    SET_ARITH_RESULT(d1 OP d2);                            \
+                    NEXT_OP_KEEP_FRESH(JSOP_SUB_LENGTH);                   \
+                }                                                          \
+            }
+        case JSOP_SUB: L_JSOP_SUB: {
             jsval lval = sp[-2], rval = sp[-1];
-            if (op == JSOP_SUB && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {
+            if (interp_both_ints(lval, rval)) {
                 SET_INT_RESULT(2, JSVAL_TO_INT(lval) - JSVAL_TO_INT(rval));
                 NEXT_OP(JSOP_SUB_LENGTH);
             }
+            INTERP_DOUBLE_ARITH(-, true)
+            goto arith;
+        }
+        case JSOP_MUL: L_JSOP_MUL: {
+            jsval lval = sp[-2], rval = sp[-1];
+            if (interp_both_ints(lval, rval)) {
+                /* Exact in 32 bits, and no -0 (a zero product of a
+                 * negative factor): the double product's own value. */
+                jsint l = JSVAL_TO_INT(lval), r = JSVAL_TO_INT(rval), p;
+                if (!__builtin_mul_overflow(l, r, &p) && (p != 0 || (l >= 0 && r >= 0))) {
+                    SET_INT_RESULT(2, p);
+                    NEXT_OP(JSOP_MUL_LENGTH);
+                }
+            }
+            INTERP_DOUBLE_ARITH(*, true)
+            goto arith;
+        }
+        case JSOP_DIV: L_JSOP_DIV: {
+            jsval lval = sp[-2], rval = sp[-1];
+            INTERP_DOUBLE_ARITH(/, d2 != 0 && !JSDOUBLE_IS_NaN(d2))
+            goto arith;
+        }
+#undef INTERP_DOUBLE_ARITH
+        case JSOP_MOD: L_JSOP_MOD:
+        arith: {
+            jsval lval = sp[-2], rval = sp[-1];
             /* An integer remainder, unless it is NaN (by 0) or -0 (a
              * negative dividend divided exactly). */
             if (op == JSOP_MOD && JSVAL_IS_INT(lval) && JSVAL_IS_INT(rval)) {

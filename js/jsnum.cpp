@@ -36,21 +36,34 @@ JSBool js_DoubleIsInt(jsdouble d, jsint *ip)
     return JS_TRUE;
 }
 
-jsdouble *js_NewDouble(JSContext *cx, jsdouble d)
+/* js_NewDouble, inline for this file's callers. */
+static inline jsdouble *num_new_double(JSContext *cx, jsdouble d)
 {
+    if (jsdouble *dp = js_NewDoubleQuick(cx, d))
+        return dp;
     jsdouble *dp = (jsdouble *)js_AllocGCThing(cx, GCX_DOUBLE);
     if (dp)
         *dp = d;
     return dp;
 }
 
-JSBool js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval)
+jsdouble *js_NewDouble(JSContext *cx, jsdouble d)
 {
-    jsdouble *dp = js_NewDouble(cx, d);
+    return num_new_double(cx, d);
+}
+
+static inline JSBool num_new_double_value(JSContext *cx, jsdouble d, jsval *rval)
+{
+    jsdouble *dp = num_new_double(cx, d);
     if (!dp)
         return JS_FALSE;
     *rval = DOUBLE_TO_JSVAL(dp);
     return JS_TRUE;
+}
+
+JSBool js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval)
+{
+    return num_new_double_value(cx, d, rval);
 }
 
 JSBool js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval)
@@ -60,7 +73,7 @@ JSBool js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval)
         *rval = INT_TO_JSVAL(i);
         return JS_TRUE;
     }
-    return js_NewDoubleValue(cx, d, rval);
+    return num_new_double_value(cx, d, rval);
 }
 
 /* PR_cnvtf writes no zero before a point that leads the digits (.5); the

@@ -12,6 +12,8 @@
 #ifndef ECMAVM16_JSNUM_H
 #define ECMAVM16_JSNUM_H
 
+#include "jscntxt.h"
+#include "jsgc.h"
 #include "jsprvtd.h"
 #include "jsstr.h"
 
@@ -25,6 +27,26 @@ JS_FRIEND_API(JSBool) js_DoubleIsInt(jsdouble d, jsint *ip);
 JS_FRIEND_DATA(JSClass) js_NumberClass;
 
 JS_FRIEND_API(jsdouble *) js_NewDouble(JSContext *cx, jsdouble d);
+
+/* A new double holding d, made as js_AllocGCThing makes a thing when it
+ * need not collect first: the head of the free list, else a thing and its
+ * flag byte from the newest arena.  Null, with nothing done, whenever the
+ * allocator itself must run (stress, a collection due, no room in the
+ * newest arena), so that every collection happens where it did. */
+static inline jsdouble *js_NewDoubleQuick(JSContext *cx, jsdouble d)
+{
+    JSRuntime *rt = cx->runtime;
+    uint8 *flagp;
+    JSGCThing *thing = js_TakeGCThing(rt, &flagp);
+    if (!thing)
+        return NULL;
+    *flagp = GCX_DOUBLE;
+    rt->gcBytes += GC_THING_SIZE + 1;
+    cx->newborn[GCX_DOUBLE] = thing;
+    jsdouble *dp = (jsdouble *)thing;
+    *dp = d;
+    return dp;
+}
 JS_FRIEND_API(JSBool) js_NewDoubleValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSBool) js_NewNumberValue(JSContext *cx, jsdouble d, jsval *rval);
 JS_FRIEND_API(JSObject *) js_NumberToObject(JSContext *cx, jsdouble d);
