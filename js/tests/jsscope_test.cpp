@@ -371,3 +371,39 @@ TEST_F(LayoutTest, ALayoutThatGoesTakesItsPrototypeSearchesAndItsParentsMarkWith
     EXPECT_FALSE(js_test_searches_name(rt, layout));
     EXPECT_FALSE(js_test_heirs_hold(parent, layout));
 }
+
+/* A native that makes P.prototype.x read-only in place and gives
+ * Object.prototype a read-only y while the script that calls it runs. */
+static JSBool js_test_lock_names(JSContext *cx, JSObject *, uintn, jsval *, jsval *rval)
+{
+    JSObject *global = JS_GetGlobalObject(cx);
+    jsval ctor, pproto;
+    JSBool found = JS_FALSE;
+    JSObject *objectProto = nullptr;
+    if (!JS_GetProperty(cx, global, "P", &ctor) ||
+        !JS_GetProperty(cx, JSVAL_TO_OBJECT(ctor), "prototype", &pproto) ||
+        !JS_SetPropertyAttributes(cx, JSVAL_TO_OBJECT(pproto), "x",
+                                  JSPROP_ENUMERATE | JSPROP_READONLY, &found) ||
+        !found || !js_GetClassPrototype(cx, "Object", &objectProto) || !objectProto)
+        return JS_FALSE;
+    *rval = JSVAL_VOID;
+    return JS_DefineProperty(cx, objectProto, "y", INT_TO_JSVAL(7), nullptr, nullptr,
+                             JSPROP_ENUMERATE | JSPROP_READONLY);
+}
+
+// A set remembers its add of a name to objects made alike; the next object
+// takes that step only while what the prototype chain holds for the name is
+// what it held: a property made read-only in place, or one a link gains in
+// the meantime, stops it as it stops the set's own search.
+TEST_F(LayoutTest, ARememberedAddYieldsToAReadOnlyNameTheChainHoldsLater)
+{
+    ASSERT_NE(JS_DefineFunction(cx, global, "lock", js_test_lock_names, 0, 0), nullptr);
+    EXPECT_EQ(Eval("function P(v) { this.a = v; this.b = v; this.x = v; } P.prototype.x = 0;"
+                   "function Q(v) { this.a = v; this.b = v; this.y = v; }"
+                   "var made = [];"
+                   "for (var i = 0; i < 4; i++) made.push(new P(i).x, new Q(i).y);"
+                   "lock();"
+                   "var p = new P(8), q = new Q(9);"
+                   "made.join('') + ' ' + p.x + ',' + q.y"),
+              "00112233 0,7");
+}
