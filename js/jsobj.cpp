@@ -1170,6 +1170,23 @@ static JSBool obj_add_set_property(JSContext *cx, JSObject *obj, JSScope *scope,
     return JS_TRUE;
 }
 
+/* What the remembered search of obj's prototype chain for id found, in
+ * *protopropp (null for nothing, or for no prototype); false when no such
+ * search is remembered. */
+static JSBool obj_remembered_proto_property(JSPropertyCache *cache, JSObject *obj, jsid id,
+                                            JSScopeProperty **protopropp)
+{
+    *protopropp = NULL;
+    JSObject *proto = OBJ_GET_PROTO(obj);
+    if (!proto)
+        return JS_TRUE;
+    JSProtoReadEntry *entry = obj_proto_search(cache, proto, id);
+    if (!entry)
+        return JS_FALSE;
+    *protopropp = entry->sprop;
+    return JS_TRUE;
+}
+
 /* The set of a new name id, spelling no index, that obj at a plain layout
  * lacks, done as js_SetProperty does it when the prototype search of obj's
  * prototype is remembered and found nothing or a plain property that is
@@ -1188,14 +1205,9 @@ static JSBool obj_set_heir_property(JSContext *cx, JSObject *obj, jsid id, jsval
     obj_own_list_property(obj, id, &sprop, &lacks);
     if (!lacks)
         return JS_TRUE;
-    JSObject *proto = OBJ_GET_PROTO(obj);
-    JSScopeProperty *protoprop = NULL;
-    if (proto) {
-        JSProtoReadEntry *entry = obj_proto_search(&cx->runtime->propertyCache, proto, id);
-        if (!entry)
-            return JS_TRUE;
-        protoprop = entry->sprop;
-    }
+    JSScopeProperty *protoprop;
+    if (!obj_remembered_proto_property(&cx->runtime->propertyCache, obj, id, &protoprop))
+        return JS_TRUE;
     if (protoprop && ((protoprop->attrs & JSPROP_READONLY) ||
                       !obj_makes_plain_property(cx->runtime, protoprop)))
         return JS_TRUE;
@@ -1221,16 +1233,11 @@ void js_FillAddMemo(JSContext *cx, const jsbytecode *pc, JSObject *obj, JSScope 
     if (!links || links->id != id || links->parent != (before ? before : rt->plainLayout))
         return;
     JSPropertyCache *cache = &rt->propertyCache;
+    JSScopeProperty *protoprop;
+    if (!obj_remembered_proto_property(cache, obj, id, &protoprop) ||
+        (protoprop && !js_PlainInheritedProperty(protoprop)))
+        return;
     JSObject *proto = OBJ_GET_PROTO(obj);
-    JSScopeProperty *protoprop = NULL;
-    if (proto) {
-        JSProtoReadEntry *entry = obj_proto_search(cache, proto, id);
-        if (!entry)
-            return;
-        protoprop = entry->sprop;
-        if (protoprop && !js_PlainInheritedProperty(protoprop))
-            return;
-    }
     JSSymbol *sym = heir->ops->lookup(cx, heir, id, js_HashId(id));
     JSScopeProperty *sprop = sym ? sym_property(sym) : NULL;
     if (!sprop || sprop->slot + 1 != scope->map.freeslot)
